@@ -1,0 +1,162 @@
+#include "config/deployment_settings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+std::optional<DeploymentSettings>& processSettings()
+{
+    static std::optional<DeploymentSettings> settings;
+    return settings;
+}
+
+bool isNick(const QString& v)
+{
+    static const QRegularExpression re(QStringLiteral("^[^\\s,!@#:*?][^\\s,!@*?]*$"));
+    return re.match(v).hasMatch();
+}
+
+} // namespace
+
+const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
+{
+    using K = Kind;
+    static const std::vector<Entry> table {
+        { "irc/alder_host", K::Host, "alder.orbelnet.net" },
+        { "irc/birch_host", K::Host, "birch.orbelnet.net" },
+        { "irc/cedar_host", K::Host, "cedar.orbelnet.net" },
+        { "irc/larch_host", K::Host, "larch.orbelnet.net" },
+        { "irc/network_host", K::Host, "irc.orbelnet.net" },
+        { "irc/nick_service_nick", K::Nick, "nick" },
+        { "irc/global_service_nick", K::Nick, "global" },
+        { "network/domain", K::Host, "orbelnet.net" },
+        { "network/robot_host", K::Host, "robot.orbelnet.net" },
+        { "hosts/web", K::Url, "https://www.orbelnet.net" },
+        { "hosts/avatar", K::Url, "https://avatar.orbelnet.net" },
+        { "hosts/channel_directory", K::Url, "https://canales.orbelnet.net" },
+        { "hosts/nick_registration", K::Url, "https://registro.orbelnet.net" },
+        { "hosts/conference", K::Url, "https://meet.orbelnet.net" },
+        { "hosts/translation", K::Url, "https://api.mymemory.translated.net" },
+        { "staff/nicks", K::NickList, "" },
+        { "tls/extra_ca_bundle", K::FilePath, "" },
+    };
+    return table;
+}
+
+bool DeploymentSettings::isValid(Kind kind, const QString& v)
+{
+    if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')) || v.contains(QChar(0)))
+        return false;
+    switch (kind) {
+    case Kind::Host: {
+        static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._\\-]+$|^\\[[0-9A-Fa-f:.]+\\]$"));
+        return re.match(v).hasMatch();
+    }
+    case Kind::Url: {
+        const QUrl url(v, QUrl::StrictMode);
+        return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+            && !url.host().isEmpty() && !v.endsWith(QLatin1Char('/')) && url.query().isEmpty()
+            && url.fragment().isEmpty();
+    }
+    case Kind::Text: return true;
+    case Kind::Nick: return isNick(v);
+    case Kind::NickList: {
+        const QStringList parts = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& p : parts)
+            if (!isNick(p.trimmed()))
+                return false;
+        return true;
+    }
+    case Kind::FilePath: {
+        if (v.isEmpty())
+            return true;
+        const QFileInfo fi(v);
+        return fi.isFile() && fi.isReadable();
+    }
+    }
+    return false;
+}
+
+DeploymentSettings::DeploymentSettings()
+{
+    for (const Entry& e : entries())
+        _values.insert(QString::fromLatin1(e.key), QString::fromUtf8(e.defaultValue));
+}
+
+DeploymentSettings DeploymentSettings::load(const QString& path)
+{
+    DeploymentSettings s;
+    if (path.isEmpty() || !QFileInfo(path).isReadable())
+        return s;
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return s;
+    for (const Entry& e : entries()) {
+        const QString key = QString::fromLatin1(e.key);
+        if (!file.contains(key))
+            continue;
+        const QVariant raw = file.value(key);
+        // QSettings splits unquoted comma lists into a QStringList.
+        const QString v = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
+                                                                  : raw.toString();
+        s.set(key, v.trimmed());
+    }
+    return s;
+}
+
+QString DeploymentSettings::defaultPath()
+{
+    const QString env = qEnvironmentVariable("WYRMLIGHT_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/wyrmlight/deployment.ini");
+}
+
+const DeploymentSettings& DeploymentSettings::instance()
+{
+    auto& s = processSettings();
+    if (!s)
+        s = load(defaultPath());
+    return *s;
+}
+
+void DeploymentSettings::setInstance(const DeploymentSettings& settings)
+{
+    processSettings() = settings;
+}
+
+QString DeploymentSettings::value(const QString& key) const
+{
+    return _values.value(key);
+}
+
+QStringList DeploymentSettings::list(const QString& key) const
+{
+    QStringList out;
+    for (const QString& p : value(key).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool DeploymentSettings::set(const QString& key, const QString& v)
+{
+    for (const Entry& e : entries()) {
+        if (key != QLatin1String(e.key))
+            continue;
+        if (!isValid(e.kind, v))
+            return false;
+        _values[key] = e.kind == Kind::NickList ? v.toLower() : v;
+        return true;
+    }
+    return false;
+}

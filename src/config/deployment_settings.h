@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Values of one deployment of the network: server and service hosts, service
+// nicks, the staff allow-list, service keys and an extra CA bundle. Read once
+// at start from an INI file named by WYRMLIGHT_CONFIG (else
+// <config folder>/wyrmlight/deployment.ini); every value missing or malformed
+// there keeps its delivered default. Ports are not settings: the connection
+// rules depend on the standard port numbers.
+class APP_EXPORT DeploymentSettings {
+public:
+    // What a key holds; decides how a file value is checked.
+    enum class Kind {
+        Host,     // a bare host name or address: no scheme, no blanks, no '/'
+        Url,      // an absolute http(s) address without a trailing '/'
+        Text,     // any single-line text
+        Nick,     // an IRC nick: no blanks, no ',' or '!' or '@'
+        NickList, // comma-separated nicks, stored lower-cased
+        FilePath, // a path to a readable file
+    };
+
+    struct Entry {
+        const char* key; // INI key, "group/name"
+        Kind kind;
+        const char* defaultValue;
+    };
+
+    // Every known key with its delivered value.
+    static const std::vector<Entry>& entries();
+
+    // The delivered values only.
+    DeploymentSettings();
+
+    // Delivered values overlaid with the valid values of `path`. A missing or
+    // unreadable file yields the defaults.
+    static DeploymentSettings load(const QString& path);
+
+    // Where the file is looked for: WYRMLIGHT_CONFIG, else the user's
+    // config folder.
+    static QString defaultPath();
+
+    // The settings of this process: loaded from defaultPath() on first use.
+    static const DeploymentSettings& instance();
+    // Tests replace the process settings (e.g. to point hosts at loopback).
+    static void setInstance(const DeploymentSettings& settings);
+
+    QString value(const QString& key) const;
+    QStringList list(const QString& key) const;
+    // Returns false (and keeps the current value) when `value` is malformed
+    // for the key's kind or the key is unknown.
+    bool set(const QString& key, const QString& value);
+
+    // IRC servers.
+    QString alderServerHost() const { return value(QStringLiteral("irc/alder_host")); }
+    QString birchServerHost() const { return value(QStringLiteral("irc/birch_host")); }
+    QString cedarServerHost() const { return value(QStringLiteral("irc/cedar_host")); }
+    QString larchServerHost() const { return value(QStringLiteral("irc/larch_host")); }
+    QString networkIrcHost() const { return value(QStringLiteral("irc/network_host")); }
+    QString nickServiceNick() const { return value(QStringLiteral("irc/nick_service_nick")); }
+    QString globalServiceNick() const { return value(QStringLiteral("irc/global_service_nick")); }
+    QString networkDomain() const { return value(QStringLiteral("network/domain")); }
+    QString robotHost() const { return value(QStringLiteral("network/robot_host")); }
+    // Web services (scheme included, no trailing slash).
+    QString webHost() const { return value(QStringLiteral("hosts/web")); }
+    QString avatarHost() const { return value(QStringLiteral("hosts/avatar")); }
+    QString channelDirectoryHost() const { return value(QStringLiteral("hosts/channel_directory")); }
+    QString nickRegistrationHost() const { return value(QStringLiteral("hosts/nick_registration")); }
+    QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
+    QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
+    QStringList staffNicks() const { return list(QStringLiteral("staff/nicks")); }
+    // PEM bundle of extra CAs trusted beside the system store; empty for none.
+    QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
+
+    static bool isValid(Kind kind, const QString& value);
+
+private:
+    QHash<QString, QString> _values;
+};
+
+// Shorthand for DeploymentSettings::instance().
+inline const DeploymentSettings& deployment() { return DeploymentSettings::instance(); }

@@ -1,0 +1,10 @@
+import QtQuick
+
+// Root item of the window. It fills the host's view.
+Rectangle {
+    id: root
+    objectName: "wyrmlightRoot"
+    implicitWidth: 1100
+    implicitHeight: 720
+    color: "#121212"
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// A settable timer: one-shot or repeating, restartable, stopped on
+// destruction. Engine rules (lag ping, back-off, registration time-outs) are
+// written against this so tests can drive time in milliseconds.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void start(qint64 intervalMs) = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual void setSingleShot(bool singleShot) = 0;
+    virtual void setCallback(std::function<void()> callback) = 0;
+};
+
+// Clock and timer source. Times are UTC milliseconds since the epoch.
+class TimeSource {
+public:
+    virtual ~TimeSource() = default;
+    virtual qint64 nowMs() const = 0;
+    virtual std::unique_ptr<Timer> createTimer() = 0;
+
+    // Runs `callback` once after `delayMs` unless `context` is destroyed first.
+    virtual void singleShot(qint64 delayMs, QObject* context, std::function<void()> callback) = 0;
+
+    // The wall clock and QTimer on the event loop.
+    static TimeSource& system();
+};
