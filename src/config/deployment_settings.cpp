@@ -37,6 +37,18 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "irc/global_service_nick", K::Nick, "global" },
         { "network/domain", K::Host, "orbelnet.net" },
         { "network/robot_host", K::Host, "robot.orbelnet.net" },
+        // Nicks the engine treats as robots whatever their host: the network's
+        // own services and robots, the usual service names, "robot" and "bot".
+        { "network/robot_nicks", K::NickList,
+          "nick,chan,memo,host,oper,global,info,help,quillon,tessalysong,lobo,trivial,vigia,orbelnet,"
+          "nickserv,chanserv,memoserv,botserv,hostserv,statserv,robot,bot" },
+        // Emoji image sets: the public CDN (JoyPixels PNGs and the WhatsApp-style
+        // PNGs of the account below) and the animated Noto GIF host.
+        { "emoji/cdn_host", K::Url, "https://cdn.jsdelivr.net" },
+        { "emoji/noto_host", K::Url, "https://fonts.gstatic.com" },
+        // Code-hosting account whose "emoji" repository the CDN mirrors; a bare
+        // name, checked like a host so that it cannot add path segments.
+        { "emoji/fallback_owner", K::Host, "orbelnet" },
         { "hosts/web", K::Url, "https://www.orbelnet.net" },
         { "hosts/avatar", K::Url, "https://avatar.orbelnet.net" },
         { "hosts/channel_directory", K::Url, "https://canales.orbelnet.net" },

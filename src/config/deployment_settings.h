@@ -67,6 +67,13 @@ public:
     QString globalServiceNick() const { return value(QStringLiteral("irc/global_service_nick")); }
     QString networkDomain() const { return value(QStringLiteral("network/domain")); }
     QString robotHost() const { return value(QStringLiteral("network/robot_host")); }
+    // Lower-case nicks taken as robots by nick alone.
+    QStringList robotNicks() const { return list(QStringLiteral("network/robot_nicks")); }
+    // Emoji image hosts (scheme included, no trailing slash) and the account
+    // name in the WhatsApp-style image path.
+    QString emojiCdnHost() const { return value(QStringLiteral("emoji/cdn_host")); }
+    QString notoEmojiHost() const { return value(QStringLiteral("emoji/noto_host")); }
+    QString emojiFallbackOwner() const { return value(QStringLiteral("emoji/fallback_owner")); }
     // Web services (scheme included, no trailing slash).
     QString webHost() const { return value(QStringLiteral("hosts/web")); }
     QString avatarHost() const { return value(QStringLiteral("hosts/avatar")); }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The emoji vocabulary: which characters a shortcode (":name:") stands for,
+// which image shows it and where that image comes from, and which shortcode a
+// typed emoji corresponds to. Static only; the tables are constant rows built
+// into the library and indexed once on first use. Shortcodes are looked up in
+// lower case, so they are case-insensitive. No operation fails: a code no
+// table knows gives none.
+class APP_EXPORT EmojiService {
+public:
+    EmojiService() = delete;
+
+    // Shortcode to JoyPixels code points joined by "-" ("0023-20e3").
+    static const QHash<QString, QString>& emojiMap();
+    // Shortcode to Noto animated code points joined by "_" ("263a_fe0f"), or
+    // to a local asset id ("pato_antipatos"). Asked before emojiMap.
+    static const QHash<QString, QString>& animatedEmojiMap();
+    // Shortcode to one code point, shown from the WhatsApp-style image set.
+    static const QHash<QString, QString>& fallbackEmojiMap();
+    // Shortcode to a local image path.
+    static const QHash<QString, QString>& specialEmojiMap();
+
+    // The emoji's characters; none for an unknown code or a local asset.
+    static std::optional<QString> getEmojiUnicode(const QString& code);
+    // The image: an application asset path ("assets/...") or an HTTPS address.
+    static std::optional<QString> getEmojiUrl(const QString& code);
+    // The Noto animated GIF address of an animated or JoyPixels row.
+    static std::optional<QString> getNotoGifUrlForEmojiCode(const QString& code);
+    // The Noto animated GIF address of a code-point row of animatedEmojiMap;
+    // none for a local asset.
+    static std::optional<QString> getAnimatedFallbackNetworkUrl(const QString& code);
+    // The ".png" twin of a ".gif" asset path; none for any other path.
+    static std::optional<QString> getAlternativeAssetUrl(const QString& path);
+    static bool isAssetPath(const QString& path);
+    // A key of animatedEmojiMap or of specialEmojiMap.
+    static bool isAnimated(const QString& code);
+
+    // A reaction as the engine stores, compares and sends it: trimmed; an
+    // ASCII name (with or without colons) becomes its emoji when it has one;
+    // anything else is returned trimmed.
+    static QString normalizeReactionEmoji(const QString& text);
+
+    // The shortcode of a typed emoji (U+FE0F ignored); none when unknown.
+    static std::optional<QString> getEmojiCodeForUnicode(const QString& text);
+
+    // Code points joined by "-" or "_" ("1f468_200d_1f4bb") to characters;
+    // none when a part is not a hexadecimal code point.
+    static std::optional<QString> _codepointToUnicode(QStringView value);
+    // A new map from emoji text to shortcode: the code-point rows of
+    // animatedEmojiMap, emojiMap and fallbackEmojiMap in that order, each
+    // emoji alone and followed by U+FE0F; the first registration wins.
+    static QHash<QString, QString> _buildUnicodeCodeReverseCache();
+    // The process's reverse map, built on first use.
+    static const QHash<QString, QString>& _unicodeCodeReverseCache();
+    // Its keys, longest first (UTF-16 code units), built on first use.
+    static const QStringList& _unicodeKeysByLength();
+    // `text` with every known emoji replaced by its shortcode, longest
+    // sequences first. Text without any character from U+203C up is returned
+    // as it is without touching the map.
+    static QString _unicodeEmojisToCodes(const QString& text);
+};

@@ -1,0 +1,379 @@
+// Connect with failover, registration lines, capability negotiation, the
+// registration wait and the nick-service identification.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "utils/time_source.h"
+
+#include <QRegularExpression>
+
+void IRCService::connect(const QString& host, const QString& nick, quint16 port, bool useTls,
+                         std::optional<QString> zncPassword, Done done)
+{
+    if (connectInFlight) {
+        // One connect at a time: a second caller ends as the running one ends.
+        _connectWaiters.push_back(std::move(done));
+        return;
+    }
+    connectInFlight = true;
+    _connectWaiters.clear();
+    _connectWaiters.push_back(std::move(done));
+    userDisconnected = false;
+    _cancelReconnectTimer();
+
+    _retireConnection();
+    _connectStart(host, nick, port, useTls, zncPassword);
+
+    _requestedHost = host;
+    _connectedHost = host;
+    _openConnection(host, port, useTls, [this, host, zncPassword](std::optional<AsyncError> error) {
+        if (!error) {
+            _connectAfterOpen(zncPassword);
+            return;
+        }
+        _failover(host, zncPassword);
+    });
+}
+
+void IRCService::_retireConnection()
+{
+    if (!connection)
+        return;
+    IRCConnectionPtr old = std::move(connection);
+    isConnected = false;
+    _isRegistered = false;
+    _clearCapState();
+    currentServer.reset();
+    old->unsubscribe();
+    old->disconnect();
+    // The deleter defers destruction to the event loop.
+}
+
+void IRCService::_connectStart(const QString& host, const QString& nick, quint16 port, bool useTls,
+                               std::optional<QString>)
+{
+    storedHost = host;
+    storedPort = port;
+    storedUseTls = useTls;
+    currentServer = host;
+    const QString trimmed = nick.trimmed();
+    currentNick = trimmed;
+    _sessionNickname = trimmed;
+    requestedNick = trimmed;
+    _nickAttempts = 0;
+    _erroneousNickCount = 0;
+    zncUsername.reset();
+    _isRegistered = false;
+    _clearCapState();
+    registrationCompleter = Completer();
+    _lastServerActivityAt = _time.nowMs();
+    connection = IRCConnectionFactory::create(_time);
+}
+
+void IRCService::_failover(const QString& host, std::optional<QString> zncPassword)
+{
+    const DeploymentSettings& d = deployment();
+    const QString target = host == d.alderServerHost() ? d.birchServerHost() : d.alderServerHost();
+    connection = IRCConnectionFactory::create(_time);
+    currentServer = target;
+    _connectedHost = target;
+    _openConnection(target, kTlsPort, true, [this, target, zncPassword](std::optional<AsyncError> error) {
+        if (!error) {
+            storedHost = target;
+            storedPort = kTlsPort;
+            storedUseTls = true;
+            _connectAfterOpen(zncPassword);
+            return;
+        }
+        const QString last = deployment().networkIrcHost();
+        connection = IRCConnectionFactory::create(_time);
+        currentServer = last;
+        _connectedHost = last;
+        _openConnection(last, kPlainPort, false, [this, last, zncPassword](std::optional<AsyncError> error) {
+            if (error) {
+                _connectFinish(error);
+                return;
+            }
+            storedHost = last;
+            storedPort = kPlainPort;
+            storedUseTls = false;
+            _connectAfterOpen(zncPassword);
+        });
+    });
+}
+
+void IRCService::_openConnection(const QString& host, quint16 port, bool useTls, Done done)
+{
+    _openAttempt(host, port, useTls, 1, std::move(done));
+}
+
+void IRCService::_openAttempt(const QString& host, quint16 port, bool useTls, int attempt, Done done)
+{
+    if (!connection)
+        connection = IRCConnectionFactory::create(_time);
+    connection->connect(host, port, useTls, [this, host, port, useTls, attempt, done](std::optional<AsyncError> error) {
+        if (!error) {
+            done(std::nullopt);
+            return;
+        }
+        if (connection)
+            connection->disconnect();
+        if (attempt >= 2) {
+            connection.reset();
+            done(error);
+            return;
+        }
+        _time.singleShot(kReconnectAttemptPauseMs, this, [this, host, port, useTls, done] {
+            connection = IRCConnectionFactory::create(_time);
+            _openAttempt(host, port, useTls, 2, done);
+        });
+    });
+}
+
+void IRCService::_subscribeLines()
+{
+    IRCConnection::Subscription s;
+    s.onLine = [this](const QString& line) {
+        try {
+            _handleData(line);
+        } catch (...) {
+            debugConsole("❌ [IRCService] Error en _handleData");
+        }
+    };
+    s.onError = [this](const AsyncError&) { _onDisconnect(QStringLiteral("stream_error")); };
+    s.onDone = [this] { _onDisconnect(QStringLiteral("stream_done")); };
+    connection->subscribe(std::move(s));
+}
+
+bool IRCService::_connectionIsTls() const
+{
+    return storedUseTls && storedHost == _connectedHost;
+}
+
+void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
+{
+    if (!connection) {
+        _connectFinish(AsyncError::state(QStringLiteral("No conectado al servidor")));
+        return;
+    }
+    _subscribeLines();
+
+    // Capability start.
+    capNegotiating = true;
+    capLsReceived = false;
+    offeredCaps.clear();
+    enabledCaps.clear();
+    _sendCommand(QStringLiteral("CAP LS 302"));
+    capLsTimer = _time.createTimer();
+    capLsTimer->setSingleShot(true);
+    capLsTimer->setCallback([this] {
+        if (capNegotiating && !capLsReceived)
+            capNegotiating = false;
+    });
+    capLsTimer->start(kCapLsWaitMs);
+
+    if (zncPassword && !zncPassword->isEmpty()) {
+        const int colon = zncPassword->indexOf(QLatin1Char(':'));
+        const QString user = colon < 0 ? *zncPassword : zncPassword->left(colon);
+        // The bouncer credential goes only to the host it was given for, and
+        // only over TLS.
+        if (_connectedHost == _requestedHost && _connectionIsTls()) {
+            zncUsername = user;
+            _sendCommand(QStringLiteral("PASS ") + *zncPassword);
+            QPointer<IRCService> self(this);
+            _time.singleShot(kBouncerPassPauseMs, this, [this] { _connectRegister(); });
+            return;
+        }
+        addSystemMessage(QStringLiteral("System"),
+            QStringLiteral("⚠️ No se envió la contraseña del bouncer: la conexión con %1 no es la del bouncer o no está cifrada.")
+                .arg(_connectedHost));
+    }
+    _connectRegister();
+}
+
+void IRCService::_connectRegister()
+{
+    if (!_hasActiveConnection()) {
+        _connectFinish(AsyncError::state(QStringLiteral("No conectado al servidor")));
+        return;
+    }
+    if (zncUsername && !zncUsername->isEmpty()) {
+        currentNick = *zncUsername;
+        _sessionNickname = *zncUsername;
+    }
+    const QString nick = currentNick.value_or(QString());
+    _sendCommand(QStringLiteral("NICK ") + nick);
+
+    QString ident;
+    for (const QChar c : nick) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
+            ident.append(c.toLower());
+    }
+    if (ident.size() < 3)
+        ident = QStringLiteral("murmur");
+    else if (ident.size() > 8)
+        ident.truncate(8);
+    _sendCommand(QStringLiteral("USER ") + ident + QStringLiteral(" 0 * :") + nick + QStringLiteral(" - Murmurline"));
+
+    isConnected = true;
+    _startConnectionTimers();
+    try {
+        connectionListeners.fire();
+    } catch (const AsyncException& e) {
+        _connectFinish(e.error);
+        return;
+    } catch (const std::exception& e) {
+        _connectFinish(AsyncError::state(QString::fromUtf8(e.what())));
+        return;
+    } catch (...) {
+        _connectFinish(AsyncError::state(QStringLiteral("Error en un listener de conexión")));
+        return;
+    }
+    _connectFinish(std::nullopt);
+}
+
+void IRCService::_connectFinish(std::optional<AsyncError> error)
+{
+    if (error)
+        isConnected = false;
+    connectInFlight = false;
+    auto waiters = std::move(_connectWaiters);
+    _connectWaiters.clear();
+    for (auto& w : waiters)
+        if (w)
+            w(error);
+}
+
+void IRCService::_clearCapState()
+{
+    capNegotiating = false;
+    offeredCaps.clear();
+    enabledCaps.clear();
+    capLsTimer.reset();
+    capLsReceived = false;
+}
+
+QStringList IRCService::_extractCapListFromLine(const QString& line)
+{
+    QStringList out;
+    const int colon = line.indexOf(QLatin1String(" :"));
+    if (colon >= 0) {
+        const QString rest = line.mid(colon + 2).trimmed();
+        for (const QString& piece : rest.split(QLatin1Char(' '))) {
+            const QString t = piece.trimmed();
+            if (!t.isEmpty() && t != QLatin1String("*"))
+                out << t;
+        }
+        return out;
+    }
+    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 4; i < parts.size(); ++i)
+        out << parts[i];
+    return out;
+}
+
+void IRCService::_handleCapMessage(const QStringList& words, const QString& line)
+{
+    if (words.size() < 2)
+        return;
+    const QString sub = words[1].toUpper();
+    auto capEnd = [this] {
+        _sendCommand(QStringLiteral("CAP END"));
+        capNegotiating = false;
+    };
+    if (sub == QLatin1String("LS")) {
+        capNegotiating = true;
+        capLsReceived = true;
+        if (capLsTimer)
+            capLsTimer->stop();
+        static const QRegularExpression continuation(QStringLiteral(" CAP \\S+ LS \\* "));
+        const bool more = continuation.match(line).hasMatch();
+        for (const QString& token : _extractCapListFromLine(line)) {
+            const int eq = token.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                offeredCaps[token.left(eq)] = token.mid(eq + 1);
+            else
+                offeredCaps[token] = std::nullopt;
+        }
+        if (more)
+            return;
+        QStringList wanted;
+        for (const QString& name : capabilityWishList())
+            if (offeredCaps.count(name))
+                wanted << name;
+        if (!wanted.isEmpty()) {
+            _sendCommand(QStringLiteral("CAP REQ :") + wanted.join(QLatin1Char(' ')));
+            return;
+        }
+        capEnd();
+    } else if (sub == QLatin1String("REQ")) {
+        _sendCommand(QStringLiteral("CAP ACK :") + (words.size() >= 3 ? words.mid(2).join(QLatin1Char(' ')) : QString()));
+    } else if (sub == QLatin1String("ACK")) {
+        for (const QString& token : _extractCapListFromLine(line))
+            enabledCaps.insert(token);
+        capEnd();
+    } else if (sub == QLatin1String("NAK")) {
+        capEnd();
+    } else if (sub == QLatin1String("DEL")) {
+        for (const QString& token : _extractCapListFromLine(line)) {
+            enabledCaps.remove(token);
+            offeredCaps.erase(token);
+        }
+    } else if (sub == QLatin1String("END")) {
+        capNegotiating = false;
+        if (capLsTimer)
+            capLsTimer->stop();
+    }
+}
+
+void IRCService::waitForRegistration(Done done, qint64 timeoutMs)
+{
+    if (_isRegistered || !registrationCompleter) {
+        done(std::nullopt);
+        return;
+    }
+    // The waiter stays open after a time-out; this caller is answered once.
+    auto answered = std::make_shared<bool>(false);
+    auto timer = std::shared_ptr<Timer>(_time.createTimer());
+    timer->setSingleShot(true);
+    timer->setCallback([answered, done, timeoutMs] {
+        if (*answered)
+            return;
+        *answered = true;
+        done(AsyncError::timeout(QStringLiteral("El servidor no confirmó el registro IRC (001) a tiempo"), timeoutMs));
+    });
+    timer->start(timeoutMs);
+    registrationCompleter->wait([answered, done, timer](std::optional<AsyncError> error) {
+        timer->stop();
+        if (*answered)
+            return;
+        *answered = true;
+        done(error);
+    }, this);
+}
+
+void IRCService::_registrationFailed(const QString& reason)
+{
+    if (registrationCompleter && !registrationCompleter->isCompleted())
+        registrationCompleter->fail(AsyncError::state(reason));
+}
+
+void IRCService::identifyNick(const QString& password)
+{
+    if (!currentNick || currentNick->isEmpty())
+        return;
+    const QString trimmed = password.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    sessionIdentifyPassword = trimmed;
+    if (!_connectionIsTls()) {
+        // The password never crosses the network in the clear.
+        addSystemMessage(deployment().nickServiceNick(),
+            QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
+        return;
+    }
+    _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :identify ") + trimmed);
+}

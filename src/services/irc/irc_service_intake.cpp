@@ -1,0 +1,124 @@
+// Receive side: every line the connection delivers is shown to the debug
+// listeners, stamped as server activity, parsed and handed to the handler of
+// its command.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/time_source.h"
+
+namespace {
+
+using Handler = void (*)(IRCService&, const IrcLine&);
+
+} // namespace
+
+void IRCService::_handleData(const QString& text)
+{
+    debugLogListeners.fire(text);
+    _lastServerActivityAt = _time.nowMs();
+    try {
+        if (!text.contains(QLatin1String("\r\n"))) {
+            if (!text.isEmpty())
+                _parseIRCMessage(text);
+            return;
+        }
+        for (const QString& piece : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts))
+            _parseIRCMessage(piece);
+    } catch (const std::exception& e) {
+        debugConsole("❌ [IRCService] Error en _handleData: ", e.what());
+    } catch (...) {
+        debugConsole("❌ [IRCService] Error en _handleData");
+    }
+}
+
+void IRCService::_parseIRCMessage(const QString& text)
+{
+    const IrcLine p = parseIrcLine(text);
+
+    // PING, with or without tags and prefix: keep-alive must never depend on
+    // the server's framing.
+    {
+        QStringView rest = p.line();
+        if (rest.startsWith(u':')) {
+            const qsizetype blank = rest.indexOf(u' ');
+            rest = blank < 0 ? QStringView() : rest.mid(blank + 1);
+        }
+        if (rest.startsWith(u"PING") && (rest.size() == 4 || rest.at(4) == u' ')) {
+            _sendCommand(QStringLiteral("PONG ") + rest.mid(5).trimmed().toString());
+            return;
+        }
+    }
+
+    if (p.isPong()) {
+        const auto token = p.pongToken();
+        if (token && _lastPingSent && _lastPingToken && *token == *_lastPingToken) {
+            const qint64 now = _time.nowMs();
+            const qint64 lag = now - *_lastPingSent;
+            _lastServerActivityAt = now;
+            _lastPingSent.reset();
+            _lastPingToken.reset();
+            _notifyLagListeners(lag);
+        }
+        return;
+    }
+
+    if (!p.isValid())
+        return;
+
+    try {
+        _dispatch(p);
+    } catch (...) {
+        // A failing handler or "stops" listener ends this line only.
+    }
+}
+
+void IRCService::_dispatch(const IrcLine& p)
+{
+    static const QHash<QStringView, Handler> table = [] {
+        QHash<QStringView, Handler> t;
+        t.insert(QStringView(u"CAP"), [](IRCService& s, const IrcLine& l) {
+            s._handleCapMessage(l.params(), l.line().toString());
+        });
+        t.insert(QStringView(u"001"), [](IRCService& s, const IrcLine& l) { s._handleWelcome(l); });
+        t.insert(QStringView(u"433"), [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, false); });
+        t.insert(QStringView(u"432"), [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, true); });
+        t.insert(QStringView(u"305"), [](IRCService& s, const IrcLine& l) { s._handleAway(l, false); });
+        t.insert(QStringView(u"306"), [](IRCService& s, const IrcLine& l) { s._handleAway(l, true); });
+        t.insert(QStringView(u"005"), [](IRCService& s, const IrcLine& l) { s._handleISupport(l); });
+        return t;
+    }();
+    // Our host as peers see it decides how much of a line our prefix takes
+    // when the server relays it.
+    if (p.isCommand(QLatin1StringView("JOIN")) && p.host() && isOwnNick(p.nick().toString()))
+        _ownHost = p.host()->toString();
+    else if (p.isCommand(QLatin1StringView("396")) && p.paramCount() > 1)
+        _ownHost = p.param(1).toString();
+    const auto it = table.constFind(p.command());
+    if (it != table.cend())
+        (*it)(*this, p);
+}
+
+void IRCService::_handleISupport(const IrcLine& p)
+{
+    // PREFIX=(modes)prefixes: the one membership rank model of this server.
+    for (qsizetype i = 1; i < p.paramCount(); ++i) {
+        const QStringView w = p.param(i);
+        if (w.startsWith(u':'))
+            break;
+        if (w.startsWith(u"PREFIX=")) {
+            const auto model = PrefixModel::parse(w.mid(7).toString());
+            if (model) {
+                _prefixModel = *model;
+                for (auto& [key, ch] : channels)
+                    ch.setPrefixModel(_prefixModel);
+            }
+        }
+    }
+}
+
+void IRCService::addSystemMessage(const QString& target, const QString& text)
+{
+    _notifyMessageListeners(IRCMessage(QStringLiteral("System"), target, text, _time.nowMs(), { .isSystem = true }));
+}

@@ -1,0 +1,155 @@
+// Joining channels: the one channel-name normalisation, JOINs sent and
+// confirmed, and the ordered session channels a reconnect joins again.
+
+#include "services/irc/irc_service.h"
+
+#include "utils/time_source.h"
+
+QString IRCService::_normalizeChannelName(const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    QString n = name.trimmed();
+    while (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1).trimmed();
+    while (n.startsWith(QLatin1String("##")))
+        n.remove(0, 1);
+    if (!n.startsWith(QLatin1Char('#')))
+        n.prepend(QLatin1Char('#'));
+    n = n.toLower();
+    if (!n.contains(QLatin1String(":#")))
+        return n;
+    n.replace(QLatin1String(":#"), QLatin1String("#"));
+    n.replace(QLatin1String("::"), QLatin1String(":"));
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    if (!n.startsWith(QLatin1Char('#')))
+        n.prepend(QLatin1Char('#'));
+    return n.toLower();
+}
+
+QStringList IRCService::_normalizeRestorableChannels(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& entry : names) {
+        const QString t = entry.trimmed();
+        if (t.isEmpty() || !t.startsWith(QLatin1Char('#')))
+            continue;
+        const QString n = _normalizeChannelName(t);
+        if (!out.contains(n))
+            out << n;
+    }
+    return out;
+}
+
+bool IRCService::_isListedInChannelUsers(const QString& normalizedName) const
+{
+    if (!currentNick || currentNick->isEmpty())
+        return false;
+    const IRCChannel* ch = channel(normalizedName);
+    return ch && ch->hasUser(*currentNick);
+}
+
+bool IRCService::_channelJoinConfirmed(const QString& normalizedName) const
+{
+    return joinedChannels.contains(normalizedName) || _isListedInChannelUsers(normalizedName);
+}
+
+void IRCService::_trackSessionChannel(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('#')))
+        return;
+    const QString n = _normalizeChannelName(name);
+    sessionChannels.removeAll(n);
+    sessionChannels.append(n);
+}
+
+void IRCService::_untrackSessionChannel(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('#')))
+        return;
+    sessionChannels.removeAll(_normalizeChannelName(name));
+}
+
+void IRCService::configureSessionRecovery(const QStringList& names, std::optional<QString> password)
+{
+    if (password && !password->trimmed().isEmpty())
+        sessionIdentifyPassword = password->trimmed();
+    sessionChannels = _normalizeRestorableChannels(names);
+}
+
+void IRCService::joinChannel(const QString& name, std::optional<QString> key)
+{
+    if (name.isEmpty())
+        return;
+    const QString n = _normalizeChannelName(name);
+    if (_channelJoinConfirmed(n)) {
+        currentChannel = n;
+        return;
+    }
+    _trackSessionChannel(n);
+    if (_isRegistered) {
+        _doJoinChannel(n, key);
+        return;
+    }
+    // Not registered yet: the JOIN leaves when 001 arrives (a JOIN before
+    // registration would only earn a 451 and be lost).
+    currentChannel = n;
+    for (auto& [waiting, waitingKey] : _joinsAwaitingRegistration) {
+        if (waiting == n) {
+            if (key)
+                waitingKey = key;
+            return;
+        }
+    }
+    _joinsAwaitingRegistration.emplace_back(n, key);
+}
+
+void IRCService::_storeChannel(IRCChannel ch)
+{
+    ch.setPrefixModel(_prefixModel);
+    const QString key = ch.name();
+    channels.insert_or_assign(key, std::move(ch));
+}
+
+void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
+{
+    pendingJoins.insert(n);
+    currentChannel = n;
+    std::optional<QString> trimmedKey;
+    if (key && !key->trimmed().isEmpty())
+        trimmedKey = key->trimmed();
+    const QString keyText = trimmedKey ? QLatin1Char(' ') + *trimmedKey : QString();
+
+    // Only a JOIN that reached a registered connection may count as joined
+    // when the server stays silent.
+    const bool written = _isRegistered && _trySendCommand(QStringLiteral("JOIN ") + n + keyText);
+    if (written) {
+        _time.singleShot(kJoinConfirmFallbackMs, this, [this, n] {
+            if (pendingJoins.contains(n) && !joinedChannels.contains(n)) {
+                joinedChannels.insert(n);
+                pendingJoins.remove(n);
+                _notifyUserListListeners(n);
+            }
+        });
+    }
+
+    if (IRCChannel* ch = channel(n)) {
+        if (trimmedKey)
+            ch->setKey(trimmedKey);
+    } else {
+        IRCChannel created(n);
+        created.setKey(trimmedKey);
+        _storeChannel(std::move(created));
+        _notifyUserListListeners(n);
+    }
+
+    for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs }) {
+        _time.singleShot(delay, this, [this, n] {
+            if (!isConnected || !_hasActiveConnection())
+                return;
+            _sendCommand(QStringLiteral("NAMES ") + n);
+            _sendCommand(QStringLiteral("TOPIC ") + n);
+        });
+    }
+}

@@ -1,0 +1,347 @@
+// Outgoing chat text: line budgets, line breaks, reply markers, the local
+// echo, notices, actions, raw lines and the send-and-wait operations.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "utils/irc_message_limits.h"
+#include "utils/time_source.h"
+
+namespace {
+
+const QChar kCtcp(0x01);
+
+QString actionLine(const QString& target, const QString& text)
+{
+    return QStringLiteral("PRIVMSG ") + target + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION ") + text + kCtcp;
+}
+
+// Line breaks compare equal whether written as CRLF, LF or U+E000.
+QString normalizeBreaks(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QChar(0xE000), QLatin1Char('\n'));
+    return t.trimmed();
+}
+
+} // namespace
+
+IRCMessage IRCService::_makeEcho(const QString& key, const QString& text, bool isAction,
+                                 const std::optional<QString>& replyTo)
+{
+    const IRCChannel* ch = channel(key);
+    const QString& conversation = ch ? ch->name() : key;
+    const QString nick = currentNick && !currentNick->isEmpty() ? *currentNick : QStringLiteral("You");
+    IRCMessage::Options o;
+    o.isAction = isAction;
+    o.messageId = IRCMessage::generateMessageId();
+    o.replyToMessageId = replyTo;
+    return IRCMessage(ch ? ch->storedNick(nick).value_or(nick) : nick, conversation, text, _time.nowMs(), o);
+}
+
+void IRCService::_appendEcho(const QString& key, const IRCMessage& echo)
+{
+    if (IRCChannel* ch = channel(key))
+        ch->addMessage(echo);
+    _notifyMessageListeners(echo);
+}
+
+void IRCService::_ensureConversation(const QString& key)
+{
+    if (channel(key))
+        return;
+    _storeChannel(IRCChannel(key));
+    // Stored pins of a private conversation are read by the pins feature.
+}
+
+int IRCService::_relayPrefixReserve() const
+{
+    // ":" nick "!" user "@" host " " as the server relays our line. The
+    // user may gain a "~"; until the server tells us our host, assume the
+    // longest one a host name can be.
+    const int nick = int(currentNick.value_or(QString()).toUtf8().size());
+    const int user = 1 + kMaxIdentBytes;
+    const int host = _ownHost ? int(_ownHost->toUtf8().size()) : kMaxHostBytes;
+    return 1 + nick + 1 + user + 1 + host + 1;
+}
+
+bool IRCService::_sendWirePrivmsg(const QString& target, const QString& text, const std::optional<QString>& replyTo)
+{
+    const bool hasReply = replyTo && !replyTo->isEmpty();
+    const QStringList lines = privmsgWireLines(target, text, hasReply ? *replyTo : QString(),
+                                               hasReply && _supportsClientTags(), _relayPrefixReserve());
+    if (lines.isEmpty())
+        return false;
+    bool result = true;
+    for (const QString& line : lines)
+        if (!_trySendCommand(line))
+            result = false;
+    return result;
+}
+
+void IRCService::_sendWireNotice(const QString& target, const QString& text)
+{
+    for (const QString& line : noticeWireLines(target, text, _relayPrefixReserve()))
+        _sendCommand(line);
+}
+
+bool IRCService::sendMessage(const QString& channelName, const QString& text, std::optional<QString> replyToMessageId)
+{
+    if (!_isReadyToSend()) {
+        debugConsole("⚠️ [IRCService] sendMessage abortado: conexión no lista (active=", _hasActiveConnection(),
+                     ", registered=", _isRegistered, ", reconnecting=", isReconnecting, ")");
+        return false;
+    }
+    const QString key = _normalizeChannelName(channelName);
+    if (key.startsWith(QLatin1Char('#')) && !_channelJoinConfirmed(key)) {
+        if (userPartedChannels.contains(key.toLower())) {
+            debugConsole("⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: ", key);
+            return false;
+        }
+        debugConsole("⚠️ [IRCService] sendMessage abortado: sin JOIN confirmado en ", key);
+        _doJoinChannel(key);
+        return false;
+    }
+    QString wire = text;
+    if (text.startsWith(kCtcp + QStringLiteral("GIFT ")) && text.endsWith(kCtcp) && text.size() >= 2)
+        wire = QChar(0x200B) + text.mid(1, text.size() - 2) + QChar(0x200B);
+    if (!_sendWirePrivmsg(key, wire, replyToMessageId))
+        return false;
+    if (!channel(key))
+        return true;
+    const bool otherCtcp = text.startsWith(kCtcp) && !text.startsWith(kCtcp + QStringLiteral("ACTION "))
+        && text.endsWith(kCtcp);
+    if (otherCtcp) {
+        _notifyMessageListeners(_makeEcho(key, text, false, std::nullopt));
+        return true;
+    }
+    _appendEcho(key, _makeEcho(key, text, false, replyToMessageId));
+    return true;
+}
+
+bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, std::optional<QString> replyToMessageId)
+{
+    if (!_isReadyToSend())
+        return false;
+    const QString target = nick.trimmed();
+    if (target.isEmpty())
+        return false;
+    const QString key = target.toLower();
+    _ensureConversation(key);
+    lastPrivateSendAt.insert(key, _time.nowMs());
+    if (!_sendWirePrivmsg(target, text, replyToMessageId))
+        return false;
+    _appendEcho(key, _makeEcho(key, text, false, replyToMessageId));
+    return true;
+}
+
+bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
+{
+    const QString target = nick.trimmed();
+    if (target.isEmpty())
+        return false;
+    // Nothing is shown as sent that did not leave.
+    if (!_isReadyToSend())
+        return false;
+    const QStringList lines = noticeWireLines(target, text, _relayPrefixReserve());
+    if (lines.isEmpty())
+        return false;
+    const QString key = target.toLower();
+    _ensureConversation(key);
+    bool sent = true;
+    for (const QString& line : lines)
+        sent = _trySendCommand(line) && sent;
+    if (!sent)
+        return false;
+    _appendEcho(key, _makeEcho(key, text, false, std::nullopt));
+    return true;
+}
+
+void IRCService::sendMe(const QString& target, const QString& text)
+{
+    if (!_hasActiveConnection())
+        return;
+    if (!target.startsWith(QLatin1Char('#'))) {
+        sendPrivateAction(target, text);
+        return;
+    }
+    const QString key = _normalizeChannelName(target);
+    if (channel(key))
+        _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
+    _sendCommand(actionLine(key, text));
+}
+
+void IRCService::sendPrivateAction(const QString& nick, const QString& text)
+{
+    const QString target = nick.trimmed();
+    if (!_hasActiveConnection() || target.isEmpty())
+        return;
+    _sendCommand(actionLine(target, text));
+    const QString key = target.toLower();
+    _ensureConversation(key);
+    lastPrivateSendAt.insert(key, _time.nowMs());
+    _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
+}
+
+void IRCService::sendActionToUser(const QString& target, const QString& action, const QString& nick)
+{
+    if (!_hasActiveConnection())
+        return;
+    if (target.startsWith(QLatin1Char('#')))
+        sendMe(target, action + QLatin1Char(' ') + nick);
+    else
+        sendMe(target, action);
+}
+
+void IRCService::sendAme(const QString& text)
+{
+    if (!_hasActiveConnection() || text.trimmed().isEmpty())
+        return;
+    QStringList keys;
+    for (const auto& [key, ch] : channels)
+        if (key.startsWith(QLatin1Char('#')))
+            keys << key;
+    for (const QString& key : keys) {
+        _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
+        _sendCommand(actionLine(key, text));
+    }
+}
+
+void IRCService::sendNotice(const QString& target, const QString& text)
+{
+    _sendCommand(QStringLiteral("NOTICE ") + target + QStringLiteral(" :") + text);
+}
+
+void IRCService::sendRaw(const QString& line)
+{
+    _sendCommand(line);
+}
+
+// --- waiting senders -----------------------------------------------------
+
+void IRCService::_poll(qint64 deadline, std::function<bool()> done, std::function<void(bool)> result)
+{
+    if (done()) {
+        result(true);
+        return;
+    }
+    if (_time.nowMs() >= deadline) {
+        result(false);
+        return;
+    }
+    _time.singleShot(kSendPollMs, this, [this, deadline, done = std::move(done), result = std::move(result)]() mutable {
+        _poll(deadline, std::move(done), std::move(result));
+    });
+}
+
+void IRCService::waitForSendReady(std::function<void(bool)> result)
+{
+    const qint64 deadline = _time.nowMs() + kSendWaitMs;
+    if (_isReadyToSend()) {
+        result(true);
+        return;
+    }
+    _time.singleShot(kSendPollMs, this, [this, deadline, result = std::move(result)]() mutable {
+        _poll(deadline, [this] { return _isReadyToSend(); }, [this, result = std::move(result)](bool) {
+            result(_isReadyToSend());
+        });
+    });
+}
+
+void IRCService::ensureJoinedChannel(const QString& channelName, std::function<void(bool)> result)
+{
+    const QString key = _normalizeChannelName(channelName);
+    if (!key.startsWith(QLatin1Char('#'))) {
+        result(true);
+        return;
+    }
+    waitForSendReady([this, key, result = std::move(result)](bool ready) mutable {
+        if (!ready) {
+            result(false);
+            return;
+        }
+        if (_channelJoinConfirmed(key)) {
+            result(true);
+            return;
+        }
+        _doJoinChannel(key);
+        _poll(_time.nowMs() + kSendWaitMs,
+              [this, key] { return joinedChannels.contains(key) || _isListedInChannelUsers(key); },
+              std::move(result));
+    });
+}
+
+bool IRCService::_isOwnCopy(const IRCMessage& m, const QString& text, bool pending) const
+{
+    const QString own = currentNick ? currentNick->toLower() : QString();
+    return m.isPending() == pending && m.nick().toLower() == own && normalizeBreaks(m.message()) == normalizeBreaks(text);
+}
+
+void IRCService::_awaitMessageEcho(const QString& key, const QString& text, std::function<void(bool)> result)
+{
+    const qint64 deadline = _time.nowMs() + kSendWaitMs;
+    auto check = [this, key, text](bool* answer) {
+        const IRCChannel* ch = channel(key);
+        if (!ch)
+            return false;
+        for (const IRCMessage& m : ch->messages())
+            if (_isOwnCopy(m, text, true))
+                return false;
+        *answer = false;
+        for (const IRCMessage& m : ch->messages())
+            if (_isOwnCopy(m, text, false))
+                *answer = true;
+        return true;
+    };
+    auto answer = std::make_shared<bool>(false);
+    _poll(deadline, [check, answer] { return check(answer.get()); },
+          [this, key, text, answer, result = std::move(result)](bool settled) {
+              if (settled) {
+                  result(*answer);
+                  return;
+              }
+              _removePendingMatchingMessage(key, text);
+              result(false);
+          });
+}
+
+void IRCService::_removePendingMatchingMessage(const QString& key, const QString& text)
+{
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return;
+    const auto& list = ch->messages();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const IRCMessage& m = list[i];
+        if (!m.isPending() || normalizeBreaks(m.message()) != normalizeBreaks(text))
+            continue;
+        const std::optional<QString> pendingId = m.pendingId();
+        ch->removeMessageAt(i);
+        if (pendingId)
+            pendingRemovalListeners.fire(key, *pendingId);
+        return;
+    }
+}
+
+void IRCService::sendMessageAwaitingEcho(const QString& channelName, const QString& text, std::function<void(bool)> result)
+{
+    const QString key = _normalizeChannelName(channelName);
+    ensureJoinedChannel(key, [this, key, text, result = std::move(result)](bool joined) mutable {
+        if (!joined || !sendMessage(key, text)) {
+            result(false);
+            return;
+        }
+        _awaitMessageEcho(key, text, std::move(result));
+    });
+}
+
+void IRCService::sendPrivateMessageAwaitingEcho(const QString& nick, const QString& text, std::function<void(bool)> result)
+{
+    const QString target = nick.trimmed();
+    if (target.isEmpty() || !sendPrivateMessage(target, text)) {
+        result(false);
+        return;
+    }
+    _awaitMessageEcho(target.toLower(), text, std::move(result));
+}

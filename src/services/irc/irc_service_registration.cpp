@@ -1,0 +1,155 @@
+// Registration and own-state numerics: 001, 433/432, 305/306.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/time_source.h"
+
+void IRCService::_handleWelcome(const IrcLine& p)
+{
+    QString nick = currentNick.value_or(QString());
+    if (p.paramCount() > 0) {
+        QStringView w = p.param(0);
+        if (w.startsWith(u':'))
+            w = w.mid(1);
+        nick = w.trimmed().toString();
+    }
+    debugConsole("✅ [IRC] Welcome message received (001) - connected as ", nick, " to ",
+                 currentServer.value_or(QString()));
+    _isRegistered = true;
+    if (!nick.isEmpty() && nick != currentNick.value_or(QString())) {
+        currentNick = nick;
+        nickChangeListeners.fire(nick);
+    }
+    // A JOIN asked for before registration leaves now.
+    const auto waiting = std::exchange(_joinsAwaitingRegistration, {});
+    for (const auto& [name, key] : waiting)
+        _doJoinChannel(name, key);
+
+    if (registrationCompleter && !registrationCompleter->isCompleted())
+        registrationCompleter->complete();
+    // Keeping the connection alive in the background is a no-op on the desktop.
+
+    // The network's main channel is joined once per session, unless the user
+    // left it.
+    if (_hasAutoJoinedOrbelnet || userPartedChannels.contains(kMainChannel) || !currentNick)
+        return;
+    if (_isListedInChannelUsers(kMainChannel)) {
+        _hasAutoJoinedOrbelnet = true;
+        return;
+    }
+    _hasAutoJoinedOrbelnet = true;
+    _time.singleShot(kMainChannelJoinDelayMs, this, [this] {
+        if (!currentNick || currentNick->isEmpty())
+            return;
+        if (_isListedInChannelUsers(kMainChannel) || !isConnected || !_hasActiveConnection()
+            || userPartedChannels.contains(kMainChannel))
+            return;
+        _sendCommand(QStringLiteral("JOIN ") + kMainChannel);
+        if (!channel(kMainChannel))
+            _storeChannel(IRCChannel(kMainChannel));
+    });
+}
+
+void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
+{
+    debugConsole("⚠️ [IRCService] Error 433 recibido - Nickname in use: ", currentNick.value_or(QString()));
+    debugConsole("⚠️ [IRCService] Línea completa: ", p.line());
+    if (!erroneous) {
+        const QString lower = p.line().toString().toLower();
+        if (!lower.contains(QLatin1String("nickname is already in use"))
+            && !lower.contains(QLatin1String("nick already in use"))
+            && !lower.contains(QLatin1String("nickname already in use")))
+            return;
+    }
+    if (!currentNick)
+        return;
+    if (_isRegistered) {
+        // A nick change refused during the session: pick the next nick.
+        QString next;
+        if (zncUsername && !zncUsername->isEmpty()) {
+            next = *zncUsername;
+        } else if (requestedNick && _nickAttempts < kMaxNumberedNickAttempts) {
+            ++_nickAttempts;
+            next = *requestedNick + QString::number(_nickAttempts);
+        } else {
+            next = *currentNick + QLatin1Char('_');
+        }
+        currentNick = next;
+        _sessionNickname = next;
+        _sendCommand(QStringLiteral("NICK ") + next);
+        nickChangeListeners.fire(next);
+        return;
+    }
+    // Registration must end instead of cycling through nicks until the
+    // time-out: after the numbered retries, or a second erroneous nick, fail.
+    if (erroneous && ++_erroneousNickCount > 1) {
+        _abortRegistration(QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.").arg(*currentNick));
+        return;
+    }
+    QString next;
+    if (zncUsername && !zncUsername->isEmpty()) {
+        if (++_nickAttempts > kMaxNumberedNickAttempts) {
+            _abortRegistration(QStringLiteral("El nick «%1» está en uso.").arg(*zncUsername));
+            return;
+        }
+        next = *zncUsername;
+    } else if (requestedNick && !requestedNick->isEmpty() && _nickAttempts < kMaxNumberedNickAttempts) {
+        ++_nickAttempts;
+        next = *requestedNick + QString::number(_nickAttempts);
+    } else {
+        _abortRegistration(QStringLiteral("No hay un nick libre: «%1» y sus variantes numeradas están en uso.")
+                               .arg(requestedNick.value_or(*currentNick)));
+        return;
+    }
+    currentNick = next;
+    _sessionNickname = next;
+    _sendCommand(QStringLiteral("NICK ") + next);
+    nickChangeListeners.fire(next);
+}
+
+void IRCService::_abortRegistration(const QString& message)
+{
+    _registrationFailed(message);
+    addSystemMessage(QStringLiteral("System"), message);
+    if (connection) {
+        connection->unsubscribe();
+        connection->disconnect();
+    }
+    _onDisconnect(QStringLiteral("registration_failed"));
+}
+
+void IRCService::_handleAway(const IrcLine& p, bool away)
+{
+    const QString ownKey = currentNick ? currentNick->toLower() : QString();
+    const auto cached = currentNick ? whoisCache.find(ownKey) : whoisCache.end();
+    if (!away) {
+        awayStatusListeners.fire(false, std::nullopt);
+        if (cached != whoisCache.end()) {
+            const WhoisInfo updated = cached->copyWith({ .isAway = false });
+            *cached = updated;
+            whoisListeners.fire(updated);
+        }
+        return;
+    }
+    std::optional<QString> text;
+    if (p.paramCount() > 1) {
+        const QString rest = p.restFrom(1);
+        if (!rest.isEmpty())
+            text = rest;
+    }
+    if (!text && cached != whoisCache.end())
+        text = cached->awayMessage();
+    awayStatusListeners.fire(true, text);
+    if (cached != whoisCache.end()) {
+        if (!text)
+            text = cached->awayMessage();
+        WhoisInfo::Changes changes;
+        changes.isAway = true;
+        changes.awayMessage = text;
+        const WhoisInfo updated = cached->copyWith(changes);
+        *cached = updated;
+        whoisListeners.fire(updated);
+    }
+}

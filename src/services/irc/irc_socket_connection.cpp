@@ -1,0 +1,228 @@
+#include "services/irc/irc_socket_connection.h"
+
+#include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "services/irc/irc_connection_factory.h"
+#include "utils/time_source.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace {
+
+// System trust store plus the deployment's extra CA bundle; read again only
+// when the configured bundle changes.
+QList<QSslCertificate> trustedCas()
+{
+    static QString loadedPath;
+    static bool loaded = false;
+    static QList<QSslCertificate> cas;
+    const QString extra = deployment().extraCaBundle();
+    if (!loaded || extra != loadedPath) {
+        cas = QSslConfiguration::systemCaCertificates();
+        if (!extra.isEmpty())
+            cas += QSslCertificate::fromPath(extra, QSsl::Pem);
+        loadedPath = extra;
+        loaded = true;
+    }
+    return cas;
+}
+
+AsyncError socketError(QSslSocket* s)
+{
+    const auto e = s->error();
+    const bool tls = e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInternalError
+        || e == QAbstractSocket::SslInvalidUserDataError;
+    return { tls ? AsyncError::Kind::Tls : AsyncError::Kind::Socket, s->errorString(), 0 };
+}
+
+} // namespace
+
+void IRCConnectionDeleter::operator()(IRCConnection* c) const
+{
+    if (!c)
+        return;
+    c->unsubscribe();
+    c->disconnect();
+    if (auto* o = dynamic_cast<QObject*>(c))
+        o->deleteLater();
+    else
+        delete c;
+}
+
+IRCConnectionPtr IRCConnectionFactory::create(TimeSource& time)
+{
+    return IRCConnectionPtr(new IRCSocketConnection(time));
+}
+
+IRCSocketConnection::IRCSocketConnection(TimeSource& time, QObject* parent)
+    : QObject(parent)
+    , _time(time)
+{
+}
+
+IRCSocketConnection::~IRCSocketConnection()
+{
+    _subscription = {};
+    _connectDone = nullptr;
+    _cleanup();
+}
+
+void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls, Done done)
+{
+    _cleanup();
+    _connectDone = std::move(done);
+    _socket = new QSslSocket(this);
+    QSslSocket* s = _socket;
+
+    QObject::connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError err) {
+        if (s != _socket)
+            return;
+        if (_connectDone) {
+            _finishConnect(socketError(s));
+            return;
+        }
+        if (err == QAbstractSocket::RemoteHostClosedError)
+            return; // reported by disconnected()
+        const AsyncError e = socketError(s);
+        if (auto cb = _subscription.onError)
+            cb(e);
+    });
+    QObject::connect(s, &QAbstractSocket::disconnected, this, [this, s] {
+        if (s != _socket || _connectDone)
+            return;
+        _isConnected = false;
+        if (auto cb = _subscription.onDone)
+            cb();
+    });
+    QObject::connect(s, &QIODevice::readyRead, this, [this, s] {
+        if (s == _socket)
+            _onReadyRead();
+    });
+
+    _connectTimer = _time.createTimer();
+    _connectTimer->setSingleShot(true);
+    _connectTimer->setCallback([this, host, port] {
+        _finishConnect(AsyncError { AsyncError::Kind::Timeout,
+            QStringLiteral("Tiempo de conexión agotado con %1:%2").arg(host).arg(port), kConnectTimeoutMs });
+    });
+    _connectTimer->start(kConnectTimeoutMs);
+
+    if (useTls) {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setCaCertificates(trustedCas());
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        s->setSslConfiguration(conf);
+        QObject::connect(s, &QSslSocket::encrypted, this, [this, s] {
+            if (s == _socket)
+                _finishConnect(std::nullopt);
+        });
+        s->connectToHostEncrypted(host, port);
+    } else {
+        QObject::connect(s, &QAbstractSocket::connected, this, [this, s] {
+            if (s == _socket)
+                _finishConnect(std::nullopt);
+        });
+        s->connectToHost(host, port);
+    }
+}
+
+void IRCSocketConnection::_finishConnect(std::optional<AsyncError> error)
+{
+    Done done = std::move(_connectDone);
+    _connectDone = nullptr;
+    if (_connectTimer)
+        _connectTimer->stop();
+    if (!done)
+        return;
+    if (error) {
+        debugConsole("❌ [IRCService] Connection failed to ", error->message);
+        _cleanup();
+    } else {
+        _isConnected = true;
+        _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Bytes that came with the handshake are delivered once someone listens.
+        if (_socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, [this] { if (_socket) _onReadyRead(); }, Qt::QueuedConnection);
+    }
+    done(error);
+}
+
+void IRCSocketConnection::_onReadyRead()
+{
+    feed(_socket->readAll());
+}
+
+void IRCSocketConnection::feed(const QByteArray& bytes)
+{
+    _buffer.append(bytes);
+    QPointer<IRCSocketConnection> self(this);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype from = std::max(start, _scanFrom - 1);
+        const qsizetype crlf = _buffer.indexOf("\r\n", from);
+        if (crlf < 0)
+            break;
+        _scanFrom = 0;
+        if (_discarding) {
+            _discarding = false;
+        } else if (auto cb = _subscription.onLine) {
+            const QString line = QString::fromUtf8(_buffer.constData() + start, crlf - start);
+            cb(line);
+            if (!self || _buffer.isEmpty())
+                return; // destroyed or cleaned up by the listener
+        }
+        start = crlf + 2;
+    }
+    if (start > 0)
+        _buffer.remove(0, start);
+    _scanFrom = _buffer.size();
+    if (_buffer.size() > kMaxLineBytes) {
+        // Keep a trailing CR: its LF may come next.
+        const bool keepCr = _buffer.endsWith('\r');
+        _buffer.clear();
+        if (keepCr)
+            _buffer.append('\r');
+        _scanFrom = _buffer.size();
+        _discarding = true;
+    }
+}
+
+bool IRCSocketConnection::send(const QString& text, QString* error)
+{
+    if (!_isConnected || !_socket) {
+        if (error)
+            *error = QStringLiteral("No conectado al servidor");
+        return false;
+    }
+    QByteArray bytes = text.toUtf8();
+    bytes.append("\r\n");
+    if (_socket->write(bytes) != bytes.size()) {
+        if (error)
+            *error = _socket->errorString();
+        return false;
+    }
+    return true;
+}
+
+void IRCSocketConnection::disconnect()
+{
+    _cleanup();
+}
+
+void IRCSocketConnection::_cleanup()
+{
+    if (_connectTimer)
+        _connectTimer->stop();
+    if (_socket) {
+        QSslSocket* s = _socket;
+        _socket = nullptr;
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+    _buffer.clear();
+    _scanFrom = 0;
+    _discarding = false;
+    _isConnected = false;
+}

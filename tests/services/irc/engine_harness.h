@@ -1,0 +1,61 @@
+#pragma once
+
+// An engine on a manual clock connected to a scripted server on loopback.
+
+#include "manual_time_source.h"
+#include "scripted_irc_server.h"
+#include "services/irc/irc_service.h"
+#include "test_env.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+struct EngineHarness {
+    ManualTimeSource clock;
+    ScriptedIrcServer server;
+    std::unique_ptr<IRCService> engine = std::make_unique<IRCService>(clock);
+    QStringList debugLines;
+    QList<IRCMessage> messages;
+    std::optional<std::optional<AsyncError>> connectResult;
+
+    EngineHarness()
+    {
+        engine->addDebugLogListener([this](const QString& l) { debugLines << l; });
+        engine->addMessageListener([this](const IRCMessage& m) { messages << m; });
+    }
+
+    // Listens, points every server host at the scripted server and connects.
+    bool connect(const QString& nick = QStringLiteral("ana"), std::optional<QString> znc = std::nullopt,
+                 ScriptedIrcServer::Mode mode = ScriptedIrcServer::Mode::Plain)
+    {
+        if (!server.isListening() && !server.listen(mode))
+            return false;
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        const bool tls = mode == ScriptedIrcServer::Mode::Tls;
+        engine->connect(server.host(), nick, server.port(), tls, znc,
+                        [this](std::optional<AsyncError> e) { connectResult = e; });
+        return QTest::qWaitFor([this] { return connectResult.has_value(); }, 5000) && !connectResult->has_value()
+            && server.waitForConnection();
+    }
+
+    // Sends 001 and waits until the engine saw it.
+    bool welcome(const QString& nick = QStringLiteral("ana"))
+    {
+        server.send(QStringLiteral(":irc.test 001 %1 :Bienvenido").arg(nick));
+        return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000);
+    }
+
+    // Waits until the engine has taken `count` more lines from the server.
+    bool sendAndWait(const QString& line)
+    {
+        const int before = debugLines.size();
+        server.send(line);
+        return QTest::qWaitFor([&] { return debugLines.size() > before; }, 5000);
+    }
+
+    QStringList clientLines() const { return server.connectionCount() ? server.texts() : QStringList(); }
+    // Gives the socket time to carry what the engine wrote.
+    void settle(int ms = 50) { QTest::qWait(ms); }
+};

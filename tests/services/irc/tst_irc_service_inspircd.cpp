@@ -1,0 +1,136 @@
+// Two engines against a real InspIRCd on loopback, over TLS trusting only the
+// test CA: registration, joins and a long multi-byte message relayed whole.
+
+#include "inspircd_fixture.h"
+#include "manual_time_source.h"
+#include "services/irc/irc_service.h"
+#include "services/irc/irc_socket_connection.h"
+#include "test_env.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Client {
+    ManualTimeSource clock;
+    IRCService engine { clock };
+    QStringList raw;
+    std::optional<std::optional<AsyncError>> connected;
+    std::optional<std::optional<AsyncError>> registered;
+
+    Client() { engine.addDebugLogListener([this](const QString& l) { raw << l; }); }
+
+    void start(const InspircdFixture& ircd, const QString& nick)
+    {
+        engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt, [this](std::optional<AsyncError> e) {
+            connected = e;
+            if (!e)
+                engine.waitForRegistration([this](std::optional<AsyncError> r) { registered = r; });
+        });
+    }
+
+    // Timers of the engine run on the manual clock; move it with real time.
+    void tick(qint64 ms) { clock.advance(ms); }
+
+    QStringList privmsgTextsFrom(const QString& nick, const QString& target) const
+    {
+        QStringList out;
+        const QString head = QStringLiteral(":%1!").arg(nick);
+        const QString cmd = QStringLiteral(" PRIVMSG %1 :").arg(target);
+        for (const QString& l : raw) {
+            QString line = l;
+            if (line.startsWith('@'))
+                line = line.mid(line.indexOf(' ') + 1);
+            if (line.startsWith(head) && line.contains(cmd))
+                out << line.mid(line.indexOf(cmd) + cmd.size());
+        }
+        return out;
+    }
+};
+
+QString errorText(const std::optional<std::optional<AsyncError>>& r)
+{
+    return r && r->has_value() ? (*r)->message : QString();
+}
+
+} // namespace
+
+class TstIrcServiceInspircd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<InspircdFixture> _ircd;
+
+private slots:
+    void initTestCase()
+    {
+        _ircd = std::make_unique<InspircdFixture>();
+        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && _ircd->start(), qPrintable(_ircd->errorString()));
+        DeploymentSettings::setInstance(_ircd->deploymentSettings());
+    }
+    void cleanupTestCase() { _ircd.reset(); }
+
+    void twoEnginesRegisterJoinAndRelayWholeLines()
+    {
+        Client a, b;
+        a.start(*_ircd, "Ana");
+        b.start(*_ircd, "Beto");
+        QVERIFY(QTest::qWaitFor([&] { return a.registered && b.registered; }, 10'000));
+        QVERIFY2(!a.registered->has_value(), qPrintable(errorText(a.registered)));
+        QVERIFY2(!b.registered->has_value(), qPrintable(errorText(b.registered)));
+        QVERIFY(a.engine.hasCap("message-tags"));
+        QVERIFY(a.engine.hasCap("multi-prefix"));
+
+        a.engine.joinChannel("#Prueba");
+        b.engine.joinChannel("#prueba");
+        QVERIFY(QTest::qWaitFor([&] {
+            return a.raw.filter(" JOIN ").size() && b.raw.filter(":Beto!").filter(" JOIN ").size();
+        }, 5000));
+        a.tick(IRCService::kJoinConfirmFallbackMs);
+        b.tick(IRCService::kJoinConfirmFallbackMs);
+        QVERIFY(a.engine.joinedChannels.contains("#prueba"));
+        QVERIFY(b.engine.joinedChannels.contains("#prueba"));
+
+        // A long message of one-, two-, three- and four-byte characters.
+        QString text;
+        for (int i = 0; text.toUtf8().size() < 1800; ++i)
+            text += QStringLiteral("añ€😀 %1 ").arg(i);
+        QVERIFY(a.engine.sendMessage("#prueba", text));
+        const QString body = text; // no line breaks: the wire body is the text
+        const bool whole = QTest::qWaitFor([&] { return b.privmsgTextsFrom("Ana", "#prueba").join(QString()) == body; }, 5000);
+        if (!whole) {
+            for (const QString& p : b.privmsgTextsFrom("Ana", "#prueba"))
+                qWarning() << p.toUtf8().size() << p.right(20);
+            for (const QString& l : b.raw.filter("PRIVMSG"))
+                qWarning() << l.toUtf8().size();
+        }
+        QVERIFY(whole);
+        const QStringList pieces = b.privmsgTextsFrom("Ana", "#prueba");
+        QVERIFY(pieces.size() >= 4);
+        for (const QString& p : pieces)
+            QVERIFY(!p.contains(QChar(0xFFFD)));
+    }
+
+    void tlsIsRefusedWithoutTheTestCa()
+    {
+        DeploymentSettings plain = _ircd->deploymentSettings();
+        QVERIFY(plain.set("tls/extra_ca_bundle", QString()));
+        DeploymentSettings::setInstance(plain);
+        ManualTimeSource clock;
+        IRCSocketConnection connection(clock);
+        std::optional<std::optional<AsyncError>> result;
+        connection.connect(_ircd->host(), IRCService::kTlsPort, true, [&](std::optional<AsyncError> e) { result = e; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
+        DeploymentSettings::setInstance(_ircd->deploymentSettings());
+        QVERIFY(result->has_value());
+        QCOMPARE((*result)->kind, AsyncError::Kind::Tls);
+        QVERIFY(!connection.isConnected());
+        QString error;
+        QVERIFY(!connection.send("PING :x", &error));
+        QCOMPARE(error, QString("No conectado al servidor"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIrcServiceInspircd)
+#include "tst_irc_service_inspircd.moc"

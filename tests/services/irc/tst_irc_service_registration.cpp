@@ -1,0 +1,365 @@
+// Connect, registration lines, capability negotiation, PING answers, nick
+// retries, the main-channel auto-join and the registration wait, against a
+// scripted server on a manual clock.
+
+#include "engine_harness.h"
+
+#include "test_ca.h"
+
+#include <QTest>
+
+class TstIrcServiceRegistration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void registrationLinesLeaveWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("nickLine");
+        QTest::addColumn<QString>("userLine");
+        QTest::newRow("plain") << "ana" << "NICK ana" << "USER ana 0 * :ana - Murmurline";
+        QTest::newRow("blanks trimmed") << "  Ana  " << "NICK Ana" << "USER ana 0 * :Ana - Murmurline";
+        QTest::newRow("fewer than three letters") << "a1_2b" << "NICK a1_2b" << "USER murmur 0 * :a1_2b - Murmurline";
+        QTest::newRow("first eight letters") << "Abcdefghijklmnopqrstu" << "NICK Abcdefghijklmnopqrstu"
+                                             << "USER abcdefgh 0 * :Abcdefghijklmnopqrstu - Murmurline";
+        QTest::newRow("digits do not count") << "Jo42Ana" << "NICK Jo42Ana" << "USER joana 0 * :Jo42Ana - Murmurline";
+    }
+    void registrationLinesLeaveWithoutWaiting()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, nickLine);
+        QFETCH(QString, userLine);
+        EngineHarness h;
+        QVERIFY(h.connect(nick));
+        QVERIFY(h.server.waitForLineCount(3));
+        const QStringList lines = h.clientLines();
+        QCOMPARE(lines.mid(0, 3), (QStringList { "CAP LS 302", nickLine, userLine }));
+        QVERIFY(h.engine->isConnected);
+        QVERIFY(!h.engine->isRegistered());
+    }
+
+    void capabilityNegotiation_data()
+    {
+        QTest::addColumn<QStringList>("serverLines");
+        QTest::addColumn<QStringList>("expected");  // client lines after the registration lines
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("multi-prefix of two offers")
+            << QStringList { ":irc.test CAP * LS :multi-prefix sasl", ":irc.test CAP * ACK :multi-prefix" }
+            << QStringList { "CAP REQ :multi-prefix", "CAP END" } << QStringList { "multi-prefix" };
+        QTest::newRow("nothing wanted")
+            << QStringList { ":irc.test CAP * LS :sasl tls" } << QStringList { "CAP END" } << QStringList {};
+        QTest::newRow("two-line LS in wish-list order")
+            << QStringList { ":irc.test CAP * LS * :sasl=PLAIN batch message-tags",
+                             ":irc.test CAP * LS :server-time echo-message",
+                             ":irc.test CAP * ACK :server-time echo-message message-tags batch" }
+            << QStringList { "CAP REQ :server-time echo-message message-tags batch", "CAP END" }
+            << QStringList { "server-time", "echo-message", "message-tags", "batch" };
+        QTest::newRow("refused")
+            << QStringList { ":irc.test CAP * LS :away-notify", ":irc.test CAP * NAK :away-notify" }
+            << QStringList { "CAP REQ :away-notify", "CAP END" } << QStringList {};
+        QTest::newRow("server asks")
+            << QStringList { ":irc.test CAP * REQ :foo bar" } << QStringList { "CAP ACK ::foo bar" } << QStringList {};
+    }
+    void capabilityNegotiation()
+    {
+        QFETCH(QStringList, serverLines);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, enabled);
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QVERIFY(h.server.waitForLineCount(3));
+        for (const QString& l : serverLines)
+            QVERIFY(h.sendAndWait(l));
+        QVERIFY(h.server.waitForLineCount(3 + int(expected.size())));
+        h.settle();
+        QCOMPARE(h.clientLines().mid(3), expected);
+        for (const QString& cap : enabled)
+            QVERIFY2(h.engine->hasCap(cap), qPrintable(cap));
+        QCOMPARE(h.engine->enabledCaps.size(), enabled.size());
+    }
+
+    void capNegotiationEndsQuietlyWithoutLsReply()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QVERIFY(h.engine->capNegotiating);
+        h.clock.advance(499);
+        QVERIFY(h.engine->capNegotiating);
+        h.clock.advance(1);
+        QVERIFY(!h.engine->capNegotiating);
+        h.settle();
+        QCOMPARE(h.clientLines().size(), 3); // no CAP END, nothing else
+        QVERIFY(h.welcome());
+    }
+
+    void pingIsAnswered_data()
+    {
+        QTest::addColumn<QString>("ping");
+        QTest::addColumn<QString>("pong");
+        QTest::newRow("bare") << "PING" << "PONG ";
+        QTest::newRow("token") << "PING :srv1" << "PONG :srv1";
+        QTest::newRow("prefixed") << ":irc.test PING :x" << "PONG :x";
+        QTest::newRow("tagged") << "@time=2026-01-01T00:00:00Z PING :y" << "PONG :y";
+        QTest::newRow("tagged and prefixed") << "@a=b :irc.test PING :z" << "PONG :z";
+    }
+    void pingIsAnswered()
+    {
+        QFETCH(QString, ping);
+        QFETCH(QString, pong);
+        EngineHarness h;
+        QVERIFY(h.connect());
+        h.server.send(ping);
+        const auto line = h.server.waitForLine([&](const QString& t) { return t.startsWith("PONG"); });
+        QVERIFY(line);
+        QCOMPARE(line->text, pong);
+        QCOMPARE(line->raw, pong.toUtf8() + "\r\n");
+    }
+
+    void pongReportsLagOnce()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QList<qint64> lags;
+        h.engine->addLagListener([&](qint64 ms) { lags << ms; });
+        h.engine->_lastPingSent = h.clock.nowMs();
+        h.engine->_lastPingToken = QStringLiteral("123");
+        h.clock.advance(42);
+        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :123"));
+        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :123"));
+        QCOMPARE(lags, QList<qint64> { 42 });
+        QVERIFY(!h.engine->_lastPingToken);
+    }
+
+    void nickInUseRetriesThenFails()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect("ana"));
+        QStringList changes;
+        h.engine->addNickChangeListener([&](const QString& n) { changes << n; });
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; }, 15'000);
+
+        QVERIFY(h.sendAndWait(":irc.test 433 * ana :Apodo en uso")); // not the server's phrase: ignored
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 433 * x :Nickname is already in use.")));
+        h.settle();
+        QStringList expected;
+        for (int i = 1; i <= 10; ++i)
+            expected << QStringLiteral("NICK ana%1").arg(i);
+        QCOMPARE(changes, QStringList(expected).replaceInStrings("NICK ", ""));
+        QStringList nickLines;
+        for (const QString& l : h.clientLines())
+            if (l.startsWith("NICK ") && l != "NICK ana")
+                nickLines << l;
+        QCOMPARE(nickLines, expected);
+        QVERIFY(!reg);
+
+        // The eleventh refusal ends registration at once instead of stalling.
+        h.server.send(":irc.test 433 * ana10 :Nickname is already in use.");
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY(reg->has_value());
+        QCOMPARE((*reg)->kind, AsyncError::Kind::State);
+        QVERIFY((*reg)->message.contains("ana"));
+        QVERIFY(h.server.waitForDisconnected());
+        QVERIFY(!h.engine->isConnected);
+    }
+
+    void erroneousNickTakesRetryPathOnce()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect("b@d"));
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; });
+        h.server.send(":irc.test 432 * b@d :Erroneous Nickname");
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NICK b@d1$")));
+        h.server.send(":irc.test 432 * b@d1 :Erroneous Nickname");
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY(reg->has_value());
+        QVERIFY(h.server.waitForDisconnected());
+    }
+
+    void welcomeConfirmsNickAndJoinsMainChannelOnce()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect("pepe"));
+        QStringList changes;
+        h.engine->addNickChangeListener([&](const QString& n) { changes << n; });
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; });
+        QVERIFY(h.welcome("Pepe"));
+        QCOMPARE(h.engine->currentNick, QString("Pepe"));
+        QCOMPARE(changes, QStringList { "Pepe" });
+        QVERIFY(reg && !reg->has_value());
+
+        h.clock.advance(299);
+        h.settle();
+        QVERIFY(!h.clientLines().contains("JOIN #orbelnet"));
+        h.clock.advance(1);
+        QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #orbelnet$")));
+        QVERIFY(h.engine->channel("#orbelnet"));
+
+        // A second welcome (same session) joins nothing more.
+        const int before = h.clientLines().size();
+        QVERIFY(h.sendAndWait(":irc.test 001 Pepe :Bienvenido"));
+        h.clock.advance(1000);
+        h.settle();
+        QCOMPARE(h.clientLines().size(), before);
+        QCOMPARE(changes, QStringList { "Pepe" });
+    }
+
+    void partedMainChannelIsNotAutoJoined()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        h.engine->userPartedChannels.insert("#orbelnet");
+        QVERIFY(h.welcome());
+        h.clock.advance(1000);
+        h.settle();
+        QVERIFY(!h.clientLines().contains("JOIN #orbelnet"));
+    }
+
+    void registrationWaitTimesOut()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; }, 15'000);
+        h.clock.advance(14'999);
+        QVERIFY(!reg);
+        h.clock.advance(1);
+        QVERIFY(reg && reg->has_value());
+        QCOMPARE((*reg)->kind, AsyncError::Kind::Timeout);
+        QCOMPARE((*reg)->message, QString("El servidor no confirmó el registro IRC (001) a tiempo"));
+        // The waiter stays open: a later wait still completes on 001.
+        bool later = false;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { later = !e; });
+        QVERIFY(h.welcome());
+        QVERIFY(later);
+    }
+
+    void registrationWaitFailsOnLoss()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; });
+        h.server.closeConnection();
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY(reg->has_value());
+        QCOMPARE((*reg)->message, QString("Conexión cerrada antes del registro IRC (stream_done)"));
+    }
+
+    void awayNumericsReachListeners()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QList<QPair<bool, std::optional<QString>>> states;
+        h.engine->addAwayStatusListener([&](bool away, const std::optional<QString>& text) { states.append({ away, text }); });
+        QVERIFY(h.sendAndWait(":irc.test 306 ana :You have been marked as being away"));
+        QVERIFY(h.sendAndWait(":irc.test 305 ana :You are no longer marked as being away"));
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states[0].first, true);
+        QCOMPARE(states[0].second, std::optional<QString>("You have been marked as being away"));
+        QCOMPARE(states[1].first, false);
+        QVERIFY(!states[1].second);
+    }
+
+    void bouncerCredential()
+    {
+        EngineHarness h;
+        QVERIFY(h.server.listen(ScriptedIrcServer::Mode::Tls));
+        DeploymentSettings s = loopbackDeploymentSettings(h.server.address(), TestCa::instance().caCertPath());
+        DeploymentSettings::setInstance(s);
+        h.engine->connect(h.server.host(), "ana", h.server.port(), true, QStringLiteral("zuser:secreto"),
+                          [&](std::optional<AsyncError> e) { h.connectResult = e; });
+        QVERIFY(h.server.waitForLineCount(2));
+        h.settle();
+        QCOMPARE(h.clientLines().mid(0, 2), (QStringList { "CAP LS 302", "PASS zuser:secreto" }));
+        QCOMPARE(h.clientLines().size(), 2); // NICK waits 100 ms
+        QVERIFY(!h.connectResult);
+        h.clock.advance(100);
+        QTRY_VERIFY(h.connectResult.has_value());
+        QVERIFY2(!h.connectResult->has_value(), qPrintable(h.connectResult->has_value() ? (*h.connectResult)->message : QString()));
+        QVERIFY(h.server.waitForLineCount(4));
+        QCOMPARE(h.clientLines().mid(2), (QStringList { "NICK zuser", "USER zuser 0 * :zuser - Murmurline" }));
+        QCOMPARE(h.engine->currentNick, QString("zuser"));
+    }
+
+    void secondConnectWhileRunningOpensNoSecondSocket()
+    {
+        EngineHarness h;
+        QVERIFY(h.server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(h.server.address()));
+        int finished = 0;
+        h.engine->connect(h.server.host(), "ana", h.server.port(), false, std::nullopt, [&](auto e) { finished += !e; });
+        h.engine->connect(h.server.host(), "otro", h.server.port(), false, std::nullopt, [&](auto e) { finished += !e; });
+        QTRY_COMPARE(finished, 2);
+        h.settle(100);
+        QCOMPARE(h.server.connectionCount(), 1);
+        QCOMPARE(h.engine->currentNick, QString("ana"));
+    }
+
+    void failoverReachesNetworkServerWithoutSendingSecrets()
+    {
+        // Alder and Birch are down; the network's plain server answers.
+        ManualTimeSource clock;
+        ScriptedIrcServer network;
+        QVERIFY(network.listen(ScriptedIrcServer::Mode::Plain));
+        DeploymentSettings s = loopbackDeploymentSettings(network.address());
+        QVERIFY(s.set("irc/alder_host", uniqueLoopbackAddress().toString()));
+        QVERIFY(s.set("irc/birch_host", uniqueLoopbackAddress().toString()));
+        DeploymentSettings::setInstance(s);
+        IRCService engine(clock);
+        QList<IRCMessage> system;
+        engine.addMessageListener([&](const IRCMessage& m) { system << m; });
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(s.alderServerHost(), "ana", 6697, true, QStringLiteral("zuser:secreto"),
+                       [&](std::optional<AsyncError> e) { result = e; });
+        QVERIFY(QTest::qWaitFor([&] {
+            clock.advance(400);
+            return result.has_value();
+        }, 10'000));
+        QVERIFY2(!result->has_value(), qPrintable(result->has_value() ? (*result)->message : QString()));
+        QCOMPARE(engine.storedHost, network.host());
+        QCOMPARE(engine.storedPort, std::optional<quint16>(6667));
+        QVERIFY(!engine.storedUseTls);
+        QVERIFY(network.waitForLineCount(3));
+        for (const QString& l : network.texts())
+            QVERIFY2(!l.startsWith("PASS"), qPrintable(l));
+        QVERIFY(!system.isEmpty() && system.last().isSystem());
+
+        // The identify password is not sent over the plain link either.
+        network.send(":irc.test 001 ana :Hola");
+        QTRY_VERIFY(engine.isRegistered());
+        engine.identifyNick("clave");
+        QTest::qWait(50);
+        for (const QString& l : network.texts())
+            QVERIFY2(!l.contains("clave"), qPrintable(l));
+        QCOMPARE(engine.sessionIdentifyPassword, QString("clave"));
+    }
+
+    void unreachableEverywhereFailsWithCleanup()
+    {
+        ManualTimeSource clock;
+        DeploymentSettings s;
+        QVERIFY(s.set("irc/alder_host", uniqueLoopbackAddress().toString()));
+        QVERIFY(s.set("irc/birch_host", uniqueLoopbackAddress().toString()));
+        QVERIFY(s.set("irc/network_host", uniqueLoopbackAddress().toString()));
+        DeploymentSettings::setInstance(s);
+        IRCService engine(clock);
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(uniqueLoopbackAddress().toString(), "ana", 6697, true, std::nullopt,
+                       [&](std::optional<AsyncError> e) { result = e; });
+        QVERIFY(QTest::qWaitFor([&] {
+            clock.advance(400);
+            return result.has_value();
+        }, 10'000));
+        QVERIFY(result->has_value());
+        QVERIFY(!engine.isConnected);
+        QVERIFY(!engine.connectInFlight);
+        QVERIFY(!engine._hasActiveConnection());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIrcServiceRegistration)
+#include "tst_irc_service_registration.moc"

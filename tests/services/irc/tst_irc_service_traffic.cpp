@@ -1,0 +1,336 @@
+// Line intake robustness, joins and the outgoing chat lines, against a
+// scripted server on a manual clock.
+
+#include "engine_harness.h"
+
+#include "utils/irc_message_limits.h"
+
+#include <QTest>
+
+namespace {
+
+// A registered engine with a confirmed channel "#abcd".
+struct Joined : EngineHarness {
+    bool setUp(const QStringList& caps = {})
+    {
+        if (!connect() || !server.waitForLineCount(3))
+            return false;
+        for (const QString& cap : caps)
+            engine->enabledCaps.insert(cap);
+        if (!welcome())
+            return false;
+        engine->joinChannel("#abcd");
+        if (!server.waitForLine(QRegularExpression("^JOIN #abcd$")))
+            return false;
+        clock.advance(IRCService::kJoinConfirmFallbackMs);
+        settle(); // NAMES, TOPIC and the main-channel JOIN the timers wrote
+        return engine->joinedChannels.contains("#abcd");
+    }
+
+    QStringList privmsgs()
+    {
+        settle();
+        QStringList out;
+        for (const QString& l : clientLines())
+            if (l.contains("PRIVMSG ") || l.startsWith("NOTICE "))
+                out << l;
+        return out;
+    }
+};
+
+} // namespace
+
+class TstIrcServiceTraffic : public QObject {
+    Q_OBJECT
+
+private slots:
+    void malformedUtf8DoesNotDropTheConnection()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        h.server.sendRaw(QByteArray(":irc.test NOTICE ana :roto \xff\xfe\xc3 aqui\r\n"
+                                    ":irc.test NOTICE ana :bien 1\r\n"
+                                    ":irc.test NOTICE ana :bien ñ 2\r\n"));
+        QTRY_COMPARE(h.debugLines.size(), 3);
+        QVERIFY(h.debugLines[0].contains(QChar(0xFFFD)));
+        QCOMPARE(h.debugLines[2], QString(":irc.test NOTICE ana :bien ñ 2"));
+        QVERIFY(h.engine->_hasActiveConnection());
+    }
+
+    void linesSplitAcrossReadsAndOversizedLines()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        // A CR at the end of one read and its LF at the start of the next.
+        h.server.sendRaw(":irc.test NOTICE ana :uno\r");
+        QTest::qWait(30);
+        h.server.sendRaw(QByteArray("\n:irc.test NOTICE ana :emoji \xf0\x9f"));
+        QTest::qWait(30);
+        h.server.sendRaw(QByteArray("\x94\xa5 fin\r\n"));
+        QTRY_COMPARE(h.debugLines.size(), 2);
+        QCOMPARE(h.debugLines[1], QString(":irc.test NOTICE ana :emoji 🔥 fin"));
+        // A bare LF ends no line.
+        h.server.sendRaw(":irc.test NOTICE ana :a\n:irc.test NOTICE ana :b\r\n");
+        QTRY_COMPARE(h.debugLines.size(), 3);
+        QCOMPARE(h.debugLines[2], QString(":irc.test NOTICE ana :a\n:irc.test NOTICE ana :b"));
+        // An endless line is dropped up to its end; what follows arrives.
+        h.server.sendRaw(QByteArray(":irc.test NOTICE ana :") + QByteArray(200 * 1024, 'x'));
+        QTest::qWait(50);
+        h.server.sendRaw("yyy\r\n:irc.test NOTICE ana :despues\r\n");
+        QTRY_COMPARE(h.debugLines.size(), 4);
+        QCOMPARE(h.debugLines[3], QString(":irc.test NOTICE ana :despues"));
+        QVERIFY(h.engine->_hasActiveConnection());
+    }
+
+    void oddLinesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tags only") << "@a=1";
+        QTest::newRow("no prefix") << "NOTICE AUTH :*** Looking up your hostname";
+        QTest::newRow("prefix only") << ":irc.test";
+        QTest::newRow("bare welcome") << ":irc.test 001";
+        QTest::newRow("unknown numeric") << ":irc.test 250 ana :Highest connection count";
+        QTest::newRow("lone CAP") << ":irc.test CAP";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("huge params") << ":irc.test 005 " + QString(" x").repeated(5000);
+    }
+    void oddLinesChangeNothing()
+    {
+        QFETCH(QString, line);
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QVERIFY(h.sendAndWait(line));
+        QVERIFY(h.sendAndWait("PING :alive"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PONG :alive$")));
+        QVERIFY(h.engine->_hasActiveConnection());
+    }
+
+    void injectedLineBreaksAreRefused_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("CRLF inside") << "PRIVMSG #a :hola\r\nQUIT :bye";
+        QTest::newRow("LF inside") << "PRIVMSG #a :hola\nQUIT";
+        QTest::newRow("CR inside") << "PRIVMSG #a :hola\rQUIT";
+        QTest::newRow("NUL inside") << QString("PRIVMSG #a :ho") + QChar(0) + "la";
+    }
+    void injectedLineBreaksAreRefused()
+    {
+        QFETCH(QString, line);
+        Joined h;
+        QVERIFY(h.setUp());
+        const int before = h.clientLines().size();
+        QVERIFY(!h.engine->_trySendCommand(line));
+        h.engine->sendRaw(line);
+        h.engine->sendNotice("#abcd", line.mid(13));
+        h.engine->sendMe("#abcd", line.mid(13));
+        h.settle();
+        QCOMPARE(h.clientLines().size(), before);
+        QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost connection
+        // One trailing CRLF is the terminator, not an injection.
+        QVERIFY(h.engine->_trySendCommand("PRIVMSG #abcd :fin\r\n"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PRIVMSG #abcd :fin$")));
+        QCOMPARE(h.server.lines().last().raw, QByteArray("PRIVMSG #abcd :fin\r\n"));
+    }
+
+    void chatTextBreaksNeverReachTheWire()
+    {
+        Joined h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.engine->sendMessage("#abcd", "hola\rQUIT :x"));
+        const QStringList sent = h.privmsgs();
+        QCOMPARE(sent, QStringList { QString("PRIVMSG #abcd :hola") + QChar(0xE000) + "QUIT :x" });
+        QVERIFY(!h.server.lines().last().raw.contains("\rQUIT"));
+    }
+
+    void joinBeforeRegistrationWaitsForWelcome()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QVERIFY(h.server.waitForLineCount(3));
+        h.engine->joinChannel("#Canal", QStringLiteral(" clave "));
+        h.clock.advance(5000);
+        h.settle();
+        QCOMPARE(h.clientLines().size(), 3);
+        QVERIFY(!h.engine->joinedChannels.contains("#canal")); // not falsely confirmed
+        QCOMPARE(h.engine->sessionChannels, QStringList { "#canal" });
+
+        QVERIFY(h.welcome());
+        QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #canal clave$")));
+        QCOMPARE(h.engine->channel("#canal")->key(), std::optional<QString>("clave"));
+        h.clock.advance(500);
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NAMES #canal$")));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^TOPIC #canal$")));
+        h.clock.advance(3500);
+        QVERIFY(h.engine->joinedChannels.contains("#canal"));
+        QVERIFY(!h.engine->pendingJoins.contains("#canal"));
+
+        // Joining a confirmed channel only selects it.
+        const int before = h.clientLines().size();
+        h.engine->joinChannel("#CANAL");
+        h.clock.advance(100);
+        h.settle();
+        QCOMPARE(h.engine->currentChannel, QString("#canal"));
+        QCOMPARE(h.engine->sessionChannels, QStringList { "#canal" });
+        QVERIFY(!h.clientLines().mid(before).contains("JOIN #canal"));
+    }
+
+    void channelNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("colon and blanks") << " :#Foo " << "#foo";
+        QTest::newRow("many hashes") << "###bar" << "#bar";
+        QTest::newRow("no hash") << "Nube" << "#nube";
+        QTest::newRow("joined names") << "#a:#b" << "#a#b";
+        QTest::newRow("blanks only") << "   " << "#";
+        QTest::newRow("empty") << "" << "";
+    }
+    void channelNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, normalized);
+        QCOMPARE(IRCService::_normalizeChannelName(name), normalized);
+    }
+
+    void sessionRecoveryList()
+    {
+        IRCService engine;
+        engine.sessionIdentifyPassword = QStringLiteral("antes");
+        engine.configureSessionRecovery({ "#Uno", " #uno ", "nick", "", "#dos" }, QStringLiteral("   "));
+        QCOMPARE(engine.sessionChannels, (QStringList { "#uno", "#dos" }));
+        QCOMPARE(engine.sessionIdentifyPassword, QString("antes"));
+    }
+
+    void chatLinesKeepTheBudget_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        // 510 - "PRIVMSG #abcd :" leaves 495 bytes; our relayed prefix
+        // ":ana!" + 11-byte user + "@" + 63-byte host + " " takes 81 of them.
+        const int budget = 495 - 81;
+        const QString full(budget, QLatin1Char('a'));
+        QTest::newRow("exactly the budget") << full << QStringList { "PRIVMSG #abcd :" + full };
+        QTest::newRow("one byte over") << full + "b" << QStringList { "PRIVMSG #abcd :" + full, "PRIVMSG #abcd :b" };
+        const QString almost(budget - 1, QLatin1Char('a'));
+        QTest::newRow("emoji moves whole") << almost + "🔥" << QStringList { "PRIVMSG #abcd :" + almost, "PRIVMSG #abcd :🔥" };
+        QTest::newRow("line breaks") << "a\nb\r\nc" << QStringList { QString("PRIVMSG #abcd :a") + QChar(0xE000) + "b" + QChar(0xE000) + "c" };
+        QTest::newRow("only breaks and blanks") << " \n \r\n " << QStringList {};
+    }
+    void chatLinesKeepTheBudget()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        Joined h;
+        QVERIFY(h.setUp());
+        QCOMPARE(h.engine->_relayPrefixReserve(), 81);
+        QCOMPARE(h.engine->sendMessage("#ABCD", text), !expected.isEmpty());
+        const QStringList sent = h.privmsgs();
+        QCOMPARE(sent, expected);
+        if (!expected.isEmpty()) {
+            const IRCMessage echo = h.engine->channel("#abcd")->messages().last();
+            QCOMPARE(echo.message(), text);
+            QCOMPARE(echo.nick(), QString("ana"));
+            QVERIFY(echo.messageId() && echo.messageId()->startsWith("msg_"));
+        }
+    }
+
+    void knownHostShrinksTheReserve()
+    {
+        Joined h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.sendAndWait(":ana!~ana@10.0.0.1 JOIN #abcd"));
+        QCOMPARE(h.engine->_relayPrefixReserve(), 1 + 3 + 1 + 11 + 1 + 8 + 1);
+    }
+
+    void repliesCarryTheirMarker_data()
+    {
+        QTest::addColumn<bool>("tags");
+        QTest::newRow("client tags") << true;
+        QTest::newRow("suffix") << false;
+    }
+    void repliesCarryTheirMarker()
+    {
+        QFETCH(bool, tags);
+        Joined h;
+        QVERIFY(h.setUp(tags ? QStringList { "message-tags" } : QStringList {}));
+        const QString text = QString(600, QLatin1Char('x'));
+        QVERIFY(h.engine->sendMessage("#abcd", text, QStringLiteral("id 1;2")));
+        const QStringList sent = h.privmsgs();
+        QCOMPARE(sent.size(), 2);
+        if (tags) {
+            for (const QString& l : sent)
+                QVERIFY2(l.startsWith("@+draft/reply-msgid=id\\s1\\:2 PRIVMSG #abcd :"), qPrintable(l));
+        } else {
+            QVERIFY(sent[0].endsWith(" [reply:id 1;2]"));
+            QVERIFY(!sent[1].contains("[reply:"));
+        }
+        for (const ScriptedIrcServer::Line& l : h.server.lines())
+            if (!l.text.startsWith('@'))
+                QVERIFY(l.raw.size() + h.engine->_relayPrefixReserve() <= 512);
+        QCOMPARE(h.engine->channel("#abcd")->messages().last().replyToMessageId(), std::optional<QString>("id 1;2"));
+    }
+
+    void refusedSendsAddNoEcho()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        // Registration still running.
+        QVERIFY(!h.engine->sendMessage("#abcd", "hola"));
+        QVERIFY(!h.engine->sendPrivateMessage("bob", "hola"));
+        QVERIFY(!h.engine->sendPrivateNotice("bob", "hola"));
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(h.welcome());
+        // Unconfirmed channel: one JOIN, no text.
+        QVERIFY(!h.engine->sendMessage("#nuevo", "hola"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #nuevo$")));
+        // A channel the user left: nothing at all.
+        h.engine->userPartedChannels.insert("#fuera");
+        const int before = h.clientLines().size();
+        QVERIFY(!h.engine->sendMessage("#fuera", "hola"));
+        h.settle();
+        QCOMPARE(h.clientLines().size(), before);
+        QVERIFY(h.messages.isEmpty());
+    }
+
+    void privateSendsUseTheLowerCaseKey()
+    {
+        Joined h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.engine->sendPrivateMessage(" BoB ", "hola"));
+        QVERIFY(h.engine->sendPrivateNotice("BoB", "aviso"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NOTICE BoB :aviso$")));
+        QCOMPARE(h.privmsgs(), (QStringList { "PRIVMSG BoB :hola", "NOTICE BoB :aviso" }));
+        const IRCChannel* ch = h.engine->channel("bob");
+        QVERIFY(ch);
+        QCOMPARE(ch->messages().size(), 2);
+        QVERIFY(h.engine->lastPrivateSendAt.contains("bob"));
+    }
+
+    void ctcpOtherThanActionIsNotStored()
+    {
+        Joined h;
+        QVERIFY(h.setUp());
+        const QChar c(1);
+        const int stored = int(h.engine->channel("#abcd")->messages().size());
+        QVERIFY(h.engine->sendMessage("#abcd", c + QString("VERSION") + c));
+        QCOMPARE(h.engine->channel("#abcd")->messages().size(), stored);
+        QVERIFY(h.engine->sendMessage("#abcd", c + QString("ACTION saluda") + c));
+        QCOMPARE(h.engine->channel("#abcd")->messages().size(), stored + 1);
+        h.engine->sendMe("#abcd", "baila");
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PRIVMSG #abcd :\\x01ACTION baila\\x01$")));
+        QVERIFY(h.engine->channel("#abcd")->messages().last().isAction());
+    }
+
+    void sendAwaitingEchoConfirms()
+    {
+        Joined h;
+        QVERIFY(h.setUp());
+        std::optional<bool> ok;
+        h.engine->sendMessageAwaitingEcho("#abcd", "confirmado", [&](bool r) { ok = r; });
+        QVERIFY(ok.has_value());
+        QVERIFY(*ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIrcServiceTraffic)
+#include "tst_irc_service_traffic.moc"

@@ -1,0 +1,137 @@
+#include "services/irc/robot_detection.h"
+
+#include "config/deployment_settings.h"
+
+#include <QMap>
+#include <QTest>
+
+using namespace robot_detection;
+
+namespace {
+
+RobotRules testRules()
+{
+    DeploymentSettings s;
+    s.set(QStringLiteral("network/robot_host"), QStringLiteral("robot.example.net"));
+    s.set(QStringLiteral("network/domain"), QStringLiteral("example.net"));
+    s.set(QStringLiteral("network/robot_nicks"), QStringLiteral("nickserv,chanserv,robot,bot,Guardian"));
+    return RobotRules::fromSettings(s);
+}
+
+using OptHost = std::optional<QString>;
+
+} // namespace
+
+class TestRobotDetection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deliveredNickSet()
+    {
+        const QStringList nicks = DeploymentSettings().robotNicks();
+        QCOMPARE(nicks.size(), 22);
+        for (const char* n : { "nickserv", "chanserv", "memoserv", "botserv", "hostserv", "statserv", "robot", "bot" })
+            QVERIFY2(nicks.contains(QLatin1String(n)), n);
+    }
+
+    void botNick_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<bool>("robot");
+        QTest::newRow("service") << "NickServ" << true;
+        QTest::newRow("padded service") << " nickserv " << true;
+        QTest::newRow("set entry stored lower") << "GUARDIAN" << true;
+        QTest::newRow("bot") << "Bot" << true;
+        QTest::newRow("suffix") << "SoundBOT" << true;
+        QTest::newRow("prefix") << "RadioFM" << true;
+        QTest::newRow("abbot") << "abbot" << true;
+        QTest::newRow("robotina") << "robotina" << false;
+        QTest::newRow("bot inside") << "botella" << false;
+        QTest::newRow("human") << "Ana" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void botNick()
+    {
+        QFETCH(QString, nick);
+        QFETCH(bool, robot);
+        QCOMPARE(isBotNick(nick, testRules()), robot);
+    }
+
+    void botByHostOrNick_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<OptHost>("host");
+        QTest::addColumn<bool>("robot");
+        QTest::newRow("robot host") << "Ana" << OptHost("robot.example.net") << true;
+        QTest::newRow("robot host any case") << "Ana" << OptHost("Robot.Example.NET") << true;
+        QTest::newRow("under robot host") << "Ana" << OptHost("radio1.robot.example.net") << true;
+        QTest::newRow("robot. in domain") << "Ana" << OptHost("robot.games.example.net") << true;
+        QTest::newRow("admin host") << "Ana" << OptHost("robot.admin.example.net") << false;
+        QTest::newRow("netadmin host") << "Ana" << OptHost("robot.netadmin.example.net") << false;
+        QTest::newRow("robot. elsewhere") << "Ana" << OptHost("robot.other.org") << false;
+        QTest::newRow("glued prefix") << "Ana" << OptHost("evilrobot.example.net") << false;
+        QTest::newRow("ordinary host") << "Ana" << OptHost("user.example.net") << false;
+        QTest::newRow("empty host") << "Ana" << OptHost("") << false;
+        QTest::newRow("no host") << "Ana" << OptHost() << false;
+        QTest::newRow("nick alone suffices") << "chanserv" << OptHost() << true;
+        QTest::newRow("nick rule with human host") << "JukeBot" << OptHost("user.example.net") << true;
+    }
+
+    void botByHostOrNick()
+    {
+        QFETCH(QString, nick);
+        QFETCH(OptHost, host);
+        QFETCH(bool, robot);
+        QCOMPARE(isBotByHostOrNick(nick, host, testRules()), robot);
+    }
+
+    void robotInConversation()
+    {
+        const RobotRules rules = testRules();
+        const QList<CustomRobot> mine { CustomRobot(QStringLiteral("Vigilante"), QString(),
+                                                    QStringLiteral("somewhere.else")) };
+        QMap<QString, QString> userHosts;
+        userHosts.insert(QStringLiteral("Juan"), QStringLiteral("robot.example.net"));
+        userHosts.insert(QStringLiteral("Maria"), QStringLiteral("home.example.net"));
+        userHosts.insert(QStringLiteral("Pedro"), QString());
+
+        const auto check = [&](const QString& nick) {
+            return isRobotInConversation(nick, mine, recordedHostFor(userHosts, nick), rules);
+        };
+        // Listed by the user: a robot whatever host it shows.
+        QVERIFY(isRobotInConversation(QStringLiteral(" VIGILANTE "), mine, OptHost("user.example.net"), rules));
+        // Recorded robot host, looked up without regard to letter case.
+        QVERIFY(check(QStringLiteral("juan")));
+        QVERIFY(!check(QStringLiteral("Maria")));
+        QVERIFY(!check(QStringLiteral("Pedro")));
+        // No recorded host and no rule.
+        QVERIFY(!check(QStringLiteral("Nadie")));
+        // Name rules still hold.
+        QVERIFY(check(QStringLiteral("TriviaBot")));
+        QVERIFY(check(QStringLiteral("radiolobo")));
+        // The engine's nick set is not consulted here.
+        QVERIFY(!check(QStringLiteral("NickServ")));
+        QVERIFY(!isRobotInConversation(QStringLiteral("Nadie"), {}, std::nullopt, rules));
+
+        QCOMPARE(recordedHostFor(userHosts, QStringLiteral("JUAN")), OptHost("robot.example.net"));
+        QCOMPARE(recordedHostFor(userHosts, QStringLiteral("nadie")), OptHost());
+    }
+
+    void processRulesFollowSettings()
+    {
+        DeploymentSettings s;
+        QVERIFY(s.set(QStringLiteral("network/robot_nicks"), QStringLiteral("Centinela")));
+        DeploymentSettings::setInstance(s);
+        QVERIFY(isBotNick(QStringLiteral("centinela")));
+        QVERIFY(!isBotNick(QStringLiteral("nickserv")));
+        QVERIFY(s.set(QStringLiteral("network/robot_nicks"), QStringLiteral("nickserv")));
+        DeploymentSettings::setInstance(s);
+        QVERIFY(!isBotNick(QStringLiteral("centinela")));
+        QVERIFY(isBotNick(QStringLiteral("NickServ")));
+        QVERIFY(isBotByHostOrNick(QStringLiteral("Ana"), s.robotHost()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRobotDetection)
+#include "tst_robot_detection.moc"

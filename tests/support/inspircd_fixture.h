@@ -1,0 +1,90 @@
+#pragma once
+
+// A private InspIRCd 3 for one test class: its own loopback address, ports
+// 6667 (plain) and 6697 (TLS with TestCa's certificate), config written by
+// scripts/localnet (the one config generator), stopped by the destructor.
+//
+//     class TstFoo : public QObject {
+//         std::unique_ptr<InspircdFixture> _ircd;
+//     private slots:
+//         void initTestCase() {
+//             _ircd = std::make_unique<InspircdFixture>();
+//             WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
+//         }
+//         void cleanupTestCase() { _ircd.reset(); }
+//     };
+//
+// Clients trust it by trusting TestCa::instance().caCertificate() (or the
+// PEM at caPath()). InspIRCd sends 001 about 1 s after registration begins,
+// so register several test clients in parallel, not one after another.
+// Share one fixture per test class: starting one costs ~0.1 s plus the
+// certificate (made once per process).
+
+#include "config/deployment_settings.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+class InspircdFixture {
+public:
+    enum class Flood {
+        Relaxed, // per-user flood limits lifted: tests can send fast
+        Default, // InspIRCd's defaults: sending too fast gets the client killed
+    };
+
+    static constexpr quint16 kPlainPort = 6667;
+    static constexpr quint16 kTlsPort = 6697;
+
+    explicit InspircdFixture(Flood flood = Flood::Relaxed);
+    ~InspircdFixture(); // stop()
+
+    // The binary, the script and openssl are present.
+    static bool isAvailable();
+
+    // Starts the server (first call picks a fresh address; later calls reuse
+    // it, so a restart keeps the address) and waits until both ports accept.
+    // False with errorString() on failure; true at once when already running.
+    bool start(int timeoutMs = 15000);
+    // SIGTERM, then SIGKILL after a grace period. Safe to call twice.
+    void stop();
+    // stop() then start() on the same address and ports.
+    bool restart(int timeoutMs = 15000);
+    bool isRunning() const { return _running; }
+
+    QString errorString() const { return _error; }
+    QHostAddress address() const { return _address; }
+    QString host() const { return _address.toString(); }
+    Flood flood() const { return _flood; }
+
+    // Working folder: config, certificates, pid and log files.
+    QString dir() const;
+    QString configPath() const;         // the InspIRCd config
+    QString deploymentIniPath() const;  // INI for WYRMLIGHT_CONFIG / DeploymentSettings::load
+    QString caPath() const;             // PEM of the CA that signed the server certificate
+    QList<QSslCertificate> caCertificates() const;
+    // The server's log so far (for failure messages).
+    QString log() const;
+
+    // Delivered settings with every IRC host pointing here and the CA as
+    // extra bundle (what deploymentIniPath() holds).
+    DeploymentSettings deploymentSettings() const;
+
+    InspircdFixture(const InspircdFixture&) = delete;
+    InspircdFixture& operator=(const InspircdFixture&) = delete;
+
+private:
+    bool runScript(const QStringList& args, int timeoutMs, QString* output);
+    bool prepareCertificates();
+
+    Flood _flood;
+    std::unique_ptr<QTemporaryDir> _dir;
+    QHostAddress _address;
+    bool _running = false;
+    QString _error;
+};
