@@ -1,5 +1,7 @@
 #include "models/irc_channel.h"
 
+#include "services/irc/robot_detection.h"
+
 #include <algorithm>
 
 namespace {
@@ -345,4 +347,9 @@ void IRCChannel::addBan(const ChannelBan& ban)
         }
     }
     _bans.append(ban);
+}
+
+bool IRCChannel::isRobot(const QString& nick, const QList<CustomRobot>& robots) const
+{
+    return robot_detection::isRobotInConversation(nick, robots, userHost(nick.trimmed()));
 }

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/channel_ban.h"
+#include "models/custom_robot.h"
 #include "models/irc_message.h"
 #include "models/prefix_model.h"
 
@@ -101,6 +102,9 @@ public:
     bool renameUser(const QString& oldNick, const QString& newNick);
 
     bool hasUser(const QString& nick) const;
+    // A robot inside this conversation: in the user's own robot list, by the
+    // nick rules, or by the host recorded here for the nick.
+    bool isRobot(const QString& nick, const QList<CustomRobot>& robots) const;
     // The stored spelling of `nick`, or none when not listed.
     std::optional<QString> storedNick(const QString& nick) const;
 

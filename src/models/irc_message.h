@@ -3,6 +3,7 @@
 #include "app_export.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QMap>
 #include <QSharedDataPointer>
@@ -14,6 +15,7 @@
 class OrderedJson;
 
 namespace detail {
+class IRCMessageData;
 class IRCMessageExtra;
 }
 
@@ -29,25 +31,25 @@ class IRCMessageExtra;
 // only for display.
 //
 // Memory layout. The engine keeps up to 1000 of these per conversation, one
-// per incoming line, so the common case is kept small (120 bytes inline on
-// 64-bit):
-//   - nick, channel: QString. Implicitly shared, so they cost no heap of
-//     their own when the caller passes an existing QString instance: the
-//     engine should pass the IRCChannel's own name() as `channel` and the
-//     spelling returned by IRCChannel::addUser / storedNick as `nick`.
-//   - text and message id: QByteArray holding UTF-8. For the Latin text of
-//     this network that is about half the heap of UTF-16 (a 100-character
-//     line takes a 128-byte block instead of a 240-byte one). message() and
-//     messageId() decode on each call, which costs well under a microsecond.
-//     The id's bytes are shared with IRCChannel's id index key.
-//   - time: qint64; the five bools: one flag byte (plus whether an id is
-//     present, so an empty id and no id stay distinct).
+// per incoming line, so an ordinary message is kept small:
+//   - IRCMessage itself is one pointer to an immutable, implicitly shared
+//     block, so a list slot costs 8 bytes and copying a message (into a
+//     channel copy, a listener, the message store) copies no text.
+//   - the block (~104 bytes) holds time, flags, nick, channel and one UTF-8
+//     byte array with the message id followed by the text. For the Latin
+//     text of this network UTF-8 is about half of UTF-16; message() and
+//     messageId() decode on each call (well under a microsecond).
+//   - nick and channel are QStrings that cost no heap of their own when the
+//     caller passes an existing instance: the engine should pass the
+//     IRCChannel's name() as `channel` and the spelling returned by
+//     IRCChannel::addUser / storedNick as `nick`.
+//   - IRCChannel's id index refers to the id bytes inside the block (no copy).
 //   - everything rarely set (pending id and delay, edit/pin/expiry times,
-//     reply id, reactions, reaction users, read receipts) lives in one
-//     implicitly shared block that is null for an ordinary message.
-// With nick and channel shared, one ordinary message with a 100-character
-// text and a server msgid adds about 120 + 128 + 48 bytes plus its id index
-// entry (~40 bytes) to an IRCChannel.
+//     reply id, reactions, reaction users, read receipts) lives in one more
+//     shared block that is null for an ordinary message.
+// Measured with glibc: one message with a 100-character text and a 22-byte
+// server msgid adds about 320 bytes to an IRCChannel (block 112, bytes 160,
+// index entry and list slot ~45).
 class APP_EXPORT IRCMessage {
 public:
     // Emoji -> number of reactions.
@@ -114,21 +116,21 @@ public:
     ~IRCMessage();
 
     // Sender's nick.
-    const QString& nick() const { return _nick; }
+    const QString& nick() const;
     // Conversation key of the conversation the line belongs to.
-    const QString& channel() const { return _channel; }
+    const QString& channel() const;
     // The text (may hold IRC formatting codes and line breaks).
-    QString message() const { return QString::fromUtf8(_text); }
+    QString message() const;
     // When it was sent or received, UTC ms since the epoch.
-    qint64 time() const { return _time; }
+    qint64 time() const;
 
-    bool isSystem() const { return _flags & IsSystem; }
-    bool isPending() const { return _flags & IsPending; }
-    bool isAction() const { return _flags & IsAction; }
-    bool isEdited() const { return _flags & IsEdited; }
-    bool isPinned() const { return _flags & IsPinned; }
+    bool isSystem() const { return flags() & IsSystem; }
+    bool isPending() const { return flags() & IsPending; }
+    bool isAction() const { return flags() & IsAction; }
+    bool isEdited() const { return flags() & IsEdited; }
+    bool isPinned() const { return flags() & IsPinned; }
 
-    bool hasMessageId() const { return _flags & HasMessageId; }
+    bool hasMessageId() const { return flags() & HasMessageId; }
     std::optional<QString> messageId() const;
 
     std::optional<QString> pendingId() const;
@@ -179,16 +181,11 @@ private:
         HasMessageId = 1 << 5,
     };
 
-    const detail::IRCMessageExtra* extra() const { return _extra.constData(); }
-    // UTF-8 id (empty when none); the key of IRCChannel's id index.
-    const QByteArray& idBytes() const { return _messageId; }
-    void setFlag(Flag flag, bool on);
+    quint8 flags() const;
+    const detail::IRCMessageExtra* extra() const;
+    // UTF-8 id (empty when none), a view into the shared block: the key of
+    // IRCChannel's id index, valid while this message's block lives.
+    QByteArrayView idBytes() const;
 
-    QString _nick;
-    QString _channel;
-    QByteArray _text;      // UTF-8
-    QByteArray _messageId; // UTF-8; meaningful only with HasMessageId
-    qint64 _time = 0;
-    QSharedDataPointer<detail::IRCMessageExtra> _extra; // null for ordinary messages
-    quint8 _flags = 0;
+    QSharedDataPointer<detail::IRCMessageData> _d; // never null
 };

@@ -122,12 +122,13 @@ void TstHarnessInspircd::defaultFloodLimitsThrottleABurst()
     QVERIFY(strict.address() != _ircd->address());
 
     struct Pair {
+        explicit Pair(InspircdFixture* s) : server(s) {}
         InspircdFixture* server;
         RawLineClient sender;
         RawLineClient receiver;
     };
-    Pair relaxed { _ircd.get(), {}, {} };
-    Pair limited { &strict, {}, {} };
+    Pair relaxed(_ircd.get());
+    Pair limited(&strict);
     int n = 0;
     for (Pair* pair : { &relaxed, &limited }) {
         for (RawLineClient* client : { &pair->sender, &pair->receiver }) {

@@ -1,6 +1,8 @@
 #include "services/irc/robot_detection.h"
 
 #include "config/deployment_settings.h"
+#include "models/irc_channel.h"
+#include "services/irc/irc_service.h"
 
 #include <QMap>
 #include <QTest>
@@ -116,6 +118,25 @@ private slots:
 
         QCOMPARE(recordedHostFor(userHosts, QStringLiteral("JUAN")), OptHost("robot.example.net"));
         QCOMPARE(recordedHostFor(userHosts, QStringLiteral("nadie")), OptHost());
+    }
+
+    // The engine's and the conversation's own entry points.
+    void engineAndConversationTests()
+    {
+        DeploymentSettings::setInstance(DeploymentSettings());
+        QVERIFY(IRCService::isBotNick("SoundBOT"));
+        QVERIFY(IRCService::isBotNick("RadioFM"));
+        QVERIFY(!IRCService::isBotNick("robotina"));
+        const QString robotHost = DeploymentSettings().robotHost();
+        QVERIFY(IRCService::_isBotByHostOrNick("pepe", robotHost));
+        QVERIFY(!IRCService::_isBotByHostOrNick("pepe", std::nullopt));
+
+        IRCChannel ch("#c");
+        ch.addUser("Pepe", "x." + robotHost);
+        ch.addUser("Luis", "casa.example");
+        QVERIFY(ch.isRobot("pepe", {}));
+        QVERIFY(!ch.isRobot("luis", {}));
+        QVERIFY(!ch.isRobot("NickServ", {})); // the nick set is the engine's, not the conversation's
     }
 
     void processRulesFollowSettings()

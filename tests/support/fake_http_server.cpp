@@ -178,38 +178,11 @@ bool FakeHttpServer::listen(Mode mode, const QHostAddress& address, quint16 port
 {
     _mode = mode;
     _error.clear();
-    auto tryListen = [this, port](const QHostAddress& candidate) {
-        QTcpServer* server = nullptr;
-        if (_mode == Mode::Https) {
-            TestCa& ca = TestCa::instance();
-            if (!ca.isValid() || !ca.serverCert({ candidate }).valid) {
-                _error = ca.errorString();
-                return false;
-            }
-            auto* ssl = new QSslServer(this);
-            ssl->setSslConfiguration(ca.serverConfiguration({ candidate }));
-            server = ssl;
-        } else {
-            server = new QTcpServer(this);
-        }
-        if (!server->listen(candidate, port)) {
-            _error = QStringLiteral("cannot listen on %1:%2: %3").arg(candidate.toString()).arg(port).arg(server->errorString());
-            delete server;
-            return false;
-        }
-        delete _server;
-        _server = server;
-        return true;
-    };
-    if (!address.isNull()) {
-        if (!tryListen(address))
-            return false;
-        _address = address;
-    } else {
-        _address = bindOnUniqueLoopback(tryListen);
-        if (_address.isNull())
-            return false;
-    }
+    QTcpServer* server = listenOnLoopback(this, _mode == Mode::Https, address, port, &_address, &_error);
+    if (!server)
+        return false;
+    delete _server;
+    _server = server;
     _error.clear();
     _port = _server->serverPort();
     connect(_server, &QTcpServer::pendingConnectionAvailable, this, [this] {

@@ -17,8 +17,8 @@
 // Clients trust it by trusting TestCa::instance().caCertificate() (or the
 // PEM at caPath()). InspIRCd sends 001 about 1 s after registration begins,
 // so register several test clients in parallel, not one after another.
-// Share one fixture per test class: starting one costs ~0.1 s plus the
-// certificate (made once per process).
+// Share one fixture per test class: a start or stop costs a few hundred ms
+// (the CA and certificate are made once per process).
 
 #include "config/deployment_settings.h"
 

@@ -34,42 +34,9 @@ bool ScriptedIrcServer::listen(Mode mode, const QHostAddress& address, quint16 p
     _port = port ? port : (mode == Mode::Tls ? kTlsPort : kPlainPort);
     _error.clear();
 
-    auto tryListen = [this](const QHostAddress& candidate) {
-        QTcpServer* server = nullptr;
-        if (_mode == Mode::Tls) {
-            TestCa& ca = TestCa::instance();
-            if (!ca.isValid()) {
-                _error = ca.errorString();
-                return false;
-            }
-            if (!ca.serverCert({ candidate }).valid) {
-                _error = ca.errorString();
-                return false;
-            }
-            auto* ssl = new QSslServer(this);
-            ssl->setSslConfiguration(ca.serverConfiguration({ candidate }));
-            server = ssl;
-        } else {
-            server = new QTcpServer(this);
-        }
-        if (!server->listen(candidate, _port)) {
-            _error = QStringLiteral("cannot listen on %1:%2: %3").arg(candidate.toString()).arg(_port).arg(server->errorString());
-            delete server;
-            return false;
-        }
-        _server = server;
-        return true;
-    };
-
-    if (!address.isNull()) {
-        if (!tryListen(address))
-            return false;
-        _address = address;
-    } else {
-        _address = bindOnUniqueLoopback(tryListen);
-        if (_address.isNull())
-            return false;
-    }
+    _server = listenOnLoopback(this, _mode == Mode::Tls, address, _port, &_address, &_error);
+    if (!_server)
+        return false;
     _error.clear();
     connect(_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (_server && _server->hasPendingConnections())

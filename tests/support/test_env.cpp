@@ -1,5 +1,10 @@
 #include "test_env.h"
 
+#include "test_ca.h"
+
+#include <QSslServer>
+#include <QTcpServer>
+
 #include <QTest>
 #include <QtGlobal>
 
@@ -63,4 +68,39 @@ DeploymentSettings loopbackDeploymentSettings(const QHostAddress& address, const
     if (!caBundlePath.isEmpty())
         settings.set(QStringLiteral("tls/extra_ca_bundle"), caBundlePath);
     return settings;
+}
+
+QTcpServer* listenOnLoopback(QObject* parent, bool tls, const QHostAddress& address, quint16 port,
+                             QHostAddress* bound, QString* error)
+{
+    QTcpServer* result = nullptr;
+    auto tryListen = [&](const QHostAddress& candidate) {
+        QTcpServer* server = nullptr;
+        if (tls) {
+            TestCa& ca = TestCa::instance();
+            if (!ca.isValid() || !ca.serverCert({ candidate }).valid) {
+                *error = ca.errorString();
+                return false;
+            }
+            auto* ssl = new QSslServer(parent);
+            ssl->setSslConfiguration(ca.serverConfiguration({ candidate }));
+            server = ssl;
+        } else {
+            server = new QTcpServer(parent);
+        }
+        if (!server->listen(candidate, port)) {
+            *error = QStringLiteral("cannot listen on %1:%2: %3").arg(candidate.toString()).arg(port).arg(server->errorString());
+            delete server;
+            return false;
+        }
+        result = server;
+        return true;
+    };
+    const QHostAddress got = address.isNull() ? bindOnUniqueLoopback(tryListen)
+                                              : (tryListen(address) ? address : QHostAddress());
+    if (got.isNull())
+        return nullptr;
+    error->clear();
+    *bound = got;
+    return result;
 }

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class QObject;
+class QTcpServer;
+
 // A loopback address (127.x.y.z) that no other call in this process returned
 // and that other test processes running at the same time are very unlikely
 // to use: it is derived from the process id plus a per-process counter.
@@ -53,3 +56,10 @@ bool requireService(bool available, const char* what,
 // empty, tls/extra_ca_bundle set to it. Install it with
 // DeploymentSettings::setInstance().
 DeploymentSettings loopbackDeploymentSettings(const QHostAddress& address, const QString& caBundlePath = {});
+
+// A listening server on `address` (a fresh unique loopback address when
+// null) and `port` (0: any free port): plain TCP, or TLS with TestCa's
+// certificate for that address. On success returns the server (child of
+// `parent`) and sets `bound`; on failure returns nullptr and sets `error`.
+QTcpServer* listenOnLoopback(QObject* parent, bool tls, const QHostAddress& address, quint16 port,
+                             QHostAddress* bound, QString* error);

@@ -1,6 +1,7 @@
 #include "services/irc/irc_service.h"
 
 #include "config/debug_config.h"
+#include "services/irc/robot_detection.h"
 #include "utils/time_source.h"
 
 // Engine state, the send primitive and small queries. What each field means
@@ -52,6 +53,16 @@ bool IRCService::_isReadyToSend() const
 bool IRCService::isOwnNick(const QString& nick) const
 {
     return currentNick && !currentNick->isEmpty() && nick.compare(*currentNick, Qt::CaseInsensitive) == 0;
+}
+
+bool IRCService::isBotNick(const QString& nick)
+{
+    return robot_detection::isBotNick(nick);
+}
+
+bool IRCService::_isBotByHostOrNick(const QString& nick, const std::optional<QString>& host)
+{
+    return robot_detection::isBotByHostOrNick(nick, host);
 }
 
 IRCChannel* IRCService::channel(const QString& key)

@@ -108,6 +108,9 @@ public:
     bool _isReadyToSend() const;
     bool isRegistered() const { return _isRegistered; }
     bool isOwnNick(const QString& nick) const;
+    // Robots by nick alone, and by nick then the sender's host.
+    static bool isBotNick(const QString& nick);
+    static bool _isBotByHostOrNick(const QString& nick, const std::optional<QString>& host);
     // Bytes our ":nick!user@host " prefix takes when the server relays a
     // line of ours; chat lines are cut so the relayed line stays whole.
     int _relayPrefixReserve() const;
