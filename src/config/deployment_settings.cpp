@@ -35,6 +35,7 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "irc/network_host", K::Host, "irc.orbelnet.net" },
         { "irc/nick_service_nick", K::Nick, "nick" },
         { "irc/global_service_nick", K::Nick, "global" },
+        { "irc/channel_service_nick", K::Nick, "chan" },
         { "network/domain", K::Host, "orbelnet.net" },
         { "network/robot_host", K::Host, "robot.orbelnet.net" },
         // Nicks the engine treats as robots whatever their host: the network's

@@ -65,6 +65,7 @@ public:
     QString networkIrcHost() const { return value(QStringLiteral("irc/network_host")); }
     QString nickServiceNick() const { return value(QStringLiteral("irc/nick_service_nick")); }
     QString globalServiceNick() const { return value(QStringLiteral("irc/global_service_nick")); }
+    QString channelServiceNick() const { return value(QStringLiteral("irc/channel_service_nick")); }
     QString networkDomain() const { return value(QStringLiteral("network/domain")); }
     QString robotHost() const { return value(QStringLiteral("network/robot_host")); }
     // Lower-case nicks taken as robots by nick alone.

@@ -8,7 +8,7 @@ namespace {
 
 // Messages with a non-empty id take part in the id index and the duplicate
 // test; an empty id (a server that sent an empty msgid) identifies nothing.
-bool isIndexed(const IRCMessage& m, const QByteArray& id) { return m.hasMessageId() && !id.isEmpty(); }
+bool isIndexed(const IRCMessage& m, QByteArrayView id) { return m.hasMessageId() && !id.isEmpty(); }
 
 } // namespace
 
@@ -41,13 +41,12 @@ IRCChannel::IRCChannel(const QString& name, const Options& o)
 
 bool IRCChannel::addMessage(const IRCMessage& message)
 {
-    const QByteArray& id = message.idBytes();
-    const bool indexed = isIndexed(message, id);
-    if (indexed && _idIndex.contains(id))
+    const bool indexed = isIndexed(message, message.idBytes());
+    if (indexed && _idIndex.contains(message.idBytes()))
         return false;
     _messages.append(message);
-    if (indexed)
-        _idIndex.insert(id, _firstSeq + _messages.size() - 1);
+    if (indexed) // keyed by the bytes of the copy the list holds
+        _idIndex.insert(_messages.last().idBytes(), _firstSeq + _messages.size() - 1);
     trimToCap();
     return true;
 }
@@ -80,7 +79,8 @@ qsizetype IRCChannel::indexOfMessageId(const QString& id) const
         }
         return -1;
     }
-    const auto it = _idIndex.constFind(id.toUtf8());
+    const QByteArray utf8 = id.toUtf8();
+    const auto it = _idIndex.constFind(QByteArrayView(utf8));
     return it == _idIndex.cend() ? -1 : sequenceToIndex(*it);
 }
 
@@ -88,24 +88,23 @@ bool IRCChannel::replaceMessage(qsizetype index, const IRCMessage& message)
 {
     if (index < 0 || index >= _messages.size())
         return false;
-    const IRCMessage old = _messages.at(index);
+    const IRCMessage old = _messages.at(index); // keeps the old id bytes alive until the index lets go
     _messages[index] = message;
+    const IRCMessage& placed = _messages.at(index);
 
-    const bool oldIndexed = isIndexed(old, old.idBytes());
-    const bool newIndexed = isIndexed(message, message.idBytes());
-    if (oldIndexed == newIndexed && (!oldIndexed || old.idBytes() == message.idBytes()))
-        return true; // same id, the index is still right
     if (_idsRepeat) {
         rebuildIdIndex();
         return true;
     }
     const qint64 seq = _firstSeq + index;
-    if (oldIndexed)
+    // Even with an equal id the key is renewed: it must view the new
+    // message's bytes once the old message is gone.
+    if (isIndexed(old, old.idBytes()))
         _idIndex.remove(old.idBytes()); // ids are unique, so it pointed here
-    if (newIndexed) {
-        auto it = _idIndex.find(message.idBytes());
+    if (isIndexed(placed, placed.idBytes())) {
+        auto it = _idIndex.find(placed.idBytes());
         if (it == _idIndex.end()) {
-            _idIndex.insert(message.idBytes(), seq);
+            _idIndex.insert(placed.idBytes(), seq);
         } else {
             _idsRepeat = true;
             if (*it > seq)
@@ -142,14 +141,15 @@ bool IRCChannel::removeMessageAt(qsizetype index)
 
 void IRCChannel::setMessages(const QList<IRCMessage>& messages)
 {
+    _idIndex.clear(); // its keys view the messages about to be dropped
     _messages = messages;
     rebuildIdIndex();
 }
 
 void IRCChannel::clearMessages()
 {
-    _messages.clear();
     _idIndex.clear();
+    _messages.clear();
     _firstSeq = 0;
     _idsRepeat = false;
 }

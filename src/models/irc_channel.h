@@ -6,7 +6,7 @@
 #include "models/irc_message.h"
 #include "models/prefix_model.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QHash>
 #include <QList>
@@ -33,16 +33,16 @@ public:
     // through addBan. `messages` is taken as given (no cap, no
     // de-duplication).
     struct Options {
-        QList<IRCMessage> messages;
-        QStringList users;
-        QHash<QString, QString> userHosts;
-        QHash<QString, QString> userModes;
-        std::optional<QString> topic;
-        QStringList pinnedMessageIds;
-        QSet<QString> channelModes;
-        std::optional<QString> key;
-        std::optional<int> limit;
-        QList<ChannelBan> bans;
+        QList<IRCMessage> messages {};
+        QStringList users {};
+        QHash<QString, QString> userHosts {};
+        QHash<QString, QString> userModes {};
+        std::optional<QString> topic {};
+        QStringList pinnedMessageIds {};
+        QSet<QString> channelModes {};
+        std::optional<QString> key {};
+        std::optional<int> limit {};
+        QList<ChannelBan> bans {};
     };
 
     IRCChannel() = default;
@@ -193,9 +193,10 @@ private:
     QList<IRCMessage> _messages;
     // Non-empty UTF-8 message id -> sequence number of the first message
     // holding it; message i has sequence _firstSeq + i, so dropping the
-    // oldest messages only advances _firstSeq. The bytes are shared with the
-    // messages' own ids.
-    QHash<QByteArray, qint64> _idIndex;
+    // oldest messages only advances _firstSeq. Each key is a view of the id
+    // bytes inside a message of _messages (no copy): an entry is removed
+    // before its message leaves the list, or the index is rebuilt.
+    QHash<QByteArrayView, qint64> _idIndex;
     qint64 _firstSeq = 0;
     // Whether some id is held by more than one message (only possible
     // through the constructor, replaceMessage or setMessages); then the

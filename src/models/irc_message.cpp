@@ -34,6 +34,40 @@ public:
     }
 };
 
+// The message itself. Never changed once a message has been handed out:
+// copyWith works on a detached copy. IRCChannel's id index points into
+// `bytes`, which is why it is only ever replaced, never edited in place.
+class IRCMessageData : public QSharedData {
+public:
+    quint8 flags = 0;
+    qint32 idLength = 0; // the first idLength bytes of `bytes` are the id
+    qint64 time = 0;
+    QString nick;
+    QString channel;
+    QByteArray bytes; // UTF-8 id followed by the UTF-8 text
+    QSharedDataPointer<IRCMessageExtra> extra; // null for ordinary messages
+
+    void setFlag(quint8 flag, bool on)
+    {
+        if (on)
+            flags |= flag;
+        else
+            flags &= quint8(~flag);
+    }
+
+    QByteArrayView text() const { return QByteArrayView(bytes).sliced(idLength); }
+    QByteArrayView id() const { return QByteArrayView(bytes).first(idLength); }
+    void setIdAndText(QByteArrayView id, QByteArrayView text)
+    {
+        QByteArray b;
+        b.reserve(id.size() + text.size());
+        b.append(id);
+        b.append(text);
+        bytes = std::move(b);
+        idLength = qint32(id.size());
+    }
+};
+
 } // namespace detail
 
 namespace {
@@ -58,7 +92,7 @@ IRCMessage::ReactionUsers withoutRepeats(const IRCMessage::ReactionUsers& users)
 
 } // namespace
 
-IRCMessage::IRCMessage() = default;
+IRCMessage::IRCMessage() : _d(new detail::IRCMessageData) { }
 IRCMessage::IRCMessage(const IRCMessage&) = default;
 IRCMessage::IRCMessage(IRCMessage&&) noexcept = default;
 IRCMessage& IRCMessage::operator=(const IRCMessage&) = default;
@@ -66,23 +100,32 @@ IRCMessage& IRCMessage::operator=(IRCMessage&&) noexcept = default;
 IRCMessage::~IRCMessage() = default;
 
 IRCMessage::IRCMessage(const QString& nick, const QString& channel, const QString& message, qint64 time)
-    : _nick(nick), _channel(channel), _text(message.toUtf8()), _time(time)
+    : _d(new detail::IRCMessageData)
 {
+    _d->nick = nick;
+    _d->channel = channel;
+    _d->time = time;
+    _d->bytes = message.toUtf8();
 }
 
 IRCMessage::IRCMessage(const QString& nick, const QString& channel, const QString& message, qint64 time,
                        const Options& o)
-    : IRCMessage(nick, channel, message, time)
+    : _d(new detail::IRCMessageData)
 {
-    setFlag(IsSystem, o.isSystem);
-    setFlag(IsPending, o.isPending);
-    setFlag(IsAction, o.isAction);
-    setFlag(IsEdited, o.isEdited);
-    setFlag(IsPinned, o.isPinned);
-    if (o.messageId) {
-        setFlag(HasMessageId, true);
-        _messageId = o.messageId->toUtf8();
-    }
+    detail::IRCMessageData* d = _d.data();
+    d->nick = nick;
+    d->channel = channel;
+    d->time = time;
+    d->setFlag(IsSystem, o.isSystem);
+    d->setFlag(IsPending, o.isPending);
+    d->setFlag(IsAction, o.isAction);
+    d->setFlag(IsEdited, o.isEdited);
+    d->setFlag(IsPinned, o.isPinned);
+    d->setFlag(HasMessageId, o.messageId.has_value());
+    if (o.messageId)
+        d->setIdAndText(o.messageId->toUtf8(), message.toUtf8());
+    else
+        d->bytes = message.toUtf8();
 
     const bool rare = o.pendingId || o.delaySeconds || o.editedAt || o.replyToMessageId || !o.reactions.isEmpty()
         || !o.reactionUsers.isEmpty() || o.pinnedAt || o.pinnedBy || o.expiresAt || !o.readBy.isEmpty();
@@ -99,22 +142,22 @@ IRCMessage::IRCMessage(const QString& nick, const QString& channel, const QStrin
     x->pinnedBy = o.pinnedBy;
     x->expiresAt = o.expiresAt;
     x->readBy = o.readBy;
-    _extra = x;
+    d->extra = x;
 }
 
-void IRCMessage::setFlag(Flag flag, bool on)
-{
-    if (on)
-        _flags |= flag;
-    else
-        _flags &= quint8(~flag);
-}
+const QString& IRCMessage::nick() const { return _d->nick; }
+const QString& IRCMessage::channel() const { return _d->channel; }
+QString IRCMessage::message() const { return QString::fromUtf8(_d->text()); }
+qint64 IRCMessage::time() const { return _d->time; }
+quint8 IRCMessage::flags() const { return _d->flags; }
+const detail::IRCMessageExtra* IRCMessage::extra() const { return _d->extra.constData(); }
+QByteArrayView IRCMessage::idBytes() const { return _d->id(); }
 
 std::optional<QString> IRCMessage::messageId() const
 {
     if (!hasMessageId())
         return std::nullopt;
-    return QString::fromUtf8(_messageId);
+    return QString::fromUtf8(_d->id());
 }
 
 std::optional<QString> IRCMessage::pendingId() const { return extra() ? extra()->pendingId : std::nullopt; }
@@ -172,25 +215,27 @@ QString IRCMessage::generateMessageId()
 IRCMessage IRCMessage::copyWith(const Changes& c) const
 {
     IRCMessage m = *this;
-    if (c.message)
-        m._text = c.message->toUtf8();
-    if (c.isPending)
-        m.setFlag(IsPending, *c.isPending);
-    if (c.messageId) {
-        m.setFlag(HasMessageId, true);
-        m._messageId = c.messageId->toUtf8();
+    detail::IRCMessageData* d = m._d.data(); // detaches: this message stays as it is
+    if (c.message || c.messageId) {
+        const QByteArray id = c.messageId ? c.messageId->toUtf8() : _d->id().toByteArray();
+        const QByteArray text = c.message ? c.message->toUtf8() : _d->text().toByteArray();
+        d->setIdAndText(id, text);
     }
+    if (c.messageId)
+        d->setFlag(HasMessageId, true);
+    if (c.isPending)
+        d->setFlag(IsPending, *c.isPending);
     if (c.isEdited)
-        m.setFlag(IsEdited, *c.isEdited);
+        d->setFlag(IsEdited, *c.isEdited);
     if (c.isPinned)
-        m.setFlag(IsPinned, *c.isPinned);
+        d->setFlag(IsPinned, *c.isPinned);
 
     const bool touchesExtra = c.delaySeconds || c.editedAt || c.reactions || c.reactionUsers || c.pinnedAt
         || c.pinnedBy || c.expiresAt || c.readBy;
     if (touchesExtra) {
-        if (!m._extra)
-            m._extra = new detail::IRCMessageExtra;
-        detail::IRCMessageExtra* x = m._extra.data(); // detaches from the original
+        if (!d->extra)
+            d->extra = new detail::IRCMessageExtra;
+        detail::IRCMessageExtra* x = d->extra.data(); // detaches from the original
         if (c.delaySeconds)
             x->delaySeconds = c.delaySeconds;
         if (c.editedAt)
@@ -208,7 +253,7 @@ IRCMessage IRCMessage::copyWith(const Changes& c) const
         if (c.readBy)
             x->readBy = *c.readBy;
         if (x->isEmpty())
-            m._extra.reset();
+            d->extra.reset();
     }
     return m;
 }
@@ -238,10 +283,10 @@ OrderedJson IRCMessage::toJson() const
         readJson.insert(it.key(), it.value());
 
     OrderedJson o = OrderedJson::object();
-    o.insert(QStringLiteral("nick"), _nick);
-    o.insert(QStringLiteral("channel"), _channel);
+    o.insert(QStringLiteral("nick"), _d->nick);
+    o.insert(QStringLiteral("channel"), _d->channel);
     o.insert(QStringLiteral("message"), message());
-    o.insert(QStringLiteral("timestamp"), _time);
+    o.insert(QStringLiteral("timestamp"), _d->time);
     o.insert(QStringLiteral("isSystem"), isSystem());
     o.insert(QStringLiteral("isPending"), isPending());
     o.insert(QStringLiteral("pendingId"), optionalText(x ? x->pendingId : std::nullopt));
@@ -467,7 +512,7 @@ std::optional<IRCMessage> IRCMessage::fromJson(const QJsonObject& object, QStrin
 
 QString IRCMessage::toString() const
 {
-    QString s = u'[' + _channel + QStringLiteral("] <") + _nick + QStringLiteral("> ") + message();
+    QString s = u'[' + _d->channel + QStringLiteral("] <") + _d->nick + QStringLiteral("> ") + message();
     if (isPending())
         s += QStringLiteral(" [PENDIENTE]");
     return s;

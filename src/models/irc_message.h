@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "utils/ordered_json.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,8 +12,6 @@
 #include <QStringList>
 
 #include <optional>
-
-class OrderedJson;
 
 namespace detail {
 class IRCMessageData;
@@ -67,20 +66,20 @@ public:
     struct Options {
         bool isSystem = false;
         bool isPending = false;
-        std::optional<QString> pendingId;
-        std::optional<int> delaySeconds;
+        std::optional<QString> pendingId {};
+        std::optional<int> delaySeconds {};
         bool isAction = false;
-        std::optional<QString> messageId;
+        std::optional<QString> messageId {};
         bool isEdited = false;
-        std::optional<qint64> editedAt;
-        std::optional<QString> replyToMessageId;
-        ReactionCounts reactions;
-        ReactionUsers reactionUsers;
+        std::optional<qint64> editedAt {};
+        std::optional<QString> replyToMessageId {};
+        ReactionCounts reactions {};
+        ReactionUsers reactionUsers {};
         bool isPinned = false;
-        std::optional<qint64> pinnedAt;
-        std::optional<QString> pinnedBy;
-        std::optional<qint64> expiresAt;
-        ReadReceipts readBy;
+        std::optional<qint64> pinnedAt {};
+        std::optional<QString> pinnedBy {};
+        std::optional<qint64> expiresAt {};
+        ReadReceipts readBy {};
     };
 
     // The replaceable fields of copyWith; an absent value keeps the current
@@ -88,19 +87,19 @@ public:
     // pinnedAt/pinnedBy on unpin), take options(), reset the fields and
     // construct a new message with the same nick, channel and time.
     struct Changes {
-        std::optional<QString> message;
-        std::optional<bool> isPending;
-        std::optional<int> delaySeconds;
-        std::optional<QString> messageId;
-        std::optional<bool> isEdited;
-        std::optional<qint64> editedAt;
-        std::optional<ReactionCounts> reactions;
-        std::optional<ReactionUsers> reactionUsers;
-        std::optional<bool> isPinned;
-        std::optional<qint64> pinnedAt;
-        std::optional<QString> pinnedBy;
-        std::optional<qint64> expiresAt;
-        std::optional<ReadReceipts> readBy;
+        std::optional<QString> message {};
+        std::optional<bool> isPending {};
+        std::optional<int> delaySeconds {};
+        std::optional<QString> messageId {};
+        std::optional<bool> isEdited {};
+        std::optional<qint64> editedAt {};
+        std::optional<ReactionCounts> reactions {};
+        std::optional<ReactionUsers> reactionUsers {};
+        std::optional<bool> isPinned {};
+        std::optional<qint64> pinnedAt {};
+        std::optional<QString> pinnedBy {};
+        std::optional<qint64> expiresAt {};
+        std::optional<ReadReceipts> readBy {};
     };
 
     // An empty message (no nick, channel or text, time 0); exists so that

@@ -14,18 +14,18 @@ public:
     // The optional constructor arguments with their defaults, in field order:
     //   WhoisInfo("bob", {.username = "u", .host = "h"})
     struct Options {
-        std::optional<QString> username;
-        std::optional<QString> host;
-        std::optional<QString> realName;
-        std::optional<QString> server;
-        std::optional<QString> serverInfo;
-        std::optional<qint64> idleSeconds;
-        std::optional<qint64> signonTime; // UTC ms since the epoch
-        QStringList channels;
+        std::optional<QString> username {};
+        std::optional<QString> host {};
+        std::optional<QString> realName {};
+        std::optional<QString> server {};
+        std::optional<QString> serverInfo {};
+        std::optional<qint64> idleSeconds {};
+        std::optional<qint64> signonTime {}; // UTC ms since the epoch
+        QStringList channels {};
         bool isAway = false;
-        std::optional<QString> awayMessage;
+        std::optional<QString> awayMessage {};
         bool isStaff = false;
-        std::optional<QString> staffRole;
+        std::optional<QString> staffRole {};
         bool isSecureConnection = false;
     };
 
@@ -33,16 +33,16 @@ public:
     // (so an away message cannot be cleared through it). nick, username, host
     // and realName are always kept.
     struct Changes {
-        std::optional<QString> server;
-        std::optional<QString> serverInfo;
-        std::optional<qint64> idleSeconds;
-        std::optional<qint64> signonTime;
-        std::optional<QStringList> channels;
-        std::optional<bool> isAway;
-        std::optional<QString> awayMessage;
-        std::optional<bool> isStaff;
-        std::optional<QString> staffRole;
-        std::optional<bool> isSecureConnection;
+        std::optional<QString> server {};
+        std::optional<QString> serverInfo {};
+        std::optional<qint64> idleSeconds {};
+        std::optional<qint64> signonTime {};
+        std::optional<QStringList> channels {};
+        std::optional<bool> isAway {};
+        std::optional<QString> awayMessage {};
+        std::optional<bool> isStaff {};
+        std::optional<QString> staffRole {};
+        std::optional<bool> isSecureConnection {};
     };
 
     WhoisInfo() = default;

@@ -303,9 +303,10 @@ private:
                 return false;
             target = path + u'.' + QString::number(n) + kCorruptSuffix;
         }
-        const bool ok = QFile::rename(path, target);
+        if (!QFile::rename(path, target))
+            return false;
         debugConsole("⚠️ [ChatHistory] Archivo dañado apartado: ", target);
-        return ok;
+        return true;
     }
 
     static bool writeFile(const QString& path, const QList<IRCMessage>& list)

@@ -1,20 +1,30 @@
 #include "services/irc/irc_line_splitter.h"
 
+#include <algorithm>
+
 void IrcLineSplitter::append(QByteArrayView chunk)
 {
     if (_discarding) {
-        const qsizetype lf = chunk.indexOf('\n');
-        if (lf < 0)
+        qsizetype end = -1;
+        if (_discardEndsInCr && chunk.startsWith('\n'))
+            end = 1;
+        else if (const qsizetype crlf = chunk.indexOf(QByteArrayView("\r\n")); crlf >= 0)
+            end = crlf + 2;
+        if (end < 0) {
+            if (!chunk.isEmpty())
+                _discardEndsInCr = chunk.endsWith('\r');
             return;
-        chunk = chunk.sliced(lf + 1);
+        }
+        chunk = chunk.sliced(end);
         _discarding = false;
+        _discardEndsInCr = false;
     }
     if (chunk.isEmpty())
         return;
     if (_pos > 0) {
         // Drop the lines already handed out before growing the buffer.
         _buffer.remove(0, _pos);
-        _scanFrom -= _pos;
+        _scanFrom = std::max<qsizetype>(0, _scanFrom - _pos);
         _pos = 0;
     }
     _buffer.append(chunk.data(), chunk.size());
@@ -23,27 +33,25 @@ void IrcLineSplitter::append(QByteArrayView chunk)
 bool IrcLineSplitter::nextLine(QByteArrayView& line)
 {
     for (;;) {
-        const qsizetype lf = _buffer.indexOf('\n', std::max(_pos, _scanFrom));
-        if (lf < 0)
+        const qsizetype crlf = _buffer.indexOf("\r\n", std::max(_pos, _scanFrom));
+        if (crlf < 0)
             break;
         const qsizetype start = _pos;
-        _pos = lf + 1;
+        _pos = crlf + 2;
         _scanFrom = _pos;
-        qsizetype end = lf;
-        if (end > start && _buffer.at(end - 1) == '\r')
-            --end;
-        if (lf - start > kMaxLineBytes) {
+        if (crlf - start > kMaxLineBytes) {
             ++_dropped;
             continue;
         }
-        line = QByteArrayView(_buffer.constData() + start, end - start);
+        line = QByteArrayView(_buffer.constData() + start, crlf - start);
         return true;
     }
-
-    _scanFrom = _buffer.size();
+    // A CR at the very end may meet its LF in the next chunk.
+    _scanFrom = std::max(_pos, _buffer.size() - 1);
     if (_buffer.size() - _pos > kMaxLineBytes) {
         ++_dropped;
         _discarding = true;
+        _discardEndsInCr = _buffer.endsWith('\r');
         _buffer.clear();
         _pos = 0;
         _scanFrom = 0;
@@ -62,5 +70,6 @@ void IrcLineSplitter::reset()
     _pos = 0;
     _scanFrom = 0;
     _discarding = false;
+    _discardEndsInCr = false;
     _dropped = 0;
 }

@@ -5,11 +5,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// Cuts a received byte stream into lines. Lines end at LF; a CR right before
-// the LF is removed too. Bytes after the last LF wait for the next chunk. A
-// line longer than kMaxLineBytes (before its LF) is dropped whole, counted,
-// and everything up to its LF is skipped, so a peer that never ends a line
-// cannot make the buffer grow without bound.
+// Cuts a received byte stream into lines. A line ends at CR LF (the CR and
+// the LF may arrive in different chunks); a bare LF or CR is part of the
+// line. Bytes after the last CR LF wait for the next chunk. A line longer
+// than kMaxLineBytes is dropped whole, counted, and everything up to its
+// CR LF is skipped, so a peer that never ends a line cannot make the buffer
+// grow without bound.
 //
 //     splitter.append(socket.readAll());
 //     QByteArrayView line;
@@ -28,7 +29,7 @@ public:
     // Forgets every buffered byte (a new connection starts clean).
     void reset();
 
-    // Bytes waiting for their LF.
+    // Bytes waiting for their CR LF.
     qsizetype pendingBytes() const { return _buffer.size() - _pos; }
     // Lines dropped for being too long since construction or reset().
     qint64 droppedLines() const { return _dropped; }
@@ -36,7 +37,8 @@ public:
 private:
     QByteArray _buffer;
     qsizetype _pos = 0;       // start of the first unread line in _buffer
-    qsizetype _scanFrom = 0;  // bytes before this hold no LF after _pos
+    qsizetype _scanFrom = 0;  // no CR LF starts before this (after _pos)
     bool _discarding = false; // skipping the rest of an over-long line
+    bool _discardEndsInCr = false; // the skipped bytes ended in CR
     qint64 _dropped = 0;
 };

@@ -1,6 +1,7 @@
 #include "services/irc/irc_service.h"
 
 #include "config/debug_config.h"
+#include "services/chat_history_service.h"
 #include "services/irc/robot_detection.h"
 #include "utils/time_source.h"
 
@@ -13,9 +14,15 @@ TimeSource& IRCService::defaultTimeSource()
     return TimeSource::system();
 }
 
-IRCService::IRCService(TimeSource& time, QObject* parent)
+IRCService::IRCService(TimeSource& time, QObject* parent, ChatHistoryService* history)
     : QObject(parent)
     , _time(time)
+{
+    _history = history;
+}
+
+IRCService::IRCService()
+    : IRCService(defaultTimeSource(), nullptr, &ChatHistoryService::instance())
 {
 }
 

@@ -13,12 +13,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+class ChatHistoryService;
 class TimeSource;
 class Timer;
 struct IrcLine;
@@ -57,8 +59,10 @@ public:
     static const QStringList& capabilityWishList();
     static inline const QString kMainChannel = QStringLiteral("#orbelnet");
 
-    explicit IRCService(TimeSource& time, QObject* parent = nullptr);
-    IRCService() : IRCService(defaultTimeSource()) { }
+    // `history` keeps the conversations on disk; none keeps nothing (tests).
+    explicit IRCService(TimeSource& time, QObject* parent = nullptr, ChatHistoryService* history = nullptr);
+    // The process's engine: system clock, the process's history files.
+    IRCService();
     ~IRCService() override;
 
     // --- connect and registration ------------------------------------
@@ -187,6 +191,293 @@ public:
     ListenerHandle addAwayStatusListener(std::function<void(bool, const std::optional<QString>&)> cb, QObject* ctx = nullptr) { return awayStatusListeners.add(std::move(cb), ctx); }
     ListenerHandle addTypingListener(std::function<void(const QString&, const QString&, bool)> cb, QObject* ctx = nullptr) { return typingListeners.add(std::move(cb), ctx); }
 
+    // === concern sections: each file of the engine declares its own public
+    // operations and state in its section below. ===========================
+    // [public: messages]  PRIVMSG/NOTICE intake, history batches, echo
+    static constexpr int kHistoryPageSize = 50;
+    static constexpr qint64 kPlusPNoticeIntervalMs = 60'000;
+    static constexpr qint64 kOwnEchoMatchWindowMs = 30'000;
+    // Asks the server for a page of history: the newest page, or the page
+    // before `beforeMsgId`.
+    void requestHistory(const QString& target, std::optional<QString> beforeMsgId = std::nullopt);
+    std::optional<QString> chathistoryBatchRef;
+    std::optional<QString> chathistoryBatchTarget;
+    QList<IRCMessage> chathistoryBatchMessages;
+    ListenerHandle addChathistoryListener(std::function<void(const QString&, const QList<IRCMessage>&)> cb, QObject* ctx = nullptr) { return chathistoryListeners.add(std::move(cb), ctx); }
+    void removeChathistoryListener(ListenerHandle h) { chathistoryListeners.remove(h); }
+    // [/public: messages]
+    // [public: tags]  IRCv3 client tags, reactions, edits, pins, typing, pending, expiry
+    // Where pins outlive the process. The base keeps nothing; a real store
+    // is set with setPinStore. Either call may throw: the engine reports the
+    // error as a diagnostic and keeps its in-memory state.
+    class PinStore {
+    public:
+        virtual ~PinStore() = default;
+        // Writes the message with its current pin state under `server`.
+        virtual void savePin(const IRCMessage& message, const QString& server) { Q_UNUSED(message); Q_UNUSED(server); }
+        // Up to `limit` stored messages of `conversation` under `server`.
+        virtual QList<IRCMessage> storedMessages(const QString& server, const QString& conversation, int limit)
+        {
+            Q_UNUSED(server); Q_UNUSED(conversation); Q_UNUSED(limit);
+            return {};
+        }
+    };
+    void setPinStore(std::shared_ptr<PinStore> store);
+
+    static constexpr qint64 kReactionMatchWindowMs = 5000;
+    static constexpr int kPinHistoryLimit = 500;
+    static constexpr qint64 kPendingConfirmDelayMs = 500;
+
+    // Reactions, edits, pins, replies, read marks, typing, pokes. A
+    // conversation name is a conversation key, else a channel name.
+    bool reactToMessage(const IRCMessage& message, const QString& emoji);
+    bool toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji);
+    bool sendReaction(const QString& target, const QString& messageId, const QString& emoji);
+    bool unsendReaction(const QString& target, const QString& messageId, const QString& emoji);
+    bool editMessage(const QString& conversation, const QString& messageId, const QString& newText);
+    bool pinMessage(const QString& conversation, const QString& messageId, bool broadcast = true);
+    bool unpinMessage(const QString& conversation, const QString& messageId, bool broadcast = true);
+    void replyToMessage(const QString& conversation, const QString& messageId, const QString& text);
+    int getReplyCount(const QString& conversation, const QString& messageId) const;
+    QList<IRCMessage> getReplies(const QString& conversation, const QString& messageId) const;
+    std::optional<IRCMessage> getMessageById(const QString& conversation, const QString& messageId) const;
+    bool markAsRead(const QString& conversation, const QString& messageId, const QString& nick);
+    void sendTyping(const QString& target);
+    void sendTypingStop(const QString& target);
+    void sendPoke(const QString& nick, const std::optional<QString>& channel = std::nullopt);
+
+    // Pending (not yet echoed) own messages and temporary messages.
+    bool confirmPendingMessage(const QString& target, const QString& text,
+                               const std::optional<QString>& serverMsgId = std::nullopt);
+    bool removePendingMessage(const QString& conversation, const QString& pendingId);
+    bool forceSendPendingMessage(const QString& channel);
+    bool forceSendPendingPrivateMessage(const QString& nick);
+    bool setMessageExpiration(const QString& conversation, const QString& messageId, qint64 durationMs);
+
+    // For the PRIVMSG handler. `text` is the PRIVMSG text as received (CTCP
+    // delimiters included), `conversation` its conversation key. True when
+    // the line was an in-band reaction / typing notice and must not be shown.
+    bool _tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text);
+    bool _tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text);
+    // Changes received from `nick`; unknown conversations or ids change
+    // nothing (an unknown reaction target goes to the unresolved-reaction
+    // listeners).
+    void _applyReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
+    void _removeReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
+    void _applyEditFromServer(const QString& key, const QString& sender, const QString& messageId, const QString& newText);
+    void _applyPinFromServer(const QString& key, const QString& sender, const QString& messageId, bool pinned);
+    // A received TAGMSG: sender, parameter words, client tags (values unescaped).
+    void _handleTagMsg(const QString& sender, const QStringList& params, const QHash<QString, QString>& tags);
+    // Stored pins of a conversation: read once per run (deferred), and
+    // applied to the messages held; call the latter after storing a message.
+    void _ensurePinnedFromHistory(const QString& key);
+    int _applyPinnedFromHistory(const QString& key);
+    static bool _multilineMessagesMatch(const QString& a, const QString& b);
+    static QString _normalizeMultilineForCompare(const QString& text);
+    void _failLatestPendingInChannel(const QString& key);
+
+    QHash<QString, IRCMessage> pinnedMessagesById;
+    QHash<QString, QSet<QString>> pinnedIdsByConversation;
+    QSet<QString> pinsLoadedConversations;
+    // pendingId -> the timer that will write the held-back message.
+    std::map<QString, std::unique_ptr<Timer>> delayedSendTimers;
+    // [/public: tags]
+    // [public: membership]  JOIN/PART/KICK/QUIT/NICK/NAMES/MODE/TOPIC/INVITE, modes and bans
+    static constexpr qint64 kNamesTopicThirdMs = 3000;
+    static constexpr qint64 kChannelJoinEventDelayMs = 500;
+    static constexpr qint64 kNewUserWhoisDelayMs = 2000;
+    static constexpr qint64 kWhoisFreshMs = 300'000;
+    static constexpr qint64 kWhoAfterNamesMs = 500;
+    static inline const QStringList kHelpChannels { QStringLiteral("#ayuda"), QStringLiteral("#cau") };
+    static inline const QString kWerewolfChannel = QStringLiteral("#werewolf");
+
+    // Channel modes and bans as the moderation dialogs change them. The
+    // channel is normalised; what is sent is that name.
+    void requestChannelModes(const QString& channel);
+    void toggleChannelMode(const QString& channel, const QString& mode, bool on);
+    // An absent limit or one below 1 removes it.
+    void setChannelLimit(const QString& channel, std::optional<int> limit);
+    // An absent or empty key removes it.
+    void setChannelKey(const QString& channel, const std::optional<QString>& key);
+    void requestBanList(const QString& channel);
+    // Dialog title for a refused JOIN ("471", "473", ...).
+    static QString joinRejectTitle(const QString& numeric);
+    // Forgets a channel locally (joined, pending, session, conversation,
+    // current); nothing is sent.
+    void abandonLocalChannel(const QString& channel);
+    // A server refused our JOIN: forget the channel, tell the join-fail
+    // listeners (channel key, text, numeric). Called by the refusal numerics.
+    void _handleJoinRejected(const QString& channel, const QString& text, const QString& numeric);
+    // Applies a MODE change ("+o-v", arguments) to a channel record, using
+    // the channel's membership prefix model. True when something changed.
+    bool _applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments);
+    // None for an absent or empty name, else the normalised channel name.
+    static std::optional<QString> _getChannelKey(const std::optional<QString>& name);
+    // [/public: membership]
+    // [public: queries]  WHOIS/LIST/WHO/operator output, error numerics, simple commands
+    static constexpr qint64 kWhoRefreshDelayMs = 2000;
+    static constexpr qint64 kNickStatusTimeoutMs = 10'000;
+    static constexpr qint64 kIRCOpCommandTimeoutMs = 3000;
+    static constexpr qint64 kIRCOpConnectTimeoutMs = 5000;
+    // A 401 for a private partner written to less than this long ago tells
+    // the conversation that the partner has gone.
+    static constexpr qint64 kOfflineNoticeWindowMs = 30'000;
+
+    // The answer of one nick-service STATUS query: completed once, with the
+    // service's status code or with nothing. Copies share the completion.
+    class NickStatusCompleter {
+    public:
+        using Callback = std::function<void(std::optional<int>)>;
+        bool isCompleted() const { return _s->completed; }
+        std::optional<int> value() const { return _s->value; }
+        // Only the first completion counts.
+        void complete(std::optional<int> value)
+        {
+            if (_s->completed)
+                return;
+            _s->completed = true;
+            _s->value = value;
+            auto waiters = std::move(_s->waiters);
+            _s->waiters.clear();
+            const auto keep = _s;
+            for (auto& [cb, hasCtx, ctx] : waiters)
+                if (!hasCtx || ctx)
+                    cb(keep->value);
+        }
+        // Called at once when already completed.
+        void wait(Callback cb, QObject* ctx = nullptr)
+        {
+            if (_s->completed) {
+                cb(_s->value);
+                return;
+            }
+            _s->waiters.push_back({ std::move(cb), ctx != nullptr, ctx });
+        }
+        bool operator==(const NickStatusCompleter& o) const { return _s == o._s; }
+
+    private:
+        struct Waiter {
+            Callback cb;
+            bool hasCtx;
+            QPointer<QObject> ctx;
+        };
+        struct State {
+            bool completed = false;
+            std::optional<int> value;
+            std::vector<Waiter> waiters;
+        };
+        std::shared_ptr<State> _s = std::make_shared<State>();
+    };
+
+    // Simple commands and questions answered from the engine's state.
+    void sendWhois(const QString& nick);
+    std::optional<WhoisInfo> getWhoisInfo(const QString& nick) const;
+    void changeNick(const QString& newNick);
+    void sendServiceMessage(const QString& service, const QString& text);
+    void markSessionIdentifyPassword(const QString& password);
+    void partChannel(const QString& channel);
+    bool isChannelJoined(const QString& channel) const;
+    void sendAway(const std::optional<QString>& text = std::nullopt);
+    void sendBack();
+    void sendNames(const QString& channel);
+    void sendList(const QString& filter = QString());
+    void sendWho(const QString& channel);
+    bool isUserIgnored(const QString& nick) const;
+    void setIgnoreAllPrivates(bool value) { ignoreAllPrivates = value; }
+    // Asks the nick service for the nick's status; completes with its code,
+    // or with nothing when no usable answer came within kNickStatusTimeoutMs.
+    NickStatusCompleter checkNickStatus(const QString& nick);
+    // Completes and forgets the running STATUS query of `nick` (any case).
+    void _completeNickStatus(const QString& nick, std::optional<int> status);
+    void sendChanServCommand(const QString& channel, const QString& command, const QString& parameters = QString());
+
+    // IRC-operator commands whose output is collected.
+    void timeCommand();
+    void motdCommand();
+    // Hands the collected output to the operator command listeners and ends
+    // the running command; its timer is cancelled unless told otherwise.
+    void _finishIRCOpCommand(bool cancelTimer = true);
+
+    // The membership prefixes a WHO status ("H@+", "G*~") holds, highest
+    // first, as the server's PREFIX model knows them; none without any.
+    std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
+
+    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer
+    // LIST entries {"channel", "users", "topic"} since the last 321.
+    QList<QVariantMap> listBuffer;
+    // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
+    QList<QVariantMap> whoBuffer;
+    QStringList ircOpOutputBuffer;
+    std::unique_ptr<Timer> _ircopCommandTimer;
+    QHash<QString, NickStatusCompleter> nickStatusCompleters; // lower-cased nick
+    std::map<QString, std::unique_ptr<Timer>> whoRefreshTimers; // channel -> pending WHO refresh
+
+    ListenerList<const QList<QVariantMap>&> listListeners { ListenerFailure::Stops };
+    ListenerList<const QList<QVariantMap>&> whoListeners { ListenerFailure::Stops };
+    ListenerList<const QStringList&> ircOpCommandListeners { ListenerFailure::Stops };
+    ListenerHandle addListListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return listListeners.add(std::move(cb), ctx); }
+    void removeListListener(ListenerHandle h) { listListeners.remove(h); }
+    ListenerHandle addWhoListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return whoListeners.add(std::move(cb), ctx); }
+    void removeWhoListener(ListenerHandle h) { whoListeners.remove(h); }
+    ListenerHandle addIRCOpCommandListener(std::function<void(const QStringList&)> cb, QObject* ctx = nullptr) { return ircOpCommandListeners.add(std::move(cb), ctx); }
+    void removeIRCOpCommandListener(ListenerHandle h) { ircOpCommandListeners.remove(h); }
+    void _notifyListListeners(const QList<QVariantMap>& entries) { listListeners.fire(entries); }
+    void _notifyWhoListeners(const QList<QVariantMap>& entries) { whoListeners.fire(entries); }
+    void _notifyIRCOpCommandListeners(const QStringList& lines) { ircOpCommandListeners.fire(lines); }
+    // [/public: queries]
+    // [public: lifetime]  engine timers, reconnect, resume, disconnect
+    static constexpr qint64 kLagPingIntervalMs = 20'000;
+    static constexpr qint64 kLagPingFreshMs = 5000;          // a tick skips a PING this recent
+    static constexpr qint64 kHeartbeatIntervalMs = 15'000;
+    static constexpr qint64 kHeartbeatTimeoutMs = 75'000;    // silence that counts as a dead server
+    static constexpr qint64 kHeartbeatDeadSocketMs = 40'000; // unanswered PING with no line ever
+    static constexpr qint64 kExpiryCheckIntervalMs = 10'000;
+    static constexpr qint64 kAwayRefreshIntervalMs = 120'000;
+    static constexpr qint64 kWhoisRefreshAgeMs = 120'000;
+    static constexpr qint64 kWhoisSignonStaleMs = 300'000;
+    static constexpr qint64 kWhoisRefreshSpacingMs = 500;
+    static constexpr qint64 kAvatarFirstPollMs = 10'000;
+    static constexpr qint64 kAvatarPollIntervalMs = 300'000;
+    static constexpr qint64 kAvatarRequestTimeoutMs = 10'000;
+    static constexpr int kMaxReconnectAttempts = 15;
+    static constexpr qint64 kReconnectFirstDelayMs = 2000;
+    static constexpr qint64 kReconnectMinDelayMs = 2000;
+    static constexpr qint64 kReconnectMaxDelayMs = 30'000;
+    static constexpr qint64 kRestoreIdentifyDelayMs = 2500;
+    static constexpr qint64 kRestoreJoinFirstMs = 3200;
+    static constexpr qint64 kRestoreJoinSpacingMs = 450;
+    static constexpr qint64 kResumeCheckDelayMs = 2000;
+    static constexpr qint64 kResumeIdleMs = 30'000;
+    static constexpr qint64 kResumeProbeWaitMs = 5000;
+    static constexpr qint64 kQuitFlushMs = 500;               // time the QUIT gets to leave
+    static inline const QString kAvatarCheckPath = QStringLiteral("/api/avatar-check.php");
+
+    // Wait before the next reconnect attempt after `attempts` failed ones.
+    static qint64 reconnectDelayMs(int attempts);
+    // The application's state changes; only coming back to the foreground
+    // (active after inactive, hidden or suspended) matters.
+    void handleAppLifecycleState(Qt::ApplicationState state);
+    // The user's disconnect: QUIT, no automatic reconnect until the next
+    // connect. `done` runs once the socket is released.
+    void disconnect(const QString& reason, Done done = nullptr);
+
+    ListenerHandle addAvatarChangedListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr) { return avatarChangedListeners.add(std::move(cb), ctx); }
+    void removeAvatarChangedListener(ListenerHandle h) { avatarChangedListeners.remove(h); }
+    void _notifyAvatarChangedListeners(const QString& nick) { avatarChangedListeners.fire(nick); }
+
+    // Connection timers; created on first use, stopped (not destroyed) when
+    // the connection ends so that a callback never outlives its timer.
+    std::unique_ptr<Timer> lagPingTimer;
+    std::unique_ptr<Timer> heartbeatTimer;
+    std::unique_ptr<Timer> expiryTimer;
+    std::unique_ptr<Timer> awayRefreshTimer;
+    std::unique_ptr<Timer> avatarPollTimer;
+    std::unique_ptr<Timer> reconnectTimer;
+    std::unique_ptr<Timer> resumeProbeTimer;
+    std::unique_ptr<Timer> resumeCheckTimer;
+    QHash<QString, int> avatarVersions; // avatar hash -> last seen version
+    // [/public: lifetime]
+
     // --- state (see the field notes in irc_service.cpp) -----------------
     IRCConnectionPtr connection;
     bool connectInFlight = false;
@@ -285,6 +576,124 @@ private:
     void _startConnectionTimers();
     void _cancelReconnectTimer();
     void _forceReconnect(const QString& reason);
+
+    // [private: messages]
+    void _handleBatchCommand(const IrcLine& p);
+    void _flushChathistoryBatch();
+    // Stored pins shown on a fetched page.
+    void _afterHistoryPage(const QString& key);
+    void _handlePrivmsg(const IrcLine& p);
+    void _handleNotice(const IrcLine& p);
+    void _handleOwnEcho(const IrcLine& p, const QString& key, const QString& text, bool isAction);
+    bool _senderIsRobot(const IrcLine& p) const;
+    void _answerPlusP(const QString& sender);
+    bool _belongsToOpenBatch(const IrcLine& p) const;
+    static QString normalizeForEcho(const QString& text);
+    // Where the message intake meets operator output and the history files.
+    bool _collectOperatorNotice(const QString& sender, const QString& text, bool toUs);
+    void _saveToHistory(const IRCMessage& message);
+    void _replaceInHistory(const QString& oldId, const IRCMessage& message);
+    QHash<QString, qint64> _lastPlusPNoticeAt;
+    ChatHistoryService* _history = nullptr;
+    // [/private: messages]
+    // [private: tags]
+    friend class TstIrcServiceTags;
+    bool _sendTagmsg(const QString& target, const QList<std::pair<QString, QString>>& tags);
+    void _handleTagMsgLine(const IrcLine& line);
+    void _applyLocalToggle(const QString& key, qsizetype index, const QString& emoji);
+    bool _pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy);
+    bool _hasMessage(const QString& key, const QString& messageId) const;
+    void _persistPinState(const IRCMessage& message);
+    static QString _wireTarget(const QString& target);
+    // The conversation key a name stands for (it may not exist).
+    QString _resolveReactionTarget(const QString& name) const;
+    bool _editPendingMessage(const QString& key, qsizetype index, const QString& newText);
+    void _confirmPendingLater(const QString& key, const QString& pendingId, const QString& text, bool onlyAutoConfirmable);
+    bool _forceSendNewestPending(const QString& key);
+    void _cancelDelayedSend(const QString& pendingId);
+    static bool _shouldAutoConfirmPending(const QString& text);
+    void _checkExpiredMessages();
+    void _expireMessage(const QString& key, const QString& messageId);
+    std::shared_ptr<PinStore> _pinStore = std::make_shared<PinStore>();
+    // [/private: tags]
+    // [private: membership]
+    void _handleJoin(const IrcLine& p);
+    void _handlePart(const IrcLine& p);
+    void _handleKick(const IrcLine& p);
+    void _handleQuit(const IrcLine& p);
+    void _handleNick(const IrcLine& p);
+    void _handleNamesReply(const IrcLine& p);
+    void _handleEndOfNames(const IrcLine& p);
+    void _handleMode(const IrcLine& p);
+    void _handleTopic(const IrcLine& p);
+    void _handleTopicReply(const IrcLine& p);
+    void _handleInvite(const IrcLine& p);
+    void _whoisIfUnknownLater(const QString& nick);
+    void _addMembershipLine(IRCChannel& channel, const QString& nick, const QString& text, bool withId = true);
+    std::optional<QString> _channelKeyIgnoringCase(const QString& normalized) const;
+    // [/private: membership]
+    // [private: queries]
+    void _mergePendingWhois(const QString& nick, const WhoisInfo::Changes& changes);
+    void _announceWhois(const QString& nick, const WhoisInfo& info);
+    void _handleWhoisUser(const IrcLine& p);
+    void _handleWhoisField(const IrcLine& p);
+    void _handleWhoisAway(const IrcLine& p);
+    void _handleWhoisEnd(const IrcLine& p);
+    void _handleListEntry(const IrcLine& p);
+    void _handleWhoReply(const IrcLine& p);
+    void _handleWhoEnd();
+    void _handleChannelModeIs(const IrcLine& p);
+    void _handleBanListEntry(const IrcLine& p);
+    void _handleIRCOpOutput(const IrcLine& p);
+    void _handleNoSuchNick(const IrcLine& p);
+    void _handleCannotSendToChannel(const IrcLine& p);
+    void _handleJoinRefusal(const IrcLine& p);
+    void _startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs);
+    void _scheduleWhoRefresh(const QString& channel);
+    // A timer may not be destroyed inside its own callback: this keeps it
+    // until the event loop comes back.
+    void _releaseTimerLater(std::unique_ptr<Timer> timer);
+    // [/private: queries]
+    // [private: lifetime]
+    bool _isLinkUp() const;
+    void _stopConnectionTimers();
+    void _startLagPingTimer();
+    void _stopLagPingTimer();
+    void _lagPingTick();
+    void _sendProbePing();
+    void _startHeartbeatWatchdog();
+    void _stopHeartbeatWatchdog();
+    void _heartbeatTick();
+    void _startExpiredMessagesTimer();
+    void _stopExpiredMessagesTimer();
+    void _startAwayStatusUpdateTimer();
+    void _stopAwayStatusUpdateTimer();
+    void _updateAwayStatusForActiveUsers();
+    void _startAvatarPollTimer();
+    void _stopAvatarPollTimer();
+    void _pollAvatars();
+    void _notifyAvatarChangedForHash(const QString& hash);
+    void _scheduleReconnect(const QString& reason);
+    void _performReconnect(const QString& reason);
+    void _restoreSessionAfterReconnect();
+    void _revalidateConnectionAfterResume(const QString& cause);
+    void _doRevalidateConnection(const QString& cause);
+    void _probeConnectionThenReconnect(const QString& cause);
+    std::optional<Qt::ApplicationState> _lastAppState;
+    QString _pendingReconnectReason;       // reason handed to the armed reconnect attempt
+    QString _pendingResumeCause;           // cause handed to the armed resume check
+    std::optional<qint64> _probeActivityBefore; // last activity when the resume probe left
+    QString _probeCause;
+    // [/private: lifetime]
+
+    // The dispatch table: each concern adds the commands it handles.
+    using LineHandler = void (*)(IRCService&, const IrcLine&);
+    using DispatchTable = QHash<QStringView, LineHandler>;
+    static void _addRegistrationHandlers(DispatchTable& table);
+    static void _addMessageHandlers(DispatchTable& table);
+    static void _addTagHandlers(DispatchTable& table);
+    static void _addMembershipHandlers(DispatchTable& table);
+    static void _addQueryHandlers(DispatchTable& table);
 
     TimeSource& _time;
     std::vector<Done> _connectWaiters;

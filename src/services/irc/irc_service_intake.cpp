@@ -8,12 +8,6 @@
 #include "services/irc/irc_line_parser.h"
 #include "utils/time_source.h"
 
-namespace {
-
-using Handler = void (*)(IRCService&, const IrcLine&);
-
-} // namespace
-
 void IRCService::_handleData(const QString& text)
 {
     debugLogListeners.fire(text);
@@ -76,17 +70,13 @@ void IRCService::_parseIRCMessage(const QString& text)
 
 void IRCService::_dispatch(const IrcLine& p)
 {
-    static const QHash<QStringView, Handler> table = [] {
-        QHash<QStringView, Handler> t;
-        t.insert(QStringView(u"CAP"), [](IRCService& s, const IrcLine& l) {
-            s._handleCapMessage(l.params(), l.line().toString());
-        });
-        t.insert(QStringView(u"001"), [](IRCService& s, const IrcLine& l) { s._handleWelcome(l); });
-        t.insert(QStringView(u"433"), [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, false); });
-        t.insert(QStringView(u"432"), [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, true); });
-        t.insert(QStringView(u"305"), [](IRCService& s, const IrcLine& l) { s._handleAway(l, false); });
-        t.insert(QStringView(u"306"), [](IRCService& s, const IrcLine& l) { s._handleAway(l, true); });
-        t.insert(QStringView(u"005"), [](IRCService& s, const IrcLine& l) { s._handleISupport(l); });
+    static const DispatchTable table = [] {
+        DispatchTable t;
+        _addRegistrationHandlers(t);
+        _addMessageHandlers(t);
+        _addTagHandlers(t);
+        _addMembershipHandlers(t);
+        _addQueryHandlers(t);
         return t;
     }();
     // Our host as peers see it decides how much of a line our prefix takes

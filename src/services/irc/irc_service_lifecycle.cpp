@@ -1,21 +1,57 @@
-// Loss of the connection. Automatic reconnects and the connection timers are
-// added with the reconnect rules; until then a loss only cleans up.
+// The end of a connection and what follows it: clean-up after a loss, the
+// automatic reconnects with their back-off, the session restored after a
+// successful reconnect, the check of a possibly dead link when the
+// application comes back to the foreground, and the user's own disconnect.
 
 #include "services/irc/irc_service.h"
 
 #include "config/debug_config.h"
+#include "utils/time_source.h"
 
-void IRCService::_startConnectionTimers() { }
+#include <QPointer>
 
-void IRCService::_cancelReconnectTimer() { }
+#include <algorithm>
+
+namespace {
+
+// Timers here are created once with a callback that never changes and are
+// only stopped and re-armed afterwards: a callback may stop or re-arm its own
+// timer, but must never destroy it while it runs.
+Timer& ensureSingleShot(TimeSource& time, std::unique_ptr<Timer>& timer, std::function<void()> callback)
+{
+    if (!timer) {
+        timer = time.createTimer();
+        timer->setSingleShot(true);
+        timer->setCallback(std::move(callback));
+    }
+    return *timer;
+}
+
+} // namespace
+
+qint64 IRCService::reconnectDelayMs(int attempts)
+{
+    if (attempts <= 0)
+        return kReconnectFirstDelayMs;
+    // 2^n seconds; from 2^5 on the upper bound decides, so the shift never overflows.
+    const qint64 ms = attempts >= 5 ? kReconnectMaxDelayMs : (qint64(1) << attempts) * 1000;
+    return std::clamp<qint64>(ms, kReconnectMinDelayMs, kReconnectMaxDelayMs);
+}
+
+void IRCService::_cancelReconnectTimer()
+{
+    if (reconnectTimer)
+        reconnectTimer->stop();
+}
+
+// --- loss ---------------------------------------------------------------------
 
 void IRCService::_onDisconnect(const QString& reason)
 {
     debugConsole("⚠️ [IRCService] Conexión perdida: ", reason);
+    _stopConnectionTimers();
     isConnected = false;
     _isRegistered = false;
-    _lastPingSent.reset();
-    _lastPingToken.reset();
     if (!userDisconnected)
         _registrationFailed(QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')'));
     _notifyLagListeners(0);
@@ -29,10 +65,14 @@ void IRCService::_onDisconnect(const QString& reason)
     }
     currentServer.reset();
     _lastServerActivityAt.reset();
+    whoisFetchedAt.clear();
     try {
         disconnectListeners.fire();
     } catch (...) {
+        debugConsole("❌ [IRCService] Error en un listener de desconexión");
     }
+    if (!userDisconnected)
+        _scheduleReconnect(reason);
 }
 
 void IRCService::_forceReconnect(const QString& reason)
@@ -44,4 +84,230 @@ void IRCService::_forceReconnect(const QString& reason)
         connection->disconnect();
     }
     _onDisconnect(reason);
+}
+
+// --- reconnect ------------------------------------------------------------------
+
+void IRCService::_scheduleReconnect(const QString& reason)
+{
+    if (userDisconnected || isReconnecting || !storedHost || !storedPort || !_sessionNickname)
+        return;
+    _cancelReconnectTimer();
+    const int n = reconnectAttempts;
+    if (n >= kMaxReconnectAttempts) {
+        debugConsole("❌ [IRCService] Reconexión abandonada tras ", n, " intentos");
+        // Stopping the background keep-alive is a no-op on the desktop.
+        try {
+            disconnectListeners.fire();
+        } catch (...) {
+            debugConsole("❌ [IRCService] Error en un listener de desconexión");
+        }
+        return;
+    }
+    const qint64 delay = reconnectDelayMs(n);
+    debugConsole("🔄 [IRCService] Reconexión en ", delay, " ms (", reason, ")");
+    _pendingReconnectReason = reason;
+    ensureSingleShot(_time, reconnectTimer, [this] { _performReconnect(_pendingReconnectReason); }).start(delay);
+}
+
+void IRCService::_performReconnect(const QString& reason)
+{
+    if (userDisconnected || isReconnecting || !storedHost || !storedPort || !_sessionNickname)
+        return;
+    isReconnecting = true;
+    ++reconnectAttempts;
+    debugConsole("🔄 [IRCService] Intento de reconexión ", reconnectAttempts, " (", reason, ")");
+
+    if (connection) {
+        connection->unsubscribe();
+        connection->disconnect();
+        connection.reset();
+    }
+    isConnected = false;
+    _isRegistered = false;
+    currentServer.reset();
+    joinedChannels.clear();
+    pendingJoins.clear();
+
+    QPointer<IRCService> self(this);
+    auto failed = [this](const AsyncError& error) {
+        debugConsole("❌ [IRCService] Reconexión fallida: ", error.message);
+        isReconnecting = false;
+        _scheduleReconnect(QStringLiteral("retry_after_failure"));
+    };
+    connect(*storedHost, *_sessionNickname, *storedPort, storedUseTls, std::nullopt,
+            [this, self, failed](std::optional<AsyncError> error) {
+        if (!self)
+            return;
+        if (error) {
+            failed(*error);
+            return;
+        }
+        waitForRegistration([this, self, failed](std::optional<AsyncError> error) {
+            if (!self)
+                return;
+            if (error) {
+                failed(*error);
+                return;
+            }
+            reconnectAttempts = 0;
+            isReconnecting = false;
+            _restoreSessionAfterReconnect();
+        });
+    });
+}
+
+void IRCService::_restoreSessionAfterReconnect()
+{
+    // The identify line goes through identifyNick, which refuses links that
+    // are not encrypted.
+    if (sessionIdentifyPassword && !sessionIdentifyPassword->isEmpty()) {
+        _time.singleShot(kRestoreIdentifyDelayMs, this, [this] {
+            if (!_isLinkUp() || !sessionIdentifyPassword)
+                return;
+            try {
+                identifyNick(*sessionIdentifyPassword);
+            } catch (...) {
+                debugConsole("❌ [IRCService] Error al identificar tras reconectar");
+            }
+        });
+    }
+    const QStringList names = sessionChannels;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = names[i];
+        _time.singleShot(kRestoreJoinFirstMs + i * kRestoreJoinSpacingMs, this, [this, name] {
+            if (!_isLinkUp())
+                return;
+            try {
+                joinChannel(name);
+            } catch (...) {
+                debugConsole("❌ [IRCService] Error al volver a entrar en ", name);
+            }
+        });
+    }
+}
+
+// --- resume -----------------------------------------------------------------------
+
+void IRCService::handleAppLifecycleState(Qt::ApplicationState state)
+{
+    const std::optional<Qt::ApplicationState> previous = _lastAppState;
+    _lastAppState = state;
+    if (state == Qt::ApplicationActive && previous && *previous != Qt::ApplicationActive)
+        _revalidateConnectionAfterResume(QStringLiteral("app_resumed"));
+}
+
+void IRCService::_revalidateConnectionAfterResume(const QString& cause)
+{
+    if (userDisconnected)
+        return;
+    // Several resumes in a row lead to one check.
+    _pendingResumeCause = cause;
+    Timer& t = ensureSingleShot(_time, resumeCheckTimer, [this] {
+        try {
+            _doRevalidateConnection(_pendingResumeCause);
+        } catch (...) {
+            debugConsole("❌ [IRCService] Error al comprobar la conexión tras reanudar");
+        }
+    });
+    t.stop();
+    t.start(kResumeCheckDelayMs);
+}
+
+void IRCService::_doRevalidateConnection(const QString& cause)
+{
+    if (connectInFlight || isReconnecting)
+        return;
+    const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
+    if (_isLinkUp()) {
+        if (!ref || _time.nowMs() - *ref >= kResumeIdleMs)
+            _probeConnectionThenReconnect(cause);
+        return;
+    }
+    _forceReconnect(QStringLiteral("resume:") + cause);
+}
+
+void IRCService::_probeConnectionThenReconnect(const QString& cause)
+{
+    if (userDisconnected)
+        return;
+    _probeActivityBefore = _lastServerActivityAt;
+    _probeCause = cause;
+    Timer& t = ensureSingleShot(_time, resumeProbeTimer, [this] {
+        const bool answered = _lastServerActivityAt
+            && (!_probeActivityBefore || *_lastServerActivityAt > *_probeActivityBefore);
+        if (!answered && _isLinkUp())
+            _forceReconnect(QStringLiteral("resume_probe_timeout:") + _probeCause);
+    });
+    t.stop();
+
+    const qint64 now = _time.nowMs();
+    const QString token = QString::number(now);
+    _lastPingToken = token;
+    _lastPingSent = now;
+    if (!_trySendCommand(QStringLiteral("PING ") + token)) {
+        // A failed write has already dropped the link; only a link that is
+        // somehow still up needs dropping here.
+        if (_isLinkUp())
+            _forceReconnect(QStringLiteral("resume_probe_send_failed:") + cause);
+        return;
+    }
+    t.start(kResumeProbeWaitMs);
+}
+
+// --- the user's disconnect ----------------------------------------------------------
+
+void IRCService::disconnect(const QString& reason, Done done)
+{
+    userDisconnected = true;
+    _cancelReconnectTimer();
+    isReconnecting = false;
+    // Stopping the background keep-alive is a no-op on the desktop.
+
+    bool quitSent = false;
+    std::shared_ptr<IRCConnectionPtr> released;
+    if (connection) {
+        if (connection->isConnected())
+            quitSent = _trySendCommand(QStringLiteral("QUIT :") + reason);
+        connection->unsubscribe();
+        for (auto& [id, timer] : delayedSendTimers)
+            if (timer)
+                timer->stop();
+        delayedSendTimers.clear();
+        lastPrivateSendAt.clear();
+        released = std::make_shared<IRCConnectionPtr>(std::move(connection));
+        isConnected = false;
+        _isRegistered = false;
+        currentServer.reset();
+    }
+
+    channels.clear();
+    currentChannel.reset();
+    sessionChannels.clear();
+    joinedChannels.clear();
+    pendingJoins.clear();
+    _joinsAwaitingRegistration.clear();
+    _stopConnectionTimers();
+    _hasAutoJoinedOrbelnet = false;
+    userPartedChannels.clear();
+    currentNick.reset();
+    requestedNick.reset();
+    _nickAttempts = 0;
+    _lastServerActivityAt.reset();
+    whoisCache.clear();
+    pendingWhois.clear();
+
+    // Closing the socket at once would throw away the queued QUIT: the
+    // socket is released a moment later, unsubscribed, so its end reaches
+    // nobody.
+    auto release = [released, done] {
+        if (released && *released)
+            (*released)->disconnect();
+        if (done)
+            done(std::nullopt);
+    };
+    if (quitSent)
+        _time.singleShot(kQuitFlushMs, this, release);
+    else
+        release();
 }

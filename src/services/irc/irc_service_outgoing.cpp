@@ -5,6 +5,7 @@
 
 #include "config/debug_config.h"
 #include "utils/irc_message_limits.h"
+#include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
 namespace {
@@ -37,13 +38,18 @@ IRCMessage IRCService::_makeEcho(const QString& key, const QString& text, bool i
     o.isAction = isAction;
     o.messageId = IRCMessage::generateMessageId();
     o.replyToMessageId = replyTo;
-    return IRCMessage(ch ? ch->storedNick(nick).value_or(nick) : nick, conversation, text, _time.nowMs(), o);
+    // A password written to a service is never shown or kept.
+    return IRCMessage(ch ? ch->storedNick(nick).value_or(nick) : nick, conversation, maskServiceSecrets(key, text),
+                      _time.nowMs(), o);
 }
 
 void IRCService::_appendEcho(const QString& key, const IRCMessage& echo)
 {
-    if (IRCChannel* ch = channel(key))
-        ch->addMessage(echo);
+    if (IRCChannel* ch = channel(key)) {
+        // Our own side of the conversation is history too.
+        if (ch->addMessage(echo))
+            _saveToHistory(echo);
+    }
     _notifyMessageListeners(echo);
 }
 

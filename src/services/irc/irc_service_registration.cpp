@@ -6,6 +6,17 @@
 #include "services/irc/irc_line_parser.h"
 #include "utils/time_source.h"
 
+void IRCService::_addRegistrationHandlers(DispatchTable& t)
+{
+    t.insert(u"CAP", [](IRCService& s, const IrcLine& l) { s._handleCapMessage(l.params(), l.line().toString()); });
+    t.insert(u"001", [](IRCService& s, const IrcLine& l) { s._handleWelcome(l); });
+    t.insert(u"433", [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, false); });
+    t.insert(u"432", [](IRCService& s, const IrcLine& l) { s._handleNickInUse(l, true); });
+    t.insert(u"305", [](IRCService& s, const IrcLine& l) { s._handleAway(l, false); });
+    t.insert(u"306", [](IRCService& s, const IrcLine& l) { s._handleAway(l, true); });
+    t.insert(u"005", [](IRCService& s, const IrcLine& l) { s._handleISupport(l); });
+}
+
 void IRCService::_handleWelcome(const IrcLine& p)
 {
     QString nick = currentNick.value_or(QString());

@@ -155,36 +155,17 @@ void IRCSocketConnection::_onReadyRead()
 
 void IRCSocketConnection::feed(const QByteArray& bytes)
 {
-    _buffer.append(bytes);
+    _splitter.append(bytes);
     QPointer<IRCSocketConnection> self(this);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype from = std::max(start, _scanFrom - 1);
-        const qsizetype crlf = _buffer.indexOf("\r\n", from);
-        if (crlf < 0)
-            break;
-        _scanFrom = 0;
-        if (_discarding) {
-            _discarding = false;
-        } else if (auto cb = _subscription.onLine) {
-            const QString line = QString::fromUtf8(_buffer.constData() + start, crlf - start);
-            cb(line);
-            if (!self || _buffer.isEmpty())
-                return; // destroyed or cleaned up by the listener
-        }
-        start = crlf + 2;
-    }
-    if (start > 0)
-        _buffer.remove(0, start);
-    _scanFrom = _buffer.size();
-    if (_buffer.size() > kMaxLineBytes) {
-        // Keep a trailing CR: its LF may come next.
-        const bool keepCr = _buffer.endsWith('\r');
-        _buffer.clear();
-        if (keepCr)
-            _buffer.append('\r');
-        _scanFrom = _buffer.size();
-        _discarding = true;
+    QByteArrayView line;
+    while (_splitter.nextLine(line)) {
+        // Each line is decoded on its own; invalid bytes become U+FFFD and
+        // never cost the connection.
+        const QString text = QString::fromUtf8(line);
+        if (auto cb = _subscription.onLine)
+            cb(text);
+        if (!self || !_socket)
+            return; // destroyed or cleaned up by the listener
     }
 }
 
@@ -221,8 +202,6 @@ void IRCSocketConnection::_cleanup()
         s->abort();
         s->deleteLater();
     }
-    _buffer.clear();
-    _scanFrom = 0;
-    _discarding = false;
+    _splitter.reset();
     _isConnected = false;
 }

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "services/irc/irc_connection_interface.h"
+#include "services/irc/irc_line_splitter.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,8 +17,6 @@ class Timer;
 class APP_EXPORT IRCSocketConnection final : public QObject, public IRCConnection {
     Q_OBJECT
 public:
-    // An unterminated line longer than this is dropped up to its CRLF.
-    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
     static constexpr qint64 kConnectTimeoutMs = 8000;
 
     explicit IRCSocketConnection(TimeSource& time, QObject* parent = nullptr);
@@ -30,7 +29,7 @@ public:
     void subscribe(Subscription subscription) override { _subscription = std::move(subscription); }
     void unsubscribe() override { _subscription = {}; }
 
-    // Splits `_buffer` into CRLF-terminated lines and emits them (exposed for tests).
+    // Received bytes: complete lines go to the subscriber.
     void feed(const QByteArray& bytes);
 
 private:
@@ -43,8 +42,6 @@ private:
     std::unique_ptr<Timer> _connectTimer;
     Done _connectDone;
     Subscription _subscription;
-    QByteArray _buffer;
-    qsizetype _scanFrom = 0;   // bytes of _buffer already known to hold no CRLF
-    bool _discarding = false;  // inside an over-long line: skip to its CRLF
+    IrcLineSplitter _splitter;
     bool _isConnected = false;
 };

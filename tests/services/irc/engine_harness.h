@@ -4,6 +4,7 @@
 
 #include "manual_time_source.h"
 #include "scripted_irc_server.h"
+#include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 
@@ -15,7 +16,8 @@
 struct EngineHarness {
     ManualTimeSource clock;
     ScriptedIrcServer server;
-    std::unique_ptr<IRCService> engine = std::make_unique<IRCService>(clock);
+    ChatHistoryService history { QString(), clock }; // in memory only
+    std::unique_ptr<IRCService> engine = std::make_unique<IRCService>(clock, nullptr, &history);
     QStringList debugLines;
     QList<IRCMessage> messages;
     std::optional<std::optional<AsyncError>> connectResult;
@@ -55,7 +57,22 @@ struct EngineHarness {
         return QTest::qWaitFor([&] { return debugLines.size() > before; }, 5000);
     }
 
-    QStringList clientLines() const { return server.connectionCount() ? server.texts() : QStringList(); }
+    // What the client wrote, without the engine's own lag pings.
+    QStringList clientLines() const
+    {
+        static const QRegularExpression lagPing(QStringLiteral("^PING \\d+$"));
+        QStringList out;
+        if (server.connectionCount())
+            for (const QString& l : server.texts())
+                if (!lagPing.match(l).hasMatch())
+                    out << l;
+        return out;
+    }
+    bool waitForClientLines(int count, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return clientLines().size() >= count; }, timeoutMs);
+    }
+
     // Gives the socket time to carry what the engine wrote.
     void settle(int ms = 50) { QTest::qWait(ms); }
 };

@@ -415,15 +415,16 @@ void TestIrcLineParser::splitter_data()
     QTest::addColumn<qsizetype>("pending");
 
     QTest::newRow("three lines in one chunk") << QList<QByteArray>{ "a\r\nb\r\nc\r\n" } << QList<QByteArray>{ "a", "b", "c" } << qsizetype(0);
-    QTest::newRow("bare LF ends a line") << QList<QByteArray>{ "a\nb\n" } << QList<QByteArray>{ "a", "b" } << qsizetype(0);
+    QTest::newRow("bare LF ends no line") << QList<QByteArray>{ "a\nb\r\n" } << QList<QByteArray>{ "a\nb" } << qsizetype(0);
     QTest::newRow("line over two chunks") << QList<QByteArray>{ ":srv 00", "1 me\r\n" } << QList<QByteArray>{ ":srv 001 me" } << qsizetype(0);
     QTest::newRow("CR and LF in separate chunks") << QList<QByteArray>{ "abc\r", "\ndef\r\n" } << QList<QByteArray>{ "abc", "def" } << qsizetype(0);
     QTest::newRow("remainder kept") << QList<QByteArray>{ "a\r\npart" } << QList<QByteArray>{ "a" } << qsizetype(4);
     QTest::newRow("remainder completed later") << QList<QByteArray>{ "a\r\npa", "rt", "\r\n" } << QList<QByteArray>{ "a", "part" } << qsizetype(0);
     QTest::newRow("multi-byte character split") << QList<QByteArray>{ "x\xE2\x9C", "\x93y\r\n" } << QList<QByteArray>{ "x\xE2\x9C\x93y" } << qsizetype(0);
-    QTest::newRow("empty lines") << QList<QByteArray>{ "\r\n\n\r\n" } << QList<QByteArray>{ "", "", "" } << qsizetype(0);
+    QTest::newRow("empty lines") << QList<QByteArray>{ "\r\n\r\n" } << QList<QByteArray>{ "", "" } << qsizetype(0);
     QTest::newRow("inner CR kept") << QList<QByteArray>{ "a\rb\r\n" } << QList<QByteArray>{ "a\rb" } << qsizetype(0);
     QTest::newRow("only one CR stripped") << QList<QByteArray>{ "a\r\r\n" } << QList<QByteArray>{ "a\r" } << qsizetype(0);
+    QTest::newRow("text after the last CR LF waits") << QList<QByteArray>{ "a\r\nb\n" } << QList<QByteArray>{ "a" } << qsizetype(2);
     QTest::newRow("byte by byte") << QList<QByteArray>{ "P", "I", "N", "G", "\r", "\n", "x" } << QList<QByteArray>{ "PING" } << qsizetype(1);
 }
 
@@ -451,7 +452,7 @@ void TestIrcLineParser::splitterDropsOverlongLines_data()
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<qint64>("dropped");
 
-    QTest::newRow("exactly the limit is kept") << QList<QByteArray>{ QByteArray(max, 'x') + "\nok\n" }
+    QTest::newRow("exactly the limit is kept") << QList<QByteArray>{ QByteArray(max, 'x') + "\r\nok\r\n" }
                                                << QList<QByteArray>{ QByteArray(max, 'x'), "ok" } << qint64(0);
     QTest::newRow("terminated, one byte over") << QList<QByteArray>{ QByteArray(max + 1, 'x') + "\r\nok\r\n" }
                                                << QList<QByteArray>{ "ok" } << qint64(1);
@@ -459,8 +460,8 @@ void TestIrcLineParser::splitterDropsOverlongLines_data()
         << QList<QByteArray>{ "before\r\n" + QByteArray(max + 1, 'x'), "yyy", "tail\r\nnext\r\n" }
         << QList<QByteArray>{ "before", "next" } << qint64(1);
     QTest::newRow("end of the long line in the same chunk as more")
-        << QList<QByteArray>{ QByteArray(max + 10, 'x'), "\nnext\n" } << QList<QByteArray>{ "next" } << qint64(1);
-    QTest::newRow("two long lines") << QList<QByteArray>{ QByteArray(max + 1, 'x'), "\n", QByteArray(max + 1, 'y') + "\nz\n" }
+        << QList<QByteArray>{ QByteArray(max + 10, 'x') + "\r", "\nnext\r\n" } << QList<QByteArray>{ "next" } << qint64(1);
+    QTest::newRow("two long lines") << QList<QByteArray>{ QByteArray(max + 1, 'x'), "\r\n", QByteArray(max + 1, 'y') + "\r\nz\r\n" }
                                     << QList<QByteArray>{ "z" } << qint64(2);
 }
 
@@ -507,7 +508,7 @@ void TestIrcLineParser::splitterReset()
     s.append(QByteArray(IrcLineSplitter::kMaxLineBytes + 1, 'x'));
     QVERIFY(drain(s).isEmpty());
     s.reset(); // also ends the skipping of the long line
-    s.append("fresh\n");
+    s.append("fresh\r\n");
     QCOMPARE(drain(s), QList<QByteArray>{ "fresh" });
     QCOMPARE(s.droppedLines(), qint64(0));
 }

@@ -31,7 +31,7 @@ private slots:
         QFETCH(QString, userLine);
         EngineHarness h;
         QVERIFY(h.connect(nick));
-        QVERIFY(h.server.waitForLineCount(3));
+        QVERIFY(h.waitForClientLines(3));
         const QStringList lines = h.clientLines();
         QCOMPARE(lines.mid(0, 3), (QStringList { "CAP LS 302", nickLine, userLine }));
         QVERIFY(h.engine->isConnected);
@@ -67,10 +67,10 @@ private slots:
         QFETCH(QStringList, enabled);
         EngineHarness h;
         QVERIFY(h.connect());
-        QVERIFY(h.server.waitForLineCount(3));
+        QVERIFY(h.waitForClientLines(3));
         for (const QString& l : serverLines)
             QVERIFY(h.sendAndWait(l));
-        QVERIFY(h.server.waitForLineCount(3 + int(expected.size())));
+        QVERIFY(h.waitForClientLines(3 + int(expected.size())));
         h.settle();
         QCOMPARE(h.clientLines().mid(3), expected);
         for (const QString& cap : enabled)
@@ -272,7 +272,7 @@ private slots:
         DeploymentSettings::setInstance(s);
         h.engine->connect(h.server.host(), "ana", h.server.port(), true, QStringLiteral("zuser:secreto"),
                           [&](std::optional<AsyncError> e) { h.connectResult = e; });
-        QVERIFY(h.server.waitForLineCount(2));
+        QVERIFY(h.waitForClientLines(2));
         h.settle();
         QCOMPARE(h.clientLines().mid(0, 2), (QStringList { "CAP LS 302", "PASS zuser:secreto" }));
         QCOMPARE(h.clientLines().size(), 2); // NICK waits 100 ms
@@ -280,7 +280,7 @@ private slots:
         h.clock.advance(100);
         QTRY_VERIFY(h.connectResult.has_value());
         QVERIFY2(!h.connectResult->has_value(), qPrintable(h.connectResult->has_value() ? (*h.connectResult)->message : QString()));
-        QVERIFY(h.server.waitForLineCount(4));
+        QVERIFY(h.waitForClientLines(4));
         QCOMPARE(h.clientLines().mid(2), (QStringList { "NICK zuser", "USER zuser 0 * :zuser - Murmurline" }));
         QCOMPARE(h.engine->currentNick, QString("zuser"));
     }

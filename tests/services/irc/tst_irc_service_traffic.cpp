@@ -13,7 +13,7 @@ namespace {
 struct Joined : EngineHarness {
     bool setUp(const QStringList& caps = {})
     {
-        if (!connect() || !server.waitForLineCount(3))
+        if (!connect() || !waitForClientLines(3))
             return false;
         for (const QString& cap : caps)
             engine->enabledCaps.insert(cap);
@@ -146,7 +146,7 @@ private slots:
     {
         EngineHarness h;
         QVERIFY(h.connect());
-        QVERIFY(h.server.waitForLineCount(3));
+        QVERIFY(h.waitForClientLines(3));
         h.engine->joinChannel("#Canal", QStringLiteral(" clave "));
         h.clock.advance(5000);
         h.settle();

@@ -1,0 +1,232 @@
+// Small operations that send one command or answer from the engine's own
+// state: WHOIS/NAMES/LIST/WHO requests, nick change, leaving a channel, away,
+// network services, the nick-service STATUS query, ignore tests, the
+// debounced WHO refresh and the operator commands whose output is collected.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "utils/time_source.h"
+
+namespace {
+
+// A listener failure ends the operation that fired it, never the caller.
+template <typename F>
+void stopOnListenerFailure(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void IRCService::sendWhois(const QString& nick)
+{
+    _sendCommand(QStringLiteral("WHOIS ") + nick);
+}
+
+std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
+{
+    const auto it = whoisCache.constFind(nick.toLower());
+    if (it == whoisCache.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void IRCService::changeNick(const QString& newNick)
+{
+    if (!_hasActiveConnection())
+        return;
+    const QString nick = newNick.trimmed();
+    if (nick.isEmpty() || (currentNick && nick == *currentNick))
+        return;
+    // The current nick changes when the server's NICK line confirms it.
+    if (_trySendCommand(QStringLiteral("NICK ") + nick))
+        _sessionNickname = nick;
+}
+
+void IRCService::sendServiceMessage(const QString& service, const QString& text)
+{
+    _sendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
+}
+
+void IRCService::markSessionIdentifyPassword(const QString& password)
+{
+    const QString p = password.trimmed();
+    if (p.isEmpty())
+        sessionIdentifyPassword.reset();
+    else
+        sessionIdentifyPassword = p;
+}
+
+void IRCService::partChannel(const QString& name)
+{
+    const QString key = _normalizeChannelName(name);
+    _untrackSessionChannel(key);
+    joinedChannels.remove(key);
+    pendingJoins.remove(key);
+    const bool removed = channels.erase(key) > 0;
+    debugConsole("🚪 [IRC] partChannel(", key, "): canal local eliminado=", removed ? "true" : "false");
+    stopOnListenerFailure([&] { _notifyUserListListeners(key); });
+    _sendCommand(QStringLiteral("PART ") + key);
+    if (currentChannel && !currentChannel->isEmpty() && _normalizeChannelName(*currentChannel) == key)
+        currentChannel.reset();
+    // The main channel left by hand is not joined again by itself.
+    if (key == kMainChannel)
+        userPartedChannels.insert(key);
+}
+
+bool IRCService::isChannelJoined(const QString& name) const
+{
+    return _channelJoinConfirmed(_normalizeChannelName(name));
+}
+
+void IRCService::sendAway(const std::optional<QString>& text)
+{
+    bool away = false;
+    std::optional<QString> message;
+    if (text && !text->isEmpty())
+        message = *text;
+    else if (text && defaultAwayMessage && !defaultAwayMessage->isEmpty())
+        message = *defaultAwayMessage;
+    if (message) {
+        away = true;
+        _sendCommand(QStringLiteral("AWAY :") + *message);
+    } else {
+        _sendCommand(QStringLiteral("AWAY"));
+    }
+
+    stopOnListenerFailure([&] {
+        awayStatusListeners.fire(away, message);
+        if (!currentNick || currentNick->isEmpty())
+            return;
+        const QString key = currentNick->toLower();
+        const auto cached = whoisCache.constFind(key);
+        WhoisInfo info;
+        if (cached != whoisCache.cend()) {
+            WhoisInfo::Changes c;
+            c.isAway = away;
+            c.awayMessage = message;
+            info = cached->copyWith(c);
+        } else {
+            info = WhoisInfo(*currentNick, { .isAway = away, .awayMessage = message });
+        }
+        whoisCache.insert(key, info);
+        whoisListeners.fire(info);
+    });
+}
+
+void IRCService::sendBack()
+{
+    // The server's 305 updates the state.
+    _sendCommand(QStringLiteral("AWAY"));
+}
+
+void IRCService::sendNames(const QString& channelName)
+{
+    _sendCommand(QStringLiteral("NAMES ") + _normalizeChannelName(channelName));
+}
+
+void IRCService::sendList(const QString& filter)
+{
+    _sendCommand(filter.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + filter);
+}
+
+void IRCService::sendWho(const QString& channelName)
+{
+    _sendCommand(QStringLiteral("WHO ") + _normalizeChannelName(channelName));
+}
+
+bool IRCService::isUserIgnored(const QString& nick) const
+{
+    return ignoredNicks.contains(nick.toLower());
+}
+
+IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
+{
+    const QString key = nick.trimmed().toLower();
+    NickStatusCompleter completer;
+    nickStatusCompleters.insert(key, completer);
+    _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick);
+    _time.singleShot(kNickStatusTimeoutMs, this, [this, key, completer]() mutable {
+        if (completer.isCompleted())
+            return;
+        const auto it = nickStatusCompleters.constFind(key);
+        if (it != nickStatusCompleters.cend() && *it == completer)
+            nickStatusCompleters.erase(it);
+        completer.complete(std::nullopt);
+    });
+    return completer;
+}
+
+void IRCService::_completeNickStatus(const QString& nick, std::optional<int> status)
+{
+    const auto it = nickStatusCompleters.find(nick.toLower());
+    if (it == nickStatusCompleters.end())
+        return;
+    NickStatusCompleter completer = *it;
+    nickStatusCompleters.erase(it);
+    completer.complete(status);
+}
+
+void IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
+{
+    QString text = command + QLatin1Char(' ') + _normalizeChannelName(channelName);
+    if (!parameters.isEmpty())
+        text += QLatin1Char(' ') + parameters;
+    sendPrivateMessage(QStringLiteral("ChanServ"), text);
+}
+
+void IRCService::_scheduleWhoRefresh(const QString& channelName)
+{
+    const QString key = _normalizeChannelName(channelName);
+    if (whoRefreshTimers.count(key))
+        return;
+    std::unique_ptr<Timer> timer = _time.createTimer();
+    timer->setSingleShot(true);
+    timer->setCallback([this, key] {
+        auto it = whoRefreshTimers.find(key);
+        if (it != whoRefreshTimers.end()) {
+            _releaseTimerLater(std::move(it->second));
+            whoRefreshTimers.erase(it);
+        }
+        if (isConnected && _hasActiveConnection() && channel(key))
+            sendWho(key);
+    });
+    timer->start(kWhoRefreshDelayMs);
+    whoRefreshTimers.emplace(key, std::move(timer));
+}
+
+// --- operator commands --------------------------------------------------------
+
+void IRCService::_startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs)
+{
+    ircOpOutputBuffer.clear();
+    _currentIRCOpCommand = word;
+    _sendCommand(line);
+    if (!timeoutMs)
+        return;
+    _releaseTimerLater(std::move(_ircopCommandTimer));
+    _ircopCommandTimer = _time.createTimer();
+    _ircopCommandTimer->setSingleShot(true);
+    _ircopCommandTimer->setCallback([this, word] {
+        // An end line may have finished it, or another command replaced it.
+        if (_currentIRCOpCommand != word)
+            return;
+        stopOnListenerFailure([this] { _finishIRCOpCommand(true); });
+    });
+    _ircopCommandTimer->start(*timeoutMs);
+}
+
+void IRCService::timeCommand()
+{
+    _startIRCOpCommand(QStringLiteral("TIME"), QStringLiteral("TIME"), kIRCOpCommandTimeoutMs);
+}
+
+void IRCService::motdCommand()
+{
+    _startIRCOpCommand(QStringLiteral("MOTD"), QStringLiteral("MOTD"), std::nullopt);
+}

@@ -1,0 +1,417 @@
+// Who is in which channel: JOIN, PART, KICK, QUIT, NICK, the names reply and
+// its end, MODE, topics and invitations. Keeps each channel's users, hosts
+// and membership prefixes current, adds the chat's Spanish system lines and
+// schedules the follow-up queries that fill in what the server left out.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/irc_color_parser.h"
+#include "utils/time_source.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A server name rather than a nick: several dot-separated parts, or two
+// ending in a well-known top-level domain.
+bool isHostLikeName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return false;
+    if (name.split(QLatin1Char('.')).size() >= 3)
+        return true;
+    static const QRegularExpression tld(QStringLiteral(
+        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tld.match(name).hasMatch();
+}
+
+// Every character an IRC nick may hold: letters, digits (not first), the
+// specials []\`_^{|} and "-".
+bool isValidNick(const QString& nick)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z\\[\\]\\\\`_^{|}\\-][A-Za-z0-9\\[\\]\\\\`_^{|}\\-]*$"));
+    return re.match(nick).hasMatch();
+}
+
+QString withoutFirstColon(QStringView word)
+{
+    QString s = word.toString();
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        s.remove(colon, 1);
+    return s;
+}
+
+} // namespace
+
+void IRCService::_addMembershipHandlers(DispatchTable& t)
+{
+    t.insert(u"JOIN", [](IRCService& s, const IrcLine& l) { s._handleJoin(l); });
+    t.insert(u"PART", [](IRCService& s, const IrcLine& l) { s._handlePart(l); });
+    t.insert(u"KICK", [](IRCService& s, const IrcLine& l) { s._handleKick(l); });
+    t.insert(u"QUIT", [](IRCService& s, const IrcLine& l) { s._handleQuit(l); });
+    t.insert(u"NICK", [](IRCService& s, const IrcLine& l) { s._handleNick(l); });
+    t.insert(u"353", [](IRCService& s, const IrcLine& l) { s._handleNamesReply(l); });
+    t.insert(u"366", [](IRCService& s, const IrcLine& l) { s._handleEndOfNames(l); });
+    t.insert(u"MODE", [](IRCService& s, const IrcLine& l) { s._handleMode(l); });
+    t.insert(u"TOPIC", [](IRCService& s, const IrcLine& l) { s._handleTopic(l); });
+    t.insert(u"332", [](IRCService& s, const IrcLine& l) { s._handleTopicReply(l); });
+    t.insert(u"INVITE", [](IRCService& s, const IrcLine& l) { s._handleInvite(l); });
+}
+
+void IRCService::_addMembershipLine(IRCChannel& ch, const QString& nick, const QString& text, bool withId)
+{
+    IRCMessage::Options options { .isSystem = true };
+    if (withId)
+        options.messageId = IRCMessage::generateMessageId();
+    const IRCMessage message(nick, ch.name(), text, _time.nowMs(), options);
+    ch.addMessage(message);
+    _notifyMessageListeners(message);
+}
+
+std::optional<QString> IRCService::_channelKeyIgnoringCase(const QString& normalized) const
+{
+    if (channels.contains(normalized))
+        return normalized;
+    for (const auto& [key, ch] : channels) {
+        if (key.compare(normalized, Qt::CaseInsensitive) == 0)
+            return key;
+    }
+    return std::nullopt;
+}
+
+void IRCService::_whoisIfUnknownLater(const QString& nick)
+{
+    _time.singleShot(kNewUserWhoisDelayMs, this, [this, nick] {
+        if (!isConnected || !_hasActiveConnection())
+            return;
+        const auto it = whoisCache.constFind(nick.toLower());
+        if (it != whoisCache.cend()) {
+            const auto signon = it->signonTime();
+            if (!signon || _time.nowMs() - *signon <= kWhoisFreshMs)
+                return;
+        }
+        sendWhois(nick);
+    });
+}
+
+void IRCService::_handleJoin(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    const QString ch = _normalizeChannelName(p.param(0).toString());
+    if (!ch.startsWith(QLatin1Char('#'))) {
+        debugConsole("⚠️ [IRC] Invalid channel name in JOIN: ", ch);
+        return;
+    }
+    if (!channels.contains(ch)) {
+        _storeChannel(IRCChannel(ch));
+        _ensurePinnedFromHistory(ch);
+    }
+
+    const QString sender = p.nick().toString();
+    const bool own = isOwnNick(sender);
+    if (own) {
+        currentChannel = ch;
+        joinedChannels.insert(ch);
+        pendingJoins.remove(ch);
+    }
+
+    QString shownNick = sender;
+    if (!isHostLikeName(sender)) {
+        IRCChannel& record = channels.at(ch);
+        const bool known = record.hasUser(sender);
+        std::optional<QString> host;
+        if (p.host())
+            host = p.host()->toString();
+        shownNick = record.addUser(sender, host);
+        if (!known)
+            _whoisIfUnknownLater(sender);
+        if (!own)
+            _scheduleWhoRefresh(ch);
+        _notifyUserListListeners(ch);
+    }
+
+    if (IRCChannel* record = channel(ch))
+        _addMembershipLine(*record, shownNick, QStringLiteral("→ se unió al canal"));
+
+    if (!own)
+        return;
+    _sendCommand(QStringLiteral("NAMES ") + ch);
+    _sendCommand(QStringLiteral("TOPIC ") + ch);
+    if (kHelpChannels.contains(ch)) {
+        _time.singleShot(kChannelJoinEventDelayMs, this, [this, ch] { helpChannelJoinListeners.fire(ch); });
+    } else if (ch == kWerewolfChannel) {
+        _time.singleShot(kChannelJoinEventDelayMs, this, [this, ch] { werewolfChannelJoinListeners.fire(ch); });
+    }
+    for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs, kNamesTopicThirdMs }) {
+        _time.singleShot(delay, this, [this, ch] {
+            if (!isConnected || !_hasActiveConnection())
+                return;
+            _sendCommand(QStringLiteral("NAMES ") + ch);
+            _sendCommand(QStringLiteral("TOPIC ") + ch);
+        });
+    }
+}
+
+void IRCService::_handlePart(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    const QString ch = _normalizeChannelName(p.param(0).toString());
+    IRCChannel* record = channel(ch);
+    if (!record)
+        return;
+    const QString sender = p.nick().toString();
+    const bool own = isOwnNick(sender);
+    const QString shownNick = record->storedNick(sender).value_or(sender);
+    record->removeUser(sender);
+    _addMembershipLine(*record, shownNick, QStringLiteral("← dejó el canal"));
+    _notifyUserListListeners(ch);
+    if (!own)
+        return;
+    joinedChannels.remove(ch);
+    if (ch == kMainChannel)
+        userPartedChannels.insert(kMainChannel);
+    // A channel the server took us out of must not come back on reconnect.
+    _untrackSessionChannel(ch);
+    channels.erase(ch);
+    _notifyUserListListeners(ch);
+}
+
+void IRCService::_handleKick(const IrcLine& p)
+{
+    if (p.paramCount() < 2)
+        return;
+    const QString ch = _normalizeChannelName(p.param(0).toString());
+    IRCChannel* record = channel(ch);
+    if (!record)
+        return;
+    const QString victim = p.param(1).toString();
+    record->removeUser(victim);
+    const QString reason = p.paramCount() >= 3 ? p.restFrom(2) : QString();
+    QString text = QStringLiteral("⊘ expulsó a ") + victim;
+    if (!reason.isEmpty())
+        text += QStringLiteral(" — ") + reason;
+    _addMembershipLine(*record, p.nick().toString(), text);
+    _notifyUserListListeners(ch);
+
+    if (!isOwnNick(victim))
+        return;
+    pendingJoins.remove(ch);
+    joinedChannels.remove(ch);
+    _untrackSessionChannel(ch);
+    if (channels.erase(ch))
+        _notifyUserListListeners(ch);
+    if (currentChannel == ch)
+        currentChannel.reset();
+    kickListeners.fire(ch, reason);
+    debugConsole("👢 [IRCService] Fuiste expulsado de ", ch, ", canal cerrado");
+}
+
+void IRCService::_handleQuit(const IrcLine& p)
+{
+    const QString sender = p.nick().toString();
+    QStringList touched;
+    for (auto& [key, record] : channels) {
+        const auto stored = record.storedNick(sender);
+        if (!stored)
+            continue;
+        record.removeUser(sender);
+        _addMembershipLine(record, *stored, QStringLiteral("✕ salió del canal (desconectado)"), false);
+        touched << key;
+    }
+    for (const QString& key : touched)
+        _notifyUserListListeners(key);
+    offlineNickListeners.fire(sender);
+}
+
+void IRCService::_handleNick(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    QString newNick = p.param(0).toString();
+    if (newNick.startsWith(QLatin1Char(':')))
+        newNick.remove(0, 1);
+    newNick = newNick.trimmed();
+    if (newNick.isEmpty())
+        return;
+    const QString oldNick = p.nick().toString();
+    const bool own = isOwnNick(oldNick);
+    if (own) {
+        currentNick = newNick;
+        _sessionNickname = newNick;
+    }
+    QStringList renamed;
+    for (auto& [key, record] : channels) {
+        const auto stored = record.storedNick(oldNick);
+        if (!stored || !record.renameUser(oldNick, newNick))
+            continue;
+        if (!own)
+            _addMembershipLine(record, *stored, QStringLiteral("ahora es ") + newNick);
+        renamed << key;
+    }
+    for (const QString& key : renamed)
+        _notifyUserListListeners(key);
+    if (own)
+        nickChangeListeners.fire(newNick);
+}
+
+void IRCService::_handleNamesReply(const IrcLine& p)
+{
+    // The channel is the first "#word" after the command.
+    QString ch;
+    for (qsizetype i = 0; i < p.paramCount(); ++i) {
+        const QStringView w = p.param(i);
+        const qsizetype hash = w.indexOf(u'#');
+        if (hash >= 0) {
+            ch = _normalizeChannelName(w.mid(hash).toString());
+            break;
+        }
+    }
+    if (ch.isEmpty())
+        return;
+    if (currentNick) {
+        const QString own = currentNick->toLower();
+        if (ch == own || ch == QLatin1Char('#') + own)
+            return;
+    }
+    const auto key = _channelKeyIgnoringCase(ch);
+    if (!key)
+        return;
+    // The names are the trailing parameter; with userhost-in-names a host
+    // may hold ":" itself (IPv6), so the last ":" of the line is no guide.
+    const auto trailing = p.trailing();
+    if (!trailing)
+        return;
+    IRCChannel& record = channels.at(*key);
+    const PrefixModel& model = record.prefixModel();
+    const QStringList names = trailing->toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& raw : names) {
+        QString name = raw.trimmed();
+        // multi-prefix: every prefix the member holds, highest first.
+        QString prefixes;
+        while (!name.isEmpty() && model.isPrefix(name.at(0))) {
+            prefixes += name.at(0);
+            name.remove(0, 1);
+        }
+        name = name.trimmed();
+        // userhost-in-names: nick!user@host.
+        std::optional<QString> host;
+        const qsizetype bang = name.indexOf(QLatin1Char('!'));
+        if (bang >= 0) {
+            const qsizetype at = name.indexOf(QLatin1Char('@'), bang);
+            if (at >= 0 && at + 1 < name.size())
+                host = name.mid(at + 1);
+            name.truncate(bang);
+        }
+        if (name.isEmpty() || isHostLikeName(name) || !isValidNick(name))
+            continue;
+        const std::optional<QString> mode = prefixes.isEmpty() ? std::nullopt : std::optional<QString>(prefixes);
+        if (record.hasUser(name)) {
+            // A name without prefixes leaves the member's prefixes alone.
+            if (mode || host)
+                record.addUser(name, host, mode);
+            continue;
+        }
+        record.addUser(name, host, mode);
+        _whoisIfUnknownLater(name);
+    }
+    _notifyUserListListeners(*key);
+}
+
+void IRCService::_handleEndOfNames(const IrcLine& p)
+{
+    if (p.paramCount() < 2)
+        return;
+    const QString ch = _normalizeChannelName(p.param(1).toString());
+    if (!channels.contains(ch))
+        return;
+    if (_isListedInChannelUsers(ch)) {
+        joinedChannels.insert(ch);
+        pendingJoins.remove(ch);
+    }
+    _notifyUserListListeners(ch);
+    _time.singleShot(kWhoAfterNamesMs, this, [this, ch] {
+        if (channels.contains(ch))
+            sendWho(ch);
+    });
+}
+
+void IRCService::_handleMode(const IrcLine& p)
+{
+    if (p.paramCount() < 2 || !p.param(0).startsWith(u'#'))
+        return;
+    const QString ch = _normalizeChannelName(p.param(0).toString());
+    IRCChannel* record = channel(ch);
+    if (!record)
+        return;
+    QString modes = p.param(1).toString();
+    if (modes.startsWith(QLatin1Char(':')))
+        modes.remove(0, 1);
+    if (modes.isEmpty())
+        return;
+    QStringList arguments;
+    for (qsizetype i = 2; i < p.paramCount(); ++i) {
+        if (!p.param(i).isEmpty())
+            arguments << p.param(i).toString();
+    }
+    if (_applyChannelModeString(*record, modes, arguments))
+        _notifyUserListListeners(ch);
+}
+
+void IRCService::_handleTopic(const IrcLine& p)
+{
+    if (p.paramCount() < 1 || !p.param(0).startsWith(u'#'))
+        return;
+    const QString ch = _normalizeChannelName(p.param(0).toString());
+    const auto trailing = p.trailing();
+    const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
+    IRCChannel* record = channel(ch);
+    if (!record)
+        return;
+    record->setTopic(topic);
+    topicListeners.fire(ch);
+    if ((record = channel(ch)))
+        _addMembershipLine(*record, p.nick().toString(), QStringLiteral("Topic: ") + topic);
+}
+
+void IRCService::_handleTopicReply(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    QStringView word = p.paramCount() >= 2 ? p.param(1) : p.param(0);
+    if (!word.startsWith(u'#') && p.paramCount() >= 2)
+        word = p.param(0);
+    const QString ch = _normalizeChannelName(word.toString());
+    if (!ch.startsWith(QLatin1Char('#')))
+        return;
+    const auto trailing = p.trailing();
+    const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
+    if (const auto key = _channelKeyIgnoringCase(ch)) {
+        channels.at(*key).setTopic(topic);
+        topicListeners.fire(*key);
+        return;
+    }
+    IRCChannel created(ch);
+    created.setTopic(topic);
+    _storeChannel(std::move(created));
+    topicListeners.fire(ch);
+}
+
+void IRCService::_handleInvite(const IrcLine& p)
+{
+    if (p.paramCount() < 2)
+        return;
+    const QString raw = withoutFirstColon(p.param(1)).trimmed();
+    if (raw.isEmpty())
+        return;
+    // With invite-notify the server also tells channel members about
+    // invitations of other people; only ours is an invitation to us.
+    if (currentNick && !isOwnNick(p.param(0).toString()))
+        return;
+    inviteListeners.fire(p.nick().toString(), _normalizeChannelName(raw));
+}

@@ -1,0 +1,459 @@
+// PRIVMSG and NOTICE: conversation keys, the ignore list, in-band
+// conventions, the own echo, and the message that is stored and announced.
+
+#include "services/irc/irc_service.h"
+
+#include "config/deployment_settings.h"
+#include "services/chat_history_service.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/irc_message_limits.h"
+#include "utils/time_source.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kCtcp(0x01);
+const QChar kZeroWidthSpace(0x200B);
+
+const QString kPlusPNotice = QStringLiteral(
+    "Este usuario tiene protegido por el modo +P. No recibe mensajes privados. Para hablar con él, mándale un memo o un notice.");
+
+// The first emoji an action aimed at us begins with decides its kind.
+const std::pair<const char16_t*, const char*> kActionKinds[] = {
+    { u"👊", "poke" }, { u"👎", "poke" }, { u"👋", "wave" }, { u"🤝", "highfive" }, { u"🙏", "highfive" },
+    { u"🤗", "hug" }, { u"🤚", "slap" }, { u"✋", "slap" }, { u"🩸", "slap" }, { u"💦", "spray" },
+    { u"💧", "spray" }, { u"☕", "coffee" }, { u"🍺", "beer" }, { u"🍻", "beer" }, { u"🔥", "fire" },
+    { u"💶", "money" },
+};
+
+bool isKissEmoji(QStringView a) { return a.startsWith(u"💋") || a.startsWith(u"🎃"); }
+
+bool isDroppedServiceSender(const QString& nick)
+{
+    return nick.compare(QLatin1String("statserv"), Qt::CaseInsensitive) == 0
+        || nick.compare(deployment().globalServiceNick(), Qt::CaseInsensitive) == 0;
+}
+
+bool isNickService(const QString& nick)
+{
+    return nick.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0
+        || nick.compare(deployment().nickServiceNick(), Qt::CaseInsensitive) == 0;
+}
+
+// "\x01ACTION text\x01" → text (characters nine to the one before the last, trimmed).
+std::optional<QString> actionText(const QString& text)
+{
+    if (text.startsWith(kCtcp + QStringLiteral("ACTION ")) && text.endsWith(kCtcp) && text.size() >= 9)
+        return text.mid(8, text.size() - 9).trimmed();
+    return std::nullopt;
+}
+
+bool isTypingNoise(const QString& text, bool notice)
+{
+    static const QRegularExpression privmsgNoise(QStringLiteral("CTCP\\s+TYPING"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noticeNoise(QStringLiteral("CTCP\\s+TYPING|TYPING\\s+\\d?"), QRegularExpression::CaseInsensitiveOption);
+    return text.contains(kCtcp + QStringLiteral("TYPING")) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
+}
+
+// A "host-like" sender: a server name rather than a nick.
+bool isHostLike(const QString& name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return false;
+    if (name.split(QLatin1Char('.')).size() >= 3)
+        return true;
+    static const QRegularExpression tld(QStringLiteral(
+        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tld.match(name).hasMatch();
+}
+
+// The server's "time" tag as UTC ms, or none.
+std::optional<qint64> serverTime(const IrcLine& p)
+{
+    const auto tag = p.tag(u"time");
+    if (!tag || tag->isEmpty())
+        return std::nullopt;
+    const QDateTime t = QDateTime::fromString(tag->toString(), Qt::ISODateWithMs);
+    if (!t.isValid())
+        return std::nullopt;
+    return t.toMSecsSinceEpoch();
+}
+
+} // namespace
+
+void IRCService::_addMessageHandlers(DispatchTable& t)
+{
+    t.insert(u"BATCH", [](IRCService& s, const IrcLine& l) { s._handleBatchCommand(l); });
+    t.insert(u"PRIVMSG", [](IRCService& s, const IrcLine& l) { s._handlePrivmsg(l); });
+    t.insert(u"NOTICE", [](IRCService& s, const IrcLine& l) { s._handleNotice(l); });
+}
+
+bool IRCService::_senderIsRobot(const IrcLine& p) const
+{
+    const auto host = p.host();
+    return _isBotByHostOrNick(p.nick().toString(), host ? std::optional<QString>(host->toString()) : std::nullopt);
+}
+
+void IRCService::_answerPlusP(const QString& sender)
+{
+    // One answer per sender a minute: a chatty or hostile sender must not
+    // make us flood ourselves off the server. No conversation is opened.
+    const QString key = sender.toLower();
+    const qint64 now = _time.nowMs();
+    const auto last = _lastPlusPNoticeAt.constFind(key);
+    if (last != _lastPlusPNoticeAt.cend() && now - *last < kPlusPNoticeIntervalMs)
+        return;
+    _lastPlusPNoticeAt.insert(key, now);
+    _sendWireNotice(sender, kPlusPNotice);
+}
+
+bool IRCService::_belongsToOpenBatch(const IrcLine& p) const
+{
+    if (!chathistoryBatchOpen || !chathistoryBatchRef)
+        return false;
+    const auto tag = p.tag(u"batch");
+    return tag && *tag == *chathistoryBatchRef;
+}
+
+void IRCService::_handlePrivmsg(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    const QString sender = p.nick().toString();
+    if (isDroppedServiceSender(sender))
+        return;
+    const bool inBatch = _belongsToOpenBatch(p);
+
+    // 2. Conversation key.
+    const QString target = p.param(0).toString();
+    const bool isChannel = target.startsWith(QLatin1Char('#'));
+    const QString own = currentNick ? currentNick->trimmed() : QString();
+    QString key;
+    bool toUs = false;
+    if (isChannel) {
+        key = _normalizeChannelName(target);
+        if (!inBatch && ignoredNicks.contains(sender.toLower()))
+            return;
+    } else {
+        const QString t = target.trimmed();
+        if (own.isEmpty()) {
+            key = t.toLower();
+        } else if (t.compare(own, Qt::CaseInsensitive) == 0) {
+            toUs = true;
+            key = sender.toLower();
+            if (!inBatch && (ignoredNicks.contains(sender.toLower()) || ignoreAllPrivates) && !_senderIsRobot(p)) {
+                _answerPlusP(sender);
+                return;
+            }
+        } else {
+            key = t.toLower();
+        }
+    }
+    const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
+
+    // 3. The conversation on first sight.
+    bool created = false;
+    if (!channel(key)) {
+        _storeChannel(IRCChannel(key));
+        _ensurePinnedFromHistory(key);
+        created = true;
+    }
+    IRCChannel* ch = channel(key);
+
+    // 4. The sender is in the channel.
+    QString storedSender = sender;
+    if (isChannel && !inBatch) {
+        const auto host = p.host();
+        if (!ch->hasUser(sender)) {
+            storedSender = ch->addUser(sender, host ? std::optional<QString>(host->toString()) : std::nullopt);
+            _notifyUserListListeners(key);
+        } else if (host) {
+            storedSender = ch->addUser(sender, host->toString());
+            _notifyUserListListeners(key);
+        } else {
+            storedSender = ch->storedNick(sender).value_or(sender);
+        }
+    }
+
+    // 5-7. Text, reply suffix, line breaks.
+    const auto after = p.textAfterTarget();
+    if (!after)
+        return;
+    const ReplySuffix suffix = takeReplySuffix(*after);
+    QString text = decodeMultilineFromWire(suffix.replyId.isNull() ? after->toString() : suffix.text);
+
+    auto notifyCreated = [&] {
+        if (created)
+            _notifyUserListListeners(key);
+    };
+
+    // 8. Typing.
+    if (text == kCtcp + QStringLiteral("TYPING") + kCtcp || text == kCtcp + QStringLiteral("TYPING 0") + kCtcp) {
+        if (!fromUs)
+            typingListeners.fire(key, sender, !text.contains(QLatin1String(" 0")));
+        return;
+    }
+    if (isTypingNoise(text, false))
+        return;
+    // 9. Avatar notice.
+    if (text.startsWith(kZeroWidthSpace + QStringLiteral("AVATAR "))) {
+        const QString nick = text.mid(8).trimmed();
+        if (!nick.isEmpty())
+            avatarChangedListeners.fire(nick);
+        return;
+    }
+    // 10. Poke.
+    if (text.startsWith(kCtcp + QStringLiteral("PING")) && text.endsWith(kCtcp) && !fromUs) {
+        pokeListeners.fire(sender);
+        return;
+    }
+    // 11-12. Actions.
+    bool isAction = false;
+    if (const auto a = actionText(text)) {
+        if (*a == QStringView(u"cambió su avatar") && !fromUs) {
+            avatarChangedListeners.fire(sender);
+            return;
+        }
+        const QStringList words = a->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool aimedAtUs = !isChannel || (words.size() > 1 && isOwnNick(words[1].trimmed()));
+        const bool bareKiss = isChannel && (*a == QStringLiteral("💋") || *a == QStringLiteral("🎃"));
+        if (isKissEmoji(*a) && !fromUs && (aimedAtUs || bareKiss))
+            kissListeners.fire(sender);
+        if (!fromUs && aimedAtUs) {
+            for (const auto& [emoji, kind] : kActionKinds) {
+                if (a->startsWith(QStringView(emoji))) {
+                    actionListeners.fire(QString::fromLatin1(kind), sender);
+                    break;
+                }
+            }
+        }
+        static const QRegularExpression reaction(QStringLiteral("^\\+(\\S+)\\s+\\[([^\\]]+)\\]$"));
+        if (const auto m = reaction.match(*a); m.hasMatch()) {
+            if (!fromUs)
+                _applyReactionFromServer(key, m.captured(2), m.captured(1), sender);
+            return;
+        }
+        isAction = true;
+        text = *a;
+    }
+    // 13. STATUS answer from the nick service.
+    if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
+        static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
+        if (const auto m = status.match(text); m.hasMatch()) {
+            _completeNickStatus(m.captured(1).toLower(), m.captured(2).toInt());
+            return;
+        }
+    }
+    // 14. Our own identify, echoed.
+    if (fromUs && target.compare(deployment().nickServiceNick(), Qt::CaseInsensitive) == 0
+        && text.toUpper().startsWith(QLatin1String("IDENTIFY")))
+        return;
+    // 15. The server's echo of our own line (a page of history keeps them).
+    if (fromUs && !inBatch) {
+        _handleOwnEcho(p, key, text, isAction);
+        return;
+    }
+    // 16. Gift line.
+    {
+        QString c = text;
+        c.remove(kZeroWidthSpace);
+        c = c.trimmed();
+        if (c.startsWith(QLatin1String("GIFT ")) && c.split(QLatin1Char('|')).size() >= 4) {
+            IRCMessage gift(storedSender, ch->name(), kZeroWidthSpace + c + kZeroWidthSpace, _time.nowMs(),
+                            { .messageId = IRCMessage::generateMessageId() });
+            ch->addMessage(gift);
+            _notifyMessageListeners(gift);
+            return;
+        }
+    }
+    // 17. The message.
+    IRCMessage::Options o;
+    o.isAction = isAction;
+    const QString msgid = p.tagString(u"msgid");
+    o.messageId = msgid.isEmpty() ? IRCMessage::generateMessageId() : msgid;
+    const QString replyTag = p.tagString(u"+draft/reply-msgid");
+    if (!replyTag.isEmpty())
+        o.replyToMessageId = replyTag;
+    else if (!suffix.replyId.isNull())
+        o.replyToMessageId = suffix.replyId;
+    const IRCMessage message(storedSender, ch->name(), text, serverTime(p).value_or(_time.nowMs()), o);
+    if (inBatch) {
+        chathistoryBatchMessages.append(message);
+    } else {
+        if (ch->addMessage(message)) {
+            _applyPinnedFromHistory(key);
+            _saveToHistory(message);
+        }
+        _notifyMessageListeners(message);
+    }
+    (void)toUs;
+    notifyCreated();
+}
+
+void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QString& text, bool isAction)
+{
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return;
+    const QString own = currentNick.value_or(QString());
+    const QString msgid = p.tagString(u"msgid");
+    const auto& list = ch->messages();
+    // A pending copy waiting for its delayed send, or confirmed by this echo.
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const IRCMessage& m = list[i];
+        if (!m.isPending() || m.channel() != key || m.nick() != own || m.isAction() != isAction
+            || !_multilineMessagesMatch(m.message().trimmed(), text.trimmed()))
+            continue;
+        const auto pendingId = m.pendingId();
+        if (pendingId && delayedSendTimers.count(*pendingId))
+            return;
+        confirmPendingMessage(key, text, msgid.isEmpty() ? std::nullopt : std::optional<QString>(msgid));
+        return;
+    }
+    // A sent line's local copy takes the server's id and time, so that what
+    // others say about it (reactions, replies, edits, pins) finds it. Only
+    // the first chunk of a split line matches; the others are dropped.
+    if (msgid.isEmpty())
+        return;
+    const qint64 now = _time.nowMs();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const IRCMessage& m = list[i];
+        if (now - m.time() > kOwnEchoMatchWindowMs)
+            break;
+        const auto localId = m.messageId();
+        if (m.nick() != own || m.isAction() != isAction || m.isPending() || !localId
+            || !localId->startsWith(QLatin1String("msg_")))
+            continue;
+        if (!normalizeForEcho(m.message()).startsWith(normalizeForEcho(text)))
+            continue;
+        IRCMessage::Options o = m.options();
+        o.messageId = msgid;
+        o.pendingId = *localId; // tells listeners which local copy this replaces
+        const IRCMessage confirmed(m.nick(), m.channel(), m.message(), serverTime(p).value_or(m.time()), o);
+        ch->replaceMessage(i, confirmed);
+        _replaceInHistory(*localId, confirmed);
+        _notifyMessageListeners(confirmed);
+        return;
+    }
+}
+
+QString IRCService::normalizeForEcho(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QChar(0xE000), QLatin1Char('\n'));
+    return t.trimmed();
+}
+
+void IRCService::_handleNotice(const IrcLine& p)
+{
+    if (p.paramCount() < 1)
+        return;
+    const QString sender = p.nick().toString();
+    const QString target = p.param(0).toString();
+    const auto after = p.textAfterTarget();
+    if (!after)
+        return;
+    QString text = decodeMultilineFromWire(after->toString());
+    const QString own = currentNick ? currentNick->trimmed() : QString();
+    const bool toUs = !own.isEmpty() && !target.startsWith(QLatin1Char('#'))
+        && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
+
+    // 2. STATUS answer.
+    if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
+        static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
+        if (const auto m = status.match(text); m.hasMatch()) {
+            _completeNickStatus(m.captured(1).toLower(), m.captured(2).toInt());
+            return;
+        }
+    }
+    // 3. Operator command output.
+    if (_collectOperatorNotice(sender, text, toUs))
+        return;
+    // 4-5.
+    if (isDroppedServiceSender(sender))
+        return;
+    if (toUs && ignoredNicks.contains(sender.toLower()))
+        return;
+    // 6. The nick service talks in its own conversation.
+    const QString nickService = deployment().nickServiceNick();
+    if (toUs && sender.compare(nickService, Qt::CaseInsensitive) == 0) {
+        if (!channel(nickService))
+            _storeChannel(IRCChannel(nickService));
+        IRCChannel* ch = channel(nickService);
+        const IRCMessage m(nickService, ch->name(), text, _time.nowMs());
+        ch->addMessage(m);
+        _notifyMessageListeners(m);
+        return;
+    }
+    // 7-8.
+    if (isHostLike(sender) || text.trimmed().startsWith(QLatin1String("***")))
+        return;
+    if (isTypingNoise(text, true))
+        return;
+    const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
+    // 9. Poke.
+    if (text.startsWith(kCtcp + QStringLiteral("PING")) && text.endsWith(kCtcp) && !fromUs) {
+        pokeListeners.fire(sender);
+        return;
+    }
+    // 10. Action.
+    bool isAction = false;
+    if (const auto a = actionText(text)) {
+        isAction = true;
+        text = *a;
+    }
+    // 11. Conversation key.
+    QString key;
+    if (target.startsWith(QLatin1Char('#')))
+        key = _normalizeChannelName(target);
+    else if (own.isEmpty())
+        key = target.trimmed().toLower();
+    else if (toUs)
+        key = sender.toLower();
+    else
+        key = target.trimmed().toLower();
+    if (!channel(key)) {
+        _storeChannel(IRCChannel(key));
+        _ensurePinnedFromHistory(key);
+    }
+    IRCChannel* ch = channel(key);
+    // 12. Our own action, echoed.
+    if (fromUs && isAction) {
+        const auto& list = ch->messages();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            const IRCMessage& m = list[i];
+            if (m.isPending() && m.channel() == key && m.nick() == currentNick.value_or(QString()) && m.isAction()
+                && _multilineMessagesMatch(m.message().trimmed(), text.trimmed())) {
+                confirmPendingMessage(key, text);
+                break;
+            }
+        }
+        return;
+    }
+    // 13. Shown, not saved.
+    const IRCMessage m(ch->storedNick(sender).value_or(sender), ch->name(), text, _time.nowMs(),
+                       { .isAction = isAction, .messageId = IRCMessage::generateMessageId() });
+    ch->addMessage(m);
+    _notifyMessageListeners(m);
+}
+
+// --- meeting points with the other concerns ------------------------------
+
+bool IRCService::_collectOperatorNotice(const QString&, const QString&, bool) { return false; }
+
+void IRCService::_saveToHistory(const IRCMessage& message)
+{
+    if (_history)
+        _history->saveMessage(message, currentServer.value_or(QStringLiteral("unknown")));
+}
+
+void IRCService::_replaceInHistory(const QString& oldId, const IRCMessage& message)
+{
+    if (_history)
+        _history->replaceMessage(oldId, message, currentServer.value_or(QStringLiteral("unknown")));
+}

@@ -1,0 +1,195 @@
+// Channel modes, keys, limits, member prefixes and bans, and the clean local
+// state after the server refuses one of our JOINs.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+
+namespace {
+
+QString withoutFirstColon(const QString& word)
+{
+    QString s = word;
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        s.remove(colon, 1);
+    return s;
+}
+
+} // namespace
+
+std::optional<QString> IRCService::_getChannelKey(const std::optional<QString>& name)
+{
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    return _normalizeChannelName(*name);
+}
+
+bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments)
+{
+    bool plus = true;
+    qsizetype next = 0;
+    bool changed = false;
+    const auto take = [&]() -> std::optional<QString> {
+        if (next < arguments.size())
+            return arguments.at(next++);
+        return std::nullopt;
+    };
+    const PrefixModel& model = ch.prefixModel();
+
+    for (const QChar c : modes) {
+        if (c == u'+' || c == u'-') {
+            plus = c == u'+';
+            continue;
+        }
+        if (model.isPrefixMode(c)) {
+            // Each prefix is held on its own: -o on "@+" leaves "+".
+            const auto arg = take();
+            if (!arg)
+                continue;
+            const QString nick = withoutFirstColon(*arg).toLower();
+            if (!ch.hasUser(nick))
+                continue;
+            const QChar prefix = model.prefixForMode(c);
+            if (plus)
+                ch.addUserPrefix(nick, prefix);
+            else
+                ch.removeUserPrefix(nick, prefix);
+            changed = true;
+            continue;
+        }
+        const QString letter(c);
+        switch (c.unicode()) {
+        case u'o': case u'v': case u'h': case u'a': case u'q':
+            // Membership letters this server does not rank still carry a
+            // nick (or mask): skip it so later arguments stay aligned.
+        case u'b': case u'e': case u'I':
+            take();
+            continue;
+        case u'k': {
+            const auto arg = take();
+            if (plus) {
+                if (arg)
+                    ch.setKey(withoutFirstColon(*arg));
+            } else {
+                ch.setKey(std::nullopt);
+            }
+            break;
+        }
+        case u'l':
+            if (plus) {
+                if (const auto arg = take()) {
+                    bool ok = false;
+                    const int value = withoutFirstColon(*arg).trimmed().toInt(&ok);
+                    ch.setLimit(ok ? std::optional<int>(value) : std::nullopt);
+                }
+            } else {
+                ch.setLimit(std::nullopt);
+            }
+            break;
+        case u'j': case u'f': case u'L':
+            take();
+            break;
+        default:
+            if (plus ? ch.addChannelMode(letter) : ch.removeChannelMode(letter))
+                changed = true;
+            continue;
+        }
+        // Parameter modes (k, l, j, f, L).
+        if (plus)
+            ch.addChannelMode(letter);
+        else
+            ch.removeChannelMode(letter);
+        changed = true;
+    }
+    return changed;
+}
+
+void IRCService::requestChannelModes(const QString& channel)
+{
+    _sendCommand(QStringLiteral("MODE ") + _normalizeChannelName(channel));
+}
+
+void IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
+{
+    const QString ch = _normalizeChannelName(channel);
+    _sendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode);
+}
+
+void IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
+{
+    const QString ch = _normalizeChannelName(channel);
+    IRCChannel* record = this->channel(ch);
+    if (!limit || *limit < 1) {
+        if (record)
+            record->setLimit(std::nullopt);
+        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l"));
+        return;
+    }
+    if (record)
+        record->setLimit(limit);
+    _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit));
+}
+
+void IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
+{
+    const QString ch = _normalizeChannelName(channel);
+    IRCChannel* record = this->channel(ch);
+    if (key && !key->isEmpty()) {
+        if (record)
+            record->setKey(key);
+        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key);
+        return;
+    }
+    const std::optional<QString> stored = record ? record->key() : std::nullopt;
+    if (stored && !stored->isEmpty())
+        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k ") + *stored);
+    else
+        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k"));
+    if ((record = this->channel(ch)))
+        record->setKey(std::nullopt);
+}
+
+void IRCService::requestBanList(const QString& channel)
+{
+    const QString ch = _normalizeChannelName(channel);
+    if (IRCChannel* record = this->channel(ch))
+        record->clearBans();
+    _notifyUserListListeners(ch);
+    _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
+}
+
+QString IRCService::joinRejectTitle(const QString& numeric)
+{
+    if (numeric == QLatin1String("404"))
+        return QStringLiteral("No puedes acceder al canal");
+    if (numeric == QLatin1String("473"))
+        return QStringLiteral("Canal solo por invitación");
+    if (numeric == QLatin1String("474"))
+        return QStringLiteral("Baneado del canal");
+    if (numeric == QLatin1String("475"))
+        return QStringLiteral("Clave de canal incorrecta");
+    if (numeric == QLatin1String("477"))
+        return QStringLiteral("Nick registrado requerido");
+    return QStringLiteral("No puedes entrar al canal");
+}
+
+void IRCService::abandonLocalChannel(const QString& channel)
+{
+    const QString key = _normalizeChannelName(channel);
+    pendingJoins.remove(key);
+    joinedChannels.remove(key);
+    _untrackSessionChannel(key);
+    channels.erase(key);
+    if (_getChannelKey(currentChannel) == key)
+        currentChannel.reset();
+    _notifyUserListListeners(key);
+}
+
+void IRCService::_handleJoinRejected(const QString& channel, const QString& text, const QString& numeric)
+{
+    const QString key = _normalizeChannelName(channel);
+    debugConsole("🚫 [IRC] JOIN rechazado en ", key, " (código ", numeric, "): ", text);
+    abandonLocalChannel(key);
+    joinFailListeners.fire(key, text, numeric);
+}

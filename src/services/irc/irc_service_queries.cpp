@@ -1,0 +1,328 @@
+// Answers to the queries the interface sends: WHOIS assembled across its
+// numerics, LIST and WHO collected until their end lines, the channel's modes
+// and ban list, the user's operator status and the text output of operator
+// commands.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/time_source.h"
+
+#include <QVariant>
+
+namespace {
+
+QString withoutFirstColon(QStringView word)
+{
+    QString w = word.toString();
+    const qsizetype colon = w.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        w.remove(colon, 1);
+    return w;
+}
+
+std::optional<qint64> integerOrNone(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// Numerics that carry operator-command output, and those that end it.
+constexpr char16_t const* kIRCOpOutputNumerics[] = {
+    u"364", u"371", u"372", u"373", u"374", u"375", u"213", u"214", u"215", u"216", u"217", u"218",
+    u"200", u"201", u"202", u"203", u"204", u"205", u"206", u"208", u"261", u"006", u"234",
+};
+constexpr char16_t const* kIRCOpEndNumerics[] = { u"365", u"219", u"262", u"007", u"376", u"235" };
+
+} // namespace
+
+void IRCService::_addQueryHandlers(DispatchTable& t)
+{
+    t.insert(u"311", [](IRCService& s, const IrcLine& l) { s._handleWhoisUser(l); });
+    for (const char16_t* n : { u"312", u"313", u"317", u"319", u"671" })
+        t.insert(QStringView(n), [](IRCService& s, const IrcLine& l) { s._handleWhoisField(l); });
+    t.insert(u"301", [](IRCService& s, const IrcLine& l) { s._handleWhoisAway(l); });
+    t.insert(u"318", [](IRCService& s, const IrcLine& l) { s._handleWhoisEnd(l); });
+
+    t.insert(u"321", [](IRCService& s, const IrcLine&) { s.listBuffer.clear(); });
+    t.insert(u"322", [](IRCService& s, const IrcLine& l) { s._handleListEntry(l); });
+    t.insert(u"323", [](IRCService& s, const IrcLine&) { s._notifyListListeners(QList<QVariantMap>(s.listBuffer)); });
+    t.insert(u"352", [](IRCService& s, const IrcLine& l) { s._handleWhoReply(l); });
+    t.insert(u"315", [](IRCService& s, const IrcLine&) { s._handleWhoEnd(); });
+
+    t.insert(u"324", [](IRCService& s, const IrcLine& l) { s._handleChannelModeIs(l); });
+    t.insert(u"367", [](IRCService& s, const IrcLine& l) { s._handleBanListEntry(l); });
+
+    t.insert(u"381", [](IRCService& s, const IrcLine&) {
+        s._isIRCOp = true;
+        s.ircOpIdentifiedListeners.fire();
+    });
+
+    for (const char16_t* n : kIRCOpOutputNumerics)
+        t.insert(QStringView(n), [](IRCService& s, const IrcLine& l) { s._handleIRCOpOutput(l); });
+    for (const char16_t* n : kIRCOpEndNumerics) {
+        t.insert(QStringView(n), [](IRCService& s, const IrcLine&) {
+            // Any end line ends whichever command runs; its timer runs out
+            // on its own and finds the command no longer current.
+            if (s._currentIRCOpCommand)
+                s._finishIRCOpCommand(false);
+        });
+    }
+
+    // Refusals and errors.
+    t.insert(u"401", [](IRCService& s, const IrcLine& l) { s._handleNoSuchNick(l); });
+    t.insert(u"404", [](IRCService& s, const IrcLine& l) { s._handleCannotSendToChannel(l); });
+    for (const char16_t* n : { u"405", u"471", u"473", u"474", u"475", u"476", u"477" })
+        t.insert(QStringView(n), [](IRCService& s, const IrcLine& l) { s._handleJoinRefusal(l); });
+}
+
+// --- WHOIS ------------------------------------------------------------------
+
+void IRCService::_mergePendingWhois(const QString& nick, const WhoisInfo::Changes& c)
+{
+    auto it = pendingWhois.find(nick);
+    if (it != pendingWhois.end()) {
+        *it = it->copyWith(c);
+        return;
+    }
+    pendingWhois.insert(nick, WhoisInfo(nick).copyWith(c));
+}
+
+void IRCService::_announceWhois(const QString& nick, const WhoisInfo& info)
+{
+    const QString key = nick.toLower();
+    whoisCache.insert(key, info);
+    whoisFetchedAt.insert(key, _time.nowMs());
+    whoisListeners.fire(info);
+}
+
+void IRCService::_handleWhoisUser(const IrcLine& p)
+{
+    if (p.paramCount() < 5)
+        return;
+    const QString nick = p.param(1).toString();
+    const QString host = p.param(3).toString();
+    WhoisInfo::Options o;
+    o.username = p.param(2).toString();
+    o.host = host;
+    if (p.paramCount() >= 6)
+        o.realName = p.restFrom(5);
+    pendingWhois.insert(nick, WhoisInfo(nick, o));
+
+    QStringList touched;
+    for (auto& [key, ch] : channels) {
+        if (ch.hasUser(nick)) {
+            ch.addUser(nick, host);
+            touched << key;
+        }
+    }
+    for (const QString& key : touched)
+        _notifyUserListListeners(key);
+}
+
+void IRCService::_handleWhoisField(const IrcLine& p)
+{
+    const QStringView numeric = p.command();
+    const qsizetype words = p.paramCount();
+    if (words < 2)
+        return;
+    const QString nick = p.param(1).toString();
+    WhoisInfo::Changes c;
+    if (numeric == u"312") {
+        if (words < 3)
+            return;
+        c.server = p.param(2).toString();
+        if (words >= 4)
+            c.serverInfo = p.restFrom(3);
+    } else if (numeric == u"313") {
+        if (words < 3)
+            return;
+        const QString role = p.restFrom(2);
+        c.isStaff = true;
+        c.staffRole = role.isEmpty() ? QStringLiteral("Operador IRC") : role;
+        if (isOwnNick(nick))
+            _isIRCOp = true;
+    } else if (numeric == u"317") {
+        if (words < 4)
+            return;
+        c.idleSeconds = integerOrNone(p.param(2).toString());
+        if (const auto signon = integerOrNone(p.param(3).toString()))
+            c.signonTime = *signon * 1000;
+    } else if (numeric == u"319") {
+        if (words < 3)
+            return;
+        c.channels = p.restFrom(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    } else if (numeric == u"671") {
+        c.isSecureConnection = true;
+    } else {
+        return;
+    }
+    _mergePendingWhois(nick, c);
+}
+
+void IRCService::_handleWhoisAway(const IrcLine& p)
+{
+    if (p.paramCount() < 3)
+        return;
+    const QString nick = p.param(1).toString();
+    const QString message = p.restFrom(2);
+    const WhoisInfo::Changes c { .isAway = true, .awayMessage = message };
+    _mergePendingWhois(nick, c);
+    const QString key = nick.toLower();
+    const auto cached = whoisCache.constFind(key);
+    const WhoisInfo info = cached != whoisCache.cend() ? cached->copyWith(c) : WhoisInfo(nick).copyWith(c);
+    _announceWhois(nick, info);
+}
+
+void IRCService::_handleWhoisEnd(const IrcLine& p)
+{
+    if (p.paramCount() < 2)
+        return;
+    const QString nick = p.param(1).toString();
+    const WhoisInfo info = pendingWhois.take(nick);
+    // take() gives a default record when none was being assembled.
+    _announceWhois(nick, info.nick().isEmpty() ? WhoisInfo(nick) : info);
+}
+
+// --- LIST and WHO -------------------------------------------------------------
+
+void IRCService::_handleListEntry(const IrcLine& p)
+{
+    if (p.paramCount() < 3)
+        return;
+    bool ok = false;
+    const int users = p.param(2).toString().toInt(&ok);
+    listBuffer.append(QVariantMap {
+        { QStringLiteral("channel"), p.param(1).toString() },
+        { QStringLiteral("users"), ok ? users : 0 },
+        { QStringLiteral("topic"), p.paramCount() >= 4 ? p.restFrom(3) : QString() },
+    });
+}
+
+std::optional<QString> IRCService::_parseWhoChannelStatus(const QString& status) const
+{
+    // Every membership prefix is kept (with multi-prefix "H@+" is op and
+    // voice); the H/G away flag and "*" (operator) are not prefixes.
+    QString held;
+    for (const QChar c : status)
+        if (_prefixModel.isPrefix(c))
+            held += c;
+    if (held.isEmpty())
+        return std::nullopt;
+    return _prefixModel.sortPrefixes(held);
+}
+
+void IRCService::_handleWhoReply(const IrcLine& p)
+{
+    if (p.paramCount() < 7)
+        return;
+    const QString channelName = p.param(1).toString();
+    const QString host = p.param(3).toString();
+    const QString nick = p.param(5).toString();
+    const QString status = p.param(6).toString();
+    whoBuffer.append(QVariantMap {
+        { QStringLiteral("channel"), channelName },
+        { QStringLiteral("username"), p.param(2).toString() },
+        { QStringLiteral("host"), host },
+        { QStringLiteral("server"), p.param(4).toString() },
+        { QStringLiteral("nick"), nick },
+        { QStringLiteral("status"), status },
+        { QStringLiteral("realname"), p.paramCount() >= 9 ? p.restFrom(8) : QString() },
+    });
+    const QString key = _normalizeChannelName(channelName);
+    if (IRCChannel* ch = channel(key)) {
+        ch->addUser(nick, host, _parseWhoChannelStatus(status));
+        _notifyUserListListeners(key);
+    }
+}
+
+void IRCService::_handleWhoEnd()
+{
+    // The buffer is emptied first so a failing listener cannot leave this
+    // answer behind for the next one.
+    const QList<QVariantMap> entries = std::exchange(whoBuffer, {});
+    _notifyWhoListeners(entries);
+    for (const QVariantMap& entry : entries) {
+        const QVariant name = entry.value(QStringLiteral("channel"));
+        if (name.typeId() != QMetaType::QString)
+            continue;
+        const QString key = _normalizeChannelName(name.toString());
+        if (channel(key))
+            _notifyUserListListeners(key);
+    }
+}
+
+// --- modes and bans -------------------------------------------------------------
+
+void IRCService::_handleChannelModeIs(const IrcLine& p)
+{
+    if (p.paramCount() < 3 || !p.param(1).startsWith(u'#'))
+        return;
+    const QString key = _normalizeChannelName(p.param(1).toString());
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return;
+    const QString modes = withoutFirstColon(p.param(2));
+    QStringList args;
+    for (qsizetype i = 3; i < p.paramCount(); ++i)
+        args << withoutFirstColon(p.param(i));
+    // The reply is the whole mode set: what was held before and is not
+    // listed again is gone, which is a change too.
+    const bool hadState = !ch->channelModes().isEmpty() || ch->key() || ch->limit();
+    ch->clearChannelModes();
+    ch->setKey(std::nullopt);
+    ch->setLimit(std::nullopt);
+    const bool applied = _applyChannelModeString(*ch, modes, args);
+    if (applied || hadState)
+        _notifyUserListListeners(key);
+}
+
+void IRCService::_handleBanListEntry(const IrcLine& p)
+{
+    if (p.paramCount() < 3)
+        return;
+    const QString key = _normalizeChannelName(p.param(1).toString());
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return;
+    const QString mask = withoutFirstColon(p.param(2));
+    const QString setter = p.paramCount() >= 4 ? withoutFirstColon(p.param(3)) : QString();
+    std::optional<qint64> setAt;
+    if (p.paramCount() >= 5) {
+        const auto seconds = integerOrNone(withoutFirstColon(p.param(4)));
+        if (seconds && *seconds >= 1)
+            setAt = *seconds * 1000;
+    }
+    ch->addBan(ChannelBan(mask, setter, setAt));
+    _notifyUserListListeners(key);
+}
+
+// --- operator command output ------------------------------------------------------
+
+void IRCService::_handleIRCOpOutput(const IrcLine& p)
+{
+    if (!_currentIRCOpCommand || p.paramCount() < 2)
+        return;
+    const QString text = p.restFrom(1);
+    if (!text.isEmpty())
+        ircOpOutputBuffer.append(text);
+}
+
+void IRCService::_finishIRCOpCommand(bool cancelTimer)
+{
+    const QStringList lines = std::exchange(ircOpOutputBuffer, {});
+    _currentIRCOpCommand.reset();
+    if (cancelTimer)
+        _releaseTimerLater(std::move(_ircopCommandTimer));
+    _notifyIRCOpCommandListeners(lines);
+}
+
+void IRCService::_releaseTimerLater(std::unique_ptr<Timer> timer)
+{
+    if (!timer)
+        return;
+    timer->stop();
+    _time.singleShot(0, nullptr, [held = std::shared_ptr<Timer>(std::move(timer))] { });
+}

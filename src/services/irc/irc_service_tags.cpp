@@ -1,0 +1,674 @@
+// Client tags: reactions, edits, pins, replies, read marks, typing and pokes.
+// They travel as IRCv3 client tags in TAGMSG lines; reactions and private
+// typing notices also have an in-band PRIVMSG form for servers without
+// message-tags. Every change replaces the message in its conversation by a
+// copy and announces the copy.
+
+#include "services/irc/irc_service.h"
+
+// IRCMessage::Changes is filled with designated initializers: the fields left
+// out are meant to stay empty (they keep the message's current values).
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include "config/debug_config.h"
+#include "services/emoji_service.h"
+#include "services/irc/irc_line_parser.h"
+#include "utils/irc_message_limits.h"
+#include "utils/time_source.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QChar kCtcp(0x01);
+
+const QString kTagTyping = QStringLiteral("+typing");
+const QString kTagReaction = QStringLiteral("+reaction");
+const QString kTagReplyMsgId = QStringLiteral("+draft/reply-msgid");
+const QString kTagUnreact = QStringLiteral("+draft/unreact");
+const QString kTagEdit = QStringLiteral("+orbelnet/edit");
+const QString kTagPin = QStringLiteral("+orbelnet/pin");
+const QString kTagUnpin = QStringLiteral("+orbelnet/unpin");
+
+const QString kPokeEmoji = QStringLiteral("👊");
+
+bool holdsNick(const QStringList& nicks, const QString& nick)
+{
+    return nicks.contains(nick, Qt::CaseInsensitive);
+}
+
+void removeNick(QStringList& nicks, const QString& nick)
+{
+    nicks.removeIf([&](const QString& n) { return n.compare(nick, Qt::CaseInsensitive) == 0; });
+}
+
+// Each emoji's count is the size of its nick set; emoji without nicks go.
+IRCMessage::ReactionCounts countReactions(IRCMessage::ReactionUsers& users)
+{
+    IRCMessage::ReactionCounts counts;
+    for (auto it = users.begin(); it != users.end();) {
+        if (it->isEmpty()) {
+            it = users.erase(it);
+            continue;
+        }
+        counts.insert(it.key(), int(it->size()));
+        ++it;
+    }
+    return counts;
+}
+
+// Index of the newest message without an id, or -1.
+qsizetype newestWithoutId(const IRCChannel& ch)
+{
+    const auto& list = ch.messages();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const auto id = list[i].messageId();
+        if (!id || id->isEmpty())
+            return i;
+    }
+    return -1;
+}
+
+// A message without its pin time and author (copyWith cannot clear them).
+IRCMessage withoutPin(const IRCMessage& m)
+{
+    IRCMessage::Options o = m.options();
+    o.isPinned = false;
+    o.pinnedAt.reset();
+    o.pinnedBy.reset();
+    return IRCMessage(m.nick(), m.channel(), m.message(), m.time(), o);
+}
+
+} // namespace
+
+void IRCService::_addTagHandlers(DispatchTable& t)
+{
+    t.insert(u"TAGMSG", [](IRCService& s, const IrcLine& l) { s._handleTagMsgLine(l); });
+}
+
+void IRCService::setPinStore(std::shared_ptr<PinStore> store)
+{
+    _pinStore = store ? std::move(store) : std::make_shared<PinStore>();
+}
+
+// --- lookups ---------------------------------------------------------------
+
+QString IRCService::_resolveReactionTarget(const QString& name) const
+{
+    if (channels.find(name) != channels.end())
+        return name;
+    return _normalizeChannelName(name);
+}
+
+QString IRCService::_wireTarget(const QString& target)
+{
+    const QString t = target.trimmed();
+    return t.startsWith(QLatin1Char('#')) ? _normalizeChannelName(t) : t;
+}
+
+bool IRCService::_hasMessage(const QString& key, const QString& messageId) const
+{
+    const IRCChannel* ch = channel(key);
+    return ch && !messageId.isEmpty() && ch->indexOfMessageId(messageId) >= 0;
+}
+
+std::optional<IRCMessage> IRCService::getMessageById(const QString& conversation, const QString& messageId) const
+{
+    const IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    if (!ch)
+        return std::nullopt;
+    const qsizetype i = ch->indexOfMessageId(messageId);
+    return i < 0 ? std::nullopt : std::optional<IRCMessage>(ch->messages().at(i));
+}
+
+QList<IRCMessage> IRCService::getReplies(const QString& conversation, const QString& messageId) const
+{
+    QList<IRCMessage> out;
+    const IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    if (!ch)
+        return out;
+    for (const IRCMessage& m : ch->messages())
+        if (m.replyToMessageId() == messageId)
+            out << m;
+    return out;
+}
+
+int IRCService::getReplyCount(const QString& conversation, const QString& messageId) const
+{
+    return int(getReplies(conversation, messageId).size());
+}
+
+// --- sending tags ----------------------------------------------------------
+
+bool IRCService::_sendTagmsg(const QString& target, const QList<std::pair<QString, QString>>& tags)
+{
+    const QString to = target.trimmed();
+    if (!_hasActiveConnection() || !_supportsClientTags() || to.isEmpty())
+        return false;
+    QStringList pairs;
+    for (const auto& [name, value] : tags)
+        if (!name.isEmpty() && !value.isEmpty())
+            pairs << name + QLatin1Char('=') + escapeTagValue(value);
+    if (pairs.isEmpty())
+        return false;
+    return _trySendCommand(QLatin1Char('@') + pairs.join(QLatin1Char(';')) + QStringLiteral(" TAGMSG ") + to);
+}
+
+bool IRCService::sendReaction(const QString& target, const QString& messageId, const QString& emoji)
+{
+    if (!_hasActiveConnection())
+        return false;
+    const QString e = EmojiService::normalizeReactionEmoji(emoji);
+    const QString to = _wireTarget(target);
+    if (to.isEmpty() || e.isEmpty() || messageId.isEmpty())
+        return true; // nothing that could name a message
+    if (!_sendTagmsg(to, { { kTagReaction, e }, { kTagReplyMsgId, messageId } }))
+        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
+                     + QStringLiteral(" [") + messageId + QLatin1Char(']') + kCtcp);
+    return true;
+}
+
+bool IRCService::unsendReaction(const QString& target, const QString& messageId, const QString& emoji)
+{
+    if (!_hasActiveConnection())
+        return false;
+    const QString e = EmojiService::normalizeReactionEmoji(emoji);
+    // A removal has no in-band form: without client tags it stays local.
+    _sendTagmsg(_wireTarget(target), { { kTagUnreact, e + QLatin1Char(' ') + messageId } });
+    return true;
+}
+
+void IRCService::sendTyping(const QString& target)
+{
+    if (!_hasActiveConnection())
+        return;
+    const QString to = target.trimmed();
+    if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }) && !to.startsWith(QLatin1Char('#')))
+        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
+}
+
+void IRCService::sendTypingStop(const QString& target)
+{
+    if (!_hasActiveConnection())
+        return;
+    const QString to = target.trimmed();
+    if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }) && !to.startsWith(QLatin1Char('#')))
+        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
+}
+
+void IRCService::sendPoke(const QString& nick, const std::optional<QString>& channelName)
+{
+    const QString who = nick.trimmed();
+    if (!_hasActiveConnection() || who.isEmpty())
+        return;
+    const QString where = channelName ? *channelName : currentChannel.value_or(QString());
+    if (where.startsWith(QLatin1Char('#')))
+        sendMe(where, kPokeEmoji + QLatin1Char(' ') + who);
+    else
+        sendMe(who, kPokeEmoji);
+}
+
+// --- reactions -------------------------------------------------------------
+
+bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
+{
+    const QString key = _resolveReactionTarget(message.channel());
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return false;
+    qsizetype index = -1;
+    const auto id = message.messageId();
+    if (id && !id->isEmpty())
+        index = ch->indexOfMessageId(*id);
+    if (index < 0 && !message.isSystem()) {
+        const auto& list = ch->messages();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const IRCMessage& m = list[i];
+            if (m.nick() == message.nick() && m.message() == message.message()
+                && qAbs(m.time() - message.time()) < kReactionMatchWindowMs) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index < 0)
+        return false;
+    const IRCMessage& found = ch->messages().at(index);
+    const auto foundId = found.messageId();
+    if (!foundId || foundId->isEmpty())
+        ch->replaceMessage(index, found.copyWith({ .messageId = IRCMessage::generateMessageId() }));
+    _applyLocalToggle(key, index, emoji);
+    return true;
+}
+
+bool IRCService::toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji)
+{
+    const QString key = _resolveReactionTarget(conversation);
+    IRCChannel* ch = channel(key);
+    if (!ch)
+        return false;
+    qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
+    if (index < 0) {
+        index = newestWithoutId(*ch);
+        if (index < 0)
+            return false;
+        ch->replaceMessage(index, ch->messages().at(index).copyWith({ .messageId = messageId }));
+    }
+    _applyLocalToggle(key, index, emoji);
+    return true;
+}
+
+void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QString& emoji)
+{
+    IRCChannel* ch = channel(key);
+    if (!ch || index < 0 || index >= ch->messages().size())
+        return;
+    const QString e = EmojiService::normalizeReactionEmoji(emoji);
+    const QString me = currentNick && !currentNick->isEmpty() ? *currentNick : QStringLiteral("You");
+    const IRCMessage old = ch->messages().at(index);
+    IRCMessage::ReactionUsers users = old.reactionUsers();
+    QStringList& set = users[e];
+    const bool adding = !holdsNick(set, me);
+    if (adding)
+        set << me;
+    else
+        removeNick(set, me);
+    const IRCMessage::ReactionCounts counts = countReactions(users);
+    const auto oldId = old.messageId();
+    const QString id = oldId && !oldId->isEmpty() ? *oldId : IRCMessage::generateMessageId();
+    const IRCMessage copy = old.copyWith({ .messageId = id, .reactions = counts, .reactionUsers = users });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+    if (!_hasActiveConnection() || !currentNick || currentNick->isEmpty())
+        return;
+    if (adding)
+        sendReaction(key, id, e);
+    else
+        unsendReaction(key, id, e);
+}
+
+void IRCService::_applyReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji,
+                                          const QString& nick)
+{
+    const QString e = EmojiService::normalizeReactionEmoji(emoji);
+    const QString key = _resolveReactionTarget(conversation);
+    IRCChannel* ch = channel(key);
+    if (!ch || e.isEmpty() || nick.isEmpty())
+        return;
+    const qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
+    if (index < 0) {
+        debugConsole("⚠️ [Reacción] mensaje ", messageId, " no está en memoria; delegando a historial");
+        unresolvedReactionListeners.fire(key, messageId, e, nick, true);
+        return;
+    }
+    const IRCMessage old = ch->messages().at(index);
+    IRCMessage::ReactionUsers users = old.reactionUsers();
+    QStringList& set = users[e];
+    if (holdsNick(set, nick))
+        return;
+    set << nick;
+    const IRCMessage::ReactionCounts counts = countReactions(users);
+    const IRCMessage copy = old.copyWith({ .messageId = old.messageId().value_or(messageId), .reactions = counts,
+                                           .reactionUsers = users });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+}
+
+void IRCService::_removeReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji,
+                                           const QString& nick)
+{
+    const QString e = EmojiService::normalizeReactionEmoji(emoji);
+    IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    if (!ch || messageId.isEmpty())
+        return;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    if (index < 0)
+        return;
+    const IRCMessage old = ch->messages().at(index);
+    IRCMessage::ReactionUsers users = old.reactionUsers();
+    auto it = users.find(e);
+    if (it == users.end() || !holdsNick(*it, nick))
+        return;
+    removeNick(*it, nick);
+    const IRCMessage::ReactionCounts counts = countReactions(users);
+    const IRCMessage copy = old.copyWith({ .reactions = counts, .reactionUsers = users });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+}
+
+bool IRCService::_tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text)
+{
+    static const QString head = kCtcp + QStringLiteral("ACTION ");
+    if (!text.startsWith(head))
+        return false;
+    QString inner = text.mid(head.size());
+    if (inner.endsWith(kCtcp))
+        inner.chop(1);
+    static const QRegularExpression reaction(QStringLiteral("^\\+(\\S+)\\s+\\[([^\\]]+)\\]$"));
+    const QRegularExpressionMatch m = reaction.match(inner.trimmed());
+    if (!m.hasMatch())
+        return false;
+    // Our own reaction coming back is already applied.
+    if (!isOwnNick(nick))
+        _applyReactionFromServer(conversation, m.captured(2), m.captured(1), nick);
+    return true;
+}
+
+bool IRCService::_tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text)
+{
+    static const QString active = kCtcp + QStringLiteral("TYPING") + kCtcp;
+    static const QString stopped = kCtcp + QStringLiteral("TYPING 0") + kCtcp;
+    if (text == active || text == stopped) {
+        if (!isOwnNick(nick))
+            typingListeners.fire(conversation, nick, text == active);
+        return true;
+    }
+    static const QRegularExpression ctcpTyping(QStringLiteral("CTCP\\s+TYPING"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return text.contains(kCtcp + QStringLiteral("TYPING")) || ctcpTyping.match(text).hasMatch();
+}
+
+// --- edits -----------------------------------------------------------------
+
+bool IRCService::editMessage(const QString& conversation, const QString& messageId, const QString& newText)
+{
+    const QString key = _resolveReactionTarget(conversation);
+    IRCChannel* ch = channel(key);
+    if (!ch || !currentNick || messageId.isEmpty())
+        return false;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    if (index < 0 || ch->messages().at(index).nick() != *currentNick)
+        return false;
+    const IRCMessage old = ch->messages().at(index);
+    if (old.isPending() && old.pendingId())
+        return _editPendingMessage(key, index, newText);
+    const IRCMessage copy = old.copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+    _sendTagmsg(key, { { kTagEdit, messageId + QLatin1Char(' ') + newText } });
+    return true;
+}
+
+void IRCService::_applyEditFromServer(const QString& key, const QString& sender, const QString& messageId,
+                                      const QString& newText)
+{
+    IRCChannel* ch = channel(key);
+    if (!ch || messageId.isEmpty())
+        return;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    // Only the author may change a message.
+    if (index < 0 || ch->messages().at(index).nick().compare(sender, Qt::CaseInsensitive) != 0)
+        return;
+    const IRCMessage copy
+        = ch->messages().at(index).copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+}
+
+// --- pins ------------------------------------------------------------------
+
+bool IRCService::pinMessage(const QString& conversation, const QString& messageId, bool broadcast)
+{
+    if (!currentNick || currentNick->isEmpty())
+        return false;
+    return _pinMessage(_resolveReactionTarget(conversation), messageId, broadcast, *currentNick);
+}
+
+bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy)
+{
+    IRCChannel* ch = channel(key);
+    if (!ch || !currentNick || currentNick->isEmpty())
+        return false;
+    qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
+    if (index < 0)
+        index = newestWithoutId(*ch);
+    if (index < 0)
+        return false;
+    const IRCMessage old = ch->messages().at(index);
+    if (old.isPinned())
+        return true;
+    const auto ownId = old.messageId();
+    const QString id = ownId && !ownId->isEmpty() ? *ownId : messageId;
+    const IRCMessage copy
+        = old.copyWith({ .messageId = id, .isPinned = true, .pinnedAt = _time.nowMs(), .pinnedBy = pinnedBy });
+    ch->replaceMessage(index, copy);
+    ch->addPinnedMessageId(id);
+    pinnedIdsByConversation[key].insert(id);
+    pinnedMessagesById.insert(id, copy);
+    if (broadcast)
+        _sendTagmsg(key, { { kTagPin, id } });
+    _persistPinState(copy);
+    _notifyMessageListeners(copy);
+    _notifyUserListListeners(key);
+    return true;
+}
+
+bool IRCService::unpinMessage(const QString& conversation, const QString& messageId, bool broadcast)
+{
+    const QString key = _resolveReactionTarget(conversation);
+    IRCChannel* ch = channel(key);
+    if (!ch || messageId.isEmpty())
+        return false;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    if (index < 0)
+        return false;
+    const IRCMessage old = ch->messages().at(index);
+    if (!old.isPinned())
+        return true;
+    const IRCMessage copy = withoutPin(old);
+    ch->replaceMessage(index, copy);
+    ch->removePinnedMessageId(messageId);
+    auto set = pinnedIdsByConversation.find(key);
+    if (set != pinnedIdsByConversation.end())
+        set->remove(messageId);
+    pinnedMessagesById.remove(messageId);
+    if (broadcast)
+        _sendTagmsg(key, { { kTagUnpin, messageId } });
+    _persistPinState(copy);
+    _notifyMessageListeners(copy);
+    _notifyUserListListeners(key);
+    return true;
+}
+
+void IRCService::_applyPinFromServer(const QString& key, const QString& sender, const QString& messageId, bool pinned)
+{
+    if (!_hasMessage(key, messageId))
+        return;
+    if (pinned)
+        _pinMessage(key, messageId, false, sender);
+    else
+        unpinMessage(key, messageId, false);
+}
+
+void IRCService::_persistPinState(const IRCMessage& message)
+{
+    if (!currentServer || currentServer->isEmpty())
+        return;
+    try {
+        _pinStore->savePin(message, *currentServer);
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [IRC] No se pudo guardar el fijado en el historial: ", e.what());
+    } catch (...) {
+        debugConsole("⚠️ [IRC] No se pudo guardar el fijado en el historial");
+    }
+}
+
+void IRCService::_ensurePinnedFromHistory(const QString& key)
+{
+    if (pinsLoadedConversations.contains(key))
+        return;
+    pinsLoadedConversations.insert(key);
+    if (!currentServer || currentServer->isEmpty()) {
+        pinsLoadedConversations.remove(key);
+        return;
+    }
+    // Read after the caller is done, so a conversation being created now is
+    // in place when the stored pins are applied.
+    const QString server = *currentServer;
+    _time.singleShot(0, this, [this, key, server, store = _pinStore] {
+        QList<IRCMessage> stored;
+        try {
+            stored = store->storedMessages(server, key, kPinHistoryLimit);
+        } catch (const std::exception& e) {
+            pinsLoadedConversations.remove(key);
+            debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial: ", e.what());
+            return;
+        } catch (...) {
+            pinsLoadedConversations.remove(key);
+            debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial");
+            return;
+        }
+        QSet<QString> ids;
+        for (const IRCMessage& m : stored) {
+            const auto id = m.messageId();
+            if (!m.isPinned() || !id || id->isEmpty())
+                continue;
+            ids.insert(*id);
+            pinnedMessagesById.insert(*id, m);
+        }
+        if (ids.isEmpty())
+            return;
+        pinnedIdsByConversation.insert(key, ids);
+        _applyPinnedFromHistory(key);
+    });
+}
+
+int IRCService::_applyPinnedFromHistory(const QString& key)
+{
+    const auto set = pinnedIdsByConversation.constFind(key);
+    IRCChannel* ch = channel(key);
+    if (set == pinnedIdsByConversation.cend() || set->isEmpty() || !ch)
+        return 0;
+    const QSet<QString> ids = *set;
+    int count = 0;
+    QList<IRCMessage> changed;
+    for (qsizetype i = 0; i < ch->messages().size(); ++i) {
+        const IRCMessage& m = ch->messages().at(i);
+        const auto id = m.messageId();
+        if (m.isPinned() || !id || id->isEmpty() || !ids.contains(*id))
+            continue;
+        IRCMessage::Changes c { .isPinned = true };
+        const auto known = pinnedMessagesById.constFind(*id);
+        if (known != pinnedMessagesById.cend()) {
+            c.pinnedAt = known->pinnedAt();
+            c.pinnedBy = known->pinnedBy();
+        }
+        const IRCMessage copy = m.copyWith(c);
+        ch->replaceMessage(i, copy);
+        ch->addPinnedMessageId(*id);
+        changed << copy;
+        ++count;
+    }
+    for (const IRCMessage& copy : changed)
+        _notifyMessageListeners(copy);
+    if (count > 0)
+        _notifyUserListListeners(key);
+    return count;
+}
+
+// --- replies and read marks ------------------------------------------------
+
+void IRCService::replyToMessage(const QString& conversation, const QString& messageId, const QString& text)
+{
+    // A private conversation answers its peer; only channel names take the
+    // channel path (which would otherwise turn a nick into "#nick").
+    const QString name = conversation.trimmed();
+    if (!name.startsWith(QLatin1Char('#'))) {
+        const QString key = channel(name) ? name : name.toLower();
+        if (channel(key)) {
+            sendPrivateMessage(key, text, messageId);
+            return;
+        }
+    }
+    sendMessage(_normalizeChannelName(conversation), text, messageId);
+}
+
+bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)
+{
+    IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    if (!ch || messageId.isEmpty())
+        return false;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    if (index < 0)
+        return false;
+    IRCMessage::ReadReceipts readBy = ch->messages().at(index).readBy();
+    readBy.insert(nick, _time.nowMs());
+    const IRCMessage copy = ch->messages().at(index).copyWith({ .readBy = readBy });
+    ch->replaceMessage(index, copy);
+    _notifyMessageListeners(copy);
+    return true;
+}
+
+// --- received TAGMSG -------------------------------------------------------
+
+void IRCService::_handleTagMsgLine(const IrcLine& line)
+{
+    QHash<QString, QString> tags;
+    for (qsizetype i = 0; i < line.tagCount(); ++i) {
+        const IrcTag tag = line.tagAt(i);
+        if (!tag.key.startsWith(u'+'))
+            continue;
+        tags.insert(tag.key.toString(), tag.value ? unescapeTagValue(*tag.value) : QString());
+    }
+    _handleTagMsg(line.nick().toString(), line.params(), tags);
+}
+
+void IRCService::_handleTagMsg(const QString& sender, const QStringList& params, const QHash<QString, QString>& tags)
+{
+    try {
+        if (params.isEmpty() || tags.isEmpty())
+            return;
+        QString target = params.first();
+        if (target.startsWith(QLatin1Char(':')))
+            target.remove(0, 1);
+        if (isOwnNick(sender))
+            return;
+        QString key;
+        if (target.startsWith(QLatin1Char('#')))
+            key = _normalizeChannelName(target);
+        else if (isOwnNick(target))
+            key = sender.toLower();
+        else
+            return;
+
+        const QString edit = tags.value(kTagEdit);
+        if (!edit.isEmpty()) {
+            const qsizetype blank = edit.indexOf(QLatin1Char(' '));
+            if (blank > 0)
+                _applyEditFromServer(key, sender, edit.left(blank), edit.mid(blank + 1));
+            return;
+        }
+        const QString pin = tags.value(kTagPin);
+        if (!pin.isEmpty()) {
+            _applyPinFromServer(key, sender, pin, true);
+            return;
+        }
+        const QString unpin = tags.value(kTagUnpin);
+        if (!unpin.isEmpty()) {
+            _applyPinFromServer(key, sender, unpin, false);
+            return;
+        }
+        if (tags.contains(kTagTyping))
+            typingListeners.fire(key, sender, tags.value(kTagTyping) == QLatin1String("active"));
+        const QString unreact = tags.value(kTagUnreact);
+        if (!unreact.isEmpty()) {
+            const QStringList words = unreact.split(QLatin1Char(' '));
+            if (words.size() == 2 && !words[0].isEmpty() && !words[1].isEmpty()) {
+                _removeReactionFromServer(key, words[1], words[0], sender);
+                return;
+            }
+        }
+        const QString reaction = tags.value(kTagReaction);
+        const QString replyTo = tags.value(kTagReplyMsgId);
+        if (!reaction.isEmpty() && !replyTo.isEmpty()) {
+            if (reaction.startsWith(QLatin1Char('-')))
+                _removeReactionFromServer(key, replyTo, reaction.mid(1), sender);
+            else
+                _applyReactionFromServer(key, replyTo, reaction, sender);
+        }
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [IRC] Error procesando TAGMSG: ", e.what());
+    } catch (...) {
+        debugConsole("⚠️ [IRC] Error procesando TAGMSG");
+    }
+}

@@ -1,0 +1,341 @@
+// The timers of a live connection: the lag ping, the heartbeat watchdog, the
+// expiry check of temporary messages, the away refresh and the avatar poll.
+// They exist between a successful connect and the next loss or disconnect.
+
+#include "services/irc/irc_service.h"
+
+#include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "utils/time_source.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QUrl>
+
+namespace {
+
+// Server names show up in user lists (a server that joins or notices); they
+// are never asked for WHOIS.
+bool isHostLikeName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return false;
+    if (name.split(QLatin1Char('.')).size() >= 3)
+        return true;
+    static const QRegularExpression tld(QStringLiteral(
+        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|"
+        "lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|"
+        "ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|"
+        "pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tld.match(name).hasMatch();
+}
+
+// The avatar key of a nick: MD5 of the trimmed nick's UTF-8 bytes, lower-case
+// hex; empty for an empty nick.
+QString avatarHashOfNick(const QString& nick)
+{
+    const QString trimmed = nick.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(trimmed.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// The same trust as the IRC sockets: the system store plus the deployment's
+// extra CA bundle.
+QSslConfiguration avatarTlsConfiguration()
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    const QString extra = deployment().extraCaBundle();
+    if (!extra.isEmpty())
+        cas += QSslCertificate::fromPath(extra, QSsl::Pem);
+    conf.setCaCertificates(cas);
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return conf;
+}
+
+// A stopped timer keeps its callback; a start re-arms the same object, so no
+// callback ever runs on a destroyed timer.
+Timer& ensureTimer(TimeSource& time, std::unique_ptr<Timer>& timer, bool singleShot, std::function<void()> callback)
+{
+    if (!timer) {
+        timer = time.createTimer();
+        timer->setSingleShot(singleShot);
+        timer->setCallback(std::move(callback));
+    }
+    return *timer;
+}
+
+void stopTimer(const std::unique_ptr<Timer>& timer)
+{
+    if (timer)
+        timer->stop();
+}
+
+} // namespace
+
+bool IRCService::_isLinkUp() const
+{
+    return isConnected && _hasActiveConnection();
+}
+
+void IRCService::_startConnectionTimers()
+{
+    _startLagPingTimer();
+    _startHeartbeatWatchdog();
+    _startExpiredMessagesTimer();
+    _startAwayStatusUpdateTimer();
+    _startAvatarPollTimer();
+}
+
+void IRCService::_stopConnectionTimers()
+{
+    _stopLagPingTimer();
+    _stopHeartbeatWatchdog();
+    _stopExpiredMessagesTimer();
+    _stopAwayStatusUpdateTimer();
+    _stopAvatarPollTimer();
+}
+
+// --- lag ping ---------------------------------------------------------------
+
+void IRCService::_startLagPingTimer()
+{
+    Timer& t = ensureTimer(_time, lagPingTimer, false, [this] { _lagPingTick(); });
+    t.stop();
+    if (_isLinkUp())
+        _sendProbePing();
+    t.start(kLagPingIntervalMs);
+}
+
+void IRCService::_lagPingTick()
+{
+    if (!_isLinkUp()) {
+        lagPingTimer->stop();
+        return;
+    }
+    // A resume probe may have just asked; its answer measures the lag too.
+    if (_lastPingSent && _time.nowMs() - *_lastPingSent <= kLagPingFreshMs)
+        return;
+    _sendProbePing();
+}
+
+void IRCService::_sendProbePing()
+{
+    const qint64 now = _time.nowMs();
+    const QString token = QString::number(now);
+    _lastPingToken = token;
+    _lastPingSent = now;
+    _sendCommand(QStringLiteral("PING ") + token);
+}
+
+void IRCService::_stopLagPingTimer()
+{
+    stopTimer(lagPingTimer);
+    _lastPingSent.reset();
+    _lastPingToken.reset();
+}
+
+// --- heartbeat ----------------------------------------------------------------
+
+void IRCService::_startHeartbeatWatchdog()
+{
+    Timer& t = ensureTimer(_time, heartbeatTimer, false, [this] { _heartbeatTick(); });
+    t.stop();
+    t.start(kHeartbeatIntervalMs);
+}
+
+void IRCService::_heartbeatTick()
+{
+    if (!_isLinkUp())
+        return;
+    const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
+    if (!ref)
+        return;
+    const qint64 now = _time.nowMs();
+    if (_lastPingSent && !_lastServerActivityAt && now - *_lastPingSent > kHeartbeatDeadSocketMs) {
+        _forceReconnect(QStringLiteral("heartbeat_dead_socket"));
+        return;
+    }
+    if (now - *ref > kHeartbeatTimeoutMs)
+        _forceReconnect(QStringLiteral("heartbeat_timeout"));
+}
+
+void IRCService::_stopHeartbeatWatchdog()
+{
+    stopTimer(heartbeatTimer);
+    stopTimer(resumeProbeTimer);
+    stopTimer(resumeCheckTimer);
+}
+
+// --- expiry check ---------------------------------------------------------------
+
+void IRCService::_startExpiredMessagesTimer()
+{
+    Timer& t = ensureTimer(_time, expiryTimer, false, [this] {
+        try {
+            _checkExpiredMessages();
+        } catch (...) {
+            debugConsole("❌ [IRCService] Error al comprobar mensajes caducados");
+        }
+    });
+    t.stop();
+    t.start(kExpiryCheckIntervalMs);
+}
+
+void IRCService::_stopExpiredMessagesTimer()
+{
+    stopTimer(expiryTimer);
+}
+
+// --- away refresh ---------------------------------------------------------------
+
+void IRCService::_startAwayStatusUpdateTimer()
+{
+    Timer& t = ensureTimer(_time, awayRefreshTimer, false, [this] {
+        if (!_isLinkUp()) {
+            awayRefreshTimer->stop();
+            return;
+        }
+        _updateAwayStatusForActiveUsers();
+    });
+    t.stop();
+    t.start(kAwayRefreshIntervalMs);
+}
+
+void IRCService::_updateAwayStatusForActiveUsers()
+{
+    const QString own = currentNick ? currentNick->toLower() : QString();
+    QStringList candidates;
+    QSet<QString> seen;
+    for (const auto& [key, ch] : channels) {
+        for (const QString& nick : ch.users()) {
+            const QString lower = nick.toLower();
+            if ((currentNick && lower == own) || isHostLikeName(nick) || seen.contains(lower))
+                continue;
+            seen.insert(lower);
+            candidates << nick;
+        }
+    }
+
+    const qint64 now = _time.nowMs();
+    QStringList due;
+    for (const QString& nick : std::as_const(candidates)) {
+        const QString lower = nick.toLower();
+        const auto fetched = whoisFetchedAt.constFind(lower);
+        const auto cached = whoisCache.constFind(lower);
+        const bool stale = fetched == whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
+            || cached == whoisCache.cend()
+            || (cached->signonTime() && now - *cached->signonTime() > kWhoisSignonStaleMs);
+        if (stale)
+            due << nick;
+    }
+
+    // Spread out so a full user list never floods the server.
+    for (qsizetype k = 0; k < due.size(); ++k) {
+        const QString nick = due[k];
+        _time.singleShot(k * kWhoisRefreshSpacingMs, this, [this, nick] {
+            if (!_isLinkUp())
+                return;
+            whoisFetchedAt.insert(nick.toLower(), _time.nowMs());
+            sendWhois(nick);
+        });
+    }
+}
+
+void IRCService::_stopAwayStatusUpdateTimer()
+{
+    stopTimer(awayRefreshTimer);
+    whoisFetchedAt.clear();
+}
+
+// --- avatar poll ----------------------------------------------------------------
+
+void IRCService::_startAvatarPollTimer()
+{
+    Timer& t = ensureTimer(_time, avatarPollTimer, false, [this] { _pollAvatars(); });
+    t.stop();
+    _time.singleShot(kAvatarFirstPollMs, this, [this] { _pollAvatars(); });
+    t.start(kAvatarPollIntervalMs);
+}
+
+void IRCService::_stopAvatarPollTimer()
+{
+    stopTimer(avatarPollTimer);
+    avatarVersions.clear();
+}
+
+void IRCService::_pollAvatars()
+{
+    const QUrl url(deployment().avatarHost() + kAvatarCheckPath);
+    if (!url.isValid())
+        return;
+    // One manager per poll: it lives exactly as long as its one request.
+    auto* http = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    if (url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(avatarTlsConfiguration());
+    QNetworkReply* reply = http->get(request);
+    QPointer<QNetworkReply> guard(reply);
+    _time.singleShot(kAvatarRequestTimeoutMs, reply, [guard] {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, http] {
+        reply->deleteLater();
+        http->deleteLater();
+        if (reply->error() != QNetworkReply::NoError
+            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ", reply->errorString());
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        if (!doc.isObject() || !doc.object().value(QLatin1String("avatars")).isObject())
+            return;
+        const QJsonObject avatars = doc.object().value(QLatin1String("avatars")).toObject();
+        // QJsonObject iterates in key order, not in the order of the body;
+        // each entry stands on its own, so the order changes nothing here.
+        for (auto it = avatars.constBegin(); it != avatars.constEnd(); ++it) {
+            if (!it.value().isObject())
+                return;
+            const QJsonValue png = it.value().toObject().value(QLatin1String("png"));
+            int version = 0;
+            if (!png.isUndefined()) {
+                if (!png.isDouble() || png.toDouble() != double(png.toInt()))
+                    return;
+                version = png.toInt();
+            }
+            const QString hash = it.key();
+            const auto known = avatarVersions.constFind(hash);
+            if (known != avatarVersions.cend() && *known != version) {
+                try {
+                    _notifyAvatarChangedForHash(hash);
+                } catch (...) {
+                    return;
+                }
+            }
+            avatarVersions.insert(hash, version);
+        }
+    });
+}
+
+void IRCService::_notifyAvatarChangedForHash(const QString& hash)
+{
+    for (const auto& [key, ch] : channels) {
+        for (const QString& nick : ch.users()) {
+            if (avatarHashOfNick(nick) == hash) {
+                const QString found = nick; // the listeners may change the user lists
+                _notifyAvatarChangedListeners(found);
+                return;
+            }
+        }
+    }
+}

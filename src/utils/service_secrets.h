@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QString>
+
+// Hides the password of a line written to the nick or channel service
+// ("identify clave" → "identify ********") so that it is never shown, kept
+// in history or written to logs. Other lines come back unchanged.
+APP_EXPORT QString maskServiceSecrets(const QString& target, const QString& text);

@@ -1,0 +1,343 @@
+// PRIVMSG and NOTICE intake, the own echo and chat-history batches, against a
+// scripted server on a manual clock.
+
+#include "engine_harness.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kCtcp = QString(QChar(0x01));
+
+// A registered engine ("ana") in "#c" (users ana and bob) with the given caps.
+struct Chat : EngineHarness {
+    bool setUp(const QStringList& caps = {})
+    {
+        if (!connect() || !waitForClientLines(3))
+            return false;
+        for (const QString& cap : caps)
+            engine->enabledCaps.insert(cap);
+        if (!welcome())
+            return false;
+        engine->joinChannel("#c");
+        if (!server.waitForLine(QRegularExpression("^JOIN #c$")))
+            return false;
+        clock.advance(IRCService::kJoinConfirmFallbackMs);
+        settle();
+        messages.clear();
+        return engine->joinedChannels.contains("#c");
+    }
+
+    // Sends lines and waits until the engine took them all.
+    bool feed(const QStringList& lines)
+    {
+        const int before = debugLines.size();
+        server.send(lines);
+        return QTest::qWaitFor([&] { return debugLines.size() >= before + lines.size(); }, 5000);
+    }
+    bool feed(const QString& line) { return feed(QStringList { line }); }
+
+    QList<IRCMessage> stored(const QString& key) const
+    {
+        const IRCChannel* ch = engine->channel(key);
+        return ch ? ch->messages() : QList<IRCMessage>();
+    }
+};
+
+} // namespace
+
+class TstIrcServiceMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void channelLinesBecomeMessages_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("replyTo");
+        QTest::addColumn<bool>("action");
+        QTest::newRow("plain") << ":bob!u@h PRIVMSG #c :hola" << "hola" << "" << false;
+        QTest::newRow("reply suffix") << ":bob!u@h PRIVMSG #c :hola [reply:abc123]" << "hola" << "abc123" << false;
+        QTest::newRow("reply tag wins")
+            << "@+draft/reply-msgid=xyz :bob!u@h PRIVMSG #c :hola [reply:abc123]" << "hola" << "xyz" << false;
+        QTest::newRow("line breaks") << QString(":bob!u@h PRIVMSG #c :a") + QChar(0xE000) + "b" << "a\nb" << "" << false;
+        QTest::newRow("word PONG inside") << ":bob!u@h PRIVMSG #c :say PONG now" << "say PONG now" << "" << false;
+        QTest::newRow("action") << ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION baila" + kCtcp << "baila" << "" << true;
+        QTest::newRow("short gift is text") << ":bob!u@h PRIVMSG #c :GIFT a|b|c" << "GIFT a|b|c" << "" << false;
+    }
+    void channelLinesBecomeMessages()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, text);
+        QFETCH(QString, replyTo);
+        QFETCH(bool, action);
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed(line));
+        QCOMPARE(h.messages.size(), 1);
+        const IRCMessage m = h.messages.first();
+        QCOMPARE(m.message(), text);
+        QCOMPARE(m.nick(), QString("bob"));
+        QCOMPARE(m.channel(), QString("#c"));
+        QCOMPARE(m.isAction(), action);
+        QCOMPARE(m.replyToMessageId().value_or(QString()), replyTo);
+        QCOMPARE(h.stored("#c").size(), 1);
+        QVERIFY(h.engine->channel("#c")->hasUser("BOB"));
+    }
+
+    void serverTagsGiveIdAndTime_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<qint64>("time"); // -1: now
+        QTest::addColumn<QString>("id");  // empty: a local id
+        QTest::newRow("both") << "@time=2024-05-01T10:00:00.000Z;msgid=m1" << qint64(1714557600000) << "m1";
+        QTest::newRow("empty time") << "@time=;msgid=m2" << qint64(-1) << "m2";
+        QTest::newRow("bad time") << "@time=ayer;msgid=" << qint64(-1) << "";
+    }
+    void serverTagsGiveIdAndTime()
+    {
+        QFETCH(QString, tags);
+        QFETCH(qint64, time);
+        QFETCH(QString, id);
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed(tags + " :bob!u@h PRIVMSG #c :hola"));
+        const IRCMessage m = h.messages.first();
+        QCOMPARE(m.time(), time < 0 ? h.clock.nowMs() : time);
+        if (id.isEmpty())
+            QVERIFY(m.messageId()->startsWith("msg_"));
+        else
+            QCOMPARE(m.messageId(), id);
+    }
+
+    void duplicateIdsAreStoredOnce()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed({ "@msgid=dup :bob!u@h PRIVMSG #c :uno", "@msgid=dup :bob!u@h PRIVMSG #c :uno" }));
+        QCOMPARE(h.stored("#c").size(), 1);
+    }
+
+    void ignoredSendersAndTheAutoNotice()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        h.engine->ignoredNicks.insert("eve");
+        const QString notice = "NOTICE eve :Este usuario tiene protegido por el modo +P. No recibe mensajes privados. "
+                               "Para hablar con él, mándale un memo o un notice.";
+        QVERIFY(h.feed(":eve!u@h PRIVMSG #c :hola"));
+        QVERIFY(h.feed(":eve!u@h PRIVMSG ana :hola"));
+        QVERIFY(h.server.waitForLine([&](const QString& l) { return l == notice; }));
+        QVERIFY(h.feed(":eve!u@h PRIVMSG ana :otra vez"));
+        h.clock.advance(59'000);
+        QVERIFY(h.feed(":eve!u@h PRIVMSG ana :y otra"));
+        h.settle();
+        QCOMPARE(h.clientLines().filter(notice).size(), 1); // once a minute at most
+        h.clock.advance(1000);
+        QVERIFY(h.feed(":eve!u@h PRIVMSG ana :al minuto"));
+        h.settle();
+        QCOMPARE(h.clientLines().filter(notice).size(), 2);
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(!h.engine->channel("eve")); // no conversation opened
+
+        // Silence for every private sender spares the robots.
+        h.engine->ignoreAllPrivates = true;
+        QVERIFY(h.feed(":SoundBOT!u@h PRIVMSG ana :canción"));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().channel(), QString("soundbot"));
+    }
+
+    void inBandConventions()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QList<std::tuple<QString, QString, bool>> typing;
+        QStringList kisses, pokes, avatars;
+        QList<QPair<QString, QString>> actions;
+        h.engine->addTypingListener([&](const QString& k, const QString& n, bool t) { typing.append({ k, n, t }); });
+        h.engine->kissListeners.add([&](const QString& n) { kisses << n; });
+        h.engine->pokeListeners.add([&](const QString& n) { pokes << n; });
+        h.engine->avatarChangedListeners.add([&](const QString& n) { avatars << n; });
+        h.engine->actionListeners.add([&](const QString& k, const QString& n) { actions.append({ k, n }); });
+
+        QVERIFY(h.feed({
+            ":Zoe!u@h PRIVMSG ana :" + kCtcp + "TYPING" + kCtcp,
+            ":Zoe!u@h PRIVMSG ana :" + kCtcp + "TYPING 0" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋 ANA" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋 carol" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 👋" + kCtcp,
+            ":bob!u@h PRIVMSG ana :" + kCtcp + "ACTION 👋" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 🙏 ana" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 👎 ana" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "PING 123" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "AVATAR Luis",
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION cambió su avatar" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION +👍 [m-17]" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "GIFT a|b|c|d" + QString(QChar(0x200B)),
+        }));
+        QCOMPARE(typing.size(), 2);
+        QCOMPARE(typing[0], std::make_tuple(QString("zoe"), QString("Zoe"), true));
+        QCOMPARE(std::get<2>(typing[1]), false);
+        QVERIFY(h.engine->channel("zoe")); // typing opens the conversation
+        QCOMPARE(kisses, (QStringList { "bob", "bob" }));
+        QCOMPARE(actions, (QList<QPair<QString, QString>> { { "wave", "bob" }, { "highfive", "bob" }, { "poke", "bob" } }));
+        QCOMPARE(pokes, QStringList { "bob" });
+        QCOMPARE(avatars, (QStringList { "Luis", "bob" }));
+        QStringList shown;
+        for (const IRCMessage& m : h.messages)
+            shown << m.message();
+        QCOMPARE(shown, (QStringList { "💋 ANA", "💋", "💋 carol", "👋", "👋", "🙏 ana", "👎 ana",
+                                       QChar(0x200B) + QString("GIFT a|b|c|d") + QChar(0x200B) }));
+    }
+
+    void noticesFollowTheirOwnRules()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed({
+            ":irc.orbelnet.test NOTICE ana :servidor",
+            ":bob!u@h NOTICE ana :*** Notice -- x",
+            ":nick!s@services NOTICE ana :Tu nick está registrado",
+            ":NickServ!s@services NOTICE ana :otro servicio",
+            ":bob!u@h NOTICE #c :aviso al canal",
+            ":global!s@services NOTICE ana :anuncio",
+        }));
+        QStringList where;
+        for (const IRCMessage& m : h.messages)
+            where << m.channel() + "|" + m.message();
+        QCOMPARE(where, (QStringList { "nick|Tu nick está registrado", "nickserv|otro servicio", "#c|aviso al canal" }));
+    }
+
+    void ownEchoTakesTheServerId()
+    {
+        Chat h;
+        QVERIFY(h.setUp({ "echo-message", "message-tags" }));
+        const QString text = QString(600, QLatin1Char('z')) + " fin";
+        QVERIFY(h.engine->sendMessage("#c", text));
+        const QString localId = *h.stored("#c").last().messageId();
+        QVERIFY(localId.startsWith("msg_"));
+        h.messages.clear();
+        h.settle();
+        // The server echoes each chunk with its own id; the first names the message.
+        const QStringList sent = h.clientLines().filter("PRIVMSG #c :");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(h.feed({ "@msgid=srv1;time=2026-12-14T10:00:00.000Z :ana!u@h " + sent[0],
+                         "@msgid=srv2 :ana!u@h " + sent[1] }));
+        QCOMPARE(h.stored("#c").size(), 1);
+        const IRCMessage m = h.stored("#c").last();
+        QCOMPARE(m.messageId(), QString("srv1"));
+        QCOMPARE(m.message(), text);
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().pendingId(), localId);
+        QCOMPARE(h.engine->channel("#c")->indexOfMessageId("srv1"), 0);
+
+        // The history holds our line once, under the server's id.
+        const QList<IRCMessage> saved = h.history.searchMessages(h.server.host(), 10);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().messageId(), QString("srv1"));
+    }
+
+    void receivedLinesAreSavedGiftsAndNoticesAreNot()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        const QString z(QChar(0x200B));
+        QVERIFY(h.feed({ "@msgid=s1 :bob!u@h PRIVMSG #c :guardado",
+                         ":bob!u@h PRIVMSG #c :" + z + "GIFT a|b|c|d" + z,
+                         ":bob!u@h NOTICE #c :aviso",
+                         ":bob!u@h PRIVMSG ana :privado" }));
+        QStringList saved;
+        for (const IRCMessage& m : h.history.searchMessages(h.server.host(), 10))
+            saved << m.channel() + "|" + m.message();
+        saved.sort();
+        QCOMPARE(saved, (QStringList { "#c|guardado", "bob|privado" }));
+    }
+
+    void servicePasswordsAreMaskedInTheEcho()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.engine->sendPrivateMessage("nick", "identify clave"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PRIVMSG nick :identify clave$")));
+        QCOMPARE(h.messages.last().message(), QString("identify ********"));
+        QCOMPARE(h.stored("nick").last().message(), QString("identify ********"));
+    }
+
+    void historyBatchCollectsItsOwnLinesOnly()
+    {
+        Chat h;
+        QVERIFY(h.setUp({ "batch", "draft/chathistory", "server-time", "message-tags" }));
+        QList<QPair<QString, QList<IRCMessage>>> pages;
+        h.engine->addChathistoryListener([&](const QString& k, const QList<IRCMessage>& p) { pages.append({ k, p }); });
+        QVERIFY(h.feed(QString("@msgid=old :bob!u@h PRIVMSG #c :ya estaba")));
+        h.messages.clear();
+        QVERIFY(h.feed({
+            ":irc.test BATCH +x chathistory #c",
+            "@batch=x;msgid=b;time=2026-01-01T00:00:02.000Z :bob!u@h PRIVMSG #c :dos",
+            "@batch=x;msgid=a;time=2026-01-01T00:00:01.000Z :ana!u@h PRIVMSG #c :uno (mío)",
+            "@batch=x;msgid=b;time=2026-01-01T00:00:03.000Z :bob!u@h PRIVMSG #c :dos editado",
+            "@msgid=live :zoe!u@h PRIVMSG #otro :en vivo",
+            ":irc.test BATCH +n netsplit irc.a irc.b",
+            ":irc.test BATCH -n",
+            ":irc.test BATCH -zz",
+            "@batch=x;msgid=old;time=2026-01-01T00:00:00.000Z :bob!u@h PRIVMSG #c :ya estaba",
+            ":irc.test BATCH -x",
+        }));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].first, QString("#c"));
+        QStringList page;
+        for (const IRCMessage& m : pages[0].second)
+            page << *m.messageId() + "|" + m.message();
+        QCOMPARE(page, (QStringList { "old|ya estaba", "a|uno (mío)", "b|dos editado" }));
+        // The live line went to its own channel at once.
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().channel(), QString("#otro"));
+        // The conversation gained the new lines in time order (the line it
+        // held arrived live, on the test clock's earlier date).
+        QStringList ids;
+        for (const IRCMessage& m : h.stored("#c"))
+            ids << *m.messageId();
+        QCOMPARE(ids, (QStringList { "old", "a", "b" }));
+        QVERIFY(!h.engine->chathistoryBatchOpen);
+    }
+
+    void privateHistoryKeepsThePeersKey()
+    {
+        Chat h;
+        QVERIFY(h.setUp({ "batch", "draft/chathistory" }));
+        h.engine->sendPrivateMessage("Bob", "hola");
+        QList<QString> keys;
+        h.engine->addChathistoryListener([&](const QString& k, const QList<IRCMessage>&) { keys << k; });
+        QVERIFY(h.feed({ ":irc.test BATCH +p chathistory Bob",
+                         "@batch=p;msgid=p1;time=2026-01-01T00:00:00.000Z :Bob!u@h PRIVMSG ana :antes",
+                         ":irc.test BATCH -p" }));
+        QCOMPARE(keys, QList<QString> { "bob" });
+        QVERIFY(!h.engine->channel("#bob"));
+        QCOMPARE(h.stored("bob").size(), 2);
+        QVERIFY(h.engine->channel("bob")->indexOfMessageId("p1") >= 0);
+    }
+
+    void historyRequests_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("newest page") << "" << "CHATHISTORY LATEST #c * 50";
+        QTest::newRow("older page") << "abc" << "CHATHISTORY BEFORE #c msgid=abc 50";
+    }
+    void historyRequests()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, line);
+        Chat h;
+        QVERIFY(h.setUp());
+        h.engine->requestHistory("#c", before); // no capability: nothing
+        h.engine->enabledCaps.insert("draft/chathistory");
+        h.engine->requestHistory("#c", before);
+        QVERIFY(h.server.waitForLine(QRegularExpression("^CHATHISTORY ")));
+        QCOMPARE(h.clientLines().filter("CHATHISTORY"), QStringList { line });
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIrcServiceMessages)
+#include "tst_irc_service_messages.moc"

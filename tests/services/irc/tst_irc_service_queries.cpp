@@ -1,0 +1,809 @@
+// Query replies (WHOIS, LIST, WHO, modes, bans, operator output), the error
+// numerics and the small commands, against a scripted server on a manual
+// clock; plus one check against a real InspIRCd.
+
+#include "engine_harness.h"
+
+#include "inspircd_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+// A registered engine; `feed` hands the server's lines over and waits until
+// the engine has taken them all.
+struct Registered : EngineHarness {
+    bool setUp()
+    {
+        return connect() && server.waitForLineCount(3) && welcome();
+    }
+
+    bool feed(const QStringList& lines)
+    {
+        const int before = debugLines.size();
+        for (const QString& l : lines)
+            server.send(l);
+        return QTest::qWaitFor([&] { return debugLines.size() >= before + lines.size(); }, 5000);
+    }
+
+    // A conversation for `name` as a JOIN creates it (not confirmed).
+    bool withChannel(const QString& name)
+    {
+        engine->joinChannel(name);
+        return engine->channel(IRCService::_normalizeChannelName(name)) != nullptr;
+    }
+
+    // What the engine wrote while `action` ran (up to a marker line).
+    QStringList linesWrittenBy(const std::function<void()>& action)
+    {
+        settle();
+        const int from = clientLines().size();
+        action();
+        engine->_sendCommand("PING :marca");
+        if (!QTest::qWaitFor([&] { return clientLines().mid(from).contains("PING :marca"); }, 5000))
+            return { "<sin marca>" };
+        const QStringList written = clientLines().mid(from);
+        return written.mid(0, written.lastIndexOf("PING :marca"));
+    }
+};
+
+QString show(const std::optional<QString>& v) { return v ? *v : QStringLiteral("-"); }
+QString show(const std::optional<qint64>& v) { return v ? QString::number(*v) : QStringLiteral("-"); }
+
+// Every field of a WHOIS answer on one line, "-" for none.
+QString describe(const WhoisInfo& w)
+{
+    return QStringList {
+        w.nick(), show(w.username()), show(w.host()), show(w.realName()), show(w.server()), show(w.serverInfo()),
+        show(w.idleSeconds()), show(w.signonTime()), w.channels().join(','), w.isAway() ? "away" : "here",
+        show(w.awayMessage()), w.isStaff() ? "staff" : "user", show(w.staffRole()),
+        w.isSecureConnection() ? "tls" : "plain",
+    }.join('|');
+}
+
+QString describe(const QVariantMap& m)
+{
+    QStringList parts;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        parts << it.key() + '=' + it.value().toString();
+    return parts.join(' ');
+}
+
+} // namespace
+
+class TstIrcServiceQueries : public QObject {
+    Q_OBJECT
+
+private slots:
+    // --- WHOIS --------------------------------------------------------------
+
+    void whoisIsAssembledAndAnnouncedOnce_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("full answer") << QStringList {
+            ":srv 311 ana Bea bea h1 * :Bea García",
+            ":srv 312 ana Bea irc.test :Servidor de pruebas",
+            ":srv 313 ana Bea :is an IRC Operator",
+            ":srv 317 ana Bea 35 1700000000 :seconds idle, signon time",
+            ":srv 319 ana Bea :@#c  +#d",
+            ":srv 671 ana Bea :is using a secure connection",
+            ":srv 318 ana Bea :End of /WHOIS list.",
+        } << "Bea" << "Bea|bea|h1|Bea García|irc.test|Servidor de pruebas|35|1700000000000|@#c,+#d|here|-|staff|is an IRC Operator|tls";
+        QTest::newRow("end without earlier numerics") << QStringList { ":srv 318 ana Nadie :End of /WHOIS list." }
+            << "Nadie" << "Nadie|-|-|-|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("empty operator role") << QStringList { ":srv 313 ana Bea :", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|staff|Operador IRC|plain";
+        QTest::newRow("non-numeric idle and sign-on") << QStringList { ":srv 317 ana Bea x y :idle", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("user line without real name") << QStringList { ":srv 311 ana Bea bea h1 *", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|bea|h1|-|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("user line starts the answer anew")
+            << QStringList { ":srv 312 ana Bea viejo :x", ":srv 311 ana Bea bea h1 * :Bea", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|bea|h1|Bea|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("short lines add nothing")
+            << QStringList { ":srv 312 ana Bea", ":srv 317 ana Bea 5", ":srv 319 ana Bea", ":srv 311 ana Bea bea h1", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("nick as sent, cached lower-cased")
+            << QStringList { ":srv 671 ana BEA :secure", ":srv 318 ana BEA :End" }
+            << "BEA" << "BEA|-|-|-|-|-|-|-||here|-|user|-|tls";
+    }
+    void whoisIsAssembledAndAnnouncedOnce()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, nick);
+        QFETCH(QString, expected);
+        Registered h;
+        QVERIFY(h.setUp());
+        QStringList announced;
+        h.engine->addWhoisListener([&](const WhoisInfo& w) { announced << describe(w); });
+        QVERIFY(h.feed(lines));
+        QCOMPARE(announced, QStringList { expected });
+        QVERIFY(h.engine->pendingWhois.isEmpty());
+        QCOMPARE(describe(*h.engine->getWhoisInfo(nick.toLower())), expected);
+        QCOMPARE(h.engine->whoisFetchedAt.value(nick.toLower()), h.clock.nowMs());
+        QVERIFY(!h.engine->_isIRCOp); // 313 of another nick
+    }
+
+    void whoisUserLineRecordsHostInEveryConversation()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#uno"));
+        QVERIFY(h.withChannel("#dos"));
+        h.engine->channel("#uno")->addUser("Bea");
+        h.engine->channel("#dos")->addUser("bea");
+        QStringList notified;
+        h.engine->addUserListListener([&](const QString& c) {
+            notified << c;
+            // Listeners see every conversation already updated.
+            QCOMPARE(show(h.engine->channel("#uno")->userHost("bea")), QString("h9"));
+            QCOMPARE(show(h.engine->channel("#dos")->userHost("bea")), QString("h9"));
+        });
+        QVERIFY(h.feed({ ":srv 311 ana BEA bea h9 * :Bea" }));
+        notified.sort();
+        QCOMPARE(notified, QStringList({ "#dos", "#uno" }));
+        QCOMPARE(h.engine->channel("#uno")->users(), QStringList { "Bea" });
+    }
+
+    void awayReplyUpdatesCacheAtOnce()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed({ ":srv 311 ana Bea bea h1 * :Bea", ":srv 318 ana Bea :End" }));
+        QList<WhoisInfo> announced;
+        h.engine->addWhoisListener([&](const WhoisInfo& w) { announced << w; });
+        h.clock.advance(5000);
+        QVERIFY(h.feed({ ":srv 301 ana Bea :comiendo fuera" }));
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(describe(announced[0]), QString("Bea|bea|h1|Bea|-|-|-|-||away|comiendo fuera|user|-|plain"));
+        QCOMPARE(h.engine->whoisFetchedAt.value("bea"), h.clock.nowMs());
+        // The away state also went into the answer being assembled.
+        QVERIFY(h.feed({ ":srv 318 ana Bea :End" }));
+        QCOMPARE(announced.size(), 2);
+        QVERIFY(announced[1].isAway());
+        QCOMPARE(show(announced[1].awayMessage()), QString("comiendo fuera"));
+    }
+
+    void operatorStatus()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        int identified = 0;
+        h.engine->addIRCOpListener([&] { ++identified; });
+        QVERIFY(h.feed({ ":srv 491 ana :No O-lines for your host" }));
+        QVERIFY(!h.engine->_isIRCOp);
+        QVERIFY(h.feed({ ":srv 313 ana ANA :is an IRC Operator" }));
+        QVERIFY(h.engine->_isIRCOp);
+        QCOMPARE(identified, 0);
+        h.engine->_isIRCOp = false;
+        QVERIFY(h.feed({ ":srv 381 ana :You are now an IRC operator" }));
+        QVERIFY(h.engine->_isIRCOp);
+        QCOMPARE(identified, 1);
+    }
+
+    // --- LIST and WHO ----------------------------------------------------------
+
+    void listIsCollectedUntilItsEnd()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QList<QStringList> answers;
+        h.engine->addListListener([&](const QList<QVariantMap>& entries) {
+            QStringList d;
+            for (const auto& e : entries)
+                d << describe(e);
+            answers << d;
+        });
+        QVERIFY(h.feed({
+            ":srv 321 ana Channel :Users  Name",
+            ":srv 322 ana #c 12 :[+nt] Bienvenidos",
+            ":srv 322 ana #d x :t",
+            ":srv 322 ana #e 3",
+            ":srv 322 ana #f",
+        }));
+        QVERIFY(answers.isEmpty());
+        QVERIFY(h.feed({ ":srv 323 ana :End of /LIST" }));
+        const QStringList expected { "channel=#c topic=[+nt] Bienvenidos users=12", "channel=#d topic=t users=0",
+                                     "channel=#e topic= users=3" };
+        QCOMPARE(answers, QList<QStringList> { expected });
+        QCOMPARE(h.engine->listBuffer.first().value("users").typeId(), int(QMetaType::Int));
+        // The next 321 starts an empty list.
+        QVERIFY(h.feed({ ":srv 321 ana Channel :Users  Name", ":srv 322 ana #g 1 :x", ":srv 323 ana :End" }));
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[1], QStringList { "channel=#g topic=x users=1" });
+    }
+
+    void whoCollectsEntriesAndMembership()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        QList<QList<QVariantMap>> answers;
+        ListenerHandle self = 0;
+        self = h.engine->addWhoListener([&](const QList<QVariantMap>& entries) {
+            answers << entries;
+            h.engine->removeWhoListener(self); // a window that closes itself
+        });
+        QStringList later;
+        h.engine->addWhoListener([&](const QList<QVariantMap>& entries) { later << QString::number(entries.size()); });
+        QVERIFY(h.feed({
+            ":srv 352 ana #c ana h1 s1 Ana H@ :0 Ana García",
+            ":srv 352 ana #c beto h2 s1 Beto G*~ :3 Beto",
+            ":srv 352 ana #C cris h3 s1 Cris H :0",
+            ":srv 352 ana #c dani h4 s1 Dani H",
+            ":srv 315 ana #c :End of /WHO list.",
+        }));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(later, QStringList { "4" });
+        QCOMPARE(describe(answers[0][0]), QString("channel=#c host=h1 nick=Ana realname=Ana García server=s1 status=H@ username=ana"));
+        QCOMPARE(answers[0][2].value("channel").toString(), QString("#C"));
+        QCOMPARE(answers[0][2].value("realname").toString(), QString());
+        QCOMPARE(answers[0][3].value("realname").toString(), QString());
+        const IRCChannel* ch = h.engine->channel("#c");
+        QCOMPARE(ch->users(), QStringList({ "Ana", "Beto", "Cris", "Dani" }));
+        QCOMPARE(show(ch->getUserMode("ANA")), QString("@"));
+        QCOMPARE(show(ch->getUserMode("beto")), QString("~"));
+        QCOMPARE(show(ch->getUserMode("cris")), QString("-"));
+        QCOMPARE(show(ch->userHost("dani")), QString("h4"));
+        QVERIFY(h.engine->whoBuffer.isEmpty());
+        // The next answer starts empty.
+        QVERIFY(h.feed({ ":srv 352 ana #x eva h5 s1 Eva H :0 Eva", ":srv 315 ana #x :End" }));
+        QCOMPARE(later, QStringList({ "4", "1" }));
+        QVERIFY(!h.engine->channel("#x"));
+    }
+
+    void whoStatusMapsThroughServerPrefixes_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("prefixes");
+        QTest::newRow("op") << "" << "H@" << "@";
+        QTest::newRow("all prefixes kept") << "" << "H+@" << "@+";
+        QTest::newRow("ircop star is no prefix") << "" << "G*%" << "%";
+        QTest::newRow("none") << "" << "H" << "";
+        QTest::newRow("server's own prefix") << "(Yov)!@+" << "H!" << "!";
+        QTest::newRow("prefix unknown to server") << "(ov)@+" << "H~" << "";
+    }
+    void whoStatusMapsThroughServerPrefixes()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, status);
+        QFETCH(QString, prefixes);
+        Registered h;
+        QVERIFY(h.setUp());
+        if (!prefix.isEmpty())
+            QVERIFY(h.feed({ ":srv 005 ana PREFIX=" + prefix + " :are supported by this server" }));
+        QVERIFY(h.withChannel("#c"));
+        h.engine->channel("#c")->addUser("Eva", std::nullopt, QString("+"));
+        QVERIFY(h.feed({ ":srv 352 ana #c eva h5 s1 Eva " + status + " :0 Eva" }));
+        // No prefix in the status leaves what was known.
+        QCOMPARE(h.engine->channel("#c")->userPrefixes("eva"), prefixes.isEmpty() ? QString("+") : prefixes);
+        QCOMPARE(show(h.engine->_parseWhoChannelStatus(status)), prefixes.isEmpty() ? QString("-") : prefixes);
+    }
+
+    // --- modes and bans ----------------------------------------------------------
+
+    void channelModeReplyReplacesTheModes()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        IRCChannel* ch = h.engine->channel("#c");
+        ch->addChannelMode("m");
+        ch->setLimit(10);
+        int notified = 0;
+        h.engine->addUserListListener([&](const QString&) { ++notified; });
+        QVERIFY(h.feed({ ":srv 324 ana #c +ntk :secreto" }));
+        ch = h.engine->channel("#c");
+        QVERIFY(ch->hasChannelMode("n") && ch->hasChannelMode("t") && !ch->hasChannelMode("m"));
+        QCOMPARE(show(ch->key()), QString("secreto"));
+        QVERIFY(!ch->limit());
+        QCOMPARE(notified, 1);
+        QVERIFY(h.feed({ ":srv 324 ana #c +", ":srv 324 ana #nadie +s", ":srv 324 ana c +s", ":srv 324 ana #c" }));
+        QVERIFY(ch->channelModes().isEmpty());
+        QVERIFY(!ch->key());
+        QCOMPARE(notified, 2); // the old modes went away
+    }
+
+    void banListEntries_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("time 0") << ":srv 367 ana #c *!*@h2 op 0" << "*!*@h2|op|-";
+        QTest::newRow("epoch seconds") << ":srv 367 ana #c *!*@h2 op 1700000000" << "*!*@h2|op|1700000000000";
+        QTest::newRow("colon words") << ":srv 367 ana #C :*!*@h2 :op :1700000000" << "*!*@h2|op|1700000000000";
+        QTest::newRow("no setter") << ":srv 367 ana #c *!*@h2" << "*!*@h2||-";
+        QTest::newRow("bad time") << ":srv 367 ana #c *!*@h2 op ayer" << "*!*@h2|op|-";
+        QTest::newRow("unknown channel") << ":srv 367 ana #otro *!*@h2 op 5" << "";
+        QTest::newRow("too short") << ":srv 367 ana #c" << "";
+    }
+    void banListEntries()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        QVERIFY(h.feed({ line, ":srv 368 ana #c :End of channel ban list" }));
+        QStringList bans;
+        for (const ChannelBan& b : h.engine->channel("#c")->bans())
+            bans << b.mask() + '|' + b.setBy() + '|' + show(b.setAt());
+        QCOMPARE(bans, expected.isEmpty() ? QStringList() : QStringList { expected });
+    }
+
+    // --- operator command output ----------------------------------------------------
+
+    void operatorOutputIsCollectedUntilItsEnd()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QList<QStringList> outputs;
+        h.engine->addIRCOpCommandListener([&](const QStringList& l) { outputs << l; });
+        // Without a running command the output numerics change nothing.
+        QVERIFY(h.feed({ ":srv 372 ana :- suelto", ":srv 376 ana :End of /MOTD command." }));
+        QVERIFY(outputs.isEmpty());
+        QVERIFY(h.engine->ircOpOutputBuffer.isEmpty());
+
+        QCOMPARE(h.linesWrittenBy([&] { h.engine->motdCommand(); }), QStringList { "MOTD" });
+        QCOMPARE(h.engine->_currentIRCOpCommand, std::optional<QString>("MOTD"));
+        QVERIFY(h.feed({ ":srv 375 ana :- srv Message of the Day -", ":srv 372 ana :- Hola  mundo", ":srv 372 ana :",
+                         ":srv 372", ":srv 376 ana :End of /MOTD command." }));
+        const QStringList motd { "- srv Message of the Day -", "- Hola  mundo" };
+        QCOMPARE(outputs, QList<QStringList> { motd });
+        QVERIFY(!h.engine->_currentIRCOpCommand);
+        QVERIFY(h.engine->ircOpOutputBuffer.isEmpty());
+
+        // Any end numeric ends whichever command runs.
+        QCOMPARE(h.linesWrittenBy([&] { h.engine->timeCommand(); }), QStringList { "TIME" });
+        QVERIFY(h.feed({ ":srv 371 ana :hora uno", ":srv 219 ana T :End of /STATS report" }));
+        QCOMPARE(outputs.size(), 2);
+        QCOMPARE(outputs[1], QStringList { "hora uno" });
+        // Its timer runs out without a second answer.
+        h.clock.advance(IRCService::kIRCOpCommandTimeoutMs);
+        QCOMPARE(outputs.size(), 2);
+    }
+
+    void operatorCommandTimesOut()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QList<QStringList> outputs;
+        h.engine->addIRCOpCommandListener([&](const QStringList& l) { outputs << l; });
+        h.engine->timeCommand();
+        QVERIFY(h.feed({ ":srv 371 ana :primera" }));
+        h.clock.advance(IRCService::kIRCOpCommandTimeoutMs - 1);
+        QVERIFY(outputs.isEmpty());
+        h.clock.advance(1);
+        QCOMPARE(outputs, QList<QStringList> { QStringList { "primera" } });
+        QVERIFY(!h.engine->_currentIRCOpCommand);
+        QVERIFY(!h.engine->_ircopCommandTimer);
+
+        // Starting the command again replaces the running timer.
+        h.engine->timeCommand();
+        h.clock.advance(2000);
+        h.engine->timeCommand();
+        QVERIFY(h.feed({ ":srv 371 ana :segunda" }));
+        h.clock.advance(1500);
+        QCOMPARE(outputs.size(), 1);
+        h.clock.advance(1500);
+        QCOMPARE(outputs.size(), 2);
+        QCOMPARE(outputs[1], QStringList { "segunda" });
+
+        // A timer that finds another command current does nothing.
+        h.engine->timeCommand();
+        QVERIFY(h.feed({ ":srv 219 ana T :End" }));
+        h.engine->motdCommand();
+        h.clock.advance(IRCService::kIRCOpCommandTimeoutMs);
+        QCOMPARE(outputs.size(), 3);
+        QCOMPARE(h.engine->_currentIRCOpCommand, std::optional<QString>("MOTD"));
+    }
+
+    // --- error numerics ---------------------------------------------------------------
+
+    void noSuchNick_data()
+    {
+        QTest::addColumn<qint64>("sentAgoMs"); // -1: never written to
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("10 s after a private message") << qint64(10'000) << true;
+        QTest::newRow("29.9 s") << qint64(29'900) << true;
+        QTest::newRow("30 s") << qint64(30'000) << false;
+        QTest::newRow("31 s") << qint64(31'000) << false;
+        QTest::newRow("never written to") << qint64(-1) << false;
+    }
+    void noSuchNick()
+    {
+        QFETCH(qint64, sentAgoMs);
+        QFETCH(bool, offline);
+        Registered h;
+        QVERIFY(h.setUp());
+        h.engine->sendPrivateMessage("Bob", "hola");
+        QVERIFY(h.engine->lastPrivateSendAt.contains("bob"));
+        if (sentAgoMs < 0)
+            h.engine->lastPrivateSendAt.remove("bob");
+        else
+            h.engine->lastPrivateSendAt.insert("bob", h.clock.nowMs() - sentAgoMs);
+        QVERIFY(h.feed({ ":srv 311 ana Bob bob h1 * :Bob" }));
+        QStringList whois, gone;
+        h.engine->addWhoisListener([&](const WhoisInfo& w) { whois << describe(w); });
+        h.engine->addOfflineNickListener([&](const QString& n) { gone << n; });
+        h.messages.clear();
+        const qsizetype stored = h.engine->channel("bob")->messages().size();
+
+        QVERIFY(h.feed({ ":srv 401 ana Bob :No such nick/channel", ":srv 401 ana Bob :No such nick/channel", ":srv 401 ana" }));
+        const QString bare = "Bob|-|-|-|-|-|-|-||here|-|user|-|plain";
+        QCOMPARE(whois, QStringList({ bare, bare }));
+        QVERIFY(h.engine->pendingWhois.isEmpty());
+        QCOMPARE(describe(*h.engine->getWhoisInfo("bob")), bare);
+        QVERIFY(!h.engine->whoisFetchedAt.contains("bob"));
+        QCOMPARE(gone, offline ? QStringList { "Bob" } : QStringList());
+        QCOMPARE(h.messages.size(), offline ? 1 : 0);
+        if (offline) {
+            const IRCMessage& m = h.messages[0];
+            QCOMPARE(m.nick(), QString("System"));
+            QCOMPARE(m.channel(), QString("bob"));
+            QCOMPARE(m.message(), QString("El usuario Bob ya no está conectado"));
+            QVERIFY(m.isSystem());
+            QVERIFY(!h.engine->lastPrivateSendAt.contains("bob"));
+        }
+        QCOMPARE(h.engine->channel("bob")->messages().size(), stored);
+    }
+
+    void cannotSendToChannel()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        h.engine->joinedChannels.insert("#c");
+        IRCChannel* ch = h.engine->channel("#c");
+        for (const QString id : { "p1", "p2" })
+            ch->addMessage(IRCMessage("ana", "#c", "hola " + id, h.clock.nowMs(), { .isPending = true, .pendingId = id }));
+        QStringList removed, failed;
+        h.engine->pendingRemovalListeners.add([&](const QString& c, const QString& id) { removed << c + ' ' + id; });
+        h.engine->addJoinFailListener([&](const QString& c, const QString& t, const QString& n) { failed << c + '|' + t + '|' + n; });
+        QVERIFY(h.feed({ ":srv 404 otro #C :Cannot send to channel" }));
+        QCOMPARE(removed, QStringList { "#c p2" });
+        QCOMPARE(h.engine->channel("#c")->messages().size(), 1);
+        QVERIFY(failed.isEmpty());
+
+        // Not joined: a refused join.
+        QVERIFY(h.withChannel("#d"));
+        QVERIFY(h.feed({ ":srv 404 ana #d :Cannot send to channel", ":srv 404 ana #e", ":srv 404 ana" }));
+        QCOMPARE(failed, QStringList({ "#d|Cannot send to channel|404", "#e|No puedes acceder a este canal|404" }));
+        QVERIFY(!h.engine->channel("#d"));
+    }
+
+    void joinRefusals_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("failure"); // "" when ignored
+        QTest::newRow("banned, no text") << ":srv 474 ana #C :" << "#c|Baneado del canal|474";
+        QTest::newRow("full") << ":srv 471 ana #c :Cannot join channel (+l)" << "#c|Cannot join channel (+l)|471";
+        QTest::newRow("invite only, no text") << ":srv 473 ana #c" << "#c|Canal solo por invitación|473";
+        QTest::newRow("too many channels") << ":srv 405 ana #c :You have joined too many channels" << "#c|You have joined too many channels|405";
+        QTest::newRow("bad key") << ":srv 475 ANA #c :Cannot join channel (+k)" << "#c|Cannot join channel (+k)|475";
+        QTest::newRow("bad mask") << ":srv 476 ana c :Bad Channel Mask" << "#c|Bad Channel Mask|476";
+        QTest::newRow("registered only") << ":srv 477 ana #c :Necesitas un nick registrado" << "#c|Necesitas un nick registrado|477";
+        QTest::newRow("other addressee") << ":srv 474 otro #c :Cannot join channel (+b)" << "";
+        QTest::newRow("too short") << ":srv 474 ana" << "";
+    }
+    void joinRefusals()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, failure);
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        QStringList failed;
+        h.engine->addJoinFailListener([&](const QString& c, const QString& t, const QString& n) { failed << c + '|' + t + '|' + n; });
+        QVERIFY(h.feed({ line }));
+        QCOMPARE(failed, failure.isEmpty() ? QStringList() : QStringList { failure });
+        QCOMPARE(h.engine->channel("#c") == nullptr, !failure.isEmpty());
+    }
+
+    // --- simple commands --------------------------------------------------------------
+
+    void commandLines_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("whois as given") << "whois" << QStringList { "WHOIS Bea" };
+        QTest::newRow("names") << "names" << QStringList { "NAMES #sala" };
+        QTest::newRow("list") << "list" << QStringList { "LIST" };
+        QTest::newRow("list filtered") << "list filtered" << QStringList { "LIST >5" };
+        QTest::newRow("who") << "who" << QStringList { "WHO #sala" };
+        QTest::newRow("back") << "back" << QStringList { "AWAY" };
+        QTest::newRow("service message") << "service" << QStringList { "PRIVMSG NickServ :help  me" };
+        QTest::newRow("nick change") << "nick" << QStringList { "NICK Nuevo" };
+        QTest::newRow("same nick") << "same nick" << QStringList();
+        QTest::newRow("blank nick") << "blank nick" << QStringList();
+        QTest::newRow("nick with line break") << "nick injected" << QStringList();
+        QTest::newRow("part") << "part" << QStringList { "PART #sala" };
+        QTest::newRow("status") << "status" << QStringList { "PRIVMSG nick :STATUS Bea" };
+        QTest::newRow("chanserv") << "chanserv" << QStringList { "PRIVMSG ChanServ :OP #sala Bea" };
+        QTest::newRow("chanserv no parameters") << "chanserv bare" << QStringList { "PRIVMSG ChanServ :INFO #sala" };
+        QTest::newRow("whois injected") << "whois injected" << QStringList();
+    }
+    void commandLines()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, lines);
+        Registered h;
+        QVERIFY(h.setUp());
+        IRCService& e = *h.engine;
+        const QHash<QString, std::function<void()>> ops {
+            { "whois", [&] { e.sendWhois("Bea"); } },
+            { "whois injected", [&] { e.sendWhois("Bea\r\nQUIT"); } },
+            { "names", [&] { e.sendNames("Sala"); } },
+            { "list", [&] { e.sendList(""); } },
+            { "list filtered", [&] { e.sendList(">5"); } },
+            { "who", [&] { e.sendWho("#SALA"); } },
+            { "back", [&] { e.sendBack(); } },
+            { "service", [&] { e.sendServiceMessage(" NickServ ", "help  me"); } },
+            { "nick", [&] { e.changeNick("  Nuevo "); } },
+            { "same nick", [&] { e.changeNick("ana"); } },
+            { "blank nick", [&] { e.changeNick("   "); } },
+            { "nick injected", [&] { e.changeNick("a\nQUIT"); } },
+            { "part", [&] { e.partChannel("sala"); } },
+            { "status", [&] { e.checkNickStatus("Bea"); } },
+            { "chanserv", [&] { e.sendChanServCommand("Sala", "OP", "Bea"); } },
+            { "chanserv bare", [&] { e.sendChanServCommand("#sala", "INFO"); } },
+        };
+        const auto session = e._sessionNickname;
+        QCOMPARE(h.linesWrittenBy(ops.value(op)), lines);
+        QCOMPARE(e._sessionNickname, op == "nick" ? std::optional<QString>("Nuevo") : session);
+        QVERIFY(e._hasActiveConnection());
+    }
+
+    void commandsWithoutConnectionSendNothing()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        h.server.closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->_hasActiveConnection(); }, 5000));
+        const int before = h.clientLines().size();
+        h.engine->changeNick("Nuevo");
+        h.engine->sendChanServCommand("#sala", "OP", "Bea");
+        h.engine->sendWhois("Bea");
+        h.settle();
+        QCOMPARE(h.clientLines().size(), before);
+        QVERIFY(!h.engine->channel("chanserv"));
+        QCOMPARE(h.engine->_sessionNickname, std::optional<QString>("ana"));
+    }
+
+    void sendAway_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<QString>("defaultMessage");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("away");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << std::optional<QString>() << "Ocupado" << "AWAY" << false << "-";
+        QTest::newRow("empty with default") << std::optional<QString>("") << "Ocupado" << "AWAY :Ocupado" << true << "Ocupado";
+        QTest::newRow("empty without default") << std::optional<QString>("") << "" << "AWAY" << false << "-";
+        QTest::newRow("text not trimmed") << std::optional<QString>(" comiendo ") << "Ocupado" << "AWAY : comiendo " << true << " comiendo ";
+    }
+    void sendAway()
+    {
+        QFETCH(std::optional<QString>, text);
+        QFETCH(QString, defaultMessage);
+        QFETCH(QString, line);
+        QFETCH(bool, away);
+        QFETCH(QString, message);
+        Registered h;
+        QVERIFY(h.setUp());
+        if (!defaultMessage.isEmpty())
+            h.engine->defaultAwayMessage = defaultMessage;
+        QStringList status;
+        QList<WhoisInfo> whois;
+        h.engine->addAwayStatusListener([&](bool a, const std::optional<QString>& m) { status << QString::number(a) + show(m); });
+        h.engine->addWhoisListener([&](const WhoisInfo& w) { whois << w; });
+        QCOMPARE(h.linesWrittenBy([&] { h.engine->sendAway(text); }), QStringList { line });
+        QCOMPARE(status, QStringList { QString::number(away) + message });
+        QCOMPARE(whois.size(), 1);
+        QCOMPARE(whois[0].nick(), QString("ana"));
+        QCOMPARE(whois[0].isAway(), away);
+        QCOMPARE(show(whois[0].awayMessage()), message);
+        QCOMPARE(describe(*h.engine->getWhoisInfo("ANA")), describe(whois[0]));
+    }
+
+    void awayKeepsCachedOwnEntryAndBackTellsNobody()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed({ ":srv 311 ana ana u h * :Ana", ":srv 318 ana ana :End" }));
+        int heard = 0;
+        h.engine->addAwayStatusListener([&](bool, const std::optional<QString>&) { ++heard; });
+        h.engine->addWhoisListener([&](const WhoisInfo&) { ++heard; });
+        h.engine->sendAway(QString("fuera"));
+        QCOMPARE(heard, 2);
+        QCOMPARE(describe(*h.engine->getWhoisInfo("ana")), QString("ana|u|h|Ana|-|-|-|-||away|fuera|user|-|plain"));
+        QCOMPARE(h.linesWrittenBy([&] { h.engine->sendBack(); }), QStringList { "AWAY" });
+        QCOMPARE(heard, 2);
+        QVERIFY(h.engine->getWhoisInfo("ana")->isAway());
+    }
+
+    void partChannel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isCurrent");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("main channel") << "#Orbelnet" << false << true;
+        QTest::newRow("other channel") << "#sala" << false << false;
+        QTest::newRow("current channel") << "sala" << true << false;
+    }
+    void partChannel()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isCurrent);
+        QFETCH(bool, remembered);
+        Registered h;
+        QVERIFY(h.setUp());
+        const QString key = IRCService::_normalizeChannelName(name);
+        QVERIFY(h.withChannel(key));
+        QVERIFY(h.withChannel("#otra"));
+        h.engine->joinedChannels.insert(key);
+        h.engine->currentChannel = isCurrent ? name.toUpper() : QString("#otra");
+        QVERIFY(h.engine->sessionChannels.contains(key));
+        QVERIFY(h.engine->isChannelJoined(name));
+        QStringList notified;
+        h.engine->addUserListListener([&](const QString& c) { notified << c; });
+        QCOMPARE(h.linesWrittenBy([&] { h.engine->partChannel(name); }), QStringList { "PART " + key });
+        QCOMPARE(notified, QStringList { key });
+        QVERIFY(!h.engine->channel(key));
+        QVERIFY(!h.engine->isChannelJoined(key));
+        QVERIFY(!h.engine->pendingJoins.contains(key));
+        QVERIFY(!h.engine->sessionChannels.contains(key));
+        QCOMPARE(h.engine->currentChannel.has_value(), !isCurrent);
+        QCOMPARE(h.engine->userPartedChannels.contains(key), remembered);
+    }
+
+    void whoRefreshIsDebounced_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("connected") << false;
+        QTest::newRow("connection dropped") << true;
+    }
+    void whoRefreshIsDebounced()
+    {
+        QFETCH(bool, dropped);
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        QVERIFY(h.feed({ ":bea!b@h JOIN #c" }));
+        h.clock.advance(500);
+        QVERIFY(h.feed({ ":cris!c@h JOIN #c", ":dani!d@h JOIN :#c" }));
+        QCOMPARE(h.engine->whoRefreshTimers.size(), size_t(1));
+        if (dropped)
+            h.engine->isConnected = false;
+        h.clock.advance(IRCService::kWhoRefreshDelayMs - 501);
+        h.settle();
+        QCOMPARE(h.clientLines().filter(QRegularExpression("^WHO ")).size(), 0);
+        h.clock.advance(1);
+        h.clock.advance(IRCService::kWhoRefreshDelayMs * 2);
+        h.settle();
+        QCOMPARE(h.clientLines().filter(QRegularExpression("^WHO ")), dropped ? QStringList() : QStringList { "WHO #c" });
+        QVERIFY(h.engine->whoRefreshTimers.empty());
+    }
+
+    void nickStatus()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        std::vector<std::optional<int>> results;
+        // Unanswered: nothing after 10 s.
+        h.engine->checkNickStatus("Bea").wait([&](std::optional<int> v) { results.push_back(v); });
+        h.clock.advance(IRCService::kNickStatusTimeoutMs - 1);
+        QVERIFY(results.empty());
+        h.clock.advance(1);
+        QCOMPARE(results, std::vector<std::optional<int>> { std::nullopt });
+        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
+
+        // Two overlapping checks: the answer completes the later one, the
+        // earlier ends with nothing at its own 10 s.
+        results.clear();
+        h.engine->checkNickStatus(" bea ").wait([&](std::optional<int> v) { results.push_back(v ? *v + 100 : -1); });
+        h.clock.advance(1000);
+        auto later = h.engine->checkNickStatus("BEA");
+        later.wait([&](std::optional<int> v) { results.push_back(v); });
+        h.engine->_completeNickStatus("Bea", std::optional<int>(3));
+        QCOMPARE(results, std::vector<std::optional<int>> { 3 });
+        QVERIFY(later.isCompleted());
+        h.clock.advance(IRCService::kNickStatusTimeoutMs);
+        QCOMPARE(results, (std::vector<std::optional<int>> { 3, -1 }));
+        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
+
+        // The nick service's answer completes the query at once.
+        results.clear();
+        h.engine->checkNickStatus("Bea").wait([&](std::optional<int> v) { results.push_back(v); });
+        QVERIFY(h.feed({ ":" + deployment().nickServiceNick() + "!s@services NOTICE ana :STATUS Bea 3" }));
+        QCOMPARE(results, std::vector<std::optional<int>> { 3 });
+        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
+    }
+
+    void ignoreList()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        h.engine->ignoredNicks.insert("molesto");
+        QVERIFY(h.engine->isUserIgnored("Molesto"));
+        QVERIFY(h.engine->isUserIgnored("MOLESTO"));
+        QVERIFY(!h.engine->isUserIgnored("otro"));
+        h.engine->setIgnoreAllPrivates(true);
+        QVERIFY(h.engine->ignoreAllPrivates);
+        h.engine->setIgnoreAllPrivates(false);
+        QVERIFY(!h.engine->ignoreAllPrivates);
+    }
+
+    void sessionIdentifyPassword()
+    {
+        IRCService e;
+        e.markSessionIdentifyPassword("  secreto ");
+        QCOMPARE(e.sessionIdentifyPassword, std::optional<QString>("secreto"));
+        e.markSessionIdentifyPassword("   ");
+        QVERIFY(!e.sessionIdentifyPassword);
+    }
+
+    // --- a real server ------------------------------------------------------------------
+
+    void againstInspircd()
+    {
+        InspircdFixture ircd;
+        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd.start(), qPrintable(ircd.errorString()));
+        DeploymentSettings::setInstance(ircd.deploymentSettings());
+        struct Client {
+            ManualTimeSource clock;
+            IRCService engine { clock };
+            std::optional<std::optional<AsyncError>> registered;
+            void start(const InspircdFixture& s, const QString& nick)
+            {
+                engine.connect(s.host(), nick, IRCService::kTlsPort, true, std::nullopt, [this](std::optional<AsyncError> e) {
+                    if (e)
+                        registered = e;
+                    else
+                        engine.waitForRegistration([this](std::optional<AsyncError> r) { registered = r; });
+                });
+            }
+        } a, b;
+        a.start(ircd, "Ana");
+        b.start(ircd, "Beto");
+        QVERIFY(QTest::qWaitFor([&] { return a.registered && b.registered; }, 10'000));
+        QVERIFY(!a.registered->has_value() && !b.registered->has_value());
+        a.engine.joinChannel("#Prueba");
+        QVERIFY(QTest::qWaitFor([&] { return a.engine.channel("#prueba") && a.engine.channel("#prueba")->hasUser("Ana"); }, 5000));
+        b.engine.joinChannel("#prueba");
+        QVERIFY(QTest::qWaitFor([&] { return a.engine.channel("#prueba")->hasUser("Beto"); }, 5000));
+
+        std::optional<WhoisInfo> whois;
+        a.engine.addWhoisListener([&](const WhoisInfo& w) { if (w.nick() == "Beto") whois = w; });
+        a.engine.sendWhois("Beto");
+        QVERIFY(QTest::qWaitFor([&] { return whois.has_value(); }, 5000));
+        QVERIFY(whois->host() && !whois->host()->isEmpty());
+        QVERIFY(whois->channels().join(' ').contains("#prueba"));
+
+        std::optional<QList<QVariantMap>> list;
+        a.engine.addListListener([&](const QList<QVariantMap>& l) { list = l; });
+        a.engine.sendList();
+        QVERIFY(QTest::qWaitFor([&] { return list.has_value(); }, 5000));
+        QStringList listed;
+        for (const auto& e : *list)
+            listed << e.value("channel").toString() + ' ' + e.value("users").toString();
+        QVERIFY2(listed.contains("#prueba 2"), qPrintable(listed.join(", ")));
+
+        std::optional<QList<QVariantMap>> who;
+        a.engine.addWhoListener([&](const QList<QVariantMap>& l) { who = l; });
+        a.engine.sendWho("#prueba");
+        QVERIFY(QTest::qWaitFor([&] { return who.has_value(); }, 5000));
+        QStringList nicks;
+        for (const auto& e : *who)
+            nicks << e.value("nick").toString();
+        nicks.sort();
+        QCOMPARE(nicks, QStringList({ "Ana", "Beto" }));
+        QCOMPARE(show(a.engine.channel("#prueba")->getUserMode("Ana")), QString("@"));
+        QVERIFY(a.engine.channel("#prueba")->userHost("Beto").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIrcServiceQueries)
+#include "tst_irc_service_queries.moc"
