@@ -5,6 +5,8 @@
 #include "services/irc/robot_detection.h"
 #include "utils/time_source.h"
 
+#include <QRegularExpression>
+
 // Engine state, the send primitive and small queries. What each field means
 // and when it is reset is documented where the field is declared and in the
 // file that owns the rule (connect, intake, membership, outgoing).
@@ -60,6 +62,21 @@ bool IRCService::_isReadyToSend() const
 bool IRCService::isOwnNick(const QString& nick) const
 {
     return currentNick && !currentNick->isEmpty() && nick.compare(*currentNick, Qt::CaseInsensitive) == 0;
+}
+
+bool IRCService::_isHostLikeName(const QString& name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return false;
+    if (name.split(QLatin1Char('.')).size() >= 3)
+        return true;
+    static const QRegularExpression tld(QStringLiteral(
+        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|"
+        "lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|"
+        "ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|"
+        "pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return tld.match(name).hasMatch();
 }
 
 bool IRCService::isBotNick(const QString& nick)

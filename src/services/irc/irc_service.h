@@ -112,6 +112,9 @@ public:
     bool _isReadyToSend() const;
     bool isRegistered() const { return _isRegistered; }
     bool isOwnNick(const QString& nick) const;
+    // A server name rather than a nick: three or more dot-separated parts,
+    // or two ending in a well-known top-level domain.
+    static bool _isHostLikeName(const QString& name);
     // Robots by nick alone, and by nick then the sender's host.
     static bool isBotNick(const QString& nick);
     static bool _isBotByHostOrNick(const QString& nick, const std::optional<QString>& host);
@@ -580,6 +583,7 @@ private:
     // [private: messages]
     void _handleBatchCommand(const IrcLine& p);
     void _flushChathistoryBatch();
+    void _discardOpenBatch();
     // Stored pins shown on a fetched page.
     void _afterHistoryPage(const QString& key);
     void _handlePrivmsg(const IrcLine& p);

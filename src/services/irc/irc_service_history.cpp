@@ -23,7 +23,10 @@ void IRCService::_handleBatchCommand(const IrcLine& p)
 {
     if (p.paramCount() < 1)
         return;
-    const QStringView first = p.param(0);
+    // Any parameter may come as the trailing one (":-ref", ":#chan").
+    QStringView first = p.param(0);
+    if (first.startsWith(u':'))
+        first = first.mid(1);
     if (first.size() < 2)
         return;
     const QString ref = first.mid(1).toString();
@@ -31,7 +34,11 @@ void IRCService::_handleBatchCommand(const IrcLine& p)
         const QStringView type = p.param(1);
         if (p.paramCount() >= 3 && (type == u"chathistory" || type == u"draft/chathistory-target")) {
             chathistoryBatchRef = ref;
-            chathistoryBatchTarget = p.param(2).toString();
+            // The target may come as the trailing parameter (":#chan").
+            QStringView target = p.param(2);
+            if (target.startsWith(u':'))
+                target = target.mid(1);
+            chathistoryBatchTarget = target.toString();
             chathistoryBatchOpen = true;
             chathistoryBatchMessages.clear();
         }
@@ -39,6 +46,14 @@ void IRCService::_handleBatchCommand(const IrcLine& p)
     }
     if (chathistoryBatchRef && ref == *chathistoryBatchRef)
         _flushChathistoryBatch();
+}
+
+void IRCService::_discardOpenBatch()
+{
+    chathistoryBatchOpen = false;
+    chathistoryBatchRef.reset();
+    chathistoryBatchTarget.reset();
+    chathistoryBatchMessages.clear();
 }
 
 void IRCService::_flushChathistoryBatch()

@@ -58,6 +58,7 @@ void IRCService::_onDisconnect(const QString& reason)
     channels.clear();
     pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
+    _discardOpenBatch(); // its end will never come on this connection
     currentChannel.reset();
     if (connection) {
         connection->unsubscribe();

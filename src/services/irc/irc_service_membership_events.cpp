@@ -14,19 +14,6 @@
 
 namespace {
 
-// A server name rather than a nick: several dot-separated parts, or two
-// ending in a well-known top-level domain.
-bool isHostLikeName(const QString& name)
-{
-    if (!name.contains(QLatin1Char('.')))
-        return false;
-    if (name.split(QLatin1Char('.')).size() >= 3)
-        return true;
-    static const QRegularExpression tld(QStringLiteral(
-        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return tld.match(name).hasMatch();
-}
 
 // Every character an IRC nick may hold: letters, digits (not first), the
 // specials []\`_^{|} and "-".
@@ -121,7 +108,7 @@ void IRCService::_handleJoin(const IrcLine& p)
     }
 
     QString shownNick = sender;
-    if (!isHostLikeName(sender)) {
+    if (!IRCService::_isHostLikeName(sender)) {
         IRCChannel& record = channels.at(ch);
         const bool known = record.hasUser(sender);
         std::optional<QString> host;
@@ -308,7 +295,7 @@ void IRCService::_handleNamesReply(const IrcLine& p)
                 host = name.mid(at + 1);
             name.truncate(bang);
         }
-        if (name.isEmpty() || isHostLikeName(name) || !isValidNick(name))
+        if (name.isEmpty() || IRCService::_isHostLikeName(name) || !isValidNick(name))
             continue;
         const std::optional<QString> mode = prefixes.isEmpty() ? std::nullopt : std::optional<QString>(prefixes);
         if (record.hasUser(name)) {

@@ -57,18 +57,6 @@ bool isTypingNoise(const QString& text, bool notice)
     return text.contains(kCtcp + QStringLiteral("TYPING")) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
 }
 
-// A "host-like" sender: a server name rather than a nick.
-bool isHostLike(const QString& name)
-{
-    if (!name.contains(QLatin1Char('.')))
-        return false;
-    if (name.split(QLatin1Char('.')).size() >= 3)
-        return true;
-    static const QRegularExpression tld(QStringLiteral(
-        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return tld.match(name).hasMatch();
-}
 
 // The server's "time" tag as UTC ms, or none.
 std::optional<qint64> serverTime(const IrcLine& p)
@@ -391,7 +379,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         return;
     }
     // 7-8.
-    if (isHostLike(sender) || text.trimmed().startsWith(QLatin1String("***")))
+    if (IRCService::_isHostLikeName(sender) || text.trimmed().startsWith(QLatin1String("***")))
         return;
     if (isTypingNoise(text, true))
         return;
@@ -444,7 +432,22 @@ void IRCService::_handleNotice(const IrcLine& p)
 
 // --- meeting points with the other concerns ------------------------------
 
-bool IRCService::_collectOperatorNotice(const QString&, const QString&, bool) { return false; }
+bool IRCService::_collectOperatorNotice(const QString& sender, const QString& text, bool toUs)
+{
+    // While an operator command runs, server notices are its output.
+    if (!_currentIRCOpCommand)
+        return false;
+    const QString lowerText = text.toLower();
+    const bool fromServer = sender.contains(QLatin1Char('.')) || sender == QLatin1String("Orbelnet")
+        || sender.toLower().contains(QLatin1String("server"));
+    if (!toUs && !fromServer && !lowerText.contains(QLatin1String("rehash")) && !lowerText.contains(QLatin1String("reload")))
+        return false;
+    ircOpOutputBuffer.append(text);
+    if (lowerText.contains(QLatin1String("completed")) || lowerText.contains(QLatin1String("error"))
+        || lowerText.contains(QLatin1String("failed")))
+        _finishIRCOpCommand();
+    return true;
+}
 
 void IRCService::_saveToHistory(const IRCMessage& message)
 {

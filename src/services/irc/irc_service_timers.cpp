@@ -21,22 +21,6 @@
 
 namespace {
 
-// Server names show up in user lists (a server that joins or notices); they
-// are never asked for WHOIS.
-bool isHostLikeName(const QString& name)
-{
-    if (!name.contains(QLatin1Char('.')))
-        return false;
-    if (name.split(QLatin1Char('.')).size() >= 3)
-        return true;
-    static const QRegularExpression tld(QStringLiteral(
-        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|"
-        "lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|"
-        "ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|"
-        "pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return tld.match(name).hasMatch();
-}
 
 // The avatar key of a nick: MD5 of the trimmed nick's UTF-8 bytes, lower-case
 // hex; empty for an empty nick.
@@ -219,7 +203,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
     for (const auto& [key, ch] : channels) {
         for (const QString& nick : ch.users()) {
             const QString lower = nick.toLower();
-            if ((currentNick && lower == own) || isHostLikeName(nick) || seen.contains(lower))
+            if ((currentNick && lower == own) || IRCService::_isHostLikeName(nick) || seen.contains(lower))
                 continue;
             seen.insert(lower);
             candidates << nick;

@@ -112,6 +112,49 @@ private slots:
             QVERIFY(!p.contains(QChar(0xFFFD)));
     }
 
+    void joinReplayArrivesAsAHistoryPage()
+    {
+        Client a, b;
+        a.start(*_ircd, "Hana");
+        b.start(*_ircd, "Hugo");
+        QVERIFY(QTest::qWaitFor([&] { return a.registered && b.registered; }, 10'000));
+        QVERIFY(!a.registered->has_value() && !b.registered->has_value());
+        QVERIFY(b.engine.hasCap("batch"));
+
+        a.engine.joinChannel("#historia");
+        QVERIFY(QTest::qWaitFor([&] { return a.engine.joinedChannels.contains("#historia"); }, 5000));
+        a.engine.sendRaw("MODE #historia +H 20:1d");
+        QVERIFY(QTest::qWaitFor([&] { return !a.raw.filter(" MODE #historia +H").isEmpty(); }, 5000));
+        for (const QString& t : { "uno", "dos", "tres" })
+            QVERIFY(a.engine.sendMessage("#historia", t));
+        QTest::qWait(100);
+
+        QList<IRCMessage> page;
+        int pages = 0;
+        b.engine.addChathistoryListener([&](const QString& key, const QList<IRCMessage>& p) {
+            if (key == "#historia") {
+                ++pages;
+                page = p;
+            }
+        });
+        QList<IRCMessage> live;
+        b.engine.addMessageListener([&](const IRCMessage& m) {
+            if (m.channel() == "#historia" && !m.isSystem())
+                live << m;
+        });
+        b.engine.joinChannel("#historia");
+        QVERIFY(QTest::qWaitFor([&] { return pages == 1; }, 5000));
+        QStringList texts;
+        for (const IRCMessage& m : page)
+            texts << m.nick() + ": " + m.message();
+        QCOMPARE(texts, (QStringList { "Hana: uno", "Hana: dos", "Hana: tres" }));
+        QVERIFY(live.isEmpty()); // the page went to the history listeners only
+        int kept = 0;
+        for (const IRCMessage& m : b.engine.channel("#historia")->messages())
+            kept += !m.isSystem();
+        QCOMPARE(kept, 3);
+    }
+
     void tlsIsRefusedWithoutTheTestCa()
     {
         DeploymentSettings plain = _ircd->deploymentSettings();

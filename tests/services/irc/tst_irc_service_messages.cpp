@@ -209,6 +209,21 @@ private slots:
         QCOMPARE(where, (QStringList { "nick|Tu nick está registrado", "nickserv|otro servicio", "#c|aviso al canal" }));
     }
 
+    void operatorOutputCollectsNotices()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QList<QStringList> outputs;
+        h.engine->ircOpCommandListeners.add([&](const QStringList& lines) { outputs << lines; });
+        h.engine->motdCommand();
+        QVERIFY(h.feed({ ":bob!u@h NOTICE ana :privado durante el comando",
+                         ":irc.test NOTICE ana :*** Rehash completed" }));
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(outputs.first(), (QStringList { "privado durante el comando", "*** Rehash completed" }));
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(!h.engine->_currentIRCOpCommand);
+    }
+
     void ownEchoTakesTheServerId()
     {
         Chat h;
@@ -273,7 +288,7 @@ private slots:
         QVERIFY(h.feed(QString("@msgid=old :bob!u@h PRIVMSG #c :ya estaba")));
         h.messages.clear();
         QVERIFY(h.feed({
-            ":irc.test BATCH +x chathistory #c",
+            ":irc.test BATCH +x chathistory :#c",
             "@batch=x;msgid=b;time=2026-01-01T00:00:02.000Z :bob!u@h PRIVMSG #c :dos",
             "@batch=x;msgid=a;time=2026-01-01T00:00:01.000Z :ana!u@h PRIVMSG #c :uno (mío)",
             "@batch=x;msgid=b;time=2026-01-01T00:00:03.000Z :bob!u@h PRIVMSG #c :dos editado",
@@ -282,7 +297,7 @@ private slots:
             ":irc.test BATCH -n",
             ":irc.test BATCH -zz",
             "@batch=x;msgid=old;time=2026-01-01T00:00:00.000Z :bob!u@h PRIVMSG #c :ya estaba",
-            ":irc.test BATCH -x",
+            ":irc.test BATCH :-x",
         }));
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages[0].first, QString("#c"));
@@ -300,6 +315,19 @@ private slots:
             ids << *m.messageId();
         QCOMPARE(ids, (QStringList { "old", "a", "b" }));
         QVERIFY(!h.engine->chathistoryBatchOpen);
+    }
+
+    void openBatchEndsWithTheConnection()
+    {
+        Chat h;
+        QVERIFY(h.setUp({ "batch", "draft/chathistory" }));
+        QVERIFY(h.feed({ ":irc.test BATCH +x chathistory #c",
+                         "@batch=x;msgid=q :bob!u@h PRIVMSG #c :a medias" }));
+        QVERIFY(h.engine->chathistoryBatchOpen);
+        h.server.closeConnection();
+        QTRY_VERIFY(!h.engine->isConnected);
+        QVERIFY(!h.engine->chathistoryBatchOpen);
+        QVERIFY(h.engine->chathistoryBatchMessages.isEmpty());
     }
 
     void privateHistoryKeepsThePeersKey()
