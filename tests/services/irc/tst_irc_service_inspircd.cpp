@@ -155,6 +155,32 @@ private slots:
         QCOMPARE(kept, 3);
     }
 
+    void temporaryMessageDisappears()
+    {
+        Client a, b;
+        a.start(*_ircd, "Tere");
+        b.start(*_ircd, "Toni");
+        QVERIFY(QTest::qWaitFor([&] { return a.registered && b.registered; }, 10'000));
+        a.engine.joinChannel("#efimero");
+        b.engine.joinChannel("#efimero");
+        QVERIFY(QTest::qWaitFor([&] {
+            return a.engine.joinedChannels.contains("#efimero") && b.engine.joinedChannels.contains("#efimero");
+        }, 5000));
+        QVERIFY(a.engine.sendMessage("#efimero", "me voy en un minuto"));
+        QVERIFY(QTest::qWaitFor([&] { return !b.privmsgTextsFrom("Tere", "#efimero").isEmpty(); }, 5000));
+        const IRCChannel* ch = b.engine.channel("#efimero");
+        const IRCMessage received = ch->messages().last();
+        QVERIFY(received.messageId()); // the server's msgid
+        QVERIFY(b.engine.setMessageExpiration("#efimero", *received.messageId(), 60'000));
+        QStringList shown;
+        b.engine.addMessageListener([&](const IRCMessage& m) { shown << m.message(); });
+        b.tick(59'999);
+        QVERIFY(b.engine.channel("#efimero")->indexOfMessageId(*received.messageId()) >= 0);
+        b.tick(10'001); // the expiry check runs every 10 s
+        QCOMPARE(b.engine.channel("#efimero")->indexOfMessageId(*received.messageId()), -1);
+        QVERIFY(shown.contains("Mensaje temporal eliminado"));
+    }
+
     void tlsIsRefusedWithoutTheTestCa()
     {
         DeploymentSettings plain = _ircd->deploymentSettings();
