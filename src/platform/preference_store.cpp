@@ -1,0 +1,113 @@
+#include "platform/preference_store.h"
+
+#include <QSettings>
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool();
+    // QSettings' INI files give every value back as text.
+    if (v->typeId() == QMetaType::QString) {
+        const QString s = v->toString();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::Bool || v->typeId() == QMetaType::QStringList)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v->toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<double> PreferenceStore::getDouble(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::Bool || v->typeId() == QMetaType::QStringList)
+        return std::nullopt;
+    bool ok = false;
+    const double d = v->toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QString> PreferenceStore::getString(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<QStringList> PreferenceStore::getStringList(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QStringList)
+        return v->toStringList();
+    // A one-element list read back from an INI file is plain text.
+    if (v->typeId() == QMetaType::QString)
+        return QStringList { v->toString() };
+    return std::nullopt;
+}
+
+SettingsPreferenceStore::SettingsPreferenceStore()
+    : _settings(std::make_unique<QSettings>())
+{
+}
+
+SettingsPreferenceStore::SettingsPreferenceStore(const QString& iniPath)
+    : _settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+}
+
+SettingsPreferenceStore::~SettingsPreferenceStore() = default;
+
+std::optional<QVariant> SettingsPreferenceStore::value(const QString& key) const
+{
+    if (!_settings->contains(key))
+        return std::nullopt;
+    return _settings->value(key);
+}
+
+void SettingsPreferenceStore::setValue(const QString& key, const QVariant& value)
+{
+    _settings->setValue(key, value);
+}
+
+void SettingsPreferenceStore::remove(const QString& key)
+{
+    _settings->remove(key);
+}
+
+bool SettingsPreferenceStore::contains(const QString& key) const
+{
+    return _settings->contains(key);
+}
+
+QStringList SettingsPreferenceStore::keys() const
+{
+    return _settings->allKeys();
+}
+
+std::optional<QVariant> MemoryPreferenceStore::value(const QString& key) const
+{
+    const auto it = _values.constFind(key);
+    if (it == _values.cend())
+        return std::nullopt;
+    return *it;
+}

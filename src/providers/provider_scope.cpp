@@ -1,0 +1,38 @@
+#include "providers/provider_scope.h"
+
+#include "services/chat_history_service.h"
+
+namespace {
+ProviderScope* g_root = nullptr;
+}
+
+ProviderScope::ProviderScope(PreferenceStore& preferences, SecureStore& secureStore, TimeSource& time, QObject* parent)
+    : QObject(parent)
+    , _preferences(preferences)
+    , _secureStore(secureStore)
+    , _time(time)
+{
+}
+
+ProviderScope::~ProviderScope()
+{
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it)
+        _entries.erase(*it);
+    if (g_root == this)
+        g_root = nullptr;
+}
+
+ProviderScope* ProviderScope::root()
+{
+    return g_root;
+}
+
+void ProviderScope::setRoot(ProviderScope* scope)
+{
+    g_root = scope;
+}
+
+ChatHistoryService& ProviderScope::chatHistory() const
+{
+    return _chatHistory ? *_chatHistory : ChatHistoryService::instance();
+}

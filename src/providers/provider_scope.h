@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+class ChatHistoryService;
+class PreferenceStore;
+class SecureStore;
+class TimeSource;
+class ProviderScope;
+
+// Holder of one state entry's value. The value is immutable: set() replaces
+// it and emits changed(). Holders that keep large lists may update in place
+// behind an implicitly shared value and tell their list models which rows
+// changed, as long as every reader sees the same values at the same moments.
+class APP_EXPORT NotifierBase : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void changed();
+};
+
+template <typename T>
+class Notifier : public NotifierBase {
+public:
+    explicit Notifier(T initial = T {}) : _state(std::move(initial)) { }
+
+    const T& state() const { return _state; }
+
+    // Replaces the value and tells every listener.
+    void set(T value)
+    {
+        _state = std::move(value);
+        emit changed();
+    }
+
+protected:
+    T _state;
+};
+
+// A state entry's token: its name and how its holder is built. Tokens keep
+// their given names: `inline const Provider<MessagesNotifier> messagesProvider { ... };`
+template <typename N>
+struct Provider {
+    const char* name;
+    std::function<std::unique_ptr<N>(ProviderScope&)> create;
+};
+
+// Owns every state entry. An entry is built on its first read and lives
+// until the scope ends; entries end in the reverse order of their building,
+// so a holder may use the entries it read while being built.
+class APP_EXPORT ProviderScope : public QObject {
+    Q_OBJECT
+public:
+    ProviderScope(PreferenceStore& preferences, SecureStore& secureStore, TimeSource& time, QObject* parent = nullptr);
+    ~ProviderScope() override;
+
+    template <typename N>
+    N& read(const Provider<N>& provider)
+    {
+        const void* key = &provider;
+        if (auto it = _entries.find(key); it != _entries.end())
+            return *static_cast<N*>(it->second.get());
+        std::unique_ptr<N> holder = provider.create(*this);
+        N& ref = *holder;
+        _entries.emplace(key, std::unique_ptr<QObject>(std::move(holder)));
+        _order.push_back(key);
+        return ref;
+    }
+
+    template <typename N>
+    bool has(const Provider<N>& provider) const
+    {
+        return _entries.count(&provider) != 0;
+    }
+
+    PreferenceStore& preferences() const { return _preferences; }
+    SecureStore& secureStore() const { return _secureStore; }
+    TimeSource& time() const { return _time; }
+    // The history files the engine and the message store use; the
+    // process's own unless a test gives one.
+    ChatHistoryService& chatHistory() const;
+    void setChatHistory(ChatHistoryService* history) { _chatHistory = history; }
+
+    // The application's root scope (none before the application starts).
+    static ProviderScope* root();
+    static void setRoot(ProviderScope* scope);
+
+private:
+    PreferenceStore& _preferences;
+    SecureStore& _secureStore;
+    TimeSource& _time;
+    ChatHistoryService* _chatHistory = nullptr;
+    std::unordered_map<const void*, std::unique_ptr<QObject>> _entries;
+    std::vector<const void*> _order;
+};
