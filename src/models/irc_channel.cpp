@@ -353,3 +353,13 @@ bool IRCChannel::isRobot(const QString& nick, const QList<CustomRobot>& robots) 
 {
     return robot_detection::isRobotInConversation(nick, robots, userHost(nick.trimmed()));
 }
+
+bool IRCChannel::sharesStateWith(const IRCChannel& other) const
+{
+    return _name == other._name && _messages.size() == other._messages.size()
+        && _messages.isSharedWith(other._messages) && _idIndex.isSharedWith(other._idIndex)
+        && _firstSeq == other._firstSeq && _idsRepeat == other._idsRepeat && _users.isSharedWith(other._users)
+        && _members.isSharedWith(other._members) && _prefixModel == other._prefixModel && _topic == other._topic
+        && _pinnedMessageIds.isSharedWith(other._pinnedMessageIds) && _channelModes == other._channelModes
+        && _key == other._key && _limit == other._limit && _bans.isSharedWith(other._bans);
+}

@@ -172,6 +172,10 @@ public:
     // A record with the same name, topic, key and limit and its own
     // collections holding the same elements (messages and bans shared).
     IRCChannel copy() const { return *this; }
+    // True when this record is a copy of `other` that neither has changed
+    // since: every collection still shares its data and the plain fields are
+    // equal. O(1). A write that changed no value may still make it false.
+    bool sharesStateWith(const IRCChannel& other) const;
 
 private:
     struct Member {

@@ -71,3 +71,46 @@ QString maskServiceSecrets(const QString& target, const QString& text)
     }
     return text;
 }
+
+QString maskLineSecrets(const QString& line)
+{
+    // Skip the tag block and the prefix.
+    qsizetype start = 0;
+    if (line.startsWith(QLatin1Char('@'))) {
+        start = line.indexOf(QLatin1Char(' '));
+        if (start < 0)
+            return line;
+        ++start;
+    }
+    if (line.mid(start, 1) == QLatin1String(":")) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '), start);
+        if (blank < 0)
+            return line;
+        start = blank + 1;
+    }
+    const QString rest = line.mid(start);
+    const QString head = line.left(start);
+    const QString upper = rest.left(8).toUpper();
+    if (upper.startsWith(QLatin1String("PASS ")))
+        return head + rest.left(5) + kMask;
+    if (upper.startsWith(QLatin1String("OPER "))) {
+        const QStringList w = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return w.size() >= 3 ? head + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + kMask : line;
+    }
+    if (upper.startsWith(QLatin1String("PRIVMSG ")) || upper.startsWith(QLatin1String("NOTICE "))) {
+        const qsizetype targetStart = rest.indexOf(QLatin1Char(' ')) + 1;
+        const qsizetype targetEnd = rest.indexOf(QLatin1Char(' '), targetStart);
+        if (targetEnd < 0)
+            return line;
+        const QString target = rest.mid(targetStart, targetEnd - targetStart);
+        qsizetype textStart = targetEnd + 1;
+        if (rest.mid(textStart, 1) == QLatin1String(":"))
+            ++textStart;
+        const QString text = rest.mid(textStart);
+        const QString masked = maskServiceSecrets(target, text);
+        if (masked == text)
+            return line;
+        return head + rest.left(textStart) + masked;
+    }
+    return line;
+}

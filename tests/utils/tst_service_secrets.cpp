@@ -33,6 +33,27 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(maskServiceSecrets(target, text), shown);
     }
+
+    void rawLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("echoed identify") << "@msgid=1 :ana!u@h PRIVMSG nick :identify clave"
+                                         << "@msgid=1 :ana!u@h PRIVMSG nick :identify ********";
+        QTest::newRow("register") << ":ana!u@h PRIVMSG NickServ :REGISTER clave a@b.c"
+                                  << ":ana!u@h PRIVMSG NickServ :REGISTER ******** a@b.c";
+        QTest::newRow("pass") << "PASS zuser:secreto" << "PASS ********";
+        QTest::newRow("oper") << "OPER admin clave" << "OPER admin ********";
+        QTest::newRow("chat untouched") << ":bob!u@h PRIVMSG #c :identify clave" << ":bob!u@h PRIVMSG #c :identify clave";
+        QTest::newRow("numeric untouched") << ":srv 001 ana :Hola" << ":srv 001 ana :Hola";
+        QTest::newRow("broken") << ":srv" << ":srv";
+    }
+    void rawLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        QCOMPARE(maskLineSecrets(line), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstServiceSecrets)

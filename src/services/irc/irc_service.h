@@ -5,6 +5,7 @@
 #include "models/irc_message.h"
 #include "models/whois_info.h"
 #include "services/irc/irc_connection_factory.h"
+#include "services/irc/paced_sender.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
 
@@ -689,6 +690,24 @@ private:
     std::optional<qint64> _probeActivityBefore; // last activity when the resume probe left
     QString _probeCause;
     // [/private: lifetime]
+    // [private: pacing]
+    friend class TstIrcServicePacing;
+    friend class TstIrcServicePacingInspircd;
+    // Follow-up queries the engine sends by itself (NAMES, TOPIC, WHO and
+    // WHOIS after joins and for refreshes) share one paced queue; the
+    // user's own commands never wait in it.
+    PacedSender& _followUps();
+    // Queues `line`; `stillNeeded` is asked again right before it leaves.
+    void _sendFollowUp(const QString& line, PacedSender::StillNeeded stillNeeded = {});
+    // NAMES and TOPIC for a joined channel, each left out once its answer
+    // (366, or 332/331) arrived since our JOIN.
+    void _sendNamesTopicFollowUps(const QString& channel);
+    void _resetFollowUpAnswers(const QString& channel);
+    void _noteFollowUpAnswer(const IrcLine& line);
+    std::unique_ptr<PacedSender> _pacedSender;
+    QSet<QString> _namesAnsweredSinceJoin;
+    QSet<QString> _topicAnsweredSinceJoin;
+    // [/private: pacing]
 
     // The dispatch table: each concern adds the commands it handles.
     using LineHandler = void (*)(IRCService&, const IrcLine&);
@@ -707,4 +726,7 @@ private:
     std::vector<std::pair<QString, std::optional<QString>>> _joinsAwaitingRegistration;
     PrefixModel _prefixModel;
     std::optional<QString> _ownHost; // our host as peers see it, once the server told us
+    // Host and credential of the bouncer session, for its reconnects. The
+    // secret lives in memory only.
+    std::optional<std::pair<QString, QString>> _bouncerCredential;
 };

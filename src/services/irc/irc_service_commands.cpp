@@ -194,7 +194,7 @@ void IRCService::_scheduleWhoRefresh(const QString& channelName)
             whoRefreshTimers.erase(it);
         }
         if (isConnected && _hasActiveConnection() && channel(key))
-            sendWho(key);
+            _sendFollowUp(QStringLiteral("WHO ") + key, [this, key] { return channel(key) != nullptr; });
     });
     timer->start(kWhoRefreshDelayMs);
     whoRefreshTimers.emplace(key, std::move(timer));

@@ -181,6 +181,7 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
         // only over TLS.
         if (_connectedHost == _requestedHost && _connectionIsTls()) {
             zncUsername = user;
+            _bouncerCredential = std::make_pair(_connectedHost, *zncPassword);
             _sendCommand(QStringLiteral("PASS ") + *zncPassword);
             QPointer<IRCService> self(this);
             _time.singleShot(kBouncerPassPauseMs, this, [this] { _connectRegister(); });

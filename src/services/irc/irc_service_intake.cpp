@@ -6,11 +6,14 @@
 
 #include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
+#include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
 void IRCService::_handleData(const QString& text)
 {
-    debugLogListeners.fire(text);
+    // Echoes of our own lines to the services may carry passwords.
+    if (!debugLogListeners.isEmpty())
+        debugLogListeners.fire(maskLineSecrets(text));
     _lastServerActivityAt = _time.nowMs();
     try {
         if (!text.contains(QLatin1String("\r\n"))) {

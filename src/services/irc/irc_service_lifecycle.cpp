@@ -136,7 +136,12 @@ void IRCService::_performReconnect(const QString& reason)
         isReconnecting = false;
         _scheduleReconnect(QStringLiteral("retry_after_failure"));
     };
-    connect(*storedHost, *_sessionNickname, *storedPort, storedUseTls, std::nullopt,
+    // A bouncer session comes back with its credential, to its own host
+    // only (connect() itself refuses to send it without TLS).
+    const std::optional<QString> credential
+        = _bouncerCredential && _bouncerCredential->first == *storedHost ? std::optional<QString>(_bouncerCredential->second)
+                                                                          : std::nullopt;
+    connect(*storedHost, *_sessionNickname, *storedPort, storedUseTls, credential,
             [this, self, failed](std::optional<AsyncError> error) {
         if (!self)
             return;

@@ -123,6 +123,7 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
 
     // Only a JOIN that reached a registered connection may count as joined
     // when the server stays silent.
+    _resetFollowUpAnswers(n);
     const bool written = _isRegistered && _trySendCommand(QStringLiteral("JOIN ") + n + keyText);
     if (written) {
         _time.singleShot(kJoinConfirmFallbackMs, this, [this, n] {
@@ -148,8 +149,7 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
         _time.singleShot(delay, this, [this, n] {
             if (!isConnected || !_hasActiveConnection())
                 return;
-            _sendCommand(QStringLiteral("NAMES ") + n);
-            _sendCommand(QStringLiteral("TOPIC ") + n);
+            _sendNamesTopicFollowUps(n);
         });
     }
 }

@@ -42,10 +42,11 @@ void IRCService::_addMembershipHandlers(DispatchTable& t)
     t.insert(u"QUIT", [](IRCService& s, const IrcLine& l) { s._handleQuit(l); });
     t.insert(u"NICK", [](IRCService& s, const IrcLine& l) { s._handleNick(l); });
     t.insert(u"353", [](IRCService& s, const IrcLine& l) { s._handleNamesReply(l); });
-    t.insert(u"366", [](IRCService& s, const IrcLine& l) { s._handleEndOfNames(l); });
+    t.insert(u"366", [](IRCService& s, const IrcLine& l) { s._noteFollowUpAnswer(l); s._handleEndOfNames(l); });
     t.insert(u"MODE", [](IRCService& s, const IrcLine& l) { s._handleMode(l); });
     t.insert(u"TOPIC", [](IRCService& s, const IrcLine& l) { s._handleTopic(l); });
-    t.insert(u"332", [](IRCService& s, const IrcLine& l) { s._handleTopicReply(l); });
+    t.insert(u"332", [](IRCService& s, const IrcLine& l) { s._noteFollowUpAnswer(l); s._handleTopicReply(l); });
+    t.insert(u"331", [](IRCService& s, const IrcLine& l) { s._noteFollowUpAnswer(l); });
     t.insert(u"INVITE", [](IRCService& s, const IrcLine& l) { s._handleInvite(l); });
 }
 
@@ -81,7 +82,7 @@ void IRCService::_whoisIfUnknownLater(const QString& nick)
             if (!signon || _time.nowMs() - *signon <= kWhoisFreshMs)
                 return;
         }
-        sendWhois(nick);
+        _sendFollowUp(QStringLiteral("WHOIS ") + nick);
     });
 }
 
@@ -102,6 +103,7 @@ void IRCService::_handleJoin(const IrcLine& p)
     const QString sender = p.nick().toString();
     const bool own = isOwnNick(sender);
     if (own) {
+        _resetFollowUpAnswers(ch);
         currentChannel = ch;
         joinedChannels.insert(ch);
         pendingJoins.remove(ch);
@@ -127,8 +129,7 @@ void IRCService::_handleJoin(const IrcLine& p)
 
     if (!own)
         return;
-    _sendCommand(QStringLiteral("NAMES ") + ch);
-    _sendCommand(QStringLiteral("TOPIC ") + ch);
+    _sendNamesTopicFollowUps(ch);
     if (kHelpChannels.contains(ch)) {
         _time.singleShot(kChannelJoinEventDelayMs, this, [this, ch] { helpChannelJoinListeners.fire(ch); });
     } else if (ch == kWerewolfChannel) {
@@ -138,8 +139,7 @@ void IRCService::_handleJoin(const IrcLine& p)
         _time.singleShot(delay, this, [this, ch] {
             if (!isConnected || !_hasActiveConnection())
                 return;
-            _sendCommand(QStringLiteral("NAMES ") + ch);
-            _sendCommand(QStringLiteral("TOPIC ") + ch);
+            _sendNamesTopicFollowUps(ch);
         });
     }
 }
@@ -324,7 +324,7 @@ void IRCService::_handleEndOfNames(const IrcLine& p)
     _notifyUserListListeners(ch);
     _time.singleShot(kWhoAfterNamesMs, this, [this, ch] {
         if (channels.contains(ch))
-            sendWho(ch);
+            _sendFollowUp(QStringLiteral("WHO ") + ch, [this, ch] { return channels.contains(ch); });
     });
 }
 

@@ -29,6 +29,8 @@ void IRCService::_handleWelcome(const IrcLine& p)
     debugConsole("✅ [IRC] Welcome message received (001) - connected as ", nick, " to ",
                  currentServer.value_or(QString()));
     _isRegistered = true;
+    // Any registration counts as coming back: the give-up counter restarts.
+    reconnectAttempts = 0;
     if (!nick.isEmpty() && nick != currentNick.value_or(QString())) {
         currentNick = nick;
         nickChangeListeners.fire(nick);

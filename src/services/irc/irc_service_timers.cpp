@@ -230,7 +230,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
             if (!_isLinkUp())
                 return;
             whoisFetchedAt.insert(nick.toLower(), _time.nowMs());
-            sendWhois(nick);
+            _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         });
     }
 }

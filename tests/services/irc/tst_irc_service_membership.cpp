@@ -136,8 +136,11 @@ private slots:
         s.clock.advance(1);
         QCOMPARE(wolfEvents, 1);
         s.clock.advance(2500);
-        QCOMPARE(s.sentSince(from).filter(QRegularExpression("^NAMES #werewolf$")).size(), 4);
-        QCOMPARE(s.sentSince(from).filter(QRegularExpression("^TOPIC #werewolf$")).size(), 4);
+        // The later ones wait their turn in the paced follow-up queue, and
+        // one still waiting is not queued twice: once it drained, three each.
+        s.clock.advance(10'000);
+        QCOMPARE(s.sentSince(from).filter(QRegularExpression("^NAMES #werewolf$")).size(), 3);
+        QCOMPARE(s.sentSince(from).filter(QRegularExpression("^TOPIC #werewolf$")).size(), 3);
         QCOMPARE(helpEvents, 1);
         QCOMPARE(wolfEvents, 1);
     }

@@ -285,6 +285,32 @@ private slots:
         QCOMPARE(h.engine->currentNick, QString("zuser"));
     }
 
+    void bouncerSessionComesBackWithItsCredential()
+    {
+        EngineHarness h;
+        QVERIFY(h.server.listen(ScriptedIrcServer::Mode::Tls));
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(h.server.address(), TestCa::instance().caCertPath()));
+        h.engine->connect(h.server.host(), "ana", h.server.port(), true, QStringLiteral("zuser:secreto"),
+                          [&](std::optional<AsyncError> e) { h.connectResult = e; });
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PASS ")));
+        h.clock.advance(100);
+        QTRY_VERIFY(h.connectResult.has_value());
+        QVERIFY(h.welcome("zuser"));
+        h.engine->reconnectAttempts = 3;
+        h.server.send(":irc.test 001 zuser :otra vez");
+        QTRY_COMPARE(h.engine->reconnectAttempts, 0); // any registration resets the give-up counter
+
+        h.server.closeConnection();
+        QTRY_VERIFY(!h.engine->isConnected);
+        QVERIFY(QTest::qWaitFor([&] {
+            h.clock.advance(500);
+            return h.server.connectionCount() == 2;
+        }, 10'000));
+        const auto pass = h.server.waitForLine(QRegularExpression("^PASS "), 5000, 0, 1);
+        QVERIFY(pass);
+        QCOMPARE(pass->text, QString("PASS zuser:secreto"));
+    }
+
     void secondConnectWhileRunningOpensNoSecondSocket()
     {
         EngineHarness h;

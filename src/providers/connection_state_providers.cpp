@@ -1,0 +1,180 @@
+#include "providers/connection_state_providers.h"
+
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "services/irc/irc_service.h"
+#include "utils/time_source.h"
+
+// --- conversations --------------------------------------------------------------
+
+ChannelsNotifier::ChannelsNotifier(IRCService& irc) : _irc(&irc)
+{
+    for (const auto& [key, channel] : irc.channels)
+        _state.emplace_hint(_state.end(), key, channel.copy());
+    // Dies with this holder; the engine outlives it anyway.
+    irc.addUserListListener([this](const QString& conversation) { _onUserListUpdate(conversation); }, this);
+}
+
+void ChannelsNotifier::updateChannels()
+{
+    Map fresh;
+    for (const auto& [key, channel] : _irc->channels)
+        fresh.emplace_hint(fresh.end(), key, channel.copy());
+    _state = std::move(fresh);
+    emit changed();
+}
+
+void ChannelsNotifier::_onUserListUpdate(const QString& conversation)
+{
+    // The event may name a conversation by a spelling other than its key.
+    QString key = conversation;
+    const IRCChannel* live = _irc->channel(key);
+    if (!live) {
+        const QString normalized = IRCService::_normalizeChannelName(conversation);
+        if (const IRCChannel* byName = _irc->channel(normalized)) {
+            key = normalized;
+            live = byName;
+        } else if (_state.count(conversation.toLower())) {
+            key = conversation.toLower();
+        } else if (_state.count(normalized)) {
+            key = normalized;
+        }
+    }
+
+    const auto held = _state.find(key);
+    if (!live) {
+        if (held == _state.end())
+            return;
+        _state.erase(held);
+    } else if (held == _state.end()) {
+        _state.emplace(key, live->copy());
+    } else {
+        if (held->second.sharesStateWith(*live))
+            return;
+        held->second = live->copy();
+    }
+    emit channelChanged(key);
+    emit changed();
+}
+
+std::unique_ptr<ChannelsNotifier> createChannelsNotifier(ProviderScope& scope)
+{
+    return std::make_unique<ChannelsNotifier>(scope.read(ircServiceProvider));
+}
+
+// --- connection flag --------------------------------------------------------------
+
+ConnectionStatusNotifier::ConnectionStatusNotifier(ProviderScope& scope, IRCService& irc)
+    : Notifier<bool>(irc.isConnected), _scope(scope)
+{
+    irc.addConnectionListener([this] { _onConnected(); }, this);
+    irc.addDisconnectionListener([this] { _onDisconnected(); }, this);
+}
+
+void ConnectionStatusNotifier::_onConnected()
+{
+    if (!_state)
+        set(true);
+    // A new connection may hold different history: forget what was asked.
+    _scope.read(messagesProvider).resetHistoryState();
+}
+
+void ConnectionStatusNotifier::_onDisconnected()
+{
+    if (_state)
+        set(false);
+    _radio->stop();
+    _radio->setPlaying(false);
+}
+
+std::unique_ptr<ConnectionStatusNotifier> createConnectionStatusNotifier(ProviderScope& scope)
+{
+    return std::make_unique<ConnectionStatusNotifier>(scope, scope.read(ircServiceProvider));
+}
+
+// --- unread counts --------------------------------------------------------------
+
+void UnreadMessagesNotifier::incrementUnread(const QString& conversation)
+{
+    const QString key = conversation.toLower();
+    _state[key] += 1; // absent counts as 0
+    emit changed();
+}
+
+void UnreadMessagesNotifier::markAsRead(const QString& conversation)
+{
+    if (_state.remove(conversation.toLower()))
+        emit changed();
+}
+
+// --- typing marks -----------------------------------------------------------------
+
+TypingIndicatorNotifier::TypingIndicatorNotifier(TimeSource& time) : _time(time) { }
+
+TypingIndicatorNotifier::~TypingIndicatorNotifier() = default;
+
+void TypingIndicatorNotifier::setTyping(const QString& conversation, const std::optional<QString>& nick)
+{
+    const QString key = conversation.toLower();
+    auto timer = _timers.find(key);
+    if (timer != _timers.end())
+        timer->second->stop();
+
+    _state.insert(key, nick);
+
+    if (nick) {
+        _expiringNick.insert(key, *nick);
+        if (timer == _timers.end()) {
+            auto made = _time.createTimer();
+            made->setSingleShot(true);
+            // Set once: the nick to expire is looked up when it fires.
+            made->setCallback([this, key] {
+                const auto it = _state.constFind(key);
+                if (it == _state.cend() || *it != _expiringNick.value(key))
+                    return;
+                _state.insert(key, std::nullopt);
+                emit changed();
+            });
+            timer = _timers.emplace(key, std::move(made)).first;
+        }
+        timer->second->start(kTypingExpiryMs);
+    }
+    emit changed();
+}
+
+// --- lag ------------------------------------------------------------------------------
+
+void LagNotifier::updateLag(qint64 ms)
+{
+    set(ms == 0 ? std::nullopt : std::optional<qint64>(ms));
+}
+
+// --- WHOIS answers -------------------------------------------------------------------
+
+WhoisNotifier::WhoisNotifier(IRCService* irc) : _irc(irc)
+{
+    if (_irc)
+        _irc->addWhoisListener([this](const WhoisInfo& info) { _onWhoisReceived(info); }, this);
+}
+
+void WhoisNotifier::requestWhois(const QString& nick)
+{
+    if (!_irc)
+        return;
+    if (const auto cached = _irc->getWhoisInfo(nick)) {
+        _onWhoisReceived(*cached);
+        return;
+    }
+    _irc->sendWhois(nick);
+}
+
+void WhoisNotifier::_onWhoisReceived(const WhoisInfo& info)
+{
+    _state.insert(info.nick().toLower(), info);
+    emit changed();
+}
+
+std::unique_ptr<WhoisNotifier> createWhoisNotifier(ProviderScope& scope)
+{
+    return std::make_unique<WhoisNotifier>(&scope.read(ircServiceProvider));
+}

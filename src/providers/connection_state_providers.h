@@ -1,0 +1,175 @@
+#pragma once
+
+// The screens' view of the running connection: the engine's conversations,
+// the connected flag, unread counts, typing marks, lag and WHOIS answers.
+// Memory only; every entry starts afresh on each run.
+
+#include "app_export.h"
+#include "models/irc_channel.h"
+#include "models/whois_info.h"
+#include "providers/provider_scope.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class IRCService;
+class Timer;
+class TimeSource;
+
+// --- conversations --------------------------------------------------------------
+
+// The screens' view of the engine's conversations: conversation key ->
+// IRCChannel, in the engine's order. Each entry is a shallow copy (the
+// collections are implicitly shared), so the engine's own records are never
+// handed out and a refresh of one conversation costs O(1).
+class APP_EXPORT ChannelsNotifier : public NotifierBase {
+    Q_OBJECT
+public:
+    using Map = std::map<QString, IRCChannel>;
+
+    explicit ChannelsNotifier(IRCService& irc);
+
+    const Map& state() const { return _state; }
+
+    // Takes a fresh copy of every conversation of the engine; always
+    // notifies, with changed() alone.
+    void updateChannels();
+
+    // The engine's user-list event for one conversation: refreshes that
+    // conversation only and notifies (channelChanged, then changed) only
+    // when it differs from the copy held.
+    void _onUserListUpdate(const QString& conversation);
+
+    IRCService* _irc = nullptr;
+
+signals:
+    // `key` was added, replaced or removed.
+    void channelChanged(const QString& key);
+
+private:
+    Map _state;
+};
+
+// --- connection flag --------------------------------------------------------------
+
+// The radio player as the connection status needs it: a lost connection
+// stops it. The base does nothing until the radio installs its own.
+class APP_EXPORT RadioControl {
+public:
+    virtual ~RadioControl() = default;
+    // Starts stopping the player; not waited for.
+    virtual void stop() { }
+    virtual void setPlaying(bool playing) { Q_UNUSED(playing); }
+};
+
+class APP_EXPORT ConnectionStatusNotifier : public Notifier<bool> {
+    Q_OBJECT
+public:
+    ConnectionStatusNotifier(ProviderScope& scope, IRCService& irc);
+
+    // The player a lost connection stops; none restores the do-nothing one.
+    void setRadioControl(RadioControl* radio) { _radio = radio ? radio : &_noRadio; }
+
+private:
+    void _onConnected();
+    void _onDisconnected();
+    ProviderScope& _scope;
+    RadioControl _noRadio;
+    RadioControl* _radio = &_noRadio;
+};
+
+// --- unread counts --------------------------------------------------------------
+
+// Lower-cased conversation name -> unread count.
+class APP_EXPORT UnreadMessagesNotifier : public Notifier<QHash<QString, int>> {
+    Q_OBJECT
+public:
+    UnreadMessagesNotifier() = default;
+    void incrementUnread(const QString& conversation);
+    // Nothing happens (and nobody is told) when the conversation has no count.
+    void markAsRead(const QString& conversation);
+};
+
+// --- typing marks -----------------------------------------------------------------
+
+// Lower-cased conversation name -> the nick typing there, or none. A mark
+// expires kTypingExpiryMs after its last event.
+class APP_EXPORT TypingIndicatorNotifier : public Notifier<QHash<QString, std::optional<QString>>> {
+    Q_OBJECT
+public:
+    static constexpr qint64 kTypingExpiryMs = 3000;
+
+    explicit TypingIndicatorNotifier(TimeSource& time);
+    ~TypingIndicatorNotifier() override;
+
+    void setTyping(const QString& conversation, const std::optional<QString>& nick);
+
+private:
+    // One timer per conversation, stopped and restarted rather than
+    // replaced, so a callback never ends its own timer.
+    std::map<QString, std::unique_ptr<Timer>> _timers;
+    QHash<QString, QString> _expiringNick; // the nick each armed timer expires
+    TimeSource& _time;
+};
+
+// --- lag ------------------------------------------------------------------------------
+
+class APP_EXPORT LagNotifier : public Notifier<std::optional<qint64>> {
+    Q_OBJECT
+public:
+    LagNotifier() = default;
+    // 0 (the engine's "connection dropped") clears the value.
+    void updateLag(qint64 ms);
+};
+
+// --- WHOIS answers -------------------------------------------------------------------
+
+// Lower-cased nick -> the latest WHOIS answer of the process.
+class APP_EXPORT WhoisNotifier : public Notifier<QHash<QString, WhoisInfo>> {
+    Q_OBJECT
+public:
+    explicit WhoisNotifier(IRCService* irc);
+
+    // A cached answer lands at once and nothing is sent; otherwise asks
+    // the server.
+    void requestWhois(const QString& nick);
+    void _onWhoisReceived(const WhoisInfo& info);
+
+    IRCService* _irc = nullptr;
+};
+
+// --- tokens of the holders ---------------------------------------------------------
+
+APP_EXPORT std::unique_ptr<ChannelsNotifier> createChannelsNotifier(ProviderScope& scope);
+APP_EXPORT std::unique_ptr<ConnectionStatusNotifier> createConnectionStatusNotifier(ProviderScope& scope);
+APP_EXPORT std::unique_ptr<WhoisNotifier> createWhoisNotifier(ProviderScope& scope);
+
+inline const Provider<ChannelsNotifier> channelsProvider {
+    "channelsProvider",
+    createChannelsNotifier,
+};
+inline const Provider<ConnectionStatusNotifier> connectionStatusProvider {
+    "connectionStatusProvider",
+    createConnectionStatusNotifier,
+};
+inline const Provider<UnreadMessagesNotifier> unreadMessagesProvider {
+    "unreadMessagesProvider",
+    [](ProviderScope&) { return std::make_unique<UnreadMessagesNotifier>(); },
+};
+inline const Provider<TypingIndicatorNotifier> typingIndicatorProvider {
+    "typingIndicatorProvider",
+    [](ProviderScope& scope) { return std::make_unique<TypingIndicatorNotifier>(scope.time()); },
+};
+inline const Provider<LagNotifier> lagProvider {
+    "lagProvider",
+    [](ProviderScope&) { return std::make_unique<LagNotifier>(); },
+};
+inline const Provider<WhoisNotifier> whoisProvider {
+    "whoisProvider",
+    createWhoisNotifier,
+};

@@ -1,0 +1,523 @@
+#include "providers/messages_provider.h"
+
+#include "config/debug_config.h"
+#include "platform/preference_store.h"
+#include "providers/irc_provider.h"
+#include "services/irc/irc_service.h"
+#include "utils/time_source.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace {
+
+bool isRawGiftLine(const QString& text)
+{
+    return text.size() >= 7 && text.startsWith(QLatin1String("\x01GIFT ")) && text.endsWith(QChar(0x01));
+}
+
+void sortedInsert(QList<qint64>& list, qint64 pos)
+{
+    list.insert(std::lower_bound(list.begin(), list.end(), pos), pos);
+}
+
+void removeFrom(QHash<QString, QList<qint64>>& index, const QString& key, qint64 pos)
+{
+    auto it = index.find(key);
+    if (it == index.end())
+        return;
+    it->removeOne(pos);
+    if (it->isEmpty())
+        index.erase(it);
+}
+
+bool byTime(const IRCMessage& a, const IRCMessage& b) { return a.time() < b.time(); }
+
+} // namespace
+
+// --- history switch ---------------------------------------------------------
+
+HistoryEnabledNotifier::HistoryEnabledNotifier(ProviderScope& scope) : Notifier<bool>(true), _scope(scope)
+{
+    _scope.time().singleShot(0, this, [this] {
+        bool value = true;
+        try {
+            value = _scope.preferences().getBool(kPreferenceKey).value_or(true);
+        } catch (const std::exception& e) {
+            debugConsole("Error cargando configuración de historial: ", e.what());
+        }
+        set(value);
+    });
+}
+
+void HistoryEnabledNotifier::setEnabled(bool enabled)
+{
+    set(enabled);
+    try {
+        _scope.preferences().setBool(kPreferenceKey, enabled);
+    } catch (const std::exception& e) {
+        debugConsole("Error guardando configuración de historial: ", e.what());
+    }
+}
+
+// --- loading marks ----------------------------------------------------------
+
+QSet<QString> HistoryLoadingNotifier::mark(const QString& name)
+{
+    QSet<QString> next = state();
+    next.insert(name);
+    set(next);
+    return next;
+}
+
+void HistoryLoadingNotifier::unmark(const QString& name)
+{
+    if (!state().contains(name))
+        return;
+    QSet<QString> next = state();
+    next.remove(name);
+    set(std::move(next));
+}
+
+void HistoryLoadingNotifier::clear() { set({}); }
+
+// --- message store ----------------------------------------------------------
+
+MessagesNotifier::MessagesNotifier(ProviderScope& scope) : _scope(scope)
+{
+    _irc = &scope.read(ircServiceProvider);
+    _enabled = &scope.read(historyEnabledProvider);
+    _loading = &scope.read(historyLoadingProvider);
+
+    _messageHandle = _irc->addMessageListener([this](const IRCMessage& m) { _onMessage(m); }, this);
+    _pendingHandle = _irc->pendingRemovalListeners.add(
+        [this](const QString& conversation, const QString& pendingId) { _onPendingRemoved(conversation, pendingId); }, this);
+    _historyHandle = _irc->addChathistoryListener(
+        [this](const QString& target, const QList<IRCMessage>& page) { _onChathistory(target, page); }, this);
+
+    _lastSwitch = _enabled->state();
+    QObject::connect(_enabled, &NotifierBase::changed, this, &MessagesNotifier::_onHistorySwitch);
+
+    if (*_lastSwitch) {
+        const int generation = ++_loadGeneration;
+        _scope.time().singleShot(0, this, [this, generation] {
+            // The switch reads its stored value first (it was built before
+            // this load was armed); a switch stored as off keeps the stored
+            // copy out of memory.
+            if (generation != _loadGeneration || !_enabled->state())
+                return;
+            const auto text = _scope.preferences().getString(kPreferenceKey);
+            if (!text || text->isEmpty())
+                return;
+            if (auto loaded = decodeStoredList(*text))
+                _applyLoaded(std::move(*loaded), true);
+        });
+    }
+}
+
+MessagesNotifier::~MessagesNotifier()
+{
+    if (_irc) {
+        _irc->removeMessageListener(_messageHandle);
+        _irc->pendingRemovalListeners.remove(_pendingHandle);
+        _irc->removeChathistoryListener(_historyHandle);
+    }
+}
+
+void MessagesNotifier::_onHistorySwitch()
+{
+    const bool now = _enabled->state();
+    const bool before = _lastSwitch.value_or(false);
+    _lastSwitch = now;
+    if (now && !before)
+        loadHistory();
+}
+
+void MessagesNotifier::loadHistory()
+{
+    const int generation = ++_loadGeneration;
+    _scope.time().singleShot(0, this, [this, generation] {
+        if (generation != _loadGeneration)
+            return;
+        const auto text = _scope.preferences().getString(kPreferenceKey);
+        if (!text || text->isEmpty())
+            return;
+        if (auto loaded = decodeStoredList(*text))
+            _applyLoaded(std::move(*loaded), false);
+    });
+}
+
+void MessagesNotifier::_applyLoaded(QList<IRCMessage> loaded, bool merge)
+{
+    if (!merge || _state.isEmpty()) {
+        emit aboutToReset();
+        _state = std::move(loaded);
+        _rebuildIndex();
+        emit resetDone();
+        emit changed();
+        return;
+    }
+    // Messages that arrived while the stored copy was being read stay, after
+    // the stored ones; a stored message that is one of them is not repeated.
+    QSet<QString> present;
+    present.reserve(_state.size());
+    for (const IRCMessage& m : std::as_const(_state))
+        present.insert(messageKey(m));
+    QList<IRCMessage> older;
+    older.reserve(loaded.size());
+    for (const IRCMessage& m : std::as_const(loaded)) {
+        const auto id = m.messageId();
+        if (present.contains(messageKey(m)) || (id && _byId.contains(*id)))
+            continue;
+        older.append(m);
+    }
+    if (older.isEmpty())
+        return;
+    const qsizetype k = older.size();
+    emit rowsAboutToBeInserted(0, int(k - 1));
+    older.append(_state);
+    _state = std::move(older);
+    _base -= k;
+    for (qsizetype i = 0; i < k; ++i)
+        _indexAdd(_state.at(i), _base + i, true);
+    emit rowsInserted();
+    emit changed();
+}
+
+void MessagesNotifier::resetHistoryState()
+{
+    _initialHistoryRequested.clear();
+    _historyInFlight.clear();
+    _historyExhausted.clear();
+    _guardTokens.clear();
+    _loading->clear();
+}
+
+void MessagesNotifier::_updateStateAndSave(QList<IRCMessage> messages)
+{
+    emit aboutToReset();
+    _state = std::move(messages);
+    _rebuildIndex();
+    emit resetDone();
+    emit changed();
+    _armSave();
+}
+
+void MessagesNotifier::_armSave()
+{
+    if (!_saveTimer) {
+        _saveTimer = _scope.time().createTimer();
+        _saveTimer->setSingleShot(true);
+        _saveTimer->setCallback([this] { _saveHistory(); });
+    }
+    _saveTimer->start(kSaveDebounceMs); // a restart replaces the pending save
+}
+
+void MessagesNotifier::_saveHistory()
+{
+    if (!_enabled->state())
+        return;
+    try {
+        _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(_state)));
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [MessagesNotifier] Error guardando historial: ", e.what());
+    }
+}
+
+// --- engine callbacks -------------------------------------------------------
+
+void MessagesNotifier::_onMessage(const IRCMessage& message)
+{
+    if (isRawGiftLine(message.message()))
+        return;
+
+    std::optional<qsizetype> row;
+    const auto pendingId = message.pendingId();
+    const auto messageId = message.messageId();
+    if (pendingId) {
+        row = _firstRow(_byPendingId, *pendingId);
+        // A sent line that adopted the server's id names its old local id
+        // as pending id: it takes the place of the entry with that id.
+        if (!row && messageId != pendingId)
+            row = _firstRow(_byId, *pendingId);
+    }
+    if (!row && !message.isPending())
+        row = _findEchoTarget(message);
+    if (!row && messageId)
+        row = _firstRow(_byId, *messageId);
+
+    if (row)
+        _replaceAt(*row, message);
+    else
+        _append(message);
+}
+
+void MessagesNotifier::_replaceAt(qsizetype row, const IRCMessage& message)
+{
+    const qint64 pos = _base + row;
+    _indexRemove(_state.at(row), pos);
+    _state[row] = message;
+    _indexAdd(message, pos, false);
+    emit rowChanged(int(row));
+    emit changed();
+    _armSave();
+}
+
+void MessagesNotifier::_append(const IRCMessage& message)
+{
+    const qsizetype row = _state.size();
+    emit rowsAboutToBeInserted(int(row), int(row));
+    _state.append(message);
+    _indexAdd(message, _base + row, false);
+    emit rowsInserted();
+    if (_state.size() > kMaxMessages) {
+        const qsizetype drop = _state.size() - kMessagesAfterTrim;
+        emit rowsAboutToBeRemoved(0, int(drop - 1));
+        for (qsizetype i = 0; i < drop; ++i)
+            _indexRemove(_state.at(i), _base + i);
+        _state.remove(0, drop);
+        _base += drop;
+        emit rowsRemoved();
+    }
+    emit changed();
+    _armSave();
+}
+
+void MessagesNotifier::_onPendingRemoved(const QString& conversation, const QString& pendingId)
+{
+    Q_UNUSED(conversation);
+    const auto it = _byPendingId.constFind(pendingId);
+    if (it == _byPendingId.cend())
+        return;
+    std::optional<qsizetype> row;
+    for (qint64 pos : *it) {
+        if (_state.at(pos - _base).isPending()) {
+            row = pos - _base;
+            break;
+        }
+    }
+    if (!row)
+        return;
+    emit rowsAboutToBeRemoved(int(*row), int(*row));
+    _state.removeAt(*row);
+    _rebuildIndex();
+    emit rowsRemoved();
+    emit changed();
+    _armSave();
+}
+
+void MessagesNotifier::_onChathistory(const QString& target, const QList<IRCMessage>& messages)
+{
+    const QString name = target.toLower();
+    _historyInFlight.remove(name);
+    _guardTokens.remove(name);
+    _loading->unmark(name);
+
+    QList<IRCMessage> fresh;
+    for (const IRCMessage& m : messages) {
+        const auto id = m.messageId();
+        if (!id || !_byId.contains(*id))
+            fresh.append(m);
+    }
+    if (fresh.isEmpty()) {
+        _historyExhausted.insert(name);
+        return;
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), byTime);
+    const qsizetype k = fresh.size();
+    emit rowsAboutToBeInserted(0, int(k - 1));
+    fresh.append(_state);
+    _state = std::move(fresh);
+    _base -= k;
+    for (qsizetype i = 0; i < k; ++i)
+        _indexAdd(_state.at(i), _base + i, true);
+    emit rowsInserted();
+    emit changed(); // the stored copy catches up at the next save
+}
+
+// --- server history on demand -----------------------------------------------
+
+void MessagesNotifier::loadOlderHistory(const QString& conversation)
+{
+    if (!_irc || !_irc->hasCap(kChathistoryCap))
+        return;
+    const QString name = conversation.toLower();
+    if (_historyInFlight.contains(name) || _historyExhausted.contains(name))
+        return;
+    const IRCMessage* oldest = nullptr;
+    for (const IRCMessage& m : std::as_const(_state)) {
+        if ((!oldest || m.time() < oldest->time()) && m.channel().compare(name, Qt::CaseInsensitive) == 0)
+            oldest = &m;
+    }
+    const auto id = oldest ? oldest->messageId() : std::nullopt;
+    if (!id) {
+        _historyExhausted.insert(name);
+        return;
+    }
+    _historyInFlight.insert(name);
+    _loading->mark(name);
+    const quint64 token = ++_nextGuardToken;
+    _guardTokens.insert(name, token);
+    _scope.time().singleShot(kHistoryGuardMs, this, [this, name, token] {
+        if (_guardTokens.value(name) != token || !_historyInFlight.contains(name))
+            return;
+        _guardTokens.remove(name);
+        _historyInFlight.remove(name);
+        _loading->unmark(name);
+    });
+    _irc->requestHistory(conversation, *id);
+}
+
+void MessagesNotifier::ensureInitialHistory(const QString& channel)
+{
+    if (!_irc || !_irc->hasCap(kChathistoryCap))
+        return;
+    const QString name = channel.toLower();
+    if (_initialHistoryRequested.contains(name) || _historyInFlight.contains(name))
+        return;
+    _initialHistoryRequested.insert(name);
+    _historyInFlight.insert(name);
+    _irc->requestHistory(channel, std::nullopt);
+}
+
+// --- position index ---------------------------------------------------------
+
+void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front)
+{
+    auto add = [&](QHash<QString, QList<qint64>>& index, const QString& key) {
+        QList<qint64>& list = index[key];
+        if (front)
+            list.prepend(pos);
+        else if (list.isEmpty() || list.last() < pos)
+            list.append(pos);
+        else
+            sortedInsert(list, pos);
+    };
+    if (m.hasMessageId())
+        if (const auto id = m.messageId())
+            add(_byId, *id);
+    if (const auto pid = m.pendingId())
+        add(_byPendingId, *pid);
+    if (m.isPending())
+        _pendingRows.insert(pos);
+}
+
+void MessagesNotifier::_indexRemove(const IRCMessage& m, qint64 pos)
+{
+    if (m.hasMessageId())
+        if (const auto id = m.messageId())
+            removeFrom(_byId, *id, pos);
+    if (const auto pid = m.pendingId())
+        removeFrom(_byPendingId, *pid, pos);
+    if (m.isPending())
+        _pendingRows.erase(pos);
+}
+
+void MessagesNotifier::_rebuildIndex()
+{
+    _base = 0;
+    _byId.clear();
+    _byPendingId.clear();
+    _pendingRows.clear();
+    for (qsizetype i = 0; i < _state.size(); ++i)
+        _indexAdd(_state.at(i), i, false);
+}
+
+std::optional<qsizetype> MessagesNotifier::_firstRow(const QHash<QString, QList<qint64>>& index, const QString& key) const
+{
+    const auto it = index.constFind(key);
+    if (it == index.cend() || it->isEmpty())
+        return std::nullopt;
+    return it->first() - _base;
+}
+
+std::optional<qsizetype> MessagesNotifier::_findEchoTarget(const IRCMessage& incoming) const
+{
+    if (_pendingRows.empty())
+        return std::nullopt;
+    const QString text = incoming.message().trimmed();
+    for (qint64 pos : _pendingRows) {
+        const IRCMessage& m = _state.at(pos - _base);
+        if (m.nick() != incoming.nick() || m.channel().compare(incoming.channel(), Qt::CaseInsensitive) != 0)
+            continue;
+        // Whole seconds apart, truncated: under 5 s means under 5000 ms.
+        const qint64 distance = std::abs(incoming.time() - m.time());
+        if (distance / 1000 >= kEchoWindowMs / 1000)
+            continue;
+        if (m.message().trimmed() == text)
+            return pos - _base;
+    }
+    return std::nullopt;
+}
+
+// --- stored form ------------------------------------------------------------
+
+QString MessagesNotifier::messageKey(const IRCMessage& message)
+{
+    if (const auto id = message.messageId())
+        return *id;
+    return message.channel() + QLatin1Char('_') + message.nick() + QLatin1Char('_') + message.message() + QLatin1Char('_')
+        + QString::number(message.time());
+}
+
+std::optional<QList<IRCMessage>> MessagesNotifier::decodeStoredList(const QString& text)
+{
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    const QJsonArray array = doc.array();
+    QList<IRCMessage> out;
+    out.reserve(array.size());
+    QSet<QString> seen;
+    seen.reserve(array.size());
+    for (const QJsonValue& v : array) {
+        if (!v.isObject())
+            return std::nullopt;
+        auto m = IRCMessage::fromJson(v.toObject());
+        if (!m)
+            return std::nullopt;
+        const QString key = messageKey(*m);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out.append(std::move(*m));
+    }
+    return out;
+}
+
+QByteArray MessagesNotifier::encodeStoredList(const QList<IRCMessage>& messages)
+{
+    QHash<QString, qsizetype> groupOf;
+    std::vector<QList<IRCMessage>> groups;
+    for (const IRCMessage& m : messages) {
+        const QString name = m.channel().toLower();
+        auto it = groupOf.constFind(name);
+        if (it == groupOf.cend()) {
+            it = groupOf.insert(name, qsizetype(groups.size()));
+            groups.emplace_back();
+        }
+        groups[size_t(*it)].append(m);
+    }
+    QByteArray out;
+    out.reserve(messages.size() * 400);
+    out.append('[');
+    bool first = true;
+    for (QList<IRCMessage>& group : groups) {
+        std::stable_sort(group.begin(), group.end(), byTime);
+        const qsizetype start = std::max<qsizetype>(0, group.size() - kStoredPerConversation);
+        for (qsizetype i = start; i < group.size(); ++i) {
+            if (!first)
+                out.append(',');
+            first = false;
+            group.at(i).toJson().writeTo(out);
+        }
+    }
+    out.append(']');
+    return out;
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app_export.h"
+#include "models/irc_message.h"
+#include "providers/provider_scope.h"
+#include "utils/listener_list.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+class IRCService;
+class Timer;
+
+// The history switch: whether the message store keeps a stored copy of
+// itself in the preferences. True until the stored value has been read.
+class APP_EXPORT HistoryEnabledNotifier : public Notifier<bool> {
+    Q_OBJECT
+public:
+    static inline const QString kPreferenceKey = QStringLiteral("chat_history_enabled");
+
+    explicit HistoryEnabledNotifier(ProviderScope& scope);
+
+    void setEnabled(bool enabled);
+
+private:
+    ProviderScope& _scope;
+};
+
+// Lower-cased names of the conversations whose older history is being
+// fetched (the chat screen shows a loading bar while its conversation is in).
+class APP_EXPORT HistoryLoadingNotifier : public Notifier<QSet<QString>> {
+    Q_OBJECT
+public:
+    HistoryLoadingNotifier() = default;
+
+    QSet<QString> mark(const QString& name);
+    void unmark(const QString& name);
+    void clear();
+};
+
+// Every message received or sent since start, all conversations together,
+// in arrival order; restored from the preferences when the history switch
+// is on, and saved back one second after the last change.
+//
+// The list is held behind an implicitly shared QList and changed in place:
+// one incoming line costs O(1) amortised (positions of ids, pending ids and
+// pending copies are indexed). Readers that keep a copy keep a valid
+// snapshot; row-precise signals tell list models what changed.
+class APP_EXPORT MessagesNotifier : public Notifier<QList<IRCMessage>> {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxMessages = 2000;
+    static constexpr qsizetype kMessagesAfterTrim = 1500;
+    static constexpr qsizetype kStoredPerConversation = 100;
+    static constexpr qint64 kSaveDebounceMs = 1000;
+    static constexpr qint64 kEchoWindowMs = 5000;
+    static constexpr qint64 kHistoryGuardMs = 12'000;
+    static inline const QString kPreferenceKey = QStringLiteral("all_messages_history");
+    static inline const QString kChathistoryCap = QStringLiteral("draft/chathistory");
+
+    explicit MessagesNotifier(ProviderScope& scope);
+    ~MessagesNotifier() override;
+
+    // Reads the stored list (asynchronously) and installs it. The first
+    // load after start keeps what arrived meanwhile; later loads replace.
+    void loadHistory();
+    void resetHistoryState();
+
+    // Installs the list and re-arms the delayed save.
+    void _updateStateAndSave(QList<IRCMessage> messages);
+    void _saveHistory();
+
+    // Server history of one conversation, page by page.
+    void loadOlderHistory(const QString& conversation);
+    void ensureInitialHistory(const QString& channel);
+
+    // Engine callbacks.
+    void _onMessage(const IRCMessage& message);
+    void _onPendingRemoved(const QString& conversation, const QString& pendingId);
+    void _onChathistory(const QString& target, const QList<IRCMessage>& messages);
+
+    // The de-duplication key of a stored message.
+    static QString messageKey(const IRCMessage& message);
+    // Decodes a stored list; std::nullopt when it is not a JSON array of
+    // messages. Later duplicates (same key) are dropped.
+    static std::optional<QList<IRCMessage>> decodeStoredList(const QString& text);
+    // The stored form: grouped by conversation, each group by time, newest
+    // kStoredPerConversation of each.
+    static QByteArray encodeStoredList(const QList<IRCMessage>& messages);
+
+    const QSet<QString>& initialHistoryRequested() const { return _initialHistoryRequested; }
+    const QSet<QString>& historyInFlight() const { return _historyInFlight; }
+    const QSet<QString>& historyExhausted() const { return _historyExhausted; }
+
+signals:
+    // Row-precise change notes for list models; each "about" is followed by
+    // its "done" before changed() is emitted.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved();
+    void rowChanged(int row);
+    void aboutToReset();
+    void resetDone();
+
+private:
+    void _applyLoaded(QList<IRCMessage> loaded, bool merge);
+    void _replaceAt(qsizetype row, const IRCMessage& message);
+    void _append(const IRCMessage& message);
+    void _armSave();
+    void _onHistorySwitch();
+
+    // Position index. Positions are absolute (row + _base) so that trimming
+    // the front or prepending a page does not renumber anything.
+    void _indexAdd(const IRCMessage& m, qint64 pos, bool front);
+    void _indexRemove(const IRCMessage& m, qint64 pos);
+    void _rebuildIndex();
+    std::optional<qsizetype> _firstRow(const QHash<QString, QList<qint64>>& index, const QString& key) const;
+    std::optional<qsizetype> _findEchoTarget(const IRCMessage& incoming) const;
+
+    ProviderScope& _scope;
+    IRCService* _irc = nullptr;
+    std::unique_ptr<Timer> _saveTimer;
+    QSet<QString> _initialHistoryRequested;
+    QSet<QString> _historyInFlight;
+    QSet<QString> _historyExhausted;
+
+    HistoryEnabledNotifier* _enabled = nullptr;
+    HistoryLoadingNotifier* _loading = nullptr;
+    std::optional<bool> _lastSwitch;
+    bool _firstLoadDone = false;
+    int _loadGeneration = 0;
+    ListenerHandle _messageHandle = 0;
+    ListenerHandle _pendingHandle = 0;
+    ListenerHandle _historyHandle = 0;
+
+    // Which older-history request a running guard belongs to, so that the
+    // guard of an answered request cannot end a later one.
+    QHash<QString, quint64> _guardTokens;
+    quint64 _nextGuardToken = 0;
+
+    qint64 _base = 0;
+    QHash<QString, QList<qint64>> _byId;
+    QHash<QString, QList<qint64>> _byPendingId;
+    std::set<qint64> _pendingRows;
+};
+
+inline const Provider<HistoryEnabledNotifier> historyEnabledProvider {
+    "historyEnabledProvider",
+    [](ProviderScope& scope) { return std::make_unique<HistoryEnabledNotifier>(scope); },
+};
+
+inline const Provider<HistoryLoadingNotifier> historyLoadingProvider {
+    "historyLoadingProvider",
+    [](ProviderScope&) { return std::make_unique<HistoryLoadingNotifier>(); },
+};
+
+inline const Provider<MessagesNotifier> messagesProvider {
+    "messagesProvider",
+    [](ProviderScope& scope) { return std::make_unique<MessagesNotifier>(scope); },
+};

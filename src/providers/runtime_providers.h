@@ -1,0 +1,148 @@
+#pragma once
+
+// What the screens share about the running session: the nick-style web
+// client, the conversation on screen, the own nick, the hand-over channels,
+// the own away state, the default away text and the connection debug log.
+// Everything but the default away text is memory only.
+
+#include "app_export.h"
+#include "providers/provider_scope.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TimeSource;
+
+// --- nick styles --------------------------------------------------------------
+
+// The web client of the published nick styles. Until the nick-style web
+// calls are built it is an inert stand-in: it holds nothing and sends nothing.
+class APP_EXPORT NickStyleService : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+inline const Provider<NickStyleService> nickStyleServiceProvider {
+    "nickStyleServiceProvider",
+    [](ProviderScope&) { return std::make_unique<NickStyleService>(); },
+};
+
+// --- simple entries: any screen reads and replaces the value ---------------
+
+using OptionalTextNotifier = Notifier<std::optional<QString>>;
+using TextListNotifier = Notifier<QStringList>;
+using FlagNotifier = Notifier<bool>;
+
+// The conversation on screen (a "#channel" or a nick), as its writer gave it.
+inline const Provider<OptionalTextNotifier> currentChannelProvider {
+    "currentChannelProvider",
+    [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
+};
+// The own nick.
+inline const Provider<OptionalTextNotifier> currentNicknameProvider {
+    "currentNicknameProvider",
+    [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
+};
+// The conversation last put on screen.
+inline const Provider<OptionalTextNotifier> lastChannelProvider {
+    "lastChannelProvider",
+    [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
+};
+// Channels handed from a server switch to the next connect.
+inline const Provider<TextListNotifier> autoJoinChannelsProvider {
+    "autoJoinChannelsProvider",
+    [](ProviderScope&) { return std::make_unique<TextListNotifier>(QStringList {}); },
+};
+// Whether the chat screen may open the nick-identify dialog by itself.
+inline const Provider<FlagNotifier> nickIdentifyModalAllowedProvider {
+    "nickIdentifyModalAllowedProvider",
+    [](ProviderScope&) { return std::make_unique<FlagNotifier>(false); },
+};
+
+// --- own away state ------------------------------------------------------------------
+
+class APP_EXPORT UserAwayStatus {
+public:
+    UserAwayStatus() = default;
+    UserAwayStatus(bool isAway, std::optional<QString> awayMessage)
+        : _isAway(isAway), _awayMessage(std::move(awayMessage))
+    {
+    }
+
+    bool isAway() const { return _isAway; }
+    const std::optional<QString>& awayMessage() const { return _awayMessage; }
+
+    // The given flag; the given text, or the current one when none is given.
+    UserAwayStatus copyWith(const std::optional<QString>& awayMessage, bool isAway) const
+    {
+        return UserAwayStatus(isAway, awayMessage ? awayMessage : _awayMessage);
+    }
+
+private:
+    bool _isAway = false;
+    std::optional<QString> _awayMessage;
+};
+
+class APP_EXPORT UserAwayStatusNotifier : public Notifier<UserAwayStatus> {
+    Q_OBJECT
+public:
+    UserAwayStatusNotifier() = default;
+    void setAway(const std::optional<QString>& text);
+    void setBack();
+};
+
+// --- default away text (stored) ---------------------------------------------------
+
+class APP_EXPORT DefaultAwayMessageNotifier : public Notifier<std::optional<QString>> {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("default_away_message");
+
+    // Starts empty and loads the stored text on the next turn of the event
+    // loop, handing it to the engine too.
+    explicit DefaultAwayMessageNotifier(ProviderScope& scope);
+
+    // Stores the text (none or empty removes the key) and gives it to the
+    // engine; storage failures are swallowed.
+    void setMessage(const std::optional<QString>& text);
+
+private:
+    void _load();
+    ProviderScope& _scope;
+    bool _setBeforeLoad = false;
+};
+
+// --- connection debug log -----------------------------------------------------------
+
+// "[HH:mm:ss] text" lines, oldest first, at most kMaxLines.
+class APP_EXPORT DebugLogNotifier : public Notifier<QStringList> {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxLines = 1000;
+
+    explicit DebugLogNotifier(TimeSource& time) : _time(time) { }
+    void addLog(const QString& text);
+
+private:
+    TimeSource& _time;
+};
+
+// --- tokens of the holders ---------------------------------------------------------
+
+inline const Provider<UserAwayStatusNotifier> userAwayStatusProvider {
+    "userAwayStatusProvider",
+    [](ProviderScope&) { return std::make_unique<UserAwayStatusNotifier>(); },
+};
+inline const Provider<DefaultAwayMessageNotifier> defaultAwayMessageProvider {
+    "defaultAwayMessageProvider",
+    [](ProviderScope& scope) { return std::make_unique<DefaultAwayMessageNotifier>(scope); },
+};
+inline const Provider<DebugLogNotifier> debugLogProvider {
+    "debugLogProvider",
+    [](ProviderScope& scope) { return std::make_unique<DebugLogNotifier>(scope.time()); },
+};

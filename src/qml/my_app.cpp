@@ -1,0 +1,136 @@
+#include "qml/my_app.h"
+
+#include "config/debug_config.h"
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "services/chat_history_service.h"
+#include "utils/time_source.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace detail {
+
+// Network images go through the engine's network access manager; its disk
+// cache is the one image cache Qt lets us bound.
+class ImageCacheFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager* create(QObject* parent) override
+    {
+        auto* manager = new QNetworkAccessManager(parent);
+        auto* cache = new QNetworkDiskCache(manager);
+        cache->setCacheDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                     .filePath(QStringLiteral("images")));
+        cache->setMaximumCacheSize(MyApp::kImageCacheBytes);
+        manager->setCache(cache);
+        return manager;
+    }
+};
+
+// What the process keeps from its start to the end of the application
+// object: the stores the root scope reads through, and the scope itself
+// (ended first, so no entry outlives a store it uses).
+class ProcessRoot final : public QObject {
+public:
+    explicit ProcessRoot(QObject* parent)
+        : QObject(parent)
+    {
+        // Built here, synchronously, so the first entry that loads its keys
+        // finds the store ready.
+        _preferences = std::make_unique<SettingsPreferenceStore>();
+        _secureStore = std::make_unique<KeychainSecureStore>();
+        _scope = std::make_unique<ProviderScope>(*_preferences, *_secureStore, TimeSource::system());
+        // The process's history files; the service flushes them itself when
+        // the application is about to quit.
+        _scope->setChatHistory(&ChatHistoryService::instance());
+        ProviderScope::setRoot(_scope.get());
+    }
+
+    ~ProcessRoot() override
+    {
+        _scope.reset();
+        _secureStore.reset();
+        _preferences.reset();
+    }
+
+    ProviderScope& scope() { return *_scope; }
+    ImageCacheFactory& imageCache() { return _imageCache; }
+
+private:
+    std::unique_ptr<SettingsPreferenceStore> _preferences;
+    std::unique_ptr<KeychainSecureStore> _secureStore;
+    std::unique_ptr<ProviderScope> _scope;
+    ImageCacheFactory _imageCache;
+};
+
+namespace {
+QPointer<ProcessRoot> g_process;
+ProcessRoot* g_orphanProcess = nullptr; // started with no application object
+const char kPreparedProperty[] = "_wyrmlightPrepared";
+} // namespace
+
+} // namespace detail
+
+MyApp::MyApp(QObject* parent)
+    : QObject(parent)
+{
+    ProviderScope& scope = startProcess();
+    // Creates the one IRC engine of the process.
+    scope.read(ircServiceProvider);
+}
+
+MyApp::~MyApp() = default;
+
+ProviderScope& MyApp::startProcess()
+{
+    using namespace detail;
+    if (g_process)
+        return g_process->scope();
+    if (g_orphanProcess)
+        return g_orphanProcess->scope();
+    auto* process = new ProcessRoot(QCoreApplication::instance());
+    if (QCoreApplication::instance())
+        g_process = process;
+    else
+        g_orphanProcess = process;
+    return process->scope();
+}
+
+void MyApp::prepareEngine(QQmlEngine& engine)
+{
+    using namespace detail;
+    if (engine.property(kPreparedProperty).toBool())
+        return;
+    engine.setProperty(kPreparedProperty, true);
+
+    // QML errors never reach the user: they go to the debug log when it is
+    // on, and nowhere otherwise; the UI carries on.
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {
+        for (const QQmlError& w : warnings)
+            debugConsole("❌ [QML] ", w.toString());
+    });
+
+    if (!engine.networkAccessManagerFactory()) {
+        ProcessRoot* process = g_process ? g_process.data() : g_orphanProcess;
+        if (process)
+            engine.setNetworkAccessManagerFactory(&process->imageCache());
+    }
+}
+
+void MyApp::componentComplete()
+{
+    if (QQmlEngine* engine = qmlEngine(this))
+        prepareEngine(*engine);
+}

@@ -1,0 +1,276 @@
+// The connection state entries: conversations, connection flag, unread
+// counts, typing expiry, lag and WHOIS answers.
+
+#include "manual_time_source.h"
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/connection_state_providers.h"
+#include "scripted_irc_server.h"
+#include "services/chat_history_service.h"
+#include "services/irc/irc_service.h"
+#include "test_env.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A root scope over memory-only stores and a clock the test drives.
+struct ScopeFixture {
+    MemoryPreferenceStore prefs;
+    MemorySecureStore secrets;
+    ManualTimeSource clock;
+    ChatHistoryService history { QString(), clock };
+    std::unique_ptr<ProviderScope> scope;
+
+    ScopeFixture()
+    {
+        scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
+        scope->setChatHistory(&history);
+    }
+    IRCService& engine() { return scope->read(ircServiceProvider); }
+};
+
+} // namespace
+
+class TstConnectionStateProviders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unreadCounting_data()
+    {
+        QTest::addColumn<QStringList>("ops"); // "+name" increments, "-name" marks read
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<int>("notifications");
+
+        QTest::newRow("same channel in two spellings") << QStringList { "+#Sala", "+#sala" } << QVariantMap { { "#sala", 2 } } << 2;
+        QTest::newRow("private peer lower-cased") << QStringList { "+Ana", "+#b" } << QVariantMap { { "ana", 1 }, { "#b", 1 } } << 2;
+        QTest::newRow("mark read removes the key") << QStringList { "+#a", "+#a", "-#A" } << QVariantMap {} << 3;
+        QTest::newRow("mark read without a count tells nobody") << QStringList { "+#a", "-#b", "-#c" } << QVariantMap { { "#a", 1 } } << 1;
+        QTest::newRow("count starts again after read") << QStringList { "+#a", "-#a", "+#A" } << QVariantMap { { "#a", 1 } } << 3;
+    }
+
+    void unreadCounting()
+    {
+        QFETCH(QStringList, ops);
+        QFETCH(QVariantMap, expected);
+        QFETCH(int, notifications);
+
+        ScopeFixture f;
+        UnreadMessagesNotifier& unread = f.scope->read(unreadMessagesProvider);
+        QSignalSpy changed(&unread, &NotifierBase::changed);
+        for (const QString& op : ops) {
+            if (op.startsWith('+'))
+                unread.incrementUnread(op.mid(1));
+            else
+                unread.markAsRead(op.mid(1));
+        }
+        QVariantMap got;
+        for (auto it = unread.state().cbegin(); it != unread.state().cend(); ++it)
+            got.insert(it.key(), it.value());
+        QCOMPARE(got, expected);
+        QCOMPARE(changed.count(), notifications);
+    }
+
+    void typingExpiresAfterThreeSeconds()
+    {
+        ScopeFixture f;
+        TypingIndicatorNotifier& typing = f.scope->read(typingIndicatorProvider);
+        const auto nickAt = [&](const QString& key) { return typing.state().value(key, QStringLiteral("<absent>")); };
+
+        // One mark lives exactly 3 s.
+        typing.setTyping(QStringLiteral("#Sala"), QStringLiteral("Ana"));
+        QCOMPARE(nickAt("#sala"), std::optional<QString>("Ana"));
+        f.clock.advance(2999);
+        QCOMPARE(nickAt("#sala"), std::optional<QString>("Ana"));
+        QSignalSpy changed(&typing, &NotifierBase::changed);
+        f.clock.advance(1);
+        QVERIFY(typing.state().contains("#sala"));
+        QCOMPARE(nickAt("#sala"), std::nullopt);
+        QCOMPARE(changed.count(), 1);
+
+        // A second nick 2 s later restarts the 3 s; only the latest expires.
+        typing.setTyping(QStringLiteral("#sala"), QStringLiteral("Ana"));
+        f.clock.advance(2000);
+        typing.setTyping(QStringLiteral("#SALA"), QStringLiteral("Bea"));
+        f.clock.advance(1000); // 3 s after Ana
+        QCOMPARE(nickAt("#sala"), std::optional<QString>("Bea"));
+        f.clock.advance(2000); // 3 s after Bea
+        QCOMPARE(nickAt("#sala"), std::nullopt);
+
+        // None keeps the key with none and cancels the timer; conversations
+        // expire independently.
+        typing.setTyping(QStringLiteral("#sala"), QStringLiteral("Ana"));
+        typing.setTyping(QStringLiteral("Carla"), QStringLiteral("Carla"));
+        f.clock.advance(1000);
+        typing.setTyping(QStringLiteral("#sala"), std::nullopt);
+        QCOMPARE(nickAt("#sala"), std::nullopt);
+        typing.setTyping(QStringLiteral("#sala"), QStringLiteral("Dani"));
+        f.clock.advance(2000); // Carla's 3 s: Dani stays
+        QCOMPARE(nickAt("carla"), std::nullopt);
+        QCOMPARE(nickAt("#sala"), std::optional<QString>("Dani"));
+        f.clock.advance(1000);
+        QCOMPARE(nickAt("#sala"), std::nullopt);
+        QCOMPARE(f.clock.pendingCount(), 0);
+    }
+
+    void typingTimersEndWithTheHolder()
+    {
+        ManualTimeSource clock;
+        {
+            TypingIndicatorNotifier typing(clock);
+            typing.setTyping(QStringLiteral("#a"), QStringLiteral("Ana"));
+        }
+        clock.advance(5000); // no callback into a dead holder
+        QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    void lag_data()
+    {
+        QTest::addColumn<qint64>("measured");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("zero clears") << qint64(0) << std::optional<qint64>();
+        QTest::newRow("value kept") << qint64(120) << std::optional<qint64>(120);
+    }
+
+    void lag()
+    {
+        QFETCH(qint64, measured);
+        QFETCH(std::optional<qint64>, expected);
+        ScopeFixture f;
+        LagNotifier& lag = f.scope->read(lagProvider);
+        QCOMPARE(lag.state(), std::nullopt);
+        lag.updateLag(999);
+        lag.updateLag(measured);
+        QCOMPARE(lag.state(), expected);
+    }
+
+    void whoisAnswersLandInTheMapByLowerCasedNick()
+    {
+        ScopeFixture f;
+        WhoisNotifier& whois = f.scope->read(whoisProvider);
+        QCOMPARE(whois._irc, &f.engine());
+        f.engine().whoisListeners.fire(WhoisInfo(QStringLiteral("Ana"), { .host = QStringLiteral("h1") }));
+        f.engine().whoisListeners.fire(WhoisInfo(QStringLiteral("ANA"), { .host = QStringLiteral("h2") }));
+        QCOMPARE(whois.state().size(), 1);
+        QCOMPARE(whois.state().value("ana").host(), std::optional<QString>("h2"));
+    }
+
+    void whoisListenerDiesWithItsHolder()
+    {
+        ManualTimeSource clock;
+        IRCService engine(clock);
+        {
+            WhoisNotifier whois(&engine);
+            QCOMPARE(engine.whoisListeners.size(), 1);
+        }
+        engine.whoisListeners.fire(WhoisInfo(QStringLiteral("ana"))); // must not reach the dead holder
+        QCOMPARE(engine.whoisListeners.size(), 0);
+    }
+
+    void requestWhoisUsesTheCacheBeforeTheWire()
+    {
+        ScopeFixture f;
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        IRCService& engine = f.engine();
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(server.host(), QStringLiteral("yo"), server.port(), false, std::nullopt,
+                       [&](std::optional<AsyncError> e) { result = e; });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+        QVERIFY(!result->has_value());
+        QVERIFY(server.waitForConnection());
+        server.send(QStringLiteral(":irc.test 001 yo :Bienvenido"));
+        QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered(); }, 5000));
+
+        WhoisNotifier& whois = f.scope->read(whoisProvider);
+        engine.whoisCache.insert(QStringLiteral("ana"), WhoisInfo(QStringLiteral("Ana"), { .realName = QStringLiteral("Ana R") }));
+        const auto whoisLines = [&] { return server.texts().filter(QRegularExpression("^WHOIS ")); };
+
+        whois.requestWhois(QStringLiteral("ANA"));
+        QCOMPARE(whois.state().value("ana").realName(), std::optional<QString>("Ana R"));
+        whois.requestWhois(QStringLiteral("Bea"));
+        QVERIFY(QTest::qWaitFor([&] { return !whoisLines().isEmpty(); }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(whoisLines(), QStringList { "WHOIS Bea" });
+        QVERIFY(!whois.state().contains("bea"));
+    }
+
+    void channelsFollowTheEngine()
+    {
+        ScopeFixture f;
+        IRCService& engine = f.engine();
+        engine.channels.emplace(QStringLiteral("#sala"), IRCChannel(QStringLiteral("#sala")));
+        engine.channels.emplace(QStringLiteral("ana"), IRCChannel(QStringLiteral("ana")));
+
+        ChannelsNotifier& channels = f.scope->read(channelsProvider);
+        QCOMPARE(channels.state().size(), size_t(2));
+        QSignalSpy changed(&channels, &NotifierBase::changed);
+        QSignalSpy which(&channels, &ChannelsNotifier::channelChanged);
+
+        // A refresh that changed nothing tells nobody.
+        engine.userListListeners.fire(QStringLiteral("#sala"));
+        QCOMPARE(changed.count(), 0);
+
+        // A change reaches only the conversation that changed; readers hold
+        // copies, not the engine's records.
+        engine.channels.at("#sala").addUser(QStringLiteral("Bea"), std::nullopt, QStringLiteral("@"));
+        QVERIFY(!channels.state().at("#sala").hasUser("Bea"));
+        engine.userListListeners.fire(QStringLiteral("#Sala"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(which.count(), 1);
+        QCOMPARE(which.takeFirst().at(0).toString(), QStringLiteral("#sala"));
+        QCOMPARE(channels.state().at("#sala").getUserMode("bea"), std::optional<QString>("@"));
+
+        // A mode change alone is a change too.
+        engine.channels.at("#sala").removeUserPrefix(QStringLiteral("Bea"), QLatin1Char('@'));
+        engine.userListListeners.fire(QStringLiteral("#sala"));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(channels.state().at("#sala").getUserMode("bea"), std::nullopt);
+        which.clear();
+
+        // A conversation the engine dropped leaves; one it made arrives.
+        engine.channels.erase(QStringLiteral("ana"));
+        engine.channels.emplace(QStringLiteral("#nueva"), IRCChannel(QStringLiteral("#nueva")));
+        engine.userListListeners.fire(QStringLiteral("ana"));
+        engine.userListListeners.fire(QStringLiteral("#nueva"));
+        QCOMPARE(which.count(), 2);
+        QVERIFY(!channels.state().count("ana"));
+        QVERIFY(channels.state().count("#nueva"));
+        QCOMPARE(changed.count(), 4);
+
+        // updateChannels always notifies, even without a change.
+        channels.updateChannels();
+        channels.updateChannels();
+        QCOMPARE(changed.count(), 6);
+        QCOMPARE(channels.state().size(), engine.channels.size());
+    }
+
+    void connectionStatusFollowsTheEngine()
+    {
+        ScopeFixture f;
+        IRCService& engine = f.engine();
+        ConnectionStatusNotifier& status = f.scope->read(connectionStatusProvider);
+        QCOMPARE(status.state(), false);
+        HistoryLoadingNotifier& loading = f.scope->read(historyLoadingProvider);
+        loading.mark(QStringLiteral("#sala"));
+        QVERIFY(!loading.state().isEmpty());
+
+        engine.connectionListeners.fire();
+        QCOMPARE(status.state(), true);
+        QVERIFY(loading.state().isEmpty()); // a new connection forgets running history fetches
+        engine.disconnectListeners.fire();
+        QCOMPARE(status.state(), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnectionStateProviders)
+#include "tst_connection_state_providers.moc"

@@ -1,0 +1,492 @@
+// The message store: how lines are added, replaced and removed, the delayed
+// save and its stored form, loading, history pages and on-demand requests.
+
+#include "manual_time_source.h"
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/irc_provider.h"
+#include "providers/message_list_model.h"
+#include "providers/messages_provider.h"
+#include "scripted_irc_server.h"
+#include "services/chat_history_service.h"
+#include "test_env.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(IRCMessage)
+
+namespace {
+
+constexpr qint64 kT0 = 1'700'000'000'000;
+
+// Counts the writes of each key.
+class CountingPreferences final : public PreferenceStore {
+public:
+    std::optional<QVariant> value(const QString& key) const override
+    {
+        if (!_values.contains(key))
+            return std::nullopt;
+        return _values.value(key);
+    }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        _values.insert(key, value);
+        writes[key] += 1;
+        writeTimes[key] << clock->nowMs();
+    }
+    void remove(const QString& key) override { _values.remove(key); }
+    bool contains(const QString& key) const override { return _values.contains(key); }
+    QStringList keys() const override { return _values.keys(); }
+
+    QHash<QString, int> writes;
+    QHash<QString, QList<qint64>> writeTimes;
+    ManualTimeSource* clock = nullptr;
+
+private:
+    QHash<QString, QVariant> _values;
+};
+
+IRCMessage msg(const QString& nick, const QString& chan, const QString& text, qint64 t, IRCMessage::Options o = {})
+{
+    return IRCMessage(nick, chan, text, t, o);
+}
+
+QString describe(const IRCMessage& m)
+{
+    return m.nick() + '|' + m.channel() + '|' + m.message() + (m.isPending() ? "|P" : "") + '|'
+        + m.messageId().value_or(QString());
+}
+
+QStringList describeAll(const QList<IRCMessage>& list)
+{
+    QStringList out;
+    for (const IRCMessage& m : list)
+        out << describe(m);
+    return out;
+}
+
+QString storedList(const QList<IRCMessage>& list)
+{
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            out += ',';
+        list[i].toJson().writeTo(out);
+    }
+    return QString::fromUtf8(out + "]");
+}
+
+struct Fixture {
+    ManualTimeSource clock { kT0 };
+    CountingPreferences prefs;
+    MemorySecureStore secrets;
+    ChatHistoryService history { QString(), clock };
+    std::unique_ptr<ProviderScope> scope;
+
+    explicit Fixture(std::optional<QString> stored = std::nullopt, std::optional<bool> enabled = std::nullopt)
+    {
+        prefs.clock = &clock;
+        if (stored)
+            prefs.setString(MessagesNotifier::kPreferenceKey, *stored);
+        if (enabled)
+            prefs.setBool(HistoryEnabledNotifier::kPreferenceKey, *enabled);
+        prefs.writes.clear();
+        prefs.writeTimes.clear();
+        scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
+        scope->setChatHistory(&history);
+    }
+    MessagesNotifier& store() { return scope->read(messagesProvider); }
+    IRCService& engine() { return scope->read(ircServiceProvider); }
+    HistoryLoadingNotifier& loading() { return scope->read(historyLoadingProvider); }
+    int saves() const { return prefs.writes.value(MessagesNotifier::kPreferenceKey); }
+};
+
+// The scope's engine on a scripted server, registered, with chat history.
+struct ConnectedFixture : Fixture {
+    ScriptedIrcServer server;
+    bool ok = false;
+
+    explicit ConnectedFixture(bool withHistoryCap = true)
+    {
+        if (!server.listen())
+            return;
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        std::optional<std::optional<AsyncError>> result;
+        engine().connect(server.host(), "ana", server.port(), false, std::nullopt,
+                         [&](std::optional<AsyncError> e) { result = e; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || result->has_value() || !server.waitForConnection())
+            return;
+        server.send(":irc.test 001 ana :Bienvenido");
+        if (!QTest::qWaitFor([&] { return engine().isRegistered(); }, 5000))
+            return;
+        if (withHistoryCap)
+            engine().enabledCaps.insert(MessagesNotifier::kChathistoryCap);
+        ok = true;
+    }
+    QStringList historyRequests()
+    {
+        QTest::qWait(50);
+        return server.texts().filter(QRegularExpression("^CHATHISTORY "));
+    }
+};
+
+} // namespace
+
+class TstMessagesProvider : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Which stored entry an incoming message replaces, if any.
+    void incomingMessageRules_data()
+    {
+        QTest::addColumn<QList<IRCMessage>>("stored");
+        QTest::addColumn<IRCMessage>("incoming");
+        QTest::addColumn<int>("replacedRow"); // -1: appended, -2: ignored
+
+        const IRCMessage pending = msg("ana", "#Sala", "  hola ", kT0, { .isPending = true, .pendingId = "p1" });
+        const IRCMessage other = msg("beto", "#sala", "otra", kT0, { .messageId = "srv-9" });
+        const QList<IRCMessage> base { other, pending };
+
+        QTest::newRow("new line appended") << base << msg("beto", "#sala", "nueva", kT0 + 1, { .messageId = "srv-10" }) << -1;
+        QTest::newRow("same pending id") << base << msg("ana", "#sala", "hola", kT0, { .pendingId = "p1", .messageId = "srv-1" }) << 1;
+        QTest::newRow("echo 4.9 s later, other case") << base << msg("ana", "#SALA", "hola", kT0 + 4999, { .messageId = "srv-1" }) << 1;
+        QTest::newRow("echo 4.9 s earlier") << base << msg("ana", "#sala", "hola  ", kT0 - 4999) << 1;
+        QTest::newRow("echo 5.0 s later") << base << msg("ana", "#sala", "hola", kT0 + 5000, { .messageId = "srv-1" }) << -1;
+        QTest::newRow("echo from another nick") << base << msg("Ana", "#sala", "hola", kT0 + 10) << -1;
+        QTest::newRow("echo with other text") << base << msg("ana", "#sala", "hola!", kT0 + 10) << -1;
+        QTest::newRow("pending never takes the echo rule")
+            << base << msg("ana", "#sala", "hola", kT0 + 10, { .isPending = true, .pendingId = "p2" }) << -1;
+        QTest::newRow("pending with a stored id") << base << msg("beto", "#sala", "editada", kT0, { .isPending = true, .messageId = "srv-9" }) << 0;
+        QTest::newRow("same message id") << base << msg("beto", "#sala", "editada", kT0, { .messageId = "srv-9", .isEdited = true }) << 0;
+        const IRCMessage local = msg("ana", "#sala", "enviada", kT0, { .messageId = "msg_1_2" });
+        QTest::newRow("engine adopted the server id")
+            << QList<IRCMessage> { local, other } << msg("ana", "#sala", "enviada", kT0 + 3, { .pendingId = "msg_1_2", .messageId = "srv-77" }) << 0;
+        QTest::newRow("raw gift line ignored") << base << msg("beto", "#sala", "\x01GIFT 5 ana\x01", kT0) << -2;
+        QTest::newRow("gift without closing byte stored") << base << msg("beto", "#sala", "\x01GIFT 5 ana", kT0) << -1;
+    }
+    void incomingMessageRules()
+    {
+        QFETCH(QList<IRCMessage>, stored);
+        QFETCH(IRCMessage, incoming);
+        QFETCH(int, replacedRow);
+
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        store._updateStateAndSave(stored);
+        MessageListModel model(store);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changedRows(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&store, &NotifierBase::changed);
+        const QList<IRCMessage> snapshot = store.state();
+
+        f.engine().messageListeners.fire(incoming);
+
+        QList<IRCMessage> expected = stored;
+        if (replacedRow >= 0)
+            expected[replacedRow] = incoming;
+        else if (replacedRow == -1)
+            expected.append(incoming);
+        QCOMPARE(describeAll(store.state()), describeAll(expected));
+        QCOMPARE(describeAll(snapshot), describeAll(stored)); // a reader's copy stays as it was
+        QCOMPARE(changed.count(), replacedRow == -2 ? 0 : 1);
+        QCOMPARE(inserted.count(), replacedRow == -1 ? 1 : 0);
+        QCOMPARE(changedRows.count(), replacedRow >= 0 ? 1 : 0);
+        if (replacedRow >= 0)
+            QCOMPARE(changedRows.first().at(0).value<QModelIndex>().row(), replacedRow);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(model.rowCount(), expected.size());
+        // Once the engine's own echo was adopted, a later update of that
+        // line finds it under the server's id.
+        if (QByteArray(QTest::currentDataTag()) == "engine adopted the server id") {
+            f.engine().messageListeners.fire(msg("ana", "#sala", "enviada", kT0 + 3, { .messageId = "srv-77", .isEdited = true }));
+            QCOMPARE(store.state().size(), 2);
+            QVERIFY(store.state().at(0).isEdited());
+        }
+    }
+
+    // Up to 2000 nothing is dropped; the 2001st leaves the newest 1500, and
+    // lookups by id still find the right rows afterwards.
+    void trimKeepsNewestAndIndexes()
+    {
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        MessageListModel model(store);
+        for (int i = 0; i < 2000; ++i)
+            f.engine().messageListeners.fire(msg("beto", "#sala", QString::number(i), kT0 + i, { .messageId = QStringLiteral("id%1").arg(i) }));
+        QCOMPARE(store.state().size(), 2000);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        f.engine().messageListeners.fire(msg("beto", "#sala", "2000", kT0 + 2000, { .messageId = "id2000" }));
+        QCOMPARE(store.state().size(), 1500);
+        QCOMPARE(model.rowCount(), 1500);
+        QCOMPARE(store.state().first().message(), "501");
+        QCOMPARE(store.state().last().message(), "2000");
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(removed.first().at(2).toInt(), 500);
+
+        f.engine().messageListeners.fire(msg("beto", "#sala", "cambiado", kT0, { .messageId = "id700" }));
+        QCOMPARE(store.state().at(199).message(), "cambiado");
+        f.engine().messageListeners.fire(msg("beto", "#sala", "vuelve", kT0, { .messageId = "id3" })); // dropped before
+        QCOMPARE(store.state().size(), 1501);
+        QCOMPARE(store.state().last().message(), "vuelve");
+    }
+
+    void pendingRemoval()
+    {
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        store._updateStateAndSave({ msg("ana", "#a", "uno", kT0, { .isPending = true, .pendingId = "p1" }),
+                                    msg("ana", "#b", "dos", kT0, { .isPending = true, .pendingId = "p2" }),
+                                    msg("ana", "#b", "tres", kT0, { .messageId = "x" }) });
+        MessageListModel model(store);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&store, &NotifierBase::changed);
+        f.engine().pendingRemovalListeners.fire("#otra", "nope");
+        QCOMPARE(changed.count(), 0);
+        f.engine().pendingRemovalListeners.fire("#otra", "p2"); // the conversation is not consulted
+        QCOMPARE(describeAll(store.state()), (QStringList { "ana|#a|uno|P|", "ana|#b|tres|x" }));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 1);
+        // Indexes follow the removal.
+        f.engine().messageListeners.fire(msg("ana", "#b", "tres!", kT0, { .messageId = "x" }));
+        QCOMPARE(store.state().at(1).message(), "tres!");
+    }
+
+    // Three changes within 1 s: one write, 1 s after the third; none with
+    // the switch off.
+    void saveIsDebounced()
+    {
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        f.clock.advance(0); // the switch and the (empty) load
+        for (int i = 0; i < 3; ++i) {
+            f.engine().messageListeners.fire(msg("beto", "#sala", QString::number(i), f.clock.nowMs()));
+            f.clock.advance(400);
+        }
+        QCOMPARE(f.saves(), 0);
+        f.clock.advance(599);
+        QCOMPARE(f.saves(), 0);
+        f.clock.advance(1);
+        QCOMPARE(f.saves(), 1);
+        QCOMPARE(f.prefs.writeTimes.value(MessagesNotifier::kPreferenceKey).first(), kT0 + 800 + 1000);
+        f.clock.advance(5000);
+        QCOMPARE(f.saves(), 1);
+
+        f.scope->read(historyEnabledProvider).setEnabled(false);
+        QCOMPARE(f.prefs.getBool(HistoryEnabledNotifier::kPreferenceKey), std::optional<bool>(false));
+        f.engine().messageListeners.fire(msg("beto", "#sala", "otra", f.clock.nowMs()));
+        f.clock.advance(2000);
+        QCOMPARE(f.saves(), 1);
+        QCOMPARE(store.state().size(), 4);
+    }
+
+    // Grouped by conversation in order of first appearance, each group by
+    // time, the newest 100 of each.
+    void storedForm()
+    {
+        QList<IRCMessage> list;
+        list << msg("x", "#B", "b0", kT0 + 5);
+        for (int i = 0; i < 150; ++i) // out of order: odd ones later in time first
+            list << msg("y", i % 2 ? "#a" : "#A", QString::number(i), kT0 + (i % 2 ? 1000 + i : i));
+        list << msg("x", "#b", "b1", kT0 + 1);
+        const QJsonArray a = QJsonDocument::fromJson(MessagesNotifier::encodeStoredList(list)).array();
+        QCOMPARE(a.size(), 102);
+        QCOMPARE(a.at(0).toObject().value("message").toString(), "b1");
+        QCOMPARE(a.at(1).toObject().value("message").toString(), "b0");
+        qint64 last = 0;
+        for (int i = 2; i < a.size(); ++i) {
+            const qint64 t = a.at(i).toObject().value("timestamp").toInteger();
+            QVERIFY(t >= last);
+            last = t;
+        }
+        QCOMPARE(a.at(2).toObject().value("message").toString(), "100"); // even 100..148 then odd 1..149
+        QCOMPARE(a.at(101).toObject().value("message").toString(), "149");
+    }
+
+    void loadStoredList_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("expected");
+        const IRCMessage a = msg("ana", "#s", "uno", kT0, { .messageId = "m1" });
+        const IRCMessage a2 = msg("beto", "#s", "copia", kT0 + 1, { .messageId = "m1" });
+        const IRCMessage b = msg("ana", "#s", "sin id", kT0 + 2);
+        QTest::newRow("duplicate ids keep the first") << storedList({ a, b, a2, b }) << QStringList { describe(a), describe(b) };
+        QTest::newRow("not JSON") << "{no" << QStringList {};
+        QTest::newRow("not an array") << "{}" << QStringList {};
+        QTest::newRow("a malformed element") << "[" + storedList({ a }).mid(1, -1).chopped(1) + ",{\"nick\":1}]" << QStringList {};
+        QTest::newRow("empty") << "" << QStringList {};
+    }
+    void loadStoredList()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, expected);
+        Fixture f(stored);
+        MessagesNotifier& store = f.store();
+        QVERIFY(store.state().isEmpty()); // nothing before the event loop turns
+        f.clock.advance(0);
+        QCOMPARE(describeAll(store.state()), expected);
+        QCOMPARE(f.saves(), 0);
+    }
+
+    // The first load keeps what arrived while it ran; turning the switch
+    // off and on again replaces the list with the stored one. A switch
+    // stored as off loads nothing.
+    void loadMergesFirstThenReplaces()
+    {
+        const IRCMessage old1 = msg("ana", "#s", "vieja", kT0 - 100, { .messageId = "o1" });
+        const IRCMessage dup = msg("ana", "#s", "repetida", kT0 - 50, { .messageId = "n1" });
+        Fixture f(storedList({ old1, dup }));
+        MessagesNotifier& store = f.store();
+        MessageListModel model(store);
+        const IRCMessage fresh = msg("beto", "#s", "nueva", kT0, { .messageId = "n1" });
+        f.engine().messageListeners.fire(fresh);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        f.clock.advance(0);
+        QCOMPARE(describeAll(store.state()), (QStringList { describe(old1), describe(fresh) }));
+        QCOMPARE(inserted.count(), 1);
+        f.engine().messageListeners.fire(msg("beto", "#s", "nueva!", kT0, { .messageId = "n1" }));
+        QCOMPARE(store.state().at(1).message(), "nueva!"); // indexes follow the prepend
+
+        HistoryEnabledNotifier& sw = f.scope->read(historyEnabledProvider);
+        sw.setEnabled(false);
+        sw.setEnabled(true);
+        f.clock.advance(0);
+        QCOMPARE(describeAll(store.state()), (QStringList { describe(old1), describe(dup) }));
+
+        Fixture off(storedList({ old1 }), false);
+        off.store();
+        off.clock.advance(0);
+        QVERIFY(off.store().state().isEmpty());
+    }
+
+    void historyBatches()
+    {
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        const IRCMessage known = msg("ana", "#s", "ya", kT0, { .messageId = "k1" });
+        store._updateStateAndSave({ known });
+        f.clock.advance(1000);
+        const int savesBefore = f.saves();
+        MessageListModel model(store);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+        f.engine().chathistoryListeners.fire("#s", { msg("ana", "#s", "ya", kT0, { .messageId = "k1" }) });
+        QCOMPARE(store.state().size(), 1);
+        QVERIFY(store.historyExhausted().contains("#s"));
+        QCOMPARE(inserted.count(), 0);
+
+        const IRCMessage later = msg("b", "#s", "2", kT0 - 10, { .messageId = "h2" });
+        const IRCMessage earlier = msg("b", "#s", "1", kT0 - 20);
+        f.engine().chathistoryListeners.fire("#t", { later, earlier, known });
+        QCOMPARE(describeAll(store.state()), (QStringList { describe(earlier), describe(later), describe(known) }));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(2).toInt(), 1);
+        QVERIFY(!store.historyExhausted().contains("#t"));
+        f.clock.advance(2000);
+        QCOMPARE(f.saves(), savesBefore); // a page does not arm the save
+        f.engine().messageListeners.fire(msg("b", "#s", "2!", kT0, { .messageId = "h2" }));
+        QCOMPARE(store.state().at(1).message(), "2!");
+    }
+
+    // Older pages: one request at a time, the next after the batch, the
+    // 12 s guard ends the loading mark, no id means exhausted.
+    void olderHistoryOnDemand()
+    {
+        ConnectedFixture f;
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        store._updateStateAndSave({ msg("b", "#Sala", "2", kT0 + 5, { .messageId = "m2" }), msg("b", "#sala", "1", kT0, { .messageId = "m1" }),
+                                    msg("b", "pepe", "x", kT0) });
+        store.loadOlderHistory("#Sala");
+        store.loadOlderHistory("#sala");
+        QCOMPARE(f.historyRequests(), (QStringList { "CHATHISTORY BEFORE #Sala msgid=m1 50" }));
+        QCOMPARE(f.loading().state(), (QSet<QString> { "#sala" }));
+
+        f.clock.advance(6000);
+        f.engine().chathistoryListeners.fire("#sala", { msg("b", "#sala", "0", kT0 - 5, { .messageId = "m0" }) });
+        QVERIFY(f.loading().state().isEmpty());
+        store.loadOlderHistory("#sala");
+        QCOMPARE(f.historyRequests().size(), 2);
+        QCOMPARE(f.historyRequests().last(), "CHATHISTORY BEFORE #sala msgid=m0 50");
+
+        // The answered first request's guard does not end the second one.
+        f.clock.advance(6000);
+        QVERIFY(store.historyInFlight().contains("#sala"));
+        QCOMPARE(f.loading().state(), (QSet<QString> { "#sala" }));
+        f.clock.advance(5999);
+        QVERIFY(store.historyInFlight().contains("#sala"));
+        f.clock.advance(1);
+        QVERIFY(!store.historyInFlight().contains("#sala"));
+        QVERIFY(f.loading().state().isEmpty());
+
+        store.loadOlderHistory("pepe");
+        QVERIFY(store.historyExhausted().contains("pepe"));
+        store.loadOlderHistory("pepe");
+        store.loadOlderHistory("nadie");
+        QCOMPARE(f.historyRequests().size(), 2);
+    }
+
+    void guardEndsUnansweredRequest()
+    {
+        ConnectedFixture f;
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        store._updateStateAndSave({ msg("b", "#s", "1", kT0, { .messageId = "m1" }) });
+        store.loadOlderHistory("#s");
+        f.clock.advance(MessagesNotifier::kHistoryGuardMs - 1);
+        QCOMPARE(f.loading().state(), (QSet<QString> { "#s" }));
+        f.clock.advance(1);
+        QVERIFY(f.loading().state().isEmpty());
+        store.loadOlderHistory("#s");
+        QCOMPARE(f.historyRequests().size(), 2);
+    }
+
+    void initialHistoryOncePerConnection()
+    {
+        ConnectedFixture f;
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        store.ensureInitialHistory("#Sala");
+        store.ensureInitialHistory("#sala");
+        QCOMPARE(f.historyRequests(), (QStringList { "CHATHISTORY LATEST #Sala * 50" }));
+        QVERIFY(f.loading().state().isEmpty());
+        store.resetHistoryState();
+        store.ensureInitialHistory("#sala");
+        QCOMPARE(f.historyRequests().size(), 2);
+    }
+
+    void nothingWithoutTheCapability()
+    {
+        ConnectedFixture f(false);
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        store._updateStateAndSave({ msg("b", "#s", "1", kT0, { .messageId = "m1" }) });
+        store.loadOlderHistory("#s");
+        store.ensureInitialHistory("#s");
+        QVERIFY(f.historyRequests().isEmpty());
+        QVERIFY(store.historyInFlight().isEmpty());
+    }
+
+    // A holder's engine callbacks end with it.
+    void listenersEndWithTheHolder()
+    {
+        Fixture f;
+        IRCService& engine = f.engine();
+        const int before = engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size();
+        auto holder = std::make_unique<MessagesNotifier>(*f.scope);
+        QCOMPARE(engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size(), before + 3);
+        holder.reset();
+        QCOMPARE(engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size(), before);
+        engine.messageListeners.fire(msg("a", "#s", "x", kT0));
+        engine.chathistoryListeners.fire("#s", {});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMessagesProvider)
+#include "tst_messages_provider.moc"

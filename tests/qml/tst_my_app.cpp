@@ -1,0 +1,99 @@
+// Loading the module's main file starts the application once: one root
+// scope and one IRC engine, however many times the file is loaded.
+
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "qml/my_app.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QUrl kMainUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/qml/Main.qml"));
+
+// Loads the main file in its own engine, as the host does.
+std::unique_ptr<QObject> loadMain(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, kMainUrl);
+    std::unique_ptr<QObject> root(component.create());
+    if (!root)
+        qWarning().noquote() << component.errorString();
+    return root;
+}
+
+} // namespace
+
+class TstMyApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Keep the process's preference and history files out of the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(_home.isValid());
+        qputenv("HOME", _home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (_home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (_home.path() + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (_home.path() + "/cache").toUtf8());
+    }
+
+    void loadingStartsTheProcessOnce()
+    {
+        QVERIFY(!ProviderScope::root());
+
+        QQmlEngine first;
+        std::unique_ptr<QObject> window = loadMain(first);
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QStringLiteral("wyrmlightRoot"));
+        QCOMPARE(window->property("color").value<QColor>(), QColor(QStringLiteral("#121212")));
+
+        ProviderScope* scope = ProviderScope::root();
+        QVERIFY(scope);
+        QVERIFY(scope->has(ircServiceProvider));
+        IRCService* engine = &scope->read(ircServiceProvider);
+
+        auto* app = window->findChild<MyApp*>();
+        QVERIFY(app);
+        QCOMPARE(app->themeParam(), QStringLiteral("gloamtide"));
+
+        // The engine's network access goes through the bounded image cache,
+        // and its errors do not reach standard error.
+        QVERIFY(first.networkAccessManagerFactory());
+        QVERIFY(!first.outputWarningsToStandardError());
+
+        // A failing binding reaches the engine's error hook and prints nothing.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QSignalSpy warnings(&first, &QQmlEngine::warnings);
+        QQmlComponent broken(&first);
+        broken.setData("import QtQuick\nItem { width: missingThing.x }", QUrl(QStringLiteral("qrc:/broken.qml")));
+        std::unique_ptr<QObject> item(broken.create());
+        QVERIFY(item);
+        QCOMPARE(warnings.count(), 1);
+
+        // A second load, even in another QML engine, shares everything.
+        window.reset();
+        QQmlEngine second;
+        std::unique_ptr<QObject> again = loadMain(second);
+        QVERIFY(again);
+        QCOMPARE(ProviderScope::root(), scope);
+        QCOMPARE(&scope->read(ircServiceProvider), engine);
+        QVERIFY(second.networkAccessManagerFactory());
+    }
+
+private:
+    QTemporaryDir _home;
+};
+
+QTEST_MAIN(TstMyApp)
+#include "tst_my_app.moc"
