@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -309,25 +310,127 @@ OrderedJson IRCMessage::toJson() const
 
 namespace {
 
+// The keys of the stored form, in the order they are checked (the first
+// fault found in this order is the one reported).
+enum StoredKey : int {
+    KeyNick,
+    KeyChannel,
+    KeyMessage,
+    KeyTimestamp,
+    KeyIsSystem,
+    KeyIsPending,
+    KeyPendingId,
+    KeyDelaySeconds,
+    KeyIsAction,
+    KeyMessageId,
+    KeyIsEdited,
+    KeyEditedAt,
+    KeyReplyToMessageId,
+    KeyReactions,
+    KeyReactionUsers,
+    KeyIsPinned,
+    KeyPinnedAt,
+    KeyPinnedBy,
+    KeyExpiresAt,
+    KeyReadBy,
+    KeyCount
+};
+
+constexpr QLatin1StringView kStoredKeys[KeyCount] = {
+    QLatin1StringView("nick"),
+    QLatin1StringView("channel"),
+    QLatin1StringView("message"),
+    QLatin1StringView("timestamp"),
+    QLatin1StringView("isSystem"),
+    QLatin1StringView("isPending"),
+    QLatin1StringView("pendingId"),
+    QLatin1StringView("delaySeconds"),
+    QLatin1StringView("isAction"),
+    QLatin1StringView("messageId"),
+    QLatin1StringView("isEdited"),
+    QLatin1StringView("editedAt"),
+    QLatin1StringView("replyToMessageId"),
+    QLatin1StringView("reactions"),
+    QLatin1StringView("reactionUsers"),
+    QLatin1StringView("isPinned"),
+    QLatin1StringView("pinnedAt"),
+    QLatin1StringView("pinnedBy"),
+    QLatin1StringView("expiresAt"),
+    QLatin1StringView("readBy"),
+};
+
+// Which stored key `name` is, or -1 for a key the stored form does not have.
+// Length and one letter single out the only candidate, so a key costs one
+// comparison.
+int storedKeyIndex(const QString& name)
+{
+    const auto at = [&](qsizetype i) { return name.at(i).unicode(); };
+    int c = -1;
+    switch (name.size()) {
+    case 4: c = KeyNick; break;
+    case 6: c = KeyReadBy; break;
+    case 7: c = at(0) == u'c' ? KeyChannel : KeyMessage; break;
+    case 8:
+        switch (at(2)) {
+        case u'S': c = KeyIsSystem; break;
+        case u'A': c = KeyIsAction; break;
+        case u'E': c = KeyIsEdited; break;
+        case u'P': c = KeyIsPinned; break;
+        case u'i': c = KeyEditedAt; break;
+        case u'n': c = at(6) == u'A' ? KeyPinnedAt : KeyPinnedBy; break;
+        default: return -1;
+        }
+        break;
+    case 9:
+        switch (at(0)) {
+        case u't': c = KeyTimestamp; break;
+        case u'i': c = KeyIsPending; break;
+        case u'p': c = KeyPendingId; break;
+        case u'm': c = KeyMessageId; break;
+        case u'r': c = KeyReactions; break;
+        case u'e': c = KeyExpiresAt; break;
+        default: return -1;
+        }
+        break;
+    case 12: c = KeyDelaySeconds; break;
+    case 13: c = KeyReactionUsers; break;
+    case 16: c = KeyReplyToMessageId; break;
+    default: return -1;
+    }
+    return name == kStoredKeys[c] ? c : -1;
+}
+
 // Reads the stored form key by key; the first fault stops the reading.
+//
+// The object is walked once and each known key's value kept in its slot:
+// a stored list holds thousands of these objects, and looking each of the
+// twenty keys up by name costs far more than one pass over the object.
 class Reader {
 public:
-    explicit Reader(const QJsonObject& object) : _o(object) { }
+    explicit Reader(const QJsonObject& object)
+    {
+        for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it) {
+            // Unknown keys are ignored; a QJsonObject never repeats a key.
+            const int i = storedKeyIndex(it.key());
+            if (i >= 0)
+                _values[i] = it.value();
+        }
+    }
 
     bool ok() const { return _error.isEmpty(); }
     const QString& error() const { return _error; }
 
-    QString requiredText(const QString& key)
+    QString requiredText(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (!v.isString())
             fail(key, "falta o no es texto");
         return v.toString();
     }
 
-    qint64 requiredTime(const QString& key)
+    qint64 requiredTime(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined()) {
             fail(key, "falta");
             return 0;
@@ -335,9 +438,9 @@ public:
         return time(key, v).value_or(0);
     }
 
-    bool flag(const QString& key)
+    bool flag(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined() || v.isNull())
             return false;
         if (!v.isBool())
@@ -345,9 +448,9 @@ public:
         return v.toBool();
     }
 
-    std::optional<QString> optionalText(const QString& key)
+    std::optional<QString> optionalText(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         if (!v.isString()) {
@@ -357,38 +460,38 @@ public:
         return v.toString();
     }
 
-    std::optional<int> optionalInt(const QString& key)
+    std::optional<int> optionalInt(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         return smallInteger(key, v);
     }
 
-    std::optional<qint64> optionalTime(const QString& key)
+    std::optional<qint64> optionalTime(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         return time(key, v);
     }
 
-    IRCMessage::ReactionCounts reactions(const QString& key)
+    IRCMessage::ReactionCounts reactions(StoredKey key)
     {
         IRCMessage::ReactionCounts out;
         const QJsonObject obj = object(key);
-        for (auto it = obj.begin(); it != obj.end() && ok(); ++it) {
+        for (auto it = obj.constBegin(); it != obj.constEnd() && ok(); ++it) {
             if (const auto n = smallInteger(key, it.value()))
                 out.insert(it.key(), *n);
         }
         return out;
     }
 
-    IRCMessage::ReactionUsers reactionUsers(const QString& key)
+    IRCMessage::ReactionUsers reactionUsers(StoredKey key)
     {
         IRCMessage::ReactionUsers out;
         const QJsonObject obj = object(key);
-        for (auto it = obj.begin(); it != obj.end() && ok(); ++it) {
+        for (auto it = obj.constBegin(); it != obj.constEnd() && ok(); ++it) {
             if (!it.value().isArray()) {
                 fail(key, "tiene un valor que no es una lista");
                 break;
@@ -399,19 +502,20 @@ public:
                     fail(key, "tiene un nick que no es texto");
                     break;
                 }
-                if (!nicks.contains(n.toString()))
-                    nicks.append(n.toString());
+                QString nick = n.toString();
+                if (!nicks.contains(nick))
+                    nicks.append(std::move(nick));
             }
             out.insert(it.key(), nicks);
         }
         return out;
     }
 
-    IRCMessage::ReadReceipts readReceipts(const QString& key)
+    IRCMessage::ReadReceipts readReceipts(StoredKey key)
     {
         IRCMessage::ReadReceipts out;
         const QJsonObject obj = object(key);
-        for (auto it = obj.begin(); it != obj.end() && ok(); ++it) {
+        for (auto it = obj.constBegin(); it != obj.constEnd() && ok(); ++it) {
             if (const auto t = time(key, it.value()))
                 out.insert(it.key(), *t);
         }
@@ -419,15 +523,16 @@ public:
     }
 
 private:
-    void fail(const QString& key, const char* what)
+    void fail(StoredKey key, const char* what)
     {
         if (_error.isEmpty())
-            _error = QStringLiteral("Mensaje guardado no válido: \"%1\" %2").arg(key, QString::fromUtf8(what));
+            _error = QStringLiteral("Mensaje guardado no válido: \"%1\" %2")
+                         .arg(QString(kStoredKeys[key]), QString::fromUtf8(what));
     }
 
-    QJsonObject object(const QString& key)
+    QJsonObject object(StoredKey key)
     {
-        const QJsonValue v = _o.value(key);
+        const QJsonValue& v = _values[key];
         if (v.isUndefined() || v.isNull())
             return {};
         if (!v.isObject())
@@ -436,7 +541,7 @@ private:
     }
 
     // A JSON number with no fractional part, as a 64-bit integer.
-    std::optional<qint64> integer(const QString& key, const QJsonValue& v)
+    std::optional<qint64> integer(StoredKey key, const QJsonValue& v)
     {
         const double d = v.toDouble();
         if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18) {
@@ -446,7 +551,7 @@ private:
         return v.toInteger();
     }
 
-    std::optional<int> smallInteger(const QString& key, const QJsonValue& v)
+    std::optional<int> smallInteger(StoredKey key, const QJsonValue& v)
     {
         const auto n = integer(key, v);
         if (!n)
@@ -458,7 +563,7 @@ private:
         return int(*n);
     }
 
-    std::optional<qint64> time(const QString& key, const QJsonValue& v)
+    std::optional<qint64> time(StoredKey key, const QJsonValue& v)
     {
         const auto n = integer(key, v);
         if (!n)
@@ -470,7 +575,12 @@ private:
         return n;
     }
 
-    const QJsonObject& _o;
+    // Absent keys stay undefined, as QJsonObject::value reports them.
+    std::array<QJsonValue, KeyCount> _values = [] {
+        std::array<QJsonValue, KeyCount> a;
+        a.fill(QJsonValue(QJsonValue::Undefined));
+        return a;
+    }();
     QString _error;
 };
 
@@ -479,28 +589,28 @@ private:
 std::optional<IRCMessage> IRCMessage::fromJson(const QJsonObject& object, QString* error)
 {
     Reader r(object);
-    const QString nick = r.requiredText(QStringLiteral("nick"));
-    const QString channel = r.requiredText(QStringLiteral("channel"));
-    const QString text = r.requiredText(QStringLiteral("message"));
-    const qint64 time = r.requiredTime(QStringLiteral("timestamp"));
+    const QString nick = r.requiredText(KeyNick);
+    const QString channel = r.requiredText(KeyChannel);
+    const QString text = r.requiredText(KeyMessage);
+    const qint64 time = r.requiredTime(KeyTimestamp);
 
     Options o;
-    o.isSystem = r.flag(QStringLiteral("isSystem"));
-    o.isPending = r.flag(QStringLiteral("isPending"));
-    o.pendingId = r.optionalText(QStringLiteral("pendingId"));
-    o.delaySeconds = r.optionalInt(QStringLiteral("delaySeconds"));
-    o.isAction = r.flag(QStringLiteral("isAction"));
-    o.messageId = r.optionalText(QStringLiteral("messageId"));
-    o.isEdited = r.flag(QStringLiteral("isEdited"));
-    o.editedAt = r.optionalTime(QStringLiteral("editedAt"));
-    o.replyToMessageId = r.optionalText(QStringLiteral("replyToMessageId"));
-    o.reactions = r.reactions(QStringLiteral("reactions"));
-    o.reactionUsers = r.reactionUsers(QStringLiteral("reactionUsers"));
-    o.isPinned = r.flag(QStringLiteral("isPinned"));
-    o.pinnedAt = r.optionalTime(QStringLiteral("pinnedAt"));
-    o.pinnedBy = r.optionalText(QStringLiteral("pinnedBy"));
-    o.expiresAt = r.optionalTime(QStringLiteral("expiresAt"));
-    o.readBy = r.readReceipts(QStringLiteral("readBy"));
+    o.isSystem = r.flag(KeyIsSystem);
+    o.isPending = r.flag(KeyIsPending);
+    o.pendingId = r.optionalText(KeyPendingId);
+    o.delaySeconds = r.optionalInt(KeyDelaySeconds);
+    o.isAction = r.flag(KeyIsAction);
+    o.messageId = r.optionalText(KeyMessageId);
+    o.isEdited = r.flag(KeyIsEdited);
+    o.editedAt = r.optionalTime(KeyEditedAt);
+    o.replyToMessageId = r.optionalText(KeyReplyToMessageId);
+    o.reactions = r.reactions(KeyReactions);
+    o.reactionUsers = r.reactionUsers(KeyReactionUsers);
+    o.isPinned = r.flag(KeyIsPinned);
+    o.pinnedAt = r.optionalTime(KeyPinnedAt);
+    o.pinnedBy = r.optionalText(KeyPinnedBy);
+    o.expiresAt = r.optionalTime(KeyExpiresAt);
+    o.readBy = r.readReceipts(KeyReadBy);
 
     if (!r.ok()) {
         if (error)

@@ -424,6 +424,7 @@ void MessagesNotifier::_rebuildIndex()
     _byId.clear();
     _byPendingId.clear();
     _pendingRows.clear();
+    _byId.reserve(_state.size());
     for (qsizetype i = 0; i < _state.size(); ++i)
         _indexAdd(_state.at(i), i, false);
 }
