@@ -98,13 +98,17 @@ void UnreadMessagesNotifier::incrementUnread(const QString& conversation)
 {
     const QString key = conversation.toLower();
     _state[key] += 1; // absent counts as 0
+    emit conversationChanged(key);
     emit changed();
 }
 
 void UnreadMessagesNotifier::markAsRead(const QString& conversation)
 {
-    if (_state.remove(conversation.toLower()))
+    const QString key = conversation.toLower();
+    if (_state.remove(key)) {
+        emit conversationChanged(key);
         emit changed();
+    }
 }
 
 // --- typing marks -----------------------------------------------------------------
@@ -133,12 +137,14 @@ void TypingIndicatorNotifier::setTyping(const QString& conversation, const std::
                 if (it == _state.cend() || *it != _expiringNick.value(key))
                     return;
                 _state.insert(key, std::nullopt);
+                emit conversationChanged(key);
                 emit changed();
             });
             timer = _timers.emplace(key, std::move(made)).first;
         }
         timer->second->start(kTypingExpiryMs);
     }
+    emit conversationChanged(key);
     emit changed();
 }
 

@@ -93,6 +93,10 @@ public:
     void incrementUnread(const QString& conversation);
     // Nothing happens (and nobody is told) when the conversation has no count.
     void markAsRead(const QString& conversation);
+
+signals:
+    // The one conversation (lower-cased) a change touched; sent just before changed().
+    void conversationChanged(const QString& conversation);
 };
 
 // --- typing marks -----------------------------------------------------------------
@@ -108,6 +112,10 @@ public:
     ~TypingIndicatorNotifier() override;
 
     void setTyping(const QString& conversation, const std::optional<QString>& nick);
+
+signals:
+    // The one conversation (lower-cased) a change touched; sent just before changed().
+    void conversationChanged(const QString& conversation);
 
 private:
     // One timer per conversation, stopped and restarted rather than

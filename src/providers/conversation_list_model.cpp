@@ -3,6 +3,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/provider_scope.h"
 
+#include <utility>
 #include <algorithm>
 
 ConversationListModel::ConversationListModel(ProviderScope& scope, QObject* parent)
@@ -17,6 +18,16 @@ ConversationListModel::ConversationListModel(ProviderScope& scope, QObject* pare
 
     connect(_channels, &ChannelsNotifier::channelChanged, this, &ConversationListModel::_onChannelChanged);
     connect(_channels, &NotifierBase::changed, this, &ConversationListModel::_onChannelsChanged);
+    // A change that names its conversation touches one row; any other
+    // change (a whole new state) is compared row by row.
+    connect(_unread, &UnreadMessagesNotifier::conversationChanged, this, [this](const QString& key) {
+        _keyedUnread = true;
+        _refreshRow(key);
+    });
+    connect(_typing, &TypingIndicatorNotifier::conversationChanged, this, [this](const QString& key) {
+        _keyedTyping = true;
+        _refreshRow(key);
+    });
     connect(_unread, &NotifierBase::changed, this, &ConversationListModel::_onUnreadChanged);
     connect(_typing, &NotifierBase::changed, this, &ConversationListModel::_onTypingChanged);
     // The conversations entry going away empties the model.
@@ -173,8 +184,35 @@ void ConversationListModel::_onChannelsChanged()
     }
 }
 
+void ConversationListModel::_refreshRow(const QString& key)
+{
+    const int pos = indexOf(key);
+    if (pos < 0)
+        return;
+    Row& row = _rows[size_t(pos)];
+    const int unread = _unread ? _unread->state().value(row.foldedKey, 0) : 0;
+    bool typing = false;
+    if (_typing) {
+        const auto it = _typing->state().constFind(row.foldedKey);
+        typing = it != _typing->state().cend() && it->has_value();
+    }
+    QList<int> roles;
+    if (unread != row.unreadCount)
+        roles << UnreadCountRole;
+    if (typing != row.isTyping)
+        roles << IsTypingRole;
+    row.unreadCount = unread;
+    row.isTyping = typing;
+    if (!roles.isEmpty()) {
+        const QModelIndex i = index(pos);
+        emit dataChanged(i, i, roles);
+    }
+}
+
 void ConversationListModel::_onUnreadChanged()
 {
+    if (std::exchange(_keyedUnread, false))
+        return;
     // The counts say nothing about which conversation moved: compare the
     // one number each row shows.
     for (int pos = 0; pos < int(_rows.size()); ++pos) {
@@ -189,6 +227,8 @@ void ConversationListModel::_onUnreadChanged()
 
 void ConversationListModel::_onTypingChanged()
 {
+    if (std::exchange(_keyedTyping, false))
+        return;
     for (int pos = 0; pos < int(_rows.size()); ++pos) {
         bool typing = false;
         if (_typing) {

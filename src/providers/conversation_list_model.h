@@ -68,6 +68,9 @@ private:
     void _onChannelChanged(const QString& key);
     void _onChannelsChanged();
     void _onUnreadChanged();
+    void _refreshRow(const QString& key);
+    bool _keyedUnread = false; // the last unread change named its row
+    bool _keyedTyping = false;
     void _onTypingChanged();
     void _insert(Row row);
     void _removeAt(int pos);
