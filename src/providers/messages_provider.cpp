@@ -1,6 +1,7 @@
 #include "providers/messages_provider.h"
 
 #include "config/debug_config.h"
+#include "models/irc_message_list_json.h"
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
 #include "services/irc/irc_service.h"
@@ -255,6 +256,8 @@ void MessagesNotifier::_onMessage(const IRCMessage& message)
         _replaceAt(*row, message);
     else
         _append(message);
+        // Only new lines go to the radio's live-DJ detector, never replacements.
+        _djDetector->processQuillonMessage(message);
 }
 
 void MessagesNotifier::_replaceAt(qsizetype row, const IRCMessage& message)
@@ -468,26 +471,39 @@ QString MessagesNotifier::messageKey(const IRCMessage& message)
 
 std::optional<QList<IRCMessage>> MessagesNotifier::decodeStoredList(const QString& text)
 {
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    const QJsonArray array = doc.array();
+    const QByteArray utf8 = text.toUtf8();
+    // The stored form is read by the one-pass reader; text it does not take
+    // (written by hand, damaged, an older shape) goes the general way, which
+    // gives the same list wherever both apply.
+    std::optional<QList<IRCMessage>> parsed = decodeStoredMessages(utf8);
+    if (!parsed) {
+        QJsonParseError error {};
+        const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isArray())
+            return std::nullopt;
+        const QJsonArray array = doc.array();
+        QList<IRCMessage> all;
+        all.reserve(array.size());
+        for (const QJsonValue& v : array) {
+            if (!v.isObject())
+                return std::nullopt;
+            auto m = IRCMessage::fromJson(v.toObject());
+            if (!m)
+                return std::nullopt;
+            all.append(std::move(*m));
+        }
+        parsed = std::move(all);
+    }
     QList<IRCMessage> out;
-    out.reserve(array.size());
+    out.reserve(parsed->size());
     QSet<QString> seen;
-    seen.reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isObject())
-            return std::nullopt;
-        auto m = IRCMessage::fromJson(v.toObject());
-        if (!m)
-            return std::nullopt;
-        const QString key = messageKey(*m);
+    seen.reserve(parsed->size());
+    for (IRCMessage& m : *parsed) {
+        const QString key = messageKey(m);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        out.append(std::move(*m));
+        out.append(std::move(m));
     }
     return out;
 }

@@ -52,9 +52,21 @@ public:
 // one incoming line costs O(1) amortised (positions of ids, pending ids and
 // pending copies are indexed). Readers that keep a copy keep a valid
 // snapshot; row-precise signals tell list models what changed.
+// The radio's live-DJ detector as the message store needs it: every newly
+// stored line is shown to it. The base does nothing until the radio
+// installs its own.
+class APP_EXPORT LiveDjDetector {
+public:
+    virtual ~LiveDjDetector() = default;
+    virtual void processQuillonMessage(const IRCMessage& message) { Q_UNUSED(message); }
+};
+
 class APP_EXPORT MessagesNotifier : public Notifier<QList<IRCMessage>> {
     Q_OBJECT
 public:
+    // The detector new lines go to; none restores the do-nothing one.
+    void setDjDetector(LiveDjDetector* detector) { _djDetector = detector ? detector : &_noDjDetector; }
+
     static constexpr qsizetype kMaxMessages = 2000;
     static constexpr qsizetype kMessagesAfterTrim = 1500;
     static constexpr qsizetype kStoredPerConversation = 100;
@@ -110,6 +122,9 @@ signals:
     void resetDone();
 
 private:
+    LiveDjDetector _noDjDetector;
+    LiveDjDetector* _djDetector = &_noDjDetector;
+
     void _applyLoaded(QList<IRCMessage> loaded, bool merge);
     void _replaceAt(qsizetype row, const IRCMessage& message);
     void _append(const IRCMessage& message);

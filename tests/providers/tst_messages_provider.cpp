@@ -237,6 +237,20 @@ private slots:
         QCOMPARE(store.state().last().message(), "vuelve");
     }
 
+    void onlyNewLinesReachTheDjDetector()
+    {
+        struct Recorder : LiveDjDetector {
+            QStringList seen;
+            void processQuillonMessage(const IRCMessage& m) override { seen << m.message(); }
+        } recorder;
+        Fixture f;
+        f.store().setDjDetector(&recorder);
+        f.engine().messageListeners.fire(msg("quillon", "#radio", "Ahora suena: algo", kT0, { .messageId = "r1" }));
+        f.engine().messageListeners.fire(msg("quillon", "#radio", "Ahora suena: otra", kT0, { .messageId = "r1" }));
+        QCOMPARE(recorder.seen, QStringList { "Ahora suena: algo" }); // the replacement is not shown to it
+        f.store().setDjDetector(nullptr);
+    }
+
     void pendingRemoval()
     {
         Fixture f;
