@@ -252,12 +252,13 @@ void MessagesNotifier::_onMessage(const IRCMessage& message)
     if (!row && messageId)
         row = _firstRow(_byId, *messageId);
 
-    if (row)
+    if (row) {
         _replaceAt(*row, message);
-    else
-        _append(message);
-        // Only new lines go to the radio's live-DJ detector, never replacements.
-        _djDetector->processQuillonMessage(message);
+        return;
+    }
+    _append(message);
+    // Only new lines go to the radio's live-DJ detector, never replacements.
+    _djDetector->processQuillonMessage(message);
 }
 
 void MessagesNotifier::_replaceAt(qsizetype row, const IRCMessage& message)
