@@ -222,20 +222,20 @@ private slots:
             true);
 
         // Strings.
-        row("simple escapes", withValue("message", R"("q\" b\\ s\/ \b\f\n\r\t")"), true);
-        row("unicode escapes", withValue("message", R"("\u00e9\u20AC\u0001\u001f")"), true);
-        row("surrogate pair escape", withValue("message", R"("x\ud83d\ude00y\uD83D\uDE00")"), true);
+        row("simple escapes", withValue("message", "\"q\\\" b\\\\ s\\/ \\b\\f\\n\\r\\t\""), true);
+        row("unicode escapes", withValue("message", "\"\\u00e9\\u20AC\\u0001\\u001f\""), true);
+        row("surrogate pair escape", withValue("message", "\"x\\ud83d\\ude00y\\uD83D\\uDE00\""), true);
         row("raw utf-8", withValue("message", "\"ñ€😀\xf4\x8f\xbf\xbd\""), true);
-        row("escaped emoji reaction", withValue("reactions", R"({"\ud83d\udc4d":2})"), true);
-        row("lone high surrogate", withValue("message", R"("\ud83d")"), false);
-        row("high surrogate then text", withValue("message", R"("\ud83dabcdef")"), false);
-        row("lone low surrogate", withValue("message", R"("\ude00")"), false);
-        row("two high surrogates", withValue("message", R"("\ud83d\ud83d")"), false);
-        row("escaped nul", withValue("message", R"("a\u0000b")"), false);
-        row("escaped noncharacter", withValue("message", R"("\uffff")"), false);
-        row("short unicode escape", withValue("message", R"("\u12")"), false);
-        row("bad hex", withValue("message", R"("\u12g4")"), false);
-        row("unknown escape", withValue("message", R"("\x41")"), false);
+        row("escaped emoji reaction", withValue("reactions", "{\"\\ud83d\\udc4d\":2}"), true);
+        row("lone high surrogate", withValue("message", "\"\\ud83d\""), false);
+        row("high surrogate then text", withValue("message", "\"\\ud83dabcdef\""), false);
+        row("lone low surrogate", withValue("message", "\"\\ude00\""), false);
+        row("two high surrogates", withValue("message", "\"\\ud83d\\ud83d\""), false);
+        row("escaped nul", withValue("message", "\"a\\u0000b\""), false);
+        row("escaped noncharacter", withValue("message", "\"\\uffff\""), false);
+        row("short unicode escape", withValue("message", "\"\\u12\""), false);
+        row("bad hex", withValue("message", "\"\\u12g4\""), false);
+        row("unknown escape", withValue("message", "\"\\x41\""), false);
         row("raw control character", withValue("message", "\"a\x01z\""), false);
         row("raw newline", withValue("message", "\"a\nz\""), false);
         row("invalid byte", withValue("message", "\"a\xffz\""), false);
@@ -292,7 +292,7 @@ private slots:
         // Shapes the stored form never has.
         row("unknown key", withValue("extra", "{\"deep\":[1,{\"x\":null}]}"), false);
         row("repeated key", withValue("isSystem", "true,\"isSystem\":false"), false);
-        row("repeated reaction", withValue("reactions", R"({"\ud83d\udc4d":1,"👍":2})"), false);
+        row("repeated reaction", withValue("reactions", "{\"\\ud83d\\udc4d\":1,\"👍\":2}"), false);
         row("deep nesting", QByteArray(2000, '[') + QByteArray(2000, ']'), false);
         row("byte order mark", "\xef\xbb\xbf[]", false);
 
