@@ -7,6 +7,7 @@
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/connection_state_providers.h"
 #include "services/chat_history_service.h"
 #include "test_env.h"
 #include "utils/time_source.h"
@@ -87,6 +88,17 @@ private slots:
         for (const IRCMessage& m : store.state())
             if (m.nick() == "Emisor" && !m.isSystem())
                 QVERIFY(m.messageId().has_value()); // the server's msgid
+
+        // The conversation map shows the channel with the sender and the lines.
+        ChannelsNotifier& conversations = scope->read(channelsProvider);
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto it = conversations.state().find("#historia");
+            return it != conversations.state().end() && it->second.hasUser("Emisor");
+        }, 5000));
+        int inMap = 0;
+        for (const IRCMessage& m : conversations.state().at("#historia").messages())
+            inMap += m.nick() == "Emisor" && !m.isSystem();
+        QCOMPARE(inMap, int(lines.size()));
 
         history.flushAll();
         const QDir folder(dir.filePath("chat_history"));
