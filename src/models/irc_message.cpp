@@ -1,5 +1,7 @@
 #include "models/irc_message.h"
 
+#include "models/irc_message_stored_keys.h"
+
 #include "utils/ordered_json.h"
 
 #include <QDateTime>
@@ -76,9 +78,6 @@ namespace {
 const IRCMessage::ReactionCounts kNoReactions;
 const IRCMessage::ReactionUsers kNoReactionUsers;
 const IRCMessage::ReadReceipts kNoReadReceipts;
-
-// A time further than this from the epoch cannot be represented as a date.
-constexpr qint64 kMaxTimeMs = 8'640'000'000'000'000LL;
 
 // Each nick list is a set: the first occurrence of a nick wins.
 IRCMessage::ReactionUsers withoutRepeats(const IRCMessage::ReactionUsers& users)
@@ -310,54 +309,13 @@ OrderedJson IRCMessage::toJson() const
 
 namespace {
 
-// The keys of the stored form, in the order they are checked (the first
-// fault found in this order is the one reported).
-enum StoredKey : int {
-    KeyNick,
-    KeyChannel,
-    KeyMessage,
-    KeyTimestamp,
-    KeyIsSystem,
-    KeyIsPending,
-    KeyPendingId,
-    KeyDelaySeconds,
-    KeyIsAction,
-    KeyMessageId,
-    KeyIsEdited,
-    KeyEditedAt,
-    KeyReplyToMessageId,
-    KeyReactions,
-    KeyReactionUsers,
-    KeyIsPinned,
-    KeyPinnedAt,
-    KeyPinnedBy,
-    KeyExpiresAt,
-    KeyReadBy,
-    KeyCount
-};
+using namespace detail;
 
-constexpr QLatin1StringView kStoredKeys[KeyCount] = {
-    QLatin1StringView("nick"),
-    QLatin1StringView("channel"),
-    QLatin1StringView("message"),
-    QLatin1StringView("timestamp"),
-    QLatin1StringView("isSystem"),
-    QLatin1StringView("isPending"),
-    QLatin1StringView("pendingId"),
-    QLatin1StringView("delaySeconds"),
-    QLatin1StringView("isAction"),
-    QLatin1StringView("messageId"),
-    QLatin1StringView("isEdited"),
-    QLatin1StringView("editedAt"),
-    QLatin1StringView("replyToMessageId"),
-    QLatin1StringView("reactions"),
-    QLatin1StringView("reactionUsers"),
-    QLatin1StringView("isPinned"),
-    QLatin1StringView("pinnedAt"),
-    QLatin1StringView("pinnedBy"),
-    QLatin1StringView("expiresAt"),
-    QLatin1StringView("readBy"),
-};
+QLatin1StringView storedKeyName(int key)
+{
+    const std::string_view n = kStoredKeyNames[key];
+    return QLatin1StringView(n.data(), qsizetype(n.size()));
+}
 
 // Which stored key `name` is, or -1 for a key the stored form does not have.
 // Length and one letter single out the only candidate, so a key costs one
@@ -397,7 +355,7 @@ int storedKeyIndex(const QString& name)
     case 16: c = KeyReplyToMessageId; break;
     default: return -1;
     }
-    return name == kStoredKeys[c] ? c : -1;
+    return name == storedKeyName(c) ? c : -1;
 }
 
 // Reads the stored form key by key; the first fault stops the reading.
@@ -527,7 +485,7 @@ private:
     {
         if (_error.isEmpty())
             _error = QStringLiteral("Mensaje guardado no válido: \"%1\" %2")
-                         .arg(QString(kStoredKeys[key]), QString::fromUtf8(what));
+                         .arg(QString(storedKeyName(key)), QString::fromUtf8(what));
     }
 
     QJsonObject object(StoredKey key)
@@ -568,7 +526,7 @@ private:
         const auto n = integer(key, v);
         if (!n)
             return std::nullopt;
-        if (*n < -kMaxTimeMs || *n > kMaxTimeMs) {
+        if (*n < -detail::kMaxStoredTimeMs || *n > detail::kMaxStoredTimeMs) {
             fail(key, "es una fecha fuera de rango");
             return std::nullopt;
         }

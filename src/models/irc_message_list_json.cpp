@@ -1,5 +1,7 @@
 #include "models/irc_message_list_json.h"
 
+#include "models/irc_message_stored_keys.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -10,47 +12,16 @@
 
 namespace {
 
-// Same bound as IRCMessage::fromJson: beyond it a time is no date.
-constexpr qint64 kMaxTimeMs = 8'640'000'000'000'000LL;
-
-enum Key : int {
-    KeyNick,
-    KeyChannel,
-    KeyMessage,
-    KeyTimestamp,
-    KeyIsSystem,
-    KeyIsPending,
-    KeyPendingId,
-    KeyDelaySeconds,
-    KeyIsAction,
-    KeyMessageId,
-    KeyIsEdited,
-    KeyEditedAt,
-    KeyReplyToMessageId,
-    KeyReactions,
-    KeyReactionUsers,
-    KeyIsPinned,
-    KeyPinnedAt,
-    KeyPinnedBy,
-    KeyExpiresAt,
-    KeyReadBy,
-    KeyCount
-};
-
-constexpr std::string_view kKeys[KeyCount] = {
-    "nick",      "channel",  "message",  "timestamp",        "isSystem",  "isPending",     "pendingId",
-    "delaySeconds", "isAction", "messageId", "isEdited",     "editedAt",  "replyToMessageId", "reactions",
-    "reactionUsers", "isPinned", "pinnedAt", "pinnedBy",     "expiresAt", "readBy",
-};
+using namespace detail;
 
 // Which stored key `name` is, or -1. The stored form writes the keys in
 // order, so the key expected at this place is tried first.
 int keyIndex(std::string_view name, int expected)
 {
-    if (expected < KeyCount && kKeys[expected] == name)
+    if (expected < KeyCount && kStoredKeyNames[expected] == name)
         return expected;
     for (int i = 0; i < KeyCount; ++i) {
-        if (kKeys[i] == name)
+        if (kStoredKeyNames[i] == name)
             return i;
     }
     return -1;
@@ -342,7 +313,7 @@ private:
         return true;
     }
 
-    bool time(qint64& out) { return integer(out) && out >= -kMaxTimeMs && out <= kMaxTimeMs; }
+    bool time(qint64& out) { return integer(out) && out >= -kMaxStoredTimeMs && out <= kMaxStoredTimeMs; }
 
     bool smallInteger(int& out)
     {
@@ -487,7 +458,7 @@ private:
                 if (!take(':'))
                     return false;
                 skipSpace();
-                if (!value(Key(k), nick, channel, text, time, o))
+                if (!value(StoredKey(k), nick, channel, text, time, o))
                     return false;
                 skipSpace();
                 if (take(','))
@@ -503,7 +474,7 @@ private:
         return true;
     }
 
-    bool value(Key k, QString& nick, QString& channel, QString& text, qint64& time, IRCMessage::Options& o)
+    bool value(StoredKey k, QString& nick, QString& channel, QString& text, qint64& time, IRCMessage::Options& o)
     {
         switch (k) {
         case KeyNick: return string(nick);

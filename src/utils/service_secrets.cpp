@@ -8,7 +8,7 @@ namespace {
 
 const QString kMask = QStringLiteral("********");
 
-bool isOneOf(const QString& name, std::initializer_list<QString> names)
+bool isOneOf(QStringView name, std::initializer_list<QString> names)
 {
     for (const QString& n : names)
         if (!n.isEmpty() && name.compare(n, Qt::CaseInsensitive) == 0)
@@ -32,24 +32,23 @@ QString maskWord(const QString& text, int index)
     return text;
 }
 
-int wordCount(const QString& text)
-{
-    return int(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
-}
-
 } // namespace
 
 QString maskServiceSecrets(const QString& target, const QString& text)
 {
     const DeploymentSettings& d = deployment();
-    const QString t = target.trimmed();
+    const QStringView t = QStringView(target).trimmed();
+    const bool nickService = isOneOf(t, { d.nickServiceNick(), QStringLiteral("nickserv") });
+    const bool channelService = !nickService && isOneOf(t, { d.channelServiceNick(), QStringLiteral("chanserv") });
+    if (!nickService && !channelService)
+        return text;
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return text;
     const QString command = words[0].toUpper();
-    const int n = wordCount(text);
+    const int n = int(words.size());
 
-    if (isOneOf(t, { d.nickServiceNick(), QStringLiteral("nickserv") })) {
+    if (nickService) {
         if (command == QLatin1String("IDENTIFY") && n >= 2)
             return maskWord(text, n - 1); // identify [account] password
         if (command == QLatin1String("REGISTER") && n >= 2)
@@ -62,7 +61,7 @@ QString maskServiceSecrets(const QString& target, const QString& text)
             return maskWord(text, 2);
         return text;
     }
-    if (isOneOf(t, { d.channelServiceNick(), QStringLiteral("chanserv") })) {
+    if (channelService) {
         if (command == QLatin1String("IDENTIFY") && n >= 3)
             return maskWord(text, 2); // identify #channel password
         if (command == QLatin1String("SET") && n >= 4
@@ -74,43 +73,44 @@ QString maskServiceSecrets(const QString& target, const QString& text)
 
 QString maskLineSecrets(const QString& line)
 {
-    // Skip the tag block and the prefix.
-    qsizetype start = 0;
-    if (line.startsWith(QLatin1Char('@'))) {
-        start = line.indexOf(QLatin1Char(' '));
-        if (start < 0)
-            return line;
-        ++start;
-    }
-    if (line.mid(start, 1) == QLatin1String(":")) {
-        const qsizetype blank = line.indexOf(QLatin1Char(' '), start);
+    // Every received line passes here: look at views and build a new string
+    // only for a line that carries a secret.
+    QStringView rest(line);
+    if (rest.startsWith(u'@')) {
+        const qsizetype blank = rest.indexOf(u' ');
         if (blank < 0)
             return line;
-        start = blank + 1;
+        rest = rest.mid(blank + 1);
     }
-    const QString rest = line.mid(start);
-    const QString head = line.left(start);
-    const QString upper = rest.left(8).toUpper();
-    if (upper.startsWith(QLatin1String("PASS ")))
-        return head + rest.left(5) + kMask;
-    if (upper.startsWith(QLatin1String("OPER "))) {
-        const QStringList w = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return w.size() >= 3 ? head + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + kMask : line;
-    }
-    if (upper.startsWith(QLatin1String("PRIVMSG ")) || upper.startsWith(QLatin1String("NOTICE "))) {
-        const qsizetype targetStart = rest.indexOf(QLatin1Char(' ')) + 1;
-        const qsizetype targetEnd = rest.indexOf(QLatin1Char(' '), targetStart);
-        if (targetEnd < 0)
+    if (rest.startsWith(u':')) {
+        const qsizetype blank = rest.indexOf(u' ');
+        if (blank < 0)
             return line;
-        const QString target = rest.mid(targetStart, targetEnd - targetStart);
-        qsizetype textStart = targetEnd + 1;
-        if (rest.mid(textStart, 1) == QLatin1String(":"))
-            ++textStart;
-        const QString text = rest.mid(textStart);
-        const QString masked = maskServiceSecrets(target, text);
-        if (masked == text)
-            return line;
-        return head + rest.left(textStart) + masked;
+        rest = rest.mid(blank + 1);
     }
-    return line;
+    const qsizetype headSize = line.size() - rest.size();
+    if (rest.startsWith(u"PASS ", Qt::CaseInsensitive))
+        return line.left(headSize + 5) + kMask;
+    if (rest.startsWith(u"OPER ", Qt::CaseInsensitive)) {
+        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return w.size() >= 3 ? line.left(headSize) + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + kMask : line;
+    }
+    if (!rest.startsWith(u"PRIVMSG ", Qt::CaseInsensitive) && !rest.startsWith(u"NOTICE ", Qt::CaseInsensitive))
+        return line;
+    const qsizetype targetStart = rest.indexOf(u' ') + 1;
+    const qsizetype targetEnd = rest.indexOf(u' ', targetStart);
+    if (targetEnd < 0)
+        return line;
+    const DeploymentSettings& d = deployment();
+    const QStringView target = rest.mid(targetStart, targetEnd - targetStart);
+    if (!isOneOf(target, { d.nickServiceNick(), QStringLiteral("nickserv"), d.channelServiceNick(), QStringLiteral("chanserv") }))
+        return line;
+    qsizetype textStart = targetEnd + 1;
+    if (rest.mid(textStart).startsWith(u':'))
+        ++textStart;
+    const QString text = rest.mid(textStart).toString();
+    const QString masked = maskServiceSecrets(target.toString(), text);
+    if (masked == text)
+        return line;
+    return line.left(headSize + textStart) + masked;
 }

@@ -233,8 +233,8 @@ void TstHarness::manualClockFiresInOrder()
     ManualTimeSource clock(start);
     QStringList fired;
     std::map<QString, std::unique_ptr<Timer>> byName;
-    for (const QString& spec : timers) {
-        const QStringList parts = spec.split(QLatin1Char(' '));
+    for (const QString& entry : timers) {
+        const QStringList parts = entry.split(QLatin1Char(' '));
         const QString name = parts[0];
         auto timer = clock.createTimer();
         timer->setSingleShot(parts[2] == QLatin1String("once"));

@@ -2,6 +2,7 @@
 // entries row by row: one conversation event moves or changes one row, a
 // full refresh is merged, and nothing is ever reset.
 
+#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
@@ -20,20 +21,7 @@
 
 namespace {
 
-struct ScopeFixture {
-    MemoryPreferenceStore prefs;
-    MemorySecureStore secrets;
-    ManualTimeSource clock;
-    ChatHistoryService history { QString(), clock };
-    std::unique_ptr<ProviderScope> scope;
-
-    ScopeFixture()
-    {
-        scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
-        scope->setChatHistory(&history);
-    }
-    IRCService& engine() { return scope->read(ircServiceProvider); }
-
+struct ModelFixture : ScopeFixture {
     // Puts a conversation in the engine's map without telling anyone.
     void put(const QString& key, const QStringList& users = {})
     {
@@ -81,7 +69,7 @@ class TstConversationListModel : public QObject {
 private slots:
     void startsWithChannelsThenPrivatesInOrder()
     {
-        ScopeFixture f;
+        ModelFixture f;
         f.put("#zeta", { "Ana", "Bea", "Carla" });
         f.put("bea");
         f.put("#alfa");
@@ -131,7 +119,7 @@ private slots:
         QFETCH(int, removedAt);
         QFETCH(int, changedAt);
 
-        ScopeFixture f;
+        ModelFixture f;
         f.put("#alfa");
         f.put("#mid", { "Ana" });
         f.put("zoe");
@@ -169,7 +157,7 @@ private slots:
 
     void fullRefreshIsMergedRowByRow()
     {
-        ScopeFixture f;
+        ModelFixture f;
         f.put("#a");
         f.put("#c", { "Ana" });
         f.put("#e");
@@ -202,7 +190,7 @@ private slots:
 
     void unreadAndTypingChangeOneRow()
     {
-        ScopeFixture f;
+        ModelFixture f;
         f.put("#alfa");
         f.put("#beta");
         f.put("ana");
@@ -253,7 +241,7 @@ private slots:
 
     void scopeEndingEmptiesTheModel()
     {
-        auto f = std::make_unique<ScopeFixture>();
+        auto f = std::make_unique<ModelFixture>();
         f->put("#alfa");
         ConversationListModel model(*f->scope);
         QCOMPARE(model.rowCount(), 1);

@@ -1,6 +1,7 @@
 // The session entries: simple values, away state, the stored default away
 // text and the debug log.
 
+#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
@@ -21,21 +22,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-// A root scope over memory-only stores and a clock the test drives.
-struct ScopeFixture {
-    MemoryPreferenceStore prefs;
-    MemorySecureStore secrets;
-    ManualTimeSource clock;
-    ChatHistoryService history { QString(), clock };
-    std::unique_ptr<ProviderScope> scope;
-
-    ScopeFixture()
-    {
-        scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
-        scope->setChatHistory(&history);
-    }
-    IRCService& engine() { return scope->read(ircServiceProvider); }
-};
 
 } // namespace
 

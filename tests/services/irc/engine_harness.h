@@ -49,6 +49,25 @@ struct EngineHarness {
         return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000);
     }
 
+    // Connects, enables `caps` as if acknowledged, registers and joins
+    // `channel`, confirmed by the join fallback; the follow-up lines the
+    // timers wrote have arrived when it returns.
+    bool registerAndJoin(const QString& channel, const QStringList& caps = {})
+    {
+        if (!connect() || !waitForClientLines(3))
+            return false;
+        for (const QString& cap : caps)
+            engine->enabledCaps.insert(cap);
+        if (!welcome())
+            return false;
+        engine->joinChannel(channel);
+        if (!server.waitForLine(QRegularExpression(QStringLiteral("^JOIN ") + QRegularExpression::escape(channel) + QLatin1Char('$'))))
+            return false;
+        clock.advance(IRCService::kJoinConfirmFallbackMs);
+        settle();
+        return engine->joinedChannels.contains(channel);
+    }
+
     // Waits until the engine has taken `count` more lines from the server.
     bool sendAndWait(const QString& line)
     {

@@ -13,19 +13,10 @@ const QString kCtcp = QString(QChar(0x01));
 struct Chat : EngineHarness {
     bool setUp(const QStringList& caps = {})
     {
-        if (!connect() || !waitForClientLines(3))
+        if (!registerAndJoin("#c", caps))
             return false;
-        for (const QString& cap : caps)
-            engine->enabledCaps.insert(cap);
-        if (!welcome())
-            return false;
-        engine->joinChannel("#c");
-        if (!server.waitForLine(QRegularExpression("^JOIN #c$")))
-            return false;
-        clock.advance(IRCService::kJoinConfirmFallbackMs);
-        settle();
         messages.clear();
-        return engine->joinedChannels.contains("#c");
+        return true;
     }
 
     // Sends lines and waits until the engine took them all.

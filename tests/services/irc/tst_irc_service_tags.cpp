@@ -24,18 +24,7 @@ struct Tagged : EngineHarness {
 
     bool setUp(bool clientTags)
     {
-        if (!connect() || !server.waitForLineCount(3))
-            return false;
-        if (clientTags)
-            engine->enabledCaps.insert("message-tags");
-        if (!welcome())
-            return false;
-        engine->joinChannel("#abcd");
-        if (!server.waitForLine(QRegularExpression("^JOIN #abcd$")))
-            return false;
-        clock.advance(IRCService::kJoinConfirmFallbackMs);
-        settle();
-        if (!engine->joinedChannels.contains("#abcd"))
+        if (!registerAndJoin("#abcd", clientTags ? QStringList { "message-tags" } : QStringList {}))
             return false;
         const qint64 t = clock.nowMs();
         IRCChannel* ch = engine->channel("#abcd");

@@ -11,21 +11,7 @@ namespace {
 
 // A registered engine with a confirmed channel "#abcd".
 struct Joined : EngineHarness {
-    bool setUp(const QStringList& caps = {})
-    {
-        if (!connect() || !waitForClientLines(3))
-            return false;
-        for (const QString& cap : caps)
-            engine->enabledCaps.insert(cap);
-        if (!welcome())
-            return false;
-        engine->joinChannel("#abcd");
-        if (!server.waitForLine(QRegularExpression("^JOIN #abcd$")))
-            return false;
-        clock.advance(IRCService::kJoinConfirmFallbackMs);
-        settle(); // NAMES, TOPIC and the main-channel JOIN the timers wrote
-        return engine->joinedChannels.contains("#abcd");
-    }
+    bool setUp(const QStringList& caps = {}) { return registerAndJoin("#abcd", caps); }
 
     QStringList privmsgs()
     {
