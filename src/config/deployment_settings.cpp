@@ -43,6 +43,13 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "network/robot_nicks", K::NickList,
           "nick,chan,memo,host,oper,global,info,help,quillon,tessalysong,lobo,trivial,vigia,orbelnet,"
           "nickserv,chanserv,memoserv,botserv,hostserv,statserv,robot,bot" },
+        // The robots every user's robot list starts with, in this order: the
+        // network's own account (the only one given the robot host), the radio
+        // DJ bot, the channel, nick, memo, operator, global-notice and
+        // virtual-host services, the seen, statistics and video-link bots and
+        // five further bots of the network.
+        { "network/builtin_robots", K::NickList,
+          "orbelnet,quillon,chan,nick,memo,oper,global,host,vigia,statserv,video,tessalysong,lobo,trivial,info,help" },
         // Emoji image sets: the public CDN (JoyPixels PNGs and the WhatsApp-style
         // PNGs of the account below) and the animated Noto GIF host.
         { "emoji/cdn_host", K::Url, "https://cdn.jsdelivr.net" },
@@ -56,6 +63,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "hosts/nick_registration", K::Url, "https://registro.orbelnet.net" },
         { "hosts/conference", K::Url, "https://meet.orbelnet.net" },
         { "hosts/translation", K::Url, "https://api.mymemory.translated.net" },
+        // The network's web API that publishes and serves nick styles.
+        { "hosts/nick_style_api", K::Url, "https://www.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
         { "tls/extra_ca_bundle", K::FilePath, "" },
     };

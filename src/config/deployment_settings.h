@@ -70,6 +70,8 @@ public:
     QString robotHost() const { return value(QStringLiteral("network/robot_host")); }
     // Lower-case nicks taken as robots by nick alone.
     QStringList robotNicks() const { return list(QStringLiteral("network/robot_nicks")); }
+    // Nicks of the robots a user's robot list is pre-filled with, in order.
+    QStringList builtinRobotNicks() const { return list(QStringLiteral("network/builtin_robots")); }
     // Emoji image hosts (scheme included, no trailing slash) and the account
     // name in the WhatsApp-style image path.
     QString emojiCdnHost() const { return value(QStringLiteral("emoji/cdn_host")); }
@@ -82,6 +84,7 @@ public:
     QString nickRegistrationHost() const { return value(QStringLiteral("hosts/nick_registration")); }
     QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
     QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
+    QString nickStyleApiHost() const { return value(QStringLiteral("hosts/nick_style_api")); }
     QStringList staffNicks() const { return list(QStringLiteral("staff/nicks")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }

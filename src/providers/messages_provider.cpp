@@ -4,6 +4,7 @@
 #include "models/irc_message_list_json.h"
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
+#include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -224,7 +225,12 @@ void MessagesNotifier::_saveHistory()
     if (!_enabled->state())
         return;
     try {
-        _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(_state)));
+        // Conversations the user asked not to keep (privacy) stay out of the
+        // stored copy as they stay out of the history files.
+        const ChatHistoryService& files = _scope.chatHistory();
+        QList<IRCMessage> kept = _state;
+        kept.removeIf([&](const IRCMessage& m) { return !files.keepsConversation(m.channel()); });
+        _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(kept)));
     } catch (const std::exception& e) {
         debugConsole("⚠️ [MessagesNotifier] Error guardando historial: ", e.what());
     }

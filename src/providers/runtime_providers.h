@@ -7,6 +7,7 @@
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
+#include "services/nick_style_service.h"
 
 #include <QObject>
 #include <QString>
@@ -19,17 +20,10 @@ class TimeSource;
 
 // --- nick styles --------------------------------------------------------------
 
-// The web client of the published nick styles. Until the nick-style web
-// calls are built it is an inert stand-in: it holds nothing and sends nothing.
-class APP_EXPORT NickStyleService : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-};
-
+// The web client of the published nick styles; it holds no state of its own.
 inline const Provider<NickStyleService> nickStyleServiceProvider {
     "nickStyleServiceProvider",
-    [](ProviderScope&) { return std::make_unique<NickStyleService>(); },
+    [](ProviderScope& scope) { return std::make_unique<NickStyleService>(scope.time()); },
 };
 
 // --- simple entries: any screen reads and replaces the value ---------------

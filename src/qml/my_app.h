@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/theme_provider.h"
 
 #include <QObject>
 #include <QString>
@@ -23,15 +24,14 @@ class APP_EXPORT MyApp : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString themeParam READ themeParam CONSTANT)
 
 public:
-    // The edition word this build carries.
-    static inline const QString kThemeParam = QStringLiteral("gloamtide");
     // Limit of the on-disk cache behind network images.
     static constexpr qint64 kImageCacheBytes = 52'428'800;
 
     explicit MyApp(QObject* parent = nullptr);
     ~MyApp() override;
 
-    QString themeParam() const { return kThemeParam; }
+    // The edition word this build carries (WYRMLIGHT_THEME).
+    QString themeParam() const { return ThemeNotifier::buildThemeParam(); }
 
     // Starts the process once (safe to call again); returns the root scope.
     static ProviderScope& startProcess();

@@ -142,16 +142,19 @@ public:
         if (limit < 1)
             return {};
         const QStringList keys = f.channel ? QStringList { _key(server, *f.channel) } : _allKeys(server);
-        const QString nick = f.nick.value_or(QString()).toLower();
-        const QString text = f.text.value_or(QString()).toLower();
+        // Case is folded in place (no lower-cased copies): no allocation per
+        // message, and a character whose lower case is longer cannot make a
+        // match that spans it.
+        const QString nick = f.nick.value_or(QString());
+        const QString text = f.text.value_or(QString());
 
         QList<IRCMessage> found;
         for (const QString& key : keys) {
             const QList<IRCMessage> list = _load(key).view();
             for (const IRCMessage& m : list) {
-                if (!nick.isEmpty() && !m.nick().toLower().contains(nick))
+                if (!nick.isEmpty() && !m.nick().contains(nick, Qt::CaseInsensitive))
                     continue;
-                if (!text.isEmpty() && !m.message().toLower().contains(text))
+                if (!text.isEmpty() && !m.message().contains(text, Qt::CaseInsensitive))
                     continue;
                 if (f.from && m.time() < *f.from)
                     continue;
@@ -431,14 +434,14 @@ ChatHistoryService::~ChatHistoryService()
 
 void ChatHistoryService::saveMessage(const IRCMessage& message, const QString& server)
 {
-    if (server.isEmpty() || message.isPending())
+    if (server.isEmpty() || message.isPending() || !keepsConversation(message.channel()))
         return;
     guarded("Error guardando mensaje: ", [&] { _backend->save(message, server); });
 }
 
 void ChatHistoryService::replaceMessage(const QString& oldMessageId, const IRCMessage& message, const QString& server)
 {
-    if (server.isEmpty() || message.isPending())
+    if (server.isEmpty() || message.isPending() || !keepsConversation(message.channel()))
         return;
     guarded("Error guardando mensaje: ", [&] { _backend->replace(oldMessageId, message, server); });
 }

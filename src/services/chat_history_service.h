@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,6 +82,14 @@ public:
     // Deletes the conversation of `channel` (as stored) under `server`.
     void deleteChannelHistory(const QString& channel, const QString& server);
 
+    // Decides, per conversation target, whether its lines may be kept at all
+    // (the user's privacy choices). Refused lines are neither written nor
+    // kept in memory; what is already stored stays. None keeps everything.
+    using SaveGate = std::function<bool(const QString& target)>;
+    void setSaveGate(SaveGate gate) { _saveGate = std::move(gate); }
+    // Whether lines of `target` may be kept now.
+    bool keepsConversation(const QString& target) const { return !_saveGate || _saveGate(target); }
+
     // Matching messages of `server`, newest first, at most `limit`.
     QList<IRCMessage> searchMessages(const QString& server, int limit, const SearchFilters& filters = {});
 
@@ -95,4 +104,5 @@ public:
 
 private:
     std::unique_ptr<detail::FileChatHistoryBackend> _backend;
+    SaveGate _saveGate;
 };

@@ -525,6 +525,9 @@ public:
     int reconnectAttempts = 0;
     std::optional<QString> defaultAwayMessage;
     bool ignoreAllPrivates = false;
+    // Whether typing notices may go out now (the user's privacy choice);
+    // none lets them.
+    std::function<bool()> typingNoticesAllowed;
 
     TimeSource& time() const { return _time; }
     IRCChannel* channel(const QString& key);

@@ -180,7 +180,7 @@ bool IRCService::unsendReaction(const QString& target, const QString& messageId,
 
 void IRCService::sendTyping(const QString& target)
 {
-    if (!_hasActiveConnection())
+    if (!_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
         return;
     const QString to = target.trimmed();
     if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }) && !to.startsWith(QLatin1Char('#')))
@@ -189,7 +189,7 @@ void IRCService::sendTyping(const QString& target)
 
 void IRCService::sendTypingStop(const QString& target)
 {
-    if (!_hasActiveConnection())
+    if (!_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
         return;
     const QString to = target.trimmed();
     if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }) && !to.startsWith(QLatin1Char('#')))

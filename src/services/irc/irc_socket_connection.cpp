@@ -2,6 +2,7 @@
 
 #include "config/debug_config.h"
 #include "config/deployment_settings.h"
+#include "config/tls_trust.h"
 #include "services/irc/irc_connection_factory.h"
 #include "utils/time_source.h"
 
@@ -9,24 +10,6 @@
 #include <QSslSocket>
 
 namespace {
-
-// System trust store plus the deployment's extra CA bundle; read again only
-// when the configured bundle changes.
-QList<QSslCertificate> trustedCas()
-{
-    static QString loadedPath;
-    static bool loaded = false;
-    static QList<QSslCertificate> cas;
-    const QString extra = deployment().extraCaBundle();
-    if (!loaded || extra != loadedPath) {
-        cas = QSslConfiguration::systemCaCertificates();
-        if (!extra.isEmpty())
-            cas += QSslCertificate::fromPath(extra, QSsl::Pem);
-        loadedPath = extra;
-        loaded = true;
-    }
-    return cas;
-}
 
 AsyncError socketError(QSslSocket* s)
 {
@@ -110,7 +93,7 @@ void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls
 
     if (useTls) {
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setCaCertificates(trustedCas());
+        conf.setCaCertificates(trustedCaCertificates());
         conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
         s->setSslConfiguration(conf);
         QObject::connect(s, &QSslSocket::encrypted, this, [this, s] {

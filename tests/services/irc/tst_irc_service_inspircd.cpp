@@ -125,7 +125,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return a.engine.joinedChannels.contains("#historia"); }, 5000));
         a.engine.sendRaw("MODE #historia +H 20:1d");
         QVERIFY(QTest::qWaitFor([&] { return !a.raw.filter(" MODE #historia +H").isEmpty(); }, 5000));
-        for (const QString& t : { "uno", "dos", "tres" })
+        for (const char* t : { "uno", "dos", "tres" })
             QVERIFY(a.engine.sendMessage("#historia", t));
         QTest::qWait(100);
 

@@ -1,0 +1,115 @@
+#include "qml/theme.h"
+
+#include "providers/theme_provider.h"
+#include "qml/my_app.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <functional>
+
+namespace detail {
+
+// Runs an action once after the next frame that an item's window puts on
+// screen, provided the item is then still in a window. It belongs to the
+// item, so the action never runs once the item is gone; when the item has no
+// window yet it waits for one.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(QQuickItem* item, std::function<void()> action)
+        : QObject(item), _action(std::move(action))
+    {
+        if (item->window())
+            _attach(item->window());
+        else
+            _windowWatch = connect(item, &QQuickItem::windowChanged, this, &AfterFirstFrame::_attach);
+    }
+
+private:
+    void _attach(QQuickWindow* window)
+    {
+        if (!window || _attached)
+            return;
+        _attached = true;
+        disconnect(_windowWatch);
+        // frameSwapped may come from the render thread: the action runs on
+        // this object's own thread.
+        connect(window, &QQuickWindow::frameSwapped, this, &AfterFirstFrame::_fire, Qt::QueuedConnection);
+        // A window that is already on screen and idle draws no new frame by
+        // itself.
+        window->update();
+    }
+
+    void _fire()
+    {
+        if (_done)
+            return;
+        _done = true;
+        auto* item = static_cast<QQuickItem*>(parent());
+        if (_action && item->window())
+            _action();
+        deleteLater();
+    }
+
+    std::function<void()> _action;
+    QMetaObject::Connection _windowWatch;
+    bool _attached = false;
+    bool _done = false;
+};
+
+} // namespace detail
+
+Theme::Theme(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _notifier(scope.read(themeProvider))
+    , _theme(_notifier.state())
+    , _data(_theme.toThemeData(false))
+{
+    connect(&_notifier, &NotifierBase::changed, this, &Theme::_sync);
+}
+
+Theme::~Theme() = default;
+
+Theme* Theme::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
+{
+    Q_UNUSED(qmlEngine);
+    Q_UNUSED(jsEngine);
+    ProviderScope* scope = ProviderScope::root();
+    Theme* theme = &(scope ? *scope : MyApp::startProcess()).read(themeObjectProvider);
+    // The scope ends it; no engine may collect it.
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
+}
+
+QColor Theme::contrastOn(const QColor& colour) const
+{
+    return QColor::fromRgba(AppTheme::contrastOn(colour.rgba()));
+}
+
+void Theme::applyThemeParamAfterFirstFrame(QQuickItem* root)
+{
+    if (!root || _notifier.themeParam().trimmed().isEmpty())
+        return;
+    QPointer<Theme> self(this);
+    new detail::AfterFirstFrame(root, [self] {
+        if (self)
+            self->_notifier.applyThemeParam();
+    });
+}
+
+void Theme::_sync()
+{
+    if (_notifier.state() == _theme)
+        return;
+    _theme = _notifier.state();
+    _data = _theme.toThemeData(false);
+    emit themeChanged();
+}
+
+std::unique_ptr<Theme> createTheme(ProviderScope& scope)
+{
+    return std::make_unique<Theme>(scope);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app_export.h"
+#include "models/app_theme.h"
+#include "providers/provider_scope.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QJSEngine;
+class QQmlEngine;
+class ThemeNotifier;
+
+// The screens' window onto the current colour theme: its colours and the
+// colours derived from them. One per scope, owned by it; every property
+// changes together, announced by one themeChanged().
+class APP_EXPORT Theme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString name READ name NOTIFY themeChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY themeChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY themeChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY themeChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY themeChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY themeChanged)
+    Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY themeChanged)
+    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY themeChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY themeChanged)
+    Q_PROPERTY(bool isDark READ isDark NOTIFY themeChanged)
+    // Text and icons on the primary and secondary colours.
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
+    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY themeChanged)
+    // Focus and hover tints of controls.
+    Q_PROPERTY(QColor focusColor READ focusColor NOTIFY themeChanged)
+    Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY themeChanged)
+
+public:
+    explicit Theme(ProviderScope& scope, QObject* parent = nullptr);
+    ~Theme() override;
+
+    // The QML engine's way in: the root scope's instance (starting the
+    // process when nothing has yet), kept in C++ hands.
+    static Theme* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    QString name() const { return _theme.name(); }
+    QColor primary() const { return QColor::fromRgba(_theme.primary()); }
+    QColor secondary() const { return QColor::fromRgba(_theme.secondary()); }
+    QColor accent() const { return QColor::fromRgba(_theme.accent()); }
+    QColor background() const { return QColor::fromRgba(_theme.background()); }
+    QColor surface() const { return QColor::fromRgba(_theme.surface()); }
+    QColor textPrimary() const { return QColor::fromRgba(_theme.textPrimary()); }
+    QColor textSecondary() const { return QColor::fromRgba(_theme.textSecondary()); }
+    QColor error() const { return QColor::fromRgba(_theme.error()); }
+    bool isDark() const { return _theme.isDark(); }
+    QColor onPrimary() const { return QColor::fromRgba(_data.onPrimary); }
+    QColor onSecondary() const { return QColor::fromRgba(_data.onSecondary); }
+    QColor focusColor() const { return QColor::fromRgba(_data.focusColor); }
+    QColor hoverColor() const { return QColor::fromRgba(_data.hoverColor); }
+
+    // Near-black or white, whichever reads on `colour`.
+    Q_INVOKABLE QColor contrastOn(const QColor& colour) const;
+
+    // Once `root`'s window has drawn its first frame, and only while `root`
+    // still exists, applies the edition word this build carries. A blank
+    // word applies nothing.
+    Q_INVOKABLE void applyThemeParamAfterFirstFrame(QQuickItem* root);
+
+signals:
+    void themeChanged();
+
+private:
+    void _sync();
+
+    ThemeNotifier& _notifier;
+    AppTheme _theme;
+    ThemeData _data;
+};
+
+APP_EXPORT std::unique_ptr<Theme> createTheme(ProviderScope& scope);
+
+inline const Provider<Theme> themeObjectProvider {
+    "themeObjectProvider",
+    createTheme,
+};

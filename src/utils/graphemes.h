@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QString>
+#include <QStringList>
+
+// Cuts a text into user-perceived characters so that colours can be given per
+// visible letter and emoji sequences are never split.
+//
+// The rules are deliberately small and fixed (they must give the same cut on
+// every client): a cluster is one code point, or two regional indicators
+// (a flag), followed by any run of combining marks, variation selectors,
+// combining half marks and skin-tone modifiers; a zero-width joiner always
+// takes the code point after it along. Everything else starts a new cluster,
+// so CR LF is two clusters and a lone surrogate is a cluster of its own.
+// Joining the result gives back the input exactly.
+APP_EXPORT QStringList splitGraphemes(const QString& text);

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+
+// Content of a snack bar: a white icon, a small gap, then the text, which
+// wraps and narrows when the bar has less room than it would like.
+RowLayout {
+    id: root
+
+    property url iconSource
+    property string text
+
+    spacing: 8
+
+    IconImage {
+        source: root.iconSource
+        color: "white"
+        sourceSize.width: 18
+        sourceSize.height: 18
+        Layout.preferredWidth: 18
+        Layout.preferredHeight: 18
+        Layout.alignment: Qt.AlignVCenter
+    }
+
+    Text {
+        text: root.text
+        color: "white"
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+        Layout.alignment: Qt.AlignVCenter
+    }
+}

@@ -1,0 +1,100 @@
+// The services that keep nothing on the desktop, and the video profile.
+
+#include "models/user_profile.h"
+#include "services/local_services.h"
+
+#include <QTest>
+#include <QThread>
+
+class TstLocalServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void profileTakesItsCreationTime()
+    {
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const UserProfile a(QStringLiteral("ana"), UserRole::user);
+        QThread::msleep(5);
+        const UserProfile b(QStringLiteral("ana"), UserRole::user);
+        QVERIFY(a.registrationDate() >= before);
+        QVERIFY(b.registrationDate() > a.registrationDate());
+        QVERIFY(b.registrationDate() <= QDateTime::currentDateTimeUtc());
+
+        const QDateTime given = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+        QCOMPARE(UserProfile(QStringLiteral("ana"), UserRole::ircop, { .registrationDate = given }).registrationDate(), given);
+    }
+
+    void copyWithKeepsWhatIsNotGiven()
+    {
+        const UserProfile original(QStringLiteral("Bea"), UserRole::ircop,
+            { .age = 31, .gender = QStringLiteral("F"), .interests = { QStringLiteral("radio") } });
+        const UserProfile accepted = original.copyWith({ .hasAcceptedVideoTerms = true });
+        QVERIFY(accepted.hasAcceptedVideoTerms());
+        QCOMPARE(accepted.nick(), original.nick());
+        QCOMPARE(accepted.role(), original.role());
+        QCOMPARE(accepted.registrationDate(), original.registrationDate());
+        QCOMPARE(accepted.gender(), original.gender());
+        QCOMPARE(accepted.age(), original.age());
+        QCOMPARE(accepted.interests(), original.interests());
+
+        // A value can also be cleared.
+        const UserProfile cleared = accepted.copyWith({ .age = std::optional<int> {}, .gender = std::optional<QString> {} });
+        QCOMPARE(cleared.age(), std::nullopt);
+        QCOMPARE(cleared.gender(), std::nullopt);
+        QVERIFY(cleared.hasAcceptedVideoTerms());
+    }
+
+    void genderLabels_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("M") << "M" << "Masculino";
+        QTest::newRow("F") << "F" << "Femenino";
+        QTest::newRow("other") << "X" << "Otro";
+        QTest::newRow("lower case is another value") << "m" << "Otro";
+    }
+    void genderLabels()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, label);
+        QCOMPARE(UserProfile::genderLabel(stored), label);
+        QCOMPARE(UserProfile::genderLabel(std::nullopt), QStringLiteral("Otro"));
+    }
+
+    void servicesAnswerEmpty()
+    {
+        CacheService& cache = CacheService::instance();
+        qint64 size = -1;
+        cache.getCacheSize([&](qint64 s) { size = s; });
+        QCOMPARE(size, 0);
+        bool cleared = false;
+        cache.initialize([&](std::optional<AsyncError> e) { QVERIFY(!e); });
+        cache.clearCache([&](std::optional<AsyncError> e) { cleared = !e; });
+        QVERIFY(cleared);
+        cache.getCacheSize([&](qint64 s) { size = s; });
+        QCOMPARE(size, 0);
+
+        std::optional<QString> backup = QStringLiteral("unset");
+        BackupService::instance().createBackup([&](std::optional<QString> path) { backup = path; });
+        QCOMPARE(backup, std::nullopt);
+        bool restored = true;
+        BackupService::instance().restoreBackup(QStringLiteral("/tmp/copia.json"), [&](bool ok) { restored = ok; });
+        QVERIFY(!restored);
+
+        bool answered = false;
+        VideoDatabaseService::instance().getUserProfile([&](std::optional<UserProfile> p) {
+            answered = true;
+            QVERIFY(!p);
+        });
+        QVERIFY(answered);
+        try {
+            VideoDatabaseService::instance().database();
+            QFAIL("the local database must not be offered");
+        } catch (const UnsupportedOperation& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Base de datos local no disponible en web"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLocalServices)
+#include "tst_local_services.moc"
