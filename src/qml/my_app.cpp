@@ -6,6 +6,7 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "services/chat_history_service.h"
+#include "services/privacy_service.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,9 @@ public:
         // the application is about to quit.
         _scope->setChatHistory(&ChatHistoryService::instance());
         ProviderScope::setRoot(_scope.get());
+        // The stored privacy switches govern the history files and the
+        // typing notices from the first line on.
+        PrivacyService::instance().initialize();
     }
 
     ~ProcessRoot() override
