@@ -228,9 +228,16 @@ void MessagesNotifier::_saveHistory()
         // Conversations the user asked not to keep (privacy) stay out of the
         // stored copy as they stay out of the history files.
         const ChatHistoryService& files = _scope.chatHistory();
-        QList<IRCMessage> kept = _state;
-        kept.removeIf([&](const IRCMessage& m) { return !files.keepsConversation(m.channel()); });
-        _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(kept)));
+        const auto refused = [&](const IRCMessage& m) { return !files.keepsConversation(m.channel()); };
+        // Copied only when something is left out.
+        const bool filter = std::any_of(_state.cbegin(), _state.cend(), refused);
+        QList<IRCMessage> kept;
+        if (filter) {
+            kept = _state;
+            kept.removeIf(refused);
+        }
+        const QList<IRCMessage>& stored = filter ? kept : _state;
+        _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(stored)));
     } catch (const std::exception& e) {
         debugConsole("⚠️ [MessagesNotifier] Error guardando historial: ", e.what());
     }

@@ -404,6 +404,11 @@ private slots:
         fx.clock.advance(MessagesNotifier::kSaveDebounceMs);
         QCOMPARE(storedConversations(), QStringList { "#canal" });
         QCOMPARE(store.state().size(), 2); // what is on screen stays
+
+        // Only private lines: none is stored.
+        store._updateStateAndSave({ list.at(1) });
+        fx.clock.advance(MessagesNotifier::kSaveDebounceMs);
+        QCOMPARE(storedConversations(), QStringList {});
     }
 
     void engineKeepsPrivateLinesOutOfHistory_data()
