@@ -162,8 +162,20 @@ void EncryptionService::_afterRead(std::shared_ptr<Run> run)
         return;
     }
     _keyPair = std::move(pair);
+    _dropPrivateNumbersFromPreferences();
     _loadContactKeys();
     _finish(std::move(run), std::nullopt);
+}
+
+void EncryptionService::_dropPrivateNumbersFromPreferences()
+{
+    // Once the keyring holds the private half, no copy of it (from an older
+    // version, or a move that stopped halfway) stays in the clear.
+    try {
+        for (const QString* key : kPrivateKeys)
+            _preferences.remove(*key);
+    } catch (...) {
+    }
 }
 
 void EncryptionService::_writePrivate(std::shared_ptr<Run> run, int index, std::function<void()> next)
@@ -203,6 +215,7 @@ void EncryptionService::_createPair(std::shared_ptr<Run> run)
     _writePrivate(run, 0, [self, run] {
         if (!self)
             return;
+        self->_dropPrivateNumbersFromPreferences();
         self->_loadContactKeys();
         self->_finish(run, std::nullopt);
     });

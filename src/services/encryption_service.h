@@ -85,6 +85,7 @@ private:
     void _createPair(std::shared_ptr<Run> run);
     void _finish(std::shared_ptr<Run> run, std::optional<AsyncError> error);
     void _loadContactKeys();
+    void _dropPrivateNumbersFromPreferences();
 
     PreferenceStore& _preferences;
     SecureStore& _secureStore;

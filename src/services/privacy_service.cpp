@@ -115,7 +115,7 @@ void PrivacyService::_load(Done done)
 
 bool PrivacyService::isUserBlocked(const QString& nick) const
 {
-    return _blockedUsers.contains(nick.toLower());
+    return _blockedUsers.contains(nick.trimmed().toLower());
 }
 
 bool PrivacyService::keepsHistoryOf(const QString& target) const
@@ -150,8 +150,8 @@ void PrivacyService::_write(const std::function<void(PreferenceStore&)>& write, 
 
 void PrivacyService::blockUser(const QString& nick, Done done)
 {
-    const QString n = nick.toLower();
-    if (_blockedUsers.contains(n)) {
+    const QString n = nick.trimmed().toLower();
+    if (n.isEmpty() || _blockedUsers.contains(n)) {
         if (done)
             done(std::nullopt);
         return;
@@ -164,7 +164,7 @@ void PrivacyService::blockUser(const QString& nick, Done done)
 
 void PrivacyService::unblockUser(const QString& nick, Done done)
 {
-    _blockedUsers.removeOne(nick.toLower());
+    _blockedUsers.removeOne(nick.trimmed().toLower());
     _touched(BlockedField);
     const QStringList list = _blockedUsers;
     _write([&](PreferenceStore& p) { p.setStringList(kBlockedUsersKey, list); }, done);
@@ -172,8 +172,8 @@ void PrivacyService::unblockUser(const QString& nick, Done done)
 
 void PrivacyService::allowUser(const QString& nick, Done done)
 {
-    const QString n = nick.toLower();
-    if (_allowedUsers.contains(n)) {
+    const QString n = nick.trimmed().toLower();
+    if (n.isEmpty() || _allowedUsers.contains(n)) {
         if (done)
             done(std::nullopt);
         return;
@@ -186,7 +186,7 @@ void PrivacyService::allowUser(const QString& nick, Done done)
 
 void PrivacyService::disallowUser(const QString& nick, Done done)
 {
-    _allowedUsers.removeOne(nick.toLower());
+    _allowedUsers.removeOne(nick.trimmed().toLower());
     _touched(AllowedField);
     const QStringList list = _allowedUsers;
     _write([&](PreferenceStore& p) { p.setStringList(kAllowedUsersKey, list); }, done);

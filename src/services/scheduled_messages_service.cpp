@@ -128,10 +128,14 @@ ScheduledMessagesService::~ScheduledMessagesService() = default;
 
 ScheduledMessagesService::SendCallback ScheduledMessagesService::sendThrough(IRCService& engine)
 {
-    return [&engine](const QString& conversation, const QString& text) {
+    // The callback may outlive the engine: a message falling due then is
+    // refused and kept, not sent through a dead object.
+    return [engine = QPointer<IRCService>(&engine)](const QString& conversation, const QString& text) {
+        if (!engine)
+            return false;
         if (conversation.startsWith(QLatin1Char('#')))
-            return engine.sendMessage(conversation, text);
-        return engine.sendPrivateMessage(conversation, text);
+            return engine->sendMessage(conversation, text);
+        return engine->sendPrivateMessage(conversation, text);
     };
 }
 

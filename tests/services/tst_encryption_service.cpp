@@ -190,6 +190,14 @@ private slots:
         verifyStoredPair(prefs, secrets, _known);
         QVERIFY(!prefs.contains(EncryptionService::kPrivModulus));
         QVERIFY(!prefs.contains(EncryptionService::kPrivQ));
+
+        // A copy left behind in the clear (a move that stopped halfway) goes
+        // once the keyring holds the pair.
+        prefs.setString(EncryptionService::kPrivP, _known.privateKey.p);
+        EncryptionService again(prefs, secrets);
+        QVERIFY(!initializeAndWait(again));
+        QCOMPARE(again.keyPair(), std::optional(_known));
+        QVERIFY(!prefs.contains(EncryptionService::kPrivP));
     }
 
     void contactKeysSkipDamagedEntries()

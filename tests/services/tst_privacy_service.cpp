@@ -204,6 +204,14 @@ private slots:
         QVERIFY(p.service.isUserBlocked("minick"));
         QVERIFY(p.service.isUserBlocked("MINICK"));
         QVERIFY(!p.service.isUserBlocked("otro"));
+
+        // Input from a text field: blanks around the nick are not part of it.
+        p.service.blockUser(" Pepe ");
+        p.service.blockUser("   ");
+        QCOMPARE(p.service.blockedUsers(), (QStringList { "minick", "pepe" }));
+        QVERIFY(p.service.isUserBlocked("pepe"));
+        p.service.unblockUser("PEPE ");
+        QCOMPARE(p.service.blockedUsers(), QStringList { "minick" });
     }
 
     void incognitoKeepsHistoryOff()

@@ -488,6 +488,24 @@ private slots:
         QVERIFY(service.scheduledMessages().isEmpty());
     }
 
+    void engineGoneBeforeTheMessageFallsDue()
+    {
+        EngineHarness h;
+        QVERIFY(h.registerAndJoin("#canal"));
+        TestStore store;
+        ScheduledMessagesService service(store, h.clock, h.engine.get());
+        service.onSend = ScheduledMessagesService::sendThrough(*h.engine);
+        const auto r = service.scheduleMessage("#canal", "sin motor", h.clock.nowMs() + kMinute);
+        QVERIFY(r.ok());
+
+        // The engine ends first: the send is refused, not made on a dead
+        // object, and the message is kept.
+        h.engine.reset();
+        h.clock.advance(kMinute);
+        QCOMPARE(service.waitingIds(), QStringList { r.id });
+        QCOMPARE(storedArray(store).size(), 1);
+    }
+
     void dueWhileDisconnectedIsSentAfterJoin()
     {
         EngineHarness h;
