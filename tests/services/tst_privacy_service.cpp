@@ -494,6 +494,31 @@ private slots:
         QCOMPARE(written, lines);
     }
 
+    // Hiding typing while a peer is shown "typing" still clears it there.
+    void hidingTypingStillEndsAShownNotice()
+    {
+        EngineHarness h;
+        MemoryPreferenceStore prefs;
+        PrivacyService privacy(prefs, h.clock);
+        privacy.attach(*h.engine);
+        QVERIFY(h.registerAndJoin("#abcd", QStringList { "message-tags" }));
+        h.settle();
+        h.server.clearLines();
+        h.engine->sendTyping("Beto");
+        privacy.setHideTyping(true);
+        h.engine->sendTyping("beto");
+        h.engine->sendTypingStop("beto");
+        h.engine->sendTypingStop("beto");
+        h.engine->sendTypingStop("#abcd");
+        h.engine->sendMessage("#abcd", "fin");
+        QVERIFY(h.server.waitForLine(QRegularExpression("PRIVMSG #abcd :fin$")));
+        QStringList written;
+        for (const QString& l : h.server.texts())
+            if (l.contains(" TAGMSG "))
+                written << l;
+        QCOMPARE(written, (QStringList { "@+typing=active TAGMSG Beto", "@+typing=done TAGMSG beto" }));
+    }
+
     // Last: the process instance stays bound to the root scope it first saw.
     void processInstanceGovernsTheRootScope()
     {

@@ -528,6 +528,10 @@ public:
     // Whether typing notices may go out now (the user's privacy choice);
     // none lets them.
     std::function<bool()> typingNoticesAllowed;
+    // Lower-cased targets that were last told "typing": their stop notice
+    // still goes out after the user hides typing, so no peer is left
+    // showing it.
+    QSet<QString> _typingShownTo;
 
     TimeSource& time() const { return _time; }
     IRCChannel* channel(const QString& key);

@@ -183,15 +183,17 @@ void IRCService::sendTyping(const QString& target)
     if (!_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
         return;
     const QString to = target.trimmed();
+    _typingShownTo.insert(to.toLower());
     if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }) && !to.startsWith(QLatin1Char('#')))
         _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
 }
 
 void IRCService::sendTypingStop(const QString& target)
 {
-    if (!_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
-        return;
     const QString to = target.trimmed();
+    const bool shown = _typingShownTo.remove(to.toLower());
+    if (!_hasActiveConnection() || (!shown && typingNoticesAllowed && !typingNoticesAllowed()))
+        return;
     if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }) && !to.startsWith(QLatin1Char('#')))
         _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
 }
