@@ -53,14 +53,8 @@ private slots:
         other.addDebugLogListener([&](const QString& l) { otherRaw << l; });
 
         bool aReady = false, bReady = false;
-        engine.connect(_ircd->host(), "Lector", IRCService::kPlainPort, false, std::nullopt, [&](std::optional<AsyncError> e) {
-            if (!e)
-                engine.waitForRegistration([&](std::optional<AsyncError> r) { aReady = !r; });
-        });
-        other.connect(_ircd->host(), "Emisor", IRCService::kPlainPort, false, std::nullopt, [&](std::optional<AsyncError> e) {
-            if (!e)
-                other.waitForRegistration([&](std::optional<AsyncError> r) { bReady = !r; });
-        });
+        _ircd->connectAndRegister(engine, "Lector", [&](std::optional<AsyncError> r) { aReady = !r; }, false);
+        _ircd->connectAndRegister(other, "Emisor", [&](std::optional<AsyncError> r) { bReady = !r; }, false);
         QVERIFY(QTest::qWaitFor([&] { return aReady && bReady; }, 10'000));
 
         engine.joinChannel("#historia");

@@ -25,12 +25,7 @@ struct Client {
     void start(const InspircdFixture& ircd, const QString& nick)
     {
         registered.reset();
-        engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt, [this](std::optional<AsyncError> e) {
-            if (e)
-                registered = e;
-            else
-                engine.waitForRegistration([this](std::optional<AsyncError> r) { registered = r; });
-        });
+        ircd.connectAndRegister(engine, nick, [this](std::optional<AsyncError> r) { registered = r; });
     }
 
     int privmsgCount(const QString& nick, const QString& target, const QString& text) const

@@ -1,5 +1,6 @@
 #include "inspircd_fixture.h"
 
+#include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
 
@@ -216,4 +217,15 @@ bool InspircdFixture::restart(int timeoutMs)
 {
     stop();
     return start(timeoutMs);
+}
+
+void InspircdFixture::connectAndRegister(IRCService& engine, const QString& nick, Done done, bool tls) const
+{
+    engine.connect(host(), nick, tls ? IRCService::kTlsPort : IRCService::kPlainPort, tls, std::nullopt,
+                   [&engine, done](std::optional<AsyncError> e) {
+                       if (e)
+                           done(e);
+                       else
+                           engine.waitForRegistration(done);
+                   });
 }

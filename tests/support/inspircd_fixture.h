@@ -21,6 +21,7 @@
 // (the CA and certificate are made once per process).
 
 #include "config/deployment_settings.h"
+#include "utils/async.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -29,6 +30,7 @@
 
 #include <memory>
 
+class IRCService;
 class QTemporaryDir;
 
 class InspircdFixture {
@@ -70,6 +72,11 @@ public:
     QList<QSslCertificate> caCertificates() const;
     // The server's log so far (for failure messages).
     QString log() const;
+
+    // Connects `engine` here as `nick` (TLS on 6697, or plain on 6667) and
+    // calls `done` once it is registered, or with the connect or
+    // registration error.
+    void connectAndRegister(IRCService& engine, const QString& nick, Done done, bool tls = true) const;
 
     // Delivered settings with every IRC host pointing here and the CA as
     // extra bundle (what deploymentIniPath() holds).

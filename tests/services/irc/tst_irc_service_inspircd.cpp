@@ -17,18 +17,13 @@ struct Client {
     ManualTimeSource clock;
     IRCService engine { clock };
     QStringList raw;
-    std::optional<std::optional<AsyncError>> connected;
     std::optional<std::optional<AsyncError>> registered;
 
     Client() { engine.addDebugLogListener([this](const QString& l) { raw << l; }); }
 
     void start(const InspircdFixture& ircd, const QString& nick)
     {
-        engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt, [this](std::optional<AsyncError> e) {
-            connected = e;
-            if (!e)
-                engine.waitForRegistration([this](std::optional<AsyncError> r) { registered = r; });
-        });
+        ircd.connectAndRegister(engine, nick, [this](std::optional<AsyncError> r) { registered = r; });
     }
 
     // Timers of the engine run on the manual clock; move it with real time.

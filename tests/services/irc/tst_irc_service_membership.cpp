@@ -578,12 +578,7 @@ struct Client {
 
     void start(const InspircdFixture& ircd, const QString& nick)
     {
-        engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt, [this](std::optional<AsyncError> e) {
-            if (e)
-                registered = e;
-            else
-                engine.waitForRegistration([this](std::optional<AsyncError> r) { registered = r; });
-        });
+        ircd.connectAndRegister(engine, nick, [this](std::optional<AsyncError> r) { registered = r; });
     }
 
     const IRCChannel* sala() const { return engine.channel("#sala"); }
