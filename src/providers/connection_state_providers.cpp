@@ -9,51 +9,33 @@
 
 ChannelsNotifier::ChannelsNotifier(IRCService& irc) : _irc(&irc)
 {
-    for (const auto& [key, channel] : irc.channels)
-        _state.emplace_hint(_state.end(), key, channel.copy());
     // Dies with this holder; the engine outlives it anyway.
-    irc.addUserListListener([this](const QString& conversation) { _onUserListUpdate(conversation); }, this);
+    irc.conversations().addChangeListener([this](const ConversationChange& change) { _onChange(change); }, this);
+}
+
+const ChannelsNotifier::Map& ChannelsNotifier::state() const
+{
+    return _irc->conversations().conversations();
 }
 
 void ChannelsNotifier::updateChannels()
 {
-    Map fresh;
-    for (const auto& [key, channel] : _irc->channels)
-        fresh.emplace_hint(fresh.end(), key, channel.copy());
-    _state = std::move(fresh);
     emit changed();
 }
 
-void ChannelsNotifier::_onUserListUpdate(const QString& conversation)
+void ChannelsNotifier::_onChange(const ConversationChange& change)
 {
-    // The event may name a conversation by a spelling other than its key.
-    QString key = conversation;
-    const IRCChannel* live = _irc->channel(key);
-    if (!live) {
-        const QString normalized = IRCService::_normalizeChannelName(conversation);
-        if (const IRCChannel* byName = _irc->channel(normalized)) {
-            key = normalized;
-            live = byName;
-        } else if (_state.count(conversation.toLower())) {
-            key = conversation.toLower();
-        } else if (_state.count(normalized)) {
-            key = normalized;
-        }
+    using Kind = ConversationChange::Kind;
+    switch (change.kind) {
+    case Kind::MessageAppended:
+    case Kind::MessageReplaced:
+    case Kind::MessageRemoved:
+    case Kind::MessagesReset:
+        return;
+    default:
+        break;
     }
-
-    const auto held = _state.find(key);
-    if (!live) {
-        if (held == _state.end())
-            return;
-        _state.erase(held);
-    } else if (held == _state.end()) {
-        _state.emplace(key, live->copy());
-    } else {
-        if (held->second.sharesStateWith(*live))
-            return;
-        held->second = live->copy();
-    }
-    emit channelChanged(key);
+    emit channelChanged(change.key);
     emit changed();
 }
 

@@ -8,6 +8,7 @@
 #include "models/irc_channel.h"
 #include "models/whois_info.h"
 #include "providers/provider_scope.h"
+#include "services/irc/conversation_store.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,35 +25,31 @@ class TimeSource;
 // --- conversations --------------------------------------------------------------
 
 // The screens' view of the engine's conversations: conversation key ->
-// IRCChannel, in the engine's order. Each entry is a shallow copy (the
-// collections are implicitly shared), so the engine's own records are never
-// handed out and a refresh of one conversation costs O(1).
+// IRCChannel, in the engine's order. It holds no copies: state() is the
+// engine's own conversation map, read-only, and a change of the store is
+// passed on for the one conversation it touched. Messages are not a change
+// of this entry (the message store follows them).
 class APP_EXPORT ChannelsNotifier : public NotifierBase {
     Q_OBJECT
 public:
-    using Map = std::map<QString, IRCChannel>;
+    using Map = ConversationStore::Map;
 
     explicit ChannelsNotifier(IRCService& irc);
 
-    const Map& state() const { return _state; }
+    const Map& state() const;
 
-    // Takes a fresh copy of every conversation of the engine; always
-    // notifies, with changed() alone.
+    // Tells the readers to read everything again (changed() alone).
     void updateChannels();
-
-    // The engine's user-list event for one conversation: refreshes that
-    // conversation only and notifies (channelChanged, then changed) only
-    // when it differs from the copy held.
-    void _onUserListUpdate(const QString& conversation);
 
     IRCService* _irc = nullptr;
 
 signals:
-    // `key` was added, replaced or removed.
+    // `key` was added, removed, or its members, topic, modes, bans or pins
+    // changed.
     void channelChanged(const QString& key);
 
 private:
-    Map _state;
+    void _onChange(const ConversationChange& change);
 };
 
 // --- connection flag --------------------------------------------------------------

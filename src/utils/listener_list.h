@@ -38,16 +38,20 @@ public:
         e->callback = std::move(callback);
         e->hasContext = context != nullptr;
         e->context = context;
-        _entries.push_back(std::move(e));
-        return _entries.back()->handle;
+        auto next = std::make_shared<Entries>(*_entries);
+        next->push_back(std::move(e));
+        _entries = std::move(next);
+        return _nextHandle;
     }
 
     // Removes the entry of `handle`; an unknown handle changes nothing.
     void remove(ListenerHandle handle)
     {
-        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        for (auto it = _entries->begin(); it != _entries->end(); ++it) {
             if ((*it)->handle == handle) {
-                _entries.erase(it);
+                auto next = std::make_shared<Entries>(*_entries);
+                next->erase(next->begin() + (it - _entries->begin()));
+                _entries = std::move(next);
                 return;
             }
         }
@@ -55,12 +59,17 @@ public:
 
     void fire(Args... args)
     {
-        if (_entries.empty())
+        if (_entries->empty())
             return;
-        const std::vector<std::shared_ptr<Entry>> snapshot = _entries;
-        for (const auto& e : snapshot) {
-            if (e->hasContext && !e->context)
+        // The list is copied on write, so holding the current one is the
+        // snapshot: a fan-out per incoming line allocates nothing.
+        const std::shared_ptr<const Entries> snapshot = _entries;
+        bool sawDead = false;
+        for (const auto& e : *snapshot) {
+            if (e->hasContext && !e->context) {
+                sawDead = true;
                 continue;
+            }
             if (_policy == ListenerFailure::Stops) {
                 e->callback(args...);
             } else {
@@ -70,12 +79,13 @@ public:
                 }
             }
         }
-        pruneDeadContexts();
+        if (sawDead)
+            pruneDeadContexts();
     }
 
-    int size() const { return int(_entries.size()); }
-    bool isEmpty() const { return _entries.empty(); }
-    void clear() { _entries.clear(); }
+    int size() const { return int(_entries->size()); }
+    bool isEmpty() const { return _entries->empty(); }
+    void clear() { _entries = std::make_shared<const Entries>(); }
     ListenerFailure policy() const { return _policy; }
 
 private:
@@ -86,12 +96,16 @@ private:
         QPointer<QObject> context;
     };
 
+    using Entries = std::vector<std::shared_ptr<Entry>>;
+
     void pruneDeadContexts()
     {
-        std::erase_if(_entries, [](const auto& e) { return e->hasContext && !e->context; });
+        auto next = std::make_shared<Entries>(*_entries);
+        std::erase_if(*next, [](const auto& e) { return e->hasContext && !e->context; });
+        _entries = std::move(next);
     }
 
     ListenerFailure _policy;
     quint64 _nextHandle = 0;
-    std::vector<std::shared_ptr<Entry>> _entries;
+    std::shared_ptr<const Entries> _entries = std::make_shared<const Entries>();
 };

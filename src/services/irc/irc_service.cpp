@@ -89,18 +89,6 @@ bool IRCService::_isBotByHostOrNick(const QString& nick, const std::optional<QSt
     return robot_detection::isBotByHostOrNick(nick, host);
 }
 
-IRCChannel* IRCService::channel(const QString& key)
-{
-    auto it = channels.find(key);
-    return it == channels.end() ? nullptr : &it->second;
-}
-
-const IRCChannel* IRCService::channel(const QString& key) const
-{
-    auto it = channels.find(key);
-    return it == channels.end() ? nullptr : &it->second;
-}
-
 bool IRCService::isSafeCommandLine(QStringView line)
 {
     if (line.endsWith(u"\r\n"))

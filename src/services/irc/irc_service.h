@@ -4,6 +4,7 @@
 #include "models/irc_channel.h"
 #include "models/irc_message.h"
 #include "models/whois_info.h"
+#include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/paced_sender.h"
 #include "utils/async.h"
@@ -280,8 +281,6 @@ public:
     static QString _normalizeMultilineForCompare(const QString& text);
     void _failLatestPendingInChannel(const QString& key);
 
-    QHash<QString, IRCMessage> pinnedMessagesById;
-    QHash<QString, QSet<QString>> pinnedIdsByConversation;
     QSet<QString> pinsLoadedConversations;
     // pendingId -> the timer that will write the held-back message.
     std::map<QString, std::unique_ptr<Timer>> delayedSendTimers;
@@ -314,7 +313,12 @@ public:
     void _handleJoinRejected(const QString& channel, const QString& text, const QString& numeric);
     // Applies a MODE change ("+o-v", arguments) to a channel record, using
     // the channel's membership prefix model. True when something changed.
-    bool _applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments);
+    // `changedMembers` gets the (lower-cased) nicks whose prefixes changed;
+    // `modesChanged` whether anything but membership prefixes changed.
+    static bool _applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments,
+                                        QStringList* changedMembers = nullptr, bool* modesChanged = nullptr);
+    // The same on a conversation of the store, announcing what changed.
+    bool _applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments);
     // None for an absent or empty name, else the normalised channel name.
     static std::optional<QString> _getChannelKey(const std::optional<QString>& name);
     // [/public: membership]
@@ -491,7 +495,6 @@ public:
     int _nickAttempts = 0;
     std::optional<QString> zncUsername;
     std::optional<QString> currentChannel;
-    std::map<QString, IRCChannel> channels;
     QHash<QString, WhoisInfo> whoisCache;
     QHash<QString, WhoisInfo> pendingWhois;
     QHash<QString, qint64> lastPrivateSendAt;
@@ -517,9 +520,6 @@ public:
     bool storedUseTls = true;
     std::optional<QString> _sessionNickname;
     std::optional<QString> sessionIdentifyPassword;
-    QStringList sessionChannels;
-    QSet<QString> joinedChannels;
-    QSet<QString> pendingJoins;
     bool isReconnecting = false;
     bool userDisconnected = false;
     int reconnectAttempts = 0;
@@ -534,8 +534,10 @@ public:
     QSet<QString> _typingShownTo;
 
     TimeSource& time() const { return _time; }
-    IRCChannel* channel(const QString& key);
-    const IRCChannel* channel(const QString& key) const;
+    // The conversations and what is joined: read here, changes announced by
+    // the store; only the engine writes them.
+    const ConversationStore& conversations() const { return _store; }
+    const IRCChannel* channel(const QString& key) const { return _store.find(key); }
 
 private:
     static TimeSource& defaultTimeSource();
@@ -568,7 +570,7 @@ private:
 
     // outgoing
     IRCMessage _makeEcho(const QString& key, const QString& text, bool isAction, const std::optional<QString>& replyTo);
-    void _appendEcho(const QString& key, const IRCMessage& echo);
+    void _appendEcho(const QString& key, IRCMessage echo);
     void _ensureConversation(const QString& key);
     bool _sendWirePrivmsg(const QString& target, const QString& text, const std::optional<QString>& replyTo);
     void _sendWireNotice(const QString& target, const QString& text);
@@ -641,7 +643,10 @@ private:
     void _handleTopicReply(const IrcLine& p);
     void _handleInvite(const IrcLine& p);
     void _whoisIfUnknownLater(const QString& nick);
-    void _addMembershipLine(IRCChannel& channel, const QString& nick, const QString& text, bool withId = true);
+    void _addMembershipLine(const QString& key, const QString& nick, const QString& text, bool withId = true);
+    // Appends to a conversation of the store; a message that pushes out the
+    // oldest one also drops that one's pin. Returns whether it was appended.
+    bool _appendToConversation(const QString& key, IRCMessage& message);
     std::optional<QString> _channelKeyIgnoringCase(const QString& normalized) const;
     // [/private: membership]
     // [private: queries]
@@ -726,6 +731,7 @@ private:
     static void _addQueryHandlers(DispatchTable& table);
 
     TimeSource& _time;
+    ConversationStore _store;
     std::vector<Done> _connectWaiters;
     int _erroneousNickCount = 0;
     QString _requestedHost;  // host given to connect()

@@ -66,9 +66,9 @@ void IRCService::partChannel(const QString& name)
 {
     const QString key = _normalizeChannelName(name);
     _untrackSessionChannel(key);
-    joinedChannels.remove(key);
-    pendingJoins.remove(key);
-    const bool removed = channels.erase(key) > 0;
+    _store._joined.remove(key);
+    _store._pendingJoins.remove(key);
+    const bool removed = _store.remove(key);
     debugConsole("🚪 [IRC] partChannel(", key, "): canal local eliminado=", removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
     _sendCommand(QStringLiteral("PART ") + key);

@@ -87,7 +87,7 @@ void IRCService::_flushChathistoryBatch()
 
     // A private conversation keeps the peer's nick as its key.
     const QString key = target.startsWith(QLatin1Char('#')) ? _normalizeChannelName(target) : target.toLower();
-    if (IRCChannel* ch = channel(key); ch && !page.isEmpty()) {
+    if (const IRCChannel* ch = channel(key); ch && !page.isEmpty()) {
         QList<IRCMessage> fresh;
         for (const IRCMessage& m : page) {
             const auto id = m.messageId();
@@ -98,7 +98,7 @@ void IRCService::_flushChathistoryBatch()
             QList<IRCMessage> merged = ch->messages();
             merged.append(fresh);
             std::stable_sort(merged.begin(), merged.end(), byTime);
-            ch->setMessages(merged);
+            _store.setMessages(key, merged);
         }
     }
     _afterHistoryPage(key);

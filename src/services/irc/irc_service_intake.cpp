@@ -104,8 +104,11 @@ void IRCService::_handleISupport(const IrcLine& p)
             const auto model = PrefixModel::parse(w.mid(7).toString());
             if (model) {
                 _prefixModel = *model;
-                for (auto& [key, ch] : channels)
-                    ch.setPrefixModel(_prefixModel);
+                QStringList keys;
+                for (const auto& [key, ch] : _store.conversations())
+                    keys << key;
+                for (const QString& key : keys)
+                    _store.setPrefixModel(key, _prefixModel);
             }
         }
     }

@@ -55,8 +55,8 @@ void IRCService::_onDisconnect(const QString& reason)
     if (!userDisconnected)
         _registrationFailed(QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')'));
     _notifyLagListeners(0);
-    channels.clear();
-    pendingJoins.clear();
+    _store.clear();
+    _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
     _discardOpenBatch(); // its end will never come on this connection
     currentChannel.reset();
@@ -127,8 +127,8 @@ void IRCService::_performReconnect(const QString& reason)
     isConnected = false;
     _isRegistered = false;
     currentServer.reset();
-    joinedChannels.clear();
-    pendingJoins.clear();
+    _store._joined.clear();
+    _store._pendingJoins.clear();
 
     QPointer<IRCService> self(this);
     auto failed = [this](const AsyncError& error) {
@@ -178,7 +178,7 @@ void IRCService::_restoreSessionAfterReconnect()
             }
         });
     }
-    const QStringList names = sessionChannels;
+    const QStringList names = _store._sessionChannels;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i];
         _time.singleShot(kRestoreJoinFirstMs + i * kRestoreJoinSpacingMs, this, [this, name] {
@@ -287,11 +287,11 @@ void IRCService::disconnect(const QString& reason, Done done)
         currentServer.reset();
     }
 
-    channels.clear();
+    _store.clear();
     currentChannel.reset();
-    sessionChannels.clear();
-    joinedChannels.clear();
-    pendingJoins.clear();
+    _store._sessionChannels.clear();
+    _store._joined.clear();
+    _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
     _stopConnectionTimers();
     _hasAutoJoinedOrbelnet = false;

@@ -52,7 +52,7 @@ bool IRCService::_isListedInChannelUsers(const QString& normalizedName) const
 
 bool IRCService::_channelJoinConfirmed(const QString& normalizedName) const
 {
-    return joinedChannels.contains(normalizedName) || _isListedInChannelUsers(normalizedName);
+    return _store._joined.contains(normalizedName) || _isListedInChannelUsers(normalizedName);
 }
 
 void IRCService::_trackSessionChannel(const QString& name)
@@ -60,22 +60,22 @@ void IRCService::_trackSessionChannel(const QString& name)
     if (!name.startsWith(QLatin1Char('#')))
         return;
     const QString n = _normalizeChannelName(name);
-    sessionChannels.removeAll(n);
-    sessionChannels.append(n);
+    _store._sessionChannels.removeAll(n);
+    _store._sessionChannels.append(n);
 }
 
 void IRCService::_untrackSessionChannel(const QString& name)
 {
     if (!name.startsWith(QLatin1Char('#')))
         return;
-    sessionChannels.removeAll(_normalizeChannelName(name));
+    _store._sessionChannels.removeAll(_normalizeChannelName(name));
 }
 
 void IRCService::configureSessionRecovery(const QStringList& names, std::optional<QString> password)
 {
     if (password && !password->trimmed().isEmpty())
         sessionIdentifyPassword = password->trimmed();
-    sessionChannels = _normalizeRestorableChannels(names);
+    _store._sessionChannels = _normalizeRestorableChannels(names);
 }
 
 void IRCService::joinChannel(const QString& name, std::optional<QString> key)
@@ -109,12 +109,12 @@ void IRCService::_storeChannel(IRCChannel ch)
 {
     ch.setPrefixModel(_prefixModel);
     const QString key = ch.name();
-    channels.insert_or_assign(key, std::move(ch));
+    _store.put(key, std::move(ch));
 }
 
 void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
 {
-    pendingJoins.insert(n);
+    _store._pendingJoins.insert(n);
     currentChannel = n;
     std::optional<QString> trimmedKey;
     if (key && !key->trimmed().isEmpty())
@@ -127,17 +127,17 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
     const bool written = _isRegistered && _trySendCommand(QStringLiteral("JOIN ") + n + keyText);
     if (written) {
         _time.singleShot(kJoinConfirmFallbackMs, this, [this, n] {
-            if (pendingJoins.contains(n) && !joinedChannels.contains(n)) {
-                joinedChannels.insert(n);
-                pendingJoins.remove(n);
+            if (_store._pendingJoins.contains(n) && !_store._joined.contains(n)) {
+                _store._joined.insert(n);
+                _store._pendingJoins.remove(n);
                 _notifyUserListListeners(n);
             }
         });
     }
 
-    if (IRCChannel* ch = channel(n)) {
+    if (_store.contains(n)) {
         if (trimmedKey)
-            ch->setKey(trimmedKey);
+            _store.setKey(n, trimmedKey);
     } else {
         IRCChannel created(n);
         created.setKey(trimmedKey);

@@ -50,21 +50,24 @@ void IRCService::_addMembershipHandlers(DispatchTable& t)
     t.insert(u"INVITE", [](IRCService& s, const IrcLine& l) { s._handleInvite(l); });
 }
 
-void IRCService::_addMembershipLine(IRCChannel& ch, const QString& nick, const QString& text, bool withId)
+void IRCService::_addMembershipLine(const QString& key, const QString& nick, const QString& text, bool withId)
 {
+    const IRCChannel* ch = channel(key);
+    if (!ch)
+        return;
     IRCMessage::Options options { .isSystem = true };
     if (withId)
         options.messageId = IRCMessage::generateMessageId();
-    const IRCMessage message(nick, ch.name(), text, _time.nowMs(), options);
-    ch.addMessage(message);
+    IRCMessage message(nick, ch->name(), text, _time.nowMs(), options);
+    _appendToConversation(key, message);
     _notifyMessageListeners(message);
 }
 
 std::optional<QString> IRCService::_channelKeyIgnoringCase(const QString& normalized) const
 {
-    if (channels.contains(normalized))
+    if (_store.contains(normalized))
         return normalized;
-    for (const auto& [key, ch] : channels) {
+    for (const auto& [key, ch] : _store.conversations()) {
         if (key.compare(normalized, Qt::CaseInsensitive) == 0)
             return key;
     }
@@ -95,7 +98,7 @@ void IRCService::_handleJoin(const IrcLine& p)
         debugConsole("⚠️ [IRC] Invalid channel name in JOIN: ", ch);
         return;
     }
-    if (!channels.contains(ch)) {
+    if (!_store.contains(ch)) {
         _storeChannel(IRCChannel(ch));
         _ensurePinnedFromHistory(ch);
     }
@@ -105,18 +108,17 @@ void IRCService::_handleJoin(const IrcLine& p)
     if (own) {
         _resetFollowUpAnswers(ch);
         currentChannel = ch;
-        joinedChannels.insert(ch);
-        pendingJoins.remove(ch);
+        _store._joined.insert(ch);
+        _store._pendingJoins.remove(ch);
     }
 
     QString shownNick = sender;
     if (!IRCService::_isHostLikeName(sender)) {
-        IRCChannel& record = channels.at(ch);
-        const bool known = record.hasUser(sender);
+        const bool known = channel(ch)->hasUser(sender);
         std::optional<QString> host;
         if (p.host())
             host = p.host()->toString();
-        shownNick = record.addUser(sender, host);
+        shownNick = _store.addUser(ch, sender, host);
         if (!known)
             _whoisIfUnknownLater(sender);
         if (!own)
@@ -124,8 +126,7 @@ void IRCService::_handleJoin(const IrcLine& p)
         _notifyUserListListeners(ch);
     }
 
-    if (IRCChannel* record = channel(ch))
-        _addMembershipLine(*record, shownNick, QStringLiteral("→ se unió al canal"));
+    _addMembershipLine(ch, shownNick, QStringLiteral("→ se unió al canal"));
 
     if (!own)
         return;
@@ -149,23 +150,23 @@ void IRCService::_handlePart(const IrcLine& p)
     if (p.paramCount() < 1)
         return;
     const QString ch = _normalizeChannelName(p.param(0).toString());
-    IRCChannel* record = channel(ch);
+    const IRCChannel* record = channel(ch);
     if (!record)
         return;
     const QString sender = p.nick().toString();
     const bool own = isOwnNick(sender);
     const QString shownNick = record->storedNick(sender).value_or(sender);
-    record->removeUser(sender);
-    _addMembershipLine(*record, shownNick, QStringLiteral("← dejó el canal"));
+    _store.removeUser(ch, sender);
+    _addMembershipLine(ch, shownNick, QStringLiteral("← dejó el canal"));
     _notifyUserListListeners(ch);
     if (!own)
         return;
-    joinedChannels.remove(ch);
+    _store._joined.remove(ch);
     if (ch == kMainChannel)
         userPartedChannels.insert(kMainChannel);
     // A channel the server took us out of must not come back on reconnect.
     _untrackSessionChannel(ch);
-    channels.erase(ch);
+    _store.remove(ch);
     _notifyUserListListeners(ch);
 }
 
@@ -174,24 +175,24 @@ void IRCService::_handleKick(const IrcLine& p)
     if (p.paramCount() < 2)
         return;
     const QString ch = _normalizeChannelName(p.param(0).toString());
-    IRCChannel* record = channel(ch);
+    const IRCChannel* record = channel(ch);
     if (!record)
         return;
     const QString victim = p.param(1).toString();
-    record->removeUser(victim);
+    _store.removeUser(ch, victim);
     const QString reason = p.paramCount() >= 3 ? p.restFrom(2) : QString();
     QString text = QStringLiteral("⊘ expulsó a ") + victim;
     if (!reason.isEmpty())
         text += QStringLiteral(" — ") + reason;
-    _addMembershipLine(*record, p.nick().toString(), text);
+    _addMembershipLine(ch, p.nick().toString(), text);
     _notifyUserListListeners(ch);
 
     if (!isOwnNick(victim))
         return;
-    pendingJoins.remove(ch);
-    joinedChannels.remove(ch);
+    _store._pendingJoins.remove(ch);
+    _store._joined.remove(ch);
     _untrackSessionChannel(ch);
-    if (channels.erase(ch))
+    if (_store.remove(ch))
         _notifyUserListListeners(ch);
     if (currentChannel == ch)
         currentChannel.reset();
@@ -203,13 +204,13 @@ void IRCService::_handleQuit(const IrcLine& p)
 {
     const QString sender = p.nick().toString();
     QStringList touched;
-    for (auto& [key, record] : channels) {
-        const auto stored = record.storedNick(sender);
-        if (!stored)
-            continue;
-        record.removeUser(sender);
-        _addMembershipLine(record, *stored, QStringLiteral("✕ salió del canal (desconectado)"), false);
-        touched << key;
+    for (const auto& [key, record] : _store.conversations())
+        if (record.hasUser(sender))
+            touched << key;
+    for (const QString& key : touched) {
+        const QString stored = channel(key)->storedNick(sender).value_or(sender);
+        _store.removeUser(key, sender);
+        _addMembershipLine(key, stored, QStringLiteral("✕ salió del canal (desconectado)"), false);
     }
     for (const QString& key : touched)
         _notifyUserListListeners(key);
@@ -233,12 +234,16 @@ void IRCService::_handleNick(const IrcLine& p)
         _sessionNickname = newNick;
     }
     QStringList renamed;
-    for (auto& [key, record] : channels) {
-        const auto stored = record.storedNick(oldNick);
-        if (!stored || !record.renameUser(oldNick, newNick))
+    QStringList holding;
+    for (const auto& [key, record] : _store.conversations())
+        if (record.hasUser(oldNick))
+            holding << key;
+    for (const QString& key : holding) {
+        const QString stored = channel(key)->storedNick(oldNick).value_or(oldNick);
+        if (!_store.renameUser(key, oldNick, newNick))
             continue;
         if (!own)
-            _addMembershipLine(record, *stored, QStringLiteral("ahora es ") + newNick);
+            _addMembershipLine(key, stored, QStringLiteral("ahora es ") + newNick);
         renamed << key;
     }
     for (const QString& key : renamed)
@@ -274,7 +279,7 @@ void IRCService::_handleNamesReply(const IrcLine& p)
     const auto trailing = p.trailing();
     if (!trailing)
         return;
-    IRCChannel& record = channels.at(*key);
+    const IRCChannel& record = *channel(*key);
     const PrefixModel& model = record.prefixModel();
     const QStringList names = trailing->toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& raw : names) {
@@ -301,10 +306,10 @@ void IRCService::_handleNamesReply(const IrcLine& p)
         if (record.hasUser(name)) {
             // A name without prefixes leaves the member's prefixes alone.
             if (mode || host)
-                record.addUser(name, host, mode);
+                _store.addUser(*key, name, host, mode);
             continue;
         }
-        record.addUser(name, host, mode);
+        _store.addUser(*key, name, host, mode);
         _whoisIfUnknownLater(name);
     }
     _notifyUserListListeners(*key);
@@ -315,16 +320,16 @@ void IRCService::_handleEndOfNames(const IrcLine& p)
     if (p.paramCount() < 2)
         return;
     const QString ch = _normalizeChannelName(p.param(1).toString());
-    if (!channels.contains(ch))
+    if (!_store.contains(ch))
         return;
     if (_isListedInChannelUsers(ch)) {
-        joinedChannels.insert(ch);
-        pendingJoins.remove(ch);
+        _store._joined.insert(ch);
+        _store._pendingJoins.remove(ch);
     }
     _notifyUserListListeners(ch);
     _time.singleShot(kWhoAfterNamesMs, this, [this, ch] {
-        if (channels.contains(ch))
-            _sendFollowUp(QStringLiteral("WHO ") + ch, [this, ch] { return channels.contains(ch); });
+        if (_store.contains(ch))
+            _sendFollowUp(QStringLiteral("WHO ") + ch, [this, ch] { return _store.contains(ch); });
     });
 }
 
@@ -333,7 +338,7 @@ void IRCService::_handleMode(const IrcLine& p)
     if (p.paramCount() < 2 || !p.param(0).startsWith(u'#'))
         return;
     const QString ch = _normalizeChannelName(p.param(0).toString());
-    IRCChannel* record = channel(ch);
+    const IRCChannel* record = channel(ch);
     if (!record)
         return;
     QString modes = p.param(1).toString();
@@ -346,7 +351,7 @@ void IRCService::_handleMode(const IrcLine& p)
         if (!p.param(i).isEmpty())
             arguments << p.param(i).toString();
     }
-    if (_applyChannelModeString(*record, modes, arguments))
+    if (_applyModeStringToConversation(ch, modes, arguments))
         _notifyUserListListeners(ch);
 }
 
@@ -357,13 +362,12 @@ void IRCService::_handleTopic(const IrcLine& p)
     const QString ch = _normalizeChannelName(p.param(0).toString());
     const auto trailing = p.trailing();
     const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
-    IRCChannel* record = channel(ch);
+    const IRCChannel* record = channel(ch);
     if (!record)
         return;
-    record->setTopic(topic);
+    _store.setTopic(ch, topic);
     topicListeners.fire(ch);
-    if ((record = channel(ch)))
-        _addMembershipLine(*record, p.nick().toString(), QStringLiteral("Topic: ") + topic);
+    _addMembershipLine(ch, p.nick().toString(), QStringLiteral("Topic: ") + topic);
 }
 
 void IRCService::_handleTopicReply(const IrcLine& p)
@@ -379,7 +383,7 @@ void IRCService::_handleTopicReply(const IrcLine& p)
     const auto trailing = p.trailing();
     const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
     if (const auto key = _channelKeyIgnoringCase(ch)) {
-        channels.at(*key).setTopic(topic);
+        _store.setTopic(*key, topic);
         topicListeners.fire(*key);
         return;
     }

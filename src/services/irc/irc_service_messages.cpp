@@ -149,20 +149,20 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         _ensurePinnedFromHistory(key);
         created = true;
     }
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
 
     // 4. The sender is in the channel.
+    // A known sender whose host is unchanged changes nothing and tells
+    // nobody; only a new member or a new host is a change of the user list.
     QString storedSender = sender;
     if (isChannel && !inBatch) {
         const auto host = p.host();
-        if (!ch->hasUser(sender)) {
-            storedSender = ch->addUser(sender, host ? std::optional<QString>(host->toString()) : std::nullopt);
-            _notifyUserListListeners(key);
-        } else if (host) {
-            storedSender = ch->addUser(sender, host->toString());
-            _notifyUserListListeners(key);
+        const std::optional<QString> stored = ch->storedNick(sender);
+        if (stored && (!host || ch->userHost(*stored) == *host)) {
+            storedSender = *stored;
         } else {
-            storedSender = ch->storedNick(sender).value_or(sender);
+            storedSender = _store.addUser(key, sender, host ? std::optional<QString>(host->toString()) : std::nullopt);
+            _notifyUserListListeners(key);
         }
     }
 
@@ -252,7 +252,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         if (c.startsWith(QLatin1String("GIFT ")) && c.split(QLatin1Char('|')).size() >= 4) {
             IRCMessage gift(storedSender, ch->name(), kZeroWidthSpace + c + kZeroWidthSpace, _time.nowMs(),
                             { .messageId = IRCMessage::generateMessageId() });
-            ch->addMessage(gift);
+            _appendToConversation(key, gift);
             _notifyMessageListeners(gift);
             return;
         }
@@ -267,14 +267,12 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         o.replyToMessageId = replyTag;
     else if (!suffix.replyId.isNull())
         o.replyToMessageId = suffix.replyId;
-    const IRCMessage message(storedSender, ch->name(), text, serverTime(p).value_or(_time.nowMs()), o);
+    IRCMessage message(storedSender, ch->name(), text, serverTime(p).value_or(_time.nowMs()), o);
     if (inBatch) {
         chathistoryBatchMessages.append(message);
     } else {
-        if (ch->addMessage(message)) {
-            _applyPinnedFromHistory(key);
+        if (_appendToConversation(key, message))
             _saveToHistory(message);
-        }
         _notifyMessageListeners(message);
     }
     (void)toUs;
@@ -283,7 +281,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
 
 void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QString& text, bool isAction)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return;
     const QString own = currentNick.value_or(QString());
@@ -321,7 +319,7 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
         o.messageId = msgid;
         o.pendingId = *localId; // tells listeners which local copy this replaces
         const IRCMessage confirmed(m.nick(), m.channel(), m.message(), serverTime(p).value_or(m.time()), o);
-        ch->replaceMessage(i, confirmed);
+        _store.replaceMessage(key, i, confirmed);
         _replaceInHistory(*localId, confirmed);
         _notifyMessageListeners(confirmed);
         return;
@@ -372,9 +370,9 @@ void IRCService::_handleNotice(const IrcLine& p)
     if (toUs && sender.compare(nickService, Qt::CaseInsensitive) == 0) {
         if (!channel(nickService))
             _storeChannel(IRCChannel(nickService));
-        IRCChannel* ch = channel(nickService);
-        const IRCMessage m(nickService, ch->name(), text, _time.nowMs());
-        ch->addMessage(m);
+        const IRCChannel* ch = channel(nickService);
+        IRCMessage m(nickService, ch->name(), text, _time.nowMs());
+        _appendToConversation(nickService, m);
         _notifyMessageListeners(m);
         return;
     }
@@ -409,7 +407,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         _storeChannel(IRCChannel(key));
         _ensurePinnedFromHistory(key);
     }
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     // 12. Our own action, echoed.
     if (fromUs && isAction) {
         const auto& list = ch->messages();
@@ -424,9 +422,9 @@ void IRCService::_handleNotice(const IrcLine& p)
         return;
     }
     // 13. Shown, not saved.
-    const IRCMessage m(ch->storedNick(sender).value_or(sender), ch->name(), text, _time.nowMs(),
-                       { .isAction = isAction, .messageId = IRCMessage::generateMessageId() });
-    ch->addMessage(m);
+    IRCMessage m(ch->storedNick(sender).value_or(sender), ch->name(), text, _time.nowMs(),
+                 { .isAction = isAction, .messageId = IRCMessage::generateMessageId() });
+    _appendToConversation(key, m);
     _notifyMessageListeners(m);
 }
 

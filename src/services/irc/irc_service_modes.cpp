@@ -25,8 +25,25 @@ std::optional<QString> IRCService::_getChannelKey(const std::optional<QString>& 
     return _normalizeChannelName(*name);
 }
 
-bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments)
+bool IRCService::_applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments)
 {
+    IRCChannel* ch = _store._find(key);
+    if (!ch)
+        return false;
+    QStringList members;
+    bool modesChanged = false;
+    const bool changed = _applyChannelModeString(*ch, modes, arguments, &members, &modesChanged);
+    for (const QString& nick : members)
+        _store._announce(ConversationChange::Kind::MemberChanged, key, -1, ch->storedNick(nick).value_or(nick));
+    if (modesChanged)
+        _store._announce(ConversationChange::Kind::ModesChanged, key);
+    return changed;
+}
+
+bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments,
+                                         QStringList* changedMembers, bool* modesChanged)
+{
+    bool membersOnly = true;
     bool plus = true;
     qsizetype next = 0;
     bool changed = false;
@@ -51,14 +68,15 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
             if (!ch.hasUser(nick))
                 continue;
             const QChar prefix = model.prefixForMode(c);
-            if (plus)
-                ch.addUserPrefix(nick, prefix);
-            else
-                ch.removeUserPrefix(nick, prefix);
+            if (plus ? ch.addUserPrefix(nick, prefix) : ch.removeUserPrefix(nick, prefix)) {
+                if (changedMembers && !changedMembers->contains(nick))
+                    changedMembers->append(nick);
+            }
             changed = true;
             continue;
         }
         const QString letter(c);
+        membersOnly = false;
         switch (c.unicode()) {
         case u'o': case u'v': case u'h': case u'a': case u'q':
             // Membership letters this server does not rank still carry a
@@ -102,6 +120,10 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
             ch.removeChannelMode(letter);
         changed = true;
     }
+    // Key and limit changes do not always change the letter set, so any
+    // non-member mode counts as a change of the modes for the readers.
+    if (modesChanged)
+        *modesChanged = changed && !membersOnly;
     return changed;
 }
 
@@ -119,25 +141,25 @@ void IRCService::toggleChannelMode(const QString& channel, const QString& mode, 
 void IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
 {
     const QString ch = _normalizeChannelName(channel);
-    IRCChannel* record = this->channel(ch);
+    const IRCChannel* record = this->channel(ch);
     if (!limit || *limit < 1) {
         if (record)
-            record->setLimit(std::nullopt);
+            _store.setLimit(ch, std::nullopt);
         _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l"));
         return;
     }
     if (record)
-        record->setLimit(limit);
+        _store.setLimit(ch, limit);
     _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit));
 }
 
 void IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
 {
     const QString ch = _normalizeChannelName(channel);
-    IRCChannel* record = this->channel(ch);
+    const IRCChannel* record = this->channel(ch);
     if (key && !key->isEmpty()) {
         if (record)
-            record->setKey(key);
+            _store.setKey(ch, key);
         _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key);
         return;
     }
@@ -147,14 +169,13 @@ void IRCService::setChannelKey(const QString& channel, const std::optional<QStri
     else
         _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k"));
     if ((record = this->channel(ch)))
-        record->setKey(std::nullopt);
+        _store.setKey(ch, std::nullopt);
 }
 
 void IRCService::requestBanList(const QString& channel)
 {
     const QString ch = _normalizeChannelName(channel);
-    if (IRCChannel* record = this->channel(ch))
-        record->clearBans();
+    _store.clearBans(ch);
     _notifyUserListListeners(ch);
     _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
 }
@@ -177,10 +198,10 @@ QString IRCService::joinRejectTitle(const QString& numeric)
 void IRCService::abandonLocalChannel(const QString& channel)
 {
     const QString key = _normalizeChannelName(channel);
-    pendingJoins.remove(key);
-    joinedChannels.remove(key);
+    _store._pendingJoins.remove(key);
+    _store._joined.remove(key);
     _untrackSessionChannel(key);
-    channels.erase(key);
+    _store.remove(key);
     if (_getChannelKey(currentChannel) == key)
         currentChannel.reset();
     _notifyUserListListeners(key);

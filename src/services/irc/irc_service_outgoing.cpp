@@ -43,11 +43,11 @@ IRCMessage IRCService::_makeEcho(const QString& key, const QString& text, bool i
                       _time.nowMs(), o);
 }
 
-void IRCService::_appendEcho(const QString& key, const IRCMessage& echo)
+void IRCService::_appendEcho(const QString& key, IRCMessage echo)
 {
-    if (IRCChannel* ch = channel(key)) {
+    if (channel(key)) {
         // Our own side of the conversation is history too.
-        if (ch->addMessage(echo))
+        if (_appendToConversation(key, echo))
             _saveToHistory(echo);
     }
     _notifyMessageListeners(echo);
@@ -205,7 +205,7 @@ void IRCService::sendAme(const QString& text)
     if (!_hasActiveConnection() || text.trimmed().isEmpty())
         return;
     QStringList keys;
-    for (const auto& [key, ch] : channels)
+    for (const auto& [key, ch] : _store.conversations())
         if (key.startsWith(QLatin1Char('#')))
             keys << key;
     for (const QString& key : keys) {
@@ -273,7 +273,7 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
         }
         _doJoinChannel(key);
         _poll(_time.nowMs() + kSendWaitMs,
-              [this, key] { return joinedChannels.contains(key) || _isListedInChannelUsers(key); },
+              [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
               std::move(result));
     });
 }
@@ -314,7 +314,7 @@ void IRCService::_awaitMessageEcho(const QString& key, const QString& text, std:
 
 void IRCService::_removePendingMatchingMessage(const QString& key, const QString& text)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return;
     const auto& list = ch->messages();
@@ -323,7 +323,7 @@ void IRCService::_removePendingMatchingMessage(const QString& key, const QString
         if (!m.isPending() || normalizeBreaks(m.message()) != normalizeBreaks(text))
             continue;
         const std::optional<QString> pendingId = m.pendingId();
-        ch->removeMessageAt(i);
+        _store.removeMessageAt(key, i);
         if (pendingId)
             pendingRemovalListeners.fire(key, *pendingId);
         return;

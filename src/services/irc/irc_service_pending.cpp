@@ -70,7 +70,7 @@ bool IRCService::confirmPendingMessage(const QString& target, const QString& tex
                                        const std::optional<QString>& serverMsgId)
 {
     const QString key = target.startsWith(QLatin1Char('#')) ? _normalizeChannelName(target) : target.trimmed().toLower();
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
     const QString wanted = text.trimmed();
@@ -85,7 +85,7 @@ bool IRCService::confirmPendingMessage(const QString& target, const QString& tex
         if (serverMsgId && !serverMsgId->isEmpty())
             c.messageId = *serverMsgId;
         const IRCMessage copy = m.copyWith(c);
-        ch->replaceMessage(i, copy);
+        _store.replaceMessage(key, i, copy);
         _notifyMessageListeners(copy);
         _notifyUserListListeners(key);
         return true;
@@ -96,14 +96,14 @@ bool IRCService::confirmPendingMessage(const QString& target, const QString& tex
 bool IRCService::removePendingMessage(const QString& conversation, const QString& pendingId)
 {
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
     _cancelDelayedSend(pendingId);
     const auto& list = ch->messages();
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].isPending() && list[i].pendingId() == pendingId) {
-            ch->removeMessageAt(i);
+            _store.removeMessageAt(key, i);
             pendingRemovalListeners.fire(key, pendingId);
             return true;
         }
@@ -183,14 +183,14 @@ void IRCService::_confirmPendingLater(const QString& key, const QString& pending
 
 bool IRCService::_editPendingMessage(const QString& key, qsizetype index, const QString& newText)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     const IRCMessage old = ch->messages().at(index);
     const QString pendingId = *old.pendingId();
     const bool waiting = delayedSendTimers.find(pendingId) != delayedSendTimers.end();
     _cancelDelayedSend(pendingId);
 
     const IRCMessage copy = old.copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
 
     const int delay = old.delaySeconds().value_or(0);
@@ -218,7 +218,7 @@ bool IRCService::_editPendingMessage(const QString& key, qsizetype index, const 
 bool IRCService::setMessageExpiration(const QString& conversation, const QString& messageId, qint64 durationMs)
 {
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
         return false;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -226,7 +226,7 @@ bool IRCService::setMessageExpiration(const QString& conversation, const QString
         return false;
     const qint64 duration = qMax<qint64>(0, durationMs);
     const IRCMessage copy = ch->messages().at(index).copyWith({ .expiresAt = _time.nowMs() + duration });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
     _time.singleShot(duration, this, [this, key, messageId] { _expireMessage(key, messageId); });
     return true;
@@ -236,17 +236,17 @@ void IRCService::_checkExpiredMessages()
 {
     const qint64 now = _time.nowMs();
     QList<std::pair<QString, QString>> due;
-    for (const auto& [key, ch] : channels)
+    for (const auto& [key, ch] : _store.conversations())
         for (const IRCMessage& m : ch.messages())
             if (m.expiresAt() && *m.expiresAt() < now)
-                due.append({ key, m.messageId().value_or(QString()) });
+                due.append(std::pair<QString, QString>(key, m.messageId().value_or(QString())));
     for (const auto& [key, id] : due)
         _expireMessage(key, id);
 }
 
 void IRCService::_expireMessage(const QString& key, const QString& messageId)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return;
     const qint64 now = _time.nowMs();
@@ -267,9 +267,9 @@ void IRCService::_expireMessage(const QString& key, const QString& messageId)
     const auto expiresAt = ch->messages().at(index).expiresAt();
     if (expiresAt && now < *expiresAt)
         return;
-    ch->removeMessageAt(index);
+    _store.removeMessageAt(key, index);
     if (!messageId.isEmpty())
-        ch->removePinnedMessageId(messageId);
+        _store.removePinnedMessageId(key, messageId);
     addSystemMessage(key, QStringLiteral("Mensaje temporal eliminado"));
     _notifyUserListListeners(key);
 }

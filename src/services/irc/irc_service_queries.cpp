@@ -112,12 +112,11 @@ void IRCService::_handleWhoisUser(const IrcLine& p)
     pendingWhois.insert(nick, WhoisInfo(nick, o));
 
     QStringList touched;
-    for (auto& [key, ch] : channels) {
-        if (ch.hasUser(nick)) {
-            ch.addUser(nick, host);
+    for (const auto& [key, ch] : _store.conversations())
+        if (ch.hasUser(nick))
             touched << key;
-        }
-    }
+    for (const QString& key : touched)
+        _store.addUser(key, nick, host);
     for (const QString& key : touched)
         _notifyUserListListeners(key);
 }
@@ -232,8 +231,8 @@ void IRCService::_handleWhoReply(const IrcLine& p)
         { QStringLiteral("realname"), p.paramCount() >= 9 ? p.restFrom(8) : QString() },
     });
     const QString key = _normalizeChannelName(channelName);
-    if (IRCChannel* ch = channel(key)) {
-        ch->addUser(nick, host, _parseWhoChannelStatus(status));
+    if (_store.contains(key)) {
+        _store.addUser(key, nick, host, _parseWhoChannelStatus(status));
         _notifyUserListListeners(key);
     }
 }
@@ -261,7 +260,7 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
     if (p.paramCount() < 3 || !p.param(1).startsWith(u'#'))
         return;
     const QString key = _normalizeChannelName(p.param(1).toString());
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return;
     const QString modes = withoutFirstColon(p.param(2));
@@ -271,10 +270,10 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
     // The reply is the whole mode set: what was held before and is not
     // listed again is gone, which is a change too.
     const bool hadState = !ch->channelModes().isEmpty() || ch->key() || ch->limit();
-    ch->clearChannelModes();
-    ch->setKey(std::nullopt);
-    ch->setLimit(std::nullopt);
-    const bool applied = _applyChannelModeString(*ch, modes, args);
+    _store.clearChannelModes(key);
+    _store.setKey(key, std::nullopt);
+    _store.setLimit(key, std::nullopt);
+    const bool applied = _applyModeStringToConversation(key, modes, args);
     if (applied || hadState)
         _notifyUserListListeners(key);
 }
@@ -284,7 +283,7 @@ void IRCService::_handleBanListEntry(const IrcLine& p)
     if (p.paramCount() < 3)
         return;
     const QString key = _normalizeChannelName(p.param(1).toString());
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return;
     const QString mask = withoutFirstColon(p.param(2));
@@ -295,7 +294,7 @@ void IRCService::_handleBanListEntry(const IrcLine& p)
         if (seconds && *seconds >= 1)
             setAt = *seconds * 1000;
     }
-    ch->addBan(ChannelBan(mask, setter, setAt));
+    _store.addBan(key, ChannelBan(mask, setter, setAt));
     _notifyUserListListeners(key);
 }
 

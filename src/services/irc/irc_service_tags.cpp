@@ -95,7 +95,7 @@ void IRCService::setPinStore(std::shared_ptr<PinStore> store)
 
 QString IRCService::_resolveReactionTarget(const QString& name) const
 {
-    if (channels.find(name) != channels.end())
+    if (_store.contains(name))
         return name;
     return _normalizeChannelName(name);
 }
@@ -215,7 +215,7 @@ void IRCService::sendPoke(const QString& nick, const std::optional<QString>& cha
 bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
 {
     const QString key = _resolveReactionTarget(message.channel());
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
     qsizetype index = -1;
@@ -238,7 +238,7 @@ bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
     const IRCMessage& found = ch->messages().at(index);
     const auto foundId = found.messageId();
     if (!foundId || foundId->isEmpty())
-        ch->replaceMessage(index, found.copyWith({ .messageId = IRCMessage::generateMessageId() }));
+        _store.replaceMessage(key, index, found.copyWith({ .messageId = IRCMessage::generateMessageId() }));
     _applyLocalToggle(key, index, emoji);
     return true;
 }
@@ -246,7 +246,7 @@ bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
 bool IRCService::toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji)
 {
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
     qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
@@ -254,7 +254,7 @@ bool IRCService::toggleReaction(const QString& conversation, const QString& mess
         index = newestWithoutId(*ch);
         if (index < 0)
             return false;
-        ch->replaceMessage(index, ch->messages().at(index).copyWith({ .messageId = messageId }));
+        _store.replaceMessage(key, index, ch->messages().at(index).copyWith({ .messageId = messageId }));
     }
     _applyLocalToggle(key, index, emoji);
     return true;
@@ -262,7 +262,7 @@ bool IRCService::toggleReaction(const QString& conversation, const QString& mess
 
 void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QString& emoji)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || index < 0 || index >= ch->messages().size())
         return;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
@@ -279,7 +279,7 @@ void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QS
     const auto oldId = old.messageId();
     const QString id = oldId && !oldId->isEmpty() ? *oldId : IRCMessage::generateMessageId();
     const IRCMessage copy = old.copyWith({ .messageId = id, .reactions = counts, .reactionUsers = users });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
     if (!_hasActiveConnection() || !currentNick || currentNick->isEmpty())
         return;
@@ -294,7 +294,7 @@ void IRCService::_applyReactionFromServer(const QString& conversation, const QSt
 {
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || e.isEmpty() || nick.isEmpty())
         return;
     const qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
@@ -312,7 +312,7 @@ void IRCService::_applyReactionFromServer(const QString& conversation, const QSt
     const IRCMessage::ReactionCounts counts = countReactions(users);
     const IRCMessage copy = old.copyWith({ .messageId = old.messageId().value_or(messageId), .reactions = counts,
                                            .reactionUsers = users });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
 }
 
@@ -320,7 +320,8 @@ void IRCService::_removeReactionFromServer(const QString& conversation, const QS
                                            const QString& nick)
 {
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
-    IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    const QString key = _resolveReactionTarget(conversation);
+    const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
         return;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -334,7 +335,7 @@ void IRCService::_removeReactionFromServer(const QString& conversation, const QS
     removeNick(*it, nick);
     const IRCMessage::ReactionCounts counts = countReactions(users);
     const IRCMessage copy = old.copyWith({ .reactions = counts, .reactionUsers = users });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
 }
 
@@ -375,7 +376,7 @@ bool IRCService::_tryHandleTypingFallback(const QString& conversation, const QSt
 bool IRCService::editMessage(const QString& conversation, const QString& messageId, const QString& newText)
 {
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || !currentNick || messageId.isEmpty())
         return false;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -385,7 +386,7 @@ bool IRCService::editMessage(const QString& conversation, const QString& message
     if (old.isPending() && old.pendingId())
         return _editPendingMessage(key, index, newText);
     const IRCMessage copy = old.copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
     _sendTagmsg(key, { { kTagEdit, messageId + QLatin1Char(' ') + newText } });
     return true;
@@ -394,7 +395,7 @@ bool IRCService::editMessage(const QString& conversation, const QString& message
 void IRCService::_applyEditFromServer(const QString& key, const QString& sender, const QString& messageId,
                                       const QString& newText)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
         return;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -403,7 +404,7 @@ void IRCService::_applyEditFromServer(const QString& key, const QString& sender,
         return;
     const IRCMessage copy
         = ch->messages().at(index).copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
 }
 
@@ -418,7 +419,7 @@ bool IRCService::pinMessage(const QString& conversation, const QString& messageI
 
 bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy)
 {
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || !currentNick || currentNick->isEmpty())
         return false;
     qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
@@ -433,10 +434,10 @@ bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool 
     const QString id = ownId && !ownId->isEmpty() ? *ownId : messageId;
     const IRCMessage copy
         = old.copyWith({ .messageId = id, .isPinned = true, .pinnedAt = _time.nowMs(), .pinnedBy = pinnedBy });
-    ch->replaceMessage(index, copy);
-    ch->addPinnedMessageId(id);
-    pinnedIdsByConversation[key].insert(id);
-    pinnedMessagesById.insert(id, copy);
+    _store.replaceMessage(key, index, copy);
+    _store.addPinnedMessageId(key, id);
+    _store._pinnedIds[key].insert(id);
+    _store._pinnedById.insert(id, copy);
     if (broadcast)
         _sendTagmsg(key, { { kTagPin, id } });
     _persistPinState(copy);
@@ -448,7 +449,7 @@ bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool 
 bool IRCService::unpinMessage(const QString& conversation, const QString& messageId, bool broadcast)
 {
     const QString key = _resolveReactionTarget(conversation);
-    IRCChannel* ch = channel(key);
+    const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
         return false;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -458,12 +459,12 @@ bool IRCService::unpinMessage(const QString& conversation, const QString& messag
     if (!old.isPinned())
         return true;
     const IRCMessage copy = withoutPin(old);
-    ch->replaceMessage(index, copy);
-    ch->removePinnedMessageId(messageId);
-    auto set = pinnedIdsByConversation.find(key);
-    if (set != pinnedIdsByConversation.end())
+    _store.replaceMessage(key, index, copy);
+    _store.removePinnedMessageId(key, messageId);
+    auto set = _store._pinnedIds.find(key);
+    if (set != _store._pinnedIds.end())
         set->remove(messageId);
-    pinnedMessagesById.remove(messageId);
+    _store._pinnedById.remove(messageId);
     if (broadcast)
         _sendTagmsg(key, { { kTagUnpin, messageId } });
     _persistPinState(copy);
@@ -526,20 +527,51 @@ void IRCService::_ensurePinnedFromHistory(const QString& key)
             if (!m.isPinned() || !id || id->isEmpty())
                 continue;
             ids.insert(*id);
-            pinnedMessagesById.insert(*id, m);
+            _store._pinnedById.insert(*id, m);
         }
         if (ids.isEmpty())
             return;
-        pinnedIdsByConversation.insert(key, ids);
+        _store._pinnedIds.insert(key, ids);
         _applyPinnedFromHistory(key);
     });
 }
 
+bool IRCService::_appendToConversation(const QString& key, IRCMessage& message)
+{
+    // Pins are resolved per message through the id index: a stored pin of
+    // this very message marks it as it comes in, and a pin whose message
+    // leaves the live list is forgotten with it.
+    const auto pins = _store._pinnedIds.constFind(key);
+    const bool hasPins = pins != _store._pinnedIds.cend() && !pins->isEmpty();
+    bool pinnedNow = false;
+    if (hasPins && !message.isPinned()) {
+        const auto id = message.messageId();
+        if (id && !id->isEmpty() && pins->contains(*id)) {
+            IRCMessage::Changes c { .isPinned = true };
+            const auto known = _store._pinnedById.constFind(*id);
+            if (known != _store._pinnedById.cend()) {
+                c.pinnedAt = known->pinnedAt();
+                c.pinnedBy = known->pinnedBy();
+            }
+            message = message.copyWith(c);
+            pinnedNow = true;
+        }
+    }
+    QList<IRCMessage> dropped;
+    if (!_store.appendMessage(key, message, hasPins ? &dropped : nullptr))
+        return false;
+    if (!dropped.isEmpty())
+        _store.prunePins(key, dropped);
+    if (pinnedNow && _store.addPinnedMessageId(key, *message.messageId()))
+        _notifyUserListListeners(key);
+    return true;
+}
+
 int IRCService::_applyPinnedFromHistory(const QString& key)
 {
-    const auto set = pinnedIdsByConversation.constFind(key);
-    IRCChannel* ch = channel(key);
-    if (set == pinnedIdsByConversation.cend() || set->isEmpty() || !ch)
+    const auto set = _store._pinnedIds.constFind(key);
+    const IRCChannel* ch = channel(key);
+    if (set == _store._pinnedIds.cend() || set->isEmpty() || !ch)
         return 0;
     const QSet<QString> ids = *set;
     int count = 0;
@@ -550,14 +582,14 @@ int IRCService::_applyPinnedFromHistory(const QString& key)
         if (m.isPinned() || !id || id->isEmpty() || !ids.contains(*id))
             continue;
         IRCMessage::Changes c { .isPinned = true };
-        const auto known = pinnedMessagesById.constFind(*id);
-        if (known != pinnedMessagesById.cend()) {
+        const auto known = _store._pinnedById.constFind(*id);
+        if (known != _store._pinnedById.cend()) {
             c.pinnedAt = known->pinnedAt();
             c.pinnedBy = known->pinnedBy();
         }
         const IRCMessage copy = m.copyWith(c);
-        ch->replaceMessage(i, copy);
-        ch->addPinnedMessageId(*id);
+        _store.replaceMessage(key, i, copy);
+        _store.addPinnedMessageId(key, *id);
         changed << copy;
         ++count;
     }
@@ -587,7 +619,8 @@ void IRCService::replyToMessage(const QString& conversation, const QString& mess
 
 bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)
 {
-    IRCChannel* ch = channel(_resolveReactionTarget(conversation));
+    const QString key = _resolveReactionTarget(conversation);
+    const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
         return false;
     const qsizetype index = ch->indexOfMessageId(messageId);
@@ -596,7 +629,7 @@ bool IRCService::markAsRead(const QString& conversation, const QString& messageI
     IRCMessage::ReadReceipts readBy = ch->messages().at(index).readBy();
     readBy.insert(nick, _time.nowMs());
     const IRCMessage copy = ch->messages().at(index).copyWith({ .readBy = readBy });
-    ch->replaceMessage(index, copy);
+    _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
     return true;
 }

@@ -200,7 +200,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
     const QString own = currentNick ? currentNick->toLower() : QString();
     QStringList candidates;
     QSet<QString> seen;
-    for (const auto& [key, ch] : channels) {
+    for (const auto& [key, ch] : _store.conversations()) {
         for (const QString& nick : ch.users()) {
             const QString lower = nick.toLower();
             if ((currentNick && lower == own) || IRCService::_isHostLikeName(nick) || seen.contains(lower))
@@ -313,7 +313,7 @@ void IRCService::_pollAvatars()
 
 void IRCService::_notifyAvatarChangedForHash(const QString& hash)
 {
-    for (const auto& [key, ch] : channels) {
+    for (const auto& [key, ch] : _store.conversations()) {
         for (const QString& nick : ch.users()) {
             if (avatarHashOfNick(nick) == hash) {
                 const QString found = nick; // the listeners may change the user lists

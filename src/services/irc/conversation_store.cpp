@@ -1,0 +1,299 @@
+#include "services/irc/conversation_store.h"
+
+using Kind = ConversationChange::Kind;
+
+const IRCChannel* ConversationStore::find(const QString& key) const
+{
+    const auto it = _conversations.find(key);
+    return it == _conversations.end() ? nullptr : &it->second;
+}
+
+IRCChannel* ConversationStore::_find(const QString& key)
+{
+    const auto it = _conversations.find(key);
+    return it == _conversations.end() ? nullptr : &it->second;
+}
+
+bool ConversationStore::isPinnedId(const QString& key, const QString& id) const
+{
+    const auto it = _pinnedIds.constFind(key);
+    return it != _pinnedIds.cend() && it->contains(id);
+}
+
+void ConversationStore::_announce(Kind kind, const QString& key, qsizetype index, const QString& nick,
+                                  const QString& oldNick, qsizetype dropped)
+{
+    if (_changes.isEmpty())
+        return;
+    ConversationChange change { kind, key, index, dropped, nick, oldNick };
+    _changes.fire(change);
+}
+
+// --- conversations ---------------------------------------------------------------
+
+IRCChannel& ConversationStore::put(const QString& key, IRCChannel channel)
+{
+    auto [it, inserted] = _conversations.insert_or_assign(key, std::move(channel));
+    // A replaced record is a new conversation for its readers.
+    if (!inserted)
+        _announce(Kind::ConversationRemoved, key);
+    _announce(Kind::ConversationAdded, key);
+    return it->second;
+}
+
+bool ConversationStore::remove(const QString& key)
+{
+    if (_conversations.erase(key) == 0)
+        return false;
+    _announce(Kind::ConversationRemoved, key);
+    return true;
+}
+
+void ConversationStore::clear()
+{
+    Map gone;
+    gone.swap(_conversations);
+    for (const auto& [key, channel] : gone)
+        _announce(Kind::ConversationRemoved, key);
+}
+
+// --- messages ----------------------------------------------------------------------
+
+bool ConversationStore::appendMessage(const QString& key, const IRCMessage& message, QList<IRCMessage>* dropped)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return false;
+    const qsizetype before = ch->messages().size();
+    // The oldest messages that will leave to keep the cap; only looked at
+    // when the caller asks (pins of messages that leave are forgotten).
+    const qsizetype leaving = std::max<qsizetype>(0, before + 1 - IRCChannel::kMaxMessages);
+    if (dropped && leaving > 0) {
+        dropped->clear();
+        for (qsizetype i = 0; i < leaving && i < before; ++i)
+            dropped->append(ch->messages().at(i));
+    }
+    if (!ch->addMessage(message)) {
+        if (dropped)
+            dropped->clear();
+        return false;
+    }
+    const qsizetype left = before + 1 - ch->messages().size();
+    _announce(Kind::MessageAppended, key, ch->messages().size() - 1, QString(), QString(), left);
+    return true;
+}
+
+bool ConversationStore::replaceMessage(const QString& key, qsizetype index, const IRCMessage& message)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->replaceMessage(index, message))
+        return false;
+    _announce(Kind::MessageReplaced, key, index);
+    return true;
+}
+
+bool ConversationStore::removeMessageAt(const QString& key, qsizetype index)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->removeMessageAt(index))
+        return false;
+    _announce(Kind::MessageRemoved, key, index);
+    return true;
+}
+
+void ConversationStore::setMessages(const QString& key, const QList<IRCMessage>& messages)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return;
+    ch->setMessages(messages);
+    _announce(Kind::MessagesReset, key);
+}
+
+// --- members -----------------------------------------------------------------------
+
+QString ConversationStore::addUser(const QString& key, const QString& nick, const std::optional<QString>& host,
+                                   const std::optional<QString>& mode)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return QString();
+    if (const auto stored = ch->storedNick(nick)) {
+        // A known member: only a new host or new prefixes are a change, and
+        // an unchanged one is not even written.
+        const std::optional<QString> oldHost = ch->userHost(nick);
+        const QString oldPrefixes = ch->userPrefixes(nick);
+        if ((!host || oldHost == host) && (!mode || oldPrefixes == *mode))
+            return *stored;
+        const QString spelling = ch->addUser(nick, host, mode);
+        if (ch->userHost(nick) != oldHost || ch->userPrefixes(nick) != oldPrefixes)
+            _announce(Kind::MemberChanged, key, -1, spelling);
+        return spelling;
+    }
+    const QString spelling = ch->addUser(nick, host, mode);
+    _announce(Kind::MemberAdded, key, -1, spelling);
+    return spelling;
+}
+
+bool ConversationStore::removeUser(const QString& key, const QString& nick)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return false;
+    const QString spelling = ch->storedNick(nick).value_or(nick);
+    if (!ch->removeUser(nick))
+        return false;
+    _announce(Kind::MemberRemoved, key, -1, spelling);
+    return true;
+}
+
+bool ConversationStore::renameUser(const QString& key, const QString& oldNick, const QString& newNick)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return false;
+    const QString oldSpelling = ch->storedNick(oldNick).value_or(oldNick);
+    if (!ch->renameUser(oldNick, newNick))
+        return false;
+    _announce(Kind::MemberRenamed, key, -1, ch->storedNick(newNick).value_or(newNick), oldSpelling);
+    return true;
+}
+
+bool ConversationStore::addUserPrefix(const QString& key, const QString& nick, QChar prefix)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->addUserPrefix(nick, prefix))
+        return false;
+    _announce(Kind::MemberChanged, key, -1, ch->storedNick(nick).value_or(nick));
+    return true;
+}
+
+bool ConversationStore::removeUserPrefix(const QString& key, const QString& nick, QChar prefix)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->removeUserPrefix(nick, prefix))
+        return false;
+    _announce(Kind::MemberChanged, key, -1, ch->storedNick(nick).value_or(nick));
+    return true;
+}
+
+void ConversationStore::setPrefixModel(const QString& key, const PrefixModel& model)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return;
+    ch->setPrefixModel(model);
+    _announce(Kind::MembersReset, key);
+}
+
+// --- topic, modes, bans, pins --------------------------------------------------------
+
+bool ConversationStore::setTopic(const QString& key, const std::optional<QString>& topic)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || ch->topic() == topic)
+        return false;
+    ch->setTopic(topic);
+    _announce(Kind::TopicChanged, key);
+    return true;
+}
+
+bool ConversationStore::setKey(const QString& key, const std::optional<QString>& channelKey)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || ch->key() == channelKey)
+        return false;
+    ch->setKey(channelKey);
+    _announce(Kind::ModesChanged, key);
+    return true;
+}
+
+bool ConversationStore::setLimit(const QString& key, const std::optional<int>& limit)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || ch->limit() == limit)
+        return false;
+    ch->setLimit(limit);
+    _announce(Kind::ModesChanged, key);
+    return true;
+}
+
+bool ConversationStore::addChannelMode(const QString& key, const QString& letter)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->addChannelMode(letter))
+        return false;
+    _announce(Kind::ModesChanged, key);
+    return true;
+}
+
+bool ConversationStore::removeChannelMode(const QString& key, const QString& letter)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->removeChannelMode(letter))
+        return false;
+    _announce(Kind::ModesChanged, key);
+    return true;
+}
+
+bool ConversationStore::clearChannelModes(const QString& key)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || ch->channelModes().isEmpty())
+        return false;
+    ch->clearChannelModes();
+    _announce(Kind::ModesChanged, key);
+    return true;
+}
+
+void ConversationStore::addBan(const QString& key, const ChannelBan& ban)
+{
+    if (IRCChannel* ch = _find(key)) {
+        ch->addBan(ban);
+        _announce(Kind::BansChanged, key);
+    }
+}
+
+void ConversationStore::clearBans(const QString& key)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || ch->bans().isEmpty())
+        return;
+    ch->clearBans();
+    _announce(Kind::BansChanged, key);
+}
+
+bool ConversationStore::addPinnedMessageId(const QString& key, const QString& id)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->addPinnedMessageId(id))
+        return false;
+    _announce(Kind::PinsChanged, key);
+    return true;
+}
+
+bool ConversationStore::removePinnedMessageId(const QString& key, const QString& id)
+{
+    IRCChannel* ch = _find(key);
+    if (!ch || !ch->removePinnedMessageId(id))
+        return false;
+    _announce(Kind::PinsChanged, key);
+    return true;
+}
+
+void ConversationStore::prunePins(const QString& key, const QList<IRCMessage>& gone)
+{
+    auto set = _pinnedIds.find(key);
+    if (set == _pinnedIds.end())
+        return;
+    for (const IRCMessage& m : gone) {
+        const auto id = m.messageId();
+        if (!id || !set->remove(*id))
+            continue;
+        _pinnedById.remove(*id);
+        if (IRCChannel* ch = _find(key); ch && ch->removePinnedMessageId(*id))
+            _announce(Kind::PinsChanged, key);
+    }
+    if (set->isEmpty())
+        _pinnedIds.erase(set);
+}
