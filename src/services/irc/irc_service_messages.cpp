@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <string_view>
+
 namespace {
 
 const QChar kCtcp(0x01);
@@ -45,18 +47,93 @@ bool isNickService(const QString& nick)
 // "\x01ACTION text\x01" → text (characters nine to the one before the last, trimmed).
 std::optional<QString> actionText(const QString& text)
 {
-    if (text.startsWith(kCtcp + QStringLiteral("ACTION ")) && text.endsWith(kCtcp) && text.size() >= 9)
+    static const QString actionStart = kCtcp + QStringLiteral("ACTION ");
+    if (text.startsWith(actionStart) && text.endsWith(kCtcp) && text.size() >= 9)
         return text.mid(8, text.size() - 9).trimmed();
     return std::nullopt;
+}
+
+// Whether `text` holds the ASCII `needle` (given in lower case), ignoring
+// ASCII case when told. A plain scan: Qt's case-insensitive search with a
+// Latin-1 needle costs several times more, and this runs on every line.
+bool containsAscii(QStringView text, std::string_view needle, bool ignoreCase)
+{
+    const qsizetype n = qsizetype(needle.size());
+    const char16_t first = char16_t(needle.front());
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (ignoreCase && c >= u'A' && c <= u'Z')
+            c = char16_t(c | 0x20);
+        if (c != first)
+            continue;
+        qsizetype k = 1;
+        for (; k < n; ++k) {
+            char16_t d = text[i + k].unicode();
+            if (ignoreCase && d >= u'A' && d <= u'Z')
+                d = char16_t(d | 0x20);
+            if (d != char16_t(needle[size_t(k)]))
+                break;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 bool isTypingNoise(const QString& text, bool notice)
 {
     static const QRegularExpression privmsgNoise(QStringLiteral("CTCP\\s+TYPING"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression noticeNoise(QStringLiteral("CTCP\\s+TYPING|TYPING\\s+\\d?"), QRegularExpression::CaseInsensitiveOption);
-    return text.contains(kCtcp + QStringLiteral("TYPING")) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
+    // Both patterns need the word "typing": most lines are ruled out by one
+    // scan, without the regular expressions.
+    if (!containsAscii(text, "typing", true))
+        return false;
+    static const QString ctcpTyping = kCtcp + QStringLiteral("TYPING");
+    return text.contains(ctcpTyping) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
 }
 
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// The form servers send, "YYYY-MM-DDThh:mm:ss.sssZ", read without building
+// a date object; none for any other form.
+std::optional<qint64> parseServerTimeFast(QStringView t)
+{
+    if (t.size() != 24 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':'
+        || t[19] != u'.' || t[23] != u'Z')
+        return std::nullopt;
+    int digits[17];
+    int n = 0;
+    for (const int i : { 0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22 }) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[n++] = c - u'0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const unsigned month = unsigned(digits[4] * 10 + digits[5]);
+    const unsigned day = unsigned(digits[6] * 10 + digits[7]);
+    const int hour = digits[8] * 10 + digits[9];
+    const int minute = digits[10] * 10 + digits[11];
+    const int second = digits[12] * 10 + digits[13];
+    const int ms = digits[14] * 100 + digits[15] * 10 + digits[16];
+    static constexpr unsigned kDaysInMonth[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1] || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    if (month == 2 && day == 29 && !QDate::isLeapYear(year))
+        return std::nullopt;
+    const qint64 days = daysFromCivil(year, month, day);
+    return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000 + ms;
+}
 
 // The server's "time" tag as UTC ms, or none.
 std::optional<qint64> serverTime(const IrcLine& p)
@@ -64,6 +141,8 @@ std::optional<qint64> serverTime(const IrcLine& p)
     const auto tag = p.tag(u"time");
     if (!tag || tag->isEmpty())
         return std::nullopt;
+    if (const auto fast = parseServerTimeFast(*tag))
+        return fast;
     const QDateTime t = QDateTime::fromString(tag->toString(), Qt::ISODateWithMs);
     if (!t.isValid())
         return std::nullopt;
@@ -179,7 +258,9 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     };
 
     // 8. Typing.
-    if (text == kCtcp + QStringLiteral("TYPING") + kCtcp || text == kCtcp + QStringLiteral("TYPING 0") + kCtcp) {
+    static const QString typingOn = kCtcp + QStringLiteral("TYPING") + kCtcp;
+    static const QString typingOff = kCtcp + QStringLiteral("TYPING 0") + kCtcp;
+    if (text == typingOn || text == typingOff) {
         if (!fromUs)
             typingListeners.fire(key, sender, !text.contains(QLatin1String(" 0")));
         return;
@@ -187,14 +268,16 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     if (isTypingNoise(text, false))
         return;
     // 9. Avatar notice.
-    if (text.startsWith(kZeroWidthSpace + QStringLiteral("AVATAR "))) {
+    static const QString avatarStart = kZeroWidthSpace + QStringLiteral("AVATAR ");
+    if (text.startsWith(avatarStart)) {
         const QString nick = text.mid(8).trimmed();
         if (!nick.isEmpty())
             avatarChangedListeners.fire(nick);
         return;
     }
     // 10. Poke.
-    if (text.startsWith(kCtcp + QStringLiteral("PING")) && text.endsWith(kCtcp) && !fromUs) {
+    static const QString pingStart = kCtcp + QStringLiteral("PING");
+    if (text.startsWith(pingStart) && text.endsWith(kCtcp) && !fromUs) {
         pokeListeners.fire(sender);
         return;
     }
@@ -245,7 +328,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         return;
     }
     // 16. Gift line.
-    {
+    if (containsAscii(text, "GIFT ", false)) {
         QString c = text;
         c.remove(kZeroWidthSpace);
         c = c.trimmed();

@@ -1,0 +1,199 @@
+// One incoming line, end to end inside the process: a registered engine
+// with the root scope's entries live (the conversations entry, the message
+// store with its list model, the conversation list model and the history
+// service) takes tagged channel PRIVMSGs through its intake.
+//
+//   BM_ChannelLine/<users>/<pinned>   time per line in a channel of that many
+//                                     members, with or without a pinned message
+//   BM_RetainedMessageHeap            heap in use per retained message after a
+//                                     100,000-line flood (mallinfo2)
+//
+// Run a Release build: bench_intake --benchmark_counters_tabular=true
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_model.h"
+#include "providers/irc_provider.h"
+#include "providers/message_list_model.h"
+#include "providers/messages_provider.h"
+#include "services/irc/irc_service.h"
+#include "utils/time_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kStartMs = 1'700'000'000'000;
+
+// Runs "later" callbacks at once and never fires timers: what is measured is
+// the intake and its readers, not the event loop or the disk.
+class ImmediateTime final : public TimeSource {
+public:
+    qint64 nowMs() const override { return kStartMs; }
+    qint64 monotonicMs() const { return 0; }
+    std::unique_ptr<Timer> createTimer() override { return std::make_unique<InertTimer>(); }
+    void singleShot(qint64 delayMs, QObject*, std::function<void()> callback) override
+    {
+        if (delayMs == 0)
+            callback();
+    }
+
+private:
+    struct InertTimer final : Timer {
+        void start(qint64) override { _active = true; }
+        void stop() override { _active = false; }
+        bool isActive() const override { return _active; }
+        void setSingleShot(bool) override { }
+        void setCallback(std::function<void()>) override { }
+        bool _active = false;
+    };
+};
+
+const QString kOwnNick = QStringLiteral("medidor");
+
+// A root scope with the entries a chat screen keeps alive, and a registered
+// engine in it.
+struct LiveApp {
+    MemoryPreferenceStore prefs;
+    MemorySecureStore secrets;
+    ImmediateTime time;
+    ProviderScope scope { prefs, secrets, time };
+    IRCService& engine = scope.read(ircServiceProvider);
+    ChannelsNotifier& channels = scope.read(channelsProvider);
+    MessagesNotifier& messages = scope.read(messagesProvider);
+    MessageListModel messageRows { messages };
+    ConversationListModel conversationRows { scope };
+
+    LiveApp()
+    {
+        engine._handleData(QStringLiteral(":irc.orbelnet.test CAP * LS :message-tags server-time "
+                                          "userhost-in-names multi-prefix"));
+        engine.currentNick = kOwnNick;
+        engine.currentServer = QStringLiteral("irc.orbelnet.test");
+        engine._isRegistered = true;
+        for (const char* cap : { "message-tags", "server-time", "userhost-in-names", "multi-prefix" })
+            engine.enabledCaps.insert(QString::fromLatin1(cap));
+    }
+
+    // Joins `channel` with `users` members (plus us), named with hosts.
+    void join(const QString& channel, int users)
+    {
+        engine._handleData(QStringLiteral(":%1!u@mi.host JOIN %2").arg(kOwnNick, channel));
+        QString names;
+        for (int i = 0; i < users; ++i) {
+            if (names.size() > 400) {
+                engine._handleData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
+                names.clear();
+            }
+            names += QStringLiteral("%1usuario%2!~u@host%2.example.org ").arg(i % 7 == 0 ? "@" : "").arg(i);
+        }
+        if (!names.isEmpty())
+            engine._handleData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
+        engine._handleData(QStringLiteral(":irc.orbelnet.test 366 %1 %2 :End of /NAMES list.").arg(kOwnNick, channel));
+    }
+};
+
+// A 100-character text, as the memory rule measures.
+const QString kText = QStringLiteral("un mensaje corriente de una conversación de canal, con sus palabras y "
+                                     "su puntuación de siempre!!");
+
+QString privmsg(const QString& channel, int user, qint64 n)
+{
+    return QStringLiteral("@msgid=srv%1;time=2026-12-14T10:00:00.000Z :usuario%2!~u@host%2.example.org "
+                          "PRIVMSG %3 :%4")
+        .arg(n)
+        .arg(user)
+        .arg(channel, kText);
+}
+
+void BM_ChannelLine(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    const bool pinned = state.range(1) != 0;
+    LiveApp app;
+    const QString channel = QStringLiteral("#medida");
+    app.join(channel, users);
+    if (pinned) {
+        app.engine._handleData(privmsg(channel, 1, -1));
+        app.engine.pinMessage(channel, QStringLiteral("srv-1"), false);
+    }
+    // The lines are made before timing: the server's bytes are not ours.
+    constexpr int kLines = 100'000;
+    std::vector<QString> lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back(privmsg(channel, i % users, i));
+    size_t next = 0;
+    for (auto _ : state) {
+        app.engine._handleData(lines[next]);
+        if (++next == lines.size())
+            next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["per_line_us"] = benchmark::Counter(double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
+    state.counters["messages_held"] = double(app.engine.channel(channel)->messages().size());
+}
+BENCHMARK(BM_ChannelLine)
+    ->ArgNames({ "users", "pinned" })
+    ->Args({ 10, 0 })
+    ->Args({ 1000, 0 })
+    ->Args({ 5000, 0 })
+    ->Args({ 10, 1 })
+    ->Args({ 1000, 1 })
+    ->Args({ 5000, 1 })
+    ->Iterations(100'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// 100,000 lines into 100 channels of 10 members: every line is retained by
+// the engine (1,000 per channel); the message store keeps its own capped
+// list. Heap in use per retained engine message.
+void BM_RetainedMessageHeap(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<LiveApp>();
+        constexpr int kChannels = 100;
+        constexpr int kPerChannel = 1000;
+        for (int c = 0; c < kChannels; ++c)
+            app->join(QStringLiteral("#sala%1").arg(c), 10);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        qint64 n = 0;
+        for (int i = 0; i < kPerChannel; ++i)
+            for (int c = 0; c < kChannels; ++c)
+                app->engine._handleData(privmsg(QStringLiteral("#sala%1").arg(c), int(n % 10), n)), ++n;
+        state.PauseTiming();
+        const size_t after = mallinfo2().uordblks;
+        qsizetype retained = 0;
+        for (const auto& [key, ch] : app->engine.conversations().conversations())
+            retained += ch.messages().size();
+        state.counters["retained"] = double(retained);
+        state.counters["heap_per_message_B"] = double(after - before) / double(retained);
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RetainedMessageHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
