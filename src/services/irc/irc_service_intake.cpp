@@ -16,7 +16,9 @@ void IRCService::_handleData(const QString& text)
         debugLogListeners.fire(maskLineSecrets(text));
     _lastServerActivityAt = _time.nowMs();
     try {
-        if (!text.contains(QLatin1String("\r\n"))) {
+        // One line per call is the rule: look for a CR first (a fast
+        // one-character scan) before the two-character search.
+        if (!text.contains(u'\r') || !text.contains(QLatin1String("\r\n"))) {
             if (!text.isEmpty())
                 _parseIRCMessage(text);
             return;
