@@ -133,6 +133,8 @@ void IRCService::setChannelLimit(const QString& channel, std::optional<int> limi
 
 void IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
 {
+    if (!isSafeCommandText({ channel, key.value_or(QString()) }))
+        return;
     const QString ch = _normalizeChannelName(channel);
     IRCChannel* record = this->channel(ch);
     if (key && !key->isEmpty()) {
@@ -152,6 +154,8 @@ void IRCService::setChannelKey(const QString& channel, const std::optional<QStri
 
 void IRCService::requestBanList(const QString& channel)
 {
+    if (!isSafeCommandText(channel))
+        return;
     const QString ch = _normalizeChannelName(channel);
     if (IRCChannel* record = this->channel(ch))
         record->clearBans();
