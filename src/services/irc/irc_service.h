@@ -575,7 +575,9 @@ private:
     void _handleCapMessage(const QStringList& words, const QString& line);
     static QStringList _extractCapListFromLine(const QString& line);
     void _registrationFailed(const QString& reason);
-    void _onDisconnect(const QString& reason);
+    // `registrationFailure` is what a registration waiter is told (a
+    // generic text naming `reason` when empty).
+    void _onDisconnect(const QString& reason, const QString& registrationFailure = QString());
 
     // intake
     void _dispatch(const IrcLine& parsed);

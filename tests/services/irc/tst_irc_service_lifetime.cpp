@@ -329,6 +329,43 @@ private slots:
         QVERIFY(!h.engine->reconnectTimer->isActive());
     }
 
+    // A nick refused on every try: each registration gives up after the
+    // numbered retries of the nick the user asked for (never of the last
+    // retry), says QUIT before closing, and each lost connection reaches the
+    // disconnect listeners once, plus once more when reconnecting is given up.
+    void nickInUseOnEveryReconnect()
+    {
+        Life h;
+        h.server.onLine(QRegularExpression(QStringLiteral("^NICK (\\S+)$")),
+                        { QStringLiteral(":irc.test 433 * \\1 :Nickname is already in use.") });
+        QVERIFY(h.open());
+        QStringList retries { QStringLiteral("NICK ana") };
+        for (int i = 1; i <= IRCService::kMaxNumberedNickAttempts; ++i)
+            retries << QStringLiteral("NICK ana%1").arg(i);
+
+        const int connections = 1 + IRCService::kMaxReconnectAttempts;
+        for (int c = 0; c < connections; ++c) {
+            QVERIFY(h.server.waitForConnection(c + 1));
+            QVERIFY2(h.server.waitForDisconnected(c), qPrintable(QString::number(c)));
+            QVERIFY(QTest::qWaitFor([&] { return h.disconnects >= c + 1; }, 5000));
+            h.settle();
+            const QStringList lines = h.server.texts(c);
+            QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^NICK "))), retries);
+            QCOMPARE(lines.last(), QStringLiteral("QUIT"));
+            const bool last = c == connections - 1;
+            QCOMPARE(h.disconnects, last ? c + 2 : c + 1);
+            if (!last) {
+                QVERIFY(h.engine->reconnectTimer && h.engine->reconnectTimer->isActive());
+                h.clock.advance(IRCService::reconnectDelayMs(h.engine->reconnectAttempts));
+            }
+        }
+        QVERIFY(!h.engine->reconnectTimer->isActive());
+        h.clock.advance(120'000);
+        h.settle(100);
+        QCOMPARE(h.server.connectionCount(), connections);
+        QCOMPARE(h.disconnects, connections + 1);
+    }
+
     void reconnectRestoresIdentifyAndSessionChannels()
     {
         Life h;
