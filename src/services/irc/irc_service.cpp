@@ -101,6 +101,16 @@ bool IRCService::isSafeCommandLine(QStringView line)
     return true;
 }
 
+bool IRCService::isSafeCommandText(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0)
+            return false;
+    }
+    return true;
+}
+
 void IRCService::_sendCommand(const QString& line)
 {
     _trySendCommand(line);

@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,7 +80,9 @@ public:
     void identifyNick(const QString& password);
 
     // --- joining -----------------------------------------------------
-    void joinChannel(const QString& name, std::optional<QString> key = std::nullopt);
+    // False when refused (CR, LF or NUL in the name or key); the JOIN may
+    // still wait for registration or fail to be written when true.
+    bool joinChannel(const QString& name, std::optional<QString> key = std::nullopt);
     void configureSessionRecovery(const QStringList& names, std::optional<QString> password);
     static QString _normalizeChannelName(const QString& name);
     static QStringList _normalizeRestorableChannels(const QStringList& names);
@@ -95,12 +99,14 @@ public:
     bool sendPrivateMessage(const QString& nick, const QString& text, std::optional<QString> replyToMessageId = std::nullopt);
     // False, with no echo, when nothing could be written.
     bool sendPrivateNotice(const QString& nick, const QString& text);
-    void sendMe(const QString& target, const QString& text);
-    void sendPrivateAction(const QString& nick, const QString& text);
-    void sendActionToUser(const QString& target, const QString& action, const QString& nick);
-    void sendAme(const QString& text);
-    void sendNotice(const QString& target, const QString& text);
-    void sendRaw(const QString& line);
+    // The senders below return false, with no echo, when the line was
+    // refused (CR, LF or NUL in a piece) or could not be written.
+    bool sendMe(const QString& target, const QString& text);
+    bool sendPrivateAction(const QString& nick, const QString& text);
+    bool sendActionToUser(const QString& target, const QString& action, const QString& nick);
+    bool sendAme(const QString& text);
+    bool sendNotice(const QString& target, const QString& text);
+    bool sendRaw(const QString& line);
     void waitForSendReady(std::function<void(bool)> result);
     void ensureJoinedChannel(const QString& channel, std::function<void(bool)> result);
     void sendMessageAwaitingEcho(const QString& channel, const QString& text, std::function<void(bool)> result);
@@ -131,6 +137,17 @@ public:
     void _sendCommand(const QString& line);
     bool _trySendCommand(const QString& line);
     static bool isSafeCommandLine(QStringView line);
+    // The pieces a sender puts into a line (target, key, text) may hold no
+    // CR, LF or NUL at all: senders check them before any local effect, so
+    // a refused line leaves no echo, history entry or conversation behind.
+    static bool isSafeCommandText(QStringView text);
+    static bool isSafeCommandText(std::initializer_list<QStringView> texts)
+    {
+        return std::all_of(texts.begin(), texts.end(), [](QStringView t) { return isSafeCommandText(t); });
+    }
+    // A chat text's line breaks travel encoded (U+E000), so only NUL
+    // refuses it.
+    static bool isSafeChatText(QStringView text) { return !text.contains(QChar(u'\0')); }
 
     // --- intake -------------------------------------------------------
     void _handleData(const QString& text);
@@ -247,9 +264,10 @@ public:
     QList<IRCMessage> getReplies(const QString& conversation, const QString& messageId) const;
     std::optional<IRCMessage> getMessageById(const QString& conversation, const QString& messageId) const;
     bool markAsRead(const QString& conversation, const QString& messageId, const QString& nick);
-    void sendTyping(const QString& target);
-    void sendTypingStop(const QString& target);
-    void sendPoke(const QString& nick, const std::optional<QString>& channel = std::nullopt);
+    // False when the notice was refused, not allowed or not written.
+    bool sendTyping(const QString& target);
+    bool sendTypingStop(const QString& target);
+    bool sendPoke(const QString& nick, const std::optional<QString>& channel = std::nullopt);
 
     // Pending (not yet echoed) own messages and temporary messages.
     bool confirmPendingMessage(const QString& target, const QString& text,
@@ -383,9 +401,11 @@ public:
     void changeNick(const QString& newNick);
     void sendServiceMessage(const QString& service, const QString& text);
     void markSessionIdentifyPassword(const QString& password);
-    void partChannel(const QString& channel);
+    // False when refused, or when the PART could not be written (the
+    // channel is forgotten locally all the same).
+    bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
-    void sendAway(const std::optional<QString>& text = std::nullopt);
+    bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);
     void sendList(const QString& filter = QString());
@@ -557,7 +577,9 @@ private:
     void _handleCapMessage(const QStringList& words, const QString& line);
     static QStringList _extractCapListFromLine(const QString& line);
     void _registrationFailed(const QString& reason);
-    void _onDisconnect(const QString& reason);
+    // `registrationFailure` is what a registration waiter is told (a
+    // generic text naming `reason` when empty).
+    void _onDisconnect(const QString& reason, const QString& registrationFailure = QString());
 
     // intake
     void _dispatch(const IrcLine& parsed);

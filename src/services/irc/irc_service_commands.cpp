@@ -62,8 +62,10 @@ void IRCService::markSessionIdentifyPassword(const QString& password)
         sessionIdentifyPassword = p;
 }
 
-void IRCService::partChannel(const QString& name)
+bool IRCService::partChannel(const QString& name)
 {
+    if (!isSafeCommandText(name))
+        return false;
     const QString key = _normalizeChannelName(name);
     _untrackSessionChannel(key);
     _store._joined.remove(key);
@@ -71,12 +73,13 @@ void IRCService::partChannel(const QString& name)
     const bool removed = _store.remove(key);
     debugConsole("🚪 [IRC] partChannel(", key, "): canal local eliminado=", removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
-    _sendCommand(QStringLiteral("PART ") + key);
+    const bool written = _trySendCommand(QStringLiteral("PART ") + key);
     if (currentChannel && !currentChannel->isEmpty() && _normalizeChannelName(*currentChannel) == key)
         currentChannel.reset();
     // The main channel left by hand is not joined again by itself.
     if (key == kMainChannel)
         userPartedChannels.insert(key);
+    return written;
 }
 
 bool IRCService::isChannelJoined(const QString& name) const
@@ -84,7 +87,7 @@ bool IRCService::isChannelJoined(const QString& name) const
     return _channelJoinConfirmed(_normalizeChannelName(name));
 }
 
-void IRCService::sendAway(const std::optional<QString>& text)
+bool IRCService::sendAway(const std::optional<QString>& text)
 {
     bool away = false;
     std::optional<QString> message;
@@ -92,11 +95,14 @@ void IRCService::sendAway(const std::optional<QString>& text)
         message = *text;
     else if (text && defaultAwayMessage && !defaultAwayMessage->isEmpty())
         message = *defaultAwayMessage;
+    if (message && !isSafeCommandText(*message))
+        return false;
+    bool written = false;
     if (message) {
         away = true;
-        _sendCommand(QStringLiteral("AWAY :") + *message);
+        written = _trySendCommand(QStringLiteral("AWAY :") + *message);
     } else {
-        _sendCommand(QStringLiteral("AWAY"));
+        written = _trySendCommand(QStringLiteral("AWAY"));
     }
 
     stopOnListenerFailure([&] {
@@ -117,6 +123,7 @@ void IRCService::sendAway(const std::optional<QString>& text)
         whoisCache.insert(key, info);
         whoisListeners.fire(info);
     });
+    return written;
 }
 
 void IRCService::sendBack()
@@ -149,6 +156,10 @@ IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
 {
     const QString key = nick.trimmed().toLower();
     NickStatusCompleter completer;
+    if (!isSafeCommandText(nick)) {
+        completer.complete(std::nullopt);
+        return completer;
+    }
     nickStatusCompleters.insert(key, completer);
     _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick);
     _time.singleShot(kNickStatusTimeoutMs, this, [this, key, completer]() mutable {

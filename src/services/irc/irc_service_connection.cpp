@@ -367,7 +367,7 @@ void IRCService::identifyNick(const QString& password)
     if (!currentNick || currentNick->isEmpty())
         return;
     const QString trimmed = password.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || !isSafeCommandText(trimmed))
         return;
     sessionIdentifyPassword = trimmed;
     if (!_connectionIsTls()) {

@@ -46,14 +46,12 @@ void IRCService::_cancelReconnectTimer()
 
 // --- loss ---------------------------------------------------------------------
 
-void IRCService::_onDisconnect(const QString& reason)
+void IRCService::_onDisconnect(const QString& reason, const QString& registrationFailure)
 {
     debugConsole("⚠️ [IRCService] Conexión perdida: ", reason);
     _stopConnectionTimers();
     isConnected = false;
     _isRegistered = false;
-    if (!userDisconnected)
-        _registrationFailed(QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')'));
     _notifyLagListeners(0);
     _store.clear();
     _store._pendingJoins.clear();
@@ -72,8 +70,16 @@ void IRCService::_onDisconnect(const QString& reason)
     } catch (...) {
         debugConsole("❌ [IRCService] Error en un listener de desconexión");
     }
-    if (!userDisconnected)
-        _scheduleReconnect(reason);
+    if (userDisconnected)
+        return;
+    // The loss is announced once. A reconnect attempt that was waiting for
+    // this registration arms the next attempt (or gives up) from its own
+    // failure path, so scheduling here is a no-op while it runs, and the
+    // registration fails only after it.
+    _scheduleReconnect(reason);
+    _registrationFailed(registrationFailure.isEmpty()
+            ? QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')')
+            : registrationFailure);
 }
 
 void IRCService::_forceReconnect(const QString& reason)

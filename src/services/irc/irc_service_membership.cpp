@@ -78,19 +78,21 @@ void IRCService::configureSessionRecovery(const QStringList& names, std::optiona
     _store._sessionChannels = _normalizeRestorableChannels(names);
 }
 
-void IRCService::joinChannel(const QString& name, std::optional<QString> key)
+bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
 {
-    if (name.isEmpty())
-        return;
+    // A refused JOIN leaves nothing behind: no conversation, no session
+    // channel, no NAMES or TOPIC after it.
+    if (name.isEmpty() || !isSafeCommandText({ name, key.value_or(QString()) }))
+        return false;
     const QString n = _normalizeChannelName(name);
     if (_channelJoinConfirmed(n)) {
         currentChannel = n;
-        return;
+        return true;
     }
     _trackSessionChannel(n);
     if (_isRegistered) {
         _doJoinChannel(n, key);
-        return;
+        return true;
     }
     // Not registered yet: the JOIN leaves when 001 arrives (a JOIN before
     // registration would only earn a 451 and be lost).
@@ -99,10 +101,11 @@ void IRCService::joinChannel(const QString& name, std::optional<QString> key)
         if (waiting == n) {
             if (key)
                 waitingKey = key;
-            return;
+            return true;
         }
     }
     _joinsAwaitingRegistration.emplace_back(n, key);
+    return true;
 }
 
 void IRCService::_storeChannel(IRCChannel ch)

@@ -155,6 +155,8 @@ void IRCService::setChannelLimit(const QString& channel, std::optional<int> limi
 
 void IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
 {
+    if (!isSafeCommandText({ channel, key.value_or(QString()) }))
+        return;
     const QString ch = _normalizeChannelName(channel);
     const IRCChannel* record = this->channel(ch);
     if (key && !key->isEmpty()) {
@@ -174,6 +176,8 @@ void IRCService::setChannelKey(const QString& channel, const std::optional<QStri
 
 void IRCService::requestBanList(const QString& channel)
 {
+    if (!isSafeCommandText(channel))
+        return;
     const QString ch = _normalizeChannelName(channel);
     _store.clearBans(ch);
     _notifyUserListListeners(ch);

@@ -94,6 +94,8 @@ void IRCService::_sendWireNotice(const QString& target, const QString& text)
 
 bool IRCService::sendMessage(const QString& channelName, const QString& text, std::optional<QString> replyToMessageId)
 {
+    if (!isSafeCommandText({ channelName, replyToMessageId.value_or(QString()) }) || !isSafeChatText(text))
+        return false;
     if (!_isReadyToSend()) {
         debugConsole("⚠️ [IRCService] sendMessage abortado: conexión no lista (active=", _hasActiveConnection(),
                      ", registered=", _isRegistered, ", reconnecting=", isReconnecting, ")");
@@ -128,6 +130,8 @@ bool IRCService::sendMessage(const QString& channelName, const QString& text, st
 
 bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, std::optional<QString> replyToMessageId)
 {
+    if (!isSafeCommandText({ nick, replyToMessageId.value_or(QString()) }) || !isSafeChatText(text))
+        return false;
     if (!_isReadyToSend())
         return false;
     const QString target = nick.trimmed();
@@ -144,6 +148,8 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
 
 bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
 {
+    if (!isSafeCommandText(nick) || !isSafeChatText(text))
+        return false;
     const QString target = nick.trimmed();
     if (target.isEmpty())
         return false;
@@ -164,64 +170,74 @@ bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
     return true;
 }
 
-void IRCService::sendMe(const QString& target, const QString& text)
+bool IRCService::sendMe(const QString& target, const QString& text)
 {
-    if (!_hasActiveConnection())
-        return;
-    if (!target.startsWith(QLatin1Char('#'))) {
-        sendPrivateAction(target, text);
-        return;
-    }
+    if (!isSafeCommandText({ target, text }) || !_hasActiveConnection())
+        return false;
+    if (!target.startsWith(QLatin1Char('#')))
+        return sendPrivateAction(target, text);
     const QString key = _normalizeChannelName(target);
+    // Shown as sent only once it was written.
+    if (!_trySendCommand(actionLine(key, text)))
+        return false;
     if (channel(key))
         _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
-    _sendCommand(actionLine(key, text));
+    return true;
 }
 
-void IRCService::sendPrivateAction(const QString& nick, const QString& text)
+bool IRCService::sendPrivateAction(const QString& nick, const QString& text)
 {
     const QString target = nick.trimmed();
-    if (!_hasActiveConnection() || target.isEmpty())
-        return;
-    _sendCommand(actionLine(target, text));
+    if (!isSafeCommandText({ target, text }) || !_hasActiveConnection() || target.isEmpty())
+        return false;
+    if (!_trySendCommand(actionLine(target, text)))
+        return false;
     const QString key = target.toLower();
     _ensureConversation(key);
     lastPrivateSendAt.insert(key, _time.nowMs());
     _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
+    return true;
 }
 
-void IRCService::sendActionToUser(const QString& target, const QString& action, const QString& nick)
+bool IRCService::sendActionToUser(const QString& target, const QString& action, const QString& nick)
 {
-    if (!_hasActiveConnection())
-        return;
+    if (!isSafeCommandText({ target, action, nick }) || !_hasActiveConnection())
+        return false;
     if (target.startsWith(QLatin1Char('#')))
-        sendMe(target, action + QLatin1Char(' ') + nick);
-    else
-        sendMe(target, action);
+        return sendMe(target, action + QLatin1Char(' ') + nick);
+    return sendMe(target, action);
 }
 
-void IRCService::sendAme(const QString& text)
+bool IRCService::sendAme(const QString& text)
 {
-    if (!_hasActiveConnection() || text.trimmed().isEmpty())
-        return;
+    if (!isSafeCommandText(text) || !_hasActiveConnection() || text.trimmed().isEmpty())
+        return false;
     QStringList keys;
     for (const auto& [key, ch] : _store.conversations())
         if (key.startsWith(QLatin1Char('#')))
             keys << key;
+    bool all = !keys.isEmpty();
     for (const QString& key : keys) {
+        if (!_trySendCommand(actionLine(key, text))) {
+            all = false;
+            continue;
+        }
         _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
-        _sendCommand(actionLine(key, text));
     }
+    return all;
 }
 
-void IRCService::sendNotice(const QString& target, const QString& text)
+bool IRCService::sendNotice(const QString& target, const QString& text)
 {
-    _sendCommand(QStringLiteral("NOTICE ") + target + QStringLiteral(" :") + text);
+    if (!isSafeCommandText({ target, text }))
+        return false;
+    return _trySendCommand(QStringLiteral("NOTICE ") + target + QStringLiteral(" :") + text);
 }
 
-void IRCService::sendRaw(const QString& line)
+bool IRCService::sendRaw(const QString& line)
 {
-    _sendCommand(line);
+    // A raw line is one command: a trailing CRLF is allowed, nothing more.
+    return _trySendCommand(line);
 }
 
 // --- waiting senders -----------------------------------------------------

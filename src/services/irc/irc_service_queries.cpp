@@ -22,11 +22,20 @@ QString withoutFirstColon(QStringView word)
     return w;
 }
 
-std::optional<qint64> integerOrNone(const QString& text)
+// The last second of the year 9999 (UTC): no server time or duration in
+// seconds is larger, and anything up to it stays far from overflowing once
+// turned into milliseconds or compared with the clock.
+constexpr qint64 kMaxServerSeconds = 253'402'300'799;
+
+// A count of seconds the server sent (a time since the epoch or a
+// duration); none when it is no number or out of range.
+std::optional<qint64> secondsOrNone(const QString& text)
 {
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+    if (!ok || v < 0 || v > kMaxServerSeconds)
+        return std::nullopt;
+    return v;
 }
 
 // Numerics that carry operator-command output, and those that end it.
@@ -146,8 +155,8 @@ void IRCService::_handleWhoisField(const IrcLine& p)
     } else if (numeric == u"317") {
         if (words < 4)
             return;
-        c.idleSeconds = integerOrNone(p.param(2).toString());
-        if (const auto signon = integerOrNone(p.param(3).toString()))
+        c.idleSeconds = secondsOrNone(p.param(2).toString());
+        if (const auto signon = secondsOrNone(p.param(3).toString()))
             c.signonTime = *signon * 1000;
     } else if (numeric == u"319") {
         if (words < 3)
@@ -290,7 +299,7 @@ void IRCService::_handleBanListEntry(const IrcLine& p)
     const QString setter = p.paramCount() >= 4 ? withoutFirstColon(p.param(3)) : QString();
     std::optional<qint64> setAt;
     if (p.paramCount() >= 5) {
-        const auto seconds = integerOrNone(withoutFirstColon(p.param(4)));
+        const auto seconds = secondsOrNone(withoutFirstColon(p.param(4)));
         if (seconds && *seconds >= 1)
             setAt = *seconds * 1000;
     }

@@ -116,21 +116,26 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
                                .arg(requestedNick.value_or(*currentNick)));
         return;
     }
+    // The nick the user asked for stays the session's nick: the next
+    // registration numbers from it again instead of from this retry.
     currentNick = next;
-    _sessionNickname = next;
     _sendCommand(QStringLiteral("NICK ") + next);
     nickChangeListeners.fire(next);
 }
 
 void IRCService::_abortRegistration(const QString& message)
 {
-    _registrationFailed(message);
     addSystemMessage(QStringLiteral("System"), message);
     if (connection) {
         connection->unsubscribe();
+        // The server hears that we leave; closing the socket flushes the
+        // QUIT first.
+        _trySendCommand(QStringLiteral("QUIT"));
+        if (!connection)
+            return; // the failed write already ended the connection
         connection->disconnect();
     }
-    _onDisconnect(QStringLiteral("registration_failed"));
+    _onDisconnect(QStringLiteral("registration_failed"), message);
 }
 
 void IRCService::_handleAway(const IrcLine& p, bool away)

@@ -156,21 +156,21 @@ bool IRCService::_sendTagmsg(const QString& target, const QList<std::pair<QStrin
 
 bool IRCService::sendReaction(const QString& target, const QString& messageId, const QString& emoji)
 {
-    if (!_hasActiveConnection())
+    if (!isSafeCommandText({ target, messageId, emoji }) || !_hasActiveConnection())
         return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     const QString to = _wireTarget(target);
     if (to.isEmpty() || e.isEmpty() || messageId.isEmpty())
         return true; // nothing that could name a message
-    if (!_sendTagmsg(to, { { kTagReaction, e }, { kTagReplyMsgId, messageId } }))
-        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
-                     + QStringLiteral(" [") + messageId + QLatin1Char(']') + kCtcp);
-    return true;
+    if (_sendTagmsg(to, { { kTagReaction, e }, { kTagReplyMsgId, messageId } }))
+        return true;
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
+                           + QStringLiteral(" [") + messageId + QLatin1Char(']') + kCtcp);
 }
 
 bool IRCService::unsendReaction(const QString& target, const QString& messageId, const QString& emoji)
 {
-    if (!_hasActiveConnection())
+    if (!isSafeCommandText({ target, messageId, emoji }) || !_hasActiveConnection())
         return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     // A removal has no in-band form: without client tags it stays local.
@@ -178,36 +178,43 @@ bool IRCService::unsendReaction(const QString& target, const QString& messageId,
     return true;
 }
 
-void IRCService::sendTyping(const QString& target)
+bool IRCService::sendTyping(const QString& target)
 {
-    if (!_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
-        return;
+    if (!isSafeCommandText(target) || !_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
+        return false;
     const QString to = target.trimmed();
     _typingShownTo.insert(to.toLower());
-    if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }) && !to.startsWith(QLatin1Char('#')))
-        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
+    if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }))
+        return true;
+    if (to.startsWith(QLatin1Char('#')))
+        return false;
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
 }
 
-void IRCService::sendTypingStop(const QString& target)
+bool IRCService::sendTypingStop(const QString& target)
 {
+    if (!isSafeCommandText(target))
+        return false;
     const QString to = target.trimmed();
     const bool shown = _typingShownTo.remove(to.toLower());
     if (!_hasActiveConnection() || (!shown && typingNoticesAllowed && !typingNoticesAllowed()))
-        return;
-    if (!_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }) && !to.startsWith(QLatin1Char('#')))
-        _sendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
+        return false;
+    if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }))
+        return true;
+    if (to.startsWith(QLatin1Char('#')))
+        return false;
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
 }
 
-void IRCService::sendPoke(const QString& nick, const std::optional<QString>& channelName)
+bool IRCService::sendPoke(const QString& nick, const std::optional<QString>& channelName)
 {
     const QString who = nick.trimmed();
-    if (!_hasActiveConnection() || who.isEmpty())
-        return;
+    if (!isSafeCommandText({ who, channelName.value_or(QString()) }) || !_hasActiveConnection() || who.isEmpty())
+        return false;
     const QString where = channelName ? *channelName : currentChannel.value_or(QString());
     if (where.startsWith(QLatin1Char('#')))
-        sendMe(where, kPokeEmoji + QLatin1Char(' ') + who);
-    else
-        sendMe(who, kPokeEmoji);
+        return sendMe(where, kPokeEmoji + QLatin1Char(' ') + who);
+    return sendMe(who, kPokeEmoji);
 }
 
 // --- reactions -------------------------------------------------------------

@@ -65,18 +65,24 @@ void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls
             _finishConnect(socketError(s));
             return;
         }
-        if (err == QAbstractSocket::RemoteHostClosedError)
-            return; // reported by disconnected()
+        if (err == QAbstractSocket::RemoteHostClosedError) {
+            // The peer ended the stream. A TLS close_notify arrives here with
+            // the TCP link still open and no disconnected() until a later
+            // write, so the end is taken now, not at the next write.
+            _endOfStream();
+            return;
+        }
+        // Any other error after the connect ends the connection too; the
+        // subscriber hears of it once (disconnected() then reaches nobody).
         const AsyncError e = socketError(s);
+        _cleanup();
         if (auto cb = _subscription.onError)
             cb(e);
     });
     QObject::connect(s, &QAbstractSocket::disconnected, this, [this, s] {
         if (s != _socket || _connectDone)
             return;
-        _isConnected = false;
-        if (auto cb = _subscription.onDone)
-            cb();
+        _endOfStream();
     });
     QObject::connect(s, &QIODevice::readyRead, this, [this, s] {
         if (s == _socket)
@@ -131,6 +137,26 @@ void IRCSocketConnection::_finishConnect(std::optional<AsyncError> error)
     done(error);
 }
 
+void IRCSocketConnection::_endOfStream()
+{
+    if (!_socket)
+        return;
+    // Complete lines that came before the end still count; a line cut off
+    // by the end does not.
+    QPointer<IRCSocketConnection> self(this);
+    if (_socket->isOpen() && _socket->bytesAvailable() > 0) {
+        feed(_socket->readAll());
+        if (!self || !_socket)
+            return;
+    }
+    // Closed before anyone hears of it: nothing written from here on is
+    // reported as sent, and the socket's own later signals reach nobody.
+    _isConnected = false;
+    _cleanup();
+    if (auto cb = _subscription.onDone)
+        cb();
+}
+
 void IRCSocketConnection::_onReadyRead()
 {
     feed(_socket->readAll());
@@ -182,6 +208,9 @@ void IRCSocketConnection::_cleanup()
         QSslSocket* s = _socket;
         _socket = nullptr;
         s->disconnect(this);
+        // What was written last (a QUIT) goes out before the close.
+        if (_isConnected && s->state() == QAbstractSocket::ConnectedState)
+            s->flush();
         s->abort();
         s->deleteLater();
     }

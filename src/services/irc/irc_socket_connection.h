@@ -36,6 +36,9 @@ private:
     void _cleanup();
     void _finishConnect(std::optional<AsyncError> error);
     void _onReadyRead();
+    // The peer closed its side (FIN, RST or TLS close_notify): closes the
+    // socket and tells the subscriber once.
+    void _endOfStream();
 
     TimeSource& _time;
     QSslSocket* _socket = nullptr;

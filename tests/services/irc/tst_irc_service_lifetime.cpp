@@ -6,11 +6,14 @@
 #include "engine_harness.h"
 #include "fake_http_server.h"
 #include "inspircd_fixture.h"
+#include "openssl_irc_server.h"
 #include "test_ca.h"
 #include "utils/time_source.h"
 
 #include <QCryptographicHash>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,17 @@ struct Life : EngineHarness {
                         std::nullopt, [this](std::optional<AsyncError> e) { connectResult = e; });
         return QTest::qWaitFor([this] { return connectResult.has_value(); }, 5000) && !connectResult->has_value()
             && server.waitForConnection();
+    }
+
+    // Connects over TLS to a server that is not the scripted one.
+    bool openTls(const QHostAddress& address)
+    {
+        DeploymentSettings settings = loopbackDeploymentSettings(address, TestCa::instance().caCertPath());
+        settings.set(QStringLiteral("hosts/avatar"), kDeadAvatarHost);
+        DeploymentSettings::setInstance(settings);
+        engine->connect(address.toString(), QStringLiteral("ana"), IRCService::kTlsPort, true, std::nullopt,
+                        [this](std::optional<AsyncError> e) { connectResult = e; });
+        return QTest::qWaitFor([this] { return connectResult.has_value(); }, 5000) && !connectResult->has_value();
     }
 
     bool registered() { return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000); }
@@ -315,6 +329,43 @@ private slots:
         QVERIFY(!h.engine->reconnectTimer->isActive());
     }
 
+    // A nick refused on every try: each registration gives up after the
+    // numbered retries of the nick the user asked for (never of the last
+    // retry), says QUIT before closing, and each lost connection reaches the
+    // disconnect listeners once, plus once more when reconnecting is given up.
+    void nickInUseOnEveryReconnect()
+    {
+        Life h;
+        h.server.onLine(QRegularExpression(QStringLiteral("^NICK (\\S+)$")),
+                        { QStringLiteral(":irc.test 433 * \\1 :Nickname is already in use.") });
+        QVERIFY(h.open());
+        QStringList retries { QStringLiteral("NICK ana") };
+        for (int i = 1; i <= IRCService::kMaxNumberedNickAttempts; ++i)
+            retries << QStringLiteral("NICK ana%1").arg(i);
+
+        const int connections = 1 + IRCService::kMaxReconnectAttempts;
+        for (int c = 0; c < connections; ++c) {
+            QVERIFY(h.server.waitForConnection(c + 1));
+            QVERIFY2(h.server.waitForDisconnected(c), qPrintable(QString::number(c)));
+            QVERIFY(QTest::qWaitFor([&] { return h.disconnects >= c + 1; }, 5000));
+            h.settle();
+            const QStringList lines = h.server.texts(c);
+            QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^NICK "))), retries);
+            QCOMPARE(lines.last(), QStringLiteral("QUIT"));
+            const bool last = c == connections - 1;
+            QCOMPARE(h.disconnects, last ? c + 2 : c + 1);
+            if (!last) {
+                QVERIFY(h.engine->reconnectTimer && h.engine->reconnectTimer->isActive());
+                h.clock.advance(IRCService::reconnectDelayMs(h.engine->reconnectAttempts));
+            }
+        }
+        QVERIFY(!h.engine->reconnectTimer->isActive());
+        h.clock.advance(120'000);
+        h.settle(100);
+        QCOMPARE(h.server.connectionCount(), connections);
+        QCOMPARE(h.disconnects, connections + 1);
+    }
+
     void reconnectRestoresIdentifyAndSessionChannels()
     {
         Life h;
@@ -394,6 +445,102 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 5000));
         h.clock.advance(IRCService::kReconnectFirstDelayMs);
         QVERIFY(h.server.waitForConnection(3));
+    }
+
+    // However the server ends the link, the loss is noticed at once (no lag
+    // PING has to fail first), a line written after it is refused and shown
+    // nowhere, half a line is dropped, and one reconnect follows at the
+    // first back-off step, after which lines arrive again.
+    void peerEndNoticedAtOnce_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("halfLine");
+
+        QTest::newRow("tls close_notify, TCP left open") << true << "close_notify" << false;
+        QTest::newRow("tls close_notify then FIN") << true << "close_notify+fin" << false;
+        QTest::newRow("tls FIN without close_notify") << true << "fin" << false;
+        QTest::newRow("tls RST") << true << "rst" << false;
+        QTest::newRow("tls half line, then close_notify") << true << "close_notify" << true;
+        QTest::newRow("tls half line, then FIN") << true << "fin" << true;
+        QTest::newRow("plain FIN") << false << "fin" << false;
+        QTest::newRow("plain abort") << false << "rst" << false;
+        QTest::newRow("plain half line, then FIN") << false << "fin" << true;
+    }
+    void peerEndNoticedAtOnce()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, way);
+        QFETCH(bool, halfLine);
+
+        Life h;
+        OpenSslIrcServer tlsServer;
+        const QString welcome = QStringLiteral(":irc.test 001 ana :Bienvenido");
+        if (tls) {
+            QVERIFY2(tlsServer.listen(), qPrintable(tlsServer.errorString()));
+            tlsServer.setResponder([&](const QString& line) {
+                return line.startsWith(QLatin1String("USER ")) ? QStringList { welcome } : QStringList {};
+            });
+            QVERIFY(h.openTls(tlsServer.address()));
+        } else {
+            h.autoWelcome();
+            QVERIFY(h.open());
+        }
+        QVERIFY(h.registered());
+        auto texts = [&](int connection) { return tls ? tlsServer.texts(connection) : h.server.texts(connection); };
+        auto connections = [&] { return tls ? tlsServer.connectionCount() : h.server.connectionCount(); };
+        auto arrived = [&](const QString& line, int connection) {
+            return QTest::qWaitFor([&] { return texts(connection).contains(line); }, 5000);
+        };
+        QVERIFY(h.engine->sendPrivateMessage("bob", "uno"));
+        QVERIFY(arrived("PRIVMSG bob :uno", 0));
+
+        const QByteArray half = ":irc.test PRIVMSG ana :medio";
+        if (halfLine)
+            tls ? tlsServer.sendRaw(half) : h.server.sendRaw(half);
+        if (tls) {
+            if (way.startsWith("close_notify"))
+                tlsServer.sendCloseNotify();
+            if (way.endsWith("fin"))
+                tlsServer.closeTcp();
+            else if (way == "rst")
+                tlsServer.resetTcp();
+        } else if (way == "fin") {
+            h.server.closeConnection();
+        } else {
+            h.server.abortConnection();
+        }
+
+        // Noticed without the clock moving: no lag PING is involved.
+        QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 2000));
+        QVERIFY(!h.engine->isConnected);
+        if (tls && way == "close_notify")
+            QVERIFY(tlsServer.waitForClientClose(0)); // our side is closed too
+
+        const int shown = int(h.messages.size());
+        QVERIFY(!h.engine->sendPrivateMessage("bob", "perdido"));
+        QVERIFY(!h.engine->sendMe("bob", "perdido"));
+        QCOMPARE(h.messages.size(), shown);
+        const IRCChannel* bob = h.engine->channel("bob");
+        QVERIFY(!bob || std::none_of(bob->messages().cbegin(), bob->messages().cend(),
+                                     [](const IRCMessage& m) { return m.message() == "perdido"; }));
+        for (const IRCMessage& m : std::as_const(h.messages))
+            QVERIFY(!m.message().contains("medio"));
+
+        h.clock.advance(IRCService::kReconnectFirstDelayMs - 1);
+        h.settle(100);
+        QCOMPARE(connections(), 1);
+        h.clock.advance(1);
+        QVERIFY(tls ? tlsServer.waitForConnection(2) : h.server.waitForConnection(2));
+        QVERIFY(h.registered());
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting; }, 5000));
+        QVERIFY(h.engine->sendPrivateMessage("bob", "dos"));
+        QVERIFY(arrived("PRIVMSG bob :dos", 1));
+        h.settle(100);
+        QCOMPARE(connections(), 2);
+        QCOMPARE(h.disconnects, 1);
+        for (int c = 0; c < 2; ++c)
+            QVERIFY(!texts(c).contains("PRIVMSG bob :perdido"));
     }
 
     // --- resume -----------------------------------------------------------------

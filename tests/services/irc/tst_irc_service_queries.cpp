@@ -97,6 +97,14 @@ private slots:
             << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|staff|Operador IRC|plain";
         QTest::newRow("non-numeric idle and sign-on") << QStringList { ":srv 317 ana Bea x y :idle", ":srv 318 ana Bea :End" }
             << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+        // Times the server sends count only within the calendar's range;
+        // anything beyond is absent rather than overflowing.
+        QTest::newRow("sign-on beyond any date") << QStringList { ":srv 317 ana Bea 35 9223372036854775807 :idle", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|35|-||here|-|user|-|plain";
+        QTest::newRow("negative idle and sign-on") << QStringList { ":srv 317 ana Bea -5 -9223372036854775807 :idle", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+        QTest::newRow("sign-on at the end of year 9999") << QStringList { ":srv 317 ana Bea 0 253402300799 :idle", ":srv 318 ana Bea :End" }
+            << "Bea" << "Bea|-|-|-|-|-|0|253402300799000||here|-|user|-|plain";
         QTest::newRow("user line without real name") << QStringList { ":srv 311 ana Bea bea h1 *", ":srv 318 ana Bea :End" }
             << "Bea" << "Bea|bea|h1|-|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("user line starts the answer anew")
@@ -314,6 +322,8 @@ private slots:
         QTest::newRow("time 0") << ":srv 367 ana #c *!*@h2 op 0" << "*!*@h2|op|-";
         QTest::newRow("epoch seconds") << ":srv 367 ana #c *!*@h2 op 1700000000" << "*!*@h2|op|1700000000000";
         QTest::newRow("colon words") << ":srv 367 ana #C :*!*@h2 :op :1700000000" << "*!*@h2|op|1700000000000";
+        QTest::newRow("time beyond any date") << ":srv 367 ana #c *!*@h2 op 9223372036854775807" << "*!*@h2|op|-";
+        QTest::newRow("time just after year 9999") << ":srv 367 ana #c *!*@h2 op 253402300800" << "*!*@h2|op|-";
         QTest::newRow("no setter") << ":srv 367 ana #c *!*@h2" << "*!*@h2||-";
         QTest::newRow("bad time") << ":srv 367 ana #c *!*@h2 op ayer" << "*!*@h2|op|-";
         QTest::newRow("unknown channel") << ":srv 367 ana #otro *!*@h2 op 5" << "";

@@ -5,7 +5,11 @@
 
 #include "utils/irc_message_limits.h"
 
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -23,6 +27,75 @@ struct Joined : EngineHarness {
         return out;
     }
 };
+
+// A joined engine whose conversations are kept in files, to see what a
+// sender leaves on disk.
+struct JoinedOnDisk : Joined {
+    QTemporaryDir dir;
+    ChatHistoryService diskHistory { dir.path(), clock };
+    int awayChanges = 0;
+
+    JoinedOnDisk()
+    {
+        engine = std::make_unique<IRCService>(clock, nullptr, &diskHistory);
+        engine->addDebugLogListener([this](const QString& l) { debugLines << l; });
+        engine->addMessageListener([this](const IRCMessage& m) { messages << m; });
+        engine->addAwayStatusListener([this](bool, const std::optional<QString>&) { ++awayChanges; });
+    }
+
+    // Every history file with its content, after writing out what waits.
+    QMap<QString, QByteArray> historyFiles()
+    {
+        diskHistory.flushAll();
+        QMap<QString, QByteArray> out;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(f.fileName(), f.readAll());
+        }
+        return out;
+    }
+
+    QStringList conversations() const
+    {
+        QStringList out;
+        for (const auto& [key, ch] : engine->channels)
+            out << key;
+        return out;
+    }
+};
+
+// Every public sender, called with a target and a text; the result is what
+// the sender reports.
+using Sender = std::function<bool(IRCService&, const QString& target, const QString& text)>;
+
+const std::map<QString, Sender>& senders()
+{
+    static const std::map<QString, Sender> all {
+        { "sendMessage", [](IRCService& e, const QString& t, const QString& x) { return e.sendMessage(t, x); } },
+        { "sendPrivateMessage", [](IRCService& e, const QString& t, const QString& x) { return e.sendPrivateMessage(t, x); } },
+        { "sendPrivateNotice", [](IRCService& e, const QString& t, const QString& x) { return e.sendPrivateNotice(t, x); } },
+        { "sendNotice", [](IRCService& e, const QString& t, const QString& x) { return e.sendNotice(t, x); } },
+        { "sendMe", [](IRCService& e, const QString& t, const QString& x) { return e.sendMe(t, x); } },
+        { "sendPrivateAction", [](IRCService& e, const QString& t, const QString& x) { return e.sendPrivateAction(t, x); } },
+        { "sendActionToUser", [](IRCService& e, const QString& t, const QString& x) { return e.sendActionToUser(t, x, "bob"); } },
+        { "sendAme", [](IRCService& e, const QString&, const QString& x) { return e.sendAme(x); } },
+        { "sendReaction", [](IRCService& e, const QString& t, const QString& x) { return e.sendReaction(t, x, "👍"); } },
+        { "sendPoke", [](IRCService& e, const QString& t, const QString& x) { return e.sendPoke(x, t); } },
+        { "sendTyping", [](IRCService& e, const QString& t, const QString&) { return e.sendTyping(t); } },
+        { "sendTypingStop", [](IRCService& e, const QString& t, const QString&) {
+              e._typingShownTo.insert(t.trimmed().toLower());
+              return e.sendTypingStop(t);
+          } },
+        { "joinChannel", [](IRCService& e, const QString& t, const QString& x) { return e.joinChannel(t, x); } },
+        { "partChannel", [](IRCService& e, const QString& t, const QString&) { return e.partChannel(t); } },
+        { "sendAway", [](IRCService& e, const QString&, const QString& x) { return e.sendAway(x); } },
+        { "topic (raw)", [](IRCService& e, const QString& t, const QString& x) { return e.sendRaw("TOPIC " + t + " :" + x); } },
+        { "kick (raw)", [](IRCService& e, const QString& t, const QString& x) { return e.sendRaw("KICK #abcd " + t + " :" + x); } },
+    };
+    return all;
+}
 
 } // namespace
 
@@ -305,6 +378,84 @@ private slots:
         h.engine->sendMe("#abcd", "baila");
         QVERIFY(h.server.waitForLine(QRegularExpression("^PRIVMSG #abcd :\\x01ACTION baila\\x01$")));
         QVERIFY(h.engine->channel("#abcd")->messages().last().isAction());
+    }
+
+    // A line refused at the gate leaves nothing behind: not a byte on the
+    // wire, no echo, no history file, no conversation, and the sender says
+    // so. Each row first shows the sender working with clean pieces.
+    void refusedPiecesLeaveNoTrace_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleanTarget");
+
+        struct Row { const char* sender; const char* cleanTarget; bool usesTarget; bool usesText; bool chatText; };
+        const Row rows[] = {
+            // A chat text's line breaks travel encoded: only NUL refuses it.
+            { "sendMessage", "#abcd", true, true, true },
+            { "sendPrivateMessage", "bob", true, true, true },
+            { "sendPrivateNotice", "bob", true, true, true },
+            { "sendNotice", "bob", true, true, false },
+            { "sendMe", "#abcd", true, true, false },
+            { "sendPrivateAction", "bob", true, true, false },
+            { "sendActionToUser", "#abcd", true, true, false },
+            { "sendAme", "", false, true, false },
+            { "sendReaction", "#abcd", true, true, false },
+            { "sendPoke", "#abcd", true, true, false },
+            { "sendTyping", "bob", true, false, false },
+            { "sendTypingStop", "bob", true, false, false },
+            { "joinChannel", "#nuevo", true, true, false },
+            { "partChannel", "#abcd", true, false, false },
+            { "sendAway", "", false, true, false },
+            { "topic (raw)", "#abcd", true, true, false },
+            { "kick (raw)", "bob", true, true, false },
+        };
+        const std::pair<const char*, QString> bad[] = {
+            { "CR", "\rQUIT :x" }, { "LF", "\nQUIT :x" }, { "CRLF", "\r\nQUIT :x" }, { "NUL", QString(QChar(0)) + "x" },
+        };
+        for (const Row& r : rows) {
+            for (const auto& [what, tail] : bad) {
+                if (r.usesTarget)
+                    QTest::addRow("%s, %s in target", r.sender, what)
+                        << r.sender << QString(r.cleanTarget) + tail << "hola" << r.cleanTarget;
+                if (r.usesText && (!r.chatText || QLatin1String(what) == QLatin1String("NUL")))
+                    QTest::addRow("%s, %s in text", r.sender, what)
+                        << r.sender << QString(r.cleanTarget) << "hola" + tail << r.cleanTarget;
+            }
+        }
+    }
+    void refusedPiecesLeaveNoTrace()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, target);
+        QFETCH(QString, text);
+        QFETCH(QString, cleanTarget);
+        const Sender& send = senders().at(sender);
+
+        JoinedOnDisk h;
+        QVERIFY(h.setUp({ "message-tags" }));
+        const int lines = int(h.clientLines().size());
+        const int echoes = int(h.messages.size());
+        const QStringList conversations = h.conversations();
+        const QStringList session = h.engine->sessionChannels;
+        const auto files = h.historyFiles();
+
+        QVERIFY(!send(*h.engine, target, text));
+        // Follow-ups a JOIN would have earned are due by now.
+        h.clock.advance(IRCService::kNamesTopicThirdMs);
+        h.settle();
+        QCOMPARE(h.clientLines().mid(lines), QStringList());
+        QCOMPARE(h.messages.size(), echoes);
+        QCOMPARE(h.conversations(), conversations);
+        QCOMPARE(h.engine->sessionChannels, session);
+        QCOMPARE(h.awayChanges, 0);
+        QCOMPARE(h.historyFiles(), files);
+        QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost connection
+
+        // The same sender with clean pieces writes.
+        QVERIFY(send(*h.engine, cleanTarget, "hola"));
+        QVERIFY(h.waitForClientLines(lines + 1));
     }
 
     void sendAwaitingEchoConfirms()
