@@ -406,7 +406,7 @@ public:
     // first, as the server's PREFIX model knows them; none without any.
     std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
 
-    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer
+    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
     // LIST entries {"channel", "users", "topic"} since the last 321.
     QList<QVariantMap> listBuffer;
     // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
@@ -494,18 +494,18 @@ public:
     std::map<QString, IRCChannel> channels;
     QHash<QString, WhoisInfo> whoisCache;
     QHash<QString, WhoisInfo> pendingWhois;
-    QHash<QString, qint64> lastPrivateSendAt;
+    QHash<QString, qint64> lastPrivateSendAt; // lower-cased nick -> monotonic ms of our last line to it
     QSet<QString> ignoredNicks;
     std::optional<QString> _currentIRCOpCommand;
     bool _isIRCOp = false;
     std::optional<Completer> registrationCompleter;
     bool isConnected = false;
     bool _isRegistered = false;
-    std::optional<qint64> _lastPingSent;
+    std::optional<qint64> _lastPingSent; // monotonic ms
     std::optional<QString> _lastPingToken;
     bool _hasAutoJoinedOrbelnet = false;
     QSet<QString> userPartedChannels;
-    std::optional<qint64> _lastServerActivityAt;
+    std::optional<qint64> _lastServerActivityAt; // monotonic ms
     bool capNegotiating = false;
     std::map<QString, std::optional<QString>> offeredCaps;
     QSet<QString> enabledCaps;
@@ -605,7 +605,8 @@ private:
     bool _collectOperatorNotice(const QString& sender, const QString& text, bool toUs);
     void _saveToHistory(const IRCMessage& message);
     void _replaceInHistory(const QString& oldId, const IRCMessage& message);
-    QHash<QString, qint64> _lastPlusPNoticeAt;
+    QHash<QString, qint64> _lastPlusPNoticeAt; // monotonic ms
+    QHash<QString, qint64> _echoSentAt;        // local id of our own line -> monotonic ms it was sent
     ChatHistoryService* _history = nullptr;
     // [/private: messages]
     // [private: tags]
@@ -625,7 +626,9 @@ private:
     void _cancelDelayedSend(const QString& pendingId);
     static bool _shouldAutoConfirmPending(const QString& text);
     void _checkExpiredMessages();
-    void _expireMessage(const QString& key, const QString& messageId);
+    // `timerFor`: the expiry time the calling timer was armed for; when it is
+    // still the message's, the time is up whatever the wall clock says.
+    void _expireMessage(const QString& key, const QString& messageId, std::optional<qint64> timerFor = std::nullopt);
     std::shared_ptr<PinStore> _pinStore = std::make_shared<PinStore>();
     // [/private: tags]
     // [private: membership]

@@ -14,7 +14,7 @@ void IRCService::_handleData(const QString& text)
     // Echoes of our own lines to the services may carry passwords.
     if (!debugLogListeners.isEmpty())
         debugLogListeners.fire(maskLineSecrets(text));
-    _lastServerActivityAt = _time.nowMs();
+    _lastServerActivityAt = _time.monotonicMs();
     try {
         if (!text.contains(QLatin1String("\r\n"))) {
             if (!text.isEmpty())
@@ -51,7 +51,7 @@ void IRCService::_parseIRCMessage(const QString& text)
     if (p.isPong()) {
         const auto token = p.pongToken();
         if (token && _lastPingSent && _lastPingToken && *token == *_lastPingToken) {
-            const qint64 now = _time.nowMs();
+            const qint64 now = _time.monotonicMs();
             const qint64 lag = now - *_lastPingSent;
             _lastServerActivityAt = now;
             _lastPingSent.reset();

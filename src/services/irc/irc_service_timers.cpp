@@ -107,17 +107,16 @@ void IRCService::_lagPingTick()
         return;
     }
     // A resume probe may have just asked; its answer measures the lag too.
-    if (_lastPingSent && _time.nowMs() - *_lastPingSent <= kLagPingFreshMs)
+    if (_lastPingSent && _time.monotonicMs() - *_lastPingSent <= kLagPingFreshMs)
         return;
     _sendProbePing();
 }
 
 void IRCService::_sendProbePing()
 {
-    const qint64 now = _time.nowMs();
-    const QString token = QString::number(now);
+    const QString token = QString::number(_time.nowMs());
     _lastPingToken = token;
-    _lastPingSent = now;
+    _lastPingSent = _time.monotonicMs();
     _sendCommand(QStringLiteral("PING ") + token);
 }
 
@@ -144,7 +143,7 @@ void IRCService::_heartbeatTick()
     const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
     if (!ref)
         return;
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
     if (_lastPingSent && !_lastServerActivityAt && now - *_lastPingSent > kHeartbeatDeadSocketMs) {
         _forceReconnect(QStringLiteral("heartbeat_dead_socket"));
         return;
@@ -210,7 +209,8 @@ void IRCService::_updateAwayStatusForActiveUsers()
         }
     }
 
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
+    const qint64 wallNow = _time.nowMs(); // signon times are the server's wall clock
     QStringList due;
     for (const QString& nick : std::as_const(candidates)) {
         const QString lower = nick.toLower();
@@ -218,7 +218,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         const auto cached = whoisCache.constFind(lower);
         const bool stale = fetched == whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
             || cached == whoisCache.cend()
-            || (cached->signonTime() && now - *cached->signonTime() > kWhoisSignonStaleMs);
+            || (cached->signonTime() && wallNow - *cached->signonTime() > kWhoisSignonStaleMs);
         if (stale)
             due << nick;
     }
@@ -229,7 +229,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         _time.singleShot(k * kWhoisRefreshSpacingMs, this, [this, nick] {
             if (!_isLinkUp())
                 return;
-            whoisFetchedAt.insert(nick.toLower(), _time.nowMs());
+            whoisFetchedAt.insert(nick.toLower(), _time.monotonicMs());
             _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         });
     }

@@ -146,6 +146,51 @@ private slots:
         QVERIFY(h.server.waitForDisconnected(0));
     }
 
+    // Setting the wall clock (by hand or NTP) measures no duration: a lag
+    // ping out while the clock jumps reports the time that really passed,
+    // a heartbeat tick after the jump keeps the live link, and a server that
+    // then falls silent is still dropped on time.
+    void wallClockJumpsMeasureNoDuration_data()
+    {
+        QTest::addColumn<QList<qint64>>("jumps");
+        QTest::newRow("10 min forward, then back") << QList<qint64> { 600'000, -600'000 };
+        QTest::newRow("10 min back, then forward") << QList<qint64> { -600'000, 600'000 };
+        QTest::newRow("a day forward") << QList<qint64> { 86'400'000 };
+        QTest::newRow("an hour back") << QList<qint64> { -3'600'000 };
+    }
+    void wallClockJumpsMeasureNoDuration()
+    {
+        QFETCH(QList<qint64>, jumps);
+        Life h;
+        QVERIFY(h.open());
+        QVERIFY(h.welcome());
+        // The lag ping runs on its own period from the connect on: each
+        // advance below ends exactly on one of its ticks.
+        qint64 toNextPing = IRCService::kLagPingIntervalMs;
+        for (const qint64 jump : jumps) {
+            const int from = int(h.server.texts().size());
+            h.clock.advance(toNextPing);
+            const auto ping = h.server.waitForLine(kPingLine, 5000, from);
+            QVERIFY(ping);
+
+            h.clock.setNowMs(h.clock.nowMs() + jump);
+            h.clock.advance(IRCService::kHeartbeatIntervalMs); // a heartbeat tick sees the jumped clock
+            QCOMPARE(h.disconnects, 0);
+            const qsizetype lags = h.lags.size();
+            h.server.send(QStringLiteral(":irc.test PONG irc.test :") + ping->text.mid(5));
+            QTRY_COMPARE(h.lags.size(), lags + 1);
+            QCOMPARE(h.lags.last(), IRCService::kHeartbeatIntervalMs);
+            toNextPing = IRCService::kLagPingIntervalMs - IRCService::kHeartbeatIntervalMs;
+        }
+        QCOMPARE(h.server.connectionCount(), 1);
+        QVERIFY(h.engine->isRegistered());
+
+        h.server.setStalled(true);
+        h.clock.advance(IRCService::kHeartbeatTimeoutMs + IRCService::kHeartbeatIntervalMs);
+        QCOMPARE(h.disconnects, 1);
+        h.server.setStalled(false); // a stalled peer reads nothing, not even the close
+    }
+
     void heartbeatTimeoutFailsPendingRegistrationThenReconnects()
     {
         Life h;
