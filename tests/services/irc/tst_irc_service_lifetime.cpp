@@ -531,7 +531,7 @@ private slots:
     void reconnectAfterInspircdRestartRejoinsChannel()
     {
         auto ircd = std::make_unique<InspircdFixture>();
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd->start(), qPrintable(ircd->errorString()));
+        WL_REQUIRE_SERVICE(ircd->start(), qPrintable(ircd->errorString()));
         DeploymentSettings settings = ircd->deploymentSettings();
         settings.set(QStringLiteral("hosts/avatar"), kDeadAvatarHost);
         DeploymentSettings::setInstance(settings);

@@ -750,7 +750,7 @@ private slots:
     void againstInspircd()
     {
         InspircdFixture ircd;
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd.start(), qPrintable(ircd.errorString()));
+        WL_REQUIRE_SERVICE(ircd.start(), qPrintable(ircd.errorString()));
         DeploymentSettings::setInstance(ircd.deploymentSettings());
         struct Client {
             ManualTimeSource clock;

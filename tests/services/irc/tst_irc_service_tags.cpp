@@ -503,7 +503,7 @@ private slots:
     void inspircdAppliesTagsBetweenEngines()
     {
         InspircdFixture ircd;
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd.start(), qPrintable(ircd.errorString()));
+        WL_REQUIRE_SERVICE(ircd.start(), qPrintable(ircd.errorString()));
         DeploymentSettings::setInstance(ircd.deploymentSettings());
         struct Peer {
             ManualTimeSource clock;
