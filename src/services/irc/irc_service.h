@@ -22,6 +22,7 @@
 #include <optional>
 
 class ChatHistoryService;
+class QNetworkAccessManager;
 class TimeSource;
 class Timer;
 struct IrcLine;
@@ -443,6 +444,7 @@ public:
     static constexpr qint64 kAvatarFirstPollMs = 10'000;
     static constexpr qint64 kAvatarPollIntervalMs = 300'000;
     static constexpr qint64 kAvatarRequestTimeoutMs = 10'000;
+    static constexpr qint64 kAvatarMaxAnswerBytes = 1024 * 1024; // a longer answer is dropped unread
     static constexpr int kMaxReconnectAttempts = 15;
     static constexpr qint64 kReconnectFirstDelayMs = 2000;
     static constexpr qint64 kReconnectMinDelayMs = 2000;
@@ -480,6 +482,7 @@ public:
     std::unique_ptr<Timer> resumeProbeTimer;
     std::unique_ptr<Timer> resumeCheckTimer;
     QHash<QString, int> avatarVersions; // avatar hash -> last seen version
+    QNetworkAccessManager* _avatarHttp = nullptr; // made at the first poll, a child of the engine
     // [/public: lifetime]
 
     // --- state (see the field notes in irc_service.cpp) -----------------

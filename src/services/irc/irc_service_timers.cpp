@@ -19,6 +19,8 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 
@@ -262,26 +264,38 @@ void IRCService::_pollAvatars()
     const QUrl url(deployment().avatarHost() + kAvatarCheckPath);
     if (!url.isValid())
         return;
-    // One manager per poll: it lives exactly as long as its one request.
-    auto* http = new QNetworkAccessManager(this);
+    // One manager for every poll: its connection is reused.
+    if (!_avatarHttp)
+        _avatarHttp = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
         request.setSslConfiguration(avatarTlsConfiguration());
-    QNetworkReply* reply = http->get(request);
+    QNetworkReply* reply = _avatarHttp->get(request);
     QPointer<QNetworkReply> guard(reply);
     _time.singleShot(kAvatarRequestTimeoutMs, reply, [guard] {
         if (guard && guard->isRunning())
             guard->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, http] {
+    // Stop reading an answer that cannot be ours instead of buffering it.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if ((received > kAvatarMaxAnswerBytes || total > kAvatarMaxAnswerBytes) && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge] {
         reply->deleteLater();
-        http->deleteLater();
-        if (reply->error() != QNetworkReply::NoError
+        if (*tooLarge || reply->error() != QNetworkReply::NoError
             || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ", reply->errorString());
+            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ",
+                         *tooLarge ? QStringLiteral("respuesta demasiado grande") : reply->errorString());
             return;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        const QByteArray body = reply->read(kAvatarMaxAnswerBytes + 1);
+        if (body.size() > kAvatarMaxAnswerBytes)
+            return;
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
         if (!doc.isObject() || !doc.object().value(QLatin1String("avatars")).isObject())
             return;
         const QJsonObject avatars = doc.object().value(QLatin1String("avatars")).toObject();

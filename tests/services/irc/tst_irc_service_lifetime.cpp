@@ -261,6 +261,38 @@ private slots:
         QTRY_COMPARE(changed, QStringList({ QStringLiteral("Beto") }));
         QCOMPARE(h.disconnects, 0);
         QCOMPARE(http.requests().last().path, IRCService::kAvatarCheckPath);
+        // Every poll went through the one kept-alive connection.
+        QCOMPARE(http.connectionCount(), 1);
+    }
+
+    // An answer over the cap is dropped, however valid it is.
+    void avatarPollDropsAnOversizedAnswer_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("just under the cap") << IRCService::kAvatarMaxAnswerBytes - 100 << true;
+        QTest::newRow("over the cap") << IRCService::kAvatarMaxAnswerBytes << false;
+    }
+    void avatarPollDropsAnOversizedAnswer()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, taken);
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        const QByteArray body = R"({"avatars":{"abc":{"png":1}})" + QByteArray(padding, ' ') + "}";
+        http.route("GET", IRCService::kAvatarCheckPath, FakeHttpServer::Response::json(body));
+        Life h;
+        h.answerPings();
+        QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
+        h.clock.advance(IRCService::kAvatarFirstPollMs);
+        QVERIFY(http.waitForRequests(1));
+        if (taken) {
+            QTRY_COMPARE(h.engine->avatarVersions.value("abc", -1), 1);
+        } else {
+            // Nothing signals a dropped answer: give the whole body time to arrive.
+            QTest::qWait(500);
+            QVERIFY(h.engine->avatarVersions.isEmpty());
+        }
     }
 
     void avatarPollTimesOutOnTheEngineClock()
