@@ -128,11 +128,16 @@ struct ConnectedFixture : Fixture {
             engine().enabledCaps.insert(MessagesNotifier::kChathistoryCap);
         ok = true;
     }
+    // What the engine asked for so far, all of it arrived.
     QStringList historyRequests()
     {
-        QTest::qWait(50);
+        const QString token = QString::number(++syncs);
+        engine().sendRaw(ScriptedIrcServer::kSyncPrefix + token);
+        if (!server.waitForSync(token))
+            return { QStringLiteral("(the server got nothing)") };
         return server.texts().filter(QRegularExpression("^CHATHISTORY "));
     }
+    int syncs = 0;
 };
 
 } // namespace

@@ -54,13 +54,18 @@ struct Life : EngineHarness {
 
     bool registered() { return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000); }
 
-    // Moves the clock with a server that answers the lag pings, giving each
-    // answer the time to arrive, so the heartbeat sees a live server.
+    // Moves the clock with a server that answers the lag pings, waiting for
+    // each answer before moving on, so the heartbeat sees a live server.
     void advanceAnswered(qint64 ms)
     {
+        static const QRegularExpression anyPing(QStringLiteral("^PING \\d+$"));
         for (qint64 done = 0; done < ms; done += kStepMs) {
+            const qsizetype answered = lags.size();
+            const int pings = count(anyPing);
             clock.advance(std::min(kStepMs, ms - done));
-            QTest::qWait(10);
+            settle();
+            if (count(anyPing) > pings)
+                QTest::qWaitFor([&] { return lags.size() > answered; }, 5000);
         }
     }
     static constexpr qint64 kStepMs = 5000;
