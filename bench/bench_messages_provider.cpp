@@ -20,6 +20,7 @@ namespace {
 class ImmediateTime final : public TimeSource {
 public:
     qint64 nowMs() const override { return 1'700'000'000'000; }
+    qint64 monotonicMs() const override { return 0; }
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<InertTimer>(); }
     void singleShot(qint64 delayMs, QObject*, std::function<void()> callback) override
     {

@@ -201,6 +201,7 @@ public:
     };
 
     qint64 nowMs() const override { return _state->nowMs; }
+    qint64 monotonicMs() const override { return _state->nowMs; }
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<FuzzTimer>(_state); }
     void singleShot(qint64 delayMs, QObject* context, std::function<void()> callback) override
     {

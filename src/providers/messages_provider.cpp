@@ -8,6 +8,7 @@
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +105,13 @@ MessagesNotifier::MessagesNotifier(ProviderScope& scope) : _scope(scope)
 
     _lastSwitch = _enabled->state();
     QObject::connect(_enabled, &NotifierBase::changed, this, &MessagesNotifier::_onHistorySwitch);
+    // What is still waiting for its delayed save is written before the
+    // application ends (and again, if need be, when the store ends).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (_unsavedSince)
+                _saveHistory();
+        });
 
     if (*_lastSwitch) {
         const int generation = ++_loadGeneration;
@@ -124,6 +132,8 @@ MessagesNotifier::MessagesNotifier(ProviderScope& scope) : _scope(scope)
 
 MessagesNotifier::~MessagesNotifier()
 {
+    if (_unsavedSince)
+        _saveHistory();
     if (_irc) {
         _irc->removeMessageListener(_messageHandle);
         _irc->pendingRemovalListeners.remove(_pendingHandle);
@@ -217,11 +227,20 @@ void MessagesNotifier::_armSave()
         _saveTimer->setSingleShot(true);
         _saveTimer->setCallback([this] { _saveHistory(); });
     }
-    _saveTimer->start(kSaveDebounceMs); // a restart replaces the pending save
+    // A restart replaces the pending save, but never moves it later than
+    // kSaveMaxDelayMs after the first change it has to write.
+    const qint64 now = _scope.time().monotonicMs();
+    if (!_unsavedSince)
+        _unsavedSince = now;
+    const qint64 latest = *_unsavedSince + kSaveMaxDelayMs - now;
+    _saveTimer->start(std::clamp<qint64>(latest, 0, kSaveDebounceMs));
 }
 
 void MessagesNotifier::_saveHistory()
 {
+    _unsavedSince.reset();
+    if (_saveTimer)
+        _saveTimer->stop();
     if (!_enabled->state())
         return;
     try {

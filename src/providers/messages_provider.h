@@ -46,7 +46,9 @@ public:
 
 // Every message received or sent since start, all conversations together,
 // in arrival order; restored from the preferences when the history switch
-// is on, and saved back one second after the last change.
+// is on, and saved back one second after the last change, at most five
+// seconds after the first unsaved one (so steady traffic cannot put the save
+// off for ever), and when the store ends with the application.
 //
 // The list is held behind an implicitly shared QList and changed in place:
 // one incoming line costs O(1) amortised (positions of ids, pending ids and
@@ -71,6 +73,7 @@ public:
     static constexpr qsizetype kMessagesAfterTrim = 1500;
     static constexpr qsizetype kStoredPerConversation = 100;
     static constexpr qint64 kSaveDebounceMs = 1000;
+    static constexpr qint64 kSaveMaxDelayMs = 5000; // after the first unsaved change
     static constexpr qint64 kEchoWindowMs = 5000;
     static constexpr qint64 kHistoryGuardMs = 12'000;
     static inline const QString kPreferenceKey = QStringLiteral("all_messages_history");
@@ -142,6 +145,7 @@ private:
     ProviderScope& _scope;
     IRCService* _irc = nullptr;
     std::unique_ptr<Timer> _saveTimer;
+    std::optional<qint64> _unsavedSince; // monotonic ms of the first unsaved change
     QSet<QString> _initialHistoryRequested;
     QSet<QString> _historyInFlight;
     QSet<QString> _historyExhausted;

@@ -296,7 +296,7 @@ std::optional<NickStyle> RemoteNickStyles::styleFor(const QString& nick)
     if (const auto it = _state.constFind(key); it != _state.cend())
         answer = *it;
     if (const auto at = _fetchedAt.constFind(key);
-        at != _fetchedAt.cend() && _scope.time().nowMs() - *at < kRefetchAfterMs)
+        at != _fetchedAt.cend() && _scope.time().monotonicMs() - *at < kRefetchAfterMs)
         return answer;
     if (!_pendingSet.contains(key)) {
         _pendingSet.insert(key);
@@ -318,7 +318,7 @@ void RemoteNickStyles::_runBatch()
     _pendingSet.clear();
     if (batch.isEmpty())
         return;
-    const qint64 now = _scope.time().nowMs();
+    const qint64 now = _scope.time().monotonicMs();
     QStringList kept;
     for (const QString& key : batch) {
         if (_inFlight.contains(key))
@@ -335,7 +335,7 @@ void RemoteNickStyles::_runBatch()
         kept,
         [this, kept](const NickStyleService::Styles& answer) {
             try {
-                const qint64 t = _scope.time().nowMs();
+                const qint64 t = _scope.time().monotonicMs();
                 if (answer.isEmpty()) {
                     // A failing or empty service is asked again only after the refetch delay.
                     for (const QString& key : kept)
@@ -441,7 +441,7 @@ void RemoteNickStyles::_refreshVisibleNicks()
             [this](const NickStyleService::Styles& answer) {
                 try {
                     if (!answer.isEmpty())
-                        _merge(answer, _scope.time().nowMs());
+                        _merge(answer, _scope.time().monotonicMs());
                 } catch (...) {
                 }
             },
@@ -463,10 +463,9 @@ void RemoteNickStyles::markOffline(const QString& nick)
             return;
         QHash<QString, NickStyle> next = _state;
         next.insert(key, it->copyWith(kOffline));
-        const qint64 now = _scope.time().nowMs();
-        _fetchedAt.insert(key, now);
+        _fetchedAt.insert(key, _scope.time().monotonicMs());
         set(std::move(next));
-        _service.savePresence(nick, kOffline, now / 1000);
+        _service.savePresence(nick, kOffline, _scope.time().nowMs() / 1000);
     } catch (...) {
     }
 }

@@ -143,7 +143,7 @@ private:
     IRCService& _engine;
     OwnStyleSource _ownStyleSource;
 
-    QHash<QString, qint64> _fetchedAt;
+    QHash<QString, qint64> _fetchedAt; // monotonic ms
     QStringList _pending;
     QSet<QString> _pendingSet;
     std::unique_ptr<Timer> _batchTimer;

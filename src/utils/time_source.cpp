@@ -1,6 +1,7 @@
 #include "utils/time_source.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,7 +26,9 @@ private:
 
 class SystemTimeSource final : public TimeSource {
 public:
+    SystemTimeSource() { _elapsed.start(); }
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 monotonicMs() const override { return _elapsed.elapsed(); }
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<QtTimer>(); }
     void singleShot(qint64 delayMs, QObject* context, std::function<void()> callback) override
     {
@@ -35,6 +38,9 @@ public:
         else
             QTimer::singleShot(ms, std::move(callback));
     }
+
+private:
+    QElapsedTimer _elapsed;
 };
 
 } // namespace

@@ -20,11 +20,17 @@ public:
     virtual void setCallback(std::function<void()> callback) = 0;
 };
 
-// Clock and timer source. Times are UTC milliseconds since the epoch.
+// Clock and timer source. nowMs() is the wall clock (UTC milliseconds since
+// the epoch): what is stored and shown. It may jump when the user or NTP sets
+// the clock, so durations (time-outs, freshness windows, rate limits) are
+// measured on monotonicMs() instead, which only ever moves forward. Its zero
+// is arbitrary: its values are only ever subtracted from one another and are
+// never stored.
 class TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual qint64 nowMs() const = 0;
+    virtual qint64 monotonicMs() const = 0;
     virtual std::unique_ptr<Timer> createTimer() = 0;
 
     // Runs `callback` once after `delayMs` unless `context` is destroyed first.

@@ -306,14 +306,16 @@ void TstHarness::manualClockJumpsWithoutFiring()
     timer->setCallback([&] { ++fired; });
     timer->start(1'000);
 
-    clock.setNowMs(100'000); // a wall-clock jump moves no timer
+    clock.setNowMs(100'000); // a wall-clock jump moves no timer, nor the monotonic clock
     QCOMPARE(clock.nowMs(), 100'000);
+    QCOMPARE(clock.monotonicMs(), 0);
     clock.fireDue();
     QCOMPARE(fired, 0);
     QVERIFY(timer->isActive());
     clock.advance(1'000);
     QCOMPARE(fired, 1);
     QCOMPARE(clock.nowMs(), 101'000);
+    QCOMPARE(clock.monotonicMs(), 1'000);
     QVERIFY(!timer->isActive());
 }
 

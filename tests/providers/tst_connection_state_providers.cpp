@@ -184,8 +184,9 @@ private slots:
         whois.requestWhois(QStringLiteral("ANA"));
         QCOMPARE(whois.state().value("ana").realName(), std::optional<QString>("Ana R"));
         whois.requestWhois(QStringLiteral("Bea"));
-        QVERIFY(QTest::qWaitFor([&] { return !whoisLines().isEmpty(); }, 5000));
-        QTest::qWait(50);
+        // Everything written before the barrier line has arrived with it.
+        engine.sendRaw(ScriptedIrcServer::kSyncPrefix + QStringLiteral("whois"));
+        QVERIFY(server.waitForSync(QStringLiteral("whois")));
         QCOMPARE(whoisLines(), QStringList { "WHOIS Bea" });
         QVERIFY(!whois.state().contains("bea"));
     }

@@ -128,11 +128,16 @@ struct ConnectedFixture : Fixture {
             engine().enabledCaps.insert(MessagesNotifier::kChathistoryCap);
         ok = true;
     }
+    // What the engine asked for so far, all of it arrived.
     QStringList historyRequests()
     {
-        QTest::qWait(50);
+        const QString token = QString::number(++syncs);
+        engine().sendRaw(ScriptedIrcServer::kSyncPrefix + token);
+        if (!server.waitForSync(token))
+            return { QStringLiteral("(the server got nothing)") };
         return server.texts().filter(QRegularExpression("^CHATHISTORY "));
     }
+    int syncs = 0;
 };
 
 } // namespace
@@ -298,6 +303,60 @@ private slots:
         f.clock.advance(2000);
         QCOMPARE(f.saves(), 1);
         QCOMPARE(store.state().size(), 4);
+    }
+
+    // Steady traffic over the real intake (one line every 200 ms for 20 s)
+    // cannot put the save off: the list is written at most 5 s after its
+    // first unsaved change, and a new scope over the same store restores
+    // what was written.
+    void steadyTrafficIsSaved()
+    {
+        ConnectedFixture f(false);
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        f.clock.advance(0); // the switch and the (empty) load
+        constexpr int kLines = 100;
+        constexpr qint64 kEveryMs = 200;
+        for (int i = 0; i < kLines; ++i) {
+            f.server.send(QStringLiteral(":beto!b@h PRIVMSG #sala :linea %1").arg(i));
+            QTRY_COMPARE(store.state().size(), qsizetype(i + 1));
+            f.clock.advance(kEveryMs);
+        }
+        const QList<qint64> writes = f.prefs.writeTimes.value(MessagesNotifier::kPreferenceKey);
+        QVERIFY2(writes.size() >= 3, qPrintable(QString::number(writes.size())));
+        qint64 last = kT0;
+        for (const qint64 t : writes) {
+            QVERIFY(t - last <= MessagesNotifier::kSaveMaxDelayMs);
+            last = t;
+        }
+
+        ProviderScope again(f.prefs, f.secrets, f.clock);
+        again.setChatHistory(&f.history);
+        const MessagesNotifier& restored = again.read(messagesProvider);
+        f.clock.advance(0);
+        const qsizetype kept = restored.state().size();
+        QVERIFY(kept >= kLines - MessagesNotifier::kSaveMaxDelayMs / kEveryMs);
+        QCOMPARE(describeAll(restored.state()), describeAll(store.state().mid(0, kept)));
+    }
+
+    // What waits for its delayed save is written when the store ends (the
+    // application quitting ends it).
+    void pendingSaveIsWrittenAtTheEnd()
+    {
+        Fixture f;
+        f.store();
+        f.clock.advance(0);
+        f.engine().messageListeners.fire(msg("beto", "#sala", "ultima", f.clock.nowMs(), { .messageId = "u1" }));
+        f.clock.advance(MessagesNotifier::kSaveDebounceMs / 2);
+        QCOMPARE(f.saves(), 0);
+        f.scope.reset();
+        QCOMPARE(f.saves(), 1);
+
+        ProviderScope again(f.prefs, f.secrets, f.clock);
+        again.setChatHistory(&f.history);
+        const MessagesNotifier& restored = again.read(messagesProvider);
+        f.clock.advance(0);
+        QCOMPARE(describeAll(restored.state()), QStringList { "beto|#sala|ultima|u1" });
     }
 
     // Grouped by conversation in order of first appearance, each group by

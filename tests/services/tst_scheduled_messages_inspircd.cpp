@@ -53,7 +53,7 @@ private slots:
     void initTestCase()
     {
         _ircd = std::make_unique<InspircdFixture>();
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && _ircd->start(), qPrintable(_ircd->errorString()));
+        WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
         DeploymentSettings::setInstance(_ircd->deploymentSettings());
     }
     void cleanupTestCase() { _ircd.reset(); }

@@ -8,8 +8,8 @@
 //     clock.advance(75'000);   // fires every timer due in those 75 s
 //
 // Two clocks are kept, as in real life: nowMs() is the wall clock (UTC ms,
-// settable, may jump), while timers run on an elapsed clock that only
-// advance() moves. Both move together in advance().
+// settable, may jump), while timers and monotonicMs() run on an elapsed
+// clock that only advance() moves. Both move together in advance().
 
 #include "utils/time_source.h"
 
@@ -29,6 +29,8 @@ public:
     ~ManualTimeSource() override;
 
     qint64 nowMs() const override;
+    // The elapsed clock (elapsedMs()): setNowMs() leaves it alone.
+    qint64 monotonicMs() const override { return elapsedMs(); }
     // Moves the wall clock only (a clock jump); no timer fires and timer
     // deadlines do not change.
     void setNowMs(qint64 ms);

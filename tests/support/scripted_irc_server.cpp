@@ -134,6 +134,10 @@ void ScriptedIrcServer::readFrom(int index)
             body.chop(1);
         line.text = QString::fromUtf8(body);
         line.atMs = at;
+        if (line.text.startsWith(kSyncPrefix)) {
+            _syncs.insert(line.text.mid(kSyncPrefix.size()));
+            continue;
+        }
         _connections[std::size_t(index)].lines.append(line);
         emit lineReceived(index, line);
         handleLine(index, line);
@@ -282,6 +286,11 @@ bool ScriptedIrcServer::waitForLineCount(int count, int timeoutMs, int connectio
         const int index = resolve(connection);
         return index >= 0 && _connections[std::size_t(index)].lines.size() >= count;
     }, timeoutMs);
+}
+
+bool ScriptedIrcServer::waitForSync(const QString& token, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return _syncs.contains(token); }, timeoutMs);
 }
 
 void ScriptedIrcServer::send(const QString& line, int connection)

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -117,6 +118,12 @@ public:
     // Until the connection has at least `count` lines.
     bool waitForLineCount(int count, int timeoutMs = 5000, int connection = -1);
 
+    // A barrier: a client line kSyncPrefix + token is neither recorded nor
+    // matched by rules; once it arrived, everything the client wrote before
+    // it has arrived too. Until the line with `token` arrived.
+    static inline const QString kSyncPrefix = QStringLiteral("PING wl-sync-");
+    bool waitForSync(const QString& token, int timeoutMs = 5000);
+
     // --- what the server writes ----------------------------------------
     // Lines get "\r\n" appended; the text is sent UTF-8 encoded as given
     // (tests may need malformed input, so nothing is checked).
@@ -175,4 +182,5 @@ private:
     std::vector<std::unique_ptr<Peer>> _peers; // parallel to _connections
     std::vector<Rule> _rules;
     int _nextRuleId = 1;
+    QSet<QString> _syncs; // barrier tokens that arrived
 };

@@ -51,7 +51,7 @@ bool requireService(bool available, const char* what, const char* file, int line
 {
     if (available)
         return true;
-    const QByteArray message = QByteArray("service not available: ") + (what ? what : "?");
+    const QByteArray message = QByteArray("service not available: ") + (what && *what ? what : "(no reason given)");
     if (isCi())
         QTest::qFail(message.constData(), file, line);
     else

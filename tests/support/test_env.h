@@ -45,10 +45,16 @@ QString sourceDir();
 bool requireService(bool available, const char* what,
                     const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+// `available` runs first; `what` is read only after it failed, so it can
+// report the reason the start left behind:
+//
+//     WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
 #define WL_REQUIRE_SERVICE(available, what)                                   \
     do {                                                                      \
-        if (!requireService((available), (what), __FILE__, __LINE__))        \
+        if (!(available)) {                                                   \
+            requireService(false, (what), __FILE__, __LINE__);                \
             return;                                                           \
+        }                                                                     \
     } while (false)
 
 // Delivered deployment settings with every IRC server host (alder, birch,

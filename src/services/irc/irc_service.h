@@ -25,6 +25,7 @@
 #include <optional>
 
 class ChatHistoryService;
+class QNetworkAccessManager;
 class TimeSource;
 class Timer;
 struct IrcLine;
@@ -430,7 +431,7 @@ public:
     // first, as the server's PREFIX model knows them; none without any.
     std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
 
-    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer
+    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
     // LIST entries {"channel", "users", "topic"} since the last 321.
     QList<QVariantMap> listBuffer;
     // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
@@ -467,6 +468,7 @@ public:
     static constexpr qint64 kAvatarFirstPollMs = 10'000;
     static constexpr qint64 kAvatarPollIntervalMs = 300'000;
     static constexpr qint64 kAvatarRequestTimeoutMs = 10'000;
+    static constexpr qint64 kAvatarMaxAnswerBytes = 1024 * 1024; // a longer answer is dropped unread
     static constexpr int kMaxReconnectAttempts = 15;
     static constexpr qint64 kReconnectFirstDelayMs = 2000;
     static constexpr qint64 kReconnectMinDelayMs = 2000;
@@ -504,6 +506,7 @@ public:
     std::unique_ptr<Timer> resumeProbeTimer;
     std::unique_ptr<Timer> resumeCheckTimer;
     QHash<QString, int> avatarVersions; // avatar hash -> last seen version
+    QNetworkAccessManager* _avatarHttp = nullptr; // made at the first poll, a child of the engine
     // [/public: lifetime]
 
     // --- state (see the field notes in irc_service.cpp) -----------------
@@ -517,18 +520,18 @@ public:
     std::optional<QString> currentChannel;
     QHash<QString, WhoisInfo> whoisCache;
     QHash<QString, WhoisInfo> pendingWhois;
-    QHash<QString, qint64> lastPrivateSendAt;
+    QHash<QString, qint64> lastPrivateSendAt; // lower-cased nick -> monotonic ms of our last line to it
     QSet<QString> ignoredNicks;
     std::optional<QString> _currentIRCOpCommand;
     bool _isIRCOp = false;
     std::optional<Completer> registrationCompleter;
     bool isConnected = false;
     bool _isRegistered = false;
-    std::optional<qint64> _lastPingSent;
+    std::optional<qint64> _lastPingSent; // monotonic ms
     std::optional<QString> _lastPingToken;
     bool _hasAutoJoinedOrbelnet = false;
     QSet<QString> userPartedChannels;
-    std::optional<qint64> _lastServerActivityAt;
+    std::optional<qint64> _lastServerActivityAt; // monotonic ms
     bool capNegotiating = false;
     std::map<QString, std::optional<QString>> offeredCaps;
     QSet<QString> enabledCaps;
@@ -629,7 +632,8 @@ private:
     bool _collectOperatorNotice(const QString& sender, const QString& text, bool toUs);
     void _saveToHistory(const IRCMessage& message);
     void _replaceInHistory(const QString& oldId, const IRCMessage& message);
-    QHash<QString, qint64> _lastPlusPNoticeAt;
+    QHash<QString, qint64> _lastPlusPNoticeAt; // monotonic ms
+    QHash<QString, qint64> _echoSentAt;        // local id of our own line -> monotonic ms it was sent
     ChatHistoryService* _history = nullptr;
     // [/private: messages]
     // [private: tags]
@@ -649,7 +653,9 @@ private:
     void _cancelDelayedSend(const QString& pendingId);
     static bool _shouldAutoConfirmPending(const QString& text);
     void _checkExpiredMessages();
-    void _expireMessage(const QString& key, const QString& messageId);
+    // `timerFor`: the expiry time the calling timer was armed for; when it is
+    // still the message's, the time is up whatever the wall clock says.
+    void _expireMessage(const QString& key, const QString& messageId, std::optional<qint64> timerFor = std::nullopt);
     std::shared_ptr<PinStore> _pinStore = std::make_shared<PinStore>();
     // [/private: tags]
     // [private: membership]

@@ -68,7 +68,7 @@ void IRCService::_connectStart(const QString& host, const QString& nick, quint16
     _isRegistered = false;
     _clearCapState();
     registrationCompleter = Completer();
-    _lastServerActivityAt = _time.nowMs();
+    _lastServerActivityAt = _time.monotonicMs();
     connection = IRCConnectionFactory::create(_time);
 }
 

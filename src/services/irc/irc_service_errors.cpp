@@ -25,7 +25,7 @@ void IRCService::_handleNoSuchNick(const IrcLine& p)
     const auto sentAt = lastPrivateSendAt.constFind(key);
     if (sentAt == lastPrivateSendAt.cend())
         return;
-    const qint64 wholeSeconds = (_time.nowMs() - *sentAt) / 1000;
+    const qint64 wholeSeconds = (_time.monotonicMs() - *sentAt) / 1000;
     if (wholeSeconds >= kOfflineNoticeWindowMs / 1000)
         return;
     lastPrivateSendAt.remove(key);

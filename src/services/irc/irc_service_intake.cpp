@@ -14,7 +14,7 @@ void IRCService::_handleData(const QString& text)
     // Echoes of our own lines to the services may carry passwords.
     if (!debugLogListeners.isEmpty())
         debugLogListeners.fire(maskLineSecrets(text));
-    _lastServerActivityAt = _time.nowMs();
+    _lastServerActivityAt = _time.monotonicMs();
     try {
         // One line per call is the rule: look for a CR first (a fast
         // one-character scan) before the two-character search.
@@ -53,7 +53,7 @@ void IRCService::_parseIRCMessage(const QString& text)
     if (p.isPong()) {
         const auto token = p.pongToken();
         if (token && _lastPingSent && _lastPingToken && *token == *_lastPingToken) {
-            const qint64 now = _time.nowMs();
+            const qint64 now = _time.monotonicMs();
             const qint64 lag = now - *_lastPingSent;
             _lastServerActivityAt = now;
             _lastPingSent.reset();

@@ -232,7 +232,7 @@ void IRCService::_doRevalidateConnection(const QString& cause)
         return;
     const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
     if (_isLinkUp()) {
-        if (!ref || _time.nowMs() - *ref >= kResumeIdleMs)
+        if (!ref || _time.monotonicMs() - *ref >= kResumeIdleMs)
             _probeConnectionThenReconnect(cause);
         return;
     }
@@ -253,10 +253,9 @@ void IRCService::_probeConnectionThenReconnect(const QString& cause)
     });
     t.stop();
 
-    const qint64 now = _time.nowMs();
-    const QString token = QString::number(now);
+    const QString token = QString::number(_time.nowMs());
     _lastPingToken = token;
-    _lastPingSent = now;
+    _lastPingSent = _time.monotonicMs();
     if (!_trySendCommand(QStringLiteral("PING ") + token)) {
         // A failed write has already dropped the link; only a link that is
         // somehow still up needs dropping here.

@@ -169,7 +169,7 @@ void IRCService::_answerPlusP(const QString& sender)
     // One answer per sender a minute: a chatty or hostile sender must not
     // make us flood ourselves off the server. No conversation is opened.
     const QString key = sender.toLower();
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
     const auto last = _lastPlusPNoticeAt.constFind(key);
     if (last != _lastPlusPNoticeAt.cend() && now - *last < kPlusPNoticeIntervalMs)
         return;
@@ -385,22 +385,24 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
     // A sent line's local copy takes the server's id and time, so that what
     // others say about it (reactions, replies, edits, pins) finds it. Only
     // the first chunk of a split line matches; the others are dropped.
-    if (msgid.isEmpty())
+    if (msgid.isEmpty() || _echoSentAt.isEmpty())
         return;
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         const IRCMessage& m = list[i];
-        if (now - m.time() > kOwnEchoMatchWindowMs)
-            break;
         const auto localId = m.messageId();
         if (m.nick() != own || m.isAction() != isAction || m.isPending() || !localId
             || !localId->startsWith(QLatin1String("msg_")))
+            continue;
+        const auto sentAt = _echoSentAt.constFind(*localId);
+        if (sentAt == _echoSentAt.cend() || now - *sentAt > kOwnEchoMatchWindowMs)
             continue;
         if (!normalizeForEcho(m.message()).startsWith(normalizeForEcho(text)))
             continue;
         IRCMessage::Options o = m.options();
         o.messageId = msgid;
         o.pendingId = *localId; // tells listeners which local copy this replaces
+        _echoSentAt.remove(*localId);
         const IRCMessage confirmed(m.nick(), m.channel(), m.message(), serverTime(p).value_or(m.time()), o);
         _store.replaceMessage(key, i, confirmed);
         _replaceInHistory(*localId, confirmed);

@@ -45,6 +45,12 @@ IRCMessage IRCService::_makeEcho(const QString& key, const QString& text, bool i
 
 void IRCService::_appendEcho(const QString& key, IRCMessage echo)
 {
+    // The server's echo of this line may give it the server's id for a while.
+    if (const auto id = echo.messageId(); id && id->startsWith(QLatin1String("msg_"))) {
+        const qint64 now = _time.monotonicMs();
+        _echoSentAt.removeIf([now](const auto& it) { return now - it.value() > kOwnEchoMatchWindowMs; });
+        _echoSentAt.insert(*id, now);
+    }
     if (channel(key)) {
         // Our own side of the conversation is history too.
         if (_appendToConversation(key, echo))
@@ -139,7 +145,7 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
-    lastPrivateSendAt.insert(key, _time.nowMs());
+    lastPrivateSendAt.insert(key, _time.monotonicMs());
     if (!_sendWirePrivmsg(target, text, replyToMessageId))
         return false;
     _appendEcho(key, _makeEcho(key, text, false, replyToMessageId));
@@ -194,7 +200,7 @@ bool IRCService::sendPrivateAction(const QString& nick, const QString& text)
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
-    lastPrivateSendAt.insert(key, _time.nowMs());
+    lastPrivateSendAt.insert(key, _time.monotonicMs());
     _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
     return true;
 }
@@ -248,7 +254,7 @@ void IRCService::_poll(qint64 deadline, std::function<bool()> done, std::functio
         result(true);
         return;
     }
-    if (_time.nowMs() >= deadline) {
+    if (_time.monotonicMs() >= deadline) {
         result(false);
         return;
     }
@@ -259,7 +265,7 @@ void IRCService::_poll(qint64 deadline, std::function<bool()> done, std::functio
 
 void IRCService::waitForSendReady(std::function<void(bool)> result)
 {
-    const qint64 deadline = _time.nowMs() + kSendWaitMs;
+    const qint64 deadline = _time.monotonicMs() + kSendWaitMs;
     if (_isReadyToSend()) {
         result(true);
         return;
@@ -288,8 +294,13 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
             return;
         }
         _doJoinChannel(key);
+<<<<<<< HEAD
         _poll(_time.nowMs() + kSendWaitMs,
               [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
+=======
+        _poll(_time.monotonicMs() + kSendWaitMs,
+              [this, key] { return joinedChannels.contains(key) || _isListedInChannelUsers(key); },
+>>>>>>> timing
               std::move(result));
     });
 }
@@ -302,7 +313,7 @@ bool IRCService::_isOwnCopy(const IRCMessage& m, const QString& text, bool pendi
 
 void IRCService::_awaitMessageEcho(const QString& key, const QString& text, std::function<void(bool)> result)
 {
-    const qint64 deadline = _time.nowMs() + kSendWaitMs;
+    const qint64 deadline = _time.monotonicMs() + kSendWaitMs;
     auto check = [this, key, text](bool* answer) {
         const IRCChannel* ch = channel(key);
         if (!ch)

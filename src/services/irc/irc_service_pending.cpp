@@ -225,10 +225,13 @@ bool IRCService::setMessageExpiration(const QString& conversation, const QString
     if (index < 0)
         return false;
     const qint64 duration = qMax<qint64>(0, durationMs);
-    const IRCMessage copy = ch->messages().at(index).copyWith({ .expiresAt = _time.nowMs() + duration });
+    const qint64 expiresAt = _time.nowMs() + duration;
+    const IRCMessage copy = ch->messages().at(index).copyWith({ .expiresAt = expiresAt });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
-    _time.singleShot(duration, this, [this, key, messageId] { _expireMessage(key, messageId); });
+    // The timer measures the duration; a wall clock set back meanwhile must
+    // not keep the message.
+    _time.singleShot(duration, this, [this, key, messageId, expiresAt] { _expireMessage(key, messageId, expiresAt); });
     return true;
 }
 
@@ -244,7 +247,7 @@ void IRCService::_checkExpiredMessages()
         _expireMessage(key, id);
 }
 
-void IRCService::_expireMessage(const QString& key, const QString& messageId)
+void IRCService::_expireMessage(const QString& key, const QString& messageId, std::optional<qint64> timerFor)
 {
     const IRCChannel* ch = channel(key);
     if (!ch)
@@ -265,7 +268,7 @@ void IRCService::_expireMessage(const QString& key, const QString& messageId)
     if (index < 0)
         return;
     const auto expiresAt = ch->messages().at(index).expiresAt();
-    if (expiresAt && now < *expiresAt)
+    if (expiresAt && now < *expiresAt && expiresAt != timerFor)
         return;
     _store.removeMessageAt(key, index);
     if (!messageId.isEmpty())

@@ -103,7 +103,7 @@ void IRCService::_announceWhois(const QString& nick, const WhoisInfo& info)
 {
     const QString key = nick.toLower();
     whoisCache.insert(key, info);
-    whoisFetchedAt.insert(key, _time.nowMs());
+    whoisFetchedAt.insert(key, _time.monotonicMs());
     whoisListeners.fire(info);
 }
 

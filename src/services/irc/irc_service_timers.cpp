@@ -19,6 +19,8 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 
@@ -107,17 +109,16 @@ void IRCService::_lagPingTick()
         return;
     }
     // A resume probe may have just asked; its answer measures the lag too.
-    if (_lastPingSent && _time.nowMs() - *_lastPingSent <= kLagPingFreshMs)
+    if (_lastPingSent && _time.monotonicMs() - *_lastPingSent <= kLagPingFreshMs)
         return;
     _sendProbePing();
 }
 
 void IRCService::_sendProbePing()
 {
-    const qint64 now = _time.nowMs();
-    const QString token = QString::number(now);
+    const QString token = QString::number(_time.nowMs());
     _lastPingToken = token;
-    _lastPingSent = now;
+    _lastPingSent = _time.monotonicMs();
     _sendCommand(QStringLiteral("PING ") + token);
 }
 
@@ -144,7 +145,7 @@ void IRCService::_heartbeatTick()
     const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
     if (!ref)
         return;
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
     if (_lastPingSent && !_lastServerActivityAt && now - *_lastPingSent > kHeartbeatDeadSocketMs) {
         _forceReconnect(QStringLiteral("heartbeat_dead_socket"));
         return;
@@ -210,7 +211,8 @@ void IRCService::_updateAwayStatusForActiveUsers()
         }
     }
 
-    const qint64 now = _time.nowMs();
+    const qint64 now = _time.monotonicMs();
+    const qint64 wallNow = _time.nowMs(); // signon times are the server's wall clock
     QStringList due;
     for (const QString& nick : std::as_const(candidates)) {
         const QString lower = nick.toLower();
@@ -218,7 +220,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         const auto cached = whoisCache.constFind(lower);
         const bool stale = fetched == whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
             || cached == whoisCache.cend()
-            || (cached->signonTime() && now - *cached->signonTime() > kWhoisSignonStaleMs);
+            || (cached->signonTime() && wallNow - *cached->signonTime() > kWhoisSignonStaleMs);
         if (stale)
             due << nick;
     }
@@ -229,7 +231,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         _time.singleShot(k * kWhoisRefreshSpacingMs, this, [this, nick] {
             if (!_isLinkUp())
                 return;
-            whoisFetchedAt.insert(nick.toLower(), _time.nowMs());
+            whoisFetchedAt.insert(nick.toLower(), _time.monotonicMs());
             _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         });
     }
@@ -262,26 +264,38 @@ void IRCService::_pollAvatars()
     const QUrl url(deployment().avatarHost() + kAvatarCheckPath);
     if (!url.isValid())
         return;
-    // One manager per poll: it lives exactly as long as its one request.
-    auto* http = new QNetworkAccessManager(this);
+    // One manager for every poll: its connection is reused.
+    if (!_avatarHttp)
+        _avatarHttp = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
         request.setSslConfiguration(avatarTlsConfiguration());
-    QNetworkReply* reply = http->get(request);
+    QNetworkReply* reply = _avatarHttp->get(request);
     QPointer<QNetworkReply> guard(reply);
     _time.singleShot(kAvatarRequestTimeoutMs, reply, [guard] {
         if (guard && guard->isRunning())
             guard->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, http] {
+    // Stop reading an answer that cannot be ours instead of buffering it.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if ((received > kAvatarMaxAnswerBytes || total > kAvatarMaxAnswerBytes) && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge] {
         reply->deleteLater();
-        http->deleteLater();
-        if (reply->error() != QNetworkReply::NoError
+        if (*tooLarge || reply->error() != QNetworkReply::NoError
             || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ", reply->errorString());
+            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ",
+                         *tooLarge ? QStringLiteral("respuesta demasiado grande") : reply->errorString());
             return;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        const QByteArray body = reply->read(kAvatarMaxAnswerBytes + 1);
+        if (body.size() > kAvatarMaxAnswerBytes)
+            return;
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
         if (!doc.isObject() || !doc.object().value(QLatin1String("avatars")).isObject())
             return;
         const QJsonObject avatars = doc.object().value(QLatin1String("avatars")).toObject();

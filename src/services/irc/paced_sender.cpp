@@ -10,7 +10,7 @@ PacedSender::PacedSender(TimeSource& time, Send send, int burst, qint64 spacingM
     , _burst(std::max(1, burst))
     , _spacingMs(std::max<qint64>(1, spacingMs))
     , _credit(_burst)
-    , _refilledAt(time.nowMs())
+    , _refilledAt(time.monotonicMs())
     , _timer(time.createTimer())
 {
     _timer->setSingleShot(true);
@@ -32,7 +32,7 @@ void PacedSender::clear()
     _queue.clear();
     _timer->stop();
     _credit = _burst;
-    _refilledAt = _time.nowMs();
+    _refilledAt = _time.monotonicMs();
 }
 
 QStringList PacedSender::queuedLines() const
@@ -45,11 +45,7 @@ QStringList PacedSender::queuedLines() const
 
 void PacedSender::_refill()
 {
-    const qint64 now = _time.nowMs();
-    if (now < _refilledAt) { // the wall clock went back: count from now
-        _refilledAt = now;
-        return;
-    }
+    const qint64 now = _time.monotonicMs();
     const qint64 earned = (now - _refilledAt) / _spacingMs;
     if (earned <= 0)
         return;
@@ -76,12 +72,12 @@ void PacedSender::_pump()
         if (e.stillNeeded && !e.stillNeeded())
             continue;
         if (_credit == _burst)
-            _refilledAt = _time.nowMs(); // a full bucket earns nothing while idle
+            _refilledAt = _time.monotonicMs(); // a full bucket earns nothing while idle
         --_credit;
         _send(e.line);
     }
     _pumping = false;
     if (_queue.empty())
         return;
-    _timer->start(std::max<qint64>(1, _refilledAt + _spacingMs - _time.nowMs()));
+    _timer->start(std::max<qint64>(1, _refilledAt + _spacingMs - _time.monotonicMs()));
 }

@@ -92,6 +92,23 @@ struct EngineHarness {
         return QTest::qWaitFor([&] { return clientLines().size() >= count; }, timeoutMs);
     }
 
-    // Gives the socket time to carry what the engine wrote.
-    void settle(int ms = 50) { QTest::qWait(ms); }
+    // Until everything the engine wrote so far reached the server: a
+    // barrier line written after it arrives. Without a link the server
+    // reads (none, closed, stalled), nothing can be awaited: the event
+    // loop runs `ms` instead, for checks that something did not happen.
+    // Lines the engine writes in answer to server lines still on their way
+    // are not covered (sendAndWait waits for those).
+    bool settle(int ms = 50)
+    {
+        const int index = server.connectionCount() - 1;
+        if (index < 0 || !server.isConnected(index) || server.connection(index).stalled
+            || !engine->_hasActiveConnection()) {
+            QTest::qWait(ms);
+            return true;
+        }
+        const QString token = QString::number(++_syncCount);
+        engine->sendRaw(ScriptedIrcServer::kSyncPrefix + token);
+        return server.waitForSync(token);
+    }
+    int _syncCount = 0;
 };

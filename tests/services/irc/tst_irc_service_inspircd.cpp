@@ -61,7 +61,7 @@ private slots:
     void initTestCase()
     {
         _ircd = std::make_unique<InspircdFixture>();
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && _ircd->start(), qPrintable(_ircd->errorString()));
+        WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
         DeploymentSettings::setInstance(_ircd->deploymentSettings());
     }
     void cleanupTestCase() { _ircd.reset(); }
@@ -122,7 +122,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !a.raw.filter(" MODE #historia +H").isEmpty(); }, 5000));
         for (const char* t : { "uno", "dos", "tres" })
             QVERIFY(a.engine.sendMessage("#historia", t));
-        QTest::qWait(100);
+        // The server answers in order: its PONG comes after it took the lines.
+        a.engine.sendRaw("PING historia-guardada");
+        QVERIFY(QTest::qWaitFor([&] { return !a.raw.filter(" PONG ").filter("historia-guardada").isEmpty(); }, 5000));
 
         QList<IRCMessage> page;
         int pages = 0;

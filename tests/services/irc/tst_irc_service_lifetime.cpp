@@ -68,13 +68,18 @@ struct Life : EngineHarness {
 
     bool registered() { return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000); }
 
-    // Moves the clock with a server that answers the lag pings, giving each
-    // answer the time to arrive, so the heartbeat sees a live server.
+    // Moves the clock with a server that answers the lag pings, waiting for
+    // each answer before moving on, so the heartbeat sees a live server.
     void advanceAnswered(qint64 ms)
     {
+        static const QRegularExpression anyPing(QStringLiteral("^PING \\d+$"));
         for (qint64 done = 0; done < ms; done += kStepMs) {
+            const qsizetype answered = lags.size();
+            const int pings = count(anyPing);
             clock.advance(std::min(kStepMs, ms - done));
-            QTest::qWait(10);
+            settle();
+            if (count(anyPing) > pings)
+                QTest::qWaitFor([&] { return lags.size() > answered; }, 5000);
         }
     }
     static constexpr qint64 kStepMs = 5000;
@@ -160,6 +165,51 @@ private slots:
         QVERIFY(h.server.waitForDisconnected(0));
     }
 
+    // Setting the wall clock (by hand or NTP) measures no duration: a lag
+    // ping out while the clock jumps reports the time that really passed,
+    // a heartbeat tick after the jump keeps the live link, and a server that
+    // then falls silent is still dropped on time.
+    void wallClockJumpsMeasureNoDuration_data()
+    {
+        QTest::addColumn<QList<qint64>>("jumps");
+        QTest::newRow("10 min forward, then back") << QList<qint64> { 600'000, -600'000 };
+        QTest::newRow("10 min back, then forward") << QList<qint64> { -600'000, 600'000 };
+        QTest::newRow("a day forward") << QList<qint64> { 86'400'000 };
+        QTest::newRow("an hour back") << QList<qint64> { -3'600'000 };
+    }
+    void wallClockJumpsMeasureNoDuration()
+    {
+        QFETCH(QList<qint64>, jumps);
+        Life h;
+        QVERIFY(h.open());
+        QVERIFY(h.welcome());
+        // The lag ping runs on its own period from the connect on: each
+        // advance below ends exactly on one of its ticks.
+        qint64 toNextPing = IRCService::kLagPingIntervalMs;
+        for (const qint64 jump : jumps) {
+            const int from = int(h.server.texts().size());
+            h.clock.advance(toNextPing);
+            const auto ping = h.server.waitForLine(kPingLine, 5000, from);
+            QVERIFY(ping);
+
+            h.clock.setNowMs(h.clock.nowMs() + jump);
+            h.clock.advance(IRCService::kHeartbeatIntervalMs); // a heartbeat tick sees the jumped clock
+            QCOMPARE(h.disconnects, 0);
+            const qsizetype lags = h.lags.size();
+            h.server.send(QStringLiteral(":irc.test PONG irc.test :") + ping->text.mid(5));
+            QTRY_COMPARE(h.lags.size(), lags + 1);
+            QCOMPARE(h.lags.last(), IRCService::kHeartbeatIntervalMs);
+            toNextPing = IRCService::kLagPingIntervalMs - IRCService::kHeartbeatIntervalMs;
+        }
+        QCOMPARE(h.server.connectionCount(), 1);
+        QVERIFY(h.engine->isRegistered());
+
+        h.server.setStalled(true);
+        h.clock.advance(IRCService::kHeartbeatTimeoutMs + IRCService::kHeartbeatIntervalMs);
+        QCOMPARE(h.disconnects, 1);
+        h.server.setStalled(false); // a stalled peer reads nothing, not even the close
+    }
+
     void heartbeatTimeoutFailsPendingRegistrationThenReconnects()
     {
         Life h;
@@ -230,6 +280,38 @@ private slots:
         QTRY_COMPARE(changed, QStringList({ QStringLiteral("Beto") }));
         QCOMPARE(h.disconnects, 0);
         QCOMPARE(http.requests().last().path, IRCService::kAvatarCheckPath);
+        // Every poll went through the one kept-alive connection.
+        QCOMPARE(http.connectionCount(), 1);
+    }
+
+    // An answer over the cap is dropped, however valid it is.
+    void avatarPollDropsAnOversizedAnswer_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("just under the cap") << IRCService::kAvatarMaxAnswerBytes - 100 << true;
+        QTest::newRow("over the cap") << IRCService::kAvatarMaxAnswerBytes << false;
+    }
+    void avatarPollDropsAnOversizedAnswer()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, taken);
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        const QByteArray body = R"({"avatars":{"abc":{"png":1}})" + QByteArray(padding, ' ') + "}";
+        http.route("GET", IRCService::kAvatarCheckPath, FakeHttpServer::Response::json(body));
+        Life h;
+        h.answerPings();
+        QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
+        h.clock.advance(IRCService::kAvatarFirstPollMs);
+        QVERIFY(http.waitForRequests(1));
+        if (taken) {
+            QTRY_COMPARE(h.engine->avatarVersions.value("abc", -1), 1);
+        } else {
+            // Nothing signals a dropped answer: give the whole body time to arrive.
+            QTest::qWait(500);
+            QVERIFY(h.engine->avatarVersions.isEmpty());
+        }
     }
 
     void avatarPollTimesOutOnTheEngineClock()
@@ -633,7 +715,7 @@ private slots:
     void reconnectAfterInspircdRestartRejoinsChannel()
     {
         auto ircd = std::make_unique<InspircdFixture>();
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd->start(), qPrintable(ircd->errorString()));
+        WL_REQUIRE_SERVICE(ircd->start(), qPrintable(ircd->errorString()));
         DeploymentSettings settings = ircd->deploymentSettings();
         settings.set(QStringLiteral("hosts/avatar"), kDeadAvatarHost);
         DeploymentSettings::setInstance(settings);

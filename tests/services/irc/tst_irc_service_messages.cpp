@@ -215,8 +215,16 @@ private slots:
         QVERIFY(!h.engine->_currentIRCOpCommand);
     }
 
+    void ownEchoTakesTheServerId_data()
+    {
+        QTest::addColumn<qint64>("wallJumpMs"); // the wall clock set meanwhile
+        QTest::newRow("steady clock") << qint64(0);
+        QTest::newRow("clock set 10 min forward") << qint64(600'000);
+        QTest::newRow("clock set 10 min back") << qint64(-600'000);
+    }
     void ownEchoTakesTheServerId()
     {
+        QFETCH(qint64, wallJumpMs);
         Chat h;
         QVERIFY(h.setUp({ "echo-message", "message-tags" }));
         const QString text = QString(600, QLatin1Char('z')) + " fin";
@@ -225,6 +233,7 @@ private slots:
         QVERIFY(localId.startsWith("msg_"));
         h.messages.clear();
         h.settle();
+        h.clock.setNowMs(h.clock.nowMs() + wallJumpMs);
         // The server echoes each chunk with its own id; the first names the message.
         const QStringList sent = h.clientLines().filter("PRIVMSG #c :");
         QCOMPARE(sent.size(), 2);

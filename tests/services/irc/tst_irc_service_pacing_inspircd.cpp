@@ -23,7 +23,7 @@ private slots:
     void initTestCase()
     {
         _ircd = std::make_unique<InspircdFixture>(InspircdFixture::Flood::Default);
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && _ircd->start(), qPrintable(_ircd->errorString()));
+        WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
         DeploymentSettings::setInstance(_ircd->deploymentSettings());
     }
     void cleanupTestCase() { _ircd.reset(); }

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(announced, QStringList { expected });
         QVERIFY(h.engine->pendingWhois.isEmpty());
         QCOMPARE(describe(*h.engine->getWhoisInfo(nick.toLower())), expected);
-        QCOMPARE(h.engine->whoisFetchedAt.value(nick.toLower()), h.clock.nowMs());
+        QCOMPARE(h.engine->whoisFetchedAt.value(nick.toLower()), h.clock.monotonicMs());
         QVERIFY(!h.engine->_isIRCOp); // 313 of another nick
     }
 
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(h.feed({ ":srv 301 ana Bea :comiendo fuera" }));
         QCOMPARE(announced.size(), 1);
         QCOMPARE(describe(announced[0]), QString("Bea|bea|h1|Bea|-|-|-|-||away|comiendo fuera|user|-|plain"));
-        QCOMPARE(h.engine->whoisFetchedAt.value("bea"), h.clock.nowMs());
+        QCOMPARE(h.engine->whoisFetchedAt.value("bea"), h.clock.monotonicMs());
         // The away state also went into the answer being assembled.
         QVERIFY(h.feed({ ":srv 318 ana Bea :End" }));
         QCOMPARE(announced.size(), 2);
@@ -433,7 +433,7 @@ private slots:
         if (sentAgoMs < 0)
             h.engine->lastPrivateSendAt.remove("bob");
         else
-            h.engine->lastPrivateSendAt.insert("bob", h.clock.nowMs() - sentAgoMs);
+            h.engine->lastPrivateSendAt.insert("bob", h.clock.monotonicMs() - sentAgoMs);
         QVERIFY(h.feed({ ":srv 311 ana Bob bob h1 * :Bob" }));
         QStringList whois, gone;
         h.engine->addWhoisListener([&](const WhoisInfo& w) { whois << describe(w); });
@@ -760,7 +760,7 @@ private slots:
     void againstInspircd()
     {
         InspircdFixture ircd;
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd.start(), qPrintable(ircd.errorString()));
+        WL_REQUIRE_SERVICE(ircd.start(), qPrintable(ircd.errorString()));
         DeploymentSettings::setInstance(ircd.deploymentSettings());
         struct Client {
             ManualTimeSource clock;

@@ -121,7 +121,7 @@ private slots:
         QVERIFY(h.connect());
         QList<qint64> lags;
         h.engine->addLagListener([&](qint64 ms) { lags << ms; });
-        h.engine->_lastPingSent = h.clock.nowMs();
+        h.engine->_lastPingSent = h.clock.monotonicMs();
         h.engine->_lastPingToken = QStringLiteral("123");
         h.clock.advance(42);
         QVERIFY(h.sendAndWait(":irc.test PONG irc.test :123"));

@@ -476,12 +476,34 @@ private slots:
         QVERIFY(!e.setMessageExpiration("#nada", "m1", 1000));
     }
 
+    // The expiry timer measures the duration: a wall clock set back keeps no
+    // message; an expiry set again replaces the earlier one.
+    void expiryTimerFollowsTheDurationNotTheWallClock()
+    {
+        ManualTimeSource clock;
+        IRCService e(clock);
+        e.channels.emplace("#abcd", IRCChannel("#abcd"));
+        IRCChannel* ch = e.channel("#abcd");
+        ch->addMessage(IRCMessage("beto", "#abcd", "uno", clock.nowMs(), { .messageId = QString("m1") }));
+        ch->addMessage(IRCMessage("beto", "#abcd", "dos", clock.nowMs(), { .messageId = QString("m2") }));
+
+        QVERIFY(e.setMessageExpiration("#abcd", "m1", 60'000));
+        QVERIFY(e.setMessageExpiration("#abcd", "m2", 60'000));
+        QVERIFY(e.setMessageExpiration("#abcd", "m2", 120'000));
+        clock.setNowMs(clock.nowMs() - 600'000);
+        clock.advance(60'000);
+        QCOMPARE(ch->messages().size(), 1);
+        QCOMPARE(ch->messages().at(0).messageId(), std::optional<QString>("m2"));
+        clock.advance(60'000);
+        QVERIFY(ch->messages().isEmpty());
+    }
+
     // Two engines on a real server: what one sends lands on the server's id
     // of a message it sent, as the other stored it.
     void inspircdAppliesTagsBetweenEngines()
     {
         InspircdFixture ircd;
-        WL_REQUIRE_SERVICE(InspircdFixture::isAvailable() && ircd.start(), qPrintable(ircd.errorString()));
+        WL_REQUIRE_SERVICE(ircd.start(), qPrintable(ircd.errorString()));
         DeploymentSettings::setInstance(ircd.deploymentSettings());
         struct Peer {
             ManualTimeSource clock;
