@@ -5,8 +5,8 @@
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/service_providers.h"
 #include "services/chat_history_service.h"
-#include "services/privacy_service.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -56,9 +56,13 @@ public:
         // the application is about to quit.
         _scope->setChatHistory(&ChatHistoryService::instance());
         ProviderScope::setRoot(_scope.get());
-        // The stored privacy switches govern the history files and the
-        // typing notices from the first line on.
-        PrivacyService::instance().initialize();
+        // The root scope's services are the process's instances. The stored
+        // privacy switches govern the history files and the typing notices
+        // from the first line on.
+        PrivacyService& privacy = _scope->read(privacyServiceProvider);
+        PrivacyService::setInstance(&privacy);
+        EncryptionService::setInstance(&_scope->read(encryptionServiceProvider));
+        privacy.initialize();
     }
 
     ~ProcessRoot() override
