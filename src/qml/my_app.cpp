@@ -7,17 +7,16 @@
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
 #include "services/chat_history_service.h"
+#include "services/local_services.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQmlNetworkAccessManagerFactory>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -31,8 +30,8 @@ public:
     {
         auto* manager = new QNetworkAccessManager(parent);
         auto* cache = new QNetworkDiskCache(manager);
-        cache->setCacheDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                                     .filePath(QStringLiteral("images")));
+        // The settings screen measures and clears this folder.
+        cache->setCacheDirectory(CacheService::instance().directory());
         cache->setMaximumCacheSize(MyApp::kImageCacheBytes);
         manager->setCache(cache);
         return manager;
