@@ -1,6 +1,6 @@
 #include "models/irc_channel.h"
 
-#include "services/irc/robot_detection.h"
+#include "models/robot_detection.h"
 
 #include <algorithm>
 

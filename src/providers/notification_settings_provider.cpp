@@ -1,7 +1,7 @@
 #include "providers/notification_settings_provider.h"
 
+#include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
-#include "services/nick_style_service.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>

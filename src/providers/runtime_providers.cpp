@@ -57,6 +57,14 @@ void DefaultAwayMessageNotifier::setMessage(const std::optional<QString>& text)
 
 // --- connection debug log -----------------------------------------------------------
 
+std::unique_ptr<DebugLogNotifier> DebugLogNotifier::create(ProviderScope& scope)
+{
+    auto log = std::make_unique<DebugLogNotifier>(scope.time());
+    DebugLogNotifier* target = log.get();
+    scope.read(ircServiceProvider).addDebugLogListener([target](const QString& text) { target->addLog(text); }, target);
+    return log;
+}
+
 void DebugLogNotifier::addLog(const QString& text)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(_time.nowMs()).toLocalTime().toString(QStringLiteral("HH:mm:ss"));

@@ -120,6 +120,9 @@ public:
     static constexpr qsizetype kMaxLines = 1000;
 
     explicit DebugLogNotifier(TimeSource& time) : _time(time) { }
+    // The scope's log: from its first read on, every text the scope's engine
+    // receives (service passwords masked by the engine) becomes a line.
+    static std::unique_ptr<DebugLogNotifier> create(ProviderScope& scope);
     void addLog(const QString& text);
 
 private:
@@ -138,5 +141,5 @@ inline const Provider<DefaultAwayMessageNotifier> defaultAwayMessageProvider {
 };
 inline const Provider<DebugLogNotifier> debugLogProvider {
     "debugLogProvider",
-    [](ProviderScope& scope) { return std::make_unique<DebugLogNotifier>(scope.time()); },
+    [](ProviderScope& scope) { return DebugLogNotifier::create(scope); },
 };

@@ -5,19 +5,18 @@
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/service_providers.h"
 #include "services/chat_history_service.h"
-#include "services/privacy_service.h"
+#include "services/local_services.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQmlNetworkAccessManagerFactory>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -31,8 +30,8 @@ public:
     {
         auto* manager = new QNetworkAccessManager(parent);
         auto* cache = new QNetworkDiskCache(manager);
-        cache->setCacheDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                                     .filePath(QStringLiteral("images")));
+        // The settings screen measures and clears this folder.
+        cache->setCacheDirectory(CacheService::instance().directory());
         cache->setMaximumCacheSize(MyApp::kImageCacheBytes);
         manager->setCache(cache);
         return manager;
@@ -56,9 +55,13 @@ public:
         // the application is about to quit.
         _scope->setChatHistory(&ChatHistoryService::instance());
         ProviderScope::setRoot(_scope.get());
-        // The stored privacy switches govern the history files and the
-        // typing notices from the first line on.
-        PrivacyService::instance().initialize();
+        // The root scope's services are the process's instances. The stored
+        // privacy switches govern the history files and the typing notices
+        // from the first line on.
+        PrivacyService& privacy = _scope->read(privacyServiceProvider);
+        PrivacyService::setInstance(&privacy);
+        EncryptionService::setInstance(&_scope->read(encryptionServiceProvider));
+        privacy.initialize();
     }
 
     ~ProcessRoot() override

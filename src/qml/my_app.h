@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "providers/theme_provider.h"
+#include "services/local_services.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,7 @@ class APP_EXPORT MyApp : public QObject, public QQmlParserStatus {
 
 public:
     // Limit of the on-disk cache behind network images.
-    static constexpr qint64 kImageCacheBytes = 52'428'800;
+    static constexpr qint64 kImageCacheBytes = CacheService::kMaxBytes;
 
     explicit MyApp(QObject* parent = nullptr);
     ~MyApp() override;

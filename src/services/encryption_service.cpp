@@ -2,7 +2,6 @@
 
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
-#include "providers/provider_scope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,15 +66,31 @@ struct EncryptionService::Run {
     std::array<std::optional<QString>, 4> secure;
 };
 
+namespace {
+
+QPointer<EncryptionService>& installed()
+{
+    static QPointer<EncryptionService> service;
+    return service;
+}
+
+} // namespace
+
 EncryptionService& EncryptionService::instance()
 {
-    static std::unique_ptr<EncryptionService> service;
-    if (!service) {
-        ProviderScope* root = ProviderScope::root();
-        Q_ASSERT_X(root, "EncryptionService::instance", "the application's root scope is not built yet");
-        service = std::make_unique<EncryptionService>(root->preferences(), root->secureStore());
-    }
-    return *service;
+    if (EncryptionService* service = installed())
+        return *service;
+    Q_ASSERT_X(false, "EncryptionService::instance", "the application has not installed its instance yet");
+    // Never a crash in a release build: keys made now are not kept.
+    static MemoryPreferenceStore memory;
+    static MemorySecureStore secrets;
+    static EncryptionService fallback(memory, secrets);
+    return fallback;
+}
+
+void EncryptionService::setInstance(EncryptionService* service)
+{
+    installed() = service;
 }
 
 EncryptionService::EncryptionService(PreferenceStore& preferences, SecureStore& secureStore, QObject* parent)

@@ -54,8 +54,12 @@ public:
     static constexpr int kModulusBits = 2048;
     static constexpr unsigned long kPublicExponent = 65537;
 
-    // The process's instance, over the root scope's stores.
+    // The process's instance: the one the application start installed (the
+    // root scope's encryptionServiceProvider, over that scope's stores).
     static EncryptionService& instance();
+    // Installs the process's instance. The caller keeps it alive; a
+    // destroyed instance counts as none.
+    static void setInstance(EncryptionService* service);
 
     // Over given stores (tests, and the instance itself).
     EncryptionService(PreferenceStore& preferences, SecureStore& secureStore, QObject* parent = nullptr);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Local services that keep nothing on the desktop: the settings screen's
-// cache and backup sections and the video features' local database answer
-// at once with an empty result, which their callers show as an empty cache
-// or a failure.
+// Local services of the settings screen and the video features. The cache
+// section works on the one cache the application keeps on disk: the QML
+// engine's network disk cache behind the images the views load. Backups and
+// the video features' local database keep nothing on the desktop and answer
+// at once with an empty result, which their callers show as a failure.
 
 #include "app_export.h"
 #include "models/user_profile.h"
@@ -17,12 +18,30 @@
 
 class APP_EXPORT CacheService {
 public:
-    static CacheService& instance();
+    // Limit of the image cache on disk.
+    static constexpr qint64 kMaxBytes = 52'428'800;
 
+    // Over defaultDirectory().
+    static CacheService& instance();
+    // The image cache's folder: "images" in the platform's cache location.
+    static QString defaultDirectory();
+
+    // Over a cache folder of a network disk cache (tests).
+    explicit CacheService(QString directory);
+
+    // The folder the QML engine's network disk cache uses.
+    const QString& directory() const { return _directory; }
+
+    // Nothing to prepare; done at once.
     void initialize(Done done) { done(std::nullopt); }
-    void clearCache(Done done) { done(std::nullopt); }
-    // Always 0: nothing measurable is cached.
-    void getCacheSize(std::function<void(qint64)> done) { done(0); }
+    // Removes every cached answer; done at once, with an error when some
+    // could not be removed.
+    void clearCache(Done done);
+    // Bytes the cached answers take on disk; at once.
+    void getCacheSize(std::function<void(qint64)> done);
+
+private:
+    QString _directory;
 };
 
 class APP_EXPORT BackupService {

@@ -2,8 +2,6 @@
 
 #include "config/debug_config.h"
 #include "platform/preference_store.h"
-#include "providers/irc_provider.h"
-#include "providers/provider_scope.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
@@ -22,22 +20,29 @@ QString errorText(const std::exception& e)
 
 } // namespace
 
+namespace {
+
+QPointer<PrivacyService>& installed()
+{
+    static QPointer<PrivacyService> service;
+    return service;
+}
+
+} // namespace
+
 PrivacyService& PrivacyService::instance()
 {
-    static std::unique_ptr<PrivacyService> service;
-    if (!service) {
-        ProviderScope* root = ProviderScope::root();
-        if (root) {
-            service = std::make_unique<PrivacyService>(root->preferences(), root->time());
-            service->attach(root->chatHistory());
-            service->attach(root->read(ircServiceProvider));
-        } else {
-            // Before the application has its stores: choices last for the run.
-            static MemoryPreferenceStore memory;
-            service = std::make_unique<PrivacyService>(memory, TimeSource::system());
-        }
-    }
-    return *service;
+    if (PrivacyService* service = installed())
+        return *service;
+    // Before the application has its stores: choices last for the run.
+    static MemoryPreferenceStore memory;
+    static PrivacyService fallback(memory, TimeSource::system());
+    return fallback;
+}
+
+void PrivacyService::setInstance(PrivacyService* service)
+{
+    installed() = service;
 }
 
 PrivacyService::PrivacyService(PreferenceStore& preferences, TimeSource& time, QObject* parent)

@@ -40,9 +40,13 @@ public:
     static constexpr const char* kAllowWhoisLabel =
         QT_TRANSLATE_NOOP("PrivacyService", "Permitir WHOIS (el servidor decide; el cliente no puede impedirlo)");
 
-    // The process's instance, over the root scope's preferences and clock.
-    // It governs the root scope's history files and engine (see attach()).
+    // The process's instance: the one the application start installed (the
+    // root scope's privacyServiceProvider, which governs that scope's history
+    // files and engine, see attach()); before that, one over memory only.
     static PrivacyService& instance();
+    // Installs the process's instance (none: back to the memory one). The
+    // caller keeps it alive; a destroyed instance counts as none.
+    static void setInstance(PrivacyService* service);
 
     // Over a given store and clock (tests, and the instance itself).
     PrivacyService(PreferenceStore& preferences, TimeSource& time, QObject* parent = nullptr);

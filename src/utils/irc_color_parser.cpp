@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr QRgb kPalette[16] = {
+constexpr quint32 kPalette[IRCColorParser::kPaletteSize] = {
     0xFFFFFFFF, 0xFF000000, 0xFF00007F, 0xFF009300, 0xFFFC0000, 0xFF7F0000, 0xFF9C009C, 0xFFFC7F00,
     0xFFFFFC00, 0xFF00FC00, 0xFF009393, 0xFF00FFFF, 0xFF0000FC, 0xFFFF00FF, 0xFF7F7F7F, 0xFFD2D2D2,
 };
@@ -18,11 +18,12 @@ constexpr char16_t kUnderline = 0x1F;
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-std::optional<QColor> paletteColor(int n)
+// A colour number as a palette index; none outside the palette.
+std::optional<int> paletteIndex(int n)
 {
-    if (n < 0 || n > 15)
+    if (n < 0 || n >= IRCColorParser::kPaletteSize)
         return std::nullopt;
-    return QColor::fromRgba(kPalette[n]);
+    return n;
 }
 
 // Reads one or two ASCII digits at `i`; advances `i` past them.
@@ -79,14 +80,16 @@ QString trimBlanks(const QString& s)
 
 } // namespace
 
-QColor IRCColorParser::colorForIndex(int index)
+std::optional<quint32> IRCColorParser::rgbaForIndex(int index)
 {
-    return paletteColor(index).value_or(QColor());
+    if (!paletteIndex(index))
+        return std::nullopt;
+    return kPalette[index];
 }
 
-QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text, const QColor& defaultColor)
+QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text)
 {
-    std::optional<QColor> fg, bg;
+    std::optional<int> fg, bg;
     bool bold = false, italic = false, underline = false, strike = false, reverse = false, mono = false;
     QString buffer;
     QList<IRCStyledSpan> spans;
@@ -97,11 +100,11 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text, const 
         IRCStyledSpan span;
         span.text = buffer;
         if (reverse) {
-            span.color = bg.value_or(QColor::fromRgba(0xFF000000));
-            span.backgroundColor = fg.value_or(QColor::fromRgba(0xFFFFFFFF));
+            span.colorIndex = bg.value_or(kReverseTextIndex);
+            span.backgroundIndex = fg.value_or(kReverseBackgroundIndex);
         } else {
-            span.color = fg.value_or(defaultColor);
-            span.backgroundColor = bg;
+            span.colorIndex = fg;
+            span.backgroundIndex = bg;
         }
         span.fontWeight = bold ? 700 : 400;
         span.italic = italic;
@@ -110,7 +113,6 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text, const 
             : underline                        ? D::Underline
             : strike                           ? D::LineThrough
                                                : D::None;
-        span.decorationColor = span.color;
         if (mono)
             span.fontFamily = QStringLiteral("monospace");
         spans.append(span);
@@ -130,14 +132,14 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text, const 
                 bg.reset();
                 break;
             }
-            fg = paletteColor(readNumber(text, i));
+            fg = paletteIndex(readNumber(text, i));
             if (i >= n || text[i] != QLatin1Char(',')) {
                 bg.reset();
                 break;
             }
             ++i; // the comma
             if (i < n && isAsciiDigit(text[i]))
-                bg = paletteColor(readNumber(text, i));
+                bg = paletteIndex(readNumber(text, i));
             // A comma without a number is consumed and the background kept.
             break;
         }
@@ -166,8 +168,6 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text, const 
     if (spans.isEmpty()) {
         IRCStyledSpan whole;
         whole.text = text;
-        whole.color = defaultColor;
-        whole.decorationColor = defaultColor;
         spans.append(whole);
     }
     return spans;

@@ -2,24 +2,24 @@
 
 #include "app_export.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// One run of text with a single style, as the message views draw it.
+// One run of text with a single style. Colours are IRC colour numbers
+// (0..15, see IRCColorParser::rgbaForIndex); the views turn them into
+// colours of their own (IRCSpanColors), so this side needs no GUI types.
 struct APP_EXPORT IRCStyledSpan {
     enum class Decoration { None, Underline, LineThrough, UnderlineAndLineThrough };
 
     QString text;
-    QColor color;
-    std::optional<QColor> backgroundColor; // none: no background
-    int fontWeight = 400;                  // 700 when bold
+    std::optional<int> colorIndex;      // none: the surrounding text colour
+    std::optional<int> backgroundIndex; // none: no background
+    int fontWeight = 400;               // 700 when bold
     bool italic = false;
-    Decoration decoration = Decoration::None;
-    QColor decorationColor;                // always the text colour
-    QString fontFamily;                    // "monospace", or empty for the surrounding font
+    Decoration decoration = Decoration::None; // drawn in the text colour
+    QString fontFamily;                 // "monospace", or empty for the surrounding font
 
     bool operator==(const IRCStyledSpan&) const = default;
 };
@@ -35,13 +35,18 @@ struct IRCStripOptions {
 // monospace (0x11) and reset (0x0F). Pure functions; they never fail.
 class APP_EXPORT IRCColorParser {
 public:
-    // The 16 IRC colours, ARGB.
-    static QColor colorForIndex(int index);
+    static constexpr int kPaletteSize = 16;
+    // Reverse video without colours: black text on white.
+    static constexpr int kReverseTextIndex = 1;
+    static constexpr int kReverseBackgroundIndex = 0;
 
-    // Styled spans of `text`; `defaultColor` is the text colour where no
-    // foreground is set. A text that yields no span at all (empty, or only
-    // codes) gives one span holding the input unchanged in the default colour.
-    static QList<IRCStyledSpan> parseIRCMessage(const QString& text, const QColor& defaultColor);
+    // The ARGB value of IRC colour `index` (0..15); none for any other number.
+    static std::optional<quint32> rgbaForIndex(int index);
+
+    // Styled spans of `text`; a span without a colour number takes the
+    // surrounding text colour. A text that yields no span at all (empty, or
+    // only codes) gives one span holding the input unchanged, uncoloured.
+    static QList<IRCStyledSpan> parseIRCMessage(const QString& text);
 
     // `text` without formatting codes, other control characters (tab, line
     // feed, carriage return and ESC stay) and "≡", trimmed.

@@ -1,21 +1,6 @@
 #include "utils/nick_colors.h"
 
-#include "providers/provider_scope.h"
-#include "services/nick_style_service.h"
-
 #include <QRegularExpression>
-
-namespace {
-
-std::optional<NickAura> auraNamed(const QString& name)
-{
-    const NickAura aura = NickAura::fromId(name);
-    if (aura == NickAura::none && name != QLatin1String("none"))
-        return std::nullopt;
-    return aura;
-}
-
-} // namespace
 
 quint32 stableStringHash(QStringView text)
 {
@@ -45,21 +30,6 @@ std::optional<QColor> colorFromNickStyleValue(std::optional<qint64> value)
     return std::nullopt;
 }
 
-std::optional<QColor> configuredColorForNick(const QString& nick, ProviderScope& scope)
-{
-    const std::optional<NickStyle> style = scope.read(remoteNickStylesProvider).styleFor(nick);
-    if (!style)
-        return std::nullopt;
-    return colorFromNickStyleValue(style->color());
-}
-
-QColor displayColorForNick(const QString& nick, ProviderScope& scope)
-{
-    if (const std::optional<QColor> configured = configuredColorForNick(nick, scope))
-        return *configured;
-    return colorForNick(nick);
-}
-
 QList<QColor> colorsPerLetter(const QString& nick)
 {
     QList<QColor> out;
@@ -71,21 +41,6 @@ QList<QColor> colorsPerLetter(const QString& nick)
     for (qsizetype i = 0; i < nick.size(); ++i)
         out << QColor::fromRgba(kNickLetterColors[(start + std::size_t(i)) % count]);
     return out;
-}
-
-std::optional<NickAura> displayAuraForNick(const QString& nick, ProviderScope& scope, bool isSelf)
-{
-    RemoteNickStyles& remote = scope.read(remoteNickStylesProvider);
-    // Asked in every case so that the nick's published style gets fetched.
-    const std::optional<NickStyle> style = remote.styleFor(nick);
-    if (isSelf) {
-        const QString own = remote.ownStyle().aura;
-        if (own != QLatin1String("none"))
-            return auraNamed(own);
-    }
-    if (style && style->aura() != QLatin1String("none"))
-        return auraNamed(style->aura());
-    return std::nullopt;
 }
 
 bool containsMention(const QString& text, const std::optional<QString>& nick)

@@ -1,11 +1,11 @@
 #pragma once
 
-// Nick colours, per-letter colours, auras and the mention test. A nick's
-// colour is the same on every client: a stable hash picks it from a fixed
-// palette unless the nick's owner published a colour of his own.
+// Nick colours, per-letter colours and the mention test. A nick's colour is
+// the same on every client: a stable hash picks it from a fixed palette
+// unless the nick's owner published a colour of his own (what a label shows,
+// published colour and aura included, is in providers/nick_display.h).
 
 #include "app_export.h"
-#include "models/nick_aura.h"
 
 #include <QColor>
 #include <QList>
@@ -14,8 +14,6 @@
 
 #include <array>
 #include <optional>
-
-class ProviderScope;
 
 // The nick palette. A published colour names an entry by its index, so the
 // order is part of what clients exchange and never changes.
@@ -48,20 +46,9 @@ APP_EXPORT QColor colorForNick(const QString& nick);
 // 0xFF000000 up (low 32 bits); none for anything else.
 APP_EXPORT std::optional<QColor> colorFromNickStyleValue(std::optional<qint64> value);
 
-// The colour the nick's owner published, if any (may queue a fetch of it).
-APP_EXPORT std::optional<QColor> configuredColorForNick(const QString& nick, ProviderScope& scope);
-
-// The colour every nick label uses: the published one, else the hashed one.
-APP_EXPORT QColor displayColorForNick(const QString& nick, ProviderScope& scope);
-
 // One colour per UTF-16 unit of the nick, consecutive letter colours from a
 // hashed start; empty for an empty nick.
 APP_EXPORT QList<QColor> colorsPerLetter(const QString& nick);
-
-// The aura shown beside a nick: for the own nick the locally chosen aura
-// unless it is "none"; otherwise the published one unless it is "none".
-// None when neither applies or the name is no known aura.
-APP_EXPORT std::optional<NickAura> displayAuraForNick(const QString& nick, ProviderScope& scope, bool isSelf);
 
 // Whether `text` names `nick` as a whole word (ignoring case, taken
 // literally): the characters around it must not be nick characters.

@@ -4,8 +4,12 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "qml/my_app.h"
+#include "services/local_services.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -71,6 +75,11 @@ private slots:
         // and its errors do not reach standard error.
         QVERIFY(first.networkAccessManagerFactory());
         QVERIFY(!first.outputWarningsToStandardError());
+        // That cache is the folder the settings screen measures and clears.
+        auto* disk = qobject_cast<QNetworkDiskCache*>(first.networkAccessManager()->cache());
+        QVERIFY(disk);
+        QCOMPARE(QDir::cleanPath(disk->cacheDirectory()), QDir::cleanPath(CacheService::instance().directory()));
+        QCOMPARE(disk->maximumCacheSize(), CacheService::kMaxBytes);
 
         // A failing binding reaches the engine's error hook and prints nothing.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));

@@ -1,10 +1,43 @@
-// The services that keep nothing on the desktop, and the video profile.
+// The settings screen's cache (the QML engine's image disk cache), the
+// services that keep nothing on the desktop, and the video profile.
 
 #include "models/user_profile.h"
 #include "services/local_services.h"
 
+#include <QDir>
+#include <QNetworkCacheMetaData>
+#include <QNetworkDiskCache>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <optional>
+
+namespace {
+
+// Puts one answer of `bytes` bytes into the disk cache over `directory`, as
+// the QML engine's network access does for an image.
+void cacheAnswer(const QString& directory, const QUrl& url, qsizetype bytes)
+{
+    QNetworkDiskCache cache;
+    cache.setCacheDirectory(directory);
+    QNetworkCacheMetaData meta;
+    meta.setUrl(url);
+    meta.setSaveToDisk(true);
+    QIODevice* device = cache.prepare(meta);
+    QVERIFY(device);
+    device->write(QByteArray(bytes, 'x'));
+    cache.insert(device);
+}
+
+qint64 sizeOf(CacheService& cache)
+{
+    qint64 size = -1;
+    cache.getCacheSize([&](qint64 s) { size = s; });
+    return size;
+}
+
+} // namespace
 
 class TstLocalServices : public QObject {
     Q_OBJECT
@@ -61,19 +94,38 @@ private slots:
         QCOMPARE(UserProfile::genderLabel(std::nullopt), QStringLiteral("Otro"));
     }
 
+    void cacheMeasuresAndClearsTheImageCache()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("images"));
+        CacheService cache(folder);
+
+        // No folder yet: nothing cached, and measuring does not create it.
+        QCOMPARE(sizeOf(cache), 0);
+        QVERIFY(!QDir(folder).exists());
+
+        const QUrl avatar(QStringLiteral("https://avatar.test/a.png"));
+        cacheAnswer(folder, avatar, 20'000);
+        cacheAnswer(folder, QUrl(QStringLiteral("https://avatar.test/b.png")), 30'000);
+        QVERIFY(sizeOf(cache) >= 50'000);
+
+        std::optional<std::optional<AsyncError>> cleared;
+        cache.initialize([&](std::optional<AsyncError> e) { QVERIFY(!e); });
+        cache.clearCache([&](std::optional<AsyncError> e) { cleared = e; });
+        QVERIFY(cleared);
+        QVERIFY(!cleared->has_value());
+        QCOMPARE(sizeOf(cache), 0);
+        QNetworkDiskCache reader;
+        reader.setCacheDirectory(folder);
+        QVERIFY(!std::unique_ptr<QIODevice>(reader.data(avatar)));
+
+        // The process's service works on the folder of the platform's cache.
+        QCOMPARE(CacheService::instance().directory(), CacheService::defaultDirectory());
+    }
+
     void servicesAnswerEmpty()
     {
-        CacheService& cache = CacheService::instance();
-        qint64 size = -1;
-        cache.getCacheSize([&](qint64 s) { size = s; });
-        QCOMPARE(size, 0);
-        bool cleared = false;
-        cache.initialize([&](std::optional<AsyncError> e) { QVERIFY(!e); });
-        cache.clearCache([&](std::optional<AsyncError> e) { cleared = !e; });
-        QVERIFY(cleared);
-        cache.getCacheSize([&](qint64 s) { size = s; });
-        QCOMPARE(size, 0);
-
         std::optional<QString> backup = QStringLiteral("unset");
         BackupService::instance().createBackup([&](std::optional<QString> path) { backup = path; });
         QCOMPARE(backup, std::nullopt);

@@ -8,6 +8,7 @@
 
 #include "platform/preference_store.h"
 #include "providers/messages_provider.h"
+#include "providers/service_providers.h"
 #include "services/chat_history_service.h"
 #include "services/privacy_service.h"
 
@@ -519,12 +520,14 @@ private slots:
         QCOMPARE(written, (QStringList { "@+typing=active TAGMSG Beto", "@+typing=done TAGMSG beto" }));
     }
 
-    // Last: the process instance stays bound to the root scope it first saw.
-    void processInstanceGovernsTheRootScope()
+    // The scope's entry governs that scope's history files and engine, and
+    // once installed it is the process's instance.
+    void scopeEntryGovernsItsScope()
     {
         ScopeFixture fx;
-        ProviderScope::setRoot(fx.scope.get());
-        PrivacyService& p = PrivacyService::instance();
+        PrivacyService& p = fx.scope->read(privacyServiceProvider);
+        QVERIFY(&PrivacyService::instance() != &p);
+        PrivacyService::setInstance(&p);
         QCOMPARE(&PrivacyService::instance(), &p);
         p.initialize();
         fx.clock.advance(0);
@@ -537,7 +540,10 @@ private slots:
         QVERIFY(!fx.engine().typingNoticesAllowed());
         p.setHideTyping(false);
         QVERIFY(fx.engine().typingNoticesAllowed());
-        ProviderScope::setRoot(nullptr);
+        fx.scope.reset();
+        // The scope (and its service) ended: back to the memory-only one.
+        QVERIFY(PrivacyService::instance().saveHistory());
+        PrivacyService::setInstance(nullptr);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "utils/irc_color_parser.h"
+#include "views/irc_span_colors.h"
 
 #include <QTest>
 
@@ -13,7 +14,7 @@ QString colorName(const QColor& c)
 
 // One span as "text|colour|background|weight|i|decoration|family", with the
 // decoration colour checked to be the text colour.
-QString describe(const IRCStyledSpan& s)
+QString describe(const IRCColoredSpan& s)
 {
     static const char* const decorations[] = { "none", "under", "through", "both" };
     QString d = s.text + QLatin1Char('|') + colorName(s.color) + QLatin1Char('|')
@@ -25,7 +26,7 @@ QString describe(const IRCStyledSpan& s)
     return d;
 }
 
-QStringList describeAll(const QList<IRCStyledSpan>& spans)
+QStringList describeAll(const QList<IRCColoredSpan>& spans)
 {
     QStringList out;
     for (const auto& s : spans)
@@ -99,15 +100,34 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, spans);
-        QCOMPARE(describeAll(IRCColorParser::parseIRCMessage(text, kDefault)), spans);
+        QCOMPARE(describeAll(IRCSpanColors::parseIRCMessage(text, kDefault)), spans);
     }
 
     void palette()
     {
-        QCOMPARE(IRCColorParser::colorForIndex(0).rgba(), 0xFFFFFFFFu);
-        QCOMPARE(IRCColorParser::colorForIndex(10).rgba(), 0xFF009393u);
-        QCOMPARE(IRCColorParser::colorForIndex(15).rgba(), 0xFFD2D2D2u);
-        QVERIFY(!IRCColorParser::colorForIndex(16).isValid());
+        QCOMPARE(IRCColorParser::rgbaForIndex(0), std::optional<quint32>(0xFFFFFFFFu));
+        QCOMPARE(IRCColorParser::rgbaForIndex(10), std::optional<quint32>(0xFF009393u));
+        QCOMPARE(IRCColorParser::rgbaForIndex(15), std::optional<quint32>(0xFFD2D2D2u));
+        QCOMPARE(IRCColorParser::rgbaForIndex(16), std::nullopt);
+        QCOMPARE(IRCColorParser::rgbaForIndex(-1), std::nullopt);
+        QCOMPARE(IRCSpanColors::colorForIndex(10).rgba(), 0xFF009393u);
+        QVERIFY(!IRCSpanColors::colorForIndex(16).isValid());
+    }
+
+    // The parser itself deals in colour numbers only; a span without one
+    // takes whatever colour the view gives as its default.
+    void colourNumbers()
+    {
+        const QList<IRCStyledSpan> plain = IRCColorParser::parseIRCMessage(ctl("\x03" "4,12A\x0F" "B"));
+        QCOMPARE(plain.size(), 2);
+        QCOMPARE(plain[0].colorIndex, std::optional(4));
+        QCOMPARE(plain[0].backgroundIndex, std::optional(12));
+        QCOMPARE(plain[1].colorIndex, std::nullopt);
+        QCOMPARE(plain[1].backgroundIndex, std::nullopt);
+        const QList<IRCStyledSpan> reversed = IRCColorParser::parseIRCMessage(ctl("\x16R"));
+        QCOMPARE(reversed.size(), 1);
+        QCOMPARE(reversed[0].colorIndex, std::optional(IRCColorParser::kReverseTextIndex));
+        QCOMPARE(reversed[0].backgroundIndex, std::optional(IRCColorParser::kReverseBackgroundIndex));
     }
 
     void strip_data()

@@ -1,8 +1,8 @@
 #include "services/irc/irc_service.h"
 
 #include "config/debug_config.h"
+#include "models/robot_detection.h"
 #include "services/chat_history_service.h"
-#include "services/irc/robot_detection.h"
 #include "utils/time_source.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "services/irc/robot_detection.h"
+#include "models/robot_detection.h"
 
 #include "config/deployment_settings.h"
 
