@@ -38,7 +38,7 @@ constexpr qint64 kStartMs = 1'700'000'000'000;
 class ImmediateTime final : public TimeSource {
 public:
     qint64 nowMs() const override { return kStartMs; }
-    qint64 monotonicMs() const { return 0; }
+    qint64 monotonicMs() const override { return 0; }
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<InertTimer>(); }
     void singleShot(qint64 delayMs, QObject*, std::function<void()> callback) override
     {

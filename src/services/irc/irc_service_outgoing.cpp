@@ -294,13 +294,8 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
             return;
         }
         _doJoinChannel(key);
-<<<<<<< HEAD
-        _poll(_time.nowMs() + kSendWaitMs,
-              [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
-=======
         _poll(_time.monotonicMs() + kSendWaitMs,
-              [this, key] { return joinedChannels.contains(key) || _isListedInChannelUsers(key); },
->>>>>>> timing
+              [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
               std::move(result));
     });
 }
