@@ -186,7 +186,7 @@ QStringList OpenSslIrcServer::texts(int connection) const
 std::optional<QString> OpenSslIrcServer::waitForLine(const QRegularExpression& pattern, int timeoutMs, int connection)
 {
     std::optional<QString> found;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (const QString& l : texts(connection))
             if (pattern.match(l).hasMatch()) {
                 found = l;
