@@ -191,54 +191,75 @@ private slots:
         QVERIFY(!whois.state().contains("bea"));
     }
 
-    void channelsFollowTheEngine()
+    void channelsAreTheEnginesAndFollowEachChange()
     {
         ScopeFixture f;
         IRCService& engine = f.engine();
-        engine.channels.emplace(QStringLiteral("#sala"), IRCChannel(QStringLiteral("#sala")));
-        engine.channels.emplace(QStringLiteral("ana"), IRCChannel(QStringLiteral("ana")));
+        const auto line = [&](const QString& l) { engine._parseIRCMessage(l); };
+        line(":irc.test 001 yo :Bienvenido");
+        line(":Bea!b@h.example JOIN #sala");
+        line(":ana!a@h.example PRIVMSG yo :hola");
 
         ChannelsNotifier& channels = f.scope->read(channelsProvider);
+        // No copies: readers see the engine's own records.
+        QCOMPARE(&channels.state(), &engine.conversations().conversations());
         QCOMPARE(channels.state().size(), size_t(2));
+        QVERIFY(channels.state().count("ana"));
         QSignalSpy changed(&channels, &NotifierBase::changed);
         QSignalSpy which(&channels, &ChannelsNotifier::channelChanged);
+        const auto touched = [&] {
+            QStringList keys;
+            for (const QList<QVariant>& args : which)
+                keys << args.at(0).toString();
+            which.clear();
+            return keys;
+        };
 
-        // A refresh that changed nothing tells nobody.
+        // What changes nothing tells nobody: a user-list event, a known
+        // member talking from the same host, names and modes already known,
+        // a message in a private conversation.
         engine.userListListeners.fire(QStringLiteral("#sala"));
+        line(":Bea!b@h.example PRIVMSG #sala :hola");
+        line(":irc.test 353 yo = #sala :Bea");
+        line(":op!o@h MODE #sala -o Bea");
+        line(":ana!a@h.example PRIVMSG yo :¿sigues?");
         QCOMPARE(changed.count(), 0);
+        QCOMPARE(touched(), QStringList());
 
-        // A change reaches only the conversation that changed; readers hold
-        // copies, not the engine's records.
-        engine.channels.at("#sala").addUser(QStringLiteral("Bea"), std::nullopt, QStringLiteral("@"));
-        QVERIFY(!channels.state().at("#sala").hasUser("Bea"));
-        engine.userListListeners.fire(QStringLiteral("#Sala"));
+        // A change reaches only the conversation it touched, once, and the
+        // readers see it at once.
+        line(":op!o@h MODE #sala +o Bea");
+        QCOMPARE(touched(), QStringList { "#sala" });
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(which.count(), 1);
-        QCOMPARE(which.takeFirst().at(0).toString(), QStringLiteral("#sala"));
         QCOMPARE(channels.state().at("#sala").getUserMode("bea"), std::optional<QString>("@"));
 
         // A mode change alone is a change too.
-        engine.channels.at("#sala").removeUserPrefix(QStringLiteral("Bea"), QLatin1Char('@'));
-        engine.userListListeners.fire(QStringLiteral("#sala"));
+        line(":op!o@h MODE #sala -o Bea");
+        QCOMPARE(touched(), QStringList { "#sala" });
         QCOMPARE(changed.count(), 2);
         QCOMPARE(channels.state().at("#sala").getUserMode("bea"), std::nullopt);
-        which.clear();
 
-        // A conversation the engine dropped leaves; one it made arrives.
-        engine.channels.erase(QStringLiteral("ana"));
-        engine.channels.emplace(QStringLiteral("#nueva"), IRCChannel(QStringLiteral("#nueva")));
-        engine.userListListeners.fire(QStringLiteral("ana"));
-        engine.userListListeners.fire(QStringLiteral("#nueva"));
-        QCOMPARE(which.count(), 2);
-        QVERIFY(!channels.state().count("ana"));
+        // A new host of a known member is a change of that conversation.
+        line(":Bea!b@otro.example PRIVMSG #sala :he vuelto");
+        QCOMPARE(touched(), QStringList { "#sala" });
+        QCOMPARE(channels.state().at("#sala").userHost("bea"), std::optional<QString>("otro.example"));
+        changed.clear();
+
+        // A conversation the engine made arrives; one it dropped leaves.
+        line(":irc.test 332 yo #nueva :tema");
+        QCOMPARE(touched(), QStringList { "#nueva" });
         QVERIFY(channels.state().count("#nueva"));
-        QCOMPARE(changed.count(), 4);
+        engine.abandonLocalChannel("#sala");
+        QCOMPARE(touched(), QStringList { "#sala" });
+        QVERIFY(!channels.state().count("#sala"));
+        QCOMPARE(changed.count(), 2);
 
-        // updateChannels always notifies, even without a change.
+        // updateChannels always notifies, the whole state, naming no one.
         channels.updateChannels();
         channels.updateChannels();
-        QCOMPARE(changed.count(), 6);
-        QCOMPARE(channels.state().size(), engine.channels.size());
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(touched(), QStringList());
+        QCOMPARE(channels.state().size(), engine.conversations().conversations().size());
     }
 
     void connectionStatusFollowsTheEngine()

@@ -21,15 +21,28 @@
 
 namespace {
 
+// The scope's engine, registered as "yo" through the intake; conversations
+// come and go as the server's lines make them.
 struct ModelFixture : ScopeFixture {
-    // Puts a conversation in the engine's map without telling anyone.
+    ModelFixture() { line(":irc.test 001 yo :Bienvenido"); }
+
+    void line(const QString& l) { engine()._parseIRCMessage(l); }
+
+    // A channel holding `users` (not us), or a private conversation a peer
+    // opened by writing to us.
     void put(const QString& key, const QStringList& users = {})
     {
-        IRCChannel channel(key);
+        if (!key.startsWith('#')) {
+            line(":" + key + "!u@h.example PRIVMSG yo :hola");
+            return;
+        }
+        if (users.isEmpty())
+            line(":irc.test 332 yo " + key + " :tema"); // a topic reply makes the channel alone
         for (const QString& u : users)
-            channel.addUser(u);
-        engine().channels.insert_or_assign(key, channel);
+            line(":" + u + "!u@h.example JOIN " + key);
     }
+    // We leave a channel: the engine forgets it.
+    void part(const QString& key) { line(":yo!y@me.example PART " + key); }
 };
 
 // Every signal the model sends, so a test can check that nothing else moved.
@@ -71,13 +84,13 @@ private slots:
     {
         ModelFixture f;
         f.put("#zeta", { "Ana", "Bea", "Carla" });
-        f.put("bea");
-        f.put("#alfa");
-        f.put("Ana", { "Ana" });
+        f.put("Bea");
+        f.put("#Alfa");
+        f.put("ana");
         ConversationListModel model(*f.scope);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        QCOMPARE(keys(model), (QStringList { "#alfa", "#zeta", "Ana", "bea" }));
+        QCOMPARE(keys(model), (QStringList { "#alfa", "#zeta", "ana", "bea" }));
         QCOMPARE(model.count(), 4);
         const QModelIndex zeta = model.index(1);
         QCOMPARE(zeta.data(ConversationListModel::IsChannelRole).toBool(), true);
@@ -94,7 +107,7 @@ private slots:
     // One conversation event on the map {#alfa, #mid, zoe}.
     void singleConversationEvent_data()
     {
-        QTest::addColumn<QString>("op"); // "+key" adds, "-key" removes, "ukey" adds a user, "=key" changes nothing shown
+        QTest::addColumn<QString>("op"); // "+key" adds, "-key" parts, "ukey" adds a user, "=key" changes nothing shown
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("insertedAt"); // -1: none
         QTest::addColumn<int>("removedAt");
@@ -105,10 +118,10 @@ private slots:
         QTest::newRow("private added first among privates") << "+ana" << QStringList { "#alfa", "#mid", "ana", "zoe" } << 2 << -1 << -1;
         QTest::newRow("private added last") << "+zulu" << QStringList { "#alfa", "#mid", "zoe", "zulu" } << 3 << -1 << -1;
         QTest::newRow("channel removed") << "-#mid" << QStringList { "#alfa", "zoe" } << -1 << 1 << -1;
-        QTest::newRow("private removed") << "-zoe" << QStringList { "#alfa", "#mid" } << -1 << 2 << -1;
         QTest::newRow("user joins") << "u#mid" << QStringList { "#alfa", "#mid", "zoe" } << -1 << -1 << 1;
         QTest::newRow("topic only: nothing shown changes") << "=#mid" << QStringList { "#alfa", "#mid", "zoe" } << -1 << -1 << -1;
-        QTest::newRow("unknown name removed: nothing") << "-#nada" << QStringList { "#alfa", "#mid", "zoe" } << -1 << -1 << -1;
+        QTest::newRow("unknown name parted: nothing") << "-#nada" << QStringList { "#alfa", "#mid", "zoe" } << -1 << -1 << -1;
+        QTest::newRow("known member speaks: nothing") << "s#mid" << QStringList { "#alfa", "#mid", "zoe" } << -1 << -1 << -1;
     }
 
     void singleConversationEvent()
@@ -131,11 +144,11 @@ private slots:
         const QString key = op.mid(1);
         switch (op.at(0).unicode()) {
         case '+': f.put(key); break;
-        case '-': f.engine().channels.erase(key); break;
-        case 'u': f.engine().channel(key)->addUser(QStringLiteral("Bea")); break;
-        case '=': f.engine().channel(key)->setTopic(QStringLiteral("Otro tema")); break;
+        case '-': f.part(key); break;
+        case 'u': f.line(":Bea!b@h.example JOIN " + key); break;
+        case '=': f.line(":Ana!u@h.example TOPIC " + key + " :Otro tema"); break;
+        case 's': f.line(":Ana!u@h.example PRIVMSG " + key + " :hola"); break;
         }
-        f.engine()._notifyUserListListeners(key);
 
         QCOMPARE(keys(model), expected);
         QCOMPARE(spies.reset.count(), 0);
@@ -166,16 +179,20 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ModelSpies spies(model);
 
-        // Two conversations go, two come, one gains a user; the engine's
-        // map is changed behind the entry's back and refreshed at once.
-        f.engine().channels.erase("#a");
-        f.engine().channels.erase("pepe");
-        f.put("#b");
-        f.put("ana");
-        f.engine().channel("#c")->addUser(QStringLiteral("Bea"));
+        // Two conversations go, two come, one gains a user while the entry's
+        // per-conversation signals are missed; one refresh merges them.
+        {
+            const QSignalBlocker missed(f.scope->read(channelsProvider));
+            f.part("#a");
+            f.part("#e");
+            f.put("#b");
+            f.put("ana");
+            f.line(":Bea!b@h.example JOIN #c");
+        }
+        QCOMPARE(spies.inserted.count() + spies.removed.count() + spies.changed.count(), 0);
         f.scope->read(channelsProvider).updateChannels();
 
-        QCOMPARE(keys(model), (QStringList { "#b", "#c", "#e", "ana" }));
+        QCOMPARE(keys(model), (QStringList { "#b", "#c", "ana", "pepe" }));
         QCOMPARE(spies.reset.count(), 0);
         QCOMPARE(spies.inserted.count(), 2);
         QCOMPARE(spies.removed.count(), 2);
@@ -233,10 +250,28 @@ private slots:
 
         // A conversation arriving with a count shows it at once.
         unread.incrementUnread("zoe");
-        f.put("zoe");
-        f.engine()._notifyUserListListeners("zoe");
+        f.put("Zoe");
+        QCOMPARE(keys(model), (QStringList { "#alfa", "#beta", "ana", "zoe" }));
         QCOMPARE(model.index(3).data(ConversationListModel::UnreadCountRole).toInt(), 1);
         QCOMPARE(spies.reset.count(), 0);
+    }
+
+    // The engine forgets every conversation (disconnect): every row leaves
+    // on its own, privates too, and the model is never reset.
+    void everyConversationForgottenRemovesEachRow()
+    {
+        ModelFixture f;
+        f.put("#alfa");
+        f.put("#mid", { "Ana" });
+        f.put("zoe");
+        ConversationListModel model(*f.scope);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ModelSpies spies(model);
+        f.engine().disconnect(QStringLiteral("adiós"), [](std::optional<AsyncError>) { });
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(spies.removed.count(), 3);
+        QCOMPARE(spies.reset.count(), 0);
+        QCOMPARE(spies.inserted.count(), 0);
     }
 
     void scopeEndingEmptiesTheModel()

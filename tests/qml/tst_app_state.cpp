@@ -84,7 +84,9 @@ private slots:
     void bindingsFollowTheEntries()
     {
         RootFixture f;
-        f.engine().channels.emplace("#sala", IRCChannel("#sala"));
+        // Conversations arrive as the server's lines make them.
+        const auto line = [&](const QString& l) { f.engine()._parseIRCMessage(l); };
+        line(":irc.test 332 yo #sala :tema");
         QQmlEngine engine;
         std::unique_ptr<QObject> item = load(engine);
         QVERIFY(item);
@@ -109,11 +111,9 @@ private slots:
         f.scope->read(currentNicknameProvider).set(QStringLiteral("Ana"));
         QCOMPARE(item->property("nick").toString(), QStringLiteral("Ana"));
 
-        f.engine().channels.emplace("bea", IRCChannel("bea"));
-        f.engine()._notifyUserListListeners("bea");
+        line(":bea!b@h.example PRIVMSG #otra :hola"); // a channel we are not in yet
         QCOMPARE(item->property("n").toInt(), 2);
-        f.engine().channels.erase("#sala");
-        f.engine()._notifyUserListListeners("#sala");
+        f.engine().abandonLocalChannel("#Sala");
         QCOMPARE(item->property("n").toInt(), 1);
 
         // Notifications that carry no change are not passed on.

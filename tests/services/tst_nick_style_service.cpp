@@ -600,9 +600,10 @@ private slots:
         Web w;
         QVERIFY(w.ready);
         IRCService& engine = w.fx.engine();
-        IRCChannel::Options options;
-        options.users = { QStringLiteral("Zoe"), QStringLiteral("Bob") };
-        engine.channels.emplace(QStringLiteral("#sala"), IRCChannel(QStringLiteral("#sala"), options));
+        // The channel's topic reply, then its names: Zoe and Bob are in it.
+        engine._parseIRCMessage(QStringLiteral(":irc.test 332 yo #sala :tema"));
+        engine._parseIRCMessage(QStringLiteral(":irc.test 353 yo = #sala :Zoe Bob"));
+        QCOMPARE(engine.channel(QStringLiteral("#sala"))->users(), (QStringList { "Zoe", "Bob" }));
         RemoteNickStyles& remote = w.remote();
         const qint64 t = w.fx.clock.nowMs();
         w.fx.scope->read(messagesProvider).set({

@@ -65,7 +65,7 @@ struct EngineHarness {
             return false;
         clock.advance(IRCService::kJoinConfirmFallbackMs);
         settle();
-        return engine->joinedChannels.contains(channel);
+        return engine->conversations().isJoined(channel);
     }
 
     // Waits until the engine has taken `count` more lines from the server.

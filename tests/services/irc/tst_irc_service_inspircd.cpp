@@ -84,8 +84,8 @@ private slots:
         }, 5000));
         a.tick(IRCService::kJoinConfirmFallbackMs);
         b.tick(IRCService::kJoinConfirmFallbackMs);
-        QVERIFY(a.engine.joinedChannels.contains("#prueba"));
-        QVERIFY(b.engine.joinedChannels.contains("#prueba"));
+        QVERIFY(a.engine.conversations().isJoined("#prueba"));
+        QVERIFY(b.engine.conversations().isJoined("#prueba"));
 
         // A long message of one-, two-, three- and four-byte characters.
         QString text;
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(b.engine.hasCap("batch"));
 
         a.engine.joinChannel("#historia");
-        QVERIFY(QTest::qWaitFor([&] { return a.engine.joinedChannels.contains("#historia"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return a.engine.conversations().isJoined("#historia"); }, 5000));
         a.engine.sendRaw("MODE #historia +H 20:1d");
         QVERIFY(QTest::qWaitFor([&] { return !a.raw.filter(" MODE #historia +H").isEmpty(); }, 5000));
         for (const char* t : { "uno", "dos", "tres" })
@@ -161,7 +161,7 @@ private slots:
         a.engine.joinChannel("#efimero");
         b.engine.joinChannel("#efimero");
         QVERIFY(QTest::qWaitFor([&] {
-            return a.engine.joinedChannels.contains("#efimero") && b.engine.joinedChannels.contains("#efimero");
+            return a.engine.conversations().isJoined("#efimero") && b.engine.conversations().isJoined("#efimero");
         }, 5000));
         QVERIFY(a.engine.sendMessage("#efimero", "me voy en un minuto"));
         QVERIFY(QTest::qWaitFor([&] { return !b.privmsgTextsFrom("Tere", "#efimero").isEmpty(); }, 5000));

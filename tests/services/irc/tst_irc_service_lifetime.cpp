@@ -159,7 +159,7 @@ private slots:
         h.clock.advance(15'000);
         QCOMPARE(h.disconnects, 1);
         QVERIFY(!h.engine->isRegistered());
-        QVERIFY(h.engine->channels.empty());
+        QVERIFY(h.engine->conversations().conversations().empty());
         QCOMPARE(h.lags.last(), 0);
         h.server.setStalled(false); // a stalled peer reads nothing, not even the close
         QVERIFY(h.server.waitForDisconnected(0));
@@ -249,13 +249,12 @@ private slots:
         h.answerPings();
         QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
         QVERIFY(h.welcome());
-        IRCChannel ch(QStringLiteral("#sala"));
-        ch.addUser(QStringLiteral("ana"));
-        ch.addUser(QStringLiteral("Beto"));
-        h.engine->channels.insert_or_assign(ch.name(), ch);
-        IRCChannel other(QStringLiteral("#zeta"));
-        other.addUser(QStringLiteral("Beto"));
-        h.engine->channels.insert_or_assign(other.name(), other);
+        // Beto is with us in two channels.
+        for (const QString& channel : { QStringLiteral("#sala"), QStringLiteral("#zeta") }) {
+            QVERIFY(h.sendAndWait(QStringLiteral(":ana!a@me.example JOIN ") + channel));
+            QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 353 ana = %1 :ana Beto").arg(channel)));
+            QCOMPARE(h.engine->channel(channel)->users(), (QStringList { "ana", "Beto" }));
+        }
         QStringList changed;
         h.engine->addAvatarChangedListener([&](const QString& nick) { changed << nick; });
 
@@ -455,7 +454,7 @@ private slots:
         QVERIFY(h.open(ScriptedIrcServer::Mode::Tls));
         QVERIFY(h.registered());
         h.engine->configureSessionRecovery({ "#uno", "#Dos", "tres", "#tres" }, QStringLiteral("secreto"));
-        QCOMPARE(h.engine->sessionChannels, QStringList({ "#uno", "#dos", "#tres" }));
+        QCOMPARE(h.engine->conversations().sessionChannels(), QStringList({ "#uno", "#dos", "#tres" }));
 
         h.server.closeConnection();
         QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 5000));
@@ -501,8 +500,8 @@ private slots:
         bool done = false;
         h.engine->disconnect(QStringLiteral("Hasta luego"), [&](std::optional<AsyncError> e) { done = !e; });
         QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^QUIT :Hasta luego$"))));
-        QVERIFY(h.engine->channels.empty());
-        QVERIFY(h.engine->sessionChannels.isEmpty());
+        QVERIFY(h.engine->conversations().conversations().empty());
+        QVERIFY(h.engine->conversations().sessionChannels().isEmpty());
         QVERIFY(!h.engine->currentNick);
         QVERIFY(!h.engine->isRegistered());
         QCOMPARE(h.engine->storedHost, std::optional<QString>(h.server.host()));

@@ -136,10 +136,10 @@ private slots:
         h.engine->joinChannel("#uno");
         QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #uno$")));
         h.server.send(QStringList { ":ana!u@h.test JOIN #uno", ":irc.test 366 ana #uno :End", ":irc.test 331 ana #uno :No topic" });
-        QVERIFY(QTest::qWaitFor([&] { return h.engine->joinedChannels.contains("#uno"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.engine->conversations().isJoined("#uno"); }, 5000));
         h.run(5000);
         h.server.send(QStringLiteral(":ana!u@h.test PART #uno"));
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->joinedChannels.contains("#uno"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->conversations().isJoined("#uno"); }, 5000));
         const int before = h.sent.size();
         h.engine->joinChannel("#uno");
         h.run(2000);
@@ -158,7 +158,7 @@ private slots:
         for (int i = 0; i < 8; ++i)
             echoes << QStringLiteral(":ana!u@h.test JOIN #q%1").arg(i);
         h.server.send(echoes);
-        QVERIFY(QTest::qWaitFor([&] { return h.engine->joinedChannels.size() >= 8; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.engine->conversations().joinedChannels().size() >= 8; }, 5000));
         QVERIFY(h.engine->_followUps().queuedCount() > 0);
 
         h.server.abortConnection();

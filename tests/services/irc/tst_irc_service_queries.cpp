@@ -3,6 +3,7 @@
 // clock; plus one check against a real InspIRCd.
 
 #include "engine_harness.h"
+#include "unreachable_state.h"
 
 #include "inspircd_fixture.h"
 
@@ -140,8 +141,7 @@ private slots:
         QVERIFY(h.setUp());
         QVERIFY(h.withChannel("#uno"));
         QVERIFY(h.withChannel("#dos"));
-        h.engine->channel("#uno")->addUser("Bea");
-        h.engine->channel("#dos")->addUser("bea");
+        QVERIFY(h.feed({ ":srv 353 ana = #uno :Bea", ":srv 353 ana = #dos :bea" }));
         QStringList notified;
         h.engine->addUserListListener([&](const QString& c) {
             notified << c;
@@ -284,7 +284,7 @@ private slots:
         if (!prefix.isEmpty())
             QVERIFY(h.feed({ ":srv 005 ana PREFIX=" + prefix + " :are supported by this server" }));
         QVERIFY(h.withChannel("#c"));
-        h.engine->channel("#c")->addUser("Eva", std::nullopt, QString("+"));
+        QVERIFY(h.feed({ ":srv 353 ana = #c :+Eva" }));
         QVERIFY(h.feed({ ":srv 352 ana #c eva h5 s1 Eva " + status + " :0 Eva" }));
         // No prefix in the status leaves what was known.
         QCOMPARE(h.engine->channel("#c")->userPrefixes("eva"), prefixes.isEmpty() ? QString("+") : prefixes);
@@ -298,9 +298,9 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         QVERIFY(h.withChannel("#c"));
-        IRCChannel* ch = h.engine->channel("#c");
-        ch->addChannelMode("m");
-        ch->setLimit(10);
+        QVERIFY(h.feed({ ":op!o@h MODE #c +ml 10" }));
+        const IRCChannel* ch = h.engine->channel("#c");
+        QVERIFY(ch->hasChannelMode("m") && ch->limit() == 10);
         int notified = 0;
         h.engine->addUserListListener([&](const QString&) { ++notified; });
         QVERIFY(h.feed({ ":srv 324 ana #c +ntk :secreto" }));
@@ -465,16 +465,19 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         QVERIFY(h.withChannel("#c"));
-        h.engine->joinedChannels.insert("#c");
-        IRCChannel* ch = h.engine->channel("#c");
+        QVERIFY(h.feed({ ":ana!a@h JOIN #c" }));
+        QVERIFY(h.engine->conversations().isJoined("#c"));
         for (const QString id : { "p1", "p2" })
-            ch->addMessage(IRCMessage("ana", "#c", "hola " + id, h.clock.nowMs(), { .isPending = true, .pendingId = id }));
+            QVERIFY(unreachable_state::append(*h.engine, "#c",
+                                              IRCMessage("ana", "#c", "hola " + id, h.clock.nowMs(), { .isPending = true, .pendingId = id })));
         QStringList removed, failed;
         h.engine->pendingRemovalListeners.add([&](const QString& c, const QString& id) { removed << c + ' ' + id; });
         h.engine->addJoinFailListener([&](const QString& c, const QString& t, const QString& n) { failed << c + '|' + t + '|' + n; });
         QVERIFY(h.feed({ ":srv 404 otro #C :Cannot send to channel" }));
         QCOMPARE(removed, QStringList { "#c p2" });
-        QCOMPARE(h.engine->channel("#c")->messages().size(), 1);
+        const QList<IRCMessage>& left = h.engine->channel("#c")->messages();
+        QCOMPARE(left.size(), 2); // our join line and p1
+        QCOMPARE(left.last().pendingId(), std::optional<QString>("p1"));
         QVERIFY(failed.isEmpty());
 
         // Not joined: a refused join.
@@ -653,9 +656,9 @@ private slots:
         const QString key = IRCService::_normalizeChannelName(name);
         QVERIFY(h.withChannel(key));
         QVERIFY(h.withChannel("#otra"));
-        h.engine->joinedChannels.insert(key);
+        QVERIFY(h.feed({ ":ana!a@h JOIN " + key }));
         h.engine->currentChannel = isCurrent ? name.toUpper() : QString("#otra");
-        QVERIFY(h.engine->sessionChannels.contains(key));
+        QVERIFY(h.engine->conversations().sessionChannels().contains(key));
         QVERIFY(h.engine->isChannelJoined(name));
         QStringList notified;
         h.engine->addUserListListener([&](const QString& c) { notified << c; });
@@ -663,8 +666,8 @@ private slots:
         QCOMPARE(notified, QStringList { key });
         QVERIFY(!h.engine->channel(key));
         QVERIFY(!h.engine->isChannelJoined(key));
-        QVERIFY(!h.engine->pendingJoins.contains(key));
-        QVERIFY(!h.engine->sessionChannels.contains(key));
+        QVERIFY(!h.engine->conversations().isPendingJoin(key));
+        QVERIFY(!h.engine->conversations().sessionChannels().contains(key));
         QCOMPARE(h.engine->currentChannel.has_value(), !isCurrent);
         QCOMPARE(h.engine->userPartedChannels.contains(key), remembered);
     }

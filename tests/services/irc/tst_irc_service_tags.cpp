@@ -3,6 +3,7 @@
 
 #include "engine_harness.h"
 #include "inspircd_fixture.h"
+#include "unreachable_state.h"
 
 #include "utils/time_source.h"
 
@@ -26,12 +27,14 @@ struct Tagged : EngineHarness {
     {
         if (!registerAndJoin("#abcd", clientTags ? QStringList { "message-tags" } : QStringList {}))
             return false;
-        const qint64 t = clock.nowMs();
-        IRCChannel* ch = engine->channel("#abcd");
-        ch->addMessage(IRCMessage("beto", "#abcd", "hola", t, { .messageId = QString("m1") }));
-        ch->addMessage(IRCMessage("ana", "#abcd", "mio", t, { .messageId = QString("e1") }));
-        engine->channels.emplace("beto", IRCChannel("beto"));
-        engine->channel("beto")->addMessage(IRCMessage("beto", "beto", "privado", t, { .messageId = QString("p1") }));
+        // Our own line takes the server's id from its echo.
+        if (!sendAndWait("@msgid=m1 :beto!b@h.example PRIVMSG #abcd :hola") || !engine->sendMessage("#abcd", "mio")
+            || !sendAndWait("@msgid=e1 :ana!a@me.example PRIVMSG #abcd :mio")
+            || !sendAndWait("@msgid=p1 :beto!b@h.example PRIVMSG ana :privado"))
+            return false;
+        if (!engine->getMessageById("#abcd", "e1") || engine->channel("#abcd")->messages().size() != 2
+            || !engine->getMessageById("beto", "p1"))
+            return false;
         engine->addTypingListener([this](const QString& c, const QString& n, bool on) { typing.append({ c, n, on }); });
         engine->unresolvedReactionListeners.add(
             [this](const QString& c, const QString& id, const QString& e, const QString& n, bool added) {
@@ -199,16 +202,19 @@ private slots:
         QVERIFY(e.pinMessage("#abcd", "m1"));
         QCOMPARE(e.channel("#abcd")->pinnedMessageIds(), QStringList { "m1" });
         QCOMPARE(h.message("#abcd", "m1").pinnedBy(), std::optional<QString>("ana"));
-        QVERIFY(e.pinnedIdsByConversation.value("#abcd").contains("m1"));
+        QVERIFY(e.conversations().pinnedIdsByConversation().value("#abcd").contains("m1"));
         QVERIFY(e.unpinMessage("#abcd", "m1"));
         QVERIFY(!h.message("#abcd", "m1").isPinned());
         QVERIFY(!h.message("#abcd", "m1").pinnedBy() && !h.message("#abcd", "m1").pinnedAt());
-        QVERIFY(e.channel("#abcd")->pinnedMessageIds().isEmpty() && e.pinnedMessagesById.isEmpty());
+        QVERIFY(e.channel("#abcd")->pinnedMessageIds().isEmpty() && e.conversations().pinnedMessagesById().isEmpty());
 
-        // An id-less message takes the id it is pinned under.
-        e.channel("#abcd")->addMessage(IRCMessage("beto", "#abcd", "sin id", h.clock.nowMs()));
+        // An id-less message (a member's quit line) takes the id it is
+        // pinned under.
+        QVERIFY(h.receive({ ":carla!c@h.example JOIN #abcd", ":carla!c@h.example QUIT :adiós" }));
+        QCOMPARE(e.channel("#abcd")->messages().last().messageId(), std::nullopt);
         QVERIFY(e.pinMessage("#abcd", "nuevo"));
         QVERIFY(h.message("#abcd", "nuevo").isPinned());
+        QCOMPARE(h.message("#abcd", "nuevo").message(), e.channel("#abcd")->messages().last().message());
 
         QVERIFY(e.markAsRead("#abcd", "m1", "carla"));
         QCOMPARE(h.message("#abcd", "m1").readBy().value("carla"), h.clock.nowMs());
@@ -361,9 +367,9 @@ private slots:
         QFETCH(QString, id);
         ManualTimeSource clock;
         IRCService e(clock);
-        e.channels.emplace("#abcd", IRCChannel("#abcd"));
-        e.channel("#abcd")->addMessage(IRCMessage("ana", "#abcd", stored, clock.nowMs(),
-                                                  { .isPending = true, .pendingId = QString("p"), .messageId = QString("local") }));
+        e._parseIRCMessage(":irc.test 332 ana #abcd :tema");
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", stored, clock.nowMs(),
+                                                                { .isPending = true, .pendingId = QString("p"), .messageId = QString("local") })));
         QCOMPARE(e.confirmPendingMessage("#ABCD", echo, serverId), confirmed);
         const IRCMessage m = e.channel("#abcd")->messages().at(0);
         QCOMPARE(m.isPending(), !confirmed);
@@ -375,9 +381,9 @@ private slots:
         Tagged h;
         QVERIFY(h.setUp(true));
         IRCService& e = *h.engine;
-        e.channel("#abcd")->addMessage(IRCMessage("ana", "#abcd", "hola", h.clock.nowMs(),
-                                                  { .isPending = true, .pendingId = QString("p1"), .delaySeconds = 5,
-                                                    .messageId = QString("x1") }));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "hola", h.clock.nowMs(),
+                                                                { .isPending = true, .pendingId = QString("p1"), .delaySeconds = 5,
+                                                                  .messageId = QString("x1") })));
         // A held-back copy: its delayed send is still registered.
         auto held = h.clock.createTimer();
         held->setSingleShot(true);
@@ -405,8 +411,8 @@ private slots:
         e.delayedSendTimers["otro"]->start(1000);
         QVERIFY(!e.removePendingMessage("#abcd", "otro"));
         QVERIFY(e.delayedSendTimers.empty());
-        e.channel("#abcd")->addMessage(IRCMessage("ana", "#abcd", "b", h.clock.nowMs(),
-                                                  { .isPending = true, .pendingId = QString("p2") }));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "b", h.clock.nowMs(),
+                                                                { .isPending = true, .pendingId = QString("p2") })));
         QVERIFY(e.removePendingMessage("abcd", "p2"));
         QCOMPARE(removed, (QList<std::pair<QString, QString>> { { "#abcd", "p2" } }));
         QVERIFY(!e.removePendingMessage("#abcd", "p2"));
@@ -418,8 +424,8 @@ private slots:
         QVERIFY(h.setUp(false));
         IRCService& e = *h.engine;
         const qint64 t = h.clock.nowMs();
-        e.channel("beto")->addMessage(IRCMessage("ana", "beto", "segundo", t + 1, { .isPending = true, .pendingId = QString("b") }));
-        e.channel("beto")->addMessage(IRCMessage("ana", "beto", "primero", t, { .isPending = true, .pendingId = QString("a") }));
+        QVERIFY(unreachable_state::append(e, "beto", IRCMessage("ana", "beto", "segundo", t + 1, { .isPending = true, .pendingId = QString("b") })));
+        QVERIFY(unreachable_state::append(e, "beto", IRCMessage("ana", "beto", "primero", t, { .isPending = true, .pendingId = QString("a") })));
         QVERIFY(e.forceSendPendingPrivateMessage("Beto"));
         QCOMPARE(h.written(), QStringList { "PRIVMSG beto :segundo" });
         QVERIFY(!h.engine->channel("beto")->messages().at(1).isPending());
@@ -435,14 +441,20 @@ private slots:
         QStringList userLists;
         e.addMessageListener([&](const IRCMessage& m) { shown << m; });
         e.addUserListListener([&](const QString& k) { userLists << k; });
-        e.channels.emplace("#abcd", IRCChannel("#abcd"));
-        IRCChannel* ch = e.channel("#abcd");
+        e._parseIRCMessage(":irc.test 001 ana :Bienvenido");
+        e._parseIRCMessage("@msgid=m1 :beto!b@h.example PRIVMSG #abcd :se va");
+        const IRCChannel* ch = e.channel("#abcd");
+        QVERIFY(ch);
         const qint64 t = clock.nowMs();
-        // Its own timer was lost: only the periodic check sees it.
-        ch->addMessage(IRCMessage("beto", "#abcd", "se va", t, { .messageId = QString("m1"), .expiresAt = t + 60'000 }));
-        ch->addMessage(IRCMessage("beto", "#abcd", "sin id", t, { .expiresAt = t + 60'000 }));
-        ch->addMessage(IRCMessage("beto", "#abcd", "queda", t, { .messageId = QString("m2") }));
-        ch->addPinnedMessageId("m1");
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "sin id", t, { .expiresAt = t + 60'000 })));
+        e._parseIRCMessage("@msgid=m2 :beto!b@h.example PRIVMSG #abcd :queda");
+        QVERIFY(e.pinMessage("#abcd", "m1", false));
+        QVERIFY(e.setMessageExpiration("#abcd", "m1", 60'000));
+        QCOMPARE(ch->messages().size(), 3);
+        shown.clear();
+        userLists.clear();
+        // The wall clock jumps past their time before any timer of theirs
+        // ran (the id-less one has none): only the periodic check sees them.
 
         clock.setNowMs(t + 59'000);
         e._checkExpiredMessages();

@@ -210,8 +210,8 @@ private slots:
         h.clock.advance(5000);
         h.settle();
         QCOMPARE(h.clientLines().size(), 3);
-        QVERIFY(!h.engine->joinedChannels.contains("#canal")); // not falsely confirmed
-        QCOMPARE(h.engine->sessionChannels, QStringList { "#canal" });
+        QVERIFY(!h.engine->conversations().isJoined("#canal")); // not falsely confirmed
+        QCOMPARE(h.engine->conversations().sessionChannels(), QStringList { "#canal" });
 
         QVERIFY(h.welcome());
         QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #canal clave$")));
@@ -220,8 +220,8 @@ private slots:
         QVERIFY(h.server.waitForLine(QRegularExpression("^NAMES #canal$")));
         QVERIFY(h.server.waitForLine(QRegularExpression("^TOPIC #canal$")));
         h.clock.advance(3500);
-        QVERIFY(h.engine->joinedChannels.contains("#canal"));
-        QVERIFY(!h.engine->pendingJoins.contains("#canal"));
+        QVERIFY(h.engine->conversations().isJoined("#canal"));
+        QVERIFY(!h.engine->conversations().isPendingJoin("#canal"));
 
         // Joining a confirmed channel only selects it.
         const int before = h.clientLines().size();
@@ -229,7 +229,7 @@ private slots:
         h.clock.advance(100);
         h.settle();
         QCOMPARE(h.engine->currentChannel, QString("#canal"));
-        QCOMPARE(h.engine->sessionChannels, QStringList { "#canal" });
+        QCOMPARE(h.engine->conversations().sessionChannels(), QStringList { "#canal" });
         QVERIFY(!h.clientLines().mid(before).contains("JOIN #canal"));
     }
 
@@ -256,7 +256,7 @@ private slots:
         IRCService engine;
         engine.sessionIdentifyPassword = QStringLiteral("antes");
         engine.configureSessionRecovery({ "#Uno", " #uno ", "nick", "", "#dos" }, QStringLiteral("   "));
-        QCOMPARE(engine.sessionChannels, (QStringList { "#uno", "#dos" }));
+        QCOMPARE(engine.conversations().sessionChannels(), (QStringList { "#uno", "#dos" }));
         QCOMPARE(engine.sessionIdentifyPassword, QString("antes"));
     }
 
