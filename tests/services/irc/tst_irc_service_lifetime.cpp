@@ -79,7 +79,7 @@ struct Life : EngineHarness {
             clock.advance(std::min(kStepMs, ms - done));
             settle();
             if (count(anyPing) > pings)
-                QTest::qWaitFor([&] { return lags.size() > answered; }, 5000);
+                QVERIFY(QTest::qWaitFor([&] { return lags.size() > answered; }, 5000));
         }
     }
     static constexpr qint64 kStepMs = 5000;

@@ -494,10 +494,10 @@ private slots:
     {
         ManualTimeSource clock;
         IRCService e(clock);
-        e.channels.emplace("#abcd", IRCChannel("#abcd"));
-        IRCChannel* ch = e.channel("#abcd");
-        ch->addMessage(IRCMessage("beto", "#abcd", "uno", clock.nowMs(), { .messageId = QString("m1") }));
-        ch->addMessage(IRCMessage("beto", "#abcd", "dos", clock.nowMs(), { .messageId = QString("m2") }));
+        e._parseIRCMessage("@msgid=m1 :beto!u@h PRIVMSG #abcd :uno");
+        e._parseIRCMessage("@msgid=m2 :beto!u@h PRIVMSG #abcd :dos");
+        QVERIFY(e.channel("#abcd") && e.channel("#abcd")->messages().size() == 2);
+        const IRCChannel* ch = e.channel("#abcd");
 
         QVERIFY(e.setMessageExpiration("#abcd", "m1", 60'000));
         QVERIFY(e.setMessageExpiration("#abcd", "m2", 60'000));

@@ -60,7 +60,7 @@ struct JoinedOnDisk : Joined {
     QStringList conversations() const
     {
         QStringList out;
-        for (const auto& [key, ch] : engine->channels)
+        for (const auto& [key, ch] : engine->conversations().conversations())
             out << key;
         return out;
     }
@@ -438,7 +438,7 @@ private slots:
         const int lines = int(h.clientLines().size());
         const int echoes = int(h.messages.size());
         const QStringList conversations = h.conversations();
-        const QStringList session = h.engine->sessionChannels;
+        const QStringList session = h.engine->conversations().sessionChannels();
         const auto files = h.historyFiles();
 
         QVERIFY(!send(*h.engine, target, text));
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(h.clientLines().mid(lines), QStringList());
         QCOMPARE(h.messages.size(), echoes);
         QCOMPARE(h.conversations(), conversations);
-        QCOMPARE(h.engine->sessionChannels, session);
+        QCOMPARE(h.engine->conversations().sessionChannels(), session);
         QCOMPARE(h.awayChanges, 0);
         QCOMPARE(h.historyFiles(), files);
         QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost connection
