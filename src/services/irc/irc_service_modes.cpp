@@ -43,7 +43,10 @@ bool IRCService::_applyModeStringToConversation(const QString& key, const QStrin
 bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments,
                                          QStringList* changedMembers, bool* modesChanged)
 {
-    bool membersOnly = true;
+    // What the readers call "the modes": letters, key and limit.
+    const QSet<QString> oldModes = ch.channelModes();
+    const std::optional<QString> oldKey = ch.key();
+    const std::optional<int> oldLimit = ch.limit();
     bool plus = true;
     qsizetype next = 0;
     bool changed = false;
@@ -76,7 +79,6 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
             continue;
         }
         const QString letter(c);
-        membersOnly = false;
         switch (c.unicode()) {
         case u'o': case u'v': case u'h': case u'a': case u'q':
             // Membership letters this server does not rank still carry a
@@ -120,10 +122,8 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
             ch.removeChannelMode(letter);
         changed = true;
     }
-    // Key and limit changes do not always change the letter set, so any
-    // non-member mode counts as a change of the modes for the readers.
     if (modesChanged)
-        *modesChanged = changed && !membersOnly;
+        *modesChanged = ch.channelModes() != oldModes || ch.key() != oldKey || ch.limit() != oldLimit;
     return changed;
 }
 

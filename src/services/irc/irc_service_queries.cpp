@@ -277,13 +277,24 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
     for (qsizetype i = 3; i < p.paramCount(); ++i)
         args << withoutFirstColon(p.param(i));
     // The reply is the whole mode set: what was held before and is not
-    // listed again is gone, which is a change too.
-    const bool hadState = !ch->channelModes().isEmpty() || ch->key() || ch->limit();
-    _store.clearChannelModes(key);
-    _store.setKey(key, std::nullopt);
-    _store.setLimit(key, std::nullopt);
-    const bool applied = _applyModeStringToConversation(key, modes, args);
-    if (applied || hadState)
+    // listed again is gone. Only a result that differs from what was held
+    // is a change for the readers.
+    IRCChannel* record = _store._find(key);
+    const QSet<QString> oldModes = record->channelModes();
+    const std::optional<QString> oldKey = record->key();
+    const std::optional<int> oldLimit = record->limit();
+    record->clearChannelModes();
+    record->setKey(std::nullopt);
+    record->setLimit(std::nullopt);
+    QStringList members;
+    _applyChannelModeString(*record, modes, args, &members);
+    for (const QString& nick : members)
+        _store._announce(ConversationChange::Kind::MemberChanged, key, -1, record->storedNick(nick).value_or(nick));
+    const bool modesDiffer
+        = record->channelModes() != oldModes || record->key() != oldKey || record->limit() != oldLimit;
+    if (modesDiffer)
+        _store._announce(ConversationChange::Kind::ModesChanged, key);
+    if (modesDiffer || !members.isEmpty())
         _notifyUserListListeners(key);
 }
 

@@ -237,7 +237,6 @@ private slots:
         f.line(line);
         // Known fault, kept in view until fixed: a ban-list letter marks the
         // channel modes changed, though MODE lines keep no ban list.
-        QEXPECT_FAIL("ban mask then op", "ban-list letters count as a change of the modes", Continue);
         QCOMPARE(f.recorded(), expected);
         // Every change already holds when it is announced: a removed
         // conversation is gone, an added one is there.
@@ -266,7 +265,6 @@ private slots:
         // Known fault, kept in view until fixed: the modes reply clears the
         // held modes, key and limit before applying the listed ones, and
         // each step is announced.
-        QEXPECT_FAIL("", "a modes reply equal to the held modes is announced as three changes", Continue);
         f.line(":irc.test 324 yo #sala +ntk clave");
         QCOMPARE(f.recorded(), QStringList());
         QCOMPARE(f.engine().channel("#sala")->modeString(), QString("+knt"));

@@ -329,7 +329,6 @@ private slots:
         QCOMPARE(changedMembers, members);
         // Known fault, kept in view until fixed: a ban-list letter marks the
         // modes changed, though MODE lines keep no ban list.
-        QEXPECT_FAIL("ban entry then op is a member change only", "ban-list letters mark the modes changed", Continue);
         QCOMPARE(changedModes, modesChanged);
     }
 
