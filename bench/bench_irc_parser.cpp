@@ -11,7 +11,7 @@ namespace {
 
 const QList<QByteArray>& sampleLines()
 {
-    static const QList<QByteArray> lines{
+    static const QList<QByteArray> lines {
         "@time=2026-01-01T00:00:00.000Z;msgid=abc123 :nick!user@host PRIVMSG #chan :hello there, this is a typical line",
         "@time=2026-01-01T00:00:01.000Z;msgid=abc124;account=someone :other!~u@cloak-1234.example.net PRIVMSG #chan :\xc2\xbf"
         "qu\xc3\xa9 tal? \xf0\x9f\x98\x80",

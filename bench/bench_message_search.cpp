@@ -32,12 +32,12 @@ QString conversationName(int c)
 IRCMessage sample(int c, int i)
 {
     static const QStringList words { QStringLiteral("hola"), QStringLiteral("radio"), QStringLiteral("música"),
-        QStringLiteral("mañana"), QStringLiteral("canción"), QStringLiteral("noticias") };
+                                     QStringLiteral("mañana"), QStringLiteral("canción"), QStringLiteral("noticias") };
     return IRCMessage(QStringLiteral("nick%1").arg(i % 37), conversationName(c),
-        QStringLiteral("un mensaje corriente sobre %1 y %2, número %3")
-            .arg(words[i % words.size()], words[(i * 7 + c) % words.size()])
-            .arg(i),
-        1'700'000'000'000 + qint64(i) * 1000 + c, { .messageId = QStringLiteral("srv-%1-%2").arg(c).arg(i) });
+                      QStringLiteral("un mensaje corriente sobre %1 y %2, número %3")
+                          .arg(words[i % words.size()], words[(i * 7 + c) % words.size()])
+                          .arg(i),
+                      1'700'000'000'000 + qint64(i) * 1000 + c, { .messageId = QStringLiteral("srv-%1-%2").arg(c).arg(i) });
 }
 
 // The history folder, written once for every benchmark of the run.
@@ -85,7 +85,7 @@ void BM_SearchCachedHistory(benchmark::State& state)
     static bool printed = false;
     if (!std::exchange(printed, true))
         std::printf("first query (reads %d files): %.1f ms, %lld hits\n", kConversations, coldMs,
-        static_cast<long long>(first.messages.size()));
+                    static_cast<long long>(first.messages.size()));
 
     double worstMs = 0;
     for (auto _ : state) {

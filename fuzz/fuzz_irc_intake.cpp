@@ -295,7 +295,7 @@ void runEngine(const uint8_t* data, size_t size)
             for (const IRCMessage& m : page)
                 touchMessage(m);
         });
-        engine.addWhoisListener([](const WhoisInfo&) { });
+        engine.addWhoisListener([](const WhoisInfo&) {});
         prepareRegistered(engine);
         clock.advance(0);
 

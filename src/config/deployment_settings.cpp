@@ -126,7 +126,7 @@ DeploymentSettings DeploymentSettings::load(const QString& path)
         const QVariant raw = file.value(key);
         // QSettings splits unquoted comma lists into a QStringList.
         const QString v = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                  : raw.toString();
+                                                                 : raw.toString();
         s.set(key, v.trimmed());
     }
     return s;

@@ -14,7 +14,7 @@ std::optional<QRgb> ThemeData::buttonOverlay(int states) const
 }
 
 AppTheme::AppTheme(QString name, QRgb primary, QRgb secondary, QRgb accent, QRgb background, QRgb surface,
-    QRgb textPrimary, QRgb textSecondary, QRgb error, bool isHidden)
+                   QRgb textPrimary, QRgb textSecondary, QRgb error, bool isHidden)
     : _name(std::move(name))
     , _primary(primary)
     , _secondary(secondary)

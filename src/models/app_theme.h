@@ -12,7 +12,10 @@
 // The settings of the whole interface that one theme gives for one slot
 // (light or dark). Colours are 32-bit ARGB values.
 struct APP_EXPORT ThemeData {
-    enum class Brightness { light, dark };
+    enum class Brightness {
+        light,
+        dark
+    };
 
     // Interaction states of a button, for its overlay colour.
     enum ButtonState {
@@ -79,7 +82,7 @@ struct APP_EXPORT ThemeData {
 class APP_EXPORT AppTheme {
 public:
     AppTheme(QString name, QRgb primary, QRgb secondary, QRgb accent, QRgb background, QRgb surface,
-        QRgb textPrimary, QRgb textSecondary, QRgb error, bool isHidden = false);
+             QRgb textPrimary, QRgb textSecondary, QRgb error, bool isHidden = false);
 
     const QString& name() const { return _name; }
     QRgb primary() const { return _primary; }

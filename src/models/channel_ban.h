@@ -13,7 +13,11 @@ public:
     // `setBy` is the empty text when the server named nobody; `setAt` is UTC
     // ms since the epoch, or none when the server gave no usable time.
     ChannelBan(const QString& mask, const QString& setBy, std::optional<qint64> setAt)
-        : _mask(mask), _setBy(setBy), _setAt(setAt) { }
+        : _mask(mask)
+        , _setBy(setBy)
+        , _setAt(setAt)
+    {
+    }
 
     const QString& mask() const { return _mask; }
     const QString& setBy() const { return _setBy; }

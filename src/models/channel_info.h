@@ -12,7 +12,11 @@ class APP_EXPORT ChannelInfo {
 public:
     ChannelInfo() = default;
     ChannelInfo(const QString& name, int users, const QString& topic)
-        : _name(name), _users(users), _topic(topic) { }
+        : _name(name)
+        , _users(users)
+        , _topic(topic)
+    {
+    }
 
     const QString& name() const { return _name; }
     // Number of users in the channel.

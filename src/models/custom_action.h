@@ -11,7 +11,11 @@
 // A quick action of the user's own, kept in the notification settings.
 class APP_EXPORT CustomAction {
 public:
-    CustomAction(QString emoji, QString label) : _emoji(std::move(emoji)), _label(std::move(label)) { }
+    CustomAction(QString emoji, QString label)
+        : _emoji(std::move(emoji))
+        , _label(std::move(label))
+    {
+    }
 
     const QString& emoji() const { return _emoji; }
     const QString& label() const { return _label; }

@@ -13,7 +13,9 @@
 class APP_EXPORT CustomRobot {
 public:
     CustomRobot(QString nick, QString icon, std::optional<QString> host = std::nullopt)
-        : _nick(std::move(nick)), _icon(std::move(icon)), _host(std::move(host))
+        : _nick(std::move(nick))
+        , _icon(std::move(icon))
+        , _host(std::move(host))
     {
     }
 

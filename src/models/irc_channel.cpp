@@ -12,7 +12,10 @@ bool isIndexed(const IRCMessage& m, QByteArrayView id) { return m.hasMessageId()
 
 } // namespace
 
-IRCChannel::IRCChannel(const QString& name) : _name(name) { }
+IRCChannel::IRCChannel(const QString& name)
+    : _name(name)
+{
+}
 
 IRCChannel::IRCChannel(const QString& name, const Options& o)
     : _name(name)
@@ -185,7 +188,7 @@ QString IRCChannel::addUser(const QString& nick, const std::optional<QString>& h
     const QString key = foldNick(nick);
     auto it = _members.find(key);
     if (it == _members.end()) {
-        it = _members.insert(key, Member{nick, std::nullopt, QString()});
+        it = _members.insert(key, Member { nick, std::nullopt, QString() });
         _users.append(nick);
     }
     if (host)
@@ -217,7 +220,7 @@ bool IRCChannel::renameUser(const QString& oldNick, const QString& newNick)
     const QString key = foldNick(newNick);
     auto target = _members.find(key);
     if (target == _members.end()) {
-        _members.insert(key, Member{newNick, old.host, old.prefixes});
+        _members.insert(key, Member { newNick, old.host, old.prefixes });
         _users.append(newNick);
         return true;
     }

@@ -47,7 +47,7 @@ public:
     qint64 time = 0;
     QString nick;
     QString channel;
-    QByteArray bytes; // UTF-8 id followed by the UTF-8 text
+    QByteArray bytes;                          // UTF-8 id followed by the UTF-8 text
     QSharedDataPointer<IRCMessageExtra> extra; // null for ordinary messages
 
     void setFlag(quint8 flag, bool on)
@@ -92,7 +92,10 @@ IRCMessage::ReactionUsers withoutRepeats(const IRCMessage::ReactionUsers& users)
 
 } // namespace
 
-IRCMessage::IRCMessage() : _d(new detail::IRCMessageData) { }
+IRCMessage::IRCMessage()
+    : _d(new detail::IRCMessageData)
+{
+}
 IRCMessage::IRCMessage(const IRCMessage&) = default;
 IRCMessage::IRCMessage(IRCMessage&&) noexcept = default;
 IRCMessage& IRCMessage::operator=(const IRCMessage&) = default;

@@ -16,7 +16,7 @@
 namespace detail {
 class IRCMessageData;
 class IRCMessageExtra;
-}
+} // namespace detail
 
 // One line of a conversation: a user's chat line or a system notice.
 //

@@ -47,7 +47,8 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 class Decoder {
 public:
     explicit Decoder(QByteArrayView json)
-        : _p(reinterpret_cast<const unsigned char*>(json.data())), _end(_p + json.size())
+        : _p(reinterpret_cast<const unsigned char*>(json.data()))
+        , _end(_p + json.size())
     {
     }
 
@@ -305,8 +306,7 @@ private:
         if (_p - start > 64)
             return false;
         bool ok = false;
-        const double d =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(start), _p - start).toDouble(&ok);
+        const double d = QByteArray::fromRawData(reinterpret_cast<const char*>(start), _p - start).toDouble(&ok);
         if (!ok || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18)
             return false;
         out = qint64(d);

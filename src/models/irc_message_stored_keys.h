@@ -36,9 +36,26 @@ enum StoredKey : int {
 };
 
 inline constexpr std::string_view kStoredKeyNames[KeyCount] = {
-    "nick",      "channel",   "message",   "timestamp", "isSystem",         "isPending", "pendingId",
-    "delaySeconds", "isAction", "messageId", "isEdited", "editedAt",        "replyToMessageId",
-    "reactions", "reactionUsers", "isPinned", "pinnedAt", "pinnedBy",       "expiresAt", "readBy",
+    "nick",
+    "channel",
+    "message",
+    "timestamp",
+    "isSystem",
+    "isPending",
+    "pendingId",
+    "delaySeconds",
+    "isAction",
+    "messageId",
+    "isEdited",
+    "editedAt",
+    "replyToMessageId",
+    "reactions",
+    "reactionUsers",
+    "isPinned",
+    "pinnedAt",
+    "pinnedBy",
+    "expiresAt",
+    "readBy",
 };
 
 // A time further than this from the epoch cannot be represented as a date.

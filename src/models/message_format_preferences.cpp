@@ -1,16 +1,16 @@
 #include "models/message_format_preferences.h"
 
-#define WL_FORMAT_SETTABLE_FIELDS(X)                                                                                  \
-    X(channelFormat)                                                                                                  \
-    X(privateFormat)                                                                                                  \
-    X(showTimestamp)                                                                                                  \
-    X(showInlineChannelAvatar)                                                                                        \
-    X(avatarScale)                                                                                                    \
-    X(enableThreadsInChannels)                                                                                        \
-    X(enableReactions)                                                                                                \
-    X(enableAnimatedAvatars)                                                                                          \
-    X(doubleTapOpensPrivateMessage)                                                                                   \
-    X(compactDensity)                                                                                                 \
+#define WL_FORMAT_SETTABLE_FIELDS(X) \
+    X(channelFormat)                 \
+    X(privateFormat)                 \
+    X(showTimestamp)                 \
+    X(showInlineChannelAvatar)       \
+    X(avatarScale)                   \
+    X(enableThreadsInChannels)       \
+    X(enableReactions)               \
+    X(enableAnimatedAvatars)         \
+    X(doubleTapOpensPrivateMessage)  \
+    X(compactDensity)                \
     X(showIdle)
 
 QString storedWord(MessageFormat format)
@@ -51,8 +51,8 @@ QString textOf(MessageFormat format)
 MessageFormatPreferences::Changes MessageFormatPreferences::Changes::mergedWith(const Changes& later) const
 {
     Changes merged = *this;
-#define WL_MERGE(field)                                                                                               \
-    if (later.field)                                                                                                  \
+#define WL_MERGE(field) \
+    if (later.field)    \
         merged.field = later.field;
     WL_FORMAT_SETTABLE_FIELDS(WL_MERGE)
 #undef WL_MERGE
@@ -62,8 +62,8 @@ MessageFormatPreferences::Changes MessageFormatPreferences::Changes::mergedWith(
 MessageFormatPreferences MessageFormatPreferences::copyWith(const Changes& changes) const
 {
     MessageFormatPreferences copy = *this;
-#define WL_APPLY(field)                                                                                               \
-    if (changes.field)                                                                                                \
+#define WL_APPLY(field) \
+    if (changes.field)  \
         copy.field = *changes.field;
     WL_FORMAT_SETTABLE_FIELDS(WL_APPLY)
 #undef WL_APPLY

@@ -7,7 +7,11 @@
 #include <optional>
 
 // How the rows of a conversation are laid out.
-enum class MessageFormat { bubble, plain, compact };
+enum class MessageFormat {
+    bubble,
+    plain,
+    compact
+};
 
 // The word the preference store holds ("bubble", "plain", "compact"); a
 // stored format, never respelt.

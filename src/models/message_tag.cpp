@@ -147,9 +147,9 @@ QString toIso8601String(const QDateTime& time)
 std::optional<QDateTime> parseIso8601(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                      // date
+        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                         // date
         "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?" // time
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));             // zone
+        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));              // zone
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

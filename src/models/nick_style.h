@@ -15,8 +15,11 @@ public:
     NickStyle() = default;
     NickStyle(QString aura, std::optional<qint64> color, std::optional<QString> avatarHash,
               std::optional<QString> gender, std::optional<QString> presence)
-        : _aura(std::move(aura)), _color(color), _avatarHash(std::move(avatarHash)), _gender(std::move(gender)),
-          _presence(std::move(presence))
+        : _aura(std::move(aura))
+        , _color(color)
+        , _avatarHash(std::move(avatarHash))
+        , _gender(std::move(gender))
+        , _presence(std::move(presence))
     {
     }
 

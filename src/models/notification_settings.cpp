@@ -1,44 +1,44 @@
 #include "models/notification_settings.h"
 
 // Every field but nickColor, whose change can also clear it.
-#define WL_NOTIFICATION_FIELDS(X)                                                                                     \
-    X(channelLevels)                                                                                                  \
-    X(soundForPrivates)                                                                                               \
-    X(soundForMentions)                                                                                               \
-    X(systemNotifications)                                                                                            \
-    X(soundForJoinPart)                                                                                               \
-    X(soundForSend)                                                                                                   \
-    X(sendSound)                                                                                                      \
-    X(mutedUsers)                                                                                                     \
-    X(mentionSound)                                                                                                   \
-    X(nickAutocomplete)                                                                                               \
-    X(timestampPosition)                                                                                              \
-    X(channelAvatarPosition)                                                                                          \
-    X(timestampColor)                                                                                                 \
-    X(nickBold)                                                                                                       \
-    X(nickLetterColors)                                                                                               \
-    X(doNotDisturb)                                                                                                   \
-    X(showAvatarNotifications)                                                                                        \
-    X(showJoinPartMessages)                                                                                           \
-    X(showNickChanges)                                                                                                \
-    X(soundsEnabled)                                                                                                  \
-    X(connectionMusic)                                                                                                \
-    X(musicRequests)                                                                                                  \
-    X(horoscope)                                                                                                      \
-    X(chatStylePreset)                                                                                                \
-    X(nickAura)                                                                                                       \
-    X(auraChangeNonce)                                                                                                \
-    X(gender)                                                                                                         \
-    X(biography)                                                                                                      \
-    X(country)                                                                                                        \
-    X(age)                                                                                                            \
-    X(maritalStatus)                                                                                                  \
-    X(birthdayDay)                                                                                                    \
-    X(birthdayMonth)                                                                                                  \
-    X(birthdayYear)                                                                                                   \
-    X(presenceStatus)                                                                                                 \
-    X(privateMessagesOpen)                                                                                            \
-    X(callsActive)                                                                                                    \
+#define WL_NOTIFICATION_FIELDS(X) \
+    X(channelLevels)              \
+    X(soundForPrivates)           \
+    X(soundForMentions)           \
+    X(systemNotifications)        \
+    X(soundForJoinPart)           \
+    X(soundForSend)               \
+    X(sendSound)                  \
+    X(mutedUsers)                 \
+    X(mentionSound)               \
+    X(nickAutocomplete)           \
+    X(timestampPosition)          \
+    X(channelAvatarPosition)      \
+    X(timestampColor)             \
+    X(nickBold)                   \
+    X(nickLetterColors)           \
+    X(doNotDisturb)               \
+    X(showAvatarNotifications)    \
+    X(showJoinPartMessages)       \
+    X(showNickChanges)            \
+    X(soundsEnabled)              \
+    X(connectionMusic)            \
+    X(musicRequests)              \
+    X(horoscope)                  \
+    X(chatStylePreset)            \
+    X(nickAura)                   \
+    X(auraChangeNonce)            \
+    X(gender)                     \
+    X(biography)                  \
+    X(country)                    \
+    X(age)                        \
+    X(maritalStatus)              \
+    X(birthdayDay)                \
+    X(birthdayMonth)              \
+    X(birthdayYear)               \
+    X(presenceStatus)             \
+    X(privateMessagesOpen)        \
+    X(callsActive)                \
     X(customActions)
 
 QString storedWord(NotificationLevel level)
@@ -193,8 +193,8 @@ QString textOf(ChannelAvatarPosition position)
 NotificationSettings::Changes NotificationSettings::Changes::mergedWith(const Changes& later) const
 {
     Changes merged = *this;
-#define WL_MERGE(field)                                                                                               \
-    if (later.field)                                                                                                  \
+#define WL_MERGE(field) \
+    if (later.field)    \
         merged.field = later.field;
     WL_NOTIFICATION_FIELDS(WL_MERGE)
     WL_MERGE(nickColor)
@@ -205,8 +205,8 @@ NotificationSettings::Changes NotificationSettings::Changes::mergedWith(const Ch
 NotificationSettings NotificationSettings::copyWith(const Changes& changes) const
 {
     NotificationSettings copy = *this;
-#define WL_APPLY(field)                                                                                               \
-    if (changes.field)                                                                                                \
+#define WL_APPLY(field) \
+    if (changes.field)  \
         copy.field = *changes.field;
     WL_NOTIFICATION_FIELDS(WL_APPLY)
     WL_APPLY(nickColor)

@@ -11,13 +11,29 @@
 #include <optional>
 
 // Which messages of a conversation notify.
-enum class NotificationLevel { allMessages, mentionsOnly, muted };
+enum class NotificationLevel {
+    allMessages,
+    mentionsOnly,
+    muted
+};
 // The sound played on a mention (and the one kept for sending).
-enum class MentionSound { cuack, systemAlert, systemClick };
+enum class MentionSound {
+    cuack,
+    systemAlert,
+    systemClick
+};
 // Where a message row shows its time.
-enum class MessageTimestampPosition { afterNick, beforeNick, afterMessage };
+enum class MessageTimestampPosition {
+    afterNick,
+    beforeNick,
+    afterMessage
+};
 // Where a message row shows the sender's avatar.
-enum class ChannelAvatarPosition { left, right, hidden };
+enum class ChannelAvatarPosition {
+    left,
+    right,
+    hidden
+};
 
 // The words the preference store holds for each value. These are a stored
 // format: never reorder or respell them.

@@ -1,9 +1,16 @@
 #include "models/prefix_model.h"
 
-PrefixModel::PrefixModel() : _modes(QStringLiteral("qaohv")), _prefixes(QStringLiteral("~&@%+")) { }
+PrefixModel::PrefixModel()
+    : _modes(QStringLiteral("qaohv"))
+    , _prefixes(QStringLiteral("~&@%+"))
+{
+}
 
 PrefixModel::PrefixModel(QString modes, QString prefixes)
-    : _modes(std::move(modes)), _prefixes(std::move(prefixes)) { }
+    : _modes(std::move(modes))
+    , _prefixes(std::move(prefixes))
+{
+}
 
 std::optional<PrefixModel> PrefixModel::parse(QStringView value)
 {

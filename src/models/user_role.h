@@ -14,7 +14,10 @@ public:
         banned, // refused the video features
     };
 
-    constexpr UserRole(Value value = user) : _value(value) { }
+    constexpr UserRole(Value value = user)
+        : _value(value)
+    {
+    }
     constexpr operator Value() const { return _value; }
 
     // The role whose name equals `name` exactly; user otherwise.

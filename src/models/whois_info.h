@@ -46,8 +46,15 @@ public:
     };
 
     WhoisInfo() = default;
-    explicit WhoisInfo(const QString& nick) : _nick(nick) { }
-    WhoisInfo(const QString& nick, const Options& options) : _nick(nick), _o(options) { }
+    explicit WhoisInfo(const QString& nick)
+        : _nick(nick)
+    {
+    }
+    WhoisInfo(const QString& nick, const Options& options)
+        : _nick(nick)
+        , _o(options)
+    {
+    }
 
     const QString& nick() const { return _nick; }
     const std::optional<QString>& username() const { return _o.username; }

@@ -45,7 +45,10 @@ private:
 // missing keyring.
 class APP_EXPORT MemorySecureStore final : public SecureStore {
 public:
-    explicit MemorySecureStore(bool available = true) : _available(available) { }
+    explicit MemorySecureStore(bool available = true)
+        : _available(available)
+    {
+    }
     void read(const QString& key, Callback done) override;
     void write(const QString& key, const QString& secret, Callback done) override;
     void remove(const QString& key, Callback done) override;

@@ -24,7 +24,9 @@ AvatarStamps AvatarStamps::stamped(const QString& nick, qint64 stampMs) const
 }
 
 AvatarRefreshNotifier::AvatarRefreshNotifier(ProviderScope& scope)
-    : Notifier<AvatarStamps>(AvatarStamps {}), _time(scope.time()), _timer(scope.time().createTimer())
+    : Notifier<AvatarStamps>(AvatarStamps {})
+    , _time(scope.time())
+    , _timer(scope.time().createTimer())
 {
     _timer->setSingleShot(true);
     _timer->setCallback([this] { _refreshNext(); });
@@ -66,7 +68,11 @@ namespace {
 // reports, on the next turn, that uploading is not available.
 class UnavailableAvatarGifUploader final : public AvatarGifUploader {
 public:
-    UnavailableAvatarGifUploader(TimeSource& time, QObject* context) : _time(time), _context(context) { }
+    UnavailableAvatarGifUploader(TimeSource& time, QObject* context)
+        : _time(time)
+        , _context(context)
+    {
+    }
 
     void uploadAvatarGif(const QString&, const QByteArray&, Completion done) override
     {
@@ -89,9 +95,9 @@ GlobalAvatarGifNotifier::GlobalAvatarGifNotifier(ProviderScope& scope)
                                                  if (!stored || stored->isEmpty())
                                                      return std::nullopt;
                                                  return std::optional<std::optional<QString>>(std::in_place, stored);
-                                             }),
-      _standIn(std::make_unique<UnavailableAvatarGifUploader>(scope.time(), this)),
-      _uploader(_standIn.get())
+                                             })
+    , _standIn(std::make_unique<UnavailableAvatarGifUploader>(scope.time(), this))
+    , _uploader(_standIn.get())
 {
 }
 

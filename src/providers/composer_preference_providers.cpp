@@ -71,7 +71,7 @@ std::optional<int> readInt(const PreferenceStore& prefs, const QString& key)
 
 CommandAliasesNotifier::CommandAliasesNotifier(ProviderScope& scope)
     : StoredNotifier(scope, TextMap {},
-                               [](const PreferenceStore& prefs) { return readTextMap(prefs, kKey, true); })
+                     [](const PreferenceStore& prefs) { return readTextMap(prefs, kKey, true); })
 {
 }
 
@@ -99,7 +99,7 @@ void CommandAliasesNotifier::_persist(PreferenceStore& prefs) const
 
 QuickRepliesNotifier::QuickRepliesNotifier(ProviderScope& scope)
     : StoredNotifier(scope, QStringList {},
-                               [](const PreferenceStore& prefs) { return prefs.getStringList(kKey); })
+                     [](const PreferenceStore& prefs) { return prefs.getStringList(kKey); })
 {
 }
 
@@ -171,13 +171,13 @@ void IgnoreAllPrivatesNotifier::_handToEngine() const
 
 MessageSendDelayNotifier::MessageSendDelayNotifier(ProviderScope& scope)
     : StoredNotifier(scope, 0, [this](const PreferenceStore& prefs) -> std::optional<int> {
-          const std::optional<int> stored = readInt(prefs, kKey);
-          if (stored == kRetiredDefault && prefs.getBool(kMigratedKey) != true) {
-              _resetPending = true;
-              return 0;
-          }
-          return stored;
-      })
+        const std::optional<int> stored = readInt(prefs, kKey);
+        if (stored == kRetiredDefault && prefs.getBool(kMigratedKey) != true) {
+            _resetPending = true;
+            return 0;
+        }
+        return stored;
+    })
 {
 }
 
@@ -246,11 +246,11 @@ void SimpleModeNotifier::toggle()
 
 ChannelBackgroundNotifier::ChannelBackgroundNotifier(ProviderScope& scope)
     : StoredNotifier(scope, TextMap {}, [this](const PreferenceStore& prefs) -> std::optional<TextMap> {
-          TextMap map = readTextMap(prefs, kKey, true).value_or(TextMap {});
-          if (_applyBuiltIns(map))
-              _builtInsChanged = true;
-          return map;
-      })
+        TextMap map = readTextMap(prefs, kKey, true).value_or(TextMap {});
+        if (_applyBuiltIns(map))
+            _builtInsChanged = true;
+        return map;
+    })
 {
 }
 
@@ -333,7 +333,7 @@ void ChannelBackgroundNotifier::_saveToPrefs(PreferenceStore& prefs) const
 
 UserIconsNotifier::UserIconsNotifier(ProviderScope& scope)
     : StoredNotifier(scope, TextMap {},
-                               [](const PreferenceStore& prefs) { return readTextMap(prefs, kKey, false); })
+                     [](const PreferenceStore& prefs) { return readTextMap(prefs, kKey, false); })
 {
 }
 
@@ -392,11 +392,11 @@ void EmojiConfigNotifier::updateRobotEmoji(const QString& emoji)
 
 TranslationEnabledChannelsNotifier::TranslationEnabledChannelsNotifier(ProviderScope& scope)
     : StoredNotifier(scope, TextSet {}, [](const PreferenceStore& prefs) -> std::optional<TextSet> {
-          const std::optional<QStringList> list = prefs.getStringList(kKey);
-          if (!list)
-              return std::nullopt;
-          return TextSet(list->cbegin(), list->cend());
-      })
+        const std::optional<QStringList> list = prefs.getStringList(kKey);
+        if (!list)
+            return std::nullopt;
+        return TextSet(list->cbegin(), list->cend());
+    })
 {
 }
 

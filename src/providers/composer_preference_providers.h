@@ -246,7 +246,10 @@ private:
 class APP_EXPORT EmojiConfigNotifier : public Notifier<EmojiConfig> {
     Q_OBJECT
 public:
-    EmojiConfigNotifier() : Notifier<EmojiConfig>(EmojiConfig::defaultConfig()) { }
+    EmojiConfigNotifier()
+        : Notifier<EmojiConfig>(EmojiConfig::defaultConfig())
+    {
+    }
 
     void updateOwnerEmoji(const QString& emoji);
     void updateOperatorEmoji(const QString& emoji);
@@ -280,7 +283,10 @@ private:
 class APP_EXPORT TranslationCacheNotifier : public Notifier<QHash<QString, QString>> {
     Q_OBJECT
 public:
-    explicit TranslationCacheNotifier(ProviderScope& scope) : _scope(scope) { }
+    explicit TranslationCacheNotifier(ProviderScope& scope)
+        : _scope(scope)
+    {
+    }
 
     // Gives the cached translation of the trimmed text, or asks `service`.
     // `done` gets none for texts under three characters, while the same text

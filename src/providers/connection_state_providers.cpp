@@ -7,7 +7,8 @@
 
 // --- conversations --------------------------------------------------------------
 
-ChannelsNotifier::ChannelsNotifier(IRCService& irc) : _irc(&irc)
+ChannelsNotifier::ChannelsNotifier(IRCService& irc)
+    : _irc(&irc)
 {
     // Dies with this holder; the engine outlives it anyway.
     irc.conversations().addChangeListener([this](const ConversationChange& change) { _onChange(change); }, this);
@@ -47,7 +48,8 @@ std::unique_ptr<ChannelsNotifier> createChannelsNotifier(ProviderScope& scope)
 // --- connection flag --------------------------------------------------------------
 
 ConnectionStatusNotifier::ConnectionStatusNotifier(ProviderScope& scope, IRCService& irc)
-    : Notifier<bool>(irc.isConnected), _scope(scope)
+    : Notifier<bool>(irc.isConnected)
+    , _scope(scope)
 {
     irc.addConnectionListener([this] { _onConnected(); }, this);
     irc.addDisconnectionListener([this] { _onDisconnected(); }, this);
@@ -95,7 +97,10 @@ void UnreadMessagesNotifier::markAsRead(const QString& conversation)
 
 // --- typing marks -----------------------------------------------------------------
 
-TypingIndicatorNotifier::TypingIndicatorNotifier(TimeSource& time) : _time(time) { }
+TypingIndicatorNotifier::TypingIndicatorNotifier(TimeSource& time)
+    : _time(time)
+{
+}
 
 TypingIndicatorNotifier::~TypingIndicatorNotifier() = default;
 
@@ -139,7 +144,8 @@ void LagNotifier::updateLag(qint64 ms)
 
 // --- WHOIS answers -------------------------------------------------------------------
 
-WhoisNotifier::WhoisNotifier(IRCService* irc) : _irc(irc)
+WhoisNotifier::WhoisNotifier(IRCService* irc)
+    : _irc(irc)
 {
     if (_irc)
         _irc->addWhoisListener([this](const WhoisInfo& info) { _onWhoisReceived(info); }, this);

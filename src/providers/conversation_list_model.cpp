@@ -3,8 +3,8 @@
 #include "providers/connection_state_providers.h"
 #include "providers/provider_scope.h"
 
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 ConversationListModel::ConversationListModel(ProviderScope& scope, QObject* parent)
     : QAbstractListModel(parent)

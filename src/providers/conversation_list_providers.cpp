@@ -129,7 +129,7 @@ void FavoritesNotifier::clearAllFavorites()
         prefs.remove(kKey);
         _excluded.clear();
         prefs.remove(kExcludedKey);
-        _change(QStringList {}, [](PreferenceStore&) { });
+        _change(QStringList {}, [](PreferenceStore&) {});
     } catch (...) {
     }
 }
@@ -346,9 +346,9 @@ void ArchivedPrivatesNotifier::_saveToPrefs(PreferenceStore& prefs)
 
 RecentChannelsNotifier::RecentChannelsNotifier(ProviderScope& scope)
     : StoredNotifier<QStringList>(scope, QStringList {}, [this](const PreferenceStore&) -> std::optional<QStringList> {
-          _ensureExcludedLoaded();
-          return std::nullopt; // the list itself is never stored
-      })
+        _ensureExcludedLoaded();
+        return std::nullopt; // the list itself is never stored
+    })
 {
 }
 

@@ -13,7 +13,10 @@ class ChatHistoryService;
 class APP_EXPORT HistoryPinStore final : public IRCService::PinStore {
 public:
     // `history` must outlive this store.
-    explicit HistoryPinStore(ChatHistoryService& history) : _history(history) { }
+    explicit HistoryPinStore(ChatHistoryService& history)
+        : _history(history)
+    {
+    }
 
     void savePin(const IRCMessage& message, const QString& server) override;
     QList<IRCMessage> storedMessages(const QString& server, const QString& conversation, int limit) override;

@@ -8,7 +8,9 @@ QVariant optionalText(const std::optional<QString>& v) { return v ? QVariant(*v)
 
 } // namespace
 
-MessageListModel::MessageListModel(MessagesNotifier& store, QObject* parent) : QAbstractListModel(parent), _store(&store)
+MessageListModel::MessageListModel(MessagesNotifier& store, QObject* parent)
+    : QAbstractListModel(parent)
+    , _store(&store)
 {
     connect(&store, &MessagesNotifier::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });

@@ -45,7 +45,9 @@ bool byTime(const IRCMessage& a, const IRCMessage& b) { return a.time() < b.time
 
 // --- history switch ---------------------------------------------------------
 
-HistoryEnabledNotifier::HistoryEnabledNotifier(ProviderScope& scope) : Notifier<bool>(true), _scope(scope)
+HistoryEnabledNotifier::HistoryEnabledNotifier(ProviderScope& scope)
+    : Notifier<bool>(true)
+    , _scope(scope)
 {
     _scope.time().singleShot(0, this, [this] {
         bool value = true;
@@ -91,7 +93,8 @@ void HistoryLoadingNotifier::clear() { set({}); }
 
 // --- message store ----------------------------------------------------------
 
-MessagesNotifier::MessagesNotifier(ProviderScope& scope) : _scope(scope)
+MessagesNotifier::MessagesNotifier(ProviderScope& scope)
+    : _scope(scope)
 {
     _irc = &scope.read(ircServiceProvider);
     _enabled = &scope.read(historyEnabledProvider);

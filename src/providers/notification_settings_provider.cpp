@@ -14,15 +14,20 @@ namespace {
 // cached style of the own nick so the next look-up shows what was sent.
 class WebNickStylePublisher final : public NickStylePublisher {
 public:
-    WebNickStylePublisher(ProviderScope& scope, QObject* context) : _scope(scope), _context(context) { }
+    WebNickStylePublisher(ProviderScope& scope, QObject* context)
+        : _scope(scope)
+        , _context(context)
+    {
+    }
 
     void publish(const PublishedNickStyle& style) override
     {
         ProviderScope& scope = _scope;
         const QString nick = style.nick;
         scope.read(nickStyleServiceProvider)
-            .save(style.nick, style.aura, style.color, style.gender, style.presence, avatarHashForNick(style.nick),
-                  std::nullopt, [&scope, nick] { scope.read(remoteNickStylesProvider).invalidate(nick); }, _context);
+            .save(
+                style.nick, style.aura, style.color, style.gender, style.presence, avatarHashForNick(style.nick),
+                std::nullopt, [&scope, nick] { scope.read(remoteNickStylesProvider).invalidate(nick); }, _context);
     }
 
 private:
@@ -90,24 +95,51 @@ QStringList readMutedUsers(const PreferenceStore& store)
 const QStringList& NotificationSettingsNotifier::flagKeys()
 {
     static const QStringList keys {
-        kSoundPrivatesKey,     kSoundMentionsKey,     kSystemNotificationsKey, kDoNotDisturbKey,
-        kMutedUsersKey,        kMentionSoundKey,      kSoundForSendKey,        kSoundJoinPartKey,
-        kNickAutocompleteKey,  kTimestampPositionKey, kChannelAvatarPositionKey, kNickColorKey,
-        kNickBoldKey,          kNickLetterColorsKey,  kTimestampColorKey,      kSendSoundKey,
-        kShowJoinPartKey,      kShowNickChangesKey,   kSoundsEnabledKey,       kConnectionMusicKey,
-        kMusicRequestsKey,     kHoroscopeKey,         kChatStylePresetKey,     kNickAuraKey,
-        kGenderKey,            kBiographyKey,         kCountryKey,             kAgeKey,
-        kMaritalStatusKey,     kBirthdayDayKey,       kBirthdayMonthKey,       kBirthdayYearKey,
-        kPresenceStatusKey,    kPrivateMessagesOpenKey, kCallsActiveKey,       kCustomActionsKey,
+        kSoundPrivatesKey,
+        kSoundMentionsKey,
+        kSystemNotificationsKey,
+        kDoNotDisturbKey,
+        kMutedUsersKey,
+        kMentionSoundKey,
+        kSoundForSendKey,
+        kSoundJoinPartKey,
+        kNickAutocompleteKey,
+        kTimestampPositionKey,
+        kChannelAvatarPositionKey,
+        kNickColorKey,
+        kNickBoldKey,
+        kNickLetterColorsKey,
+        kTimestampColorKey,
+        kSendSoundKey,
+        kShowJoinPartKey,
+        kShowNickChangesKey,
+        kSoundsEnabledKey,
+        kConnectionMusicKey,
+        kMusicRequestsKey,
+        kHoroscopeKey,
+        kChatStylePresetKey,
+        kNickAuraKey,
+        kGenderKey,
+        kBiographyKey,
+        kCountryKey,
+        kAgeKey,
+        kMaritalStatusKey,
+        kBirthdayDayKey,
+        kBirthdayMonthKey,
+        kBirthdayYearKey,
+        kPresenceStatusKey,
+        kPrivateMessagesOpenKey,
+        kCallsActiveKey,
+        kCustomActionsKey,
     };
     return keys;
 }
 
 NotificationSettingsNotifier::NotificationSettingsNotifier(ProviderScope& scope)
     : StoredNotifier<NotificationSettings>(scope, NotificationSettings {},
-                                           [this](const PreferenceStore& store) { return _loadFromPrefs(store); }),
-      _webPublisher(std::make_unique<WebNickStylePublisher>(scope, this)),
-      _publisher(_webPublisher.get())
+                                           [this](const PreferenceStore& store) { return _loadFromPrefs(store); })
+    , _webPublisher(std::make_unique<WebNickStylePublisher>(scope, this))
+    , _publisher(_webPublisher.get())
 {
 }
 

@@ -117,7 +117,12 @@ public:
     void setStylePublisher(NickStylePublisher* publisher);
 
 private:
-    enum SaveFlag { SaveNone = 0, SaveFlags = 1, SaveLevels = 2, Publish = 4 };
+    enum SaveFlag {
+        SaveNone = 0,
+        SaveFlags = 1,
+        SaveLevels = 2,
+        Publish = 4
+    };
 
     void _apply(const NotificationSettings::Changes& changes, int what);
     std::optional<NotificationSettings> _loadFromPrefs(const PreferenceStore& store);

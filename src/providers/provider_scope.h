@@ -32,7 +32,10 @@ signals:
 template <typename T>
 class Notifier : public NotifierBase {
 public:
-    explicit Notifier(T initial = T {}) : _state(std::move(initial)) { }
+    explicit Notifier(T initial = T {})
+        : _state(std::move(initial))
+    {
+    }
 
     const T& state() const { return _state; }
 

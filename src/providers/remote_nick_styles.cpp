@@ -21,7 +21,10 @@ const QString kOffline = QStringLiteral("offline");
 // --- RemoteNickStyles ---------------------------------------------------------
 
 RemoteNickStyles::RemoteNickStyles(ProviderScope& scope, NickStyleService& service, IRCService& engine)
-    : Notifier(QHash<QString, NickStyle> {}), _scope(scope), _service(service), _engine(engine)
+    : Notifier(QHash<QString, NickStyle> {})
+    , _scope(scope)
+    , _service(service)
+    , _engine(engine)
 {
     _batchTimer = scope.time().createTimer();
     _batchTimer->setSingleShot(true);

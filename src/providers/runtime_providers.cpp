@@ -22,7 +22,8 @@ void UserAwayStatusNotifier::setBack()
 // --- default away text ---------------------------------------------------------------
 
 DefaultAwayMessageNotifier::DefaultAwayMessageNotifier(ProviderScope& scope)
-    : Notifier<std::optional<QString>>(std::nullopt), _scope(scope)
+    : Notifier<std::optional<QString>>(std::nullopt)
+    , _scope(scope)
 {
     scope.time().singleShot(0, this, [this] { _load(); });
 }

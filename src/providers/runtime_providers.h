@@ -64,7 +64,8 @@ class APP_EXPORT UserAwayStatus {
 public:
     UserAwayStatus() = default;
     UserAwayStatus(bool isAway, std::optional<QString> awayMessage)
-        : _isAway(isAway), _awayMessage(std::move(awayMessage))
+        : _isAway(isAway)
+        , _awayMessage(std::move(awayMessage))
     {
     }
 
@@ -119,7 +120,10 @@ class APP_EXPORT DebugLogNotifier : public Notifier<QStringList> {
 public:
     static constexpr qsizetype kMaxLines = 1000;
 
-    explicit DebugLogNotifier(TimeSource& time) : _time(time) { }
+    explicit DebugLogNotifier(TimeSource& time)
+        : _time(time)
+    {
+    }
     // The scope's log: from its first read on, every text the scope's engine
     // receives (service passwords masked by the engine) becomes a line.
     static std::unique_ptr<DebugLogNotifier> create(ProviderScope& scope);

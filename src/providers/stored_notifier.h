@@ -25,7 +25,9 @@ protected:
     using Loader = std::function<std::optional<T>(const PreferenceStore&)>;
 
     StoredNotifier(ProviderScope& scope, T initial, Loader load)
-        : Notifier<T>(std::move(initial)), _scope(scope), _loader(std::move(load))
+        : Notifier<T>(std::move(initial))
+        , _scope(scope)
+        , _loader(std::move(load))
     {
         scope.time().singleShot(0, this, [this] { _runLoad(); });
     }

@@ -76,8 +76,18 @@ AppTheme ThemeNotifier::_initialTheme()
 QString ThemeNotifier::_normalizeThemeName(const QString& name)
 {
     static const std::pair<QChar, QChar> folds[] = {
-        { u'á', u'a' }, { u'é', u'e' }, { u'í', u'i' }, { u'ó', u'o' }, { u'ú', u'u' }, { u'ü', u'u' },
-        { u'ñ', u'n' }, { u'à', u'a' }, { u'è', u'e' }, { u'ì', u'i' }, { u'ò', u'o' }, { u'ù', u'u' },
+        { u'á', u'a' },
+        { u'é', u'e' },
+        { u'í', u'i' },
+        { u'ó', u'o' },
+        { u'ú', u'u' },
+        { u'ü', u'u' },
+        { u'ñ', u'n' },
+        { u'à', u'a' },
+        { u'è', u'e' },
+        { u'ì', u'i' },
+        { u'ò', u'o' },
+        { u'ù', u'u' },
     };
     static const QRegularExpression separators(QStringLiteral("[\\s\\-_]+"), QRegularExpression::UseUnicodePropertiesOption);
 

@@ -20,7 +20,8 @@ namespace detail {
 class AfterFirstFrame final : public QObject {
 public:
     AfterFirstFrame(QQuickItem* item, std::function<void()> action)
-        : QObject(item), _action(std::move(action))
+        : QObject(item)
+        , _action(std::move(action))
     {
         if (item->window())
             _attach(item->window());

@@ -74,7 +74,7 @@ struct Conversation {
     bool loaded = false;
     // Its file could be neither read nor set aside: it is never overwritten.
     bool writeBlocked = false;
-    QList<IRCMessage> messages; // the whole list, once loaded
+    QList<IRCMessage> messages;         // the whole list, once loaded
     std::vector<PendingChange> pending; // before loading
 
     QList<IRCMessage> view() const

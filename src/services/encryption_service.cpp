@@ -94,7 +94,9 @@ void EncryptionService::setInstance(EncryptionService* service)
 }
 
 EncryptionService::EncryptionService(PreferenceStore& preferences, SecureStore& secureStore, QObject* parent)
-    : QObject(parent), _preferences(preferences), _secureStore(secureStore)
+    : QObject(parent)
+    , _preferences(preferences)
+    , _secureStore(secureStore)
 {
 }
 
@@ -201,15 +203,15 @@ void EncryptionService::_writePrivate(std::shared_ptr<Run> run, int index, std::
     }
     QPointer<EncryptionService> self(this);
     _secureStore.write(*kPrivateKeys[size_t(index)], run->secure[size_t(index)].value_or(QString()),
-        [self, run, index, next = std::move(next)](const SecureStore::Result& r) mutable {
-            if (!self)
-                return;
-            if (!r.ok) {
-                self->_finish(run, AsyncError::state(SecureStore::unavailableMessage()));
-                return;
-            }
-            self->_writePrivate(run, index + 1, std::move(next));
-        });
+                       [self, run, index, next = std::move(next)](const SecureStore::Result& r) mutable {
+                           if (!self)
+                               return;
+                           if (!r.ok) {
+                               self->_finish(run, AsyncError::state(SecureStore::unavailableMessage()));
+                               return;
+                           }
+                           self->_writePrivate(run, index + 1, std::move(next));
+                       });
 }
 
 void EncryptionService::_createPair(std::shared_ptr<Run> run)

@@ -76,7 +76,9 @@ QString avatarHashForNick(const QString& nick)
 // --- NickStyleService -------------------------------------------------------
 
 NickStyleService::NickStyleService(TimeSource& time, QObject* parent)
-    : QObject(parent), _time(time), _http(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , _time(time)
+    , _http(new QNetworkAccessManager(this))
 {
 }
 
@@ -161,7 +163,8 @@ void NickStyleService::fetch(const QStringList& nicks, std::function<void(Styles
     const QByteArray list = encodeNickList(nicks);
     if (list.isEmpty()) {
         // Nothing to ask; still answer on the event loop, like every other case.
-        QMetaObject::invokeMethod(this, [deliver]() mutable { deliver(Styles {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [deliver]() mutable { deliver(Styles {}); }, Qt::QueuedConnection);
         return;
     }
     const QByteArray pathAndQuery = kPath.toUtf8() + "?nicks=" + list + "&_=" + QByteArray::number(_time.nowMs());

@@ -46,7 +46,9 @@ void PrivacyService::setInstance(PrivacyService* service)
 }
 
 PrivacyService::PrivacyService(PreferenceStore& preferences, TimeSource& time, QObject* parent)
-    : QObject(parent), _preferences(preferences), _time(time)
+    : QObject(parent)
+    , _preferences(preferences)
+    , _time(time)
 {
 }
 

@@ -37,8 +37,7 @@ public:
 
     // Label of the WHOIS switch on the privacy screen: the server answers
     // WHOIS queries about the own nick whatever the client prefers.
-    static constexpr const char* kAllowWhoisLabel =
-        QT_TRANSLATE_NOOP("PrivacyService", "Permitir WHOIS (el servidor decide; el cliente no puede impedirlo)");
+    static constexpr const char* kAllowWhoisLabel = QT_TRANSLATE_NOOP("PrivacyService", "Permitir WHOIS (el servidor decide; el cliente no puede impedirlo)");
 
     // The process's instance: the one the application start installed (the
     // root scope's privacyServiceProvider, which governs that scope's history

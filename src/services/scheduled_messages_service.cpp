@@ -111,7 +111,11 @@ std::optional<ScheduledMessage> ScheduledMessage::fromJson(const QJsonObject& js
 
 ScheduledMessagesService::ScheduledMessagesService(PreferenceStore& preferences, TimeSource& time,
                                                    IRCService* engine, QObject* parent)
-    : QObject(parent), _preferences(preferences), _time(time), _hasEngine(engine != nullptr), _engine(engine)
+    : QObject(parent)
+    , _preferences(preferences)
+    , _time(time)
+    , _hasEngine(engine != nullptr)
+    , _engine(engine)
 {
     if (_engine) {
         // A new connection or a join changes which conversations can take a

@@ -70,23 +70,22 @@ SearchService::Results SearchService::mergeStoredHits(const QList<IRCMessage>& m
         taken.append(m);
     }
     if (taken.isEmpty())
-        return {memoryHits, 0};
+        return { memoryHits, 0 };
 
     QList<IRCMessage> merged = memoryHits;
     merged.append(taken);
     // Stable, so messages of the same millisecond keep the order they came in.
     std::stable_sort(merged.begin(), merged.end(),
                      [](const IRCMessage& a, const IRCMessage& b) { return a.time() > b.time(); });
-    return {merged, int(taken.size())};
+    return { merged, int(taken.size()) };
 }
 
 SearchService::Results SearchService::search(const QList<IRCMessage>& messages, const std::optional<QString>& server,
                                              ChatHistoryService& history, const Criteria& criteria)
 {
-    const QList<IRCMessage> memoryHits =
-        searchMessages(messages, criteria.query, criteria.start, criteria.end, criteria.nick);
+    const QList<IRCMessage> memoryHits = searchMessages(messages, criteria.query, criteria.start, criteria.end, criteria.nick);
     if (!server || server->isEmpty() || !hasFilters(criteria))
-        return {memoryHits, 0};
+        return { memoryHits, 0 };
 
     ChatHistoryService::SearchFilters filters;
     const QString text = criteria.query.trimmed();

@@ -31,7 +31,11 @@ struct AsyncError {
 // Thrown by a callback (or an operation) to report an AsyncError.
 class AsyncException : public std::runtime_error {
 public:
-    explicit AsyncException(AsyncError e) : std::runtime_error(e.message.toStdString()), error(std::move(e)) { }
+    explicit AsyncException(AsyncError e)
+        : std::runtime_error(e.message.toStdString())
+        , error(std::move(e))
+    {
+    }
     AsyncError error;
 };
 

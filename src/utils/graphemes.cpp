@@ -12,12 +12,12 @@ bool isRegionalIndicator(char32_t cp)
 // Code points that attach to the cluster before them.
 bool isExtender(char32_t cp)
 {
-    return (cp >= 0x0300 && cp <= 0x036F) // combining diacritical marks
-        || (cp >= 0x1AB0 && cp <= 0x1AFF) // ... extended
-        || (cp >= 0x1DC0 && cp <= 0x1DFF) // ... supplement
-        || (cp >= 0x20D0 && cp <= 0x20FF) // ... for symbols, keycap included
-        || cp == 0xFE0E || cp == 0xFE0F // text / emoji presentation
-        || (cp >= 0xFE20 && cp <= 0xFE2F) // combining half marks
+    return (cp >= 0x0300 && cp <= 0x036F)    // combining diacritical marks
+        || (cp >= 0x1AB0 && cp <= 0x1AFF)    // ... extended
+        || (cp >= 0x1DC0 && cp <= 0x1DFF)    // ... supplement
+        || (cp >= 0x20D0 && cp <= 0x20FF)    // ... for symbols, keycap included
+        || cp == 0xFE0E || cp == 0xFE0F      // text / emoji presentation
+        || (cp >= 0xFE20 && cp <= 0xFE2F)    // combining half marks
         || (cp >= 0x1F3FB && cp <= 0x1F3FF); // skin tones
 }
 

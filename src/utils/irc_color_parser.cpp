@@ -3,8 +3,22 @@
 namespace {
 
 constexpr quint32 kPalette[IRCColorParser::kPaletteSize] = {
-    0xFFFFFFFF, 0xFF000000, 0xFF00007F, 0xFF009300, 0xFFFC0000, 0xFF7F0000, 0xFF9C009C, 0xFFFC7F00,
-    0xFFFFFC00, 0xFF00FC00, 0xFF009393, 0xFF00FFFF, 0xFF0000FC, 0xFFFF00FF, 0xFF7F7F7F, 0xFFD2D2D2,
+    0xFFFFFFFF,
+    0xFF000000,
+    0xFF00007F,
+    0xFF009300,
+    0xFFFC0000,
+    0xFF7F0000,
+    0xFF9C009C,
+    0xFFFC7F00,
+    0xFFFFFC00,
+    0xFF00FC00,
+    0xFF009393,
+    0xFF00FFFF,
+    0xFF0000FC,
+    0xFFFF00FF,
+    0xFF7F7F7F,
+    0xFFD2D2D2,
 };
 
 constexpr char16_t kBold = 0x02;
@@ -42,8 +56,21 @@ int readNumber(const QString& text, qsizetype& i)
 bool isBlank(char16_t c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -60,8 +87,18 @@ bool isLetterAfterDigit(char16_t c)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return true;
     switch (c) {
-    case u'Á': case u'É': case u'Í': case u'Ó': case u'Ú': case u'á': case u'é': case u'í': case u'ó': case u'ú':
-    case u'Ñ': case u'ñ':
+    case u'Á':
+    case u'É':
+    case u'Í':
+    case u'Ó':
+    case u'Ú':
+    case u'á':
+    case u'é':
+    case u'í':
+    case u'ó':
+    case u'ú':
+    case u'Ñ':
+    case u'ñ':
         return true;
     default:
         return false;
@@ -110,9 +147,9 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text)
         span.italic = italic;
         using D = IRCStyledSpan::Decoration;
         span.decoration = underline && strike ? D::UnderlineAndLineThrough
-            : underline                        ? D::Underline
-            : strike                           ? D::LineThrough
-                                               : D::None;
+            : underline                       ? D::Underline
+            : strike                          ? D::LineThrough
+                                              : D::None;
         if (mono)
             span.fontFamily = QStringLiteral("monospace");
         spans.append(span);
@@ -150,12 +187,36 @@ QList<IRCStyledSpan> IRCColorParser::parseIRCMessage(const QString& text)
             bold = italic = underline = strike = reverse = mono = false;
             ++i;
             break;
-        case kBold: flush(); bold = !bold; ++i; break;
-        case kUnderline: flush(); underline = !underline; ++i; break;
-        case kItalic: flush(); italic = !italic; ++i; break;
-        case kStrike: flush(); strike = !strike; ++i; break;
-        case kReverse: flush(); reverse = !reverse; ++i; break;
-        case kMonospace: flush(); mono = !mono; ++i; break;
+        case kBold:
+            flush();
+            bold = !bold;
+            ++i;
+            break;
+        case kUnderline:
+            flush();
+            underline = !underline;
+            ++i;
+            break;
+        case kItalic:
+            flush();
+            italic = !italic;
+            ++i;
+            break;
+        case kStrike:
+            flush();
+            strike = !strike;
+            ++i;
+            break;
+        case kReverse:
+            flush();
+            reverse = !reverse;
+            ++i;
+            break;
+        case kMonospace:
+            flush();
+            mono = !mono;
+            ++i;
+            break;
         default:
             if (c == 0x0A || c == 0x09 || (c >= 0x20 && c != 0x7F))
                 buffer.append(QChar(c));

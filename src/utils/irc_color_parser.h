@@ -11,7 +11,12 @@
 // (0..15, see IRCColorParser::rgbaForIndex); the views turn them into
 // colours of their own (IRCSpanColors), so this side needs no GUI types.
 struct APP_EXPORT IRCStyledSpan {
-    enum class Decoration { None, Underline, LineThrough, UnderlineAndLineThrough };
+    enum class Decoration {
+        None,
+        Underline,
+        LineThrough,
+        UnderlineAndLineThrough
+    };
 
     QString text;
     std::optional<int> colorIndex;      // none: the surrounding text colour
@@ -19,7 +24,7 @@ struct APP_EXPORT IRCStyledSpan {
     int fontWeight = 400;               // 700 when bold
     bool italic = false;
     Decoration decoration = Decoration::None; // drawn in the text colour
-    QString fontFamily;                 // "monospace", or empty for the surrounding font
+    QString fontFamily;                       // "monospace", or empty for the surrounding font
 
     bool operator==(const IRCStyledSpan&) const = default;
 };

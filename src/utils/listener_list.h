@@ -29,7 +29,10 @@ class ListenerList {
 public:
     using Callback = std::function<void(Args...)>;
 
-    explicit ListenerList(ListenerFailure policy = ListenerFailure::Stops) : _policy(policy) { }
+    explicit ListenerList(ListenerFailure policy = ListenerFailure::Stops)
+        : _policy(policy)
+    {
+    }
 
     ListenerHandle add(Callback callback, QObject* context = nullptr)
     {

@@ -40,7 +40,7 @@ OrderedJson::OrderedJson(const QJsonValue& v)
 OrderedJson& OrderedJson::insert(const QString& key, OrderedJson value)
 {
     if (!isObject())
-        _value = Members{};
+        _value = Members {};
     auto& m = std::get<Members>(_value);
     for (auto& [k, v] : m) {
         if (k == key) {
@@ -55,7 +55,7 @@ OrderedJson& OrderedJson::insert(const QString& key, OrderedJson value)
 OrderedJson& OrderedJson::append(OrderedJson value)
 {
     if (!isArray())
-        _value = Elements{};
+        _value = Elements {};
     std::get<Elements>(_value).push_back(std::move(value));
     return *this;
 }

@@ -18,16 +18,44 @@ public:
 
     OrderedJson() = default; // null
     OrderedJson(std::nullptr_t) { }
-    OrderedJson(bool v) : _value(v) { }
-    OrderedJson(int v) : _value(qint64(v)) { }
-    OrderedJson(qint64 v) : _value(v) { }
-    OrderedJson(double v) : _value(v) { }
-    OrderedJson(const QString& v) : _value(v) { }
-    OrderedJson(const char* v) : _value(QString::fromUtf8(v)) { }
+    OrderedJson(bool v)
+        : _value(v)
+    {
+    }
+    OrderedJson(int v)
+        : _value(qint64(v))
+    {
+    }
+    OrderedJson(qint64 v)
+        : _value(v)
+    {
+    }
+    OrderedJson(double v)
+        : _value(v)
+    {
+    }
+    OrderedJson(const QString& v)
+        : _value(v)
+    {
+    }
+    OrderedJson(const char* v)
+        : _value(QString::fromUtf8(v))
+    {
+    }
     OrderedJson(const QJsonValue& v); // objects inside keep QJsonObject's (sorted) order
 
-    static OrderedJson object() { OrderedJson j; j._value = Members{}; return j; }
-    static OrderedJson array() { OrderedJson j; j._value = Elements{}; return j; }
+    static OrderedJson object()
+    {
+        OrderedJson j;
+        j._value = Members {};
+        return j;
+    }
+    static OrderedJson array()
+    {
+        OrderedJson j;
+        j._value = Elements {};
+        return j;
+    }
 
     // Object: appends `key`, or replaces its value in place when present.
     OrderedJson& insert(const QString& key, OrderedJson value);

@@ -12,7 +12,10 @@ namespace {
 
 class QtTimer final : public Timer {
 public:
-    QtTimer() { QObject::connect(&_timer, &QTimer::timeout, [this] { if (_callback) _callback(); }); }
+    QtTimer()
+    {
+        QObject::connect(&_timer, &QTimer::timeout, [this] { if (_callback) _callback(); });
+    }
     void start(qint64 intervalMs) override { _timer.start(int(std::clamp<qint64>(intervalMs, 0, INT_MAX))); }
     void stop() override { _timer.stop(); }
     bool isActive() const override { return _timer.isActive(); }

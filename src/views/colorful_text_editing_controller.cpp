@@ -38,7 +38,7 @@ protected:
         const qsizetype blockEnd = blockStart + text.size();
         // First span that ends after the block starts.
         auto it = std::upper_bound(spans.begin(), spans.end(), blockStart,
-            [](qsizetype offset, const GraphemeSpan& span) { return offset < span.start + span.length; });
+                                   [](qsizetype offset, const GraphemeSpan& span) { return offset < span.start + span.length; });
         for (; it != spans.end() && it->start < blockEnd; ++it) {
             const qsizetype from = std::max(it->start, blockStart);
             const qsizetype to = std::min(it->start + it->length, blockEnd);
@@ -52,7 +52,7 @@ protected:
         // The character at blockEnd is the line break (or the end of the
         // text); its index in the palette decides the colours that follow.
         const auto next = std::upper_bound(spans.begin(), spans.end(), blockEnd,
-            [](qsizetype offset, const GraphemeSpan& span) { return offset < span.start + span.length; });
+                                           [](qsizetype offset, const GraphemeSpan& span) { return offset < span.start + span.length; });
         const auto index = qsizetype(next - spans.begin());
         setCurrentBlockState(int(index % palette->size()));
     }
@@ -87,10 +87,10 @@ void ColorfulTextEditingController::setTextDocument(QQuickTextDocument* document
         // Connected before the highlighter's own handler, so the spans are
         // recomputed before any block of the edited text is coloured.
         _contentsConnection = connect(_document, &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) {
-                if (removed != 0 || added != 0)
-                    invalidateSpans();
-            });
+                                      [this](int, int removed, int added) {
+                                          if (removed != 0 || added != 0)
+                                              invalidateSpans();
+                                      });
         _highlighter = new detail::GraphemeHighlighter(this);
         _highlighter->setDocument(_document);
     }

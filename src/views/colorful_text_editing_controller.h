@@ -6,8 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QString>
 #include <QQuickTextDocument>
+#include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 

@@ -20,8 +20,8 @@ struct APP_EXPORT IRCColoredSpan {
     int fontWeight = 400;                  // 700 when bold
     bool italic = false;
     IRCStyledSpan::Decoration decoration = IRCStyledSpan::Decoration::None;
-    QColor decorationColor;                // always the text colour
-    QString fontFamily;                    // "monospace", or empty for the surrounding font
+    QColor decorationColor; // always the text colour
+    QString fontFamily;     // "monospace", or empty for the surrounding font
 
     bool operator==(const IRCColoredSpan&) const = default;
 };

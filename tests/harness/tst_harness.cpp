@@ -98,7 +98,8 @@ void TstHarness::scriptedServerRecordsAndReplies()
     QCOMPARE(lines[0].text, QStringLiteral("NICK ana"));
     QCOMPARE(lines[0].raw, QByteArray("NICK ana\r\n"));
     QCOMPARE(lines[1].text, QStringLiteral("USER ana 0 * :Ana Ñandú"));
-    QCOMPARE(lines[1].raw, QByteArray("USER ana 0 * :Ana \xc3\x91" "and\xc3\xba\n"));
+    QCOMPARE(lines[1].raw, QByteArray("USER ana 0 * :Ana \xc3\x91"
+                                      "and\xc3\xba\n"));
     QVERIFY(lines[0].atMs >= 0 && lines[1].atMs >= lines[0].atMs && lines[1].atMs <= server.elapsedMs());
 
     client.send(QStringLiteral("PING :12345"));

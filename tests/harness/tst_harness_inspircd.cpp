@@ -122,7 +122,10 @@ void TstHarnessInspircd::defaultFloodLimitsThrottleABurst()
     QVERIFY(strict.address() != _ircd->address());
 
     struct Pair {
-        explicit Pair(InspircdFixture* s) : server(s) {}
+        explicit Pair(InspircdFixture* s)
+            : server(s)
+        {
+        }
         InspircdFixture* server;
         RawLineClient sender;
         RawLineClient receiver;

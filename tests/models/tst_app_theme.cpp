@@ -39,9 +39,9 @@ private slots:
     {
         const QStringList all = names(AppTheme::themes());
         QCOMPARE(all,
-            QStringList({ "Tessaly Radio", "Orbelnet", "Gloamtide", "Sistema", "Oscuro", "Claro", "Azul", "Verde",
-                "Púrpura", "Rojo", "Rosa", "Amarillo", "Cyan", "Naranja", "Índigo", "Esmeralda", "Teal", "Fucsia",
-                "Lima", "Ámbar", "Violeta", "Saltmere", "Lumenfall", "Corvane", "Kestrel", "mIRC" }));
+                 QStringList({ "Tessaly Radio", "Orbelnet", "Gloamtide", "Sistema", "Oscuro", "Claro", "Azul", "Verde",
+                               "Púrpura", "Rojo", "Rosa", "Amarillo", "Cyan", "Naranja", "Índigo", "Esmeralda", "Teal", "Fucsia",
+                               "Lima", "Ámbar", "Violeta", "Saltmere", "Lumenfall", "Corvane", "Kestrel", "mIRC" }));
         for (qsizetype row = 0; row < AppTheme::themes().size(); ++row)
             QCOMPARE(AppTheme::themes().at(row).isHidden(), row >= 22 && row <= 24);
 
@@ -98,7 +98,7 @@ private slots:
         QFETCH(double, luminance);
         QFETCH(uint, on);
         QVERIFY2(qAbs(AppTheme::relativeLuminance(colour) - luminance) < 0.005,
-            qPrintable(QString::number(AppTheme::relativeLuminance(colour))));
+                 qPrintable(QString::number(AppTheme::relativeLuminance(colour))));
         QCOMPARE(AppTheme::contrastOn(colour), QRgb(on));
     }
 
@@ -128,9 +128,9 @@ private slots:
     {
         const AppTheme& orbelnet = AppTheme::themes().at(1);
         QCOMPARE(orbelnet.toJson().toJson(),
-            QByteArray(R"({"name":"Orbelnet","primary":4294937600,"secondary":4294944000,"accent":4294956800,)"
-                       R"("background":4279900698,"surface":4281019179,"textPrimary":4294967295,)"
-                       R"("textSecondary":3019898879,"error":4294922834})"));
+                 QByteArray(R"({"name":"Orbelnet","primary":4294937600,"secondary":4294944000,"accent":4294956800,)"
+                            R"("background":4279900698,"surface":4281019179,"textPrimary":4294967295,)"
+                            R"("textSecondary":3019898879,"error":4294922834})"));
 
         // Read back through the Qt reader: the hidden flag is not written and
         // names keep their accents.
@@ -212,16 +212,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("accent") << "Púrpura" << "purpura";
-        QTest::newRow("capital accent") << "Índigo" << "indigo";
-        QTest::newRow("space removed") << "Tessaly Radio" << "tessalyradio";
-        QTest::newRow("trimmed") << "  Dark \t" << "dark";
-        QTest::newRow("dash") << "pur-pura" << "purpura";
-        QTest::newRow("underscore") << "tessaly_radio" << "tessalyradio";
-        QTest::newRow("mixed runs") << "a - _ b\u00a0c" << "abc";
-        QTest::newRow("all folds") << "ÁÉÍÓÚÜÑàèìòù" << "aeiouunaeiou";
-        QTest::newRow("other accents kept") << "Ça" << "ça";
-        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("accent") << "Púrpura"
+                                << "purpura";
+        QTest::newRow("capital accent") << "Índigo"
+                                        << "indigo";
+        QTest::newRow("space removed") << "Tessaly Radio"
+                                       << "tessalyradio";
+        QTest::newRow("trimmed") << "  Dark \t"
+                                 << "dark";
+        QTest::newRow("dash") << "pur-pura"
+                              << "purpura";
+        QTest::newRow("underscore") << "tessaly_radio"
+                                    << "tessalyradio";
+        QTest::newRow("mixed runs") << "a - _ b\u00a0c"
+                                    << "abc";
+        QTest::newRow("all folds") << "ÁÉÍÓÚÜÑàèìòù"
+                                   << "aeiouunaeiou";
+        QTest::newRow("other accents kept") << "Ça"
+                                            << "ça";
+        QTest::newRow("blank") << "   "
+                               << "";
     }
 
     void normalizeThemeName()
@@ -235,27 +245,48 @@ private slots:
     {
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("theme"); // empty: none applies
-        QTest::newRow("alias with spaces") << "  Dark  " << "Oscuro";
-        QTest::newRow("upper case name") << "OSCURO" << "Oscuro";
-        QTest::newRow("name") << "oscuro" << "Oscuro";
-        QTest::newRow("accented name") << "Púrpura" << "Púrpura";
-        QTest::newRow("english alias") << "purple" << "Púrpura";
-        QTest::newRow("dashed") << "pur-pura" << "Púrpura";
-        QTest::newRow("name with space") << "Tessaly Radio" << "Tessaly Radio";
-        QTest::newRow("underscored") << "tessaly_radio" << "Tessaly Radio";
-        QTest::newRow("short alias") << "tessaly" << "Tessaly Radio";
-        QTest::newRow("edition word") << "gloamtide" << "Gloamtide";
-        QTest::newRow("edition alias") << "Gloam-Tide IRC" << "Gloamtide";
-        QTest::newRow("hidden theme") << "Lumenfall" << "Lumenfall";
-        QTest::newRow("hidden theme 2") << "corvane" << "Corvane";
-        QTest::newRow("hidden theme 3") << "KESTREL" << "Kestrel";
-        QTest::newRow("system") << "system" << "Sistema";
-        QTest::newRow("mixed case name") << "MIRC" << "mIRC";
-        QTest::newRow("alias of accented") << "amber" << "Ámbar";
-        QTest::newRow("unknown") << "magenta" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << " \t " << "";
-        QTest::newRow("separators only") << "-_-" << "";
+        QTest::newRow("alias with spaces") << "  Dark  "
+                                           << "Oscuro";
+        QTest::newRow("upper case name") << "OSCURO"
+                                         << "Oscuro";
+        QTest::newRow("name") << "oscuro"
+                              << "Oscuro";
+        QTest::newRow("accented name") << "Púrpura"
+                                       << "Púrpura";
+        QTest::newRow("english alias") << "purple"
+                                       << "Púrpura";
+        QTest::newRow("dashed") << "pur-pura"
+                                << "Púrpura";
+        QTest::newRow("name with space") << "Tessaly Radio"
+                                         << "Tessaly Radio";
+        QTest::newRow("underscored") << "tessaly_radio"
+                                     << "Tessaly Radio";
+        QTest::newRow("short alias") << "tessaly"
+                                     << "Tessaly Radio";
+        QTest::newRow("edition word") << "gloamtide"
+                                      << "Gloamtide";
+        QTest::newRow("edition alias") << "Gloam-Tide IRC"
+                                       << "Gloamtide";
+        QTest::newRow("hidden theme") << "Lumenfall"
+                                      << "Lumenfall";
+        QTest::newRow("hidden theme 2") << "corvane"
+                                        << "Corvane";
+        QTest::newRow("hidden theme 3") << "KESTREL"
+                                        << "Kestrel";
+        QTest::newRow("system") << "system"
+                                << "Sistema";
+        QTest::newRow("mixed case name") << "MIRC"
+                                         << "mIRC";
+        QTest::newRow("alias of accented") << "amber"
+                                           << "Ámbar";
+        QTest::newRow("unknown") << "magenta"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << " \t "
+                               << "";
+        QTest::newRow("separators only") << "-_-"
+                                         << "";
     }
 
     void applyThemeParam()

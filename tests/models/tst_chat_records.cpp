@@ -16,9 +16,26 @@
 namespace {
 
 const QStringList kMessageKeys = {
-    "nick",      "channel",  "message",  "timestamp",        "isSystem",  "isPending",     "pendingId",
-    "delaySeconds", "isAction", "messageId", "isEdited",     "editedAt",  "replyToMessageId", "reactions",
-    "reactionUsers", "isPinned", "pinnedAt", "pinnedBy",       "expiresAt", "readBy",
+    "nick",
+    "channel",
+    "message",
+    "timestamp",
+    "isSystem",
+    "isPending",
+    "pendingId",
+    "delaySeconds",
+    "isAction",
+    "messageId",
+    "isEdited",
+    "editedAt",
+    "replyToMessageId",
+    "reactions",
+    "reactionUsers",
+    "isPinned",
+    "pinnedAt",
+    "pinnedBy",
+    "expiresAt",
+    "readBy",
 };
 
 constexpr qint64 kT0 = 1700000000123LL; // an arbitrary time in ms
@@ -47,7 +64,9 @@ IRCMessage plain(const QString& text, const std::optional<QString>& id = std::nu
 
 IRCMessage fullMessage()
 {
-    return IRCMessage("Bob", "#canal", QString::fromUtf8("¡hola! \x03" "04rojo\nsegunda línea 😀"), kT0,
+    return IRCMessage("Bob", "#canal", QString::fromUtf8("¡hola! \x03"
+                                                         "04rojo\nsegunda línea 😀"),
+                      kT0,
                       {
                           .isSystem = true,
                           .isPending = true,
@@ -398,7 +417,8 @@ private slots:
                 QVERIFY(ch.replaceMessage(rng.bounded(int(n)), randomMessage()));
             } else if (op < 92 && n > 0) {
                 const int pick = int(rng.bounded(3));
-                QVERIFY(ch.removeMessageAt(pick == 0 ? 0 : pick == 1 ? n - 1 : rng.bounded(int(n))));
+                QVERIFY(ch.removeMessageAt(pick == 0 ? 0 : pick == 1 ? n - 1
+                                                                     : rng.bounded(int(n))));
             } else if (op < 96) {
                 QList<IRCMessage> list;
                 for (int i = 0; i < 30; ++i)
@@ -498,13 +518,21 @@ private slots:
         QTest::addColumn<QString>("hostOfTo");
         QTest::addColumn<QString>("prefixesOfTo");
         QTest::newRow("new nick goes to the end with host and prefixes")
-            << "BOB" << "robert" << true << QStringList { "ana", "zoe", "robert" } << "b.host" << "@+";
+            << "BOB"
+            << "robert" << true << QStringList { "ana", "zoe", "robert" } << "b.host"
+            << "@+";
         QTest::newRow("case change is a rename")
-            << "bob" << "Bob" << true << QStringList { "ana", "zoe", "Bob" } << "b.host" << "@+";
+            << "bob"
+            << "Bob" << true << QStringList { "ana", "zoe", "Bob" } << "b.host"
+            << "@+";
         QTest::newRow("onto a listed nick: that entry stays and takes over")
-            << "bob" << "ZOE" << true << QStringList { "ana", "zoe" } << "b.host" << "@+";
+            << "bob"
+            << "ZOE" << true << QStringList { "ana", "zoe" } << "b.host"
+            << "@+";
         QTest::newRow("unknown old nick changes nothing")
-            << "nadie" << "otro" << false << QStringList { "ana", "bob", "zoe" } << "" << "";
+            << "nadie"
+            << "otro" << false << QStringList { "ana", "bob", "zoe" } << ""
+            << "";
     }
 
     void renameUser()
@@ -527,19 +555,51 @@ private slots:
 
     void memberPrefixes_data()
     {
-        QTest::addColumn<QString>("given");       // mode given to addUser
-        QTest::addColumn<QString>("add");         // prefix characters added one by one
-        QTest::addColumn<QString>("remove");      // then removed one by one
-        QTest::addColumn<QString>("prefixes");    // all held, highest first
-        QTest::addColumn<QString>("shown");       // getUserMode, "" for none
-        QTest::newRow("op then voice shows op") << "@" << "+" << "" << "@+" << "@";
-        QTest::newRow("voice then op shows op") << "+" << "@" << "" << "@+" << "@";
-        QTest::newRow("deop keeps voice") << "@" << "+" << "@" << "+" << "+";
-        QTest::newRow("mode text is ranked") << "+~%" << "" << "" << "~%+" << "~";
-        QTest::newRow("repeated prefix counted once") << "@@" << "@" << "" << "@" << "@";
-        QTest::newRow("removing an unheld prefix") << "%" << "" << "@" << "%" << "%";
-        QTest::newRow("empty mode clears") << "" << "" << "" << "" << "";
-        QTest::newRow("unknown prefix ranks last") << "!" << "+" << "" << "+!" << "+";
+        QTest::addColumn<QString>("given");    // mode given to addUser
+        QTest::addColumn<QString>("add");      // prefix characters added one by one
+        QTest::addColumn<QString>("remove");   // then removed one by one
+        QTest::addColumn<QString>("prefixes"); // all held, highest first
+        QTest::addColumn<QString>("shown");    // getUserMode, "" for none
+        QTest::newRow("op then voice shows op") << "@"
+                                                << "+"
+                                                << ""
+                                                << "@+"
+                                                << "@";
+        QTest::newRow("voice then op shows op") << "+"
+                                                << "@"
+                                                << ""
+                                                << "@+"
+                                                << "@";
+        QTest::newRow("deop keeps voice") << "@"
+                                          << "+"
+                                          << "@"
+                                          << "+"
+                                          << "+";
+        QTest::newRow("mode text is ranked") << "+~%"
+                                             << ""
+                                             << ""
+                                             << "~%+"
+                                             << "~";
+        QTest::newRow("repeated prefix counted once") << "@@"
+                                                      << "@"
+                                                      << ""
+                                                      << "@"
+                                                      << "@";
+        QTest::newRow("removing an unheld prefix") << "%"
+                                                   << ""
+                                                   << "@"
+                                                   << "%"
+                                                   << "%";
+        QTest::newRow("empty mode clears") << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("unknown prefix ranks last") << "!"
+                                                   << "+"
+                                                   << ""
+                                                   << "+!"
+                                                   << "+";
     }
 
     void memberPrefixes()
@@ -579,11 +639,11 @@ private slots:
     void constructorOptionsGoThroughBookkeeping()
     {
         const IRCChannel ch("#c", {
-            .users = { "bob", "Ana", "BOB" },
-            .userHosts = { { "ANA", "a.host" }, { "ghost", "g.host" } },
-            .userModes = { { "Bob", "@" } },
-            .bans = { ChannelBan("*!*@x", "op", 1), ChannelBan("*!*@X", "op2", std::nullopt) },
-        });
+                                      .users = { "bob", "Ana", "BOB" },
+                                      .userHosts = { { "ANA", "a.host" }, { "ghost", "g.host" } },
+                                      .userModes = { { "Bob", "@" } },
+                                      .bans = { ChannelBan("*!*@x", "op", 1), ChannelBan("*!*@X", "op2", std::nullopt) },
+                                  });
         QCOMPARE(ch.users(), QStringList({ "bob", "Ana" }));
         QCOMPARE(ch.userHosts(), (QHash<QString, QString> { { "Ana", "a.host" } }));
         QCOMPARE(ch.getUserMode("bob"), QString("@"));
@@ -663,15 +723,24 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("modes");
         QTest::addColumn<QString>("prefixes");
-        QTest::newRow("default form") << "(qaohv)~&@%+" << true << "qaohv" << "~&@%+";
-        QTest::newRow("op and voice only") << "(ov)@+" << true << "ov" << "@+";
-        QTest::newRow("no prefixes") << "" << true << "" << "";
-        QTest::newRow("empty parentheses") << "()" << true << "" << "";
-        QTest::newRow("fewer prefixes than modes") << "(ov)@" << false << "" << "";
-        QTest::newRow("no parentheses") << "ov@+" << false << "" << "";
-        QTest::newRow("unclosed") << "(ov@+" << false << "" << "";
-        QTest::newRow("repeated mode") << "(oo)@+" << false << "" << "";
-        QTest::newRow("repeated prefix") << "(ov)@@" << false << "" << "";
+        QTest::newRow("default form") << "(qaohv)~&@%+" << true << "qaohv"
+                                      << "~&@%+";
+        QTest::newRow("op and voice only") << "(ov)@+" << true << "ov"
+                                           << "@+";
+        QTest::newRow("no prefixes") << "" << true << ""
+                                     << "";
+        QTest::newRow("empty parentheses") << "()" << true << ""
+                                           << "";
+        QTest::newRow("fewer prefixes than modes") << "(ov)@" << false << ""
+                                                   << "";
+        QTest::newRow("no parentheses") << "ov@+" << false << ""
+                                        << "";
+        QTest::newRow("unclosed") << "(ov@+" << false << ""
+                                  << "";
+        QTest::newRow("repeated mode") << "(oo)@+" << false << ""
+                                       << "";
+        QTest::newRow("repeated prefix") << "(ov)@@" << false << ""
+                                         << "";
     }
 
     void prefixModelParse()
@@ -711,9 +780,7 @@ private slots:
 
     void whoisCopyWithKeepsTheRest()
     {
-        const WhoisInfo w("Bob", { .username = "u", .host = "h", .realName = "Roberto", .server = "s",
-                                   .serverInfo = "si", .idleSeconds = 30, .signonTime = 1000, .channels = { "#a" },
-                                   .isStaff = true, .staffRole = "admin", .isSecureConnection = true });
+        const WhoisInfo w("Bob", { .username = "u", .host = "h", .realName = "Roberto", .server = "s", .serverInfo = "si", .idleSeconds = 30, .signonTime = 1000, .channels = { "#a" }, .isStaff = true, .staffRole = "admin", .isSecureConnection = true });
         const WhoisInfo away = w.copyWith({ .isAway = true, .awayMessage = "comiendo" });
         auto expected = w.options();
         expected.isAway = true;

@@ -258,13 +258,13 @@ private slots:
     void nickAuraOrderAndNames()
     {
         const QStringList expected = QStringLiteral(
-            "none heart kiss storm stars notes moons flowers butterflies fire airplane sunny diamond rainbow "
-            "lightning crown clover waves snowflake sparkle paw cherry unicorn rocket cat dog fox panda penguin "
-            "turtle dolphin octopus ladybug bee crab fish ghost alien skull devil monster wizard fairy vampire "
-            "pumpkin zombie bat spider witch blackCat spiderweb haunted party confetti balloon gift cake cookie "
-            "pizza candy cocktail lollipop sunflower palm cactus mushroom seedling leaf herb tulip shell whale "
-            "shark jellyfish star comet planet ufo anchor guitar microphone drum trophy soccer basketball medal "
-            "gamepad dice crystal candle bell key shield")
+                                         "none heart kiss storm stars notes moons flowers butterflies fire airplane sunny diamond rainbow "
+                                         "lightning crown clover waves snowflake sparkle paw cherry unicorn rocket cat dog fox panda penguin "
+                                         "turtle dolphin octopus ladybug bee crab fish ghost alien skull devil monster wizard fairy vampire "
+                                         "pumpkin zombie bat spider witch blackCat spiderweb haunted party confetti balloon gift cake cookie "
+                                         "pizza candy cocktail lollipop sunflower palm cactus mushroom seedling leaf herb tulip shell whale "
+                                         "shark jellyfish star comet planet ufo anchor guitar microphone drum trophy soccer basketball medal "
+                                         "gamepad dice crystal candle bell key shield")
                                          .split(QLatin1Char(' '));
         QCOMPARE(expected.size(), 93);
         const auto& all = NickAura::values();

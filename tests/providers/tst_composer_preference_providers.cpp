@@ -3,9 +3,9 @@
 // delay reset, the built-in channel backgrounds, the operations and what
 // they write, and the translation cache.
 
-#include "scope_fixture.h"
 #include "config/deployment_settings.h"
 #include "providers/composer_preference_providers.h"
+#include "scope_fixture.h"
 #include "services/irc/irc_service.h"
 #include "services/translation_service.h"
 
@@ -80,9 +80,17 @@ QVariant stateOf(ProviderScope& scope, const QString& entry)
 }
 
 const QStringList kStoredEntries {
-    "commandAliases",    "quickReplies",     "useNoticeForPrivate", "ignoreAllPrivates",
-    "chatFontSize",      "reduceMotion",     "simpleMode",          "messageSendDelay",
-    "channelBackground", "userIcons",        "translationEnabledChannels",
+    "commandAliases",
+    "quickReplies",
+    "useNoticeForPrivate",
+    "ignoreAllPrivates",
+    "chatFontSize",
+    "reduceMotion",
+    "simpleMode",
+    "messageSendDelay",
+    "channelBackground",
+    "userIcons",
+    "translationEnabledChannels",
 };
 
 QVariantMap storeContents(const PreferenceStore& prefs)
@@ -656,7 +664,7 @@ private slots:
         using Update = void (EmojiConfigNotifier::*)(const QString&);
         const Update updates[] = { &EmojiConfigNotifier::updateOwnerEmoji, &EmojiConfigNotifier::updateOperatorEmoji,
                                    &EmojiConfigNotifier::updateHalfopEmoji, &EmojiConfigNotifier::updateVoiceEmoji,
-                                   &EmojiConfigNotifier::updateUserEmoji,   &EmojiConfigNotifier::updateRobotEmoji };
+                                   &EmojiConfigNotifier::updateUserEmoji, &EmojiConfigNotifier::updateRobotEmoji };
         (emoji.*updates[role])(mark);
 
         const EmojiConfig& c = emoji.state();

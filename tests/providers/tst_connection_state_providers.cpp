@@ -1,14 +1,14 @@
 // The connection state entries: conversations, connection flag, unread
 // counts, typing expiry, lag and WHOIS answers.
 
-#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
+#include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
-#include "providers/connection_state_providers.h"
+#include "scope_fixture.h"
 #include "scripted_irc_server.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
@@ -22,7 +22,6 @@
 #include <optional>
 
 namespace {
-
 
 } // namespace
 

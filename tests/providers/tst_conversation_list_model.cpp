@@ -2,7 +2,6 @@
 // entries row by row: one conversation event moves or changes one row, a
 // full refresh is merged, and nothing is ever reset.
 
-#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
@@ -10,6 +9,7 @@
 #include "providers/conversation_list_model.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "scope_fixture.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 
@@ -267,7 +267,7 @@ private slots:
         ConversationListModel model(*f.scope);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ModelSpies spies(model);
-        f.engine().disconnect(QStringLiteral("adiós"), [](std::optional<AsyncError>) { });
+        f.engine().disconnect(QStringLiteral("adiós"), [](std::optional<AsyncError>) {});
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(spies.removed.count(), 3);
         QCOMPARE(spies.reset.count(), 0);

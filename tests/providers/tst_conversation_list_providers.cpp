@@ -1,12 +1,12 @@
 // The user's conversation lists: favourite channels, favourite messages,
 // local pins, archived private conversations and recents.
 
-#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "models/irc_message.h"
 #include "platform/preference_store.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
+#include "scope_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

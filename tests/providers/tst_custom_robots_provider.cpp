@@ -45,7 +45,11 @@ QStringList storedRows(const PreferenceStore& prefs)
 
 // A scope over the same preferences, as after a restart.
 struct Restart {
-    explicit Restart(ScopeFixture& fx) : scope(fx.prefs, fx.secrets, fx.clock), notifier(scope.read(customRobotsProvider)) { }
+    explicit Restart(ScopeFixture& fx)
+        : scope(fx.prefs, fx.secrets, fx.clock)
+        , notifier(scope.read(customRobotsProvider))
+    {
+    }
     ProviderScope scope;
     CustomRobotsNotifier& notifier;
     CustomRobotsNotifier& robots() { return notifier; }
@@ -77,10 +81,10 @@ private slots:
 
     void load_data()
     {
-        QTest::addColumn<QVariant>("stored");        // invalid: key missing
-        QTest::addColumn<QStringList>("nicks");      // the list after the load
+        QTest::addColumn<QVariant>("stored");   // invalid: key missing
+        QTest::addColumn<QStringList>("nicks"); // the list after the load
         QTest::addColumn<QString>("firstIcon");
-        QTest::addColumn<bool>("rewritten");         // stored again by the load
+        QTest::addColumn<bool>("rewritten"); // stored again by the load
 
         const QStringList b = builtinNicks();
         const QString all = [&] {
@@ -225,7 +229,7 @@ private slots:
         const QList<CustomRobot> after = r.robots().state();
         const QStringList expected = QStringList { b.at(1).toUpper() } + b.mid(2) + QStringList { "Pepe", b.first() };
         QCOMPARE(nicksOf(after), expected);
-        QCOMPARE(after.at(0).icon(), QString("🎧")); // edited built-in stays edited
+        QCOMPARE(after.at(0).icon(), QString("🎧"));                            // edited built-in stays edited
         QCOMPARE(after.last(), CustomRobotsNotifier::builtinRobots().first()); // host and icon restored
     }
 

@@ -5,9 +5,9 @@
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
+#include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
-#include "providers/connection_state_providers.h"
 #include "services/chat_history_service.h"
 #include "test_env.h"
 #include "utils/time_source.h"
@@ -53,8 +53,10 @@ private slots:
         other.addDebugLogListener([&](const QString& l) { otherRaw << l; });
 
         bool aReady = false, bReady = false;
-        _ircd->connectAndRegister(engine, "Lector", [&](std::optional<AsyncError> r) { aReady = !r; }, false);
-        _ircd->connectAndRegister(other, "Emisor", [&](std::optional<AsyncError> r) { bReady = !r; }, false);
+        _ircd->connectAndRegister(
+            engine, "Lector", [&](std::optional<AsyncError> r) { aReady = !r; }, false);
+        _ircd->connectAndRegister(
+            other, "Emisor", [&](std::optional<AsyncError> r) { bReady = !r; }, false);
         QVERIFY(QTest::qWaitFor([&] { return aReady && bReady; }, 10'000));
 
         engine.joinChannel("#historia");
@@ -88,7 +90,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             const auto it = conversations.state().find("#historia");
             return it != conversations.state().end() && it->second.hasUser("Emisor");
-        }, 5000));
+        },
+                                5000));
         int inMap = 0;
         for (const IRCMessage& m : conversations.state().at("#historia").messages())
             inMap += m.nick() == "Emisor" && !m.isSystem();

@@ -135,18 +135,42 @@ QString formatFieldFor(const MessageFormatPreferences& p, const QString& key)
 }
 
 const QString kAllFlagKeysInOrder[] = {
-    "notification_sound_privates", "notification_sound_mentions", "notification_system_notifications_v1",
-    "notification_do_not_disturb_v1", "notification_muted_users_v1", "notification_mention_sound_v1",
-    "notification_sound_for_send_v1", "notification_sound_join_part_v1", "notification_nick_autocomplete_v1",
-    "notification_timestamp_position_v1", "notification_channel_avatar_position_v1", "notification_nick_color_v1",
-    "notification_nick_bold_v1", "notification_nick_letter_colors_v1", "notification_timestamp_color_v1",
-    "notification_send_sound_v1", "notification_show_join_part_v1", "notification_show_nick_changes_v1",
-    "notification_sounds_enabled_v1", "notification_connection_music_v1", "notification_music_requests_v1",
-    "notification_horoscope_v1", "notification_chat_style_preset_v1", "notification_nick_aura_v1",
-    "notification_gender_v1", "notification_biography_v1", "notification_country_v1", "notification_age_v1",
-    "notification_marital_status_v1", "notification_birthday_day_v1", "notification_birthday_month_v1",
-    "notification_birthday_year_v1", "notification_presence_status_v1", "notification_private_messages_open_v1",
-    "notification_calls_active_v1", "notification_custom_actions_v1",
+    "notification_sound_privates",
+    "notification_sound_mentions",
+    "notification_system_notifications_v1",
+    "notification_do_not_disturb_v1",
+    "notification_muted_users_v1",
+    "notification_mention_sound_v1",
+    "notification_sound_for_send_v1",
+    "notification_sound_join_part_v1",
+    "notification_nick_autocomplete_v1",
+    "notification_timestamp_position_v1",
+    "notification_channel_avatar_position_v1",
+    "notification_nick_color_v1",
+    "notification_nick_bold_v1",
+    "notification_nick_letter_colors_v1",
+    "notification_timestamp_color_v1",
+    "notification_send_sound_v1",
+    "notification_show_join_part_v1",
+    "notification_show_nick_changes_v1",
+    "notification_sounds_enabled_v1",
+    "notification_connection_music_v1",
+    "notification_music_requests_v1",
+    "notification_horoscope_v1",
+    "notification_chat_style_preset_v1",
+    "notification_nick_aura_v1",
+    "notification_gender_v1",
+    "notification_biography_v1",
+    "notification_country_v1",
+    "notification_age_v1",
+    "notification_marital_status_v1",
+    "notification_birthday_day_v1",
+    "notification_birthday_month_v1",
+    "notification_birthday_year_v1",
+    "notification_presence_status_v1",
+    "notification_private_messages_open_v1",
+    "notification_calls_active_v1",
+    "notification_custom_actions_v1",
 };
 
 } // namespace
@@ -457,12 +481,18 @@ private slots:
     {
         QTest::addColumn<QString>("gender");
         QTest::addColumn<QString>("code");
-        QTest::newRow("male symbol") << "♂" << "M";
-        QTest::newRow("female symbol") << "♀" << "F";
-        QTest::newRow("other symbol") << "⚧" << "O";
-        QTest::newRow("letter") << "F" << "F";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("unknown") << "x" << "none";
+        QTest::newRow("male symbol") << "♂"
+                                     << "M";
+        QTest::newRow("female symbol") << "♀"
+                                       << "F";
+        QTest::newRow("other symbol") << "⚧"
+                                      << "O";
+        QTest::newRow("letter") << "F"
+                                << "F";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("unknown") << "x"
+                                 << "none";
     }
 
     void styleSettersPublishOnlyWithAnOwnNick()

@@ -14,7 +14,11 @@ QStringList g_events;
 
 class Counter : public Notifier<int> {
 public:
-    explicit Counter(QString name) : _name(std::move(name)) { g_events << "build " + _name; }
+    explicit Counter(QString name)
+        : _name(std::move(name))
+    {
+        g_events << "build " + _name;
+    }
     ~Counter() override { g_events << "end " + _name; }
     QString _name;
 };
@@ -22,9 +26,9 @@ public:
 const Provider<Counter> firstProvider { "firstProvider", [](ProviderScope&) { return std::make_unique<Counter>("first"); } };
 // The second reads the first while it is built.
 const Provider<Counter> secondProvider { "secondProvider", [](ProviderScope& s) {
-    s.read(firstProvider);
-    return std::make_unique<Counter>("second");
-} };
+                                            s.read(firstProvider);
+                                            return std::make_unique<Counter>("second");
+                                        } };
 
 } // namespace
 

@@ -1,13 +1,13 @@
 // The session entries: simple values, away state, the stored default away
 // text and the debug log.
 
-#include "scope_fixture.h"
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
+#include "scope_fixture.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 
@@ -21,7 +21,6 @@
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
 
 } // namespace
 
@@ -136,7 +135,6 @@ private slots:
         QCOMPARE(before.last(), log.state().at(log.state().size() - 2));
         QVERIFY(before.last().endsWith("línea 1001"));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TstRuntimeProviders)

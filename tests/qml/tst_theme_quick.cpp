@@ -55,12 +55,12 @@ public slots:
         ThemeNotifier edition;
         edition.applyThemeParam();
         engine->rootContext()->setContextProperty(QStringLiteral("editionTheme"),
-            QVariantMap {
-                { QStringLiteral("name"), edition.state().name() },
-                { QStringLiteral("primary"), QColor::fromRgba(edition.state().primary()) },
-                { QStringLiteral("onPrimary"), QColor::fromRgba(AppTheme::contrastOn(edition.state().primary())) },
-                { QStringLiteral("background"), QColor::fromRgba(edition.state().background()) },
-            });
+                                                  QVariantMap {
+                                                      { QStringLiteral("name"), edition.state().name() },
+                                                      { QStringLiteral("primary"), QColor::fromRgba(edition.state().primary()) },
+                                                      { QStringLiteral("onPrimary"), QColor::fromRgba(AppTheme::contrastOn(edition.state().primary())) },
+                                                      { QStringLiteral("background"), QColor::fromRgba(edition.state().background()) },
+                                                  });
     }
 
     void cleanupTestCase()

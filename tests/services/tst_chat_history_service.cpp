@@ -130,19 +130,29 @@ private:
     }
 
 private slots:
-    void init() { _tmp = std::make_unique<QTemporaryDir>(); QVERIFY(_tmp->isValid()); }
+    void init()
+    {
+        _tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(_tmp->isValid());
+    }
     void cleanup() { _tmp.reset(); }
 
     void fileNames_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("channel") << "default|#general" << "default%7C%23general.json";
-        QTest::newRow("accented nick") << "default|Raúl" << "default%7CRa%C3%BAl.json";
-        QTest::newRow("space") << "irc.example.net|#a b" << "irc.example.net%7C%23a%20b.json";
-        QTest::newRow("unescaped marks") << "s|a-b_c.d!e~f*g'h(i)" << "s%7Ca-b_c.d!e~f*g'h(i).json";
-        QTest::newRow("plus and slash") << "s|a+b/c" << "s%7Ca%2Bb%2Fc.json";
-        QTest::newRow("emoji") << "s|😀" << "s%7C%F0%9F%98%80.json";
+        QTest::newRow("channel") << "default|#general"
+                                 << "default%7C%23general.json";
+        QTest::newRow("accented nick") << "default|Raúl"
+                                       << "default%7CRa%C3%BAl.json";
+        QTest::newRow("space") << "irc.example.net|#a b"
+                               << "irc.example.net%7C%23a%20b.json";
+        QTest::newRow("unescaped marks") << "s|a-b_c.d!e~f*g'h(i)"
+                                         << "s%7Ca-b_c.d!e~f*g'h(i).json";
+        QTest::newRow("plus and slash") << "s|a+b/c"
+                                        << "s%7Ca%2Bb%2Fc.json";
+        QTest::newRow("emoji") << "s|😀"
+                               << "s%7C%F0%9F%98%80.json";
     }
 
     // The name is the key's URI component encoding, and listing the folder
@@ -364,8 +374,7 @@ private slots:
         QFETCH(std::optional<qint64>, to);
         QFETCH(QStringList, expected);
 
-        store("s", { mk("#uno", "ana", "a1 ¡Hola!", kT0 + 1), mk("Bob", "Bob", "b1", kT0 + 1),
-                     mk("#uno", "ana", "a2", kT0 + 2) });
+        store("s", { mk("#uno", "ana", "a1 ¡Hola!", kT0 + 1), mk("Bob", "Bob", "b1", kT0 + 1), mk("#uno", "ana", "a2", kT0 + 2) });
         store("t", { mk("#uno", "ana", "otro servidor", kT0 + 9) });
 
         ManualTimeSource clock;
@@ -408,17 +417,19 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("asked");
-        QTest::newRow("same") << "bob" << "bob";
-        QTest::newRow("stored upper") << "Raúl" << "raúl";
-        QTest::newRow("asked upper") << "raúl" << "RAÚL";
+        QTest::newRow("same") << "bob"
+                              << "bob";
+        QTest::newRow("stored upper") << "Raúl"
+                                      << "raúl";
+        QTest::newRow("asked upper") << "raúl"
+                                     << "RAÚL";
     }
 
     void deletePrivateHistoryIgnoresLetterCase()
     {
         QFETCH(QString, stored);
         QFETCH(QString, asked);
-        store("s", { mk(stored, stored, "privado", kT0), mk("#" + stored, "ana", "canal", kT0),
-                     mk(stored + "x", "ana", "otro", kT0) });
+        store("s", { mk(stored, stored, "privado", kT0), mk("#" + stored, "ana", "canal", kT0), mk(stored + "x", "ana", "otro", kT0) });
         store("t", { mk(stored, stored, "otro servidor", kT0) });
 
         ManualTimeSource clock;

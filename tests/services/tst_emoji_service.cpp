@@ -187,8 +187,10 @@ private slots:
         QTest::newRow("fire") << QStringLiteral("🔥🔥") << ":burn::burn:";
         QTest::newRow("unknown sequence piecewise")
             << ucs({ 0x1F600, 0x200D, 0x1F525 }) << QStringLiteral(":smile:") + QChar(0x200D) + QStringLiteral(":burn:");
-        QTest::newRow("plain text") << "sin emoji" << "sin emoji";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain text") << "sin emoji"
+                                    << "sin emoji";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void emojisToCodes()
@@ -206,13 +208,19 @@ private slots:
         QTest::newRow("with colons") << ":+1:" << ucs({ 0x1F44D });
         QTest::newRow("upper case name") << " :SMILE: " << ucs({ 0x1F600 });
         QTest::newRow("emoji trimmed") << QStringLiteral(" 🔥 ") << QStringLiteral("🔥");
-        QTest::newRow("unknown name") << "zzzz" << "zzzz";
-        QTest::newRow("unknown name trimmed") << "  zzzz " << "zzzz";
-        QTest::newRow("trailing colon only") << "smile:" << "smile:";
-        QTest::newRow("asset has no characters") << ":pato:" << ":pato:";
+        QTest::newRow("unknown name") << "zzzz"
+                                      << "zzzz";
+        QTest::newRow("unknown name trimmed") << "  zzzz "
+                                              << "zzzz";
+        QTest::newRow("trailing colon only") << "smile:"
+                                             << "smile:";
+        QTest::newRow("asset has no characters") << ":pato:"
+                                                 << ":pato:";
         QTest::newRow("non-ascii text") << QStringLiteral("olé") << QStringLiteral("olé");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "   "
+                               << "";
     }
 
     void normalizeReaction()

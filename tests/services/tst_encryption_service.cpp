@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(second.keyPair(), made);
 
         for (const QString& key : { EncryptionService::kPrivModulus, EncryptionService::kPrivExponent,
-                 EncryptionService::kPrivP, EncryptionService::kPrivQ }) {
+                                    EncryptionService::kPrivP, EncryptionService::kPrivQ }) {
             bool removed = false;
             keyring.remove(key, [&](const SecureStore::Result&) { removed = true; });
             QTRY_VERIFY_WITH_TIMEOUT(removed, 10'000);

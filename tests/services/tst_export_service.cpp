@@ -41,8 +41,8 @@ QByteArray opensslDecrypt(const QByteArray& file, const QString& passphrase)
     const QByteArray key = QCryptographicHash::hash(passphrase.toUtf8(), QCryptographicHash::Sha256);
     QProcess p;
     p.start(QStringLiteral("openssl"),
-            {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-             QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(file.left(16).toHex())});
+            { QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+              QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(file.left(16).toHex()) });
     if (!p.waitForStarted())
         return "<openssl missing>";
     p.write(file.mid(16));
@@ -82,13 +82,26 @@ void TestExportService::fileName_data()
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("channel") << "#canal" << ".txt" << "irc_canal_2024-03-05_07-08-09.txt";
-    QTest::newRow("two hashes") << "##linux" << ".html" << "irc_linux_2024-03-05_07-08-09.html";
-    QTest::newRow("private") << "Bruno-99" << ".enc" << "irc_Bruno-99_2024-03-05_07-08-09.enc";
-    QTest::newRow("accented") << "#españa" << ".txt" << "irc_españa_2024-03-05_07-08-09.txt";
-    QTest::newRow("traversal") << "#../../x" << ".txt" << "irc_______x_2024-03-05_07-08-09.txt";
-    QTest::newRow("backslash, colon") << "#a\\b:c" << ".txt" << "irc_a_b_c_2024-03-05_07-08-09.txt";
-    QTest::newRow("control") << QStringLiteral("#a\u0001b") << ".txt" << "irc_a_b_2024-03-05_07-08-09.txt";
+    QTest::newRow("channel") << "#canal"
+                             << ".txt"
+                             << "irc_canal_2024-03-05_07-08-09.txt";
+    QTest::newRow("two hashes") << "##linux"
+                                << ".html"
+                                << "irc_linux_2024-03-05_07-08-09.html";
+    QTest::newRow("private") << "Bruno-99"
+                             << ".enc"
+                             << "irc_Bruno-99_2024-03-05_07-08-09.enc";
+    QTest::newRow("accented") << "#españa"
+                              << ".txt"
+                              << "irc_españa_2024-03-05_07-08-09.txt";
+    QTest::newRow("traversal") << "#../../x"
+                               << ".txt"
+                               << "irc_______x_2024-03-05_07-08-09.txt";
+    QTest::newRow("backslash, colon") << "#a\\b:c"
+                                      << ".txt"
+                                      << "irc_a_b_c_2024-03-05_07-08-09.txt";
+    QTest::newRow("control") << QStringLiteral("#a\u0001b") << ".txt"
+                             << "irc_a_b_2024-03-05_07-08-09.txt";
 }
 
 void TestExportService::fileName()
@@ -166,22 +179,21 @@ void TestExportService::hostileChannelStaysInFolder()
     QVERIFY(root.isValid());
     const QString folder = root.filePath(QStringLiteral("a/b/exports"));
     QVERIFY(QDir().mkpath(folder));
-    for (const QString& channel : {QStringLiteral("#../../x"), QStringLiteral("#/etc/passwd"), QStringLiteral("#..")}) {
+    for (const QString& channel : { QStringLiteral("#../../x"), QStringLiteral("#/etc/passwd"), QStringLiteral("#..") }) {
         const ExportResult t = ExportService::exportToText(sampleMessages(), channel, folder);
         QVERIFY2(t.fileName.has_value(), qPrintable(t.error));
         QCOMPARE(QFileInfo(t.filePath).absolutePath(), QDir(folder).absolutePath());
-        const ExportResult e =
-            ExportService::exportEncryptedLogs(channel, QStringLiteral("clave-secreta"), sampleMessages(), folder);
+        const ExportResult e = ExportService::exportEncryptedLogs(channel, QStringLiteral("clave-secreta"), sampleMessages(), folder);
         QVERIFY2(e.fileName.has_value(), qPrintable(e.error));
         QCOMPARE(QFileInfo(e.filePath).absolutePath(), QDir(folder).absolutePath());
     }
     // Nothing appeared anywhere above the export folder.
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList {QStringLiteral("a")});
+             QStringList { QStringLiteral("a") });
     QCOMPARE(QDir(root.filePath(QStringLiteral("a"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList {QStringLiteral("b")});
+             QStringList { QStringLiteral("b") });
     QCOMPARE(QDir(root.filePath(QStringLiteral("a/b"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList {QStringLiteral("exports")});
+             QStringList { QStringLiteral("exports") });
 }
 
 void TestExportService::unwritableFolderWritesNothing_data()
@@ -216,7 +228,7 @@ void TestExportService::unwritableFolderWritesNothing()
     QVERIFY(r.filePath.isEmpty());
     QCOMPARE(r.error, QStringLiteral("No se pudo guardar la exportación en la carpeta elegida."));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList {QStringLiteral("archivo")});
+             QStringList { QStringLiteral("archivo") });
     QCOMPARE(QFileInfo(blocker.fileName()).size(), 0);
 }
 
@@ -224,9 +236,12 @@ void TestExportService::encryptedDecryptsWithOpenssl_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("effective");
-    QTest::newRow("plain") << "clave-secreta" << "clave-secreta";
-    QTest::newRow("trimmed") << "  clave secreta \t" << "clave secreta";
-    QTest::newRow("non-ascii") << "contraseña€ñ" << "contraseña€ñ";
+    QTest::newRow("plain") << "clave-secreta"
+                           << "clave-secreta";
+    QTest::newRow("trimmed") << "  clave secreta \t"
+                             << "clave secreta";
+    QTest::newRow("non-ascii") << "contraseña€ñ"
+                               << "contraseña€ñ";
 }
 
 void TestExportService::encryptedDecryptsWithOpenssl()
@@ -235,8 +250,7 @@ void TestExportService::encryptedDecryptsWithOpenssl()
     QFETCH(QString, effective);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const ExportResult r =
-        ExportService::exportEncryptedLogs(QStringLiteral("#canal"), given, sampleMessages(), dir.path());
+    const ExportResult r = ExportService::exportEncryptedLogs(QStringLiteral("#canal"), given, sampleMessages(), dir.path());
     QVERIFY2(r.fileName.has_value(), qPrintable(r.error));
     QVERIFY(r.fileName->startsWith(QStringLiteral("irc_canal_")));
     QVERIFY(r.fileName->endsWith(QStringLiteral(".enc")));
@@ -244,8 +258,7 @@ void TestExportService::encryptedDecryptsWithOpenssl()
     const QByteArray file = readAll(r.filePath);
     QVERIFY(file.size() > 16);
     QCOMPARE((file.size() - 16) % 16, 0);
-    const QDateTime when =
-        QDateTime::fromString(r.fileName->mid(10, 19), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QDateTime when = QDateTime::fromString(r.fileName->mid(10, 19), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QVERIFY(when.isValid());
     const QByteArray expected = ExportService::buildText(sampleMessages(), QStringLiteral("#canal"), when).toUtf8();
     QCOMPARE(opensslDecrypt(file, effective), expected);
@@ -265,8 +278,7 @@ void TestExportService::shortPassphraseRefused()
     QFETCH(QString, passphrase);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const ExportResult r =
-        ExportService::exportEncryptedLogs(QStringLiteral("#canal"), passphrase, sampleMessages(), dir.path());
+    const ExportResult r = ExportService::exportEncryptedLogs(QStringLiteral("#canal"), passphrase, sampleMessages(), dir.path());
     QVERIFY(!r.fileName.has_value());
     QCOMPARE(r.error, QStringLiteral("La clave debe tener al menos 8 caracteres"));
     QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));

@@ -60,7 +60,7 @@ private slots:
     void copyWithKeepsWhatIsNotGiven()
     {
         const UserProfile original(QStringLiteral("Bea"), UserRole::ircop,
-            { .age = 31, .gender = QStringLiteral("F"), .interests = { QStringLiteral("radio") } });
+                                   { .age = 31, .gender = QStringLiteral("F"), .interests = { QStringLiteral("radio") } });
         const UserProfile accepted = original.copyWith({ .hasAcceptedVideoTerms = true });
         QVERIFY(accepted.hasAcceptedVideoTerms());
         QCOMPARE(accepted.nick(), original.nick());
@@ -81,10 +81,14 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("label");
-        QTest::newRow("M") << "M" << "Masculino";
-        QTest::newRow("F") << "F" << "Femenino";
-        QTest::newRow("other") << "X" << "Otro";
-        QTest::newRow("lower case is another value") << "m" << "Otro";
+        QTest::newRow("M") << "M"
+                           << "Masculino";
+        QTest::newRow("F") << "F"
+                           << "Femenino";
+        QTest::newRow("other") << "X"
+                               << "Otro";
+        QTest::newRow("lower case is another value") << "m"
+                                                     << "Otro";
     }
     void genderLabels()
     {

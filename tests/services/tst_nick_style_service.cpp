@@ -3,8 +3,8 @@
 // cache of other users' styles on a manual clock: batching, refetch delay,
 // one request in flight per nick, the 30 s publish and offline marking.
 
-#include "fake_http_server.h"
 #include "../providers/scope_fixture.h"
+#include "fake_http_server.h"
 #include "test_ca.h"
 
 #include "config/deployment_settings.h"

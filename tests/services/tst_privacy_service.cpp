@@ -2,9 +2,9 @@
 // rule, failures, and the switches that reach the history files, the stored
 // message list and the typing notices.
 
+#include "../providers/scope_fixture.h"
 #include "irc/engine_harness.h"
 #include "manual_time_source.h"
-#include "../providers/scope_fixture.h"
 
 #include "platform/preference_store.h"
 #include "providers/messages_provider.h"
@@ -96,20 +96,13 @@ private slots:
 
         QTest::newRow("nothing stored") << QVariantMap {} << "fffTT||";
         QTest::newRow("everything stored")
-            << QVariantMap { { "privacy_incognito", true }, { "privacy_hide_presence", true },
-                             { "privacy_hide_typing", true }, { "privacy_allow_whois", false },
-                             { "privacy_save_history", false },
-                             { "privacy_blocked_users", QStringList { "pepe", "juan" } },
-                             { "privacy_allowed_users", QStringList { "ana" } } }
+            << QVariantMap { { "privacy_incognito", true }, { "privacy_hide_presence", true }, { "privacy_hide_typing", true }, { "privacy_allow_whois", false }, { "privacy_save_history", false }, { "privacy_blocked_users", QStringList { "pepe", "juan" } }, { "privacy_allowed_users", QStringList { "ana" } } }
             << "TTTff|pepe,juan|ana";
         QTest::newRow("text forms of a settings file")
-            << QVariantMap { { "privacy_hide_typing", "true" }, { "privacy_save_history", "false" },
-                             { "privacy_blocked_users", "pepe" } }
+            << QVariantMap { { "privacy_hide_typing", "true" }, { "privacy_save_history", "false" }, { "privacy_blocked_users", "pepe" } }
             << "ffTTf|pepe|";
         QTest::newRow("foreign values give defaults, others kept")
-            << QVariantMap { { "privacy_incognito", 5 }, { "privacy_allow_whois", "quizá" },
-                             { "privacy_hide_presence", true }, { "privacy_blocked_users", 7 },
-                             { "privacy_allowed_users", QStringList { "ana" } } }
+            << QVariantMap { { "privacy_incognito", 5 }, { "privacy_allow_whois", "quizá" }, { "privacy_hide_presence", true }, { "privacy_blocked_users", 7 }, { "privacy_allowed_users", QStringList { "ana" } } }
             << "fTfTT||ana";
         QTest::newRow("lists brought to lower case without repeats")
             << QVariantMap { { "privacy_blocked_users", QStringList { "Pepe", "PEPE", " juan ", "" } } }
@@ -138,7 +131,7 @@ private slots:
     void lists_data()
     {
         QTest::addColumn<QStringList>("operations");
-        QTest::addColumn<QString>("lists");   // blocked|allowed in memory
+        QTest::addColumn<QString>("lists");    // blocked|allowed in memory
         QTest::addColumn<QStringList>("keys"); // keys written by the last operation
 
         QTest::newRow("block once in any case") << QStringList { "block Pepe", "block PEPE" } << "pepe|" << QStringList {};

@@ -20,7 +20,10 @@ struct Client {
     QStringList raw;
     std::optional<std::optional<AsyncError>> registered;
 
-    Client() { engine.addDebugLogListener([this](const QString& l) { raw << l; }); }
+    Client()
+    {
+        engine.addDebugLogListener([this](const QString& l) { raw << l; });
+    }
 
     void start(const InspircdFixture& ircd, const QString& nick)
     {
@@ -71,7 +74,8 @@ private slots:
         reader.engine.joinChannel(channel);
         QVERIFY(QTest::qWaitFor([&] {
             return sender.engine.isChannelJoined(channel) && reader.engine.isChannelJoined(channel);
-        }, 5000));
+        },
+                                5000));
 
         MemoryPreferenceStore prefs;
         ScheduledMessagesService service(prefs, TimeSource::system(), &sender.engine);

@@ -143,15 +143,20 @@ private slots:
         QTest::addColumn<qint64>("intervalSeconds"); // -1: none
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("one ms in the past") << "#canal" << "hola" << qint64(-1) << false << qint64(-1)
+        QTest::newRow("one ms in the past") << "#canal"
+                                            << "hola" << qint64(-1) << false << qint64(-1)
                                             << ScheduledMessagesService::kPastTimeError;
-        QTest::newRow("recurring in the past") << "#canal" << "hola" << -kHour << true << qint64(3600)
+        QTest::newRow("recurring in the past") << "#canal"
+                                               << "hola" << -kHour << true << qint64(3600)
                                                << ScheduledMessagesService::kPastTimeError;
-        QTest::newRow("blank text") << "#canal" << "  \t " << kHour << false << qint64(-1)
+        QTest::newRow("blank text") << "#canal"
+                                    << "  \t " << kHour << false << qint64(-1)
                                     << ScheduledMessagesService::kEmptyMessageError;
-        QTest::newRow("no conversation") << " " << "hola" << kHour << false << qint64(-1)
+        QTest::newRow("no conversation") << " "
+                                         << "hola" << kHour << false << qint64(-1)
                                          << ScheduledMessagesService::kNoConversationError;
-        QTest::newRow("zero interval") << "#canal" << "hola" << kHour << true << qint64(0)
+        QTest::newRow("zero interval") << "#canal"
+                                       << "hola" << kHour << true << qint64(0)
                                        << ScheduledMessagesService::kBadIntervalError;
     }
     void refusedInput()
@@ -230,11 +235,14 @@ private slots:
         QVERIFY(once.ok() && again.ok());
 
         const QString expected = QString(
-            "[{\"id\":\"scheduled_%1\",\"channel\":\"#Canal\",\"message\":\"línea \\\"uno\\\"\",\"scheduledTime\":%2,"
-            "\"isRecurring\":false,\"recurrenceInterval\":null,\"maxRecurrences\":null,\"currentRecurrences\":0},"
-            "{\"id\":\"scheduled_%3\",\"channel\":\"bea\",\"message\":\"dos\",\"scheduledTime\":%4,"
-            "\"isRecurring\":true,\"recurrenceInterval\":3600,\"maxRecurrences\":2,\"currentRecurrences\":0}]")
-                                     .arg(t0).arg(t0 + kHour).arg(t0 + 1).arg(t0 + 2 * kHour);
+                                     "[{\"id\":\"scheduled_%1\",\"channel\":\"#Canal\",\"message\":\"línea \\\"uno\\\"\",\"scheduledTime\":%2,"
+                                     "\"isRecurring\":false,\"recurrenceInterval\":null,\"maxRecurrences\":null,\"currentRecurrences\":0},"
+                                     "{\"id\":\"scheduled_%3\",\"channel\":\"bea\",\"message\":\"dos\",\"scheduledTime\":%4,"
+                                     "\"isRecurring\":true,\"recurrenceInterval\":3600,\"maxRecurrences\":2,\"currentRecurrences\":0}]")
+                                     .arg(t0)
+                                     .arg(t0 + kHour)
+                                     .arg(t0 + 1)
+                                     .arg(t0 + 2 * kHour);
         QCOMPARE(f.store.stored(), expected);
 
         // The next screen's service reads the same list and arms it.
@@ -259,12 +267,12 @@ private slots:
         QTest::newRow("empty text") << "" << QStringList();
         QTest::newRow("bad entries are skipped, good ones kept")
             << "[" + ok1 + ","
-                   R"({"id":7,"channel":"#c","message":"m","scheduledTime":1800000000000},)"
-                   R"({"id":"c","channel":"#c","message":"m"},)"
-                   R"({"id":"d","channel":"#c","message":"m","scheduledTime":1.5},)"
-                   R"({"id":"e","channel":"#c","message":"m","scheduledTime":"1800000000000"},)"
-                   R"("texto",null,[],)"
-                   + ok2 + "]"
+                           R"({"id":7,"channel":"#c","message":"m","scheduledTime":1800000000000},)"
+                           R"({"id":"c","channel":"#c","message":"m"},)"
+                           R"({"id":"d","channel":"#c","message":"m","scheduledTime":1.5},)"
+                           R"({"id":"e","channel":"#c","message":"m","scheduledTime":"1800000000000"},)"
+                           R"("texto",null,[],)"
+                + ok2 + "]"
             << QStringList { "a", "b" };
         QTest::newRow("a repeated id is kept once") << "[" + ok1 + "," + ok1 + "]" << QStringList { "a" };
     }
@@ -392,10 +400,9 @@ private slots:
         // Stored by an earlier run; both times passed while nothing ran.
         Fixture f;
         const qint64 past = f.now() - kHour;
-        f.store.inner.setString(ScheduledMessagesService::storageKey, QString(
-            "[{\"id\":\"once\",\"channel\":\"#canal\",\"message\":\"pendiente\",\"scheduledTime\":%1},"
-            "{\"id\":\"rep\",\"channel\":\"#canal\",\"message\":\"diario\",\"scheduledTime\":%1,"
-            "\"isRecurring\":true,\"recurrenceInterval\":86400,\"maxRecurrences\":null,\"currentRecurrences\":3}]")
+        f.store.inner.setString(ScheduledMessagesService::storageKey, QString("[{\"id\":\"once\",\"channel\":\"#canal\",\"message\":\"pendiente\",\"scheduledTime\":%1},"
+                                                                              "{\"id\":\"rep\",\"channel\":\"#canal\",\"message\":\"diario\",\"scheduledTime\":%1,"
+                                                                              "\"isRecurring\":true,\"recurrenceInterval\":86400,\"maxRecurrences\":null,\"currentRecurrences\":3}]")
                                                                           .arg(past));
         const QString stored = f.store.stored();
         f.make();
@@ -470,8 +477,10 @@ private slots:
     {
         QTest::addColumn<QString>("conversation");
         QTest::addColumn<QString>("line");
-        QTest::newRow("channel") << "#canal" << "PRIVMSG #canal :a su hora";
-        QTest::newRow("private") << "Bea" << "PRIVMSG Bea :a su hora";
+        QTest::newRow("channel") << "#canal"
+                                 << "PRIVMSG #canal :a su hora";
+        QTest::newRow("private") << "Bea"
+                                 << "PRIVMSG Bea :a su hora";
     }
     void sendsThroughTheEngine()
     {

@@ -75,44 +75,44 @@ void TestSearchService::searchesMemory_data()
     const QString plaza = QStringLiteral("nos vemos en  la plaza");
     const QString istanbul = QStringLiteral("Vuelvo de İstanbul");
     const QString exito = QStringLiteral("ÉXITO TOTAL");
-    const QStringList all {hola, jazz, plaza, istanbul, exito};
+    const QStringList all { hola, jazz, plaza, istanbul, exito };
 
     QTest::newRow("nothing set") << QString() << Opt() << Opt() << OptNick() << all;
     QTest::newRow("empty nick filter filters nothing") << QString() << Opt() << Opt() << OptNick(QString()) << all;
-    QTest::newRow("text, any case") << QStringLiteral("HOLA") << Opt() << Opt() << OptNick() << QStringList {hola};
-    QTest::newRow("nick") << QStringLiteral("beto") << Opt() << Opt() << OptNick() << QStringList {jazz};
+    QTest::newRow("text, any case") << QStringLiteral("HOLA") << Opt() << Opt() << OptNick() << QStringList { hola };
+    QTest::newRow("nick") << QStringLiteral("beto") << Opt() << Opt() << OptNick() << QStringList { jazz };
     QTest::newRow("nick part, any case, given order")
-        << QStringLiteral("ANA") << Opt() << Opt() << OptNick() << QStringList {hola, exito};
+        << QStringLiteral("ANA") << Opt() << Opt() << OptNick() << QStringList { hola, exito };
     QTest::newRow("channel name only") << QStringLiteral("#MUSICA") << Opt() << Opt() << OptNick()
-                                       << QStringList {jazz, exito};
+                                       << QStringList { jazz, exito };
     QTest::newRow("query not trimmed") << QStringLiteral(" jazz ") << Opt() << Opt() << OptNick() << QStringList {};
-    QTest::newRow("spaces alone") << QStringLiteral("  ") << Opt() << Opt() << OptNick() << QStringList {plaza};
+    QTest::newRow("spaces alone") << QStringLiteral("  ") << Opt() << Opt() << OptNick() << QStringList { plaza };
     QTest::newRow("nick filter") << QString() << Opt() << Opt() << OptNick(QStringLiteral("ANA"))
-                                 << QStringList {hola, exito};
+                                 << QStringList { hola, exito };
     QTest::newRow("nick filter is not matched against text")
         << QString() << Opt() << Opt() << OptNick(QStringLiteral("jazz")) << QStringList {};
     QTest::newRow("query and nick filter")
-        << QStringLiteral("éxito") << Opt() << Opt() << OptNick(QStringLiteral("ana")) << QStringList {exito};
+        << QStringLiteral("éxito") << Opt() << Opt() << OptNick(QStringLiteral("ana")) << QStringList { exito };
     QTest::newRow("start inclusive") << QString() << Opt(kT0 + 3000) << Opt() << OptNick()
-                                     << QStringList {hola, istanbul, exito};
+                                     << QStringList { hola, istanbul, exito };
     QTest::newRow("end inclusive") << QString() << Opt() << Opt(kT0 + 2000) << OptNick()
-                                   << QStringList {jazz, plaza};
+                                   << QStringList { jazz, plaza };
     QTest::newRow("range and query") << QStringLiteral("o") << Opt(kT0 + 1001) << Opt(kT0 + 4000) << OptNick()
-                                     << QStringList {hola, plaza, istanbul};
+                                     << QStringList { hola, plaza, istanbul };
     QTest::newRow("empty range") << QString() << Opt(kT0 + 4001) << Opt(kT0 + 4999) << OptNick() << QStringList {};
 
     // "İ" lower-cases to two characters ("i" + combining dot); the fold used
     // keeps lengths, so it matches itself in any case and nothing else.
     QTest::newRow("dotted capital I, upper-case query")
-        << QStringLiteral("İSTANBUL") << Opt() << Opt() << OptNick() << QStringList {istanbul};
+        << QStringLiteral("İSTANBUL") << Opt() << Opt() << OptNick() << QStringList { istanbul };
     QTest::newRow("text after dotted capital I")
-        << QStringLiteral("STANBUL") << Opt() << Opt() << OptNick() << QStringList {istanbul};
+        << QStringLiteral("STANBUL") << Opt() << Opt() << OptNick() << QStringList { istanbul };
     QTest::newRow("lower-cased expansion of dotted capital I does not match")
         << QStringLiteral("i\u0307stanbul") << Opt() << Opt() << OptNick() << QStringList {};
     QTest::newRow("combining dot alone does not match")
         << QStringLiteral("\u0307") << Opt() << Opt() << OptNick() << QStringList {};
     QTest::newRow("nick filter with dotted capital I")
-        << QString() << Opt() << Opt() << OptNick(QStringLiteral("İL")) << QStringList {istanbul};
+        << QString() << Opt() << Opt() << OptNick(QStringLiteral("İL")) << QStringList { istanbul };
     QTest::newRow("nick filter with lower-cased expansion")
         << QString() << Opt() << Opt() << OptNick(QStringLiteral("i\u0307l")) << QStringList {};
 }
@@ -152,46 +152,46 @@ void TestSearchService::mergesStoredHits_data()
     };
 
     QTest::newRow("no stored hits keep memory order")
-        << memory << QList<IRCMessage> {} << QStringList {"m2", "m1", "m3"} << 0;
+        << memory << QList<IRCMessage> {} << QStringList { "m2", "m1", "m3" } << 0;
     QTest::newRow("only duplicates keep memory order")
         << memory
-        << QList<IRCMessage> {mk(ch, nick, QStringLiteral("m2 as stored"), kT0 + 200, QStringLiteral("id-m2")),
-                              mk(ch, nick, QStringLiteral("m1"), kT0 + 100)}
-        << QStringList {"m2", "m1", "m3"} << 0;
+        << QList<IRCMessage> { mk(ch, nick, QStringLiteral("m2 as stored"), kT0 + 200, QStringLiteral("id-m2")),
+                               mk(ch, nick, QStringLiteral("m1"), kT0 + 100) }
+        << QStringList { "m2", "m1", "m3" } << 0;
     QTest::newRow("new hits merged newest first")
         << memory
-        << QList<IRCMessage> {mk(ch, nick, QStringLiteral("s4"), kT0 + 400, QStringLiteral("id-s4")),
-                              mk(ch, nick, QStringLiteral("s0"), kT0 + 50)}
-        << QStringList {"s4", "m3", "m2", "m1", "s0"} << 2;
+        << QList<IRCMessage> { mk(ch, nick, QStringLiteral("s4"), kT0 + 400, QStringLiteral("id-s4")),
+                               mk(ch, nick, QStringLiteral("s0"), kT0 + 50) }
+        << QStringList { "s4", "m3", "m2", "m1", "s0" } << 2;
     QTest::newRow("same id is one message whatever its text")
         << memory
-        << QList<IRCMessage> {mk(ch, nick, QStringLiteral("edited"), kT0 + 999, QStringLiteral("id-m2")),
-                              mk(ch, nick, QStringLiteral("s4"), kT0 + 400)}
-        << QStringList {"s4", "m3", "m2", "m1"} << 1;
+        << QList<IRCMessage> { mk(ch, nick, QStringLiteral("edited"), kT0 + 999, QStringLiteral("id-m2")),
+                               mk(ch, nick, QStringLiteral("s4"), kT0 + 400) }
+        << QStringList { "s4", "m3", "m2", "m1" } << 1;
     QTest::newRow("without id, time differs by one ms")
-        << memory << QList<IRCMessage> {mk(ch, nick, QStringLiteral("m1"), kT0 + 101)}
-        << QStringList {"m3", "m2", "m1", "m1"} << 1;
+        << memory << QList<IRCMessage> { mk(ch, nick, QStringLiteral("m1"), kT0 + 101) }
+        << QStringList { "m3", "m2", "m1", "m1" } << 1;
     QTest::newRow("without id, other conversation")
-        << memory << QList<IRCMessage> {mk(QStringLiteral("#otro"), nick, QStringLiteral("m1"), kT0 + 100)}
-        << QStringList {"m3", "m2", "m1", "m1"} << 1;
+        << memory << QList<IRCMessage> { mk(QStringLiteral("#otro"), nick, QStringLiteral("m1"), kT0 + 100) }
+        << QStringList { "m3", "m2", "m1", "m1" } << 1;
     QTest::newRow("without id, other nick")
-        << memory << QList<IRCMessage> {mk(ch, QStringLiteral("beto"), QStringLiteral("m1"), kT0 + 100)}
-        << QStringList {"m3", "m2", "m1", "m1"} << 1;
+        << memory << QList<IRCMessage> { mk(ch, QStringLiteral("beto"), QStringLiteral("m1"), kT0 + 100) }
+        << QStringList { "m3", "m2", "m1", "m1" } << 1;
     QTest::newRow("repeated stored hit taken once")
         << memory
-        << QList<IRCMessage> {mk(ch, nick, QStringLiteral("s5"), kT0 + 500),
-                              mk(ch, nick, QStringLiteral("s5"), kT0 + 500),
-                              mk(ch, nick, QStringLiteral("s6"), kT0 + 600, QStringLiteral("id-s6")),
-                              mk(ch, nick, QStringLiteral("s6 again"), kT0 + 600, QStringLiteral("id-s6"))}
-        << QStringList {"s6", "s5", "m3", "m2", "m1"} << 2;
+        << QList<IRCMessage> { mk(ch, nick, QStringLiteral("s5"), kT0 + 500),
+                               mk(ch, nick, QStringLiteral("s5"), kT0 + 500),
+                               mk(ch, nick, QStringLiteral("s6"), kT0 + 600, QStringLiteral("id-s6")),
+                               mk(ch, nick, QStringLiteral("s6 again"), kT0 + 600, QStringLiteral("id-s6")) }
+        << QStringList { "s6", "s5", "m3", "m2", "m1" } << 2;
     QTest::newRow("equal times keep memory before stored")
-        << memory << QList<IRCMessage> {mk(ch, nick, QStringLiteral("s3"), kT0 + 300)}
-        << QStringList {"m3", "s3", "m2", "m1"} << 1;
+        << memory << QList<IRCMessage> { mk(ch, nick, QStringLiteral("s3"), kT0 + 300) }
+        << QStringList { "m3", "s3", "m2", "m1" } << 1;
     QTest::newRow("no memory hits")
         << QList<IRCMessage> {}
-        << QList<IRCMessage> {mk(ch, nick, QStringLiteral("s1"), kT0 + 100),
-                              mk(ch, nick, QStringLiteral("s2"), kT0 + 200)}
-        << QStringList {"s2", "s1"} << 2;
+        << QList<IRCMessage> { mk(ch, nick, QStringLiteral("s1"), kT0 + 100),
+                               mk(ch, nick, QStringLiteral("s2"), kT0 + 200) }
+        << QStringList { "s2", "s1" } << 2;
 }
 
 void TestSearchService::mergesStoredHits()
@@ -217,38 +217,38 @@ void TestSearchService::searchesStoredHistory_data()
     QTest::addColumn<int>("storedCount");
 
     const OptNick orbel(QStringLiteral("irc.orbelnet.test"));
-    const QStringList allMemory {"Hola a todos", "pon algo de jazz", "nos vemos en  la plaza", "Vuelvo de İstanbul",
-                                 "ÉXITO TOTAL"};
+    const QStringList allMemory { "Hola a todos", "pon algo de jazz", "nos vemos en  la plaza", "Vuelvo de İstanbul",
+                                  "ÉXITO TOTAL" };
 
     QTest::newRow("nothing set reads no file") << orbel << QString() << Opt() << Opt() << OptNick() << allMemory << 0;
     QTest::newRow("empty nick filter reads no file")
         << orbel << QString() << Opt() << Opt() << OptNick(QString()) << allMemory << 0;
     QTest::newRow("spaces alone read no file")
-        << orbel << QStringLiteral("  ") << Opt() << Opt() << OptNick() << QStringList {"nos vemos en  la plaza"} << 0;
+        << orbel << QStringLiteral("  ") << Opt() << Opt() << OptNick() << QStringList { "nos vemos en  la plaza" } << 0;
     QTest::newRow("no server, memory only")
-        << OptNick() << QStringLiteral("jazz") << Opt() << Opt() << OptNick() << QStringList {"pon algo de jazz"}
+        << OptNick() << QStringLiteral("jazz") << Opt() << Opt() << OptNick() << QStringList { "pon algo de jazz" }
         << 0;
     QTest::newRow("empty server, memory only")
         << OptNick(QString()) << QStringLiteral("jazz") << Opt() << Opt() << OptNick()
-        << QStringList {"pon algo de jazz"} << 0;
+        << QStringList { "pon algo de jazz" } << 0;
     QTest::newRow("text found in memory and files, merged newest first")
         << orbel << QStringLiteral("JAZZ") << Opt() << Opt() << OptNick()
-        << QStringList {"pon algo de jazz", "jazz de ayer"} << 1;
+        << QStringList { "pon algo de jazz", "jazz de ayer" } << 1;
     QTest::newRow("stored search uses the trimmed query")
         << orbel << QStringLiteral(" jazz ") << Opt() << Opt() << OptNick()
-        << QStringList {"pon algo de jazz", "jazz de ayer"} << 2;
+        << QStringList { "pon algo de jazz", "jazz de ayer" } << 2;
     QTest::newRow("channel name matches memory only")
         << orbel << QStringLiteral("#musica") << Opt() << Opt() << OptNick()
-        << QStringList {"pon algo de jazz", "ÉXITO TOTAL"} << 0;
+        << QStringList { "pon algo de jazz", "ÉXITO TOTAL" } << 0;
     QTest::newRow("nick filter alone")
         << orbel << QString() << Opt() << Opt() << OptNick(QStringLiteral("beto"))
-        << QStringList {"pon algo de jazz", "jazz de ayer", "saludos viejos"} << 2;
+        << QStringList { "pon algo de jazz", "jazz de ayer", "saludos viejos" } << 2;
     QTest::newRow("date range reaches the files")
         << orbel << QString() << Opt(kT0 - 86'400'000) << Opt(kT0 - 86'400'000) << OptNick()
-        << QStringList {"jazz de ayer"} << 1;
+        << QStringList { "jazz de ayer" } << 1;
     QTest::newRow("other server's files are not searched")
         << OptNick(QStringLiteral("irc.otra.test")) << QString() << Opt() << Opt() << OptNick(QStringLiteral("beto"))
-        << QStringList {"pon algo de jazz"} << 0;
+        << QStringList { "pon algo de jazz" } << 0;
 }
 
 void TestSearchService::searchesStoredHistory()
@@ -274,8 +274,7 @@ void TestSearchService::searchesStoredHistory()
                            kT0 - 2 * 86'400'000),
                         orbel);
 
-    const SearchService::Results results =
-        SearchService::search(snapshot(), server, history, {query, start, end, nick});
+    const SearchService::Results results = SearchService::search(snapshot(), server, history, { query, start, end, nick });
     QCOMPARE(texts(results.messages), expected);
     QCOMPARE(results.storedCount, storedCount);
 }
@@ -290,8 +289,7 @@ void TestSearchService::storedHitsAreLimited()
                                QStringLiteral("viejo %1").arg(i), kT0 - 1000 + i),
                             orbel);
 
-    const SearchService::Results results =
-        SearchService::search({}, orbel, history, {QStringLiteral("viejo"), {}, {}, {}});
+    const SearchService::Results results = SearchService::search({}, orbel, history, { QStringLiteral("viejo"), {}, {}, {} });
     QCOMPARE(results.storedCount, SearchService::kStoredLimit);
     QCOMPARE(results.messages.size(), SearchService::kStoredLimit);
     QCOMPARE(results.messages.first().message(), QStringLiteral("viejo %1").arg(SearchService::kStoredLimit + 49));

@@ -155,7 +155,7 @@ struct FakeHttpServer::Client {
     QPointer<QTcpSocket> socket;
     int index = 0;
     QByteArray buffer;
-    bool busy = false;        // a (delayed) response is pending; later requests wait
+    bool busy = false;         // a (delayed) response is pending; later requests wait
     bool continueSent = false; // "100 Continue" already sent for the request being read
 };
 

@@ -35,7 +35,10 @@ class QTcpSocket;
 class FakeHttpServer : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Http, Https };
+    enum class Mode {
+        Http,
+        Https
+    };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     struct MultipartPart {
@@ -48,12 +51,12 @@ public:
 
     struct Request {
         QByteArray method;
-        QString path;      // percent-decoded, without the query
-        QString rawQuery;  // as sent, without '?'
+        QString path;     // percent-decoded, without the query
+        QString rawQuery; // as sent, without '?'
         QUrlQuery query;
-        Headers headers;   // names as sent
-        QByteArray body;   // de-chunked
-        qint64 atMs = 0;   // on elapsedMs()'s clock
+        Headers headers;    // names as sent
+        QByteArray body;    // de-chunked
+        qint64 atMs = 0;    // on elapsedMs()'s clock
         int connection = 0; // which TCP connection carried it (0-based)
 
         // First value of the header (case-insensitive name); empty if absent.
@@ -64,9 +67,9 @@ public:
 
     struct Response {
         int status = 200;
-        Headers headers;   // Content-Length and Connection are added
+        Headers headers; // Content-Length and Connection are added
         QByteArray body;
-        int delayMs = 0;   // answer this long after the request arrived
+        int delayMs = 0;    // answer this long after the request arrived
         bool close = false; // close the connection after this response
 
         static Response json(const QByteArray& body, int status = 200);

@@ -185,10 +185,14 @@ bool InspircdFixture::start(int timeoutMs)
             return false;
         const QStringList args = {
             QStringLiteral("start"),
-            QStringLiteral("--address"), _address.toString(),
-            QStringLiteral("--dir"), dir(),
-            QStringLiteral("--flood"), _flood == Flood::Relaxed ? QStringLiteral("relaxed") : QStringLiteral("default"),
-            QStringLiteral("--owner-pid"), QString::number(QCoreApplication::applicationPid()),
+            QStringLiteral("--address"),
+            _address.toString(),
+            QStringLiteral("--dir"),
+            dir(),
+            QStringLiteral("--flood"),
+            _flood == Flood::Relaxed ? QStringLiteral("relaxed") : QStringLiteral("default"),
+            QStringLiteral("--owner-pid"),
+            QString::number(QCoreApplication::applicationPid()),
         };
         if (runScript(args, timeoutMs, nullptr)) {
             _running = true;

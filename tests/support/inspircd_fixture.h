@@ -66,9 +66,9 @@ public:
 
     // Working folder: config, certificates, pid and log files.
     QString dir() const;
-    QString configPath() const;         // the InspIRCd config
-    QString deploymentIniPath() const;  // INI for WYRMLIGHT_CONFIG / DeploymentSettings::load
-    QString caPath() const;             // PEM of the CA that signed the server certificate
+    QString configPath() const;        // the InspIRCd config
+    QString deploymentIniPath() const; // INI for WYRMLIGHT_CONFIG / DeploymentSettings::load
+    QString caPath() const;            // PEM of the CA that signed the server certificate
     QList<QSslCertificate> caCertificates() const;
     // The server's log so far (for failure messages).
     QString log() const;

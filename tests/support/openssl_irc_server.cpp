@@ -162,7 +162,8 @@ bool OpenSslIrcServer::waitForConnection(int count, int timeoutMs)
         for (const auto& p : _peers)
             done += p->handshakeDone ? 1 : 0;
         return done >= count;
-    }, timeoutMs);
+    },
+                           timeoutMs);
 }
 
 bool OpenSslIrcServer::waitForClientClose(int connection, int timeoutMs)
@@ -193,7 +194,8 @@ std::optional<QString> OpenSslIrcServer::waitForLine(const QRegularExpression& p
                 return true;
             }
         return false;
-    }, timeoutMs);
+    },
+                          timeoutMs);
     return found;
 }
 

@@ -192,7 +192,8 @@ bool ScriptedIrcServer::waitForDisconnected(int connection, int timeoutMs)
     return QTest::qWaitFor([&] {
         const int index = resolve(connection);
         return index >= 0 && !_connections[std::size_t(index)].open;
-    }, timeoutMs);
+    },
+                           timeoutMs);
 }
 
 void ScriptedIrcServer::closeConnection(int connection)
@@ -269,7 +270,8 @@ std::optional<ScriptedIrcServer::Line> ScriptedIrcServer::waitForLine(const Line
             }
         }
         return false;
-    }, timeoutMs);
+    },
+                          timeoutMs);
     return found;
 }
 
@@ -285,7 +287,8 @@ bool ScriptedIrcServer::waitForLineCount(int count, int timeoutMs, int connectio
     return QTest::qWaitFor([&] {
         const int index = resolve(connection);
         return index >= 0 && _connections[std::size_t(index)].lines.size() >= count;
-    }, timeoutMs);
+    },
+                           timeoutMs);
 }
 
 bool ScriptedIrcServer::waitForSync(const QString& token, int timeoutMs)
@@ -327,9 +330,11 @@ QStringList ScriptedIrcServer::welcomeLines(const QString& nick, const QString& 
         p + QStringLiteral("004 %1 %2 wl-test iosw beIiklmnoprstv beIklov").arg(nick, serverName),
         p + QStringLiteral("005 %1 AWAYLEN=200 CASEMAPPING=rfc1459 CHANMODES=beI,k,l,imnprst CHANNELLEN=64 "
                            "CHANTYPES=# KICKLEN=255 MODES=20 NETWORK=Orbelnet NICKLEN=30 "
-                           "PREFIX=(qaohv)~&@%+ :are supported by this server").arg(nick),
+                           "PREFIX=(qaohv)~&@%+ :are supported by this server")
+                .arg(nick),
         p + QStringLiteral("005 %1 MAXLIST=bI:100 MAXTARGETS=20 TOPICLEN=307 USERLEN=10 WHOX "
-                           ":are supported by this server").arg(nick),
+                           ":are supported by this server")
+                .arg(nick),
         p + QStringLiteral("375 %1 :%2 message of the day").arg(nick, serverName),
         p + QStringLiteral("372 %1 :- Bienvenido a Orbelnet").arg(nick),
         p + QStringLiteral("376 %1 :End of message of the day.").arg(nick),

@@ -39,15 +39,18 @@ class QTcpSocket;
 class ScriptedIrcServer : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Plain, Tls };
+    enum class Mode {
+        Plain,
+        Tls
+    };
 
     static constexpr quint16 kPlainPort = 6667;
     static constexpr quint16 kTlsPort = 6697;
 
     // One line written by the client.
     struct Line {
-        QString text;   // UTF-8 decoded (invalid bytes replaced), CR/LF stripped
-        QByteArray raw; // the exact bytes, terminator ("\r\n" or "\n") included
+        QString text;    // UTF-8 decoded (invalid bytes replaced), CR/LF stripped
+        QByteArray raw;  // the exact bytes, terminator ("\r\n" or "\n") included
         qint64 atMs = 0; // arrival, on elapsedMs()'s clock
     };
 

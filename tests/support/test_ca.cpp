@@ -115,9 +115,9 @@ const TestCa::ServerCert& TestCa::serverCert(const QList<QHostAddress>& addresse
     for (const QString& ip : std::as_const(ips))
         san += QStringLiteral(",IP:") + ip;
     const QByteArray ext = "subjectAltName=" + san.toLatin1() + "\n"
-                           "basicConstraints=critical,CA:FALSE\n"
-                           "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                           "extendedKeyUsage=serverAuth\n";
+                                                                "basicConstraints=critical,CA:FALSE\n"
+                                                                "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                                                                "extendedKeyUsage=serverAuth\n";
     if (!writeFile(extPath, ext)) {
         _error = QStringLiteral("cannot write ") + extPath;
         return cert;

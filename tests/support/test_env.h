@@ -49,12 +49,12 @@ bool requireService(bool available, const char* what,
 // report the reason the start left behind:
 //
 //     WL_REQUIRE_SERVICE(_ircd->start(), qPrintable(_ircd->errorString()));
-#define WL_REQUIRE_SERVICE(available, what)                                   \
-    do {                                                                      \
-        if (!(available)) {                                                   \
-            requireService(false, (what), __FILE__, __LINE__);                \
-            return;                                                           \
-        }                                                                     \
+#define WL_REQUIRE_SERVICE(available, what)                    \
+    do {                                                       \
+        if (!(available)) {                                    \
+            requireService(false, (what), __FILE__, __LINE__); \
+            return;                                            \
+        }                                                      \
     } while (false)
 
 // Delivered deployment settings with every IRC server host (alder, birch,

@@ -57,40 +57,70 @@ private slots:
 
         QTest::newRow("bold toggles") << ctl("\x02Hola\x02mundo")
                                       << QStringList { "Hola|def|-|700|n|none|", "mundo|def|-|400|n|none|" };
-        QTest::newRow("foreground 4") << ctl("\x03" "4Hola") << QStringList { "Hola|" + red + "|-|400|n|none|" };
+        QTest::newRow("foreground 4") << ctl("\x03"
+                                             "4Hola")
+                                      << QStringList { "Hola|" + red + "|-|400|n|none|" };
         QTest::newRow("foreground and background")
-            << ctl("\x03" "4,1Hola") << QStringList { "Hola|" + red + "|" + black + "|400|n|none|" };
-        QTest::newRow("third digit is text") << ctl("\x03" "045") << QStringList { "5|" + red + "|-|400|n|none|" };
-        QTest::newRow("16 is no colour") << ctl("\x03" "16Hola") << QStringList { "Hola|def|-|400|n|none|" };
-        QTest::newRow("99 is no colour") << ctl("\x03" "99,99Hola") << QStringList { "Hola|def|-|400|n|none|" };
+            << ctl("\x03"
+                   "4,1Hola")
+            << QStringList { "Hola|" + red + "|" + black + "|400|n|none|" };
+        QTest::newRow("third digit is text") << ctl("\x03"
+                                                    "045")
+                                             << QStringList { "5|" + red + "|-|400|n|none|" };
+        QTest::newRow("16 is no colour") << ctl("\x03"
+                                                "16Hola")
+                                         << QStringList { "Hola|def|-|400|n|none|" };
+        QTest::newRow("99 is no colour") << ctl("\x03"
+                                                "99,99Hola")
+                                         << QStringList { "Hola|def|-|400|n|none|" };
         QTest::newRow("foreground only clears background")
-            << ctl("\x03" "4,2A\x03" "5B")
+            << ctl("\x03"
+                   "4,2A\x03"
+                   "5B")
             << QStringList { "A|" + red + "|" + navy + "|400|n|none|", "B|" + maroon + "|-|400|n|none|" };
         QTest::newRow("comma and letter keep background")
-            << ctl("\x03" "4,2A\x03" "5,xB")
+            << ctl("\x03"
+                   "4,2A\x03"
+                   "5,xB")
             << QStringList { "A|" + red + "|" + navy + "|400|n|none|", "xB|" + maroon + "|" + navy + "|400|n|none|" };
         QTest::newRow("bare code resets colours")
-            << ctl("\x03" "4,2A\x03" "B")
+            << ctl("\x03"
+                   "4,2A\x03"
+                   "B")
             << QStringList { "A|" + red + "|" + navy + "|400|n|none|", "B|def|-|400|n|none|" };
         QTest::newRow("reverse without colours")
             << ctl("\x16Hola") << QStringList { "Hola|" + black + "|" + white + "|400|n|none|" };
         QTest::newRow("reverse swaps colours")
-            << ctl("\x03" "4,2\x16Hola") << QStringList { "Hola|" + navy + "|" + red + "|400|n|none|" };
+            << ctl("\x03"
+                   "4,2\x16Hola")
+            << QStringList { "Hola|" + navy + "|" + red + "|400|n|none|" };
         QTest::newRow("underline and strike together")
-            << ctl("\x1F\x1EHola\x1F" "a") << QStringList { "Hola|def|-|400|n|both|", "a|def|-|400|n|through|" };
+            << ctl("\x1F\x1EHola\x1F"
+                   "a")
+            << QStringList { "Hola|def|-|400|n|both|", "a|def|-|400|n|through|" };
         QTest::newRow("italic and monospace")
             << ctl("\x1Dit\x11mono")
             << QStringList { "it|def|-|400|i|none|", "mono|def|-|400|i|none|monospace" };
         QTest::newRow("reset ends everything")
-            << ctl("\x02\x1F\x03" "4,1Hola\x0Fmundo")
+            << ctl("\x02\x1F\x03"
+                   "4,1Hola\x0Fmundo")
             << QStringList { "Hola|" + red + "|" + black + "|700|n|under|", "mundo|def|-|400|n|none|" };
         QTest::newRow("controls dropped, tab and newline kept")
-            << ctl("a\rb\x07" "c\x7F" "d\te\nf") << QStringList { "abcd\te\nf|def|-|400|n|none|" };
+            << ctl("a\rb\x07"
+                   "c\x7F"
+                   "d\te\nf")
+            << QStringList { "abcd\te\nf|def|-|400|n|none|" };
         QTest::newRow("empty text") << QString() << QStringList { "|def|-|400|n|none|" };
         QTest::newRow("codes only keep the input")
-            << ctl("\x02\x03" "4\x0F") << QStringList { ctl("\x02\x03" "4\x0F") + "|def|-|400|n|none|" };
+            << ctl("\x02\x03"
+                   "4\x0F")
+            << QStringList { ctl("\x02\x03"
+                                 "4\x0F")
+                             + "|def|-|400|n|none|" };
         QTest::newRow("colour code at the end") << ctl("Hola\x03") << QStringList { "Hola|def|-|400|n|none|" };
-        QTest::newRow("comma at the end") << ctl("Hola\x03" "4,") << QStringList { "Hola|def|-|400|n|none|" };
+        QTest::newRow("comma at the end") << ctl("Hola\x03"
+                                                 "4,")
+                                          << QStringList { "Hola|def|-|400|n|none|" };
         QTest::newRow("toggle at the end") << ctl("Hola\x02") << QStringList { "Hola|def|-|400|n|none|" };
         QTest::newRow("non-ascii digits are text")
             << QString(QChar(0x03)) + QStringLiteral("٤Hola") << QStringList { "٤Hola|def|-|400|n|none|" };
@@ -118,7 +148,9 @@ private slots:
     // takes whatever colour the view gives as its default.
     void colourNumbers()
     {
-        const QList<IRCStyledSpan> plain = IRCColorParser::parseIRCMessage(ctl("\x03" "4,12A\x0F" "B"));
+        const QList<IRCStyledSpan> plain = IRCColorParser::parseIRCMessage(ctl("\x03"
+                                                                               "4,12A\x0F"
+                                                                               "B"));
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain[0].colorIndex, std::optional(4));
         QCOMPARE(plain[0].backgroundIndex, std::optional(12));
@@ -135,14 +167,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("aggressive");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("colour pair") << ctl("\x03" "4,12Hola") << false << "Hola";
-        QTest::newRow("comma without number stays") << ctl("\x03" "4,Hola") << false << ",Hola";
-        QTest::newRow("at most two digits") << ctl("\x03" "123") << false << "3";
-        QTest::newRow("background at most two digits") << ctl("\x03" "1,234") << false << "4";
+        QTest::newRow("colour pair") << ctl("\x03"
+                                            "4,12Hola")
+                                     << false << "Hola";
+        QTest::newRow("comma without number stays") << ctl("\x03"
+                                                           "4,Hola")
+                                                    << false << ",Hola";
+        QTest::newRow("at most two digits") << ctl("\x03"
+                                                   "123")
+                                            << false << "3";
+        QTest::newRow("background at most two digits") << ctl("\x03"
+                                                              "1,234")
+                                                       << false << "4";
         QTest::newRow("toggles") << ctl("\x02Ho\x1Fla\x1D\x1E\x16\x11\x0F") << false << "Hola";
         QTest::newRow("bare colour code") << ctl("\x03Hola\x03") << false << "Hola";
         QTest::newRow("only codes") << ctl("\x03\x02\x0F") << false << "";
-        QTest::newRow("controls") << ctl("a\x01" "b\x1B" "c\x7F" "d\x0B\x0C\x1C") << false << ctl("ab\x1B" "c\x7F" "d");
+        QTest::newRow("controls") << ctl("a\x01"
+                                         "b\x1B"
+                                         "c\x7F"
+                                         "d\x0B\x0C\x1C")
+                                  << false << ctl("ab\x1B"
+                                                  "c\x7F"
+                                                  "d");
         QTest::newRow("tab newline cr kept") << ctl("a\tb\nc\rd") << false << ctl("a\tb\nc\rd");
         QTest::newRow("aggressive collapses blanks") << ctl("a\tb\n\nc\r d") << true << "a b c d";
         QTest::newRow("inner blanks kept") << "  hola   mundo  " << false << "hola   mundo";
@@ -150,7 +196,10 @@ private slots:
         QTest::newRow("equivalence sign") << QStringLiteral("≡ Hola ≡≡") << false << "Hola";
         QTest::newRow("equivalence sign aggressive") << QStringLiteral("≡Hola≡") << true << "Hola";
         QTest::newRow("glued digit kept") << "4Hola" << false << "4Hola";
-        QTest::newRow("glued digit dropped") << ctl("\x03" "04" "4Hola") << true << "Hola";
+        QTest::newRow("glued digit dropped") << ctl("\x03"
+                                                    "04"
+                                                    "4Hola")
+                                             << true << "Hola";
         QTest::newRow("digit inside word") << "a4b" << true << "a4b";
         QTest::newRow("two digits stay") << "44Hola" << true << "44Hola";
         QTest::newRow("after punctuation") << "Ana: 3Hola y 5ñandú" << true << "Ana: Hola y ñandú";

@@ -6,8 +6,8 @@
 namespace {
 
 const QString kEmoji = QString::fromUtf8("😀"); // 4 bytes, a surrogate pair
-const QString kEnye = QString::fromUtf8("ñ");   // 2 bytes
-const QString kCheck = QString::fromUtf8("✓");  // 3 bytes
+const QString kEnye = QString::fromUtf8("ñ");  // 2 bytes
+const QString kCheck = QString::fromUtf8("✓"); // 3 bytes
 const QChar kWireBreak(0xE000);
 
 qsizetype bytes(const QString& s)
@@ -54,12 +54,17 @@ void TestIrcMessageLimits::budgets_data()
     QTest::addColumn<int>("privmsg");
     QTest::addColumn<int>("notice");
 
-    QTest::newRow("five-character channel") << "#abcd" << "" << 495 << 496;
-    QTest::newRow("target trimmed") << "  #abcd " << "" << 495 << 496;
-    QTest::newRow("reply suffix") << "#abcd" << " [reply:abc]" << 483 << 496;
-    QTest::newRow("tag marker") << "#abcd" << "@+draft/reply-msgid=x" << 474 << 496;
+    QTest::newRow("five-character channel") << "#abcd"
+                                            << "" << 495 << 496;
+    QTest::newRow("target trimmed") << "  #abcd "
+                                    << "" << 495 << 496;
+    QTest::newRow("reply suffix") << "#abcd"
+                                  << " [reply:abc]" << 483 << 496;
+    QTest::newRow("tag marker") << "#abcd"
+                                << "@+draft/reply-msgid=x" << 474 << 496;
     QTest::newRow("multi-byte target") << QStringLiteral("#") + kEnye + kEmoji << "" << 510 - 17 << 510 - 16;
-    QTest::newRow("empty target") << "" << "" << 500 << 501;
+    QTest::newRow("empty target") << ""
+                                  << "" << 500 << 501;
     QTest::newRow("never below zero") << QString(600, u'x') << "" << 0 << 0;
     QTest::newRow("suffix eats the rest") << "#abcd" << QString(600, u'x') << 0 << 496;
 }
@@ -83,22 +88,22 @@ void TestIrcMessageLimits::chunking_data()
     QTest::addColumn<int>("max");
     QTest::addColumn<QStringList>("pieces");
 
-    QTest::newRow("fits exactly") << QString(495, u'a') << 495 << QStringList{ QString(495, u'a') };
-    QTest::newRow("one byte over") << QString(495, u'a') + u'b' << 495 << QStringList{ QString(495, u'a'), "b" };
+    QTest::newRow("fits exactly") << QString(495, u'a') << 495 << QStringList { QString(495, u'a') };
+    QTest::newRow("one byte over") << QString(495, u'a') + u'b' << 495 << QStringList { QString(495, u'a'), "b" };
     QTest::newRow("emoji straddling moves whole")
-        << QString(493, u'a') + kEmoji + u'z' << 495 << QStringList{ QString(493, u'a'), kEmoji + u'z' };
+        << QString(493, u'a') + kEmoji + u'z' << 495 << QStringList { QString(493, u'a'), kEmoji + u'z' };
     QTest::newRow("three-byte character at the edge")
-        << QString(494, u'a') + kCheck << 495 << QStringList{ QString(494, u'a'), kCheck };
+        << QString(494, u'a') + kCheck << 495 << QStringList { QString(494, u'a'), kCheck };
     QTest::newRow("two-byte characters")
-        << kEnye + kEnye + kEnye << 3 << QStringList{ kEnye, kEnye, kEnye };
-    QTest::newRow("several pieces") << QString(10, u'x') << 4 << QStringList{ "xxxx", "xxxx", "xx" };
-    QTest::newRow("zero budget keeps the text") << QString(10, u'x') << 0 << QStringList{ QString(10, u'x') };
-    QTest::newRow("negative budget keeps the text") << "abc" << -5 << QStringList{ "abc" };
-    QTest::newRow("empty text") << "" << 10 << QStringList{ "" };
+        << kEnye + kEnye + kEnye << 3 << QStringList { kEnye, kEnye, kEnye };
+    QTest::newRow("several pieces") << QString(10, u'x') << 4 << QStringList { "xxxx", "xxxx", "xx" };
+    QTest::newRow("zero budget keeps the text") << QString(10, u'x') << 0 << QStringList { QString(10, u'x') };
+    QTest::newRow("negative budget keeps the text") << "abc" << -5 << QStringList { "abc" };
+    QTest::newRow("empty text") << "" << 10 << QStringList { "" };
     QTest::newRow("character longer than the budget stays whole")
-        << kEmoji + kEmoji + u'a' << 2 << QStringList{ kEmoji, kEmoji, "a" };
+        << kEmoji + kEmoji + u'a' << 2 << QStringList { kEmoji, kEmoji, "a" };
     QTest::newRow("line break marks count three bytes")
-        << QStringLiteral("ab") + kWireBreak + QStringLiteral("cd") << 4 << QStringList{ "ab", QString(kWireBreak) + u'c', "d" };
+        << QStringLiteral("ab") + kWireBreak + QStringLiteral("cd") << 4 << QStringList { "ab", QString(kWireBreak) + u'c', "d" };
 }
 
 void TestIrcMessageLimits::chunking()
@@ -146,7 +151,8 @@ void TestIrcMessageLimits::multiline_data()
     QTest::newRow("LF") << "a\nb" << QStringLiteral("a") + kWireBreak + u'b' << "a\nb";
     QTest::newRow("CR LF") << "a\r\nb" << QStringLiteral("a") + kWireBreak + u'b' << "a\nb";
     QTest::newRow("lone CR is a break too") << "a\rb" << QStringLiteral("a") + kWireBreak + u'b' << "a\nb";
-    QTest::newRow("blank lines kept") << "a\r\n\r\nb\n" << QStringLiteral("a") + QString(2, kWireBreak) + u'b' + kWireBreak << "a\n\nb\n";
+    QTest::newRow("blank lines kept") << "a\r\n\r\nb\n"
+                                      << QStringLiteral("a") + QString(2, kWireBreak) + u'b' + kWireBreak << "a\n\nb\n";
     QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringLiteral("a") + QString(2, kWireBreak) + u'b' << "a\n\nb";
     QTest::newRow("no breaks") << QStringLiteral("hola ") + kEmoji << QStringLiteral("hola ") + kEmoji << QStringLiteral("hola ") + kEmoji;
 }
@@ -168,9 +174,12 @@ void TestIrcMessageLimits::escapeTagValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("escaped");
 
-    QTest::newRow("plain") << "abc123" << "abc123";
-    QTest::newRow("all specials") << "a\\b;c d\re\nf" << R"(a\\b\:c\sd\re\nf)";
-    QTest::newRow("backslash before s stays literal") << R"(\s)" << R"(\\s)";
+    QTest::newRow("plain") << "abc123"
+                           << "abc123";
+    QTest::newRow("all specials") << "a\\b;c d\re\nf"
+                                  << R"(a\\b\:c\sd\re\nf)";
+    QTest::newRow("backslash before s stays literal") << R"(\s)"
+                                                      << R"(\\s)";
     QTest::newRow("non-ASCII") << QString::fromUtf8("ñ ") + kEmoji << QString::fromUtf8("ñ\\s") + kEmoji;
 }
 
@@ -193,19 +202,25 @@ void TestIrcMessageLimits::privmsgLines_data()
     QTest::addColumn<QStringList>("lines");
 
     const QString head = QStringLiteral("PRIVMSG #abcd :");
-    QTest::newRow("exactly the budget is one line") << "#abcd" << QString(495, u'a') << QStringList{ head + QString(495, u'a') };
+    QTest::newRow("exactly the budget is one line") << "#abcd" << QString(495, u'a') << QStringList { head + QString(495, u'a') };
     QTest::newRow("one byte more is two lines")
-        << "#abcd" << QString(495, u'a') + u'b' << QStringList{ head + QString(495, u'a'), head + u'b' };
+        << "#abcd" << QString(495, u'a') + u'b' << QStringList { head + QString(495, u'a'), head + u'b' };
     QTest::newRow("emoji at the edge moves to the next line")
-        << "#abcd" << QString(494, u'a') + kEmoji << QStringList{ head + QString(494, u'a'), head + kEmoji };
+        << "#abcd" << QString(494, u'a') + kEmoji << QStringList { head + QString(494, u'a'), head + kEmoji };
     QTest::newRow("line break travels as U+E000")
-        << "#abcd" << "a\nb" << QStringList{ head + u'a' + kWireBreak + u'b' };
-    QTest::newRow("CR LF travels the same") << "#abcd" << "a\r\nb" << QStringList{ head + u'a' + kWireBreak + u'b' };
-    QTest::newRow("only breaks and blanks send nothing") << "#abcd" << " \n \r\n  " << QStringList();
-    QTest::newRow("empty text sends nothing") << "#abcd" << "" << QStringList();
+        << "#abcd"
+        << "a\nb" << QStringList { head + u'a' + kWireBreak + u'b' };
+    QTest::newRow("CR LF travels the same") << "#abcd"
+                                            << "a\r\nb" << QStringList { head + u'a' + kWireBreak + u'b' };
+    QTest::newRow("only breaks and blanks send nothing") << "#abcd"
+                                                         << " \n \r\n  " << QStringList();
+    QTest::newRow("empty text sends nothing") << "#abcd"
+                                              << "" << QStringList();
     QTest::newRow("only wire breaks send nothing") << "#abcd" << QString(3, kWireBreak) + u' ' << QStringList();
-    QTest::newRow("blanks around text are kept") << "#abcd" << " hi " << QStringList{ head + QStringLiteral(" hi ") };
-    QTest::newRow("private target as given") << "Bob" << "hola" << QStringList{ "PRIVMSG Bob :hola" };
+    QTest::newRow("blanks around text are kept") << "#abcd"
+                                                 << " hi " << QStringList { head + QStringLiteral(" hi ") };
+    QTest::newRow("private target as given") << "Bob"
+                                             << "hola" << QStringList { "PRIVMSG Bob :hola" };
 }
 
 void TestIrcMessageLimits::privmsgLines()
@@ -279,10 +294,11 @@ void TestIrcMessageLimits::noticeLines_data()
     QTest::addColumn<QStringList>("lines");
 
     const QString head = QStringLiteral("NOTICE #abcd :");
-    QTest::newRow("one line") << "a\nb" << QStringList{ head + u'a' + kWireBreak + u'b' };
-    QTest::newRow("exactly the budget") << QString(496, u'n') << QStringList{ head + QString(496, u'n') };
-    QTest::newRow("one byte over") << QString(497, u'n') << QStringList{ head + QString(496, u'n'), head + u'n' };
-    QTest::newRow("blank sends nothing") << "\r\n  \n" << QStringList();
+    QTest::newRow("one line") << "a\nb" << QStringList { head + u'a' + kWireBreak + u'b' };
+    QTest::newRow("exactly the budget") << QString(496, u'n') << QStringList { head + QString(496, u'n') };
+    QTest::newRow("one byte over") << QString(497, u'n') << QStringList { head + QString(496, u'n'), head + u'n' };
+    QTest::newRow("blank sends nothing") << "\r\n  \n"
+                                         << QStringList();
 }
 
 void TestIrcMessageLimits::noticeLines()
@@ -302,16 +318,36 @@ void TestIrcMessageLimits::replySuffix_data()
     QTest::addColumn<QString>("stripped");
     QTest::addColumn<QString>("id");
 
-    QTest::newRow("marker") << "hola [reply:abc123]" << "hola" << "abc123";
-    QTest::newRow("blanks around") << "  hola   [reply:x]  " << "hola" << "x";
-    QTest::newRow("no blank before") << "hola[reply:x]" << "hola" << "x";
-    QTest::newRow("marker alone") << "[reply:x]" << "" << "x";
-    QTest::newRow("no marker") << "hola" << "hola" << "<none>";
-    QTest::newRow("empty id") << "hola [reply:]" << "hola [reply:]" << "<none>";
-    QTest::newRow("not at the end") << "a [reply:x] b" << "a [reply:x] b" << "<none>";
-    QTest::newRow("bracket inside the id") << "a [reply:x]y]" << "a [reply:x]y]" << "<none>";
-    QTest::newRow("first of two openings") << "a [reply:[reply:x]" << "a" << "[reply:x";
-    QTest::newRow("earlier marker untouched") << "[reply:a] b [reply:c]" << "[reply:a] b" << "c";
+    QTest::newRow("marker") << "hola [reply:abc123]"
+                            << "hola"
+                            << "abc123";
+    QTest::newRow("blanks around") << "  hola   [reply:x]  "
+                                   << "hola"
+                                   << "x";
+    QTest::newRow("no blank before") << "hola[reply:x]"
+                                     << "hola"
+                                     << "x";
+    QTest::newRow("marker alone") << "[reply:x]"
+                                  << ""
+                                  << "x";
+    QTest::newRow("no marker") << "hola"
+                               << "hola"
+                               << "<none>";
+    QTest::newRow("empty id") << "hola [reply:]"
+                              << "hola [reply:]"
+                              << "<none>";
+    QTest::newRow("not at the end") << "a [reply:x] b"
+                                    << "a [reply:x] b"
+                                    << "<none>";
+    QTest::newRow("bracket inside the id") << "a [reply:x]y]"
+                                           << "a [reply:x]y]"
+                                           << "<none>";
+    QTest::newRow("first of two openings") << "a [reply:[reply:x]"
+                                           << "a"
+                                           << "[reply:x";
+    QTest::newRow("earlier marker untouched") << "[reply:a] b [reply:c]"
+                                              << "[reply:a] b"
+                                              << "c";
 }
 
 void TestIrcMessageLimits::replySuffix()

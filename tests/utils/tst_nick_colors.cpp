@@ -21,7 +21,7 @@ private slots:
         QTest::addColumn<quint32>("hash");
         QTest::addColumn<QRgb>("colour");
         QTest::newRow("empty") << QString() << 0x811C9DC5u << QRgb(0xFF6BCB77);
-        QTest::newRow("a") << "a" << 0xE40C292Cu << QRgb(0xFFFF80AB); // index 20
+        QTest::newRow("a") << "a" << 0xE40C292Cu << QRgb(0xFFFF80AB);     // index 20
         QTest::newRow("Bob") << "Bob" << 0x86C6A0D4u << QRgb(0xFF9575CD); // index 4
         QTest::newRow("bob") << "bob" << 0x86C6A0D4u << QRgb(0xFF9575CD);
         QTest::newRow("BOB") << "BOB" << 0x86C6A0D4u << QRgb(0xFF9575CD);

@@ -67,11 +67,19 @@ std::optional<std::u32string> decodeUtf8(const std::string& s)
         const auto b = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (b < 0x80) { cp = b; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-        else return std::nullopt;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            extra = 3;
+        } else
+            return std::nullopt;
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= s.size())
                 return std::nullopt;
@@ -167,8 +175,7 @@ bool checkTable(const std::vector<Row>& rows, const char* name, std::size_t expe
 {
     bool ok = true;
     if (rows.size() != expected) {
-        fail(0, std::string("[") + name + "] has " + std::to_string(rows.size()) + " rows, expected "
-                 + std::to_string(expected));
+        fail(0, std::string("[") + name + "] has " + std::to_string(rows.size()) + " rows, expected " + std::to_string(expected));
         ok = false;
     }
     std::set<std::string> seen;
@@ -302,8 +309,7 @@ int main(int argc, char** argv)
                 start = end + 1;
             }
             if (!cps || leadingZero)
-                fail(r.line, "[animated] code points must be hexadecimal without leading zeros, joined by '_': "
-                         + r.value);
+                fail(r.line, "[animated] code points must be hexadecimal without leading zeros, joined by '_': " + r.value);
         } else {
             ++animatedAssetRows;
             const bool ok = !r.value.empty()
@@ -315,10 +321,7 @@ int main(int argc, char** argv)
     }
     if (animatedCodeRows != kAnimatedCodePointRows || animatedAssetRows != kAnimatedAssetRows
         || assetIds.size() != kAnimatedAssetIds)
-        fail(0, "[animated] has " + std::to_string(animatedCodeRows) + " code-point rows and "
-                 + std::to_string(animatedAssetRows) + " asset rows with " + std::to_string(assetIds.size())
-                 + " ids; expected " + std::to_string(kAnimatedCodePointRows) + ", "
-                 + std::to_string(kAnimatedAssetRows) + " and " + std::to_string(kAnimatedAssetIds));
+        fail(0, "[animated] has " + std::to_string(animatedCodeRows) + " code-point rows and " + std::to_string(animatedAssetRows) + " asset rows with " + std::to_string(assetIds.size()) + " ids; expected " + std::to_string(kAnimatedCodePointRows) + ", " + std::to_string(kAnimatedAssetRows) + " and " + std::to_string(kAnimatedAssetIds));
     for (const Row& r : fallback) {
         const auto cps = codePoints(r.value);
         if (!cps || cps->size() != 1 || r.value.find_first_of("-_") != std::string::npos)
@@ -341,8 +344,7 @@ int main(int argc, char** argv)
     for (const std::string& k : emojiKeys)
         shared += animatedKeys.count(k);
     if (shared != kSharedEmojiAnimatedKeys)
-        fail(0, "[emoji] and [animated] share " + std::to_string(shared) + " shortcodes, expected "
-                 + std::to_string(kSharedEmojiAnimatedKeys));
+        fail(0, "[emoji] and [animated] share " + std::to_string(shared) + " shortcodes, expected " + std::to_string(kSharedEmojiAnimatedKeys));
     std::set<std::u32string> otherValues;
     for (const auto* t : { &emoji, &animated })
         for (const Row& r : *t)
@@ -384,11 +386,7 @@ int main(int argc, char** argv)
     const std::size_t fromFallback = registerTable(fallback);
     if (fromAnimated != kReverseFromAnimated || fromEmoji != kReverseFromEmoji || fromFallback != kReverseFromFallback
         || reverse.size() != kReverseTotal || longest != kReverseLongestKey)
-        fail(0, "reverse map has " + std::to_string(reverse.size()) + " entries (" + std::to_string(fromAnimated)
-                 + "/" + std::to_string(fromEmoji) + "/" + std::to_string(fromFallback) + ", longest "
-                 + std::to_string(longest) + "); expected " + std::to_string(kReverseTotal) + " ("
-                 + std::to_string(kReverseFromAnimated) + "/" + std::to_string(kReverseFromEmoji) + "/"
-                 + std::to_string(kReverseFromFallback) + ", longest " + std::to_string(kReverseLongestKey) + ")");
+        fail(0, "reverse map has " + std::to_string(reverse.size()) + " entries (" + std::to_string(fromAnimated) + "/" + std::to_string(fromEmoji) + "/" + std::to_string(fromFallback) + ", longest " + std::to_string(longest) + "); expected " + std::to_string(kReverseTotal) + " (" + std::to_string(kReverseFromAnimated) + "/" + std::to_string(kReverseFromEmoji) + "/" + std::to_string(kReverseFromFallback) + ", longest " + std::to_string(kReverseLongestKey) + ")");
 
     if (g_errors > 0 || !keysOk) {
         std::cerr << g_inputName << ": " << g_errors << " error(s); emoji tables not generated\n";

@@ -25,7 +25,7 @@ qsizetype unescapeInPlace(QChar* d, qsizetype begin, qsizetype end)
         case u':': d[w++] = u';'; break;
         case u's': d[w++] = u' '; break;
         case u'r':
-        case u'n': break; // line breaks never enter a tag value
+        case u'n': break;              // line breaks never enter a tag value
         default: d[w++] = d[r]; break; // "\\" and unknown escapes: the character itself
         }
     }
@@ -171,7 +171,7 @@ qsizetype IrcLine::findTag(QStringView key) const
 IrcTag IrcLine::tagAt(qsizetype i) const
 {
     const TagSpan& t = _tags.at(i);
-    IrcTag tag{ spanView(t.key), std::nullopt };
+    IrcTag tag { spanView(t.key), std::nullopt };
     if (t.value.len >= 0)
         tag.value = view(t.value.pos, t.value.len);
     return tag;

@@ -36,9 +36,9 @@ public:
 
 private:
     QByteArray _buffer;
-    qsizetype _pos = 0;       // start of the first unread line in _buffer
-    qsizetype _scanFrom = 0;  // no CR LF starts before this (after _pos)
-    bool _discarding = false; // skipping the rest of an over-long line
+    qsizetype _pos = 0;            // start of the first unread line in _buffer
+    qsizetype _scanFrom = 0;       // no CR LF starts before this (after _pos)
+    bool _discarding = false;      // skipping the rest of an over-long line
     bool _discardEndsInCr = false; // the skipped bytes ended in CR
     qint64 _dropped = 0;
 };

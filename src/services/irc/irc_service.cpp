@@ -37,14 +37,29 @@ IRCService::~IRCService()
 const QStringList& IRCService::capabilityWishList()
 {
     static const QStringList list {
-        QStringLiteral("server-time"), QStringLiteral("echo-message"), QStringLiteral("away-notify"),
-        QStringLiteral("account-notify"), QStringLiteral("extended-join"), QStringLiteral("message-tags"),
-        QStringLiteral("batch"), QStringLiteral("labeled-response"), QStringLiteral("setname"),
-        QStringLiteral("chghost"), QStringLiteral("cap-notify"), QStringLiteral("multi-prefix"),
-        QStringLiteral("invite-notify"), QStringLiteral("userhost-in-names"), QStringLiteral("draft/chathistory"),
-        QStringLiteral("draft/multiline"), QStringLiteral("draft/extended-isupport"), QStringLiteral("draft/typing"),
-        QStringLiteral("draft/message-redaction"), QStringLiteral("standard-replies"),
-        QStringLiteral("extended-monitor"), QStringLiteral("account-tag"), QStringLiteral("no-implicit-names"),
+        QStringLiteral("server-time"),
+        QStringLiteral("echo-message"),
+        QStringLiteral("away-notify"),
+        QStringLiteral("account-notify"),
+        QStringLiteral("extended-join"),
+        QStringLiteral("message-tags"),
+        QStringLiteral("batch"),
+        QStringLiteral("labeled-response"),
+        QStringLiteral("setname"),
+        QStringLiteral("chghost"),
+        QStringLiteral("cap-notify"),
+        QStringLiteral("multi-prefix"),
+        QStringLiteral("invite-notify"),
+        QStringLiteral("userhost-in-names"),
+        QStringLiteral("draft/chathistory"),
+        QStringLiteral("draft/multiline"),
+        QStringLiteral("draft/extended-isupport"),
+        QStringLiteral("draft/typing"),
+        QStringLiteral("draft/message-redaction"),
+        QStringLiteral("standard-replies"),
+        QStringLiteral("extended-monitor"),
+        QStringLiteral("account-tag"),
+        QStringLiteral("no-implicit-names"),
     };
     return list;
 }
@@ -71,11 +86,11 @@ bool IRCService::_isHostLikeName(const QString& name)
     if (name.split(QLatin1Char('.')).size() >= 3)
         return true;
     static const QRegularExpression tld(QStringLiteral(
-        "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|"
-        "lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|"
-        "ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|"
-        "pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
-        QRegularExpression::CaseInsensitiveOption);
+                                            "\\.(org|com|net|edu|gov|io|co|uk|de|fr|es|it|nl|be|ch|at|se|no|dk|fi|pl|cz|sk|hu|ro|bg|gr|pt|ie|lu|mt|cy|ee|"
+                                            "lv|lt|si|hr|rs|ba|mk|al|me|is|li|ad|mc|sm|va|by|ua|md|ge|am|az|kz|uz|tm|tj|kg|mn|cn|jp|kr|in|au|nz|za|br|mx|"
+                                            "ar|cl|co|pe|ve|ec|uy|py|bo|cr|pa|do|gt|hn|ni|sv|bz|jm|tt|bb|gd|lc|vc|ag|bs|dm|kn|sr|gy|fk|ai|vg|ky|bm|tc|ms|"
+                                            "pw|fm|mh|nr|ki|tv|to|ws|sb|vu|nc|pf|as|gu|mp|pr|vi|um|us|ca)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
     return tld.match(name).hasMatch();
 }
 

@@ -237,11 +237,17 @@ public:
     public:
         virtual ~PinStore() = default;
         // Writes the message with its current pin state under `server`.
-        virtual void savePin(const IRCMessage& message, const QString& server) { Q_UNUSED(message); Q_UNUSED(server); }
+        virtual void savePin(const IRCMessage& message, const QString& server)
+        {
+            Q_UNUSED(message);
+            Q_UNUSED(server);
+        }
         // Up to `limit` stored messages of `conversation` under `server`.
         virtual QList<IRCMessage> storedMessages(const QString& server, const QString& conversation, int limit)
         {
-            Q_UNUSED(server); Q_UNUSED(conversation); Q_UNUSED(limit);
+            Q_UNUSED(server);
+            Q_UNUSED(conversation);
+            Q_UNUSED(limit);
             return {};
         }
     };
@@ -438,7 +444,7 @@ public:
     QList<QVariantMap> whoBuffer;
     QStringList ircOpOutputBuffer;
     std::unique_ptr<Timer> _ircopCommandTimer;
-    QHash<QString, NickStatusCompleter> nickStatusCompleters; // lower-cased nick
+    QHash<QString, NickStatusCompleter> nickStatusCompleters;   // lower-cased nick
     std::map<QString, std::unique_ptr<Timer>> whoRefreshTimers; // channel -> pending WHO refresh
 
     ListenerList<const QList<QVariantMap>&> listListeners { ListenerFailure::Stops };
@@ -456,7 +462,7 @@ public:
     // [/public: queries]
     // [public: lifetime]  engine timers, reconnect, resume, disconnect
     static constexpr qint64 kLagPingIntervalMs = 20'000;
-    static constexpr qint64 kLagPingFreshMs = 5000;          // a tick skips a PING this recent
+    static constexpr qint64 kLagPingFreshMs = 5000; // a tick skips a PING this recent
     static constexpr qint64 kHeartbeatIntervalMs = 15'000;
     static constexpr qint64 kHeartbeatTimeoutMs = 75'000;    // silence that counts as a dead server
     static constexpr qint64 kHeartbeatDeadSocketMs = 40'000; // unanswered PING with no line ever
@@ -479,7 +485,7 @@ public:
     static constexpr qint64 kResumeCheckDelayMs = 2000;
     static constexpr qint64 kResumeIdleMs = 30'000;
     static constexpr qint64 kResumeProbeWaitMs = 5000;
-    static constexpr qint64 kQuitFlushMs = 500;               // time the QUIT gets to leave
+    static constexpr qint64 kQuitFlushMs = 500; // time the QUIT gets to leave
     static inline const QString kAvatarCheckPath = QStringLiteral("/api/avatar-check.php");
 
     // Wait before the next reconnect attempt after `attempts` failed ones.
@@ -505,7 +511,7 @@ public:
     std::unique_ptr<Timer> reconnectTimer;
     std::unique_ptr<Timer> resumeProbeTimer;
     std::unique_ptr<Timer> resumeCheckTimer;
-    QHash<QString, int> avatarVersions; // avatar hash -> last seen version
+    QHash<QString, int> avatarVersions;           // avatar hash -> last seen version
     QNetworkAccessManager* _avatarHttp = nullptr; // made at the first poll, a child of the engine
     // [/public: lifetime]
 
@@ -725,8 +731,8 @@ private:
     void _doRevalidateConnection(const QString& cause);
     void _probeConnectionThenReconnect(const QString& cause);
     std::optional<Qt::ApplicationState> _lastAppState;
-    QString _pendingReconnectReason;       // reason handed to the armed reconnect attempt
-    QString _pendingResumeCause;           // cause handed to the armed resume check
+    QString _pendingReconnectReason;            // reason handed to the armed reconnect attempt
+    QString _pendingResumeCause;                // cause handed to the armed resume check
     std::optional<qint64> _probeActivityBefore; // last activity when the resume probe left
     QString _probeCause;
     // [/private: lifetime]
@@ -762,8 +768,8 @@ private:
     ConversationStore _store;
     std::vector<Done> _connectWaiters;
     int _erroneousNickCount = 0;
-    QString _requestedHost;  // host given to connect()
-    QString _connectedHost;  // host of the connection being opened or open
+    QString _requestedHost; // host given to connect()
+    QString _connectedHost; // host of the connection being opened or open
     std::vector<std::pair<QString, std::optional<QString>>> _joinsAwaitingRegistration;
     PrefixModel _prefixModel;
     std::optional<QString> _ownHost; // our host as peers see it, once the server told us

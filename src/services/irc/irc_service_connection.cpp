@@ -188,8 +188,8 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
             return;
         }
         addSystemMessage(QStringLiteral("System"),
-            QStringLiteral("⚠️ No se envió la contraseña del bouncer: la conexión con %1 no es la del bouncer o no está cifrada.")
-                .arg(_connectedHost));
+                         QStringLiteral("⚠️ No se envió la contraseña del bouncer: la conexión con %1 no es la del bouncer o no está cifrada.")
+                             .arg(_connectedHost));
     }
     _connectRegister();
 }
@@ -353,7 +353,8 @@ void IRCService::waitForRegistration(Done done, qint64 timeoutMs)
             return;
         *answered = true;
         done(error);
-    }, this);
+    },
+                                this);
 }
 
 void IRCService::_registrationFailed(const QString& reason)
@@ -373,7 +374,7 @@ void IRCService::identifyNick(const QString& password)
     if (!_connectionIsTls()) {
         // The password never crosses the network in the clear.
         addSystemMessage(deployment().nickServiceNick(),
-            QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
+                         QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
         return;
     }
     _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :identify ") + trimmed);

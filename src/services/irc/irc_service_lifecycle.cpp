@@ -78,8 +78,8 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
     // registration fails only after it.
     _scheduleReconnect(reason);
     _registrationFailed(registrationFailure.isEmpty()
-            ? QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')')
-            : registrationFailure);
+                            ? QStringLiteral("Conexión cerrada antes del registro IRC (") + reason + QLatin1Char(')')
+                            : registrationFailure);
 }
 
 void IRCService::_forceReconnect(const QString& reason)
@@ -146,27 +146,27 @@ void IRCService::_performReconnect(const QString& reason)
     // only (connect() itself refuses to send it without TLS).
     const std::optional<QString> credential
         = _bouncerCredential && _bouncerCredential->first == *storedHost ? std::optional<QString>(_bouncerCredential->second)
-                                                                          : std::nullopt;
+                                                                         : std::nullopt;
     connect(*storedHost, *_sessionNickname, *storedPort, storedUseTls, credential,
             [this, self, failed](std::optional<AsyncError> error) {
-        if (!self)
-            return;
-        if (error) {
-            failed(*error);
-            return;
-        }
-        waitForRegistration([this, self, failed](std::optional<AsyncError> error) {
-            if (!self)
-                return;
-            if (error) {
-                failed(*error);
-                return;
-            }
-            reconnectAttempts = 0;
-            isReconnecting = false;
-            _restoreSessionAfterReconnect();
-        });
-    });
+                if (!self)
+                    return;
+                if (error) {
+                    failed(*error);
+                    return;
+                }
+                waitForRegistration([this, self, failed](std::optional<AsyncError> error) {
+                    if (!self)
+                        return;
+                    if (error) {
+                        failed(*error);
+                        return;
+                    }
+                    reconnectAttempts = 0;
+                    isReconnecting = false;
+                    _restoreSessionAfterReconnect();
+                });
+            });
 }
 
 void IRCService::_restoreSessionAfterReconnect()

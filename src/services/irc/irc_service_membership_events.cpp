@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Every character an IRC nick may hold: letters, digits (not first), the
 // specials []\`_^{|} and "-".
 bool isValidNick(const QString& nick)

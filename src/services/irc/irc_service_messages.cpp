@@ -24,9 +24,21 @@ const QString kPlusPNotice = QStringLiteral(
 
 // The first emoji an action aimed at us begins with decides its kind.
 const std::pair<const char16_t*, const char*> kActionKinds[] = {
-    { u"👊", "poke" }, { u"👎", "poke" }, { u"👋", "wave" }, { u"🤝", "highfive" }, { u"🙏", "highfive" },
-    { u"🤗", "hug" }, { u"🤚", "slap" }, { u"✋", "slap" }, { u"🩸", "slap" }, { u"💦", "spray" },
-    { u"💧", "spray" }, { u"☕", "coffee" }, { u"🍺", "beer" }, { u"🍻", "beer" }, { u"🔥", "fire" },
+    { u"👊", "poke" },
+    { u"👎", "poke" },
+    { u"👋", "wave" },
+    { u"🤝", "highfive" },
+    { u"🙏", "highfive" },
+    { u"🤗", "hug" },
+    { u"🤚", "slap" },
+    { u"✋", "slap" },
+    { u"🩸", "slap" },
+    { u"💦", "spray" },
+    { u"💧", "spray" },
+    { u"☕", "coffee" },
+    { u"🍺", "beer" },
+    { u"🍻", "beer" },
+    { u"🔥", "fire" },
     { u"💶", "money" },
 };
 
@@ -91,7 +103,6 @@ bool isTypingNoise(const QString& text, bool notice)
     static const QString ctcpTyping = kCtcp + QStringLiteral("TYPING");
     return text.contains(ctcpTyping) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
 }
-
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)

@@ -80,10 +80,16 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
         }
         const QString letter(c);
         switch (c.unicode()) {
-        case u'o': case u'v': case u'h': case u'a': case u'q':
+        case u'o':
+        case u'v':
+        case u'h':
+        case u'a':
+        case u'q':
             // Membership letters this server does not rank still carry a
             // nick (or mask): skip it so later arguments stay aligned.
-        case u'b': case u'e': case u'I':
+        case u'b':
+        case u'e':
+        case u'I':
             take();
             continue;
         case u'k': {
@@ -107,7 +113,9 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
                 ch.setLimit(std::nullopt);
             }
             break;
-        case u'j': case u'f': case u'L':
+        case u'j':
+        case u'f':
+        case u'L':
             take();
             break;
         default:

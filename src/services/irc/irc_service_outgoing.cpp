@@ -271,9 +271,8 @@ void IRCService::waitForSendReady(std::function<void(bool)> result)
         return;
     }
     _time.singleShot(kSendPollMs, this, [this, deadline, result = std::move(result)]() mutable {
-        _poll(deadline, [this] { return _isReadyToSend(); }, [this, result = std::move(result)](bool) {
-            result(_isReadyToSend());
-        });
+        _poll(
+            deadline, [this] { return _isReadyToSend(); }, [this, result = std::move(result)](bool) { result(_isReadyToSend()); });
     });
 }
 
@@ -294,9 +293,10 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
             return;
         }
         _doJoinChannel(key);
-        _poll(_time.monotonicMs() + kSendWaitMs,
-              [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
-              std::move(result));
+        _poll(
+            _time.monotonicMs() + kSendWaitMs,
+            [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
+            std::move(result));
     });
 }
 
@@ -323,15 +323,16 @@ void IRCService::_awaitMessageEcho(const QString& key, const QString& text, std:
         return true;
     };
     auto answer = std::make_shared<bool>(false);
-    _poll(deadline, [check, answer] { return check(answer.get()); },
-          [this, key, text, answer, result = std::move(result)](bool settled) {
-              if (settled) {
-                  result(*answer);
-                  return;
-              }
-              _removePendingMatchingMessage(key, text);
-              result(false);
-          });
+    _poll(
+        deadline, [check, answer] { return check(answer.get()); },
+        [this, key, text, answer, result = std::move(result)](bool settled) {
+            if (settled) {
+                result(*answer);
+                return;
+            }
+            _removePendingMatchingMessage(key, text);
+            result(false);
+        });
 }
 
 void IRCService::_removePendingMatchingMessage(const QString& key, const QString& text)

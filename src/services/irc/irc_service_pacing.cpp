@@ -22,7 +22,8 @@ PacedSender& IRCService::_followUps()
             _pacedSender->clear();
             _namesAnsweredSinceJoin.clear();
             _topicAnsweredSinceJoin.clear();
-        }, this);
+        },
+                                this);
     }
     return *_pacedSender;
 }

@@ -63,7 +63,7 @@ void IRCService::_cancelDelayedSend(const QString& pendingId)
     timer->stop();
     // This may run inside the timer's own callback: let it finish before
     // the timer goes.
-    _time.singleShot(0, this, [timer] { });
+    _time.singleShot(0, this, [timer] {});
 }
 
 bool IRCService::confirmPendingMessage(const QString& target, const QString& text,

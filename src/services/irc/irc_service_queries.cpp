@@ -40,8 +40,29 @@ std::optional<qint64> secondsOrNone(const QString& text)
 
 // Numerics that carry operator-command output, and those that end it.
 constexpr char16_t const* kIRCOpOutputNumerics[] = {
-    u"364", u"371", u"372", u"373", u"374", u"375", u"213", u"214", u"215", u"216", u"217", u"218",
-    u"200", u"201", u"202", u"203", u"204", u"205", u"206", u"208", u"261", u"006", u"234",
+    u"364",
+    u"371",
+    u"372",
+    u"373",
+    u"374",
+    u"375",
+    u"213",
+    u"214",
+    u"215",
+    u"216",
+    u"217",
+    u"218",
+    u"200",
+    u"201",
+    u"202",
+    u"203",
+    u"204",
+    u"205",
+    u"206",
+    u"208",
+    u"261",
+    u"006",
+    u"234",
 };
 constexpr char16_t const* kIRCOpEndNumerics[] = { u"365", u"219", u"262", u"007", u"376", u"235" };
 
@@ -343,5 +364,5 @@ void IRCService::_releaseTimerLater(std::unique_ptr<Timer> timer)
     if (!timer)
         return;
     timer->stop();
-    _time.singleShot(0, nullptr, [held = std::shared_ptr<Timer>(std::move(timer))] { });
+    _time.singleShot(0, nullptr, [held = std::shared_ptr<Timer>(std::move(timer))] {});
 }

@@ -317,8 +317,7 @@ void IRCService::_applyReactionFromServer(const QString& conversation, const QSt
         return;
     set << nick;
     const IRCMessage::ReactionCounts counts = countReactions(users);
-    const IRCMessage copy = old.copyWith({ .messageId = old.messageId().value_or(messageId), .reactions = counts,
-                                           .reactionUsers = users });
+    const IRCMessage copy = old.copyWith({ .messageId = old.messageId().value_or(messageId), .reactions = counts, .reactionUsers = users });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // The avatar key of a nick: MD5 of the trimmed nick's UTF-8 bytes, lower-case
 // hex; empty for an empty nick.
 QString avatarHashOfNick(const QString& nick)

@@ -93,7 +93,7 @@ void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls
     _connectTimer->setSingleShot(true);
     _connectTimer->setCallback([this, host, port] {
         _finishConnect(AsyncError { AsyncError::Kind::Timeout,
-            QStringLiteral("Tiempo de conexión agotado con %1:%2").arg(host).arg(port), kConnectTimeoutMs });
+                                    QStringLiteral("Tiempo de conexión agotado con %1:%2").arg(host).arg(port), kConnectTimeoutMs });
     });
     _connectTimer->start(kConnectTimeoutMs);
 
@@ -132,7 +132,8 @@ void IRCSocketConnection::_finishConnect(std::optional<AsyncError> error)
         _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Bytes that came with the handshake are delivered once someone listens.
         if (_socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(this, [this] { if (_socket) _onReadyRead(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { if (_socket) _onReadyRead(); }, Qt::QueuedConnection);
     }
     done(error);
 }

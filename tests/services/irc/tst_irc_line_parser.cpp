@@ -75,20 +75,20 @@ void TestIrcLineParser::tags_data()
 
     QTest::newRow("no tag block") << ":n!u@h PRIVMSG #c :hi" << QStringList();
     QTest::newRow("typical") << "@time=2026-01-01T00:00:00.000Z;msgid=abc123 :n!u@h PRIVMSG #c :hi"
-                             << QStringList{ "time=2026-01-01T00:00:00.000Z", "msgid=abc123" };
+                             << QStringList { "time=2026-01-01T00:00:00.000Z", "msgid=abc123" };
     QTest::newRow("no value, empty value, value")
-        << "@a;b=;c=x :n!u@h PRIVMSG #c :hi" << QStringList{ "a", "b=", "c=x" };
-    QTest::newRow("all escapes") << R"(@k=a\:b\sc\\d\re :n P)" << QStringList{ R"(k=a;b c\de)" };
-    QTest::newRow("trailing backslash dropped") << R"(@k=x\ :n P)" << QStringList{ "k=x" };
-    QTest::newRow("unknown escapes give the character") << R"(@k=\q\n\x\;a :n P)" << QStringList{ "k=qx", "a" };
-    QTest::newRow("later item replaces earlier") << "@a=1;b=2;a=3 :n P" << QStringList{ "a=3", "b=2" };
-    QTest::newRow("valueless later item replaces value") << "@a=1;a :n P" << QStringList{ "a" };
-    QTest::newRow("empty items skipped") << "@;;a=1;; :n P" << QStringList{ "a=1" };
-    QTest::newRow("value keeps further =") << "@a=b=c :n P" << QStringList{ "a=b=c" };
+        << "@a;b=;c=x :n!u@h PRIVMSG #c :hi" << QStringList { "a", "b=", "c=x" };
+    QTest::newRow("all escapes") << R"(@k=a\:b\sc\\d\re :n P)" << QStringList { R"(k=a;b c\de)" };
+    QTest::newRow("trailing backslash dropped") << R"(@k=x\ :n P)" << QStringList { "k=x" };
+    QTest::newRow("unknown escapes give the character") << R"(@k=\q\n\x\;a :n P)" << QStringList { "k=qx", "a" };
+    QTest::newRow("later item replaces earlier") << "@a=1;b=2;a=3 :n P" << QStringList { "a=3", "b=2" };
+    QTest::newRow("valueless later item replaces value") << "@a=1;a :n P" << QStringList { "a" };
+    QTest::newRow("empty items skipped") << "@;;a=1;; :n P" << QStringList { "a=1" };
+    QTest::newRow("value keeps further =") << "@a=b=c :n P" << QStringList { "a=b=c" };
     QTest::newRow("empty block") << "@ :n P" << QStringList();
     QTest::newRow("client tags") << R"(@+draft/reply-msgid=ab\:c;+typing=active :n TAGMSG #c)"
-                                 << QStringList{ "+draft/reply-msgid=ab;c", "+typing=active" };
-    QTest::newRow("non-ASCII value") << QString::fromUtf8(R"(@k=ñ\s✓ :n P)") << QStringList{ QString::fromUtf8("k=ñ ✓") };
+                                 << QStringList { "+draft/reply-msgid=ab;c", "+typing=active" };
+    QTest::newRow("non-ASCII value") << QString::fromUtf8(R"(@k=ñ\s✓ :n P)") << QStringList { QString::fromUtf8("k=ñ ✓") };
 }
 
 void TestIrcLineParser::tags()
@@ -141,14 +141,22 @@ void TestIrcLineParser::unescapeTagValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "abc" << "abc";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("mixed") << R"(a\:b\sc\\d\re)" << R"(a;b c\de)";
-    QTest::newRow("trailing backslash") << R"(x\)" << "x";
-    QTest::newRow("lone backslash") << R"(\)" << "";
-    QTest::newRow("double backslash at end") << R"(x\\)" << R"(x\)";
-    QTest::newRow("line breaks vanish") << R"(a\r\nb)" << "ab";
-    QTest::newRow("unknown escape") << R"(\a\b)" << "ab";
+    QTest::newRow("plain") << "abc"
+                           << "abc";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("mixed") << R"(a\:b\sc\\d\re)"
+                           << R"(a;b c\de)";
+    QTest::newRow("trailing backslash") << R"(x\)"
+                                        << "x";
+    QTest::newRow("lone backslash") << R"(\)"
+                                    << "";
+    QTest::newRow("double backslash at end") << R"(x\\)"
+                                             << R"(x\)";
+    QTest::newRow("line breaks vanish") << R"(a\r\nb)"
+                                        << "ab";
+    QTest::newRow("unknown escape") << R"(\a\b)"
+                                    << "ab";
 }
 
 void TestIrcLineParser::unescapeTagValue()
@@ -176,16 +184,56 @@ void TestIrcLineParser::prefix_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("host");
 
-    QTest::newRow("full") << ":nick!user@host.example PRIVMSG #c :hi" << "nick!user@host.example" << "nick" << "user" << "host.example";
-    QTest::newRow("second @ ends host") << ":n!u@h@x PRIVMSG #c :hi" << "n!u@h@x" << "n" << "u" << "h";
-    QTest::newRow("server name") << ":irc.orbelnet.example NOTICE * :hi" << "irc.orbelnet.example" << "irc.orbelnet.example" << "<none>" << "<none>";
-    QTest::newRow("nick@host keeps whole nick") << ":n@h PRIVMSG #c :hi" << "n@h" << "n@h" << "<none>" << "h";
-    QTest::newRow("empty user") << ":n!@h PRIVMSG #c :hi" << "n!@h" << "n" << "" << "h";
-    QTest::newRow("bang without host") << ":n!u PRIVMSG #c :hi" << "n!u" << "n" << "u" << "<none>";
-    QTest::newRow("empty host") << ":n!u@ PRIVMSG #c :hi" << "n!u@" << "n" << "u" << "";
-    QTest::newRow("IPv6 host") << ":n!~u@2001:db8::1 PRIVMSG #c :hi" << "n!~u@2001:db8::1" << "n" << "~u" << "2001:db8::1";
-    QTest::newRow("empty prefix") << ": PRIVMSG #c :hi" << "" << "" << "<none>" << "<none>";
-    QTest::newRow("after tags") << "@a=1 :n!u@h PRIVMSG #c :hi" << "n!u@h" << "n" << "u" << "h";
+    QTest::newRow("full") << ":nick!user@host.example PRIVMSG #c :hi"
+                          << "nick!user@host.example"
+                          << "nick"
+                          << "user"
+                          << "host.example";
+    QTest::newRow("second @ ends host") << ":n!u@h@x PRIVMSG #c :hi"
+                                        << "n!u@h@x"
+                                        << "n"
+                                        << "u"
+                                        << "h";
+    QTest::newRow("server name") << ":irc.orbelnet.example NOTICE * :hi"
+                                 << "irc.orbelnet.example"
+                                 << "irc.orbelnet.example"
+                                 << "<none>"
+                                 << "<none>";
+    QTest::newRow("nick@host keeps whole nick") << ":n@h PRIVMSG #c :hi"
+                                                << "n@h"
+                                                << "n@h"
+                                                << "<none>"
+                                                << "h";
+    QTest::newRow("empty user") << ":n!@h PRIVMSG #c :hi"
+                                << "n!@h"
+                                << "n"
+                                << ""
+                                << "h";
+    QTest::newRow("bang without host") << ":n!u PRIVMSG #c :hi"
+                                       << "n!u"
+                                       << "n"
+                                       << "u"
+                                       << "<none>";
+    QTest::newRow("empty host") << ":n!u@ PRIVMSG #c :hi"
+                                << "n!u@"
+                                << "n"
+                                << "u"
+                                << "";
+    QTest::newRow("IPv6 host") << ":n!~u@2001:db8::1 PRIVMSG #c :hi"
+                               << "n!~u@2001:db8::1"
+                               << "n"
+                               << "~u"
+                               << "2001:db8::1";
+    QTest::newRow("empty prefix") << ": PRIVMSG #c :hi"
+                                  << ""
+                                  << ""
+                                  << "<none>"
+                                  << "<none>";
+    QTest::newRow("after tags") << "@a=1 :n!u@h PRIVMSG #c :hi"
+                                << "n!u@h"
+                                << "n"
+                                << "u"
+                                << "h";
     QTest::newRow("non-ASCII") << QString::fromUtf8(":ñandú!ü@höst PRIVMSG #c :hi") << QString::fromUtf8("ñandú!ü@höst")
                                << QString::fromUtf8("ñandú") << QString::fromUtf8("ü") << QString::fromUtf8("höst");
 }
@@ -214,23 +262,47 @@ void TestIrcLineParser::params_data()
     QTest::addColumn<QString>("trailing");
     QTest::addColumn<QString>("afterTarget");
 
-    QTest::newRow("numeric without params") << ":srv 001" << "001" << QStringList() << "<none>" << "<none>";
+    QTest::newRow("numeric without params") << ":srv 001"
+                                            << "001" << QStringList() << "<none>"
+                                            << "<none>";
     QTest::newRow("trailing split into words")
-        << ":n!u@h PRIVMSG #c :hello there" << "PRIVMSG" << QStringList{ "#c", ":hello", "there" } << "hello there" << "hello there";
-    QTest::newRow("middle params only") << ":n MODE #c +o bob" << "MODE" << QStringList{ "#c", "+o", "bob" } << "<none>" << "<none>";
+        << ":n!u@h PRIVMSG #c :hello there"
+        << "PRIVMSG" << QStringList { "#c", ":hello", "there" } << "hello there"
+        << "hello there";
+    QTest::newRow("middle params only") << ":n MODE #c +o bob"
+                                        << "MODE" << QStringList { "#c", "+o", "bob" } << "<none>"
+                                        << "<none>";
     QTest::newRow("consecutive blanks give empty words")
-        << ":n PRIVMSG #c  :a  b" << "PRIVMSG" << QStringList{ "#c", "", ":a", "", "b" } << "a  b" << "a  b";
-    QTest::newRow("lone colon trailing") << ":n PRIVMSG #c :" << "PRIVMSG" << QStringList{ "#c", ":" } << "" << "";
-    QTest::newRow("trailing keeps inner colons") << ":n PRIVMSG #c ::-) x" << "PRIVMSG" << QStringList{ "#c", "::-)", "x" } << ":-) x" << ":-) x";
-    QTest::newRow("trailing blank gives empty word") << ":srv 001 " << "001" << QStringList{ "" } << "<none>" << "<none>";
+        << ":n PRIVMSG #c  :a  b"
+        << "PRIVMSG" << QStringList { "#c", "", ":a", "", "b" } << "a  b"
+        << "a  b";
+    QTest::newRow("lone colon trailing") << ":n PRIVMSG #c :"
+                                         << "PRIVMSG" << QStringList { "#c", ":" } << ""
+                                         << "";
+    QTest::newRow("trailing keeps inner colons") << ":n PRIVMSG #c ::-) x"
+                                                 << "PRIVMSG" << QStringList { "#c", "::-)", "x" } << ":-) x"
+                                                 << ":-) x";
+    QTest::newRow("trailing blank gives empty word") << ":srv 001 "
+                                                     << "001" << QStringList { "" } << "<none>"
+                                                     << "<none>";
     QTest::newRow("text after target is trimmed")
-        << ":n PRIVMSG #c :  hi  " << "PRIVMSG" << QStringList{ "#c", ":", "", "hi", "", "" } << "  hi  " << "hi";
+        << ":n PRIVMSG #c :  hi  "
+        << "PRIVMSG" << QStringList { "#c", ":", "", "hi", "", "" } << "  hi  "
+        << "hi";
     QTest::newRow("text after target without blank before colon")
-        << ":n PRIVMSG #c x:y" << "PRIVMSG" << QStringList{ "#c", "x:y" } << "<none>" << "y";
+        << ":n PRIVMSG #c x:y"
+        << "PRIVMSG" << QStringList { "#c", "x:y" } << "<none>"
+        << "y";
     QTest::newRow("command word and target inside the prefix")
-        << ":PRIVMSG!#c@2001:db8::1 PRIVMSG #c :hi" << "PRIVMSG" << QStringList{ "#c", ":hi" } << "hi" << "hi";
-    QTest::newRow("command is case-sensitive") << ":n privmsg #c :x" << "privmsg" << QStringList{ "#c", ":x" } << "x" << "x";
-    QTest::newRow("tagged") << "@msgid=1 :srv 353 me = #c :a b" << "353" << QStringList{ "me", "=", "#c", ":a", "b" } << "a b" << "a b";
+        << ":PRIVMSG!#c@2001:db8::1 PRIVMSG #c :hi"
+        << "PRIVMSG" << QStringList { "#c", ":hi" } << "hi"
+        << "hi";
+    QTest::newRow("command is case-sensitive") << ":n privmsg #c :x"
+                                               << "privmsg" << QStringList { "#c", ":x" } << "x"
+                                               << "x";
+    QTest::newRow("tagged") << "@msgid=1 :srv 353 me = #c :a b"
+                            << "353" << QStringList { "me", "=", "#c", ":a", "b" } << "a b"
+                            << "a b";
 }
 
 void TestIrcLineParser::params()
@@ -286,19 +358,30 @@ void TestIrcLineParser::oddLines_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("prefix");
 
-    QTest::newRow("empty") << QByteArray() << Status::Empty << "" << "";
-    QTest::newRow("tags without blank") << QByteArray("@a=1") << Status::UnterminatedTags << "" << "";
-    QTest::newRow("only tags") << QByteArray("@a=1 ") << Status::MissingPrefix << "" << "";
+    QTest::newRow("empty") << QByteArray() << Status::Empty << ""
+                           << "";
+    QTest::newRow("tags without blank") << QByteArray("@a=1") << Status::UnterminatedTags << ""
+                                        << "";
+    QTest::newRow("only tags") << QByteArray("@a=1 ") << Status::MissingPrefix << ""
+                               << "";
     QTest::newRow("no prefix") << QByteArray("NOTICE AUTH :*** Looking up your hostname") << Status::MissingPrefix
-                               << "NOTICE AUTH :*** Looking up your hostname" << "";
-    QTest::newRow("leading blank") << QByteArray(" :srv 001 me") << Status::MissingPrefix << " :srv 001 me" << "";
-    QTest::newRow("only prefix") << QByteArray(":srv") << Status::MissingCommand << ":srv" << "srv";
-    QTest::newRow("only colon") << QByteArray(":") << Status::MissingCommand << ":" << "";
-    QTest::newRow("prefix and blank") << QByteArray(":srv ") << Status::MissingCommand << ":srv " << "srv";
+                               << "NOTICE AUTH :*** Looking up your hostname"
+                               << "";
+    QTest::newRow("leading blank") << QByteArray(" :srv 001 me") << Status::MissingPrefix << " :srv 001 me"
+                                   << "";
+    QTest::newRow("only prefix") << QByteArray(":srv") << Status::MissingCommand << ":srv"
+                                 << "srv";
+    QTest::newRow("only colon") << QByteArray(":") << Status::MissingCommand << ":"
+                                << "";
+    QTest::newRow("prefix and blank") << QByteArray(":srv ") << Status::MissingCommand << ":srv "
+                                      << "srv";
     QTest::newRow("two blanks before command") << QByteArray(":srv  PRIVMSG #c :x") << Status::MissingCommand
-                                               << ":srv  PRIVMSG #c :x" << "srv";
-    QTest::newRow("tags then only prefix") << QByteArray("@a :srv") << Status::MissingCommand << ":srv" << "srv";
-    QTest::newRow("ok") << QByteArray("@a=1 :srv 001") << Status::Ok << ":srv 001" << "srv";
+                                               << ":srv  PRIVMSG #c :x"
+                                               << "srv";
+    QTest::newRow("tags then only prefix") << QByteArray("@a :srv") << Status::MissingCommand << ":srv"
+                                           << "srv";
+    QTest::newRow("ok") << QByteArray("@a=1 :srv 001") << Status::Ok << ":srv 001"
+                        << "srv";
 }
 
 void TestIrcLineParser::oddLines()
@@ -330,22 +413,38 @@ void TestIrcLineParser::pingPong_data()
     QTest::addColumn<bool>("pong");
     QTest::addColumn<QString>("token");
 
-    QTest::newRow("bare PING") << "PING" << "PONG " << false << "<none>";
-    QTest::newRow("PING with token") << "PING :abc" << "PONG :abc" << false << "<none>";
-    QTest::newRow("PING server") << "PING :srv1" << "PONG :srv1" << false << "<none>";
-    QTest::newRow("PING token trimmed") << "PING  srv1  " << "PONG srv1" << false << "<none>";
-    QTest::newRow("PING with prefix not answered") << ":srv PING :x" << "<none>" << false << "<none>";
-    QTest::newRow("PING with tags not answered") << "@t=1 PING :x" << "<none>" << false << "<none>";
-    QTest::newRow("PONG from server") << ":srv PONG srv :123" << "<none>" << true << "123";
-    QTest::newRow("PONG colon only") << ":srv PONG :123" << "<none>" << true << "123";
-    QTest::newRow("PONG without prefix") << "PONG :123" << "<none>" << true << "123";
-    QTest::newRow("PONG last word") << "PONG srv 123" << "<none>" << true << "123";
-    QTest::newRow("PONG token trimmed") << ":srv PONG srv : 123 " << "<none>" << true << "123";
-    QTest::newRow("PONG alone") << "PONG" << "<none>" << true << "<none>";
-    QTest::newRow("PONG after tags") << "@time=x :srv PONG srv :123" << "<none>" << true << "123";
-    QTest::newRow("PONG inside chat text") << ":n!u@h PRIVMSG #c :a PONG b" << "<none>" << false << "<none>";
-    QTest::newRow("PONG as chat text") << ":n!u@h PRIVMSG #c :PONG :123" << "<none>" << false << "<none>";
-    QTest::newRow("pong is case-sensitive") << ":srv pong :123" << "<none>" << false << "<none>";
+    QTest::newRow("bare PING") << "PING"
+                               << "PONG " << false << "<none>";
+    QTest::newRow("PING with token") << "PING :abc"
+                                     << "PONG :abc" << false << "<none>";
+    QTest::newRow("PING server") << "PING :srv1"
+                                 << "PONG :srv1" << false << "<none>";
+    QTest::newRow("PING token trimmed") << "PING  srv1  "
+                                        << "PONG srv1" << false << "<none>";
+    QTest::newRow("PING with prefix not answered") << ":srv PING :x"
+                                                   << "<none>" << false << "<none>";
+    QTest::newRow("PING with tags not answered") << "@t=1 PING :x"
+                                                 << "<none>" << false << "<none>";
+    QTest::newRow("PONG from server") << ":srv PONG srv :123"
+                                      << "<none>" << true << "123";
+    QTest::newRow("PONG colon only") << ":srv PONG :123"
+                                     << "<none>" << true << "123";
+    QTest::newRow("PONG without prefix") << "PONG :123"
+                                         << "<none>" << true << "123";
+    QTest::newRow("PONG last word") << "PONG srv 123"
+                                    << "<none>" << true << "123";
+    QTest::newRow("PONG token trimmed") << ":srv PONG srv : 123 "
+                                        << "<none>" << true << "123";
+    QTest::newRow("PONG alone") << "PONG"
+                                << "<none>" << true << "<none>";
+    QTest::newRow("PONG after tags") << "@time=x :srv PONG srv :123"
+                                     << "<none>" << true << "123";
+    QTest::newRow("PONG inside chat text") << ":n!u@h PRIVMSG #c :a PONG b"
+                                           << "<none>" << false << "<none>";
+    QTest::newRow("PONG as chat text") << ":n!u@h PRIVMSG #c :PONG :123"
+                                       << "<none>" << false << "<none>";
+    QTest::newRow("pong is case-sensitive") << ":srv pong :123"
+                                            << "<none>" << false << "<none>";
 }
 
 void TestIrcLineParser::pingPong()
@@ -414,18 +513,18 @@ void TestIrcLineParser::splitter_data()
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<qsizetype>("pending");
 
-    QTest::newRow("three lines in one chunk") << QList<QByteArray>{ "a\r\nb\r\nc\r\n" } << QList<QByteArray>{ "a", "b", "c" } << qsizetype(0);
-    QTest::newRow("bare LF ends no line") << QList<QByteArray>{ "a\nb\r\n" } << QList<QByteArray>{ "a\nb" } << qsizetype(0);
-    QTest::newRow("line over two chunks") << QList<QByteArray>{ ":srv 00", "1 me\r\n" } << QList<QByteArray>{ ":srv 001 me" } << qsizetype(0);
-    QTest::newRow("CR and LF in separate chunks") << QList<QByteArray>{ "abc\r", "\ndef\r\n" } << QList<QByteArray>{ "abc", "def" } << qsizetype(0);
-    QTest::newRow("remainder kept") << QList<QByteArray>{ "a\r\npart" } << QList<QByteArray>{ "a" } << qsizetype(4);
-    QTest::newRow("remainder completed later") << QList<QByteArray>{ "a\r\npa", "rt", "\r\n" } << QList<QByteArray>{ "a", "part" } << qsizetype(0);
-    QTest::newRow("multi-byte character split") << QList<QByteArray>{ "x\xE2\x9C", "\x93y\r\n" } << QList<QByteArray>{ "x\xE2\x9C\x93y" } << qsizetype(0);
-    QTest::newRow("empty lines") << QList<QByteArray>{ "\r\n\r\n" } << QList<QByteArray>{ "", "" } << qsizetype(0);
-    QTest::newRow("inner CR kept") << QList<QByteArray>{ "a\rb\r\n" } << QList<QByteArray>{ "a\rb" } << qsizetype(0);
-    QTest::newRow("only one CR stripped") << QList<QByteArray>{ "a\r\r\n" } << QList<QByteArray>{ "a\r" } << qsizetype(0);
-    QTest::newRow("text after the last CR LF waits") << QList<QByteArray>{ "a\r\nb\n" } << QList<QByteArray>{ "a" } << qsizetype(2);
-    QTest::newRow("byte by byte") << QList<QByteArray>{ "P", "I", "N", "G", "\r", "\n", "x" } << QList<QByteArray>{ "PING" } << qsizetype(1);
+    QTest::newRow("three lines in one chunk") << QList<QByteArray> { "a\r\nb\r\nc\r\n" } << QList<QByteArray> { "a", "b", "c" } << qsizetype(0);
+    QTest::newRow("bare LF ends no line") << QList<QByteArray> { "a\nb\r\n" } << QList<QByteArray> { "a\nb" } << qsizetype(0);
+    QTest::newRow("line over two chunks") << QList<QByteArray> { ":srv 00", "1 me\r\n" } << QList<QByteArray> { ":srv 001 me" } << qsizetype(0);
+    QTest::newRow("CR and LF in separate chunks") << QList<QByteArray> { "abc\r", "\ndef\r\n" } << QList<QByteArray> { "abc", "def" } << qsizetype(0);
+    QTest::newRow("remainder kept") << QList<QByteArray> { "a\r\npart" } << QList<QByteArray> { "a" } << qsizetype(4);
+    QTest::newRow("remainder completed later") << QList<QByteArray> { "a\r\npa", "rt", "\r\n" } << QList<QByteArray> { "a", "part" } << qsizetype(0);
+    QTest::newRow("multi-byte character split") << QList<QByteArray> { "x\xE2\x9C", "\x93y\r\n" } << QList<QByteArray> { "x\xE2\x9C\x93y" } << qsizetype(0);
+    QTest::newRow("empty lines") << QList<QByteArray> { "\r\n\r\n" } << QList<QByteArray> { "", "" } << qsizetype(0);
+    QTest::newRow("inner CR kept") << QList<QByteArray> { "a\rb\r\n" } << QList<QByteArray> { "a\rb" } << qsizetype(0);
+    QTest::newRow("only one CR stripped") << QList<QByteArray> { "a\r\r\n" } << QList<QByteArray> { "a\r" } << qsizetype(0);
+    QTest::newRow("text after the last CR LF waits") << QList<QByteArray> { "a\r\nb\n" } << QList<QByteArray> { "a" } << qsizetype(2);
+    QTest::newRow("byte by byte") << QList<QByteArray> { "P", "I", "N", "G", "\r", "\n", "x" } << QList<QByteArray> { "PING" } << qsizetype(1);
 }
 
 void TestIrcLineParser::splitter()
@@ -452,17 +551,17 @@ void TestIrcLineParser::splitterDropsOverlongLines_data()
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<qint64>("dropped");
 
-    QTest::newRow("exactly the limit is kept") << QList<QByteArray>{ QByteArray(max, 'x') + "\r\nok\r\n" }
-                                               << QList<QByteArray>{ QByteArray(max, 'x'), "ok" } << qint64(0);
-    QTest::newRow("terminated, one byte over") << QList<QByteArray>{ QByteArray(max + 1, 'x') + "\r\nok\r\n" }
-                                               << QList<QByteArray>{ "ok" } << qint64(1);
+    QTest::newRow("exactly the limit is kept") << QList<QByteArray> { QByteArray(max, 'x') + "\r\nok\r\n" }
+                                               << QList<QByteArray> { QByteArray(max, 'x'), "ok" } << qint64(0);
+    QTest::newRow("terminated, one byte over") << QList<QByteArray> { QByteArray(max + 1, 'x') + "\r\nok\r\n" }
+                                               << QList<QByteArray> { "ok" } << qint64(1);
     QTest::newRow("unterminated, then its end arrives")
-        << QList<QByteArray>{ "before\r\n" + QByteArray(max + 1, 'x'), "yyy", "tail\r\nnext\r\n" }
-        << QList<QByteArray>{ "before", "next" } << qint64(1);
+        << QList<QByteArray> { "before\r\n" + QByteArray(max + 1, 'x'), "yyy", "tail\r\nnext\r\n" }
+        << QList<QByteArray> { "before", "next" } << qint64(1);
     QTest::newRow("end of the long line in the same chunk as more")
-        << QList<QByteArray>{ QByteArray(max + 10, 'x') + "\r", "\nnext\r\n" } << QList<QByteArray>{ "next" } << qint64(1);
-    QTest::newRow("two long lines") << QList<QByteArray>{ QByteArray(max + 1, 'x'), "\r\n", QByteArray(max + 1, 'y') + "\r\nz\r\n" }
-                                    << QList<QByteArray>{ "z" } << qint64(2);
+        << QList<QByteArray> { QByteArray(max + 10, 'x') + "\r", "\nnext\r\n" } << QList<QByteArray> { "next" } << qint64(1);
+    QTest::newRow("two long lines") << QList<QByteArray> { QByteArray(max + 1, 'x'), "\r\n", QByteArray(max + 1, 'y') + "\r\nz\r\n" }
+                                    << QList<QByteArray> { "z" } << qint64(2);
 }
 
 void TestIrcLineParser::splitterDropsOverlongLines()
@@ -493,7 +592,7 @@ void TestIrcLineParser::splitterStaysBoundedOnEndlessLine()
     }
     QCOMPARE(s.droppedLines(), qint64(1));
     s.append("end\r\n:srv 001 me\r\n");
-    QCOMPARE(drain(s), QList<QByteArray>{ ":srv 001 me" });
+    QCOMPARE(drain(s), QList<QByteArray> { ":srv 001 me" });
 }
 
 void TestIrcLineParser::splitterReset()
@@ -503,13 +602,13 @@ void TestIrcLineParser::splitterReset()
     QCOMPARE(s.pendingBytes(), qsizetype(9));
     s.reset();
     s.append("ne\r\nwhole\r\n");
-    QCOMPARE(drain(s), (QList<QByteArray>{ "ne", "whole" }));
+    QCOMPARE(drain(s), (QList<QByteArray> { "ne", "whole" }));
 
     s.append(QByteArray(IrcLineSplitter::kMaxLineBytes + 1, 'x'));
     QVERIFY(drain(s).isEmpty());
     s.reset(); // also ends the skipping of the long line
     s.append("fresh\r\n");
-    QCOMPARE(drain(s), QList<QByteArray>{ "fresh" });
+    QCOMPARE(drain(s), QList<QByteArray> { "fresh" });
     QCOMPARE(s.droppedLines(), qint64(0));
 }
 

@@ -107,11 +107,13 @@ private slots:
     {
         Recorder r;
         std::unique_ptr<PacedSender> sender;
-        sender = std::make_unique<PacedSender>(r.clock, [&](const QString& l) {
-            r.lines << l;
-            if (l == QLatin1String("WHO #b"))
-                sender->clear(); // the link went down while sending
-        }, 1, 500);
+        sender = std::make_unique<PacedSender>(
+            r.clock, [&](const QString& l) {
+                r.lines << l;
+                if (l == QLatin1String("WHO #b"))
+                    sender->clear(); // the link went down while sending
+            },
+            1, 500);
         for (const char* l : { "WHO #a", "WHO #b", "WHO #c" })
             sender->enqueue(QString::fromLatin1(l));
         r.clock.advance(5000);
@@ -123,9 +125,9 @@ private slots:
         Recorder r;
         PacedSender sender(r.clock, r.send(), 1, 500);
         bool namesAnswered = false;
-        sender.enqueue("WHO #x");                                      // sent at once
-        sender.enqueue("NAMES #x", [&] { return !namesAnswered; });   // waits
-        sender.enqueue("NAMES #x", [&] { return !namesAnswered; });   // already waiting
+        sender.enqueue("WHO #x");                                   // sent at once
+        sender.enqueue("NAMES #x", [&] { return !namesAnswered; }); // waits
+        sender.enqueue("NAMES #x", [&] { return !namesAnswered; }); // already waiting
         sender.enqueue("TOPIC #x");
         QCOMPARE(sender.queuedLines(), (QStringList { "NAMES #x", "TOPIC #x" }));
         namesAnswered = true;

@@ -19,7 +19,10 @@ struct Client {
     QStringList raw;
     std::optional<std::optional<AsyncError>> registered;
 
-    Client() { engine.addDebugLogListener([this](const QString& l) { raw << l; }); }
+    Client()
+    {
+        engine.addDebugLogListener([this](const QString& l) { raw << l; });
+    }
 
     void start(const InspircdFixture& ircd, const QString& nick)
     {
@@ -81,7 +84,8 @@ private slots:
         b.engine.joinChannel("#prueba");
         QVERIFY(QTest::qWaitFor([&] {
             return a.raw.filter(" JOIN ").size() && b.raw.filter(":Beto!").filter(" JOIN ").size();
-        }, 5000));
+        },
+                                5000));
         a.tick(IRCService::kJoinConfirmFallbackMs);
         b.tick(IRCService::kJoinConfirmFallbackMs);
         QVERIFY(a.engine.conversations().isJoined("#prueba"));
@@ -162,7 +166,8 @@ private slots:
         b.engine.joinChannel("#efimero");
         QVERIFY(QTest::qWaitFor([&] {
             return a.engine.conversations().isJoined("#efimero") && b.engine.conversations().isJoined("#efimero");
-        }, 5000));
+        },
+                                5000));
         QVERIFY(a.engine.sendMessage("#efimero", "me voy en un minuto"));
         QVERIFY(QTest::qWaitFor([&] { return !b.privmsgTextsFrom("Tere", "#efimero").isEmpty(); }, 5000));
         const IRCChannel* ch = b.engine.channel("#efimero");

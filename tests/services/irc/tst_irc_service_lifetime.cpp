@@ -66,7 +66,10 @@ struct Life : EngineHarness {
         return QTest::qWaitFor([this] { return connectResult.has_value(); }, 5000) && !connectResult->has_value();
     }
 
-    bool registered() { return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000); }
+    bool registered()
+    {
+        return QTest::qWaitFor([this] { return engine->isRegistered(); }, 5000);
+    }
 
     // Moves the clock with a server that answers the lag pings, waiting for
     // each answer before moving on, so the heartbeat sees a live server.
@@ -241,7 +244,10 @@ private slots:
         int status = 200;
         http.route("GET", IRCService::kAvatarCheckPath, [&](const FakeHttpServer::Request&) {
             const QByteArray body = QStringLiteral(R"({"avatars":{"%1":{"png":%2},"%3":{"png":7}}})")
-                                        .arg(avatarHash("Beto")).arg(version).arg(avatarHash("Carla")).toUtf8();
+                                        .arg(avatarHash("Beto"))
+                                        .arg(version)
+                                        .arg(avatarHash("Carla"))
+                                        .toUtf8();
             return FakeHttpServer::Response::json(body, status);
         });
 
@@ -472,8 +478,13 @@ private slots:
         QVERIFY(h.server.waitForLine(identify, 5000, 0, 1));
 
         // 3.2 s, 3.65 s and 4.1 s after the registration, in session order.
-        const struct { qint64 at; QString line; } joins[] = {
-            { 3200, "JOIN #uno" }, { 3650, "JOIN #dos" }, { 4100, "JOIN #tres" },
+        const struct {
+            qint64 at;
+            QString line;
+        } joins[] = {
+            { 3200, "JOIN #uno" },
+            { 3650, "JOIN #dos" },
+            { 4100, "JOIN #tres" },
         };
         qint64 now = 2500;
         for (const auto& j : joins) {
@@ -603,8 +614,7 @@ private slots:
         QVERIFY(!h.engine->sendMe("bob", "perdido"));
         QCOMPARE(h.messages.size(), shown);
         const IRCChannel* bob = h.engine->channel("bob");
-        QVERIFY(!bob || std::none_of(bob->messages().cbegin(), bob->messages().cend(),
-                                     [](const IRCMessage& m) { return m.message() == "perdido"; }));
+        QVERIFY(!bob || std::none_of(bob->messages().cbegin(), bob->messages().cend(), [](const IRCMessage& m) { return m.message() == "perdido"; }));
         for (const IRCMessage& m : std::as_const(h.messages))
             QVERIFY(!m.message().contains("medio"));
 
@@ -734,7 +744,8 @@ private slots:
         engine.joinChannel("#Prueba");
         auto joinedPrueba = [&] {
             return !raw.filter(QRegularExpression(QStringLiteral("^(@\\S+ )?:Ana!\\S+ JOIN :?#prueba"),
-                                                  QRegularExpression::CaseInsensitiveOption)).isEmpty();
+                                                  QRegularExpression::CaseInsensitiveOption))
+                        .isEmpty();
         };
         QVERIFY(QTest::qWaitFor(joinedPrueba, 5000));
 

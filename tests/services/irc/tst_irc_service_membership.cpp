@@ -167,7 +167,8 @@ private slots:
             << "@+ana!a@h.example bob!b@2001:db8::1 Yo!y@me.example"
             << QStringList({ "Yo", "ana", "bob" }) << Prefixes({ { "ana", "@+" }, { "bob", "" } })
             << Prefixes({ { "ana", "h.example" }, { "bob", "2001:db8::1" }, { "Yo", "me.example" } });
-        QTest::newRow("server prefix model") << QStringList() << "PREFIX=(Yov)!@+" << "!ana @+bob ~carl %dan"
+        QTest::newRow("server prefix model") << QStringList() << "PREFIX=(Yov)!@+"
+                                             << "!ana @+bob ~carl %dan"
                                              << QStringList({ "Yo", "ana", "bob" })
                                              << Prefixes({ { "ana", "!" }, { "bob", "@+" } }) << Prefixes();
         QTest::newRow("every nick character") << QStringList() << QString()
@@ -240,15 +241,24 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<Prefixes>("prefixes");
 
-        QTest::newRow("+o-v") << QString() << "ana +bob" << "+o-v ana bob" << Prefixes({ { "ana", "@" }, { "bob", "" } });
-        QTest::newRow("-o keeps voice") << QString() << "@+bob" << "-o bob" << Prefixes({ { "bob", "+" } });
-        QTest::newRow("-v of a non-voiced op") << QString() << "@bob" << "-v bob" << Prefixes({ { "bob", "@" } });
-        QTest::newRow("+o adds to voice") << QString() << "+bob" << "+o :Bob" << Prefixes({ { "bob", "@+" } });
-        QTest::newRow("+bo mask then nick") << QString() << "ana" << "+bo *!*@x ana" << Prefixes({ { "ana", "@" } });
-        QTest::newRow("+kl then nick") << QString() << "ana" << "+klo secreto 10 ana" << Prefixes({ { "ana", "@" } });
+        QTest::newRow("+o-v") << QString() << "ana +bob"
+                              << "+o-v ana bob" << Prefixes({ { "ana", "@" }, { "bob", "" } });
+        QTest::newRow("-o keeps voice") << QString() << "@+bob"
+                                        << "-o bob" << Prefixes({ { "bob", "+" } });
+        QTest::newRow("-v of a non-voiced op") << QString() << "@bob"
+                                               << "-v bob" << Prefixes({ { "bob", "@" } });
+        QTest::newRow("+o adds to voice") << QString() << "+bob"
+                                          << "+o :Bob" << Prefixes({ { "bob", "@+" } });
+        QTest::newRow("+bo mask then nick") << QString() << "ana"
+                                            << "+bo *!*@x ana" << Prefixes({ { "ana", "@" } });
+        QTest::newRow("+kl then nick") << QString() << "ana"
+                                       << "+klo secreto 10 ana" << Prefixes({ { "ana", "@" } });
         QTest::newRow("unranked letter keeps arguments aligned")
-            << "PREFIX=(ov)@+" << "ana bob" << "+hv ana bob" << Prefixes({ { "ana", "" }, { "bob", "+" } });
-        QTest::newRow("unknown nick") << QString() << "ana" << "+o nadie" << Prefixes({ { "ana", "" } });
+            << "PREFIX=(ov)@+"
+            << "ana bob"
+            << "+hv ana bob" << Prefixes({ { "ana", "" }, { "bob", "+" } });
+        QTest::newRow("unknown nick") << QString() << "ana"
+                                      << "+o nadie" << Prefixes({ { "ana", "" } });
     }
 
     void modeLines()
@@ -274,29 +284,59 @@ private slots:
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("limit"); // -1: none
+        QTest::addColumn<int>("limit");           // -1: none
         QTest::addColumn<QStringList>("members"); // whose prefixes changed
         QTest::addColumn<bool>("modesChanged");   // anything but prefixes
 
         const QStringList none;
-        QTest::newRow("+k stores the key") << "" << "+k" << QStringList({ "secreto" }) << true << "+k" << "secreto" << -1 << none << true;
-        QTest::newRow("-k clears it") << "+k" << "-k" << QStringList({ "secreto" }) << true << "" << "" << -1 << none << true;
-        QTest::newRow("-k without argument clears it") << "+k" << "-k" << QStringList() << true << "" << "" << -1 << none << true;
-        QTest::newRow("+l stores the limit") << "" << "+l" << QStringList({ ":25" }) << true << "+l" << "" << 25 << none << true;
-        QTest::newRow("+l not a number") << "" << "+l" << QStringList({ "mucho" }) << true << "+l" << "" << -1 << none << true;
-        QTest::newRow("-l takes no argument") << "+lt" << "-lk" << QStringList({ "x" }) << true << "+t" << "" << -1 << none << true;
-        QTest::newRow("+j +f +L take one each") << "" << "+jfLs" << QStringList({ "3:5", "x", "#f" }) << true << "+Lfjs" << "" << -1 << none << true;
-        QTest::newRow("flags already set") << "+nt" << "+nt" << QStringList() << false << "+nt" << "" << -1 << none << false;
-        QTest::newRow("-n when set") << "+nt" << "-n" << QStringList() << true << "+t" << "" << -1 << none << true;
-        QTest::newRow("+o without argument") << "" << "+o" << QStringList() << false << "" << "" << -1 << none << false;
-        QTest::newRow("ban list entries change nothing") << "" << "+b-e" << QStringList({ "*!*@a", "*!*@b" }) << false << "" << "" << -1 << none << false;
+        QTest::newRow("+k stores the key") << ""
+                                           << "+k" << QStringList({ "secreto" }) << true << "+k"
+                                           << "secreto" << -1 << none << true;
+        QTest::newRow("-k clears it") << "+k"
+                                      << "-k" << QStringList({ "secreto" }) << true << ""
+                                      << "" << -1 << none << true;
+        QTest::newRow("-k without argument clears it") << "+k"
+                                                       << "-k" << QStringList() << true << ""
+                                                       << "" << -1 << none << true;
+        QTest::newRow("+l stores the limit") << ""
+                                             << "+l" << QStringList({ ":25" }) << true << "+l"
+                                             << "" << 25 << none << true;
+        QTest::newRow("+l not a number") << ""
+                                         << "+l" << QStringList({ "mucho" }) << true << "+l"
+                                         << "" << -1 << none << true;
+        QTest::newRow("-l takes no argument") << "+lt"
+                                              << "-lk" << QStringList({ "x" }) << true << "+t"
+                                              << "" << -1 << none << true;
+        QTest::newRow("+j +f +L take one each") << ""
+                                                << "+jfLs" << QStringList({ "3:5", "x", "#f" }) << true << "+Lfjs"
+                                                << "" << -1 << none << true;
+        QTest::newRow("flags already set") << "+nt"
+                                           << "+nt" << QStringList() << false << "+nt"
+                                           << "" << -1 << none << false;
+        QTest::newRow("-n when set") << "+nt"
+                                     << "-n" << QStringList() << true << "+t"
+                                     << "" << -1 << none << true;
+        QTest::newRow("+o without argument") << ""
+                                             << "+o" << QStringList() << false << ""
+                                             << "" << -1 << none << false;
+        QTest::newRow("ban list entries change nothing") << ""
+                                                         << "+b-e" << QStringList({ "*!*@a", "*!*@b" }) << false << ""
+                                                         << "" << -1 << none << false;
         QTest::newRow("+o of a member is a member change only")
-            << "" << "+o" << QStringList({ "Ana" }) << true << "" << "" << -1 << QStringList({ "ana" }) << false;
+            << ""
+            << "+o" << QStringList({ "Ana" }) << true << ""
+            << "" << -1 << QStringList({ "ana" }) << false;
         QTest::newRow("a member changed twice is named once")
-            << "" << "+o-o+v" << QStringList({ "ana", "nadie", "ana" }) << true << "" << "" << -1 << QStringList({ "ana" }) << false;
+            << ""
+            << "+o-o+v" << QStringList({ "ana", "nadie", "ana" }) << true << ""
+            << "" << -1 << QStringList({ "ana" }) << false;
         QTest::newRow("ban entry then op is a member change only")
-            << "" << "+bo" << QStringList({ "*!*@x", "ana" }) << true << "" << "" << -1 << QStringList({ "ana" }) << false;
-        QTest::newRow("+mv member and mode") << "" << "+mv" << QStringList({ "ana" }) << true << "+m" << "" << -1
+            << ""
+            << "+bo" << QStringList({ "*!*@x", "ana" }) << true << ""
+            << "" << -1 << QStringList({ "ana" }) << false;
+        QTest::newRow("+mv member and mode") << ""
+                                             << "+mv" << QStringList({ "ana" }) << true << "+m"
+                                             << "" << -1
                                              << QStringList({ "ana" }) << true;
     }
 
@@ -376,10 +416,14 @@ private slots:
         QTest::addColumn<bool>("own");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("another user, reason") << ":op!o@h KICK #c ana :fuera de aquí" << "op|⊘ expulsó a ana — fuera de aquí" << false << "fuera de aquí";
-        QTest::newRow("another user, no reason") << ":op!o@h KICK #c ana" << "op|⊘ expulsó a ana" << false << "";
-        QTest::newRow("us, other case") << ":op!o@h KICK #C yo :fuera" << "op|⊘ expulsó a yo — fuera" << true << "fuera";
-        QTest::newRow("us, no reason") << ":op!o@h KICK #c Yo" << "op|⊘ expulsó a Yo" << true << "";
+        QTest::newRow("another user, reason") << ":op!o@h KICK #c ana :fuera de aquí"
+                                              << "op|⊘ expulsó a ana — fuera de aquí" << false << "fuera de aquí";
+        QTest::newRow("another user, no reason") << ":op!o@h KICK #c ana"
+                                                 << "op|⊘ expulsó a ana" << false << "";
+        QTest::newRow("us, other case") << ":op!o@h KICK #C yo :fuera"
+                                        << "op|⊘ expulsó a yo — fuera" << true << "fuera";
+        QTest::newRow("us, no reason") << ":op!o@h KICK #c Yo"
+                                       << "op|⊘ expulsó a Yo" << true << "";
     }
 
     void kicks()
@@ -483,7 +527,8 @@ private slots:
 
         // 332: sets the topic, creates an unknown channel, adds no line.
         const int lines = int(s.messages.size());
-        QVERIFY(s.feed(":irc.test 332 Yo #c :\x03" "4Bienvenidos\x0f"));
+        QVERIFY(s.feed(":irc.test 332 Yo #c :\x03"
+                       "4Bienvenidos\x0f"));
         QCOMPARE(s.ch("#c").topic(), std::optional<QString>("Bienvenidos"));
         QVERIFY(s.feed(":irc.test 332 Yo #nuevo :"));
         QCOMPARE(s.ch("#nuevo").topic(), std::optional<QString>(""));
@@ -547,13 +592,20 @@ private slots:
     {
         QTest::addColumn<QString>("numeric");
         QTest::addColumn<QString>("title");
-        QTest::newRow("404") << "404" << "No puedes acceder al canal";
-        QTest::newRow("471") << "471" << "No puedes entrar al canal";
-        QTest::newRow("473") << "473" << "Canal solo por invitación";
-        QTest::newRow("474") << "474" << "Baneado del canal";
-        QTest::newRow("475") << "475" << "Clave de canal incorrecta";
-        QTest::newRow("476") << "476" << "No puedes entrar al canal";
-        QTest::newRow("477") << "477" << "Nick registrado requerido";
+        QTest::newRow("404") << "404"
+                             << "No puedes acceder al canal";
+        QTest::newRow("471") << "471"
+                             << "No puedes entrar al canal";
+        QTest::newRow("473") << "473"
+                             << "Canal solo por invitación";
+        QTest::newRow("474") << "474"
+                             << "Baneado del canal";
+        QTest::newRow("475") << "475"
+                             << "Clave de canal incorrecta";
+        QTest::newRow("476") << "476"
+                             << "No puedes entrar al canal";
+        QTest::newRow("477") << "477"
+                             << "Nick registrado requerido";
     }
 
     void joinRejectTitles()
@@ -596,7 +648,10 @@ struct Client {
     std::optional<std::optional<AsyncError>> registered;
     QList<IRCMessage> messages;
 
-    Client() { engine.addMessageListener([this](const IRCMessage& m) { messages << m; }); }
+    Client()
+    {
+        engine.addMessageListener([this](const IRCMessage& m) { messages << m; });
+    }
 
     void start(const InspircdFixture& ircd, const QString& nick)
     {

@@ -47,14 +47,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("replyTo");
         QTest::addColumn<bool>("action");
-        QTest::newRow("plain") << ":bob!u@h PRIVMSG #c :hola" << "hola" << "" << false;
-        QTest::newRow("reply suffix") << ":bob!u@h PRIVMSG #c :hola [reply:abc123]" << "hola" << "abc123" << false;
+        QTest::newRow("plain") << ":bob!u@h PRIVMSG #c :hola"
+                               << "hola"
+                               << "" << false;
+        QTest::newRow("reply suffix") << ":bob!u@h PRIVMSG #c :hola [reply:abc123]"
+                                      << "hola"
+                                      << "abc123" << false;
         QTest::newRow("reply tag wins")
-            << "@+draft/reply-msgid=xyz :bob!u@h PRIVMSG #c :hola [reply:abc123]" << "hola" << "xyz" << false;
-        QTest::newRow("line breaks") << QString(":bob!u@h PRIVMSG #c :a") + QChar(0xE000) + "b" << "a\nb" << "" << false;
-        QTest::newRow("word PONG inside") << ":bob!u@h PRIVMSG #c :say PONG now" << "say PONG now" << "" << false;
-        QTest::newRow("action") << ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION baila" + kCtcp << "baila" << "" << true;
-        QTest::newRow("short gift is text") << ":bob!u@h PRIVMSG #c :GIFT a|b|c" << "GIFT a|b|c" << "" << false;
+            << "@+draft/reply-msgid=xyz :bob!u@h PRIVMSG #c :hola [reply:abc123]"
+            << "hola"
+            << "xyz" << false;
+        QTest::newRow("line breaks") << QString(":bob!u@h PRIVMSG #c :a") + QChar(0xE000) + "b"
+                                     << "a\nb"
+                                     << "" << false;
+        QTest::newRow("word PONG inside") << ":bob!u@h PRIVMSG #c :say PONG now"
+                                          << "say PONG now"
+                                          << "" << false;
+        QTest::newRow("action") << ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION baila" + kCtcp << "baila"
+                                << "" << true;
+        QTest::newRow("short gift is text") << ":bob!u@h PRIVMSG #c :GIFT a|b|c"
+                                            << "GIFT a|b|c"
+                                            << "" << false;
     }
     void channelLinesBecomeMessages()
     {
@@ -178,8 +191,7 @@ private slots:
         QStringList shown;
         for (const IRCMessage& m : h.messages)
             shown << m.message();
-        QCOMPARE(shown, (QStringList { "💋 ANA", "💋", "💋 carol", "👋", "👋", "🙏 ana", "👎 ana",
-                                       QChar(0x200B) + QString("GIFT a|b|c|d") + QChar(0x200B) }));
+        QCOMPARE(shown, (QStringList { "💋 ANA", "💋", "💋 carol", "👋", "👋", "🙏 ana", "👎 ana", QChar(0x200B) + QString("GIFT a|b|c|d") + QChar(0x200B) }));
     }
 
     void noticesFollowTheirOwnRules()
@@ -350,8 +362,10 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("line");
-        QTest::newRow("newest page") << "" << "CHATHISTORY LATEST #c * 50";
-        QTest::newRow("older page") << "abc" << "CHATHISTORY BEFORE #c msgid=abc 50";
+        QTest::newRow("newest page") << ""
+                                     << "CHATHISTORY LATEST #c * 50";
+        QTest::newRow("older page") << "abc"
+                                    << "CHATHISTORY BEFORE #c msgid=abc 50";
     }
     void historyRequests()
     {

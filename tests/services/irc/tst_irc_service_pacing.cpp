@@ -107,7 +107,9 @@ private slots:
                 const qint64 span = h.sent[j].atMs - h.sent[i].atMs;
                 QVERIFY2(j - i + 1 <= PacedSender::kDefaultBurst + span / PacedSender::kDefaultSpacingMs,
                          qPrintable(QStringLiteral("%1 lines in %2 ms (%3 .. %4)")
-                                        .arg(j - i + 1).arg(span).arg(h.sent[i].line, h.sent[j].line)));
+                                        .arg(j - i + 1)
+                                        .arg(span)
+                                        .arg(h.sent[i].line, h.sent[j].line)));
             }
         }
         // The backlog really was spread out, not dropped.

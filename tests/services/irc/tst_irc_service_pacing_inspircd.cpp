@@ -102,7 +102,8 @@ private slots:
                 if (raw[i].contains(QLatin1String(" 366 Pace #pace7 ")))
                     return true;
             return false;
-        }, 40'000));
+        },
+                                40'000));
         qInfo("a NAMES of ours was answered after %lld ms", qint64(answer.elapsed()));
         QVERIFY(engine.isRegistered());
     }

@@ -55,11 +55,22 @@ QString show(const std::optional<qint64>& v) { return v ? QString::number(*v) : 
 QString describe(const WhoisInfo& w)
 {
     return QStringList {
-        w.nick(), show(w.username()), show(w.host()), show(w.realName()), show(w.server()), show(w.serverInfo()),
-        show(w.idleSeconds()), show(w.signonTime()), w.channels().join(','), w.isAway() ? "away" : "here",
-        show(w.awayMessage()), w.isStaff() ? "staff" : "user", show(w.staffRole()),
+        w.nick(),
+        show(w.username()),
+        show(w.host()),
+        show(w.realName()),
+        show(w.server()),
+        show(w.serverInfo()),
+        show(w.idleSeconds()),
+        show(w.signonTime()),
+        w.channels().join(','),
+        w.isAway() ? "away" : "here",
+        show(w.awayMessage()),
+        w.isStaff() ? "staff" : "user",
+        show(w.staffRole()),
         w.isSecureConnection() ? "tls" : "plain",
-    }.join('|');
+    }
+        .join('|');
 }
 
 QString describe(const QVariantMap& m)
@@ -91,32 +102,43 @@ private slots:
             ":srv 319 ana Bea :@#c  +#d",
             ":srv 671 ana Bea :is using a secure connection",
             ":srv 318 ana Bea :End of /WHOIS list.",
-        } << "Bea" << "Bea|bea|h1|Bea García|irc.test|Servidor de pruebas|35|1700000000000|@#c,+#d|here|-|staff|is an IRC Operator|tls";
+        } << "Bea"
+                                     << "Bea|bea|h1|Bea García|irc.test|Servidor de pruebas|35|1700000000000|@#c,+#d|here|-|staff|is an IRC Operator|tls";
         QTest::newRow("end without earlier numerics") << QStringList { ":srv 318 ana Nadie :End of /WHOIS list." }
-            << "Nadie" << "Nadie|-|-|-|-|-|-|-||here|-|user|-|plain";
+                                                      << "Nadie"
+                                                      << "Nadie|-|-|-|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("empty operator role") << QStringList { ":srv 313 ana Bea :", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|staff|Operador IRC|plain";
+                                             << "Bea"
+                                             << "Bea|-|-|-|-|-|-|-||here|-|staff|Operador IRC|plain";
         QTest::newRow("non-numeric idle and sign-on") << QStringList { ":srv 317 ana Bea x y :idle", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+                                                      << "Bea"
+                                                      << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
         // Times the server sends count only within the calendar's range;
         // anything beyond is absent rather than overflowing.
         QTest::newRow("sign-on beyond any date") << QStringList { ":srv 317 ana Bea 35 9223372036854775807 :idle", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|35|-||here|-|user|-|plain";
+                                                 << "Bea"
+                                                 << "Bea|-|-|-|-|-|35|-||here|-|user|-|plain";
         QTest::newRow("negative idle and sign-on") << QStringList { ":srv 317 ana Bea -5 -9223372036854775807 :idle", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+                                                   << "Bea"
+                                                   << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("sign-on at the end of year 9999") << QStringList { ":srv 317 ana Bea 0 253402300799 :idle", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|0|253402300799000||here|-|user|-|plain";
+                                                         << "Bea"
+                                                         << "Bea|-|-|-|-|-|0|253402300799000||here|-|user|-|plain";
         QTest::newRow("user line without real name") << QStringList { ":srv 311 ana Bea bea h1 *", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|bea|h1|-|-|-|-|-||here|-|user|-|plain";
+                                                     << "Bea"
+                                                     << "Bea|bea|h1|-|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("user line starts the answer anew")
             << QStringList { ":srv 312 ana Bea viejo :x", ":srv 311 ana Bea bea h1 * :Bea", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|bea|h1|Bea|-|-|-|-||here|-|user|-|plain";
+            << "Bea"
+            << "Bea|bea|h1|Bea|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("short lines add nothing")
             << QStringList { ":srv 312 ana Bea", ":srv 317 ana Bea 5", ":srv 319 ana Bea", ":srv 311 ana Bea bea h1", ":srv 318 ana Bea :End" }
-            << "Bea" << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
+            << "Bea"
+            << "Bea|-|-|-|-|-|-|-||here|-|user|-|plain";
         QTest::newRow("nick as sent, cached lower-cased")
             << QStringList { ":srv 671 ana BEA :secure", ":srv 318 ana BEA :End" }
-            << "BEA" << "BEA|-|-|-|-|-|-|-||here|-|user|-|tls";
+            << "BEA"
+            << "BEA|-|-|-|-|-|-|-||here|-|user|-|tls";
     }
     void whoisIsAssembledAndAnnouncedOnce()
     {
@@ -267,12 +289,24 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("prefixes");
-        QTest::newRow("op") << "" << "H@" << "@";
-        QTest::newRow("all prefixes kept") << "" << "H+@" << "@+";
-        QTest::newRow("ircop star is no prefix") << "" << "G*%" << "%";
-        QTest::newRow("none") << "" << "H" << "";
-        QTest::newRow("server's own prefix") << "(Yov)!@+" << "H!" << "!";
-        QTest::newRow("prefix unknown to server") << "(ov)@+" << "H~" << "";
+        QTest::newRow("op") << ""
+                            << "H@"
+                            << "@";
+        QTest::newRow("all prefixes kept") << ""
+                                           << "H+@"
+                                           << "@+";
+        QTest::newRow("ircop star is no prefix") << ""
+                                                 << "G*%"
+                                                 << "%";
+        QTest::newRow("none") << ""
+                              << "H"
+                              << "";
+        QTest::newRow("server's own prefix") << "(Yov)!@+"
+                                             << "H!"
+                                             << "!";
+        QTest::newRow("prefix unknown to server") << "(ov)@+"
+                                                  << "H~"
+                                                  << "";
     }
     void whoStatusMapsThroughServerPrefixes()
     {
@@ -319,15 +353,24 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("time 0") << ":srv 367 ana #c *!*@h2 op 0" << "*!*@h2|op|-";
-        QTest::newRow("epoch seconds") << ":srv 367 ana #c *!*@h2 op 1700000000" << "*!*@h2|op|1700000000000";
-        QTest::newRow("colon words") << ":srv 367 ana #C :*!*@h2 :op :1700000000" << "*!*@h2|op|1700000000000";
-        QTest::newRow("time beyond any date") << ":srv 367 ana #c *!*@h2 op 9223372036854775807" << "*!*@h2|op|-";
-        QTest::newRow("time just after year 9999") << ":srv 367 ana #c *!*@h2 op 253402300800" << "*!*@h2|op|-";
-        QTest::newRow("no setter") << ":srv 367 ana #c *!*@h2" << "*!*@h2||-";
-        QTest::newRow("bad time") << ":srv 367 ana #c *!*@h2 op ayer" << "*!*@h2|op|-";
-        QTest::newRow("unknown channel") << ":srv 367 ana #otro *!*@h2 op 5" << "";
-        QTest::newRow("too short") << ":srv 367 ana #c" << "";
+        QTest::newRow("time 0") << ":srv 367 ana #c *!*@h2 op 0"
+                                << "*!*@h2|op|-";
+        QTest::newRow("epoch seconds") << ":srv 367 ana #c *!*@h2 op 1700000000"
+                                       << "*!*@h2|op|1700000000000";
+        QTest::newRow("colon words") << ":srv 367 ana #C :*!*@h2 :op :1700000000"
+                                     << "*!*@h2|op|1700000000000";
+        QTest::newRow("time beyond any date") << ":srv 367 ana #c *!*@h2 op 9223372036854775807"
+                                              << "*!*@h2|op|-";
+        QTest::newRow("time just after year 9999") << ":srv 367 ana #c *!*@h2 op 253402300800"
+                                                   << "*!*@h2|op|-";
+        QTest::newRow("no setter") << ":srv 367 ana #c *!*@h2"
+                                   << "*!*@h2||-";
+        QTest::newRow("bad time") << ":srv 367 ana #c *!*@h2 op ayer"
+                                  << "*!*@h2|op|-";
+        QTest::newRow("unknown channel") << ":srv 367 ana #otro *!*@h2 op 5"
+                                         << "";
+        QTest::newRow("too short") << ":srv 367 ana #c"
+                                   << "";
     }
     void banListEntries()
     {
@@ -491,15 +534,24 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("failure"); // "" when ignored
-        QTest::newRow("banned, no text") << ":srv 474 ana #C :" << "#c|Baneado del canal|474";
-        QTest::newRow("full") << ":srv 471 ana #c :Cannot join channel (+l)" << "#c|Cannot join channel (+l)|471";
-        QTest::newRow("invite only, no text") << ":srv 473 ana #c" << "#c|Canal solo por invitación|473";
-        QTest::newRow("too many channels") << ":srv 405 ana #c :You have joined too many channels" << "#c|You have joined too many channels|405";
-        QTest::newRow("bad key") << ":srv 475 ANA #c :Cannot join channel (+k)" << "#c|Cannot join channel (+k)|475";
-        QTest::newRow("bad mask") << ":srv 476 ana c :Bad Channel Mask" << "#c|Bad Channel Mask|476";
-        QTest::newRow("registered only") << ":srv 477 ana #c :Necesitas un nick registrado" << "#c|Necesitas un nick registrado|477";
-        QTest::newRow("other addressee") << ":srv 474 otro #c :Cannot join channel (+b)" << "";
-        QTest::newRow("too short") << ":srv 474 ana" << "";
+        QTest::newRow("banned, no text") << ":srv 474 ana #C :"
+                                         << "#c|Baneado del canal|474";
+        QTest::newRow("full") << ":srv 471 ana #c :Cannot join channel (+l)"
+                              << "#c|Cannot join channel (+l)|471";
+        QTest::newRow("invite only, no text") << ":srv 473 ana #c"
+                                              << "#c|Canal solo por invitación|473";
+        QTest::newRow("too many channels") << ":srv 405 ana #c :You have joined too many channels"
+                                           << "#c|You have joined too many channels|405";
+        QTest::newRow("bad key") << ":srv 475 ANA #c :Cannot join channel (+k)"
+                                 << "#c|Cannot join channel (+k)|475";
+        QTest::newRow("bad mask") << ":srv 476 ana c :Bad Channel Mask"
+                                  << "#c|Bad Channel Mask|476";
+        QTest::newRow("registered only") << ":srv 477 ana #c :Necesitas un nick registrado"
+                                         << "#c|Necesitas un nick registrado|477";
+        QTest::newRow("other addressee") << ":srv 474 otro #c :Cannot join channel (+b)"
+                                         << "";
+        QTest::newRow("too short") << ":srv 474 ana"
+                                   << "";
     }
     void joinRefusals()
     {
@@ -592,10 +644,14 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("away");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing") << std::optional<QString>() << "Ocupado" << "AWAY" << false << "-";
-        QTest::newRow("empty with default") << std::optional<QString>("") << "Ocupado" << "AWAY :Ocupado" << true << "Ocupado";
-        QTest::newRow("empty without default") << std::optional<QString>("") << "" << "AWAY" << false << "-";
-        QTest::newRow("text not trimmed") << std::optional<QString>(" comiendo ") << "Ocupado" << "AWAY : comiendo " << true << " comiendo ";
+        QTest::newRow("nothing") << std::optional<QString>() << "Ocupado"
+                                 << "AWAY" << false << "-";
+        QTest::newRow("empty with default") << std::optional<QString>("") << "Ocupado"
+                                            << "AWAY :Ocupado" << true << "Ocupado";
+        QTest::newRow("empty without default") << std::optional<QString>("") << ""
+                                               << "AWAY" << false << "-";
+        QTest::newRow("text not trimmed") << std::optional<QString>(" comiendo ") << "Ocupado"
+                                          << "AWAY : comiendo " << true << " comiendo ";
     }
     void sendAway()
     {

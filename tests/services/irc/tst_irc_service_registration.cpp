@@ -17,12 +17,21 @@ private slots:
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QString>("nickLine");
         QTest::addColumn<QString>("userLine");
-        QTest::newRow("plain") << "ana" << "NICK ana" << "USER ana 0 * :ana - Murmurline";
-        QTest::newRow("blanks trimmed") << "  Ana  " << "NICK Ana" << "USER ana 0 * :Ana - Murmurline";
-        QTest::newRow("fewer than three letters") << "a1_2b" << "NICK a1_2b" << "USER murmur 0 * :a1_2b - Murmurline";
-        QTest::newRow("first eight letters") << "Abcdefghijklmnopqrstu" << "NICK Abcdefghijklmnopqrstu"
+        QTest::newRow("plain") << "ana"
+                               << "NICK ana"
+                               << "USER ana 0 * :ana - Murmurline";
+        QTest::newRow("blanks trimmed") << "  Ana  "
+                                        << "NICK Ana"
+                                        << "USER ana 0 * :Ana - Murmurline";
+        QTest::newRow("fewer than three letters") << "a1_2b"
+                                                  << "NICK a1_2b"
+                                                  << "USER murmur 0 * :a1_2b - Murmurline";
+        QTest::newRow("first eight letters") << "Abcdefghijklmnopqrstu"
+                                             << "NICK Abcdefghijklmnopqrstu"
                                              << "USER abcdefgh 0 * :Abcdefghijklmnopqrstu - Murmurline";
-        QTest::newRow("digits do not count") << "Jo42Ana" << "NICK Jo42Ana" << "USER joana 0 * :Jo42Ana - Murmurline";
+        QTest::newRow("digits do not count") << "Jo42Ana"
+                                             << "NICK Jo42Ana"
+                                             << "USER joana 0 * :Jo42Ana - Murmurline";
     }
     void registrationLinesLeaveWithoutWaiting()
     {
@@ -41,7 +50,7 @@ private slots:
     void capabilityNegotiation_data()
     {
         QTest::addColumn<QStringList>("serverLines");
-        QTest::addColumn<QStringList>("expected");  // client lines after the registration lines
+        QTest::addColumn<QStringList>("expected"); // client lines after the registration lines
         QTest::addColumn<QStringList>("enabled");
         QTest::newRow("multi-prefix of two offers")
             << QStringList { ":irc.test CAP * LS :multi-prefix sasl", ":irc.test CAP * ACK :multi-prefix" }
@@ -96,11 +105,16 @@ private slots:
     {
         QTest::addColumn<QString>("ping");
         QTest::addColumn<QString>("pong");
-        QTest::newRow("bare") << "PING" << "PONG ";
-        QTest::newRow("token") << "PING :srv1" << "PONG :srv1";
-        QTest::newRow("prefixed") << ":irc.test PING :x" << "PONG :x";
-        QTest::newRow("tagged") << "@time=2026-01-01T00:00:00Z PING :y" << "PONG :y";
-        QTest::newRow("tagged and prefixed") << "@a=b :irc.test PING :z" << "PONG :z";
+        QTest::newRow("bare") << "PING"
+                              << "PONG ";
+        QTest::newRow("token") << "PING :srv1"
+                               << "PONG :srv1";
+        QTest::newRow("prefixed") << ":irc.test PING :x"
+                                  << "PONG :x";
+        QTest::newRow("tagged") << "@time=2026-01-01T00:00:00Z PING :y"
+                                << "PONG :y";
+        QTest::newRow("tagged and prefixed") << "@a=b :irc.test PING :z"
+                                             << "PONG :z";
     }
     void pingIsAnswered()
     {
@@ -305,7 +319,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             h.clock.advance(500);
             return h.server.connectionCount() == 2;
-        }, 10'000));
+        },
+                                10'000));
         const auto pass = h.server.waitForLine(QRegularExpression("^PASS "), 5000, 0, 1);
         QVERIFY(pass);
         QCOMPARE(pass->text, QString("PASS zuser:secreto"));
@@ -344,7 +359,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             clock.advance(400);
             return result.has_value();
-        }, 10'000));
+        },
+                                10'000));
         QVERIFY2(!result->has_value(), qPrintable(result->has_value() ? (*result)->message : QString()));
         QCOMPARE(engine.storedHost, network.host());
         QCOMPARE(engine.storedPort, std::optional<quint16>(6667));
@@ -379,7 +395,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             clock.advance(400);
             return result.has_value();
-        }, 10'000));
+        },
+                                10'000));
         QVERIFY(result->has_value());
         QVERIFY(!engine.isConnected);
         QVERIFY(!engine.connectInFlight);

@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(h.written(), lines);
         if (operation.startsWith("reply"))
             QCOMPARE(e.getReplyCount(operation.endsWith("private") ? "beto" : "#abcd",
-                                     operation.endsWith("private") ? "p1" : "m1"), 1);
+                                     operation.endsWith("private") ? "p1" : "m1"),
+                     1);
         if (operation == "reply private")
             QVERIFY(!e.channel("#beto")); // never the channel path
     }
@@ -232,56 +233,149 @@ private slots:
         auto tag = [](const QString& tags, const QString& from = "beto", const QString& to = "#abcd") {
             return "@" + tags + " :" + from + "!u@h TAGMSG " + to;
         };
-        QTest::newRow("reaction") << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1") } << "#abcd" << "m1"
-                                  << "👍:beto" << "hola" << "" << "";
+        QTest::newRow("reaction") << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1") } << "#abcd"
+                                  << "m1"
+                                  << "👍:beto"
+                                  << "hola"
+                                  << ""
+                                  << "";
         QTest::newRow("reaction twice counts once")
             << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1"), tag("+reaction=:thumbsup:;+draft/reply-msgid=m1"),
                              tag("+reaction=👍;+draft/reply-msgid=m1", "carla") }
-            << "#abcd" << "m1" << "👍:beto,carla" << "hola" << "" << "";
+            << "#abcd"
+            << "m1"
+            << "👍:beto,carla"
+            << "hola"
+            << ""
+            << "";
         QTest::newRow("unreact") << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1"), tag("+draft/unreact=👍\\sm1") }
-                                 << "#abcd" << "m1" << "" << "hola" << "" << "";
+                                 << "#abcd"
+                                 << "m1"
+                                 << ""
+                                 << "hola"
+                                 << ""
+                                 << "";
         QTest::newRow("minus reaction") << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1"),
                                                          tag("+reaction=-👍;+draft/reply-msgid=m1") }
-                                        << "#abcd" << "m1" << "" << "hola" << "" << "";
+                                        << "#abcd"
+                                        << "m1"
+                                        << ""
+                                        << "hola"
+                                        << ""
+                                        << "";
         QTest::newRow("unreact by non-reactor")
             << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1"), tag("+draft/unreact=👍\\sm1", "carla") }
-            << "#abcd" << "m1" << "👍:beto" << "hola" << "" << "";
+            << "#abcd"
+            << "m1"
+            << "👍:beto"
+            << "hola"
+            << ""
+            << "";
         QTest::newRow("private reaction") << QStringList { tag("+reaction=👍;+draft/reply-msgid=p1", "Beto", "ANA") }
-                                          << "beto" << "p1" << "👍:Beto" << "privado" << "" << "";
+                                          << "beto"
+                                          << "p1"
+                                          << "👍:Beto"
+                                          << "privado"
+                                          << ""
+                                          << "";
         QTest::newRow("private to another nick")
-            << QStringList { tag("+reaction=👍;+draft/reply-msgid=p1", "beto", "carla") } << "beto" << "p1" << ""
-            << "privado" << "" << "";
+            << QStringList { tag("+reaction=👍;+draft/reply-msgid=p1", "beto", "carla") } << "beto"
+            << "p1"
+            << ""
+            << "privado"
+            << ""
+            << "";
         QTest::newRow("own nick") << QStringList { tag("+reaction=👍;+draft/reply-msgid=m1", "ANA"),
                                                    tag("+orbelnet/pin=m1", "ana") }
-                                  << "#abcd" << "m1" << "" << "hola" << "" << "";
+                                  << "#abcd"
+                                  << "m1"
+                                  << ""
+                                  << "hola"
+                                  << ""
+                                  << "";
         QTest::newRow("edit by author") << QStringList { tag("+orbelnet/edit=m1\\sya\\sno\\:\\ses\\sasí", "BETO") }
-                                        << "#abcd" << "m1" << "" << "ya no; es así" << "" << "";
-        QTest::newRow("edit by other") << QStringList { tag("+orbelnet/edit=m1\\sfalso", "carla") } << "#abcd" << "m1"
-                                       << "" << "hola" << "" << "";
-        QTest::newRow("edit without space") << QStringList { tag("+orbelnet/edit=m1") } << "#abcd" << "m1" << ""
-                                            << "hola" << "" << "";
-        QTest::newRow("edit space first") << QStringList { tag("+orbelnet/edit=\\sm1") } << "#abcd" << "m1" << ""
-                                          << "hola" << "" << "";
-        QTest::newRow("edit unknown id") << QStringList { tag("+orbelnet/edit=zz\\sx") } << "#abcd" << "m1" << ""
-                                         << "hola" << "" << "";
+                                        << "#abcd"
+                                        << "m1"
+                                        << ""
+                                        << "ya no; es así"
+                                        << ""
+                                        << "";
+        QTest::newRow("edit by other") << QStringList { tag("+orbelnet/edit=m1\\sfalso", "carla") } << "#abcd"
+                                       << "m1"
+                                       << ""
+                                       << "hola"
+                                       << ""
+                                       << "";
+        QTest::newRow("edit without space") << QStringList { tag("+orbelnet/edit=m1") } << "#abcd"
+                                            << "m1"
+                                            << ""
+                                            << "hola"
+                                            << ""
+                                            << "";
+        QTest::newRow("edit space first") << QStringList { tag("+orbelnet/edit=\\sm1") } << "#abcd"
+                                          << "m1"
+                                          << ""
+                                          << "hola"
+                                          << ""
+                                          << "";
+        QTest::newRow("edit unknown id") << QStringList { tag("+orbelnet/edit=zz\\sx") } << "#abcd"
+                                         << "m1"
+                                         << ""
+                                         << "hola"
+                                         << ""
+                                         << "";
         QTest::newRow("bad escapes") << QStringList { tag("+orbelnet/edit=m1\\sho\\la\\"), tag("+typing=\\"),
                                                       tag("+reaction=\\;+draft/reply-msgid=\\\\m1\\") }
-                                     << "#abcd" << "m1" << "" << "hola" << "" << "beto:0";
-        QTest::newRow("edit and typing") << QStringList { tag("+orbelnet/edit=m1\\snuevo;+typing=active") } << "#abcd"
-                                         << "m1" << "" << "nuevo" << "" << "";
-        QTest::newRow("pin keeps its author") << QStringList { tag("+orbelnet/pin=m1", "Beto") } << "#abcd" << "m1"
-                                              << "" << "hola" << "Beto" << "";
-        QTest::newRow("pin unknown id") << QStringList { tag("+orbelnet/pin=zz") } << "#abcd" << "m1" << "" << "hola"
-                                        << "" << "";
-        QTest::newRow("pin then unpin") << QStringList { tag("+orbelnet/pin=m1"), tag("+orbelnet/unpin=m1", "carla") }
-                                        << "#abcd" << "m1" << "" << "hola" << "" << "";
-        QTest::newRow("typing and reaction")
-            << QStringList { tag("+typing=active;+reaction=🔥;+draft/reply-msgid=m1") } << "#abcd" << "m1"
-            << "🔥:beto" << "hola" << "" << "beto:1";
-        QTest::newRow("typing done") << QStringList { tag("+typing=done") } << "#abcd" << "m1" << "" << "hola" << ""
+                                     << "#abcd"
+                                     << "m1"
+                                     << ""
+                                     << "hola"
+                                     << ""
                                      << "beto:0";
-        QTest::newRow("no target") << QStringList { "@+typing=active :beto!u@h TAGMSG" } << "#abcd" << "m1" << ""
-                                   << "hola" << "" << "";
+        QTest::newRow("edit and typing") << QStringList { tag("+orbelnet/edit=m1\\snuevo;+typing=active") } << "#abcd"
+                                         << "m1"
+                                         << ""
+                                         << "nuevo"
+                                         << ""
+                                         << "";
+        QTest::newRow("pin keeps its author") << QStringList { tag("+orbelnet/pin=m1", "Beto") } << "#abcd"
+                                              << "m1"
+                                              << ""
+                                              << "hola"
+                                              << "Beto"
+                                              << "";
+        QTest::newRow("pin unknown id") << QStringList { tag("+orbelnet/pin=zz") } << "#abcd"
+                                        << "m1"
+                                        << ""
+                                        << "hola"
+                                        << ""
+                                        << "";
+        QTest::newRow("pin then unpin") << QStringList { tag("+orbelnet/pin=m1"), tag("+orbelnet/unpin=m1", "carla") }
+                                        << "#abcd"
+                                        << "m1"
+                                        << ""
+                                        << "hola"
+                                        << ""
+                                        << "";
+        QTest::newRow("typing and reaction")
+            << QStringList { tag("+typing=active;+reaction=🔥;+draft/reply-msgid=m1") } << "#abcd"
+            << "m1"
+            << "🔥:beto"
+            << "hola"
+            << ""
+            << "beto:1";
+        QTest::newRow("typing done") << QStringList { tag("+typing=done") } << "#abcd"
+                                     << "m1"
+                                     << ""
+                                     << "hola"
+                                     << ""
+                                     << "beto:0";
+        QTest::newRow("no target") << QStringList { "@+typing=active :beto!u@h TAGMSG" } << "#abcd"
+                                   << "m1"
+                                   << ""
+                                   << "hola"
+                                   << ""
+                                   << "";
     }
     void incomingTagmsg()
     {
@@ -351,12 +445,23 @@ private slots:
         QTest::addColumn<QString>("serverId");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("id");
-        QTest::newRow("server id") << "hola" << "hola" << "srv1" << true << "srv1";
-        QTest::newRow("own id kept") << "hola" << "  hola " << "" << true << "local";
-        QTest::newRow("line breaks") << "a\r\nb" << QString("a") + QChar(0xE000) + "b" << "" << true << "local";
-        QTest::newRow("echo extends") << "hola" << "hola mundo" << "" << true << "local";
-        QTest::newRow("other text") << "hola" << "adiós" << "" << false << "local";
-        QTest::newRow("empty echo") << "hola" << "" << "" << false << "local";
+        QTest::newRow("server id") << "hola"
+                                   << "hola"
+                                   << "srv1" << true << "srv1";
+        QTest::newRow("own id kept") << "hola"
+                                     << "  hola "
+                                     << "" << true << "local";
+        QTest::newRow("line breaks") << "a\r\nb" << QString("a") + QChar(0xE000) + "b"
+                                     << "" << true << "local";
+        QTest::newRow("echo extends") << "hola"
+                                      << "hola mundo"
+                                      << "" << true << "local";
+        QTest::newRow("other text") << "hola"
+                                    << "adiós"
+                                    << "" << false << "local";
+        QTest::newRow("empty echo") << "hola"
+                                    << ""
+                                    << "" << false << "local";
     }
     void confirmPending()
     {
@@ -368,8 +473,7 @@ private slots:
         ManualTimeSource clock;
         IRCService e(clock);
         e._parseIRCMessage(":irc.test 332 ana #abcd :tema");
-        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", stored, clock.nowMs(),
-                                                                { .isPending = true, .pendingId = QString("p"), .messageId = QString("local") })));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", stored, clock.nowMs(), { .isPending = true, .pendingId = QString("p"), .messageId = QString("local") })));
         QCOMPARE(e.confirmPendingMessage("#ABCD", echo, serverId), confirmed);
         const IRCMessage m = e.channel("#abcd")->messages().at(0);
         QCOMPARE(m.isPending(), !confirmed);
@@ -381,9 +485,7 @@ private slots:
         Tagged h;
         QVERIFY(h.setUp(true));
         IRCService& e = *h.engine;
-        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "hola", h.clock.nowMs(),
-                                                                { .isPending = true, .pendingId = QString("p1"), .delaySeconds = 5,
-                                                                  .messageId = QString("x1") })));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "hola", h.clock.nowMs(), { .isPending = true, .pendingId = QString("p1"), .delaySeconds = 5, .messageId = QString("x1") })));
         // A held-back copy: its delayed send is still registered.
         auto held = h.clock.createTimer();
         held->setSingleShot(true);
@@ -411,8 +513,7 @@ private slots:
         e.delayedSendTimers["otro"]->start(1000);
         QVERIFY(!e.removePendingMessage("#abcd", "otro"));
         QVERIFY(e.delayedSendTimers.empty());
-        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "b", h.clock.nowMs(),
-                                                                { .isPending = true, .pendingId = QString("p2") })));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "b", h.clock.nowMs(), { .isPending = true, .pendingId = QString("p2") })));
         QVERIFY(e.removePendingMessage("abcd", "p2"));
         QCOMPARE(removed, (QList<std::pair<QString, QString>> { { "#abcd", "p2" } }));
         QVERIFY(!e.removePendingMessage("#abcd", "p2"));
@@ -555,7 +656,8 @@ private slots:
                 if (m.nick() == "Ana" && m.message() == "mensaje original")
                     id = m.messageId().value_or(QString());
             return !id.isEmpty() && a.engine.getMessageById("#tags", id).has_value();
-        }, 5000));
+        },
+                                5000));
         QVERIFY(!id.startsWith("msg_"));
 
         QVERIFY(a.engine.toggleReaction("#tags", id, "👍"));

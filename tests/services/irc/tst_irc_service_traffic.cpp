@@ -85,9 +85,9 @@ const std::map<QString, Sender>& senders()
         { "sendPoke", [](IRCService& e, const QString& t, const QString& x) { return e.sendPoke(x, t); } },
         { "sendTyping", [](IRCService& e, const QString& t, const QString&) { return e.sendTyping(t); } },
         { "sendTypingStop", [](IRCService& e, const QString& t, const QString&) {
-              e._typingShownTo.insert(t.trimmed().toLower());
-              return e.sendTypingStop(t);
-          } },
+             e._typingShownTo.insert(t.trimmed().toLower());
+             return e.sendTypingStop(t);
+         } },
         { "joinChannel", [](IRCService& e, const QString& t, const QString& x) { return e.joinChannel(t, x); } },
         { "partChannel", [](IRCService& e, const QString& t, const QString&) { return e.partChannel(t); } },
         { "sendAway", [](IRCService& e, const QString&, const QString& x) { return e.sendAway(x); } },
@@ -237,12 +237,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("colon and blanks") << " :#Foo " << "#foo";
-        QTest::newRow("many hashes") << "###bar" << "#bar";
-        QTest::newRow("no hash") << "Nube" << "#nube";
-        QTest::newRow("joined names") << "#a:#b" << "#a#b";
-        QTest::newRow("blanks only") << "   " << "#";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("colon and blanks") << " :#Foo "
+                                          << "#foo";
+        QTest::newRow("many hashes") << "###bar"
+                                     << "#bar";
+        QTest::newRow("no hash") << "Nube"
+                                 << "#nube";
+        QTest::newRow("joined names") << "#a:#b"
+                                      << "#a#b";
+        QTest::newRow("blanks only") << "   "
+                                     << "#";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void channelNames()
     {
@@ -390,7 +396,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleanTarget");
 
-        struct Row { const char* sender; const char* cleanTarget; bool usesTarget; bool usesText; bool chatText; };
+        struct Row {
+            const char* sender;
+            const char* cleanTarget;
+            bool usesTarget;
+            bool usesText;
+            bool chatText;
+        };
         const Row rows[] = {
             // A chat text's line breaks travel encoded: only NUL refuses it.
             { "sendMessage", "#abcd", true, true, true },
@@ -412,7 +424,10 @@ private slots:
             { "kick (raw)", "bob", true, true, false },
         };
         const std::pair<const char*, QString> bad[] = {
-            { "CR", "\rQUIT :x" }, { "LF", "\nQUIT :x" }, { "CRLF", "\r\nQUIT :x" }, { "NUL", QString(QChar(0)) + "x" },
+            { "CR", "\rQUIT :x" },
+            { "LF", "\nQUIT :x" },
+            { "CRLF", "\r\nQUIT :x" },
+            { "NUL", QString(QChar(0)) + "x" },
         };
         for (const Row& r : rows) {
             for (const auto& [what, tail] : bad) {
