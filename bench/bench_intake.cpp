@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <malloc.h>
@@ -154,6 +155,15 @@ BENCHMARK(BM_ChannelLine)
     ->Iterations(100'000)
     ->Unit(benchmark::kMicrosecond);
 
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
 // 100,000 lines into 100 channels of 10 members: every line is retained by
 // the engine (1,000 per channel); the message store keeps its own capped
 // list. Heap in use per retained engine message.
@@ -167,19 +177,27 @@ void BM_RetainedMessageHeap(benchmark::State& state)
         for (int c = 0; c < kChannels; ++c)
             app->join(QStringLiteral("#sala%1").arg(c), 10);
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // In use from the heap and from mmap (large blocks bypass the heap).
+        const auto inUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const size_t before = inUse();
+        const qint64 rssBefore = residentBytes();
         state.ResumeTiming();
         qint64 n = 0;
         for (int i = 0; i < kPerChannel; ++i)
             for (int c = 0; c < kChannels; ++c)
                 app->engine._handleData(privmsg(QStringLiteral("#sala%1").arg(c), int(n % 10), n)), ++n;
         state.PauseTiming();
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = inUse();
+        const qint64 rssAfter = residentBytes();
         qsizetype retained = 0;
         for (const auto& [key, ch] : app->engine.conversations().conversations())
             retained += ch.messages().size();
         state.counters["retained"] = double(retained);
         state.counters["heap_per_message_B"] = double(after - before) / double(retained);
+        state.counters["rss_per_message_B"] = double(rssAfter - rssBefore) / double(retained);
         app.reset();
         state.ResumeTiming();
     }

@@ -155,6 +155,7 @@ qint64 IRCMessage::time() const { return _d->time; }
 quint8 IRCMessage::flags() const { return _d->flags; }
 const detail::IRCMessageExtra* IRCMessage::extra() const { return _d->extra.constData(); }
 QByteArrayView IRCMessage::idBytes() const { return _d->id(); }
+QByteArrayView IRCMessage::textBytes() const { return _d->text(); }
 
 std::optional<QString> IRCMessage::messageId() const
 {

@@ -168,6 +168,11 @@ public:
     // "[channel] <nick> message", plus " [PENDIENTE]" while pending.
     QString toString() const;
 
+public:
+    // The text as stored (UTF-8), a view into the shared block valid while
+    // this message lives: for checks that need not decode the text.
+    QByteArrayView textBytes() const;
+
 private:
     friend class IRCChannel;
 

@@ -19,9 +19,11 @@
 
 namespace {
 
-bool isRawGiftLine(const QString& text)
+// Read on the stored UTF-8 bytes (the same for these ASCII marks), so an
+// ordinary line is not decoded for it.
+bool isRawGiftLine(QByteArrayView text)
 {
-    return text.size() >= 7 && text.startsWith(QLatin1String("\x01GIFT ")) && text.endsWith(QChar(0x01));
+    return text.size() >= 7 && text.startsWith("\x01GIFT ") && text.endsWith('\x01');
 }
 
 void sortedInsert(QList<qint64>& list, qint64 pos)
@@ -269,7 +271,7 @@ void MessagesNotifier::_saveHistory()
 
 void MessagesNotifier::_onMessage(const IRCMessage& message)
 {
-    if (isRawGiftLine(message.message()))
+    if (isRawGiftLine(message.textBytes()))
         return;
 
     std::optional<qsizetype> row;

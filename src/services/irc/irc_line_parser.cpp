@@ -72,16 +72,18 @@ void IrcLine::parse()
     }
     _lineStart = pos;
 
+    // One pass over the characters: a line of chat text has a dozen words
+    // or more, and a search call per word costs more than the scan.
     const QStringView text(_text);
-    for (;;) {
-        const qsizetype blank = text.indexOf(u' ', pos);
-        if (blank < 0) {
-            _words.append({ pos, n - pos });
-            break;
+    const QChar* chars = text.data();
+    qsizetype start = pos;
+    for (qsizetype i = pos; i < n; ++i) {
+        if (chars[i] == u' ') {
+            _words.append({ start, i - start });
+            start = i + 1;
         }
-        _words.append({ pos, blank - pos });
-        pos = blank + 1;
     }
+    _words.append({ start, n - start });
 
     const Span first = _words.front();
     if (first.len == 0 || text[first.pos] != u':') {
