@@ -48,7 +48,7 @@ std::unique_ptr<ChannelsNotifier> createChannelsNotifier(ProviderScope& scope)
 // --- connection flag --------------------------------------------------------------
 
 ConnectionStatusNotifier::ConnectionStatusNotifier(ProviderScope& scope, IRCService& irc)
-    : Notifier<bool>(irc.isConnected)
+    : Notifier<bool>(irc.isConnected())
     , _scope(scope)
 {
     irc.addConnectionListener([this] { _onConnected(); }, this);

@@ -103,7 +103,7 @@ MessagesNotifier::MessagesNotifier(ProviderScope& scope)
     _loading = &scope.read(historyLoadingProvider);
 
     _messageHandle = _irc->addMessageListener([this](const IRCMessage& m) { _onMessage(m); }, this);
-    _pendingHandle = _irc->pendingRemovalListeners.add(
+    _pendingHandle = _irc->addPendingRemovalListener(
         [this](const QString& conversation, const QString& pendingId) { _onPendingRemoved(conversation, pendingId); }, this);
     _historyHandle = _irc->addChathistoryListener(
         [this](const QString& target, const QList<IRCMessage>& page) { _onChathistory(target, page); }, this);
@@ -141,7 +141,7 @@ MessagesNotifier::~MessagesNotifier()
         _saveHistory();
     if (_irc) {
         _irc->removeMessageListener(_messageHandle);
-        _irc->pendingRemovalListeners.remove(_pendingHandle);
+        _irc->removePendingRemovalListener(_pendingHandle);
         _irc->removeChathistoryListener(_historyHandle);
     }
 }

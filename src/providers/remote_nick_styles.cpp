@@ -157,7 +157,7 @@ void RemoteNickStyles::_sync()
     try {
         const std::optional<QString> own = _ownNick();
         if (own && !own->trimmed().isEmpty()) {
-            if (_engine.isConnected) {
+            if (_engine.isConnected()) {
                 _publishedOnline = true;
                 const OwnStyle mine = ownStyle();
                 const std::optional<QString> gender = genderCodeFor(std::optional<QString>(mine.gender));

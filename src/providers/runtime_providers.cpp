@@ -36,7 +36,7 @@ void DefaultAwayMessageNotifier::_load()
     try {
         const std::optional<QString> stored = _scope.preferences().getString(kKey);
         set(stored);
-        _scope.read(ircServiceProvider).defaultAwayMessage = stored;
+        _scope.read(ircServiceProvider).setDefaultAwayMessage(stored);
     } catch (...) {
     }
 }
@@ -51,7 +51,7 @@ void DefaultAwayMessageNotifier::setMessage(const std::optional<QString>& text)
             prefs.setString(kKey, *text);
         else
             prefs.remove(kKey);
-        _scope.read(ircServiceProvider).defaultAwayMessage = text;
+        _scope.read(ircServiceProvider).setDefaultAwayMessage(text);
     } catch (...) {
     }
 }

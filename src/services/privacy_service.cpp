@@ -261,5 +261,5 @@ void PrivacyService::attach(ChatHistoryService& history)
 
 void PrivacyService::attach(IRCService& engine)
 {
-    engine.typingNoticesAllowed = [self = QPointer<PrivacyService>(this)] { return !self || self->sendsTypingNotices(); };
+    engine.setTypingNoticesAllowed([self = QPointer<PrivacyService>(this)] { return !self || self->sendsTypingNotices(); });
 }

@@ -30,8 +30,8 @@ IRCService::IRCService()
 
 IRCService::~IRCService()
 {
-    if (connection)
-        connection->unsubscribe();
+    if (_connection)
+        _connection->unsubscribe();
 }
 
 const QStringList& IRCService::capabilityWishList()
@@ -66,17 +66,17 @@ const QStringList& IRCService::capabilityWishList()
 
 bool IRCService::_hasActiveConnection() const
 {
-    return connection && connection->isConnected();
+    return _connection && _connection->isConnected();
 }
 
 bool IRCService::_isReadyToSend() const
 {
-    return _hasActiveConnection() && _isRegistered && !isReconnecting;
+    return _hasActiveConnection() && _isRegistered && !_isReconnecting;
 }
 
 bool IRCService::isOwnNick(const QString& nick) const
 {
-    return currentNick && !currentNick->isEmpty() && nick.compare(*currentNick, Qt::CaseInsensitive) == 0;
+    return _currentNick && !_currentNick->isEmpty() && nick.compare(*_currentNick, Qt::CaseInsensitive) == 0;
 }
 
 bool IRCService::_isHostLikeName(const QString& name)
@@ -144,7 +144,7 @@ bool IRCService::_trySendCommand(const QString& line)
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     QString error;
-    if (connection->send(text, &error))
+    if (_connection->send(text, &error))
         return true;
     debugConsole("❌ [IRCService] Error enviando comando: ", error);
     _forceReconnect(QStringLiteral("send_command_failed"));

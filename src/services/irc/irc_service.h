@@ -114,7 +114,7 @@ public:
     void sendPrivateMessageAwaitingEcho(const QString& nick, const QString& text, std::function<void(bool)> result);
 
     // --- queries ------------------------------------------------------
-    bool hasCap(const QString& name) const { return enabledCaps.contains(name); }
+    bool hasCap(const QString& name) const { return _enabledCaps.contains(name); }
     bool _supportsClientTags() const { return hasCap(QStringLiteral("message-tags")); }
     bool _hasActiveConnection() const;
     // Socket open, 001 received, no reconnect running.
@@ -162,32 +162,56 @@ public:
     void _notifyLagListeners(qint64 ms) { lagListeners.fire(ms); }
 
     // --- listener lists -------------------------------------------------
-    ListenerList<const IRCMessage&> messageListeners { ListenerFailure::Stops };
-    ListenerList<const QString&, const QString&, const QString&, const QString&, bool> unresolvedReactionListeners { ListenerFailure::Stops };
-    ListenerList<const QString&, const QString&> pendingRemovalListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> userListListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> topicListeners { ListenerFailure::Stops };
-    ListenerList<> connectionListeners { ListenerFailure::Stops };
-    ListenerList<> disconnectListeners { ListenerFailure::Stops };
-    ListenerList<const WhoisInfo&> whoisListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> offlineNickListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&> nickChangeListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&, const QString&> kickListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&, const QString&, const QString&> joinFailListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&, const QString&> inviteListeners { ListenerFailure::Ignored };
-    ListenerList<> ircOpIdentifiedListeners { ListenerFailure::Stops };
-    ListenerList<qint64> lagListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&> debugLogListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&> helpChannelJoinListeners { ListenerFailure::Ignored };
-    ListenerList<const QString&> werewolfChannelJoinListeners { ListenerFailure::Ignored };
-    ListenerList<bool, const std::optional<QString>&> awayStatusListeners { ListenerFailure::Stops };
-    ListenerList<const QString&, const QString&, bool> typingListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> avatarChangedListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> pokeListeners { ListenerFailure::Stops };
-    ListenerList<const QString&> kissListeners { ListenerFailure::Stops };
-    ListenerList<const QString&, const QString&> actionListeners { ListenerFailure::Stops };
-    ListenerList<const QString&, const QList<IRCMessage>&> chathistoryListeners { ListenerFailure::Ignored };
 
+    // --- the engine's state, read-only ---------------------------------------
+    bool isConnected() const { return _isConnected; }
+    bool isReconnecting() const { return _isReconnecting; }
+    int reconnectAttempts() const { return _reconnectAttempts; }
+    const std::optional<QString>& currentNick() const { return _currentNick; }
+    const std::optional<QString>& currentServer() const { return _currentServer; }
+    const std::optional<QString>& currentChannel() const { return _currentChannel; }
+    const QSet<QString>& enabledCaps() const { return _enabledCaps; }
+    const QSet<QString>& userPartedChannels() const { return _userPartedChannels; }
+    bool ignoresAllPrivates() const { return _ignoreAllPrivates; }
+    const std::optional<QString>& defaultAwayMessage() const { return _defaultAwayMessage; }
+    // The away text used when none is given (the user's stored choice).
+    void setDefaultAwayMessage(const std::optional<QString>& text) { _defaultAwayMessage = text; }
+    // Asked before each typing notice; none lets them all go.
+    void setTypingNoticesAllowed(std::function<bool()> allowed) { _typingNoticesAllowed = std::move(allowed); }
+
+    // --- listeners: added and removed here, fired only by the engine -----------
+    ListenerHandle addUnresolvedReactionListener(
+        std::function<void(const QString&, const QString&, const QString&, const QString&, bool)> cb, QObject* ctx = nullptr)
+    {
+        return unresolvedReactionListeners.add(std::move(cb), ctx);
+    }
+    ListenerHandle addPendingRemovalListener(std::function<void(const QString&, const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return pendingRemovalListeners.add(std::move(cb), ctx);
+    }
+    void removePendingRemovalListener(ListenerHandle h) { pendingRemovalListeners.remove(h); }
+    void removeDisconnectionListener(ListenerHandle h) { disconnectListeners.remove(h); }
+    void removeTypingListener(ListenerHandle h) { typingListeners.remove(h); }
+    ListenerHandle addHelpChannelJoinListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return helpChannelJoinListeners.add(std::move(cb), ctx);
+    }
+    ListenerHandle addWerewolfChannelJoinListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return werewolfChannelJoinListeners.add(std::move(cb), ctx);
+    }
+    ListenerHandle addPokeListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return pokeListeners.add(std::move(cb), ctx);
+    }
+    ListenerHandle addKissListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return kissListeners.add(std::move(cb), ctx);
+    }
+    ListenerHandle addActionListener(std::function<void(const QString&, const QString&)> cb, QObject* ctx = nullptr)
+    {
+        return actionListeners.add(std::move(cb), ctx);
+    }
     ListenerHandle addMessageListener(std::function<void(const IRCMessage&)> cb, QObject* ctx = nullptr) { return messageListeners.add(std::move(cb), ctx); }
     void removeMessageListener(ListenerHandle h) { messageListeners.remove(h); }
     ListenerHandle addUserListListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr) { return userListListeners.add(std::move(cb), ctx); }
@@ -223,9 +247,6 @@ public:
     // Asks the server for a page of history: the newest page, or the page
     // before `beforeMsgId`.
     void requestHistory(const QString& target, std::optional<QString> beforeMsgId = std::nullopt);
-    std::optional<QString> chathistoryBatchRef;
-    std::optional<QString> chathistoryBatchTarget;
-    QList<IRCMessage> chathistoryBatchMessages;
     ListenerHandle addChathistoryListener(std::function<void(const QString&, const QList<IRCMessage>&)> cb, QObject* ctx = nullptr) { return chathistoryListeners.add(std::move(cb), ctx); }
     void removeChathistoryListener(ListenerHandle h) { chathistoryListeners.remove(h); }
     // [/public: messages]
@@ -306,9 +327,6 @@ public:
     static QString _normalizeMultilineForCompare(const QString& text);
     void _failLatestPendingInChannel(const QString& key);
 
-    QSet<QString> pinsLoadedConversations;
-    // pendingId -> the timer that will write the held-back message.
-    std::map<QString, std::unique_ptr<Timer>> delayedSendTimers;
     // [/public: tags]
     // [public: membership]  JOIN/PART/KICK/QUIT/NICK/NAMES/MODE/TOPIC/INVITE, modes and bans
     static constexpr qint64 kNamesTopicThirdMs = 3000;
@@ -418,7 +436,7 @@ public:
     void sendList(const QString& filter = QString());
     void sendWho(const QString& channel);
     bool isUserIgnored(const QString& nick) const;
-    void setIgnoreAllPrivates(bool value) { ignoreAllPrivates = value; }
+    void setIgnoreAllPrivates(bool value) { _ignoreAllPrivates = value; }
     // Asks the nick service for the nick's status; completes with its code,
     // or with nothing when no usable answer came within kNickStatusTimeoutMs.
     NickStatusCompleter checkNickStatus(const QString& nick);
@@ -437,19 +455,6 @@ public:
     // first, as the server's PREFIX model knows them; none without any.
     std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
 
-    QHash<QString, qint64> whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
-    // LIST entries {"channel", "users", "topic"} since the last 321.
-    QList<QVariantMap> listBuffer;
-    // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
-    QList<QVariantMap> whoBuffer;
-    QStringList ircOpOutputBuffer;
-    std::unique_ptr<Timer> _ircopCommandTimer;
-    QHash<QString, NickStatusCompleter> nickStatusCompleters;   // lower-cased nick
-    std::map<QString, std::unique_ptr<Timer>> whoRefreshTimers; // channel -> pending WHO refresh
-
-    ListenerList<const QList<QVariantMap>&> listListeners { ListenerFailure::Stops };
-    ListenerList<const QList<QVariantMap>&> whoListeners { ListenerFailure::Stops };
-    ListenerList<const QStringList&> ircOpCommandListeners { ListenerFailure::Stops };
     ListenerHandle addListListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return listListeners.add(std::move(cb), ctx); }
     void removeListListener(ListenerHandle h) { listListeners.remove(h); }
     ListenerHandle addWhoListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return whoListeners.add(std::move(cb), ctx); }
@@ -501,66 +506,9 @@ public:
     void removeAvatarChangedListener(ListenerHandle h) { avatarChangedListeners.remove(h); }
     void _notifyAvatarChangedListeners(const QString& nick) { avatarChangedListeners.fire(nick); }
 
-    // Connection timers; created on first use, stopped (not destroyed) when
-    // the connection ends so that a callback never outlives its timer.
-    std::unique_ptr<Timer> lagPingTimer;
-    std::unique_ptr<Timer> heartbeatTimer;
-    std::unique_ptr<Timer> expiryTimer;
-    std::unique_ptr<Timer> awayRefreshTimer;
-    std::unique_ptr<Timer> avatarPollTimer;
-    std::unique_ptr<Timer> reconnectTimer;
-    std::unique_ptr<Timer> resumeProbeTimer;
-    std::unique_ptr<Timer> resumeCheckTimer;
-    QHash<QString, int> avatarVersions;           // avatar hash -> last seen version
-    QNetworkAccessManager* _avatarHttp = nullptr; // made at the first poll, a child of the engine
     // [/public: lifetime]
 
     // --- state (see the field notes in irc_service.cpp) -----------------
-    IRCConnectionPtr connection;
-    bool connectInFlight = false;
-    std::optional<QString> currentServer;
-    std::optional<QString> currentNick;
-    std::optional<QString> requestedNick;
-    int _nickAttempts = 0;
-    std::optional<QString> zncUsername;
-    std::optional<QString> currentChannel;
-    QHash<QString, WhoisInfo> whoisCache;
-    QHash<QString, WhoisInfo> pendingWhois;
-    QHash<QString, qint64> lastPrivateSendAt; // lower-cased nick -> monotonic ms of our last line to it
-    QSet<QString> ignoredNicks;
-    std::optional<QString> _currentIRCOpCommand;
-    bool _isIRCOp = false;
-    std::optional<Completer> registrationCompleter;
-    bool isConnected = false;
-    bool _isRegistered = false;
-    std::optional<qint64> _lastPingSent; // monotonic ms
-    std::optional<QString> _lastPingToken;
-    bool _hasAutoJoinedOrbelnet = false;
-    QSet<QString> userPartedChannels;
-    std::optional<qint64> _lastServerActivityAt; // monotonic ms
-    bool capNegotiating = false;
-    std::map<QString, std::optional<QString>> offeredCaps;
-    QSet<QString> enabledCaps;
-    std::unique_ptr<Timer> capLsTimer;
-    bool capLsReceived = false;
-    bool chathistoryBatchOpen = false;
-    std::optional<QString> storedHost;
-    std::optional<quint16> storedPort;
-    bool storedUseTls = true;
-    std::optional<QString> _sessionNickname;
-    std::optional<QString> sessionIdentifyPassword;
-    bool isReconnecting = false;
-    bool userDisconnected = false;
-    int reconnectAttempts = 0;
-    std::optional<QString> defaultAwayMessage;
-    bool ignoreAllPrivates = false;
-    // Whether typing notices may go out now (the user's privacy choice);
-    // none lets them.
-    std::function<bool()> typingNoticesAllowed;
-    // Lower-cased targets that were last told "typing": their stop notice
-    // still goes out after the user hides typing, so no peer is left
-    // showing it.
-    QSet<QString> _typingShownTo;
 
     TimeSource& time() const { return _time; }
     // The conversations and what is joined: read here, changes announced by
@@ -776,4 +724,107 @@ private:
     // Host and credential of the bouncer session, for its reconnects. The
     // secret lives in memory only.
     std::optional<std::pair<QString, QString>> _bouncerCredential;
+
+    // --- the engine's own state: read through the accessors above, written
+    // only by the engine -----------------------------------------------------
+    ListenerList<const IRCMessage&> messageListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, const QString&, const QString&, const QString&, bool> unresolvedReactionListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, const QString&> pendingRemovalListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> userListListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> topicListeners { ListenerFailure::Stops };
+    ListenerList<> connectionListeners { ListenerFailure::Stops };
+    ListenerList<> disconnectListeners { ListenerFailure::Stops };
+    ListenerList<const WhoisInfo&> whoisListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> offlineNickListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&> nickChangeListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&, const QString&> kickListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&, const QString&, const QString&> joinFailListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&, const QString&> inviteListeners { ListenerFailure::Ignored };
+    ListenerList<> ircOpIdentifiedListeners { ListenerFailure::Stops };
+    ListenerList<qint64> lagListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&> debugLogListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&> helpChannelJoinListeners { ListenerFailure::Ignored };
+    ListenerList<const QString&> werewolfChannelJoinListeners { ListenerFailure::Ignored };
+    ListenerList<bool, const std::optional<QString>&> awayStatusListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, const QString&, bool> typingListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> avatarChangedListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> pokeListeners { ListenerFailure::Stops };
+    ListenerList<const QString&> kissListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, const QString&> actionListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, const QList<IRCMessage>&> chathistoryListeners { ListenerFailure::Ignored };
+    std::optional<QString> _chathistoryBatchRef;
+    std::optional<QString> _chathistoryBatchTarget;
+    QList<IRCMessage> _chathistoryBatchMessages;
+    QSet<QString> _pinsLoadedConversations;
+    // pendingId -> the timer that will write the held-back message.
+    std::map<QString, std::unique_ptr<Timer>> _delayedSendTimers;
+    QHash<QString, qint64> _whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
+    // LIST entries {"channel", "users", "topic"} since the last 321.
+    QList<QVariantMap> _listBuffer;
+    // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
+    QList<QVariantMap> _whoBuffer;
+    QStringList _ircOpOutputBuffer;
+    std::unique_ptr<Timer> _ircopCommandTimer;
+    QHash<QString, NickStatusCompleter> _nickStatusCompleters;   // lower-cased nick
+    std::map<QString, std::unique_ptr<Timer>> _whoRefreshTimers; // channel -> pending WHO refresh
+    ListenerList<const QList<QVariantMap>&> listListeners { ListenerFailure::Stops };
+    ListenerList<const QList<QVariantMap>&> whoListeners { ListenerFailure::Stops };
+    ListenerList<const QStringList&> ircOpCommandListeners { ListenerFailure::Stops };
+    // Connection timers; created on first use, stopped (not destroyed) when
+    // the connection ends so that a callback never outlives its timer.
+    std::unique_ptr<Timer> _lagPingTimer;
+    std::unique_ptr<Timer> _heartbeatTimer;
+    std::unique_ptr<Timer> _expiryTimer;
+    std::unique_ptr<Timer> _awayRefreshTimer;
+    std::unique_ptr<Timer> _avatarPollTimer;
+    std::unique_ptr<Timer> _reconnectTimer;
+    std::unique_ptr<Timer> _resumeProbeTimer;
+    std::unique_ptr<Timer> _resumeCheckTimer;
+    QHash<QString, int> _avatarVersions;          // avatar hash -> last seen version
+    QNetworkAccessManager* _avatarHttp = nullptr; // made at the first poll, a child of the engine
+    IRCConnectionPtr _connection;
+    bool _connectInFlight = false;
+    std::optional<QString> _currentServer;
+    std::optional<QString> _currentNick;
+    std::optional<QString> _requestedNick;
+    int _nickAttempts = 0;
+    std::optional<QString> _zncUsername;
+    std::optional<QString> _currentChannel;
+    QHash<QString, WhoisInfo> _whoisCache;
+    QHash<QString, WhoisInfo> _pendingWhois;
+    QHash<QString, qint64> _lastPrivateSendAt; // lower-cased nick -> monotonic ms of our last line to it
+    QSet<QString> _ignoredNicks;
+    std::optional<QString> _currentIRCOpCommand;
+    bool _isIRCOp = false;
+    std::optional<Completer> _registrationCompleter;
+    bool _isConnected = false;
+    bool _isRegistered = false;
+    std::optional<qint64> _lastPingSent; // monotonic ms
+    std::optional<QString> _lastPingToken;
+    bool _hasAutoJoinedOrbelnet = false;
+    QSet<QString> _userPartedChannels;
+    std::optional<qint64> _lastServerActivityAt; // monotonic ms
+    bool _capNegotiating = false;
+    std::map<QString, std::optional<QString>> _offeredCaps;
+    QSet<QString> _enabledCaps;
+    std::unique_ptr<Timer> _capLsTimer;
+    bool _capLsReceived = false;
+    bool _chathistoryBatchOpen = false;
+    std::optional<QString> _storedHost;
+    std::optional<quint16> _storedPort;
+    bool _storedUseTls = true;
+    std::optional<QString> _sessionNickname;
+    std::optional<QString> _sessionIdentifyPassword;
+    bool _isReconnecting = false;
+    bool _userDisconnected = false;
+    int _reconnectAttempts = 0;
+    std::optional<QString> _defaultAwayMessage;
+    bool _ignoreAllPrivates = false;
+    // Whether typing notices may go out now (the user's privacy choice);
+    // none lets them.
+    std::function<bool()> _typingNoticesAllowed;
+    // Lower-cased targets that were last told "typing": their stop notice
+    // still goes out after the user hides typing, so no peer is left
+    // showing it.
+    QSet<QString> _typingShownTo;
 };

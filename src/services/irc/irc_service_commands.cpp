@@ -30,8 +30,8 @@ void IRCService::sendWhois(const QString& nick)
 
 std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
 {
-    const auto it = whoisCache.constFind(nick.toLower());
-    if (it == whoisCache.cend())
+    const auto it = _whoisCache.constFind(nick.toLower());
+    if (it == _whoisCache.cend())
         return std::nullopt;
     return *it;
 }
@@ -41,7 +41,7 @@ void IRCService::changeNick(const QString& newNick)
     if (!_hasActiveConnection())
         return;
     const QString nick = newNick.trimmed();
-    if (nick.isEmpty() || (currentNick && nick == *currentNick))
+    if (nick.isEmpty() || (_currentNick && nick == *_currentNick))
         return;
     // The current nick changes when the server's NICK line confirms it.
     if (_trySendCommand(QStringLiteral("NICK ") + nick))
@@ -57,9 +57,9 @@ void IRCService::markSessionIdentifyPassword(const QString& password)
 {
     const QString p = password.trimmed();
     if (p.isEmpty())
-        sessionIdentifyPassword.reset();
+        _sessionIdentifyPassword.reset();
     else
-        sessionIdentifyPassword = p;
+        _sessionIdentifyPassword = p;
 }
 
 bool IRCService::partChannel(const QString& name)
@@ -74,11 +74,11 @@ bool IRCService::partChannel(const QString& name)
     debugConsole("🚪 [IRC] partChannel(", key, "): canal local eliminado=", removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
     const bool written = _trySendCommand(QStringLiteral("PART ") + key);
-    if (currentChannel && !currentChannel->isEmpty() && _normalizeChannelName(*currentChannel) == key)
-        currentChannel.reset();
+    if (_currentChannel && !_currentChannel->isEmpty() && _normalizeChannelName(*_currentChannel) == key)
+        _currentChannel.reset();
     // The main channel left by hand is not joined again by itself.
     if (key == kMainChannel)
-        userPartedChannels.insert(key);
+        _userPartedChannels.insert(key);
     return written;
 }
 
@@ -93,8 +93,8 @@ bool IRCService::sendAway(const std::optional<QString>& text)
     std::optional<QString> message;
     if (text && !text->isEmpty())
         message = *text;
-    else if (text && defaultAwayMessage && !defaultAwayMessage->isEmpty())
-        message = *defaultAwayMessage;
+    else if (text && _defaultAwayMessage && !_defaultAwayMessage->isEmpty())
+        message = *_defaultAwayMessage;
     if (message && !isSafeCommandText(*message))
         return false;
     bool written = false;
@@ -107,20 +107,20 @@ bool IRCService::sendAway(const std::optional<QString>& text)
 
     stopOnListenerFailure([&] {
         awayStatusListeners.fire(away, message);
-        if (!currentNick || currentNick->isEmpty())
+        if (!_currentNick || _currentNick->isEmpty())
             return;
-        const QString key = currentNick->toLower();
-        const auto cached = whoisCache.constFind(key);
+        const QString key = _currentNick->toLower();
+        const auto cached = _whoisCache.constFind(key);
         WhoisInfo info;
-        if (cached != whoisCache.cend()) {
+        if (cached != _whoisCache.cend()) {
             WhoisInfo::Changes c;
             c.isAway = away;
             c.awayMessage = message;
             info = cached->copyWith(c);
         } else {
-            info = WhoisInfo(*currentNick, { .isAway = away, .awayMessage = message });
+            info = WhoisInfo(*_currentNick, { .isAway = away, .awayMessage = message });
         }
-        whoisCache.insert(key, info);
+        _whoisCache.insert(key, info);
         whoisListeners.fire(info);
     });
     return written;
@@ -149,7 +149,7 @@ void IRCService::sendWho(const QString& channelName)
 
 bool IRCService::isUserIgnored(const QString& nick) const
 {
-    return ignoredNicks.contains(nick.toLower());
+    return _ignoredNicks.contains(nick.toLower());
 }
 
 IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
@@ -160,14 +160,14 @@ IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
         completer.complete(std::nullopt);
         return completer;
     }
-    nickStatusCompleters.insert(key, completer);
+    _nickStatusCompleters.insert(key, completer);
     _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick);
     _time.singleShot(kNickStatusTimeoutMs, this, [this, key, completer]() mutable {
         if (completer.isCompleted())
             return;
-        const auto it = nickStatusCompleters.constFind(key);
-        if (it != nickStatusCompleters.cend() && *it == completer)
-            nickStatusCompleters.erase(it);
+        const auto it = _nickStatusCompleters.constFind(key);
+        if (it != _nickStatusCompleters.cend() && *it == completer)
+            _nickStatusCompleters.erase(it);
         completer.complete(std::nullopt);
     });
     return completer;
@@ -175,11 +175,11 @@ IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
 
 void IRCService::_completeNickStatus(const QString& nick, std::optional<int> status)
 {
-    const auto it = nickStatusCompleters.find(nick.toLower());
-    if (it == nickStatusCompleters.end())
+    const auto it = _nickStatusCompleters.find(nick.toLower());
+    if (it == _nickStatusCompleters.end())
         return;
     NickStatusCompleter completer = *it;
-    nickStatusCompleters.erase(it);
+    _nickStatusCompleters.erase(it);
     completer.complete(status);
 }
 
@@ -194,28 +194,28 @@ void IRCService::sendChanServCommand(const QString& channelName, const QString& 
 void IRCService::_scheduleWhoRefresh(const QString& channelName)
 {
     const QString key = _normalizeChannelName(channelName);
-    if (whoRefreshTimers.count(key))
+    if (_whoRefreshTimers.count(key))
         return;
     std::unique_ptr<Timer> timer = _time.createTimer();
     timer->setSingleShot(true);
     timer->setCallback([this, key] {
-        auto it = whoRefreshTimers.find(key);
-        if (it != whoRefreshTimers.end()) {
+        auto it = _whoRefreshTimers.find(key);
+        if (it != _whoRefreshTimers.end()) {
             _releaseTimerLater(std::move(it->second));
-            whoRefreshTimers.erase(it);
+            _whoRefreshTimers.erase(it);
         }
-        if (isConnected && _hasActiveConnection() && channel(key))
+        if (_isConnected && _hasActiveConnection() && channel(key))
             _sendFollowUp(QStringLiteral("WHO ") + key, [this, key] { return channel(key) != nullptr; });
     });
     timer->start(kWhoRefreshDelayMs);
-    whoRefreshTimers.emplace(key, std::move(timer));
+    _whoRefreshTimers.emplace(key, std::move(timer));
 }
 
 // --- operator commands --------------------------------------------------------
 
 void IRCService::_startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs)
 {
-    ircOpOutputBuffer.clear();
+    _ircOpOutputBuffer.clear();
     _currentIRCOpCommand = word;
     _sendCommand(line);
     if (!timeoutMs)

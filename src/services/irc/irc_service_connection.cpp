@@ -12,15 +12,15 @@
 void IRCService::connect(const QString& host, const QString& nick, quint16 port, bool useTls,
                          std::optional<QString> zncPassword, Done done)
 {
-    if (connectInFlight) {
+    if (_connectInFlight) {
         // One connect at a time: a second caller ends as the running one ends.
         _connectWaiters.push_back(std::move(done));
         return;
     }
-    connectInFlight = true;
+    _connectInFlight = true;
     _connectWaiters.clear();
     _connectWaiters.push_back(std::move(done));
-    userDisconnected = false;
+    _userDisconnected = false;
     _cancelReconnectTimer();
 
     _retireConnection();
@@ -39,13 +39,13 @@ void IRCService::connect(const QString& host, const QString& nick, quint16 port,
 
 void IRCService::_retireConnection()
 {
-    if (!connection)
+    if (!_connection)
         return;
-    IRCConnectionPtr old = std::move(connection);
-    isConnected = false;
+    IRCConnectionPtr old = std::move(_connection);
+    _isConnected = false;
     _isRegistered = false;
     _clearCapState();
-    currentServer.reset();
+    _currentServer.reset();
     old->unsubscribe();
     old->disconnect();
     // The deleter defers destruction to the event loop.
@@ -54,51 +54,51 @@ void IRCService::_retireConnection()
 void IRCService::_connectStart(const QString& host, const QString& nick, quint16 port, bool useTls,
                                std::optional<QString>)
 {
-    storedHost = host;
-    storedPort = port;
-    storedUseTls = useTls;
-    currentServer = host;
+    _storedHost = host;
+    _storedPort = port;
+    _storedUseTls = useTls;
+    _currentServer = host;
     const QString trimmed = nick.trimmed();
-    currentNick = trimmed;
+    _currentNick = trimmed;
     _sessionNickname = trimmed;
-    requestedNick = trimmed;
+    _requestedNick = trimmed;
     _nickAttempts = 0;
     _erroneousNickCount = 0;
-    zncUsername.reset();
+    _zncUsername.reset();
     _isRegistered = false;
     _clearCapState();
-    registrationCompleter = Completer();
+    _registrationCompleter = Completer();
     _lastServerActivityAt = _time.monotonicMs();
-    connection = IRCConnectionFactory::create(_time);
+    _connection = IRCConnectionFactory::create(_time);
 }
 
 void IRCService::_failover(const QString& host, std::optional<QString> zncPassword)
 {
     const DeploymentSettings& d = deployment();
     const QString target = host == d.alderServerHost() ? d.birchServerHost() : d.alderServerHost();
-    connection = IRCConnectionFactory::create(_time);
-    currentServer = target;
+    _connection = IRCConnectionFactory::create(_time);
+    _currentServer = target;
     _connectedHost = target;
     _openConnection(target, kTlsPort, true, [this, target, zncPassword](std::optional<AsyncError> error) {
         if (!error) {
-            storedHost = target;
-            storedPort = kTlsPort;
-            storedUseTls = true;
+            _storedHost = target;
+            _storedPort = kTlsPort;
+            _storedUseTls = true;
             _connectAfterOpen(zncPassword);
             return;
         }
         const QString last = deployment().networkIrcHost();
-        connection = IRCConnectionFactory::create(_time);
-        currentServer = last;
+        _connection = IRCConnectionFactory::create(_time);
+        _currentServer = last;
         _connectedHost = last;
         _openConnection(last, kPlainPort, false, [this, last, zncPassword](std::optional<AsyncError> error) {
             if (error) {
                 _connectFinish(error);
                 return;
             }
-            storedHost = last;
-            storedPort = kPlainPort;
-            storedUseTls = false;
+            _storedHost = last;
+            _storedPort = kPlainPort;
+            _storedUseTls = false;
             _connectAfterOpen(zncPassword);
         });
     });
@@ -111,22 +111,22 @@ void IRCService::_openConnection(const QString& host, quint16 port, bool useTls,
 
 void IRCService::_openAttempt(const QString& host, quint16 port, bool useTls, int attempt, Done done)
 {
-    if (!connection)
-        connection = IRCConnectionFactory::create(_time);
-    connection->connect(host, port, useTls, [this, host, port, useTls, attempt, done](std::optional<AsyncError> error) {
+    if (!_connection)
+        _connection = IRCConnectionFactory::create(_time);
+    _connection->connect(host, port, useTls, [this, host, port, useTls, attempt, done](std::optional<AsyncError> error) {
         if (!error) {
             done(std::nullopt);
             return;
         }
-        if (connection)
-            connection->disconnect();
+        if (_connection)
+            _connection->disconnect();
         if (attempt >= 2) {
-            connection.reset();
+            _connection.reset();
             done(error);
             return;
         }
         _time.singleShot(kReconnectAttemptPauseMs, this, [this, host, port, useTls, done] {
-            connection = IRCConnectionFactory::create(_time);
+            _connection = IRCConnectionFactory::create(_time);
             _openAttempt(host, port, useTls, 2, done);
         });
     });
@@ -144,35 +144,35 @@ void IRCService::_subscribeLines()
     };
     s.onError = [this](const AsyncError&) { _onDisconnect(QStringLiteral("stream_error")); };
     s.onDone = [this] { _onDisconnect(QStringLiteral("stream_done")); };
-    connection->subscribe(std::move(s));
+    _connection->subscribe(std::move(s));
 }
 
 bool IRCService::_connectionIsTls() const
 {
-    return storedUseTls && storedHost == _connectedHost;
+    return _storedUseTls && _storedHost == _connectedHost;
 }
 
 void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
 {
-    if (!connection) {
+    if (!_connection) {
         _connectFinish(AsyncError::state(QStringLiteral("No conectado al servidor")));
         return;
     }
     _subscribeLines();
 
     // Capability start.
-    capNegotiating = true;
-    capLsReceived = false;
-    offeredCaps.clear();
-    enabledCaps.clear();
+    _capNegotiating = true;
+    _capLsReceived = false;
+    _offeredCaps.clear();
+    _enabledCaps.clear();
     _sendCommand(QStringLiteral("CAP LS 302"));
-    capLsTimer = _time.createTimer();
-    capLsTimer->setSingleShot(true);
-    capLsTimer->setCallback([this] {
-        if (capNegotiating && !capLsReceived)
-            capNegotiating = false;
+    _capLsTimer = _time.createTimer();
+    _capLsTimer->setSingleShot(true);
+    _capLsTimer->setCallback([this] {
+        if (_capNegotiating && !_capLsReceived)
+            _capNegotiating = false;
     });
-    capLsTimer->start(kCapLsWaitMs);
+    _capLsTimer->start(kCapLsWaitMs);
 
     if (zncPassword && !zncPassword->isEmpty()) {
         const int colon = zncPassword->indexOf(QLatin1Char(':'));
@@ -180,7 +180,7 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
         // The bouncer credential goes only to the host it was given for, and
         // only over TLS.
         if (_connectedHost == _requestedHost && _connectionIsTls()) {
-            zncUsername = user;
+            _zncUsername = user;
             _bouncerCredential = std::make_pair(_connectedHost, *zncPassword);
             _sendCommand(QStringLiteral("PASS ") + *zncPassword);
             QPointer<IRCService> self(this);
@@ -200,11 +200,11 @@ void IRCService::_connectRegister()
         _connectFinish(AsyncError::state(QStringLiteral("No conectado al servidor")));
         return;
     }
-    if (zncUsername && !zncUsername->isEmpty()) {
-        currentNick = *zncUsername;
-        _sessionNickname = *zncUsername;
+    if (_zncUsername && !_zncUsername->isEmpty()) {
+        _currentNick = *_zncUsername;
+        _sessionNickname = *_zncUsername;
     }
-    const QString nick = currentNick.value_or(QString());
+    const QString nick = _currentNick.value_or(QString());
     _sendCommand(QStringLiteral("NICK ") + nick);
 
     QString ident;
@@ -219,7 +219,7 @@ void IRCService::_connectRegister()
         ident.truncate(8);
     _sendCommand(QStringLiteral("USER ") + ident + QStringLiteral(" 0 * :") + nick + QStringLiteral(" - Murmurline"));
 
-    isConnected = true;
+    _isConnected = true;
     _startConnectionTimers();
     try {
         connectionListeners.fire();
@@ -239,8 +239,8 @@ void IRCService::_connectRegister()
 void IRCService::_connectFinish(std::optional<AsyncError> error)
 {
     if (error)
-        isConnected = false;
-    connectInFlight = false;
+        _isConnected = false;
+    _connectInFlight = false;
     auto waiters = std::move(_connectWaiters);
     _connectWaiters.clear();
     for (auto& w : waiters)
@@ -250,11 +250,11 @@ void IRCService::_connectFinish(std::optional<AsyncError> error)
 
 void IRCService::_clearCapState()
 {
-    capNegotiating = false;
-    offeredCaps.clear();
-    enabledCaps.clear();
-    capLsTimer.reset();
-    capLsReceived = false;
+    _capNegotiating = false;
+    _offeredCaps.clear();
+    _enabledCaps.clear();
+    _capLsTimer.reset();
+    _capLsReceived = false;
 }
 
 QStringList IRCService::_extractCapListFromLine(const QString& line)
@@ -283,27 +283,27 @@ void IRCService::_handleCapMessage(const QStringList& words, const QString& line
     const QString sub = words[1].toUpper();
     auto capEnd = [this] {
         _sendCommand(QStringLiteral("CAP END"));
-        capNegotiating = false;
+        _capNegotiating = false;
     };
     if (sub == QLatin1String("LS")) {
-        capNegotiating = true;
-        capLsReceived = true;
-        if (capLsTimer)
-            capLsTimer->stop();
+        _capNegotiating = true;
+        _capLsReceived = true;
+        if (_capLsTimer)
+            _capLsTimer->stop();
         static const QRegularExpression continuation(QStringLiteral(" CAP \\S+ LS \\* "));
         const bool more = continuation.match(line).hasMatch();
         for (const QString& token : _extractCapListFromLine(line)) {
             const int eq = token.indexOf(QLatin1Char('='));
             if (eq > 0)
-                offeredCaps[token.left(eq)] = token.mid(eq + 1);
+                _offeredCaps[token.left(eq)] = token.mid(eq + 1);
             else
-                offeredCaps[token] = std::nullopt;
+                _offeredCaps[token] = std::nullopt;
         }
         if (more)
             return;
         QStringList wanted;
         for (const QString& name : capabilityWishList())
-            if (offeredCaps.count(name))
+            if (_offeredCaps.count(name))
                 wanted << name;
         if (!wanted.isEmpty()) {
             _sendCommand(QStringLiteral("CAP REQ :") + wanted.join(QLatin1Char(' ')));
@@ -314,25 +314,25 @@ void IRCService::_handleCapMessage(const QStringList& words, const QString& line
         _sendCommand(QStringLiteral("CAP ACK :") + (words.size() >= 3 ? words.mid(2).join(QLatin1Char(' ')) : QString()));
     } else if (sub == QLatin1String("ACK")) {
         for (const QString& token : _extractCapListFromLine(line))
-            enabledCaps.insert(token);
+            _enabledCaps.insert(token);
         capEnd();
     } else if (sub == QLatin1String("NAK")) {
         capEnd();
     } else if (sub == QLatin1String("DEL")) {
         for (const QString& token : _extractCapListFromLine(line)) {
-            enabledCaps.remove(token);
-            offeredCaps.erase(token);
+            _enabledCaps.remove(token);
+            _offeredCaps.erase(token);
         }
     } else if (sub == QLatin1String("END")) {
-        capNegotiating = false;
-        if (capLsTimer)
-            capLsTimer->stop();
+        _capNegotiating = false;
+        if (_capLsTimer)
+            _capLsTimer->stop();
     }
 }
 
 void IRCService::waitForRegistration(Done done, qint64 timeoutMs)
 {
-    if (_isRegistered || !registrationCompleter) {
+    if (_isRegistered || !_registrationCompleter) {
         done(std::nullopt);
         return;
     }
@@ -347,30 +347,30 @@ void IRCService::waitForRegistration(Done done, qint64 timeoutMs)
         done(AsyncError::timeout(QStringLiteral("El servidor no confirmó el registro IRC (001) a tiempo"), timeoutMs));
     });
     timer->start(timeoutMs);
-    registrationCompleter->wait([answered, done, timer](std::optional<AsyncError> error) {
+    _registrationCompleter->wait([answered, done, timer](std::optional<AsyncError> error) {
         timer->stop();
         if (*answered)
             return;
         *answered = true;
         done(error);
     },
-                                this);
+                                 this);
 }
 
 void IRCService::_registrationFailed(const QString& reason)
 {
-    if (registrationCompleter && !registrationCompleter->isCompleted())
-        registrationCompleter->fail(AsyncError::state(reason));
+    if (_registrationCompleter && !_registrationCompleter->isCompleted())
+        _registrationCompleter->fail(AsyncError::state(reason));
 }
 
 void IRCService::identifyNick(const QString& password)
 {
-    if (!currentNick || currentNick->isEmpty())
+    if (!_currentNick || _currentNick->isEmpty())
         return;
     const QString trimmed = password.trimmed();
     if (trimmed.isEmpty() || !isSafeCommandText(trimmed))
         return;
-    sessionIdentifyPassword = trimmed;
+    _sessionIdentifyPassword = trimmed;
     if (!_connectionIsTls()) {
         // The password never crosses the network in the clear.
         addSystemMessage(deployment().nickServiceNick(),

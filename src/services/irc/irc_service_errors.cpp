@@ -18,17 +18,17 @@ void IRCService::_handleNoSuchNick(const IrcLine& p)
 
     // A WHOIS window waiting for this nick gets its (empty) answer.
     const WhoisInfo bare(nick);
-    whoisCache.insert(key, bare);
-    pendingWhois.remove(nick);
+    _whoisCache.insert(key, bare);
+    _pendingWhois.remove(nick);
     whoisListeners.fire(bare);
 
-    const auto sentAt = lastPrivateSendAt.constFind(key);
-    if (sentAt == lastPrivateSendAt.cend())
+    const auto sentAt = _lastPrivateSendAt.constFind(key);
+    if (sentAt == _lastPrivateSendAt.cend())
         return;
     const qint64 wholeSeconds = (_time.monotonicMs() - *sentAt) / 1000;
     if (wholeSeconds >= kOfflineNoticeWindowMs / 1000)
         return;
-    lastPrivateSendAt.remove(key);
+    _lastPrivateSendAt.remove(key);
     addSystemMessage(key, QStringLiteral("El usuario ") + nick + QStringLiteral(" ya no está conectado"));
     offlineNickListeners.fire(nick);
 }
@@ -58,7 +58,7 @@ void IRCService::_handleJoinRefusal(const IrcLine& p)
     if (colon >= 0)
         addressee.remove(colon, 1);
     addressee = addressee.trimmed();
-    if (currentNick && !currentNick->isEmpty() && addressee.compare(*currentNick, Qt::CaseInsensitive) != 0)
+    if (_currentNick && !_currentNick->isEmpty() && addressee.compare(*_currentNick, Qt::CaseInsensitive) != 0)
         return;
     const QString numeric = p.command().toString();
     const QString key = _normalizeChannelName(p.param(1).toString());

@@ -33,36 +33,36 @@ void IRCService::_handleBatchCommand(const IrcLine& p)
     if (first.startsWith(u'+')) {
         const QStringView type = p.param(1);
         if (p.paramCount() >= 3 && (type == u"chathistory" || type == u"draft/chathistory-target")) {
-            chathistoryBatchRef = ref;
+            _chathistoryBatchRef = ref;
             // The target may come as the trailing parameter (":#chan").
             QStringView target = p.param(2);
             if (target.startsWith(u':'))
                 target = target.mid(1);
-            chathistoryBatchTarget = target.toString();
-            chathistoryBatchOpen = true;
-            chathistoryBatchMessages.clear();
+            _chathistoryBatchTarget = target.toString();
+            _chathistoryBatchOpen = true;
+            _chathistoryBatchMessages.clear();
         }
         return;
     }
-    if (chathistoryBatchRef && ref == *chathistoryBatchRef)
+    if (_chathistoryBatchRef && ref == *_chathistoryBatchRef)
         _flushChathistoryBatch();
 }
 
 void IRCService::_discardOpenBatch()
 {
-    chathistoryBatchOpen = false;
-    chathistoryBatchRef.reset();
-    chathistoryBatchTarget.reset();
-    chathistoryBatchMessages.clear();
+    _chathistoryBatchOpen = false;
+    _chathistoryBatchRef.reset();
+    _chathistoryBatchTarget.reset();
+    _chathistoryBatchMessages.clear();
 }
 
 void IRCService::_flushChathistoryBatch()
 {
-    chathistoryBatchOpen = false;
-    const QString target = chathistoryBatchTarget.value_or(QString());
-    chathistoryBatchRef.reset();
-    chathistoryBatchTarget.reset();
-    QList<IRCMessage> collected = std::exchange(chathistoryBatchMessages, {});
+    _chathistoryBatchOpen = false;
+    const QString target = _chathistoryBatchTarget.value_or(QString());
+    _chathistoryBatchRef.reset();
+    _chathistoryBatchTarget.reset();
+    QList<IRCMessage> collected = std::exchange(_chathistoryBatchMessages, {});
     if (target.isEmpty())
         return;
 

@@ -40,8 +40,8 @@ qint64 IRCService::reconnectDelayMs(int attempts)
 
 void IRCService::_cancelReconnectTimer()
 {
-    if (reconnectTimer)
-        reconnectTimer->stop();
+    if (_reconnectTimer)
+        _reconnectTimer->stop();
 }
 
 // --- loss ---------------------------------------------------------------------
@@ -50,27 +50,27 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
 {
     debugConsole("⚠️ [IRCService] Conexión perdida: ", reason);
     _stopConnectionTimers();
-    isConnected = false;
+    _isConnected = false;
     _isRegistered = false;
     _notifyLagListeners(0);
     _store.clear();
     _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
     _discardOpenBatch(); // its end will never come on this connection
-    currentChannel.reset();
-    if (connection) {
-        connection->unsubscribe();
-        connection.reset();
+    _currentChannel.reset();
+    if (_connection) {
+        _connection->unsubscribe();
+        _connection.reset();
     }
-    currentServer.reset();
+    _currentServer.reset();
     _lastServerActivityAt.reset();
-    whoisFetchedAt.clear();
+    _whoisFetchedAt.clear();
     try {
         disconnectListeners.fire();
     } catch (...) {
         debugConsole("❌ [IRCService] Error en un listener de desconexión");
     }
-    if (userDisconnected)
+    if (_userDisconnected)
         return;
     // The loss is announced once. A reconnect attempt that was waiting for
     // this registration arms the next attempt (or gives up) from its own
@@ -84,11 +84,11 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
 
 void IRCService::_forceReconnect(const QString& reason)
 {
-    if (userDisconnected || isReconnecting || connectInFlight)
+    if (_userDisconnected || _isReconnecting || _connectInFlight)
         return;
-    if (connection) {
-        connection->unsubscribe();
-        connection->disconnect();
+    if (_connection) {
+        _connection->unsubscribe();
+        _connection->disconnect();
     }
     _onDisconnect(reason);
 }
@@ -97,10 +97,10 @@ void IRCService::_forceReconnect(const QString& reason)
 
 void IRCService::_scheduleReconnect(const QString& reason)
 {
-    if (userDisconnected || isReconnecting || !storedHost || !storedPort || !_sessionNickname)
+    if (_userDisconnected || _isReconnecting || !_storedHost || !_storedPort || !_sessionNickname)
         return;
     _cancelReconnectTimer();
-    const int n = reconnectAttempts;
+    const int n = _reconnectAttempts;
     if (n >= kMaxReconnectAttempts) {
         debugConsole("❌ [IRCService] Reconexión abandonada tras ", n, " intentos");
         // Stopping the background keep-alive is a no-op on the desktop.
@@ -114,40 +114,40 @@ void IRCService::_scheduleReconnect(const QString& reason)
     const qint64 delay = reconnectDelayMs(n);
     debugConsole("🔄 [IRCService] Reconexión en ", delay, " ms (", reason, ")");
     _pendingReconnectReason = reason;
-    ensureSingleShot(_time, reconnectTimer, [this] { _performReconnect(_pendingReconnectReason); }).start(delay);
+    ensureSingleShot(_time, _reconnectTimer, [this] { _performReconnect(_pendingReconnectReason); }).start(delay);
 }
 
 void IRCService::_performReconnect(const QString& reason)
 {
-    if (userDisconnected || isReconnecting || !storedHost || !storedPort || !_sessionNickname)
+    if (_userDisconnected || _isReconnecting || !_storedHost || !_storedPort || !_sessionNickname)
         return;
-    isReconnecting = true;
-    ++reconnectAttempts;
-    debugConsole("🔄 [IRCService] Intento de reconexión ", reconnectAttempts, " (", reason, ")");
+    _isReconnecting = true;
+    ++_reconnectAttempts;
+    debugConsole("🔄 [IRCService] Intento de reconexión ", _reconnectAttempts, " (", reason, ")");
 
-    if (connection) {
-        connection->unsubscribe();
-        connection->disconnect();
-        connection.reset();
+    if (_connection) {
+        _connection->unsubscribe();
+        _connection->disconnect();
+        _connection.reset();
     }
-    isConnected = false;
+    _isConnected = false;
     _isRegistered = false;
-    currentServer.reset();
+    _currentServer.reset();
     _store._joined.clear();
     _store._pendingJoins.clear();
 
     QPointer<IRCService> self(this);
     auto failed = [this](const AsyncError& error) {
         debugConsole("❌ [IRCService] Reconexión fallida: ", error.message);
-        isReconnecting = false;
+        _isReconnecting = false;
         _scheduleReconnect(QStringLiteral("retry_after_failure"));
     };
     // A bouncer session comes back with its credential, to its own host
     // only (connect() itself refuses to send it without TLS).
     const std::optional<QString> credential
-        = _bouncerCredential && _bouncerCredential->first == *storedHost ? std::optional<QString>(_bouncerCredential->second)
-                                                                         : std::nullopt;
-    connect(*storedHost, *_sessionNickname, *storedPort, storedUseTls, credential,
+        = _bouncerCredential && _bouncerCredential->first == *_storedHost ? std::optional<QString>(_bouncerCredential->second)
+                                                                          : std::nullopt;
+    connect(*_storedHost, *_sessionNickname, *_storedPort, _storedUseTls, credential,
             [this, self, failed](std::optional<AsyncError> error) {
                 if (!self)
                     return;
@@ -162,8 +162,8 @@ void IRCService::_performReconnect(const QString& reason)
                         failed(*error);
                         return;
                     }
-                    reconnectAttempts = 0;
-                    isReconnecting = false;
+                    _reconnectAttempts = 0;
+                    _isReconnecting = false;
                     _restoreSessionAfterReconnect();
                 });
             });
@@ -173,12 +173,12 @@ void IRCService::_restoreSessionAfterReconnect()
 {
     // The identify line goes through identifyNick, which refuses links that
     // are not encrypted.
-    if (sessionIdentifyPassword && !sessionIdentifyPassword->isEmpty()) {
+    if (_sessionIdentifyPassword && !_sessionIdentifyPassword->isEmpty()) {
         _time.singleShot(kRestoreIdentifyDelayMs, this, [this] {
-            if (!_isLinkUp() || !sessionIdentifyPassword)
+            if (!_isLinkUp() || !_sessionIdentifyPassword)
                 return;
             try {
-                identifyNick(*sessionIdentifyPassword);
+                identifyNick(*_sessionIdentifyPassword);
             } catch (...) {
                 debugConsole("❌ [IRCService] Error al identificar tras reconectar");
             }
@@ -211,11 +211,11 @@ void IRCService::handleAppLifecycleState(Qt::ApplicationState state)
 
 void IRCService::_revalidateConnectionAfterResume(const QString& cause)
 {
-    if (userDisconnected)
+    if (_userDisconnected)
         return;
     // Several resumes in a row lead to one check.
     _pendingResumeCause = cause;
-    Timer& t = ensureSingleShot(_time, resumeCheckTimer, [this] {
+    Timer& t = ensureSingleShot(_time, _resumeCheckTimer, [this] {
         try {
             _doRevalidateConnection(_pendingResumeCause);
         } catch (...) {
@@ -228,7 +228,7 @@ void IRCService::_revalidateConnectionAfterResume(const QString& cause)
 
 void IRCService::_doRevalidateConnection(const QString& cause)
 {
-    if (connectInFlight || isReconnecting)
+    if (_connectInFlight || _isReconnecting)
         return;
     const std::optional<qint64> ref = _lastServerActivityAt ? _lastServerActivityAt : _lastPingSent;
     if (_isLinkUp()) {
@@ -241,11 +241,11 @@ void IRCService::_doRevalidateConnection(const QString& cause)
 
 void IRCService::_probeConnectionThenReconnect(const QString& cause)
 {
-    if (userDisconnected)
+    if (_userDisconnected)
         return;
     _probeActivityBefore = _lastServerActivityAt;
     _probeCause = cause;
-    Timer& t = ensureSingleShot(_time, resumeProbeTimer, [this] {
+    Timer& t = ensureSingleShot(_time, _resumeProbeTimer, [this] {
         const bool answered = _lastServerActivityAt
             && (!_probeActivityBefore || *_lastServerActivityAt > *_probeActivityBefore);
         if (!answered && _isLinkUp())
@@ -270,43 +270,43 @@ void IRCService::_probeConnectionThenReconnect(const QString& cause)
 
 void IRCService::disconnect(const QString& reason, Done done)
 {
-    userDisconnected = true;
+    _userDisconnected = true;
     _cancelReconnectTimer();
-    isReconnecting = false;
+    _isReconnecting = false;
     // Stopping the background keep-alive is a no-op on the desktop.
 
     bool quitSent = false;
     std::shared_ptr<IRCConnectionPtr> released;
-    if (connection) {
-        if (connection->isConnected())
+    if (_connection) {
+        if (_connection->isConnected())
             quitSent = _trySendCommand(QStringLiteral("QUIT :") + reason);
-        connection->unsubscribe();
-        for (auto& [id, timer] : delayedSendTimers)
+        _connection->unsubscribe();
+        for (auto& [id, timer] : _delayedSendTimers)
             if (timer)
                 timer->stop();
-        delayedSendTimers.clear();
-        lastPrivateSendAt.clear();
-        released = std::make_shared<IRCConnectionPtr>(std::move(connection));
-        isConnected = false;
+        _delayedSendTimers.clear();
+        _lastPrivateSendAt.clear();
+        released = std::make_shared<IRCConnectionPtr>(std::move(_connection));
+        _isConnected = false;
         _isRegistered = false;
-        currentServer.reset();
+        _currentServer.reset();
     }
 
     _store.clear();
-    currentChannel.reset();
+    _currentChannel.reset();
     _store._sessionChannels.clear();
     _store._joined.clear();
     _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
     _stopConnectionTimers();
     _hasAutoJoinedOrbelnet = false;
-    userPartedChannels.clear();
-    currentNick.reset();
-    requestedNick.reset();
+    _userPartedChannels.clear();
+    _currentNick.reset();
+    _requestedNick.reset();
     _nickAttempts = 0;
     _lastServerActivityAt.reset();
-    whoisCache.clear();
-    pendingWhois.clear();
+    _whoisCache.clear();
+    _pendingWhois.clear();
 
     // Closing the socket at once would throw away the queued QUIT: the
     // socket is released a moment later, unsubscribed, so its end reaches

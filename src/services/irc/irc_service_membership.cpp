@@ -44,10 +44,10 @@ QStringList IRCService::_normalizeRestorableChannels(const QStringList& names)
 
 bool IRCService::_isListedInChannelUsers(const QString& normalizedName) const
 {
-    if (!currentNick || currentNick->isEmpty())
+    if (!_currentNick || _currentNick->isEmpty())
         return false;
     const IRCChannel* ch = channel(normalizedName);
-    return ch && ch->hasUser(*currentNick);
+    return ch && ch->hasUser(*_currentNick);
 }
 
 bool IRCService::_channelJoinConfirmed(const QString& normalizedName) const
@@ -74,7 +74,7 @@ void IRCService::_untrackSessionChannel(const QString& name)
 void IRCService::configureSessionRecovery(const QStringList& names, std::optional<QString> password)
 {
     if (password && !password->trimmed().isEmpty())
-        sessionIdentifyPassword = password->trimmed();
+        _sessionIdentifyPassword = password->trimmed();
     _store._sessionChannels = _normalizeRestorableChannels(names);
 }
 
@@ -86,7 +86,7 @@ bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
         return false;
     const QString n = _normalizeChannelName(name);
     if (_channelJoinConfirmed(n)) {
-        currentChannel = n;
+        _currentChannel = n;
         return true;
     }
     _trackSessionChannel(n);
@@ -96,7 +96,7 @@ bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
     }
     // Not registered yet: the JOIN leaves when 001 arrives (a JOIN before
     // registration would only earn a 451 and be lost).
-    currentChannel = n;
+    _currentChannel = n;
     for (auto& [waiting, waitingKey] : _joinsAwaitingRegistration) {
         if (waiting == n) {
             if (key)
@@ -118,7 +118,7 @@ void IRCService::_storeChannel(IRCChannel ch)
 void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
 {
     _store._pendingJoins.insert(n);
-    currentChannel = n;
+    _currentChannel = n;
     std::optional<QString> trimmedKey;
     if (key && !key->trimmed().isEmpty())
         trimmedKey = key->trimmed();
@@ -150,7 +150,7 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
 
     for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs }) {
         _time.singleShot(delay, this, [this, n] {
-            if (!isConnected || !_hasActiveConnection())
+            if (!_isConnected || !_hasActiveConnection())
                 return;
             _sendNamesTopicFollowUps(n);
         });

@@ -76,10 +76,10 @@ std::optional<QString> IRCService::_channelKeyIgnoringCase(const QString& normal
 void IRCService::_whoisIfUnknownLater(const QString& nick)
 {
     _time.singleShot(kNewUserWhoisDelayMs, this, [this, nick] {
-        if (!isConnected || !_hasActiveConnection())
+        if (!_isConnected || !_hasActiveConnection())
             return;
-        const auto it = whoisCache.constFind(nick.toLower());
-        if (it != whoisCache.cend()) {
+        const auto it = _whoisCache.constFind(nick.toLower());
+        if (it != _whoisCache.cend()) {
             const auto signon = it->signonTime();
             if (!signon || _time.nowMs() - *signon <= kWhoisFreshMs)
                 return;
@@ -106,7 +106,7 @@ void IRCService::_handleJoin(const IrcLine& p)
     const bool own = isOwnNick(sender);
     if (own) {
         _resetFollowUpAnswers(ch);
-        currentChannel = ch;
+        _currentChannel = ch;
         _store._joined.insert(ch);
         _store._pendingJoins.remove(ch);
     }
@@ -137,7 +137,7 @@ void IRCService::_handleJoin(const IrcLine& p)
     }
     for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs, kNamesTopicThirdMs }) {
         _time.singleShot(delay, this, [this, ch] {
-            if (!isConnected || !_hasActiveConnection())
+            if (!_isConnected || !_hasActiveConnection())
                 return;
             _sendNamesTopicFollowUps(ch);
         });
@@ -162,7 +162,7 @@ void IRCService::_handlePart(const IrcLine& p)
         return;
     _store._joined.remove(ch);
     if (ch == kMainChannel)
-        userPartedChannels.insert(kMainChannel);
+        _userPartedChannels.insert(kMainChannel);
     // A channel the server took us out of must not come back on reconnect.
     _untrackSessionChannel(ch);
     _store.remove(ch);
@@ -193,8 +193,8 @@ void IRCService::_handleKick(const IrcLine& p)
     _untrackSessionChannel(ch);
     if (_store.remove(ch))
         _notifyUserListListeners(ch);
-    if (currentChannel == ch)
-        currentChannel.reset();
+    if (_currentChannel == ch)
+        _currentChannel.reset();
     kickListeners.fire(ch, reason);
     debugConsole("👢 [IRCService] Fuiste expulsado de ", ch, ", canal cerrado");
 }
@@ -229,7 +229,7 @@ void IRCService::_handleNick(const IrcLine& p)
     const QString oldNick = p.nick().toString();
     const bool own = isOwnNick(oldNick);
     if (own) {
-        currentNick = newNick;
+        _currentNick = newNick;
         _sessionNickname = newNick;
     }
     QStringList renamed;
@@ -265,8 +265,8 @@ void IRCService::_handleNamesReply(const IrcLine& p)
     }
     if (ch.isEmpty())
         return;
-    if (currentNick) {
-        const QString own = currentNick->toLower();
+    if (_currentNick) {
+        const QString own = _currentNick->toLower();
         if (ch == own || ch == QLatin1Char('#') + own)
             return;
     }
@@ -401,7 +401,7 @@ void IRCService::_handleInvite(const IrcLine& p)
         return;
     // With invite-notify the server also tells channel members about
     // invitations of other people; only ours is an invitation to us.
-    if (currentNick && !isOwnNick(p.param(0).toString()))
+    if (_currentNick && !isOwnNick(p.param(0).toString()))
         return;
     inviteListeners.fire(p.nick().toString(), _normalizeChannelName(raw));
 }

@@ -190,10 +190,10 @@ void IRCService::_answerPlusP(const QString& sender)
 
 bool IRCService::_belongsToOpenBatch(const IrcLine& p) const
 {
-    if (!chathistoryBatchOpen || !chathistoryBatchRef)
+    if (!_chathistoryBatchOpen || !_chathistoryBatchRef)
         return false;
     const auto tag = p.tag(u"batch");
-    return tag && *tag == *chathistoryBatchRef;
+    return tag && *tag == *_chathistoryBatchRef;
 }
 
 void IRCService::_handlePrivmsg(const IrcLine& p)
@@ -208,12 +208,12 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     // 2. Conversation key.
     const QString target = p.param(0).toString();
     const bool isChannel = target.startsWith(QLatin1Char('#'));
-    const QString own = currentNick ? currentNick->trimmed() : QString();
+    const QString own = _currentNick ? _currentNick->trimmed() : QString();
     QString key;
     bool toUs = false;
     if (isChannel) {
         key = _normalizeChannelName(target);
-        if (!inBatch && ignoredNicks.contains(sender.toLower()))
+        if (!inBatch && _ignoredNicks.contains(sender.toLower()))
             return;
     } else {
         const QString t = target.trimmed();
@@ -222,7 +222,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         } else if (t.compare(own, Qt::CaseInsensitive) == 0) {
             toUs = true;
             key = sender.toLower();
-            if (!inBatch && (ignoredNicks.contains(sender.toLower()) || ignoreAllPrivates) && !_senderIsRobot(p)) {
+            if (!inBatch && (_ignoredNicks.contains(sender.toLower()) || _ignoreAllPrivates) && !_senderIsRobot(p)) {
                 _answerPlusP(sender);
                 return;
             }
@@ -363,7 +363,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         o.replyToMessageId = suffix.replyId;
     IRCMessage message(storedSender, ch->name(), text, serverTime(p).value_or(_time.nowMs()), o);
     if (inBatch) {
-        chathistoryBatchMessages.append(message);
+        _chathistoryBatchMessages.append(message);
     } else {
         if (_appendToConversation(key, message))
             _saveToHistory(message);
@@ -378,7 +378,7 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;
-    const QString own = currentNick.value_or(QString());
+    const QString own = _currentNick.value_or(QString());
     const QString msgid = p.tagString(u"msgid");
     const auto& list = ch->messages();
     // A pending copy waiting for its delayed send, or confirmed by this echo.
@@ -388,7 +388,7 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
             || !_multilineMessagesMatch(m.message().trimmed(), text.trimmed()))
             continue;
         const auto pendingId = m.pendingId();
-        if (pendingId && delayedSendTimers.count(*pendingId))
+        if (pendingId && _delayedSendTimers.count(*pendingId))
             return;
         confirmPendingMessage(key, text, msgid.isEmpty() ? std::nullopt : std::optional<QString>(msgid));
         return;
@@ -441,7 +441,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     if (!after)
         return;
     QString text = decodeMultilineFromWire(after->toString());
-    const QString own = currentNick ? currentNick->trimmed() : QString();
+    const QString own = _currentNick ? _currentNick->trimmed() : QString();
     const bool toUs = !own.isEmpty() && !target.startsWith(QLatin1Char('#'))
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
 
@@ -459,7 +459,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     // 4-5.
     if (isDroppedServiceSender(sender))
         return;
-    if (toUs && ignoredNicks.contains(sender.toLower()))
+    if (toUs && _ignoredNicks.contains(sender.toLower()))
         return;
     // 6. The nick service talks in its own conversation.
     const QString nickService = deployment().nickServiceNick();
@@ -509,7 +509,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         const auto& list = ch->messages();
         for (qsizetype i = list.size() - 1; i >= 0; --i) {
             const IRCMessage& m = list[i];
-            if (m.isPending() && m.channel() == key && m.nick() == currentNick.value_or(QString()) && m.isAction()
+            if (m.isPending() && m.channel() == key && m.nick() == _currentNick.value_or(QString()) && m.isAction()
                 && _multilineMessagesMatch(m.message().trimmed(), text.trimmed())) {
                 confirmPendingMessage(key, text);
                 break;
@@ -536,7 +536,7 @@ bool IRCService::_collectOperatorNotice(const QString& sender, const QString& te
         || sender.toLower().contains(QLatin1String("server"));
     if (!toUs && !fromServer && !lowerText.contains(QLatin1String("rehash")) && !lowerText.contains(QLatin1String("reload")))
         return false;
-    ircOpOutputBuffer.append(text);
+    _ircOpOutputBuffer.append(text);
     if (lowerText.contains(QLatin1String("completed")) || lowerText.contains(QLatin1String("error"))
         || lowerText.contains(QLatin1String("failed")))
         _finishIRCOpCommand();
@@ -546,11 +546,11 @@ bool IRCService::_collectOperatorNotice(const QString& sender, const QString& te
 void IRCService::_saveToHistory(const IRCMessage& message)
 {
     if (_history)
-        _history->saveMessage(message, currentServer.value_or(QStringLiteral("unknown")));
+        _history->saveMessage(message, _currentServer.value_or(QStringLiteral("unknown")));
 }
 
 void IRCService::_replaceInHistory(const QString& oldId, const IRCMessage& message)
 {
     if (_history)
-        _history->replaceMessage(oldId, message, currentServer.value_or(QStringLiteral("unknown")));
+        _history->replaceMessage(oldId, message, _currentServer.value_or(QStringLiteral("unknown")));
 }

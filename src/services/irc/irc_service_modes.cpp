@@ -214,8 +214,8 @@ void IRCService::abandonLocalChannel(const QString& channel)
     _store._joined.remove(key);
     _untrackSessionChannel(key);
     _store.remove(key);
-    if (_getChannelKey(currentChannel) == key)
-        currentChannel.reset();
+    if (_getChannelKey(_currentChannel) == key)
+        _currentChannel.reset();
     _notifyUserListListeners(key);
 }
 

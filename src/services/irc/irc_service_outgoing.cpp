@@ -33,7 +33,7 @@ IRCMessage IRCService::_makeEcho(const QString& key, const QString& text, bool i
 {
     const IRCChannel* ch = channel(key);
     const QString& conversation = ch ? ch->name() : key;
-    const QString nick = currentNick && !currentNick->isEmpty() ? *currentNick : QStringLiteral("You");
+    const QString nick = _currentNick && !_currentNick->isEmpty() ? *_currentNick : QStringLiteral("You");
     IRCMessage::Options o;
     o.isAction = isAction;
     o.messageId = IRCMessage::generateMessageId();
@@ -72,7 +72,7 @@ int IRCService::_relayPrefixReserve() const
     // ":" nick "!" user "@" host " " as the server relays our line. The
     // user may gain a "~"; until the server tells us our host, assume the
     // longest one a host name can be.
-    const int nick = int(currentNick.value_or(QString()).toUtf8().size());
+    const int nick = int(_currentNick.value_or(QString()).toUtf8().size());
     const int user = 1 + kMaxIdentBytes;
     const int host = _ownHost ? int(_ownHost->toUtf8().size()) : kMaxHostBytes;
     return 1 + nick + 1 + user + 1 + host + 1;
@@ -104,12 +104,12 @@ bool IRCService::sendMessage(const QString& channelName, const QString& text, st
         return false;
     if (!_isReadyToSend()) {
         debugConsole("⚠️ [IRCService] sendMessage abortado: conexión no lista (active=", _hasActiveConnection(),
-                     ", registered=", _isRegistered, ", reconnecting=", isReconnecting, ")");
+                     ", registered=", _isRegistered, ", reconnecting=", _isReconnecting, ")");
         return false;
     }
     const QString key = _normalizeChannelName(channelName);
     if (key.startsWith(QLatin1Char('#')) && !_channelJoinConfirmed(key)) {
-        if (userPartedChannels.contains(key.toLower())) {
+        if (_userPartedChannels.contains(key.toLower())) {
             debugConsole("⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: ", key);
             return false;
         }
@@ -145,7 +145,7 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
-    lastPrivateSendAt.insert(key, _time.monotonicMs());
+    _lastPrivateSendAt.insert(key, _time.monotonicMs());
     if (!_sendWirePrivmsg(target, text, replyToMessageId))
         return false;
     _appendEcho(key, _makeEcho(key, text, false, replyToMessageId));
@@ -200,7 +200,7 @@ bool IRCService::sendPrivateAction(const QString& nick, const QString& text)
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
-    lastPrivateSendAt.insert(key, _time.monotonicMs());
+    _lastPrivateSendAt.insert(key, _time.monotonicMs());
     _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
     return true;
 }
@@ -302,7 +302,7 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
 
 bool IRCService::_isOwnCopy(const IRCMessage& m, const QString& text, bool pending) const
 {
-    const QString own = currentNick ? currentNick->toLower() : QString();
+    const QString own = _currentNick ? _currentNick->toLower() : QString();
     return m.isPending() == pending && m.nick().toLower() == own && normalizeBreaks(m.message()) == normalizeBreaks(text);
 }
 

@@ -12,7 +12,7 @@ PacedSender& IRCService::_followUps()
         _pacedSender = std::make_unique<PacedSender>(_time, [this](const QString& line) {
             // A lost link drops the rest too: none of it may reach the next
             // connection.
-            if (!isConnected || !_hasActiveConnection()) {
+            if (!_isConnected || !_hasActiveConnection()) {
                 _pacedSender->clear();
                 return;
             }

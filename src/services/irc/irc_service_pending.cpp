@@ -53,11 +53,11 @@ bool IRCService::_shouldAutoConfirmPending(const QString& text)
 
 void IRCService::_cancelDelayedSend(const QString& pendingId)
 {
-    auto it = delayedSendTimers.find(pendingId);
-    if (it == delayedSendTimers.end())
+    auto it = _delayedSendTimers.find(pendingId);
+    if (it == _delayedSendTimers.end())
         return;
     std::shared_ptr<Timer> timer(std::move(it->second));
-    delayedSendTimers.erase(it);
+    _delayedSendTimers.erase(it);
     if (!timer)
         return;
     timer->stop();
@@ -186,7 +186,7 @@ bool IRCService::_editPendingMessage(const QString& key, qsizetype index, const 
     const IRCChannel* ch = channel(key);
     const IRCMessage old = ch->messages().at(index);
     const QString pendingId = *old.pendingId();
-    const bool waiting = delayedSendTimers.find(pendingId) != delayedSendTimers.end();
+    const bool waiting = _delayedSendTimers.find(pendingId) != _delayedSendTimers.end();
     _cancelDelayedSend(pendingId);
 
     const IRCMessage copy = old.copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
@@ -203,7 +203,7 @@ bool IRCService::_editPendingMessage(const QString& key, qsizetype index, const 
             _confirmPendingLater(key, pendingId, newText, false);
         });
         timer->start(qint64(delay) * 1000);
-        delayedSendTimers[pendingId] = std::move(timer);
+        _delayedSendTimers[pendingId] = std::move(timer);
         return true;
     }
     _sendWirePrivmsg(key, newText, std::nullopt);

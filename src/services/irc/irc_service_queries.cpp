@@ -76,9 +76,9 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
     t.insert(u"301", [](IRCService& s, const IrcLine& l) { s._handleWhoisAway(l); });
     t.insert(u"318", [](IRCService& s, const IrcLine& l) { s._handleWhoisEnd(l); });
 
-    t.insert(u"321", [](IRCService& s, const IrcLine&) { s.listBuffer.clear(); });
+    t.insert(u"321", [](IRCService& s, const IrcLine&) { s._listBuffer.clear(); });
     t.insert(u"322", [](IRCService& s, const IrcLine& l) { s._handleListEntry(l); });
-    t.insert(u"323", [](IRCService& s, const IrcLine&) { s._notifyListListeners(QList<QVariantMap>(s.listBuffer)); });
+    t.insert(u"323", [](IRCService& s, const IrcLine&) { s._notifyListListeners(QList<QVariantMap>(s._listBuffer)); });
     t.insert(u"352", [](IRCService& s, const IrcLine& l) { s._handleWhoReply(l); });
     t.insert(u"315", [](IRCService& s, const IrcLine&) { s._handleWhoEnd(); });
 
@@ -112,19 +112,19 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
 
 void IRCService::_mergePendingWhois(const QString& nick, const WhoisInfo::Changes& c)
 {
-    auto it = pendingWhois.find(nick);
-    if (it != pendingWhois.end()) {
+    auto it = _pendingWhois.find(nick);
+    if (it != _pendingWhois.end()) {
         *it = it->copyWith(c);
         return;
     }
-    pendingWhois.insert(nick, WhoisInfo(nick).copyWith(c));
+    _pendingWhois.insert(nick, WhoisInfo(nick).copyWith(c));
 }
 
 void IRCService::_announceWhois(const QString& nick, const WhoisInfo& info)
 {
     const QString key = nick.toLower();
-    whoisCache.insert(key, info);
-    whoisFetchedAt.insert(key, _time.monotonicMs());
+    _whoisCache.insert(key, info);
+    _whoisFetchedAt.insert(key, _time.monotonicMs());
     whoisListeners.fire(info);
 }
 
@@ -139,7 +139,7 @@ void IRCService::_handleWhoisUser(const IrcLine& p)
     o.host = host;
     if (p.paramCount() >= 6)
         o.realName = p.restFrom(5);
-    pendingWhois.insert(nick, WhoisInfo(nick, o));
+    _pendingWhois.insert(nick, WhoisInfo(nick, o));
 
     QStringList touched;
     for (const auto& [key, ch] : _store.conversations())
@@ -200,8 +200,8 @@ void IRCService::_handleWhoisAway(const IrcLine& p)
     const WhoisInfo::Changes c { .isAway = true, .awayMessage = message };
     _mergePendingWhois(nick, c);
     const QString key = nick.toLower();
-    const auto cached = whoisCache.constFind(key);
-    const WhoisInfo info = cached != whoisCache.cend() ? cached->copyWith(c) : WhoisInfo(nick).copyWith(c);
+    const auto cached = _whoisCache.constFind(key);
+    const WhoisInfo info = cached != _whoisCache.cend() ? cached->copyWith(c) : WhoisInfo(nick).copyWith(c);
     _announceWhois(nick, info);
 }
 
@@ -210,7 +210,7 @@ void IRCService::_handleWhoisEnd(const IrcLine& p)
     if (p.paramCount() < 2)
         return;
     const QString nick = p.param(1).toString();
-    const WhoisInfo info = pendingWhois.take(nick);
+    const WhoisInfo info = _pendingWhois.take(nick);
     // take() gives a default record when none was being assembled.
     _announceWhois(nick, info.nick().isEmpty() ? WhoisInfo(nick) : info);
 }
@@ -223,7 +223,7 @@ void IRCService::_handleListEntry(const IrcLine& p)
         return;
     bool ok = false;
     const int users = p.param(2).toString().toInt(&ok);
-    listBuffer.append(QVariantMap {
+    _listBuffer.append(QVariantMap {
         { QStringLiteral("channel"), p.param(1).toString() },
         { QStringLiteral("users"), ok ? users : 0 },
         { QStringLiteral("topic"), p.paramCount() >= 4 ? p.restFrom(3) : QString() },
@@ -251,7 +251,7 @@ void IRCService::_handleWhoReply(const IrcLine& p)
     const QString host = p.param(3).toString();
     const QString nick = p.param(5).toString();
     const QString status = p.param(6).toString();
-    whoBuffer.append(QVariantMap {
+    _whoBuffer.append(QVariantMap {
         { QStringLiteral("channel"), channelName },
         { QStringLiteral("username"), p.param(2).toString() },
         { QStringLiteral("host"), host },
@@ -271,7 +271,7 @@ void IRCService::_handleWhoEnd()
 {
     // The buffer is emptied first so a failing listener cannot leave this
     // answer behind for the next one.
-    const QList<QVariantMap> entries = std::exchange(whoBuffer, {});
+    const QList<QVariantMap> entries = std::exchange(_whoBuffer, {});
     _notifyWhoListeners(entries);
     for (const QVariantMap& entry : entries) {
         const QVariant name = entry.value(QStringLiteral("channel"));
@@ -347,12 +347,12 @@ void IRCService::_handleIRCOpOutput(const IrcLine& p)
         return;
     const QString text = p.restFrom(1);
     if (!text.isEmpty())
-        ircOpOutputBuffer.append(text);
+        _ircOpOutputBuffer.append(text);
 }
 
 void IRCService::_finishIRCOpCommand(bool cancelTimer)
 {
-    const QStringList lines = std::exchange(ircOpOutputBuffer, {});
+    const QStringList lines = std::exchange(_ircOpOutputBuffer, {});
     _currentIRCOpCommand.reset();
     if (cancelTimer)
         _releaseTimerLater(std::move(_ircopCommandTimer));

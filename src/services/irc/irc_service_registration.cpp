@@ -19,7 +19,7 @@ void IRCService::_addRegistrationHandlers(DispatchTable& t)
 
 void IRCService::_handleWelcome(const IrcLine& p)
 {
-    QString nick = currentNick.value_or(QString());
+    QString nick = _currentNick.value_or(QString());
     if (p.paramCount() > 0) {
         QStringView w = p.param(0);
         if (w.startsWith(u':'))
@@ -27,12 +27,12 @@ void IRCService::_handleWelcome(const IrcLine& p)
         nick = w.trimmed().toString();
     }
     debugConsole("✅ [IRC] Welcome message received (001) - connected as ", nick, " to ",
-                 currentServer.value_or(QString()));
+                 _currentServer.value_or(QString()));
     _isRegistered = true;
     // Any registration counts as coming back: the give-up counter restarts.
-    reconnectAttempts = 0;
-    if (!nick.isEmpty() && nick != currentNick.value_or(QString())) {
-        currentNick = nick;
+    _reconnectAttempts = 0;
+    if (!nick.isEmpty() && nick != _currentNick.value_or(QString())) {
+        _currentNick = nick;
         nickChangeListeners.fire(nick);
     }
     // A JOIN asked for before registration leaves now.
@@ -40,13 +40,13 @@ void IRCService::_handleWelcome(const IrcLine& p)
     for (const auto& [name, key] : waiting)
         _doJoinChannel(name, key);
 
-    if (registrationCompleter && !registrationCompleter->isCompleted())
-        registrationCompleter->complete();
+    if (_registrationCompleter && !_registrationCompleter->isCompleted())
+        _registrationCompleter->complete();
     // Keeping the connection alive in the background is a no-op on the desktop.
 
     // The network's main channel is joined once per session, unless the user
     // left it.
-    if (_hasAutoJoinedOrbelnet || userPartedChannels.contains(kMainChannel) || !currentNick)
+    if (_hasAutoJoinedOrbelnet || _userPartedChannels.contains(kMainChannel) || !_currentNick)
         return;
     if (_isListedInChannelUsers(kMainChannel)) {
         _hasAutoJoinedOrbelnet = true;
@@ -54,10 +54,10 @@ void IRCService::_handleWelcome(const IrcLine& p)
     }
     _hasAutoJoinedOrbelnet = true;
     _time.singleShot(kMainChannelJoinDelayMs, this, [this] {
-        if (!currentNick || currentNick->isEmpty())
+        if (!_currentNick || _currentNick->isEmpty())
             return;
-        if (_isListedInChannelUsers(kMainChannel) || !isConnected || !_hasActiveConnection()
-            || userPartedChannels.contains(kMainChannel))
+        if (_isListedInChannelUsers(kMainChannel) || !_isConnected || !_hasActiveConnection()
+            || _userPartedChannels.contains(kMainChannel))
             return;
         _sendCommand(QStringLiteral("JOIN ") + kMainChannel);
         if (!channel(kMainChannel))
@@ -67,7 +67,7 @@ void IRCService::_handleWelcome(const IrcLine& p)
 
 void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
 {
-    debugConsole("⚠️ [IRCService] Error 433 recibido - Nickname in use: ", currentNick.value_or(QString()));
+    debugConsole("⚠️ [IRCService] Error 433 recibido - Nickname in use: ", _currentNick.value_or(QString()));
     debugConsole("⚠️ [IRCService] Línea completa: ", p.line());
     if (!erroneous) {
         const QString lower = p.line().toString().toLower();
@@ -76,20 +76,20 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
             && !lower.contains(QLatin1String("nickname already in use")))
             return;
     }
-    if (!currentNick)
+    if (!_currentNick)
         return;
     if (_isRegistered) {
         // A nick change refused during the session: pick the next nick.
         QString next;
-        if (zncUsername && !zncUsername->isEmpty()) {
-            next = *zncUsername;
-        } else if (requestedNick && _nickAttempts < kMaxNumberedNickAttempts) {
+        if (_zncUsername && !_zncUsername->isEmpty()) {
+            next = *_zncUsername;
+        } else if (_requestedNick && _nickAttempts < kMaxNumberedNickAttempts) {
             ++_nickAttempts;
-            next = *requestedNick + QString::number(_nickAttempts);
+            next = *_requestedNick + QString::number(_nickAttempts);
         } else {
-            next = *currentNick + QLatin1Char('_');
+            next = *_currentNick + QLatin1Char('_');
         }
-        currentNick = next;
+        _currentNick = next;
         _sessionNickname = next;
         _sendCommand(QStringLiteral("NICK ") + next);
         nickChangeListeners.fire(next);
@@ -98,27 +98,27 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
     // Registration must end instead of cycling through nicks until the
     // time-out: after the numbered retries, or a second erroneous nick, fail.
     if (erroneous && ++_erroneousNickCount > 1) {
-        _abortRegistration(QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.").arg(*currentNick));
+        _abortRegistration(QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.").arg(*_currentNick));
         return;
     }
     QString next;
-    if (zncUsername && !zncUsername->isEmpty()) {
+    if (_zncUsername && !_zncUsername->isEmpty()) {
         if (++_nickAttempts > kMaxNumberedNickAttempts) {
-            _abortRegistration(QStringLiteral("El nick «%1» está en uso.").arg(*zncUsername));
+            _abortRegistration(QStringLiteral("El nick «%1» está en uso.").arg(*_zncUsername));
             return;
         }
-        next = *zncUsername;
-    } else if (requestedNick && !requestedNick->isEmpty() && _nickAttempts < kMaxNumberedNickAttempts) {
+        next = *_zncUsername;
+    } else if (_requestedNick && !_requestedNick->isEmpty() && _nickAttempts < kMaxNumberedNickAttempts) {
         ++_nickAttempts;
-        next = *requestedNick + QString::number(_nickAttempts);
+        next = *_requestedNick + QString::number(_nickAttempts);
     } else {
         _abortRegistration(QStringLiteral("No hay un nick libre: «%1» y sus variantes numeradas están en uso.")
-                               .arg(requestedNick.value_or(*currentNick)));
+                               .arg(_requestedNick.value_or(*_currentNick)));
         return;
     }
     // The nick the user asked for stays the session's nick: the next
     // registration numbers from it again instead of from this retry.
-    currentNick = next;
+    _currentNick = next;
     _sendCommand(QStringLiteral("NICK ") + next);
     nickChangeListeners.fire(next);
 }
@@ -126,25 +126,25 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
 void IRCService::_abortRegistration(const QString& message)
 {
     addSystemMessage(QStringLiteral("System"), message);
-    if (connection) {
-        connection->unsubscribe();
+    if (_connection) {
+        _connection->unsubscribe();
         // The server hears that we leave; closing the socket flushes the
         // QUIT first.
         _trySendCommand(QStringLiteral("QUIT"));
-        if (!connection)
+        if (!_connection)
             return; // the failed write already ended the connection
-        connection->disconnect();
+        _connection->disconnect();
     }
     _onDisconnect(QStringLiteral("registration_failed"), message);
 }
 
 void IRCService::_handleAway(const IrcLine& p, bool away)
 {
-    const QString ownKey = currentNick ? currentNick->toLower() : QString();
-    const auto cached = currentNick ? whoisCache.find(ownKey) : whoisCache.end();
+    const QString ownKey = _currentNick ? _currentNick->toLower() : QString();
+    const auto cached = _currentNick ? _whoisCache.find(ownKey) : _whoisCache.end();
     if (!away) {
         awayStatusListeners.fire(false, std::nullopt);
-        if (cached != whoisCache.end()) {
+        if (cached != _whoisCache.end()) {
             const WhoisInfo updated = cached->copyWith({ .isAway = false });
             *cached = updated;
             whoisListeners.fire(updated);
@@ -157,10 +157,10 @@ void IRCService::_handleAway(const IrcLine& p, bool away)
         if (!rest.isEmpty())
             text = rest;
     }
-    if (!text && cached != whoisCache.end())
+    if (!text && cached != _whoisCache.end())
         text = cached->awayMessage();
     awayStatusListeners.fire(true, text);
-    if (cached != whoisCache.end()) {
+    if (cached != _whoisCache.end()) {
         if (!text)
             text = cached->awayMessage();
         WhoisInfo::Changes changes;

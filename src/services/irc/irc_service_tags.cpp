@@ -180,7 +180,7 @@ bool IRCService::unsendReaction(const QString& target, const QString& messageId,
 
 bool IRCService::sendTyping(const QString& target)
 {
-    if (!isSafeCommandText(target) || !_hasActiveConnection() || (typingNoticesAllowed && !typingNoticesAllowed()))
+    if (!isSafeCommandText(target) || !_hasActiveConnection() || (_typingNoticesAllowed && !_typingNoticesAllowed()))
         return false;
     const QString to = target.trimmed();
     _typingShownTo.insert(to.toLower());
@@ -197,7 +197,7 @@ bool IRCService::sendTypingStop(const QString& target)
         return false;
     const QString to = target.trimmed();
     const bool shown = _typingShownTo.remove(to.toLower());
-    if (!_hasActiveConnection() || (!shown && typingNoticesAllowed && !typingNoticesAllowed()))
+    if (!_hasActiveConnection() || (!shown && _typingNoticesAllowed && !_typingNoticesAllowed()))
         return false;
     if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }))
         return true;
@@ -211,7 +211,7 @@ bool IRCService::sendPoke(const QString& nick, const std::optional<QString>& cha
     const QString who = nick.trimmed();
     if (!isSafeCommandText({ who, channelName.value_or(QString()) }) || !_hasActiveConnection() || who.isEmpty())
         return false;
-    const QString where = channelName ? *channelName : currentChannel.value_or(QString());
+    const QString where = channelName ? *channelName : _currentChannel.value_or(QString());
     if (where.startsWith(QLatin1Char('#')))
         return sendMe(where, kPokeEmoji + QLatin1Char(' ') + who);
     return sendMe(who, kPokeEmoji);
@@ -273,7 +273,7 @@ void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QS
     if (!ch || index < 0 || index >= ch->messages().size())
         return;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
-    const QString me = currentNick && !currentNick->isEmpty() ? *currentNick : QStringLiteral("You");
+    const QString me = _currentNick && !_currentNick->isEmpty() ? *_currentNick : QStringLiteral("You");
     const IRCMessage old = ch->messages().at(index);
     IRCMessage::ReactionUsers users = old.reactionUsers();
     QStringList& set = users[e];
@@ -288,7 +288,7 @@ void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QS
     const IRCMessage copy = old.copyWith({ .messageId = id, .reactions = counts, .reactionUsers = users });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
-    if (!_hasActiveConnection() || !currentNick || currentNick->isEmpty())
+    if (!_hasActiveConnection() || !_currentNick || _currentNick->isEmpty())
         return;
     if (adding)
         sendReaction(key, id, e);
@@ -383,10 +383,10 @@ bool IRCService::editMessage(const QString& conversation, const QString& message
 {
     const QString key = _resolveReactionTarget(conversation);
     const IRCChannel* ch = channel(key);
-    if (!ch || !currentNick || messageId.isEmpty())
+    if (!ch || !_currentNick || messageId.isEmpty())
         return false;
     const qsizetype index = ch->indexOfMessageId(messageId);
-    if (index < 0 || ch->messages().at(index).nick() != *currentNick)
+    if (index < 0 || ch->messages().at(index).nick() != *_currentNick)
         return false;
     const IRCMessage old = ch->messages().at(index);
     if (old.isPending() && old.pendingId())
@@ -418,15 +418,15 @@ void IRCService::_applyEditFromServer(const QString& key, const QString& sender,
 
 bool IRCService::pinMessage(const QString& conversation, const QString& messageId, bool broadcast)
 {
-    if (!currentNick || currentNick->isEmpty())
+    if (!_currentNick || _currentNick->isEmpty())
         return false;
-    return _pinMessage(_resolveReactionTarget(conversation), messageId, broadcast, *currentNick);
+    return _pinMessage(_resolveReactionTarget(conversation), messageId, broadcast, *_currentNick);
 }
 
 bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy)
 {
     const IRCChannel* ch = channel(key);
-    if (!ch || !currentNick || currentNick->isEmpty())
+    if (!ch || !_currentNick || _currentNick->isEmpty())
         return false;
     qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
     if (index < 0)
@@ -491,10 +491,10 @@ void IRCService::_applyPinFromServer(const QString& key, const QString& sender, 
 
 void IRCService::_persistPinState(const IRCMessage& message)
 {
-    if (!currentServer || currentServer->isEmpty())
+    if (!_currentServer || _currentServer->isEmpty())
         return;
     try {
-        _pinStore->savePin(message, *currentServer);
+        _pinStore->savePin(message, *_currentServer);
     } catch (const std::exception& e) {
         debugConsole("⚠️ [IRC] No se pudo guardar el fijado en el historial: ", e.what());
     } catch (...) {
@@ -504,26 +504,26 @@ void IRCService::_persistPinState(const IRCMessage& message)
 
 void IRCService::_ensurePinnedFromHistory(const QString& key)
 {
-    if (pinsLoadedConversations.contains(key))
+    if (_pinsLoadedConversations.contains(key))
         return;
-    pinsLoadedConversations.insert(key);
-    if (!currentServer || currentServer->isEmpty()) {
-        pinsLoadedConversations.remove(key);
+    _pinsLoadedConversations.insert(key);
+    if (!_currentServer || _currentServer->isEmpty()) {
+        _pinsLoadedConversations.remove(key);
         return;
     }
     // Read after the caller is done, so a conversation being created now is
     // in place when the stored pins are applied.
-    const QString server = *currentServer;
+    const QString server = *_currentServer;
     _time.singleShot(0, this, [this, key, server, store = _pinStore] {
         QList<IRCMessage> stored;
         try {
             stored = store->storedMessages(server, key, kPinHistoryLimit);
         } catch (const std::exception& e) {
-            pinsLoadedConversations.remove(key);
+            _pinsLoadedConversations.remove(key);
             debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial: ", e.what());
             return;
         } catch (...) {
-            pinsLoadedConversations.remove(key);
+            _pinsLoadedConversations.remove(key);
             debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial");
             return;
         }

@@ -69,7 +69,7 @@ void stopTimer(const std::unique_ptr<Timer>& timer)
 
 bool IRCService::_isLinkUp() const
 {
-    return isConnected && _hasActiveConnection();
+    return _isConnected && _hasActiveConnection();
 }
 
 void IRCService::_startConnectionTimers()
@@ -94,7 +94,7 @@ void IRCService::_stopConnectionTimers()
 
 void IRCService::_startLagPingTimer()
 {
-    Timer& t = ensureTimer(_time, lagPingTimer, false, [this] { _lagPingTick(); });
+    Timer& t = ensureTimer(_time, _lagPingTimer, false, [this] { _lagPingTick(); });
     t.stop();
     if (_isLinkUp())
         _sendProbePing();
@@ -104,7 +104,7 @@ void IRCService::_startLagPingTimer()
 void IRCService::_lagPingTick()
 {
     if (!_isLinkUp()) {
-        lagPingTimer->stop();
+        _lagPingTimer->stop();
         return;
     }
     // A resume probe may have just asked; its answer measures the lag too.
@@ -123,7 +123,7 @@ void IRCService::_sendProbePing()
 
 void IRCService::_stopLagPingTimer()
 {
-    stopTimer(lagPingTimer);
+    stopTimer(_lagPingTimer);
     _lastPingSent.reset();
     _lastPingToken.reset();
 }
@@ -132,7 +132,7 @@ void IRCService::_stopLagPingTimer()
 
 void IRCService::_startHeartbeatWatchdog()
 {
-    Timer& t = ensureTimer(_time, heartbeatTimer, false, [this] { _heartbeatTick(); });
+    Timer& t = ensureTimer(_time, _heartbeatTimer, false, [this] { _heartbeatTick(); });
     t.stop();
     t.start(kHeartbeatIntervalMs);
 }
@@ -155,16 +155,16 @@ void IRCService::_heartbeatTick()
 
 void IRCService::_stopHeartbeatWatchdog()
 {
-    stopTimer(heartbeatTimer);
-    stopTimer(resumeProbeTimer);
-    stopTimer(resumeCheckTimer);
+    stopTimer(_heartbeatTimer);
+    stopTimer(_resumeProbeTimer);
+    stopTimer(_resumeCheckTimer);
 }
 
 // --- expiry check ---------------------------------------------------------------
 
 void IRCService::_startExpiredMessagesTimer()
 {
-    Timer& t = ensureTimer(_time, expiryTimer, false, [this] {
+    Timer& t = ensureTimer(_time, _expiryTimer, false, [this] {
         try {
             _checkExpiredMessages();
         } catch (...) {
@@ -177,16 +177,16 @@ void IRCService::_startExpiredMessagesTimer()
 
 void IRCService::_stopExpiredMessagesTimer()
 {
-    stopTimer(expiryTimer);
+    stopTimer(_expiryTimer);
 }
 
 // --- away refresh ---------------------------------------------------------------
 
 void IRCService::_startAwayStatusUpdateTimer()
 {
-    Timer& t = ensureTimer(_time, awayRefreshTimer, false, [this] {
+    Timer& t = ensureTimer(_time, _awayRefreshTimer, false, [this] {
         if (!_isLinkUp()) {
-            awayRefreshTimer->stop();
+            _awayRefreshTimer->stop();
             return;
         }
         _updateAwayStatusForActiveUsers();
@@ -197,13 +197,13 @@ void IRCService::_startAwayStatusUpdateTimer()
 
 void IRCService::_updateAwayStatusForActiveUsers()
 {
-    const QString own = currentNick ? currentNick->toLower() : QString();
+    const QString own = _currentNick ? _currentNick->toLower() : QString();
     QStringList candidates;
     QSet<QString> seen;
     for (const auto& [key, ch] : _store.conversations()) {
         for (const QString& nick : ch.users()) {
             const QString lower = nick.toLower();
-            if ((currentNick && lower == own) || IRCService::_isHostLikeName(nick) || seen.contains(lower))
+            if ((_currentNick && lower == own) || IRCService::_isHostLikeName(nick) || seen.contains(lower))
                 continue;
             seen.insert(lower);
             candidates << nick;
@@ -215,10 +215,10 @@ void IRCService::_updateAwayStatusForActiveUsers()
     QStringList due;
     for (const QString& nick : std::as_const(candidates)) {
         const QString lower = nick.toLower();
-        const auto fetched = whoisFetchedAt.constFind(lower);
-        const auto cached = whoisCache.constFind(lower);
-        const bool stale = fetched == whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
-            || cached == whoisCache.cend()
+        const auto fetched = _whoisFetchedAt.constFind(lower);
+        const auto cached = _whoisCache.constFind(lower);
+        const bool stale = fetched == _whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
+            || cached == _whoisCache.cend()
             || (cached->signonTime() && wallNow - *cached->signonTime() > kWhoisSignonStaleMs);
         if (stale)
             due << nick;
@@ -230,7 +230,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         _time.singleShot(k * kWhoisRefreshSpacingMs, this, [this, nick] {
             if (!_isLinkUp())
                 return;
-            whoisFetchedAt.insert(nick.toLower(), _time.monotonicMs());
+            _whoisFetchedAt.insert(nick.toLower(), _time.monotonicMs());
             _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         });
     }
@@ -238,15 +238,15 @@ void IRCService::_updateAwayStatusForActiveUsers()
 
 void IRCService::_stopAwayStatusUpdateTimer()
 {
-    stopTimer(awayRefreshTimer);
-    whoisFetchedAt.clear();
+    stopTimer(_awayRefreshTimer);
+    _whoisFetchedAt.clear();
 }
 
 // --- avatar poll ----------------------------------------------------------------
 
 void IRCService::_startAvatarPollTimer()
 {
-    Timer& t = ensureTimer(_time, avatarPollTimer, false, [this] { _pollAvatars(); });
+    Timer& t = ensureTimer(_time, _avatarPollTimer, false, [this] { _pollAvatars(); });
     t.stop();
     _time.singleShot(kAvatarFirstPollMs, this, [this] { _pollAvatars(); });
     t.start(kAvatarPollIntervalMs);
@@ -254,8 +254,8 @@ void IRCService::_startAvatarPollTimer()
 
 void IRCService::_stopAvatarPollTimer()
 {
-    stopTimer(avatarPollTimer);
-    avatarVersions.clear();
+    stopTimer(_avatarPollTimer);
+    _avatarVersions.clear();
 }
 
 void IRCService::_pollAvatars()
@@ -311,15 +311,15 @@ void IRCService::_pollAvatars()
                 version = png.toInt();
             }
             const QString hash = it.key();
-            const auto known = avatarVersions.constFind(hash);
-            if (known != avatarVersions.cend() && *known != version) {
+            const auto known = _avatarVersions.constFind(hash);
+            if (known != _avatarVersions.cend() && *known != version) {
                 try {
                     _notifyAvatarChangedForHash(hash);
                 } catch (...) {
                     return;
                 }
             }
-            avatarVersions.insert(hash, version);
+            _avatarVersions.insert(hash, version);
         }
     });
 }
