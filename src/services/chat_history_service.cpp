@@ -93,11 +93,22 @@ class FileChatHistoryBackend {
 public:
     FileChatHistoryBackend(QString supportDir, TimeSource& time)
         : _supportDir(std::move(supportDir))
+        , _time(time)
         , _flushTimer(time.createTimer())
         , _maxDelayTimer(time.createTimer())
     {
         _flushTimer->setSingleShot(true);
-        _flushTimer->setCallback([this] { flush(); });
+        // The write waits for a pause of kFlushDelayMs after the last change.
+        // The timer is not restarted per change (a restart per incoming line
+        // costs more than the line): when it fires early it waits the rest.
+        _flushTimer->setCallback([this] {
+            const qint64 quiet = _time.monotonicMs() - _lastChangeAt;
+            if (quiet < ChatHistoryService::kFlushDelayMs) {
+                _flushTimer->start(ChatHistoryService::kFlushDelayMs - quiet);
+                return;
+            }
+            flush();
+        });
         _maxDelayTimer->setSingleShot(true);
         _maxDelayTimer->setCallback([this] { flush(); });
     }
@@ -177,6 +188,7 @@ public:
     {
         _flushTimer->stop();
         _maxDelayTimer->stop();
+        _lastDirty = false;
         if (_dirty.empty())
             return;
         const std::optional<QString> dir = _historyDir();
@@ -210,21 +222,35 @@ private:
 
     void change(const QString& server, PendingChange c)
     {
-        const QString key = _key(server, c.message.channel());
-        Conversation& conv = _cache[key];
+        // Lines come in runs for one conversation: its record and key are
+        // kept from the last change rather than looked up per line.
+        const QString& target = c.message.channel();
+        if (!_lastConversation || server != _lastServer || target != _lastTarget) {
+            _lastKey = _key(server, target);
+            _lastConversation = &_cache[_lastKey];
+            _lastServer = server;
+            _lastTarget = target;
+            _lastDirty = false;
+        }
+        Conversation& conv = *_lastConversation;
         if (conv.loaded) {
             applyChange(conv.messages, c);
             trimToCap(conv.messages);
         } else {
             conv.pending.push_back(std::move(c));
         }
-        _dirty.insert(key);
+        if (!_lastDirty) {
+            _dirty.insert(_lastKey);
+            _lastDirty = true;
+        }
         _scheduleFlush();
     }
 
     void _scheduleFlush()
     {
-        _flushTimer->start(ChatHistoryService::kFlushDelayMs);
+        _lastChangeAt = _time.monotonicMs();
+        if (!_flushTimer->isActive())
+            _flushTimer->start(ChatHistoryService::kFlushDelayMs);
         if (!_maxDelayTimer->isActive())
             _maxDelayTimer->start(ChatHistoryService::kMaxFlushDelayMs);
     }
@@ -335,6 +361,7 @@ private:
 
     void _removeKey(const QString& key)
     {
+        _lastConversation = nullptr;
         _cache.erase(key);
         _dirty.erase(key);
         const std::optional<QString> dir = _historyDir();
@@ -383,8 +410,17 @@ private:
     }
 
     const QString _supportDir;
+    TimeSource& _time;
     std::map<QString, Conversation> _cache;
     std::set<QString> _dirty;
+    // The conversation of the last change (nodes of _cache stay put until
+    // erased), and whether its key is already in _dirty.
+    Conversation* _lastConversation = nullptr;
+    QString _lastServer;
+    QString _lastTarget;
+    QString _lastKey;
+    bool _lastDirty = false;
+    qint64 _lastChangeAt = 0; // monotonic ms
     std::optional<QString> _dir;
     std::unique_ptr<Timer> _flushTimer;
     // Bounds the wait when saves never pause for 800 ms.
