@@ -270,7 +270,10 @@ void IRCService::_expireMessage(const QString& key, const QString& messageId, st
     const auto expiresAt = ch->messages().at(index).expiresAt();
     if (expiresAt && now < *expiresAt && expiresAt != timerFor)
         return;
+    const IRCMessage gone = ch->messages().at(index);
     _store.removeMessageAt(key, index);
+    // An expired message is gone for good: so is any pin of it.
+    _store.prunePins(key, { gone });
     if (!messageId.isEmpty())
         _store.removePinnedMessageId(key, messageId);
     addSystemMessage(key, QStringLiteral("Mensaje temporal eliminado"));

@@ -316,6 +316,26 @@ private slots:
         QVERIFY(!store.isPinnedId("#sala", "m0"));
         QVERIFY(!store.pinnedMessagesById().contains("m0"));
     }
+
+    // A temporary message that was pinned takes its pin with it when it
+    // expires: nothing of it is left to apply to a later page of history.
+    void anExpiredPinnedMessageLeavesNoPin()
+    {
+        Live f;
+        QVERIFY(f.setUp());
+        f.line(":yo!y@me.example JOIN #sala");
+        f.line("@msgid=m0 :Bea!b@h.example PRIVMSG #sala :fíjame");
+        QVERIFY(f.engine().pinMessage("#sala", "m0"));
+        QVERIFY(f.engine().setMessageExpiration("#sala", "m0", 60'000));
+        const ConversationStore& store = f.engine().conversations();
+        QVERIFY(store.isPinnedId("#sala", "m0"));
+
+        f.clock.advance(60'000);
+        QVERIFY(!f.engine().getMessageById("#sala", "m0"));
+        QVERIFY(f.engine().channel("#sala")->pinnedMessageIds().isEmpty());
+        QVERIFY(!store.isPinnedId("#sala", "m0"));
+        QVERIFY(!store.pinnedMessagesById().contains("m0"));
+    }
 };
 
 QTEST_MAIN(TstConversationStore)
