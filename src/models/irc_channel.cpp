@@ -241,6 +241,16 @@ std::optional<QString> IRCChannel::storedNick(const QString& nick) const
     return m ? std::optional<QString>(m->nick) : std::nullopt;
 }
 
+bool IRCChannel::hasUserWithHost(const QString& nick, const std::optional<QStringView>& host, QString* stored) const
+{
+    const Member* m = findMember(nick);
+    if (!m)
+        return false;
+    if (stored)
+        *stored = m->nick;
+    return !host || (m->host && *m->host == *host);
+}
+
 std::optional<QString> IRCChannel::userHost(const QString& nick) const
 {
     const Member* m = findMember(nick);

@@ -110,6 +110,9 @@ public:
 
     // Host recorded for `nick` (ignoring case), or none.
     std::optional<QString> userHost(const QString& nick) const;
+    // Whether `nick` is listed with exactly `host` recorded; `stored` gets
+    // his stored spelling when listed. One lookup, for the line intake.
+    bool hasUserWithHost(const QString& nick, const std::optional<QStringView>& host, QString* stored) const;
     // Stored nick -> host for every user with a recorded host (a snapshot,
     // O(users); prefer userHost for single lookups).
     QHash<QString, QString> userHosts() const;

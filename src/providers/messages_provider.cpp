@@ -293,7 +293,7 @@ void MessagesNotifier::_onMessage(const IRCMessage& message)
         _replaceAt(*row, message);
         return;
     }
-    _append(message);
+    _append(message, messageId);
     // Only new lines go to the radio's live-DJ detector, never replacements.
     _djDetector->processQuillonMessage(message);
 }
@@ -309,12 +309,12 @@ void MessagesNotifier::_replaceAt(qsizetype row, const IRCMessage& message)
     _armSave();
 }
 
-void MessagesNotifier::_append(const IRCMessage& message)
+void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QString>& messageId)
 {
     const qsizetype row = _state.size();
     emit rowsAboutToBeInserted(int(row), int(row));
     _state.append(message);
-    _indexAdd(message, _base + row, false);
+    _indexAdd(message, _base + row, false, &messageId);
     emit rowsInserted();
     if (_state.size() > kMaxMessages) {
         const qsizetype drop = _state.size() - kMessagesAfterTrim;
@@ -428,7 +428,7 @@ void MessagesNotifier::ensureInitialHistory(const QString& channel)
 
 // --- position index ---------------------------------------------------------
 
-void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front)
+void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)
 {
     auto add = [&](QHash<QString, QList<qint64>>& index, const QString& key) {
         QList<qint64>& list = index[key];
@@ -439,9 +439,14 @@ void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front)
         else
             sortedInsert(list, pos);
     };
-    if (m.hasMessageId())
+    // The caller may have the id decoded already (one decode per line).
+    if (knownId) {
+        if (*knownId)
+            add(_byId, **knownId);
+    } else if (m.hasMessageId()) {
         if (const auto id = m.messageId())
             add(_byId, *id);
+    }
     if (const auto pid = m.pendingId())
         add(_byPendingId, *pid);
     if (m.isPending())

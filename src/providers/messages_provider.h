@@ -130,13 +130,13 @@ private:
 
     void _applyLoaded(QList<IRCMessage> loaded, bool merge);
     void _replaceAt(qsizetype row, const IRCMessage& message);
-    void _append(const IRCMessage& message);
+    void _append(const IRCMessage& message, const std::optional<QString>& messageId);
     void _armSave();
     void _onHistorySwitch();
 
     // Position index. Positions are absolute (row + _base) so that trimming
     // the front or prepending a page does not renumber anything.
-    void _indexAdd(const IRCMessage& m, qint64 pos, bool front);
+    void _indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId = nullptr);
     void _indexRemove(const IRCMessage& m, qint64 pos);
     void _rebuildIndex();
     std::optional<qsizetype> _firstRow(const QHash<QString, QList<qint64>>& index, const QString& key) const;

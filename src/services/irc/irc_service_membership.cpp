@@ -5,10 +5,22 @@
 
 #include "utils/time_source.h"
 
+#include <algorithm>
+
 QString IRCService::_normalizeChannelName(const QString& name)
 {
     if (name.isEmpty())
         return name;
+    // Most names arrive normal already ("#name", lower case, no blanks or
+    // colons): kept as they are, without copies.
+    {
+        const auto normalChar = [](QChar c) {
+            return !(c.isUpper() || c.isSpace() || c == u':') && c.unicode() < 0x80;
+        };
+        if (name.size() > 1 && name.front() == u'#' && name.at(1) != u'#'
+            && std::all_of(name.cbegin() + 1, name.cend(), normalChar))
+            return name;
+    }
     QString n = name.trimmed();
     while (n.startsWith(QLatin1Char(':')))
         n = n.mid(1).trimmed();

@@ -98,7 +98,8 @@ bool isTypingNoise(const QString& text, bool notice)
     static const QRegularExpression noticeNoise(QStringLiteral("CTCP\\s+TYPING|TYPING\\s+\\d?"), QRegularExpression::CaseInsensitiveOption);
     // Both patterns need the word "typing": most lines are ruled out by one
     // scan, without the regular expressions.
-    if (!containsAscii(text, "typing", true))
+    // Cheap pre-check: without a "y" there is no "typing" in any case.
+    if (!text.contains(u'y', Qt::CaseInsensitive) || !containsAscii(text, "typing", true))
         return false;
     static const QString ctcpTyping = kCtcp + QStringLiteral("TYPING");
     return text.contains(ctcpTyping) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
@@ -247,10 +248,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     QString storedSender = sender;
     if (isChannel && !inBatch) {
         const auto host = p.host();
-        const std::optional<QString> stored = ch->storedNick(sender);
-        if (stored && (!host || ch->userHost(*stored) == *host)) {
-            storedSender = *stored;
-        } else {
+        if (!ch->hasUserWithHost(sender, host, &storedSender)) {
             storedSender = _store.addUser(key, sender, host ? std::optional<QString>(host->toString()) : std::nullopt);
             _notifyUserListListeners(key);
         }
