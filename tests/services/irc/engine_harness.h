@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,16 @@ struct EngineHarness {
     {
         if (!connect() || !waitForClientLines(3))
             return false;
-        for (const QString& cap : caps)
-            engine->enabledCaps.insert(cap);
+        if (!caps.isEmpty()) {
+            // An acknowledgement enables what it names, asked for or not.
+            server.send(QStringLiteral(":irc.test CAP * ACK :") + caps.join(QLatin1Char(' ')));
+            const bool enabled = QTest::qWaitFor([&] {
+                return std::all_of(caps.begin(), caps.end(), [&](const QString& c) { return engine->hasCap(c); });
+            },
+                                                 5000);
+            if (!enabled)
+                return false;
+        }
         if (!welcome())
             return false;
         engine->joinChannel(channel);

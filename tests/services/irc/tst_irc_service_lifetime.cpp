@@ -11,6 +11,7 @@
 #include "utils/time_source.h"
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
 #include <QTest>
 
 #include <algorithm>
@@ -96,6 +97,52 @@ struct Life : EngineHarness {
     {
         return int(server.texts(connection).filter(re).size());
     }
+
+    // With nothing listening, moves the clock through failing reconnect
+    // attempts until `failed` of them have failed and the next one waits
+    // for its turn (or reconnecting was given up). The clock stands where
+    // that wait began: a failure is handled on the event loop, never
+    // inside an advance.
+    bool failReconnectAttempts(int failed)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (engine->reconnectAttempts() == failed && !engine->isReconnecting())
+                return true;
+            if (engine->reconnectAttempts() > failed)
+                return false;
+            clock.advance(kFailStepMs);
+            QTest::qWait(2);
+        }
+        return false;
+    }
+    static constexpr qint64 kFailStepMs = 200;
+
+    // Listens again where the server listened before it was shut down.
+    bool relisten() { return server.listen(server.mode(), server.address(), server.port()); }
+
+    // Joins `channel` with `nicks` listed in it.
+    bool joinWith(const QString& channel, const QString& nicks)
+    {
+        return sendAndWait(QStringLiteral(":ana!a@me.example JOIN ") + channel)
+            && sendAndWait(QStringLiteral(":irc.test 353 ana = %1 :ana %2").arg(channel, nicks));
+    }
+
+    // Moves the clock to the first avatar poll and from then on counts the
+    // answers the engine has read or dropped: the manager it polls with is
+    // made by that poll, before any answer can come.
+    void firstAvatarPoll()
+    {
+        advanceAnswered(IRCService::kAvatarFirstPollMs - 1);
+        clock.advance(1);
+        auto* http = engine->findChild<QNetworkAccessManager*>();
+        QVERIFY(http);
+        QObject::connect(http, &QNetworkAccessManager::finished, http, [this] { ++avatarAnswers; });
+    }
+    bool waitForAvatarAnswers(int count)
+    {
+        return QTest::qWaitFor([&] { return avatarAnswers >= count; }, 5000);
+    }
+    int avatarAnswers = 0;
 };
 
 QString avatarHash(const QString& nick)
@@ -225,13 +272,17 @@ private slots:
         h.clock.advance(90'000);
         QVERIFY(registration && registration->has_value());
         QCOMPARE((*registration)->message, QStringLiteral("Conexión cerrada antes del registro IRC (heartbeat_timeout)"));
-        QVERIFY(h.engine->reconnectTimer && h.engine->reconnectTimer->isActive());
+        QVERIFY(!h.engine->isConnected());
 
-        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        // The reconnect is armed at the first back-off step.
+        h.clock.advance(IRCService::kReconnectFirstDelayMs - 1);
+        h.settle(100);
+        QCOMPARE(h.server.connectionCount(), 1);
+        h.clock.advance(1);
         QVERIFY(h.server.waitForConnection(2));
         QVERIFY(h.registered());
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting; }, 5000));
-        QCOMPARE(h.engine->reconnectAttempts, 0);
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
+        QCOMPARE(h.engine->reconnectAttempts(), 0);
         // The new connection runs its own lag ping.
         QVERIFY(h.server.waitForLine(kPingLine, 5000, 0, 1));
     }
@@ -255,41 +306,42 @@ private slots:
         h.answerPings();
         QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
         QVERIFY(h.welcome());
-        // Beto is with us in two channels.
-        for (const QString& channel : { QStringLiteral("#sala"), QStringLiteral("#zeta") }) {
-            QVERIFY(h.sendAndWait(QStringLiteral(":ana!a@me.example JOIN ") + channel));
-            QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 353 ana = %1 :ana Beto").arg(channel)));
-            QCOMPARE(h.engine->channel(channel)->users(), (QStringList { "ana", "Beto" }));
-        }
+        // Beto is with us in two channels, Carla in one.
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("Beto")));
+        QVERIFY(h.joinWith(QStringLiteral("#zeta"), QStringLiteral("Beto Carla")));
+        QCOMPARE(h.engine->channel("#sala")->users(), (QStringList { "ana", "Beto" }));
         QStringList changed;
         h.engine->addAvatarChangedListener([&](const QString& nick) { changed << nick; });
 
         // First poll 10 s after the start: versions are only recorded.
-        h.advanceAnswered(IRCService::kAvatarFirstPollMs);
+        h.firstAvatarPoll();
         QVERIFY(http.waitForRequests(1));
-        QTRY_COMPARE(h.engine->avatarVersions.value(avatarHash("Beto"), -1), 3);
+        QVERIFY(h.waitForAvatarAnswers(1));
         QVERIFY(changed.isEmpty());
 
-        // A failing poll changes nothing.
+        // A failing poll changes nothing: 4 is not recorded.
         version = 4;
         status = 404;
         h.advanceAnswered(IRCService::kAvatarPollIntervalMs - IRCService::kAvatarFirstPollMs);
         QVERIFY(http.waitForRequests(2));
-        h.settle(200);
-        QCOMPARE(h.engine->avatarVersions.value(avatarHash("Beto")), 3);
+        QVERIFY(h.waitForAvatarAnswers(2));
+        QVERIFY(changed.isEmpty());
 
-        // 3 -> 4: one notice, for the first matching user; Carla's 7 is unchanged.
+        // 3 -> 4 (the first poll's 3 was kept): one notice, for the first
+        // matching user; Carla's 7 is unchanged.
         status = 200;
         h.advanceAnswered(IRCService::kAvatarPollIntervalMs);
         QVERIFY(http.waitForRequests(3));
-        QTRY_COMPARE(changed, QStringList({ QStringLiteral("Beto") }));
+        QVERIFY(h.waitForAvatarAnswers(3));
+        QCOMPARE(changed, QStringList({ QStringLiteral("Beto") }));
         QCOMPARE(h.disconnects, 0);
         QCOMPARE(http.requests().last().path, IRCService::kAvatarCheckPath);
         // Every poll went through the one kept-alive connection.
         QCOMPARE(http.connectionCount(), 1);
     }
 
-    // An answer over the cap is dropped, however valid it is.
+    // An answer over the cap is dropped, however valid it is: the version
+    // it holds is not recorded, so the next poll's version is no change.
     void avatarPollDropsAnOversizedAnswer_data()
     {
         QTest::addColumn<qint64>("padding");
@@ -303,45 +355,76 @@ private slots:
         QFETCH(bool, taken);
         FakeHttpServer http;
         QVERIFY(http.listen(FakeHttpServer::Mode::Https));
-        const QByteArray body = R"({"avatars":{"abc":{"png":1}})" + QByteArray(padding, ' ') + "}";
-        http.route("GET", IRCService::kAvatarCheckPath, FakeHttpServer::Response::json(body));
+        // Beto's version 1 in the padded answer, 2 next; Carla's 1 comes
+        // with the second answer and 2 with the third, telling when the
+        // second answer has surely been read.
+        const QString beto = avatarHash("Beto");
+        const QString carla = avatarHash("Carla");
+        int polls = 0;
+        http.route("GET", IRCService::kAvatarCheckPath, [&](const FakeHttpServer::Request&) {
+            ++polls;
+            if (polls == 1)
+                return FakeHttpServer::Response::json(QStringLiteral(R"({"avatars":{"%1":{"png":1}})").arg(beto).toUtf8()
+                                                      + QByteArray(padding, ' ') + "}");
+            return FakeHttpServer::Response::json(
+                QStringLiteral(R"({"avatars":{"%1":{"png":2},"%2":{"png":%3}}})").arg(beto, carla).arg(polls - 1).toUtf8());
+        });
         Life h;
         h.answerPings();
         QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
-        h.clock.advance(IRCService::kAvatarFirstPollMs);
+        QVERIFY(h.welcome());
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("Beto Carla")));
+        QStringList changed;
+        h.engine->addAvatarChangedListener([&](const QString& nick) { changed << nick; });
+
+        h.firstAvatarPoll();
         QVERIFY(http.waitForRequests(1));
-        if (taken) {
-            QTRY_COMPARE(h.engine->avatarVersions.value("abc", -1), 1);
-        } else {
-            // Nothing signals a dropped answer: give the whole body time to arrive.
-            QTest::qWait(500);
-            QVERIFY(h.engine->avatarVersions.isEmpty());
+        for (int poll = 2; poll <= 3; ++poll) {
+            QVERIFY(h.waitForAvatarAnswers(poll - 1));
+            h.advanceAnswered(IRCService::kAvatarPollIntervalMs);
+            QVERIFY(http.waitForRequests(poll));
         }
+        QTRY_VERIFY(changed.contains(QStringLiteral("Carla")));
+        QCOMPARE(changed, taken ? QStringList({ "Beto", "Carla" }) : QStringList({ "Carla" }));
     }
 
     void avatarPollTimesOutOnTheEngineClock()
     {
         FakeHttpServer http;
         QVERIFY(http.listen(FakeHttpServer::Mode::Https));
-        http.route("GET", IRCService::kAvatarCheckPath, [](const FakeHttpServer::Request&) {
-            FakeHttpServer::Response r = FakeHttpServer::Response::json(R"({"avatars":{"abc":{"png":1}}})");
-            r.delayMs = 1000;
+        // Beto's version is the poll's number; the first two answers are late.
+        int polls = 0;
+        http.route("GET", IRCService::kAvatarCheckPath, [&](const FakeHttpServer::Request&) {
+            ++polls;
+            FakeHttpServer::Response r = FakeHttpServer::Response::json(
+                QStringLiteral(R"({"avatars":{"%1":{"png":%2}}})").arg(avatarHash("Beto")).arg(polls).toUtf8());
+            r.delayMs = polls <= 2 ? 1000 : 0;
             return r;
         });
         Life h;
         h.answerPings();
         QVERIFY(h.open(ScriptedIrcServer::Mode::Plain, http.baseUrl()));
+        QVERIFY(h.welcome());
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("Beto")));
+        QStringList changed;
+        h.engine->addAvatarChangedListener([&](const QString& nick) { changed << nick; });
+
         // Without the time-out the late answer is taken...
-        h.clock.advance(IRCService::kAvatarFirstPollMs);
+        h.firstAvatarPoll();
         QVERIFY(http.waitForRequests(1));
-        QTRY_COMPARE(h.engine->avatarVersions.value("abc", -1), 1);
-        // ...with it, the request is abandoned: nothing recorded after it.
-        h.engine->avatarVersions.clear();
+        QVERIFY(h.waitForAvatarAnswers(1));
+        // ...with it, the request is abandoned: its version 2 is never
+        // recorded, so only the third poll's 3 is a change (from 1).
         h.advanceAnswered(IRCService::kAvatarPollIntervalMs - IRCService::kAvatarFirstPollMs);
         QVERIFY(http.waitForRequests(2));
         h.clock.advance(IRCService::kAvatarRequestTimeoutMs);
-        QTest::qWait(1500);
-        QVERIFY(h.engine->avatarVersions.isEmpty());
+        QVERIFY(h.waitForAvatarAnswers(2));
+        QTest::qWait(1500); // the late answer would have come by now
+        QVERIFY(changed.isEmpty());
+        h.advanceAnswered(IRCService::kAvatarPollIntervalMs - IRCService::kAvatarRequestTimeoutMs);
+        QVERIFY(http.waitForRequests(3));
+        QVERIFY(h.waitForAvatarAnswers(3));
+        QCOMPARE(changed, QStringList({ QStringLiteral("Beto") }));
     }
 
     // --- reconnect ------------------------------------------------------------
@@ -362,6 +445,10 @@ private slots:
         QTest::newRow("after 15") << 15 << qint64(-1);
     }
 
+    // The link is lost and nothing listens any more: each attempt tries its
+    // socket twice and fails over, then waits its back-off step. The server
+    // comes back after `failedAttempts` failed attempts: the next attempt
+    // reaches it exactly one step later, unless reconnecting was given up.
     void backoffSchedule()
     {
         QFETCH(int, failedAttempts);
@@ -370,15 +457,17 @@ private slots:
         h.autoWelcome();
         QVERIFY(h.open());
         QVERIFY(h.registered());
-        h.engine->reconnectAttempts = failedAttempts;
 
-        h.server.closeConnection();
+        h.server.shutdown();
         QVERIFY(QTest::qWaitFor([&] { return h.disconnects > 0; }, 5000));
+        QVERIFY(h.failReconnectAttempts(failedAttempts));
+        QVERIFY(h.relisten());
 
         if (delayMs < 0) {
             // The listeners hear of it a second time and nothing is armed.
             QCOMPARE(h.disconnects, 2);
-            QVERIFY(!h.engine->reconnectTimer || !h.engine->reconnectTimer->isActive());
+            QCOMPARE(h.engine->reconnectAttempts(), IRCService::kMaxReconnectAttempts);
+            QVERIFY(!h.engine->isReconnecting());
             h.clock.advance(120'000);
             h.settle(100);
             QCOMPARE(h.server.connectionCount(), 1);
@@ -391,29 +480,7 @@ private slots:
         h.clock.advance(1);
         QVERIFY(h.server.waitForConnection(2));
         QVERIFY(h.registered());
-        QTRY_COMPARE(h.engine->reconnectAttempts, 0);
-    }
-
-    void failedAttemptsBackOffUntilGivenUp()
-    {
-        Life h;
-        h.autoWelcome();
-        QVERIFY(h.open());
-        QVERIFY(h.registered());
-        h.engine->reconnectAttempts = 13;
-        h.server.shutdown(); // nothing listens any more
-        QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 5000));
-
-        // Attempts 14 and 15 fail (each tries its socket twice and fails
-        // over); then the engine gives up.
-        for (int i = 0; i < 600 && h.disconnects < 2; ++i) {
-            h.clock.advance(500);
-            QTest::qWait(5);
-        }
-        QCOMPARE(h.disconnects, 2);
-        QCOMPARE(h.engine->reconnectAttempts, 15);
-        QVERIFY(!h.engine->isReconnecting);
-        QVERIFY(!h.engine->reconnectTimer->isActive());
+        QTRY_COMPARE(h.engine->reconnectAttempts(), 0);
     }
 
     // A nick refused on every try: each registration gives up after the
@@ -442,11 +509,15 @@ private slots:
             const bool last = c == connections - 1;
             QCOMPARE(h.disconnects, last ? c + 2 : c + 1);
             if (!last) {
-                QVERIFY(h.engine->reconnectTimer && h.engine->reconnectTimer->isActive());
-                h.clock.advance(IRCService::reconnectDelayMs(h.engine->reconnectAttempts));
+                // The next attempt waits its back-off step, counted from the loss.
+                QCOMPARE(h.engine->reconnectAttempts(), c);
+                QVERIFY(!h.engine->isReconnecting());
+                h.clock.advance(IRCService::reconnectDelayMs(c) - 1);
+                h.settle();
+                QCOMPARE(h.server.connectionCount(), c + 1);
+                h.clock.advance(1);
             }
         }
-        QVERIFY(!h.engine->reconnectTimer->isActive());
         h.clock.advance(120'000);
         h.settle(100);
         QCOMPARE(h.server.connectionCount(), connections);
@@ -467,7 +538,7 @@ private slots:
         h.clock.advance(IRCService::kReconnectFirstDelayMs);
         QVERIFY(h.server.waitForConnection(2));
         QVERIFY(h.registered());
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
 
         const QRegularExpression identify(QStringLiteral("^PRIVMSG nick :identify secreto$"));
         const QRegularExpression join(QStringLiteral("^JOIN #"));
@@ -513,9 +584,8 @@ private slots:
         QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^QUIT :Hasta luego$"))));
         QVERIFY(h.engine->conversations().conversations().empty());
         QVERIFY(h.engine->conversations().sessionChannels().isEmpty());
-        QVERIFY(!h.engine->currentNick);
+        QVERIFY(!h.engine->currentNick());
         QVERIFY(!h.engine->isRegistered());
-        QCOMPARE(h.engine->storedHost, std::optional<QString>(h.server.host()));
 
         h.clock.advance(IRCService::kQuitFlushMs);
         QVERIFY(done);
@@ -605,7 +675,7 @@ private slots:
 
         // Noticed without the clock moving: no lag PING is involved.
         QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 2000));
-        QVERIFY(!h.engine->isConnected);
+        QVERIFY(!h.engine->isConnected());
         if (tls && way == "close_notify")
             QVERIFY(tlsServer.waitForClientClose(0)); // our side is closed too
 
@@ -624,7 +694,7 @@ private slots:
         h.clock.advance(1);
         QVERIFY(tls ? tlsServer.waitForConnection(2) : h.server.waitForConnection(2));
         QVERIFY(h.registered());
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
         QVERIFY(h.engine->sendPrivateMessage("bob", "dos"));
         QVERIFY(arrived("PRIVMSG bob :dos", 1));
         h.settle(100);
@@ -693,12 +763,15 @@ private slots:
         QVERIFY(h.open());
         QVERIFY(h.registered());
         h.engine->handleAppLifecycleState(Qt::ApplicationSuspended);
-        h.engine->reconnectAttempts = 3; // next attempt 8 s after a loss
 
-        // Lost, and the attempt is still waiting: the resume check forces
-        // the loss path again, which re-arms the reconnect from then.
-        h.server.closeConnection();
+        // Lost, three attempts failed, and the fourth is still waiting (8 s):
+        // the resume check forces the loss path again, which re-arms the
+        // reconnect from then.
+        h.server.shutdown();
         QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 5000));
+        QVERIFY(h.failReconnectAttempts(3));
+        QVERIFY(h.relisten());
+        QCOMPARE(IRCService::reconnectDelayMs(3), 8000);
         h.engine->handleAppLifecycleState(Qt::ApplicationActive);
         h.clock.advance(IRCService::kResumeCheckDelayMs);
         QCOMPARE(h.disconnects, 2);
@@ -755,8 +828,8 @@ private slots:
 
         // The restarted server is up: the first attempt registers again.
         clock.advance(IRCService::kReconnectFirstDelayMs);
-        QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered() && !engine.isReconnecting; }, 10'000));
-        QCOMPARE(engine.reconnectAttempts, 0);
+        QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered() && !engine.isReconnecting(); }, 10'000));
+        QCOMPARE(engine.reconnectAttempts(), 0);
         clock.advance(IRCService::kRestoreJoinFirstMs);
         QVERIFY(QTest::qWaitFor(joinedPrueba, 5000));
     }
