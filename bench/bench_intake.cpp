@@ -1,7 +1,9 @@
 // One incoming line, end to end inside the process: a registered engine
 // with the root scope's entries live (the conversations entry, the message
 // store with its list model, the conversation list model and the history
-// service) takes tagged channel PRIVMSGs through its intake.
+// service) takes tagged channel PRIVMSGs through its intake. The engine
+// registers for real against a tiny server on loopback (so it has a server
+// and saves what arrives), then the lines go straight into its intake.
 //
 //   BM_ChannelLine/<users>/<pinned>   time per line in a channel of that many
 //                                     members, with or without a pinned message
@@ -9,6 +11,7 @@
 //                                     100,000-line flood (mallinfo2)
 //
 // Run a Release build: bench_intake --benchmark_counters_tabular=true
+#include "config/deployment_settings.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/connection_state_providers.h"
@@ -22,11 +25,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,6 +68,59 @@ private:
 };
 
 const QString kOwnNick = QStringLiteral("medidor");
+const QString kCaps = QStringLiteral("message-tags server-time userhost-in-names multi-prefix");
+
+// Just enough of a server to register: it offers kCaps, acknowledges what
+// is asked for and welcomes the client after USER. Every IRC host of the
+// deployment points at it.
+class LoopbackIrcd {
+public:
+    LoopbackIrcd()
+    {
+        // The plain IRC port on 127.0.0.1 when free, else on another
+        // loopback address.
+        for (const char* address : { "127.0.0.1", "127.0.77.1", "127.0.77.2" }) {
+            if (_server.listen(QHostAddress(QString::fromLatin1(address)), IRCService::kPlainPort))
+                break;
+        }
+        if (!_server.isListening()) {
+            std::fprintf(stderr, "bench_intake: no loopback listener: %s\n", qPrintable(_server.errorString()));
+            std::exit(1);
+        }
+        DeploymentSettings settings;
+        for (const char* key : { "irc/alder_host", "irc/birch_host", "irc/cedar_host", "irc/larch_host", "irc/network_host" })
+            settings.set(QString::fromLatin1(key), host());
+        DeploymentSettings::setInstance(settings);
+        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                socket->setParent(&_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(*socket); });
+            }
+        });
+    }
+    QString host() const { return _server.serverAddress().toString(); }
+
+private:
+    static void answer(QTcpSocket& socket)
+    {
+        while (socket.canReadLine()) {
+            const QByteArray line = socket.readLine().trimmed();
+            if (line.startsWith("CAP LS"))
+                socket.write(":irc.orbelnet.test CAP * LS :" + kCaps.toUtf8() + "\r\n");
+            else if (line.startsWith("CAP REQ :"))
+                socket.write(":irc.orbelnet.test CAP * ACK :" + line.mid(9) + "\r\n");
+            else if (line.startsWith("USER "))
+                socket.write(":irc.orbelnet.test 001 " + kOwnNick.toUtf8() + " :Bienvenido\r\n");
+        }
+    }
+    QTcpServer _server;
+};
+
+LoopbackIrcd& loopbackIrcd()
+{
+    static LoopbackIrcd ircd;
+    return ircd;
+}
 
 // A root scope with the entries a chat screen keeps alive, and a registered
 // engine in it.
@@ -75,13 +137,25 @@ struct LiveApp {
 
     LiveApp()
     {
-        engine._handleData(QStringLiteral(":irc.orbelnet.test CAP * LS :message-tags server-time "
-                                          "userhost-in-names multi-prefix"));
-        engine.currentNick = kOwnNick;
-        engine.currentServer = QStringLiteral("irc.orbelnet.test");
-        engine._isRegistered = true;
-        for (const char* cap : { "message-tags", "server-time", "userhost-in-names", "multi-prefix" })
-            engine.enabledCaps.insert(QString::fromLatin1(cap));
+        LoopbackIrcd& ircd = loopbackIrcd();
+        bool opened = false;
+        engine.connect(ircd.host(), kOwnNick, IRCService::kPlainPort, false, std::nullopt,
+                       [&](std::optional<AsyncError> error) { opened = !error; });
+        const auto ready = [&] {
+            if (!opened || !engine.isRegistered())
+                return false;
+            for (const QString& cap : kCaps.split(QLatin1Char(' ')))
+                if (!engine.hasCap(cap))
+                    return false;
+            return true;
+        };
+        QDeadlineTimer deadline(10'000);
+        while (!ready() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!ready() || !engine.currentServer()) {
+            std::fprintf(stderr, "bench_intake: the engine did not register on %s\n", qPrintable(ircd.host()));
+            std::exit(1);
+        }
     }
 
     // Joins `channel` with `users` members (plus us), named with hosts.

@@ -97,15 +97,14 @@ BENCHMARK(BM_LoadConversationOf500)->Unit(benchmark::kMillisecond);
 void BM_IncomingLineIntoFullStore(benchmark::State& state)
 {
     Store s;
-    IRCService& engine = s.scope.read(ircServiceProvider);
     s.store._updateStateAndSave(sampleMessages(20, 100));
     qint64 n = 0;
     const QString nick = QStringLiteral("beto");
     const QString chan = QStringLiteral("#canal3");
     const QString text = QStringLiteral("hola a todos");
     for (auto _ : state) {
-        engine.messageListeners.fire(IRCMessage(nick, chan, text, 1'800'000'000'000 + n,
-                                                { .messageId = QStringLiteral("in-%1").arg(n) }));
+        // What the engine hands the store for each incoming line.
+        s.store._onMessage(IRCMessage(nick, chan, text, 1'800'000'000'000 + n, { .messageId = QStringLiteral("in-%1").arg(n) }));
         ++n;
     }
     state.SetItemsProcessed(state.iterations());

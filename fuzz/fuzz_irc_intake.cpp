@@ -266,15 +266,19 @@ void touchMessage(const IRCMessage& m)
     touch(m.toString());
 }
 
-// The engine after a plausible registration: nick "ana", the capabilities
-// we ask for all enabled, three conversations open.
+// The engine after a plausible registration, told through its intake: the
+// capabilities we ask for offered and all acknowledged, welcomed as "ana",
+// three conversations open. Without a socket the engine has no current
+// server (pins are neither stored nor read back).
 void prepareRegistered(IRCService& s)
 {
-    s.currentNick = QStringLiteral("ana");
-    s.currentServer = QStringLiteral("irc.orbelnet.test");
-    s._isRegistered = true;
-    for (const QString& cap : IRCService::capabilityWishList())
-        s.enabledCaps.insert(cap);
+    const QString caps = IRCService::capabilityWishList().join(QLatin1Char(' '));
+    s._handleData(QStringLiteral(":irc.orbelnet.test CAP * LS :") + caps);
+    s._handleData(QStringLiteral(":irc.orbelnet.test CAP * ACK :") + caps);
+    s._handleData(QStringLiteral(":irc.orbelnet.test 001 ana :Bienvenido"));
+    check(s.isRegistered() && s.currentNick() == QStringLiteral("ana")
+          && std::all_of(IRCService::capabilityWishList().begin(), IRCService::capabilityWishList().end(),
+                         [&](const QString& cap) { return s.hasCap(cap); }));
     s.joinChannel(IRCService::kMainChannel);
     s.joinChannel(QStringLiteral("#ayuda"));
     s.joinChannel(QStringLiteral("#charla"), QStringLiteral("clave"));

@@ -520,18 +520,18 @@ private slots:
         ScopeFixture f;
         f.prefs.setBool(IgnoreAllPrivatesNotifier::kKey, true);
         IgnoreAllPrivatesNotifier& ignore = f.scope->read(ignoreAllPrivatesProvider);
-        QCOMPARE(f.engine().ignoreAllPrivates, false);
+        QCOMPARE(f.engine().ignoresAllPrivates(), false);
         f.clock.advance(0);
         // The stored switch reaches the engine without any toggle.
         QCOMPARE(ignore.state(), true);
-        QCOMPARE(f.engine().ignoreAllPrivates, true);
+        QCOMPARE(f.engine().ignoresAllPrivates(), true);
 
         ignore.toggle();
         QCOMPARE(ignore.state(), false);
-        QCOMPARE(f.engine().ignoreAllPrivates, false);
+        QCOMPARE(f.engine().ignoresAllPrivates(), false);
         QCOMPARE(f.prefs.getBool(IgnoreAllPrivatesNotifier::kKey), std::optional<bool>(false));
         ignore.toggle();
-        QCOMPARE(f.engine().ignoreAllPrivates, true);
+        QCOMPARE(f.engine().ignoresAllPrivates(), true);
         QCOMPARE(f.prefs.getBool(IgnoreAllPrivatesNotifier::kKey), std::optional<bool>(true));
     }
 

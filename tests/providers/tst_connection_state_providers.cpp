@@ -23,6 +23,26 @@
 
 namespace {
 
+// Connects the scope's engine to `server` (listening first when needed) and
+// waits until the socket is open.
+bool connectToScripted(IRCService& engine, ScriptedIrcServer& server, const QString& nick = QStringLiteral("yo"))
+{
+    if (!server.isListening() && !server.listen())
+        return false;
+    DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+    std::optional<std::optional<AsyncError>> result;
+    engine.connect(server.host(), nick, server.port(), false, std::nullopt,
+                   [&](std::optional<AsyncError> e) { result = e; });
+    return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value() && server.waitForConnection();
+}
+
+// The WHOIS answer of a server: 311 (user, host, real name), then 318.
+void feedWhois(IRCService& engine, const QString& nick, const QString& host, const QString& realName = QStringLiteral("-"))
+{
+    engine._parseIRCMessage(QStringLiteral(":irc.test 311 yo %1 u %2 * :%3").arg(nick, host, realName));
+    engine._parseIRCMessage(QStringLiteral(":irc.test 318 yo %1 :End of /WHOIS list.").arg(nick));
+}
+
 } // namespace
 
 class TstConnectionStateProviders : public QObject {
@@ -142,8 +162,8 @@ private slots:
         ScopeFixture f;
         WhoisNotifier& whois = f.scope->read(whoisProvider);
         QCOMPARE(whois._irc, &f.engine());
-        f.engine().whoisListeners.fire(WhoisInfo(QStringLiteral("Ana"), { .host = QStringLiteral("h1") }));
-        f.engine().whoisListeners.fire(WhoisInfo(QStringLiteral("ANA"), { .host = QStringLiteral("h2") }));
+        feedWhois(f.engine(), QStringLiteral("Ana"), QStringLiteral("h1"));
+        feedWhois(f.engine(), QStringLiteral("ANA"), QStringLiteral("h2"));
         QCOMPARE(whois.state().size(), 1);
         QCOMPARE(whois.state().value("ana").host(), std::optional<QString>("h2"));
     }
@@ -154,30 +174,33 @@ private slots:
         IRCService engine(clock);
         {
             WhoisNotifier whois(&engine);
-            QCOMPARE(engine.whoisListeners.size(), 1);
+            feedWhois(engine, QStringLiteral("ana"), QStringLiteral("h0"));
+            QCOMPARE(whois.state().value("ana").host(), std::optional<QString>("h0"));
         }
-        engine.whoisListeners.fire(WhoisInfo(QStringLiteral("ana"))); // must not reach the dead holder
-        QCOMPARE(engine.whoisListeners.size(), 0);
+        // An answer after the holder died must not reach it; a holder made
+        // later gets only what comes after it.
+        feedWhois(engine, QStringLiteral("ana"), QStringLiteral("h1"));
+        WhoisNotifier later(&engine);
+        QVERIFY(later.state().isEmpty());
+        feedWhois(engine, QStringLiteral("bea"), QStringLiteral("h2"));
+        QCOMPARE(later.state().keys(), QStringList { "bea" });
     }
 
     void requestWhoisUsesTheCacheBeforeTheWire()
     {
         ScopeFixture f;
         ScriptedIrcServer server;
-        QVERIFY(server.listen());
-        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
         IRCService& engine = f.engine();
-        std::optional<std::optional<AsyncError>> result;
-        engine.connect(server.host(), QStringLiteral("yo"), server.port(), false, std::nullopt,
-                       [&](std::optional<AsyncError> e) { result = e; });
-        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
-        QVERIFY(!result->has_value());
-        QVERIFY(server.waitForConnection());
+        QVERIFY(connectToScripted(engine, server));
         server.send(QStringLiteral(":irc.test 001 yo :Bienvenido"));
         QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered(); }, 5000));
 
+        // An earlier answer sits in the engine's cache, unseen by the holder
+        // made after it.
+        server.send({ QStringLiteral(":irc.test 311 yo Ana u h * :Ana R"), QStringLiteral(":irc.test 318 yo Ana :End of /WHOIS list.") });
+        QVERIFY(QTest::qWaitFor([&] { return engine.getWhoisInfo(QStringLiteral("ana")).has_value(); }, 5000));
         WhoisNotifier& whois = f.scope->read(whoisProvider);
-        engine.whoisCache.insert(QStringLiteral("ana"), WhoisInfo(QStringLiteral("Ana"), { .realName = QStringLiteral("Ana R") }));
+        QVERIFY(!whois.state().contains("ana"));
         const auto whoisLines = [&] { return server.texts().filter(QRegularExpression("^WHOIS ")); };
 
         whois.requestWhois(QStringLiteral("ANA"));
@@ -217,7 +240,10 @@ private slots:
         // What changes nothing tells nobody: a user-list event, a known
         // member talking from the same host, names and modes already known,
         // a message in a private conversation.
-        engine.userListListeners.fire(QStringLiteral("#sala"));
+        int userListEvents = 0;
+        engine.addUserListListener([&](const QString&) { ++userListEvents; }, &channels);
+        line(":irc.test 311 yo Bea b h.example * :Bea"); // a WHOIS repeating the known host
+        QCOMPARE(userListEvents, 1);
         line(":Bea!b@h.example PRIVMSG #sala :hola");
         line(":irc.test 353 yo = #sala :Bea");
         line(":op!o@h MODE #sala -o Bea");
@@ -271,11 +297,14 @@ private slots:
         loading.mark(QStringLiteral("#sala"));
         QVERIFY(!loading.state().isEmpty());
 
-        engine.connectionListeners.fire();
+        ScriptedIrcServer server;
+        QVERIFY(connectToScripted(engine, server));
         QCOMPARE(status.state(), true);
         QVERIFY(loading.state().isEmpty()); // a new connection forgets running history fetches
-        engine.disconnectListeners.fire();
-        QCOMPARE(status.state(), false);
+        // The server drops the link.
+        server.closeConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(status.state(), false, 5000);
+        QVERIFY(!engine.isConnected());
     }
 };
 

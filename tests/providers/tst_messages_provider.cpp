@@ -11,6 +11,7 @@
 #include "services/chat_history_service.h"
 #include "test_env.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -62,6 +63,19 @@ QString describe(const IRCMessage& m)
         + m.messageId().value_or(QString());
 }
 
+// A server's chat line for the intake: msgid and server-time tags, and
+// the batch it belongs to when given.
+QString privmsgLine(const QString& nick, const QString& target, const QString& text, qint64 t,
+                    const QString& msgid = QString(), const QString& batch = QString())
+{
+    QString tags = QStringLiteral("time=") + QDateTime::fromMSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODateWithMs);
+    if (!msgid.isEmpty())
+        tags += QStringLiteral(";msgid=") + msgid;
+    if (!batch.isEmpty())
+        tags += QStringLiteral(";batch=") + batch;
+    return QStringLiteral("@%1 :%2!u@h.example PRIVMSG %3 :%4").arg(tags, nick, target, text);
+}
+
 QStringList describeAll(const QList<IRCMessage>& list)
 {
     QStringList out;
@@ -104,6 +118,22 @@ struct Fixture {
     IRCService& engine() { return scope->read(ircServiceProvider); }
     HistoryLoadingNotifier& loading() { return scope->read(historyLoadingProvider); }
     int saves() const { return prefs.writes.value(MessagesNotifier::kPreferenceKey); }
+    // Server lines through the engine's intake.
+    void line(const QString& l) { engine()._parseIRCMessage(l); }
+    void say(const QString& nick, const QString& target, const QString& text, qint64 t, const QString& msgid = QString())
+    {
+        line(privmsgLine(nick, target, text, t, msgid));
+    }
+    // A chathistory page for `target`: its lines, then the batch end.
+    void historyPage(const QString& target, const QStringList& lines)
+    {
+        const QString ref = QStringLiteral("h%1").arg(++batches);
+        line(QStringLiteral(":irc.test BATCH +%1 chathistory %2").arg(ref, target));
+        for (const QString& l : lines)
+            line(QStringLiteral("@batch=%1;").arg(ref) + l.mid(1));
+        line(QStringLiteral(":irc.test BATCH -%1").arg(ref));
+    }
+    int batches = 0;
 };
 
 // The scope's engine on a scripted server, registered, with chat history.
@@ -124,8 +154,11 @@ struct ConnectedFixture : Fixture {
         server.send(":irc.test 001 ana :Bienvenido");
         if (!QTest::qWaitFor([&] { return engine().isRegistered(); }, 5000))
             return;
-        if (withHistoryCap)
-            engine().enabledCaps.insert(MessagesNotifier::kChathistoryCap);
+        if (withHistoryCap) {
+            server.send(QStringLiteral(":irc.test CAP ana ACK :") + MessagesNotifier::kChathistoryCap);
+            if (!QTest::qWaitFor([&] { return engine().hasCap(MessagesNotifier::kChathistoryCap); }, 5000))
+                return;
+        }
         ok = true;
     }
     // What the engine asked for so far, all of it arrived.
@@ -190,7 +223,9 @@ private slots:
         QSignalSpy changed(&store, &NotifierBase::changed);
         const QList<IRCMessage> snapshot = store.state();
 
-        f.engine().messageListeners.fire(incoming);
+        // Pending copies and adopted echoes are made by the engine's send
+        // path, not by any server line: the store's entry takes them.
+        store._onMessage(incoming);
 
         QList<IRCMessage> expected = stored;
         if (replacedRow >= 0)
@@ -209,7 +244,7 @@ private slots:
         // Once the engine's own echo was adopted, a later update of that
         // line finds it under the server's id.
         if (QByteArray(QTest::currentDataTag()) == "engine adopted the server id") {
-            f.engine().messageListeners.fire(msg("ana", "#sala", "enviada", kT0 + 3, { .messageId = "srv-77", .isEdited = true }));
+            store._onMessage(msg("ana", "#sala", "enviada", kT0 + 3, { .messageId = "srv-77", .isEdited = true }));
             QCOMPARE(store.state().size(), 2);
             QVERIFY(store.state().at(0).isEdited());
         }
@@ -223,10 +258,10 @@ private slots:
         MessagesNotifier& store = f.store();
         MessageListModel model(store);
         for (int i = 0; i < 2000; ++i)
-            f.engine().messageListeners.fire(msg("beto", "#sala", QString::number(i), kT0 + i, { .messageId = QStringLiteral("id%1").arg(i) }));
+            f.say("beto", "#sala", QString::number(i), kT0 + i, QStringLiteral("id%1").arg(i));
         QCOMPARE(store.state().size(), 2000);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-        f.engine().messageListeners.fire(msg("beto", "#sala", "2000", kT0 + 2000, { .messageId = "id2000" }));
+        f.say("beto", "#sala", "2000", kT0 + 2000, "id2000");
         QCOMPARE(store.state().size(), 1500);
         QCOMPARE(model.rowCount(), 1500);
         QCOMPARE(store.state().first().message(), "501");
@@ -235,9 +270,9 @@ private slots:
         QCOMPARE(removed.first().at(1).toInt(), 0);
         QCOMPARE(removed.first().at(2).toInt(), 500);
 
-        f.engine().messageListeners.fire(msg("beto", "#sala", "cambiado", kT0, { .messageId = "id700" }));
+        f.say("beto", "#sala", "cambiado", kT0, "id700");
         QCOMPARE(store.state().at(199).message(), "cambiado");
-        f.engine().messageListeners.fire(msg("beto", "#sala", "vuelve", kT0, { .messageId = "id3" })); // dropped before
+        f.say("beto", "#sala", "vuelve", kT0, "id3"); // dropped before
         QCOMPARE(store.state().size(), 1501);
         QCOMPARE(store.state().last().message(), "vuelve");
     }
@@ -250,8 +285,8 @@ private slots:
         } recorder;
         Fixture f;
         f.store().setDjDetector(&recorder);
-        f.engine().messageListeners.fire(msg("quillon", "#radio", "Ahora suena: algo", kT0, { .messageId = "r1" }));
-        f.engine().messageListeners.fire(msg("quillon", "#radio", "Ahora suena: otra", kT0, { .messageId = "r1" }));
+        f.say("quillon", "#radio", "Ahora suena: algo", kT0, "r1");
+        f.say("quillon", "#radio", "Ahora suena: otra", kT0, "r1");
         QCOMPARE(recorder.seen, QStringList { "Ahora suena: algo" }); // the replacement is not shown to it
         f.store().setDjDetector(nullptr);
     }
@@ -266,14 +301,16 @@ private slots:
         MessageListModel model(store);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&store, &NotifierBase::changed);
-        f.engine().pendingRemovalListeners.fire("#otra", "nope");
+        // The engine names only its own pending copies; the store's entry
+        // takes any pair, so that a mismatched conversation can be given.
+        store._onPendingRemoved("#otra", "nope");
         QCOMPARE(changed.count(), 0);
-        f.engine().pendingRemovalListeners.fire("#otra", "p2"); // the conversation is not consulted
+        store._onPendingRemoved("#otra", "p2"); // the conversation is not consulted
         QCOMPARE(describeAll(store.state()), (QStringList { "ana|#a|uno|P|", "ana|#b|tres|x" }));
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.first().at(1).toInt(), 1);
         // Indexes follow the removal.
-        f.engine().messageListeners.fire(msg("ana", "#b", "tres!", kT0, { .messageId = "x" }));
+        f.say("ana", "#b", "tres!", kT0, "x");
         QCOMPARE(store.state().at(1).message(), "tres!");
     }
 
@@ -285,7 +322,7 @@ private slots:
         MessagesNotifier& store = f.store();
         f.clock.advance(0); // the switch and the (empty) load
         for (int i = 0; i < 3; ++i) {
-            f.engine().messageListeners.fire(msg("beto", "#sala", QString::number(i), f.clock.nowMs()));
+            f.say("beto", "#sala", QString::number(i), f.clock.nowMs());
             f.clock.advance(400);
         }
         QCOMPARE(f.saves(), 0);
@@ -299,7 +336,7 @@ private slots:
 
         f.scope->read(historyEnabledProvider).setEnabled(false);
         QCOMPARE(f.prefs.getBool(HistoryEnabledNotifier::kPreferenceKey), std::optional<bool>(false));
-        f.engine().messageListeners.fire(msg("beto", "#sala", "otra", f.clock.nowMs()));
+        f.say("beto", "#sala", "otra", f.clock.nowMs());
         f.clock.advance(2000);
         QCOMPARE(f.saves(), 1);
         QCOMPARE(store.state().size(), 4);
@@ -346,7 +383,7 @@ private slots:
         Fixture f;
         f.store();
         f.clock.advance(0);
-        f.engine().messageListeners.fire(msg("beto", "#sala", "ultima", f.clock.nowMs(), { .messageId = "u1" }));
+        f.say("beto", "#sala", "ultima", f.clock.nowMs(), "u1");
         f.clock.advance(MessagesNotifier::kSaveDebounceMs / 2);
         QCOMPARE(f.saves(), 0);
         f.scope.reset();
@@ -418,12 +455,12 @@ private slots:
         MessagesNotifier& store = f.store();
         MessageListModel model(store);
         const IRCMessage fresh = msg("beto", "#s", "nueva", kT0, { .messageId = "n1" });
-        f.engine().messageListeners.fire(fresh);
+        f.say("beto", "#s", "nueva", kT0, "n1");
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         f.clock.advance(0);
         QCOMPARE(describeAll(store.state()), (QStringList { describe(old1), describe(fresh) }));
         QCOMPARE(inserted.count(), 1);
-        f.engine().messageListeners.fire(msg("beto", "#s", "nueva!", kT0, { .messageId = "n1" }));
+        f.say("beto", "#s", "nueva!", kT0, "n1");
         QCOMPARE(store.state().at(1).message(), "nueva!"); // indexes follow the prepend
 
         HistoryEnabledNotifier& sw = f.scope->read(historyEnabledProvider);
@@ -449,21 +486,22 @@ private slots:
         MessageListModel model(store);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
-        f.engine().chathistoryListeners.fire("#s", { msg("ana", "#s", "ya", kT0, { .messageId = "k1" }) });
+        f.historyPage("#s", { privmsgLine("ana", "#s", "ya", kT0, "k1") });
         QCOMPARE(store.state().size(), 1);
         QVERIFY(store.historyExhausted().contains("#s"));
         QCOMPARE(inserted.count(), 0);
 
         const IRCMessage later = msg("b", "#s", "2", kT0 - 10, { .messageId = "h2" });
-        const IRCMessage earlier = msg("b", "#s", "1", kT0 - 20);
-        f.engine().chathistoryListeners.fire("#t", { later, earlier, known });
+        const IRCMessage earlier = msg("b", "#s", "1", kT0 - 20, { .messageId = "h1" });
+        // A page names its target; its lines may name another conversation.
+        f.historyPage("#t", { privmsgLine("b", "#s", "2", kT0 - 10, "h2"), privmsgLine("b", "#s", "1", kT0 - 20, "h1"), privmsgLine("ana", "#s", "ya", kT0, "k1") });
         QCOMPARE(describeAll(store.state()), (QStringList { describe(earlier), describe(later), describe(known) }));
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.first().at(2).toInt(), 1);
         QVERIFY(!store.historyExhausted().contains("#t"));
         f.clock.advance(2000);
         QCOMPARE(f.saves(), savesBefore); // a page does not arm the save
-        f.engine().messageListeners.fire(msg("b", "#s", "2!", kT0, { .messageId = "h2" }));
+        f.say("b", "#s", "2!", kT0, "h2");
         QCOMPARE(store.state().at(1).message(), "2!");
     }
 
@@ -482,7 +520,7 @@ private slots:
         QCOMPARE(f.loading().state(), (QSet<QString> { "#sala" }));
 
         f.clock.advance(6000);
-        f.engine().chathistoryListeners.fire("#sala", { msg("b", "#sala", "0", kT0 - 5, { .messageId = "m0" }) });
+        f.historyPage("#sala", { privmsgLine("b", "#sala", "0", kT0 - 5, "m0") });
         QVERIFY(f.loading().state().isEmpty());
         store.loadOlderHistory("#sala");
         QCOMPARE(f.historyRequests().size(), 2);
@@ -550,14 +588,14 @@ private slots:
     void listenersEndWithTheHolder()
     {
         Fixture f;
-        IRCService& engine = f.engine();
-        const int before = engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size();
         auto holder = std::make_unique<MessagesNotifier>(*f.scope);
-        QCOMPARE(engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size(), before + 3);
+        f.say("a", "#s", "x", kT0, "x1");
+        f.historyPage("#s", { privmsgLine("a", "#s", "w", kT0 - 1, "w1") });
+        QCOMPARE(describeAll(holder->state()), (QStringList { "a|#s|w|w1", "a|#s|x|x1" }));
         holder.reset();
-        QCOMPARE(engine.messageListeners.size() + engine.pendingRemovalListeners.size() + engine.chathistoryListeners.size(), before);
-        engine.messageListeners.fire(msg("a", "#s", "x", kT0));
-        engine.chathistoryListeners.fire("#s", {});
+        // Lines after the holder ended must not reach it.
+        f.say("a", "#s", "y", kT0 + 1, "y1");
+        f.historyPage("#s", { privmsgLine("a", "#s", "v", kT0 - 2, "v1") });
     }
 };
 

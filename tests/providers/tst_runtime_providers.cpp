@@ -79,13 +79,13 @@ private slots:
         ScopeFixture f;
         if (stored.isValid())
             f.prefs.setValue(QStringLiteral("default_away_message"), stored);
-        f.engine().defaultAwayMessage = QStringLiteral("antiguo");
+        f.engine().setDefaultAwayMessage(QStringLiteral("antiguo"));
 
         DefaultAwayMessageNotifier& away = f.scope->read(defaultAwayMessageProvider);
         QCOMPARE(away.state(), std::nullopt); // the default at once
         f.clock.fireDue();
         QCOMPARE(away.state(), expected);
-        QCOMPARE(f.engine().defaultAwayMessage, expected);
+        QCOMPARE(f.engine().defaultAwayMessage(), expected);
     }
 
     void defaultAwayMessageSaves_data()
@@ -106,13 +106,13 @@ private slots:
         DefaultAwayMessageNotifier& away = f.scope->read(defaultAwayMessageProvider);
         away.setMessage(text);
         QCOMPARE(away.state(), text);
-        QCOMPARE(f.engine().defaultAwayMessage, text);
+        QCOMPARE(f.engine().defaultAwayMessage(), text);
         QCOMPARE(f.prefs.value(QStringLiteral("default_away_message")).value_or(QVariant()), storedAfter);
 
         // The load that was still waiting does not undo the newer text.
         f.clock.fireDue();
         QCOMPARE(away.state(), text);
-        QCOMPARE(f.engine().defaultAwayMessage, text);
+        QCOMPARE(f.engine().defaultAwayMessage(), text);
     }
 
     void debugLogIsCappedAndStamped()

@@ -5,7 +5,9 @@
 
 #include "../providers/scope_fixture.h"
 #include "fake_http_server.h"
+#include "scripted_irc_server.h"
 #include "test_ca.h"
+#include "test_env.h"
 
 #include "config/deployment_settings.h"
 #include "models/irc_channel.h"
@@ -47,8 +49,12 @@ struct Web {
     {
         if (!TestCa::instance().isValid() || !http.listen(FakeHttpServer::Mode::Https))
             return;
-        DeploymentSettings settings;
-        settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath());
+        // Every IRC host is the scripted server (a test connects only when
+        // it needs the engine connected).
+        if (!irc.listen())
+            return;
+        irc.onLine(QRegularExpression(QStringLiteral("^PING (.*)$")), { QStringLiteral("PONG \\1") });
+        DeploymentSettings settings = loopbackDeploymentSettings(irc.address(), TestCa::instance().caCertPath());
         settings.set(QStringLiteral("hosts/nick_style_api"), http.baseUrl());
         DeploymentSettings::setInstance(settings);
         http.route("GET", kPath, [this](const FakeHttpServer::Request&) { return FakeHttpServer::Response::json(answer); });
@@ -60,6 +66,26 @@ struct Web {
     ~Web() { DeploymentSettings::setInstance(DeploymentSettings()); }
 
     bool ready = false;
+    ScriptedIrcServer irc;
+
+    // Connects the scope's engine to the scripted server (socket open, not
+    // registered) and waits until the engine counts as connected.
+    bool connectIrc()
+    {
+        IRCService& engine = fx.engine();
+        const int before = irc.connectionCount();
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(irc.host(), QStringLiteral("Ana"), irc.port(), false, std::nullopt,
+                       [&](std::optional<AsyncError> e) { result = e; });
+        return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value() && engine.isConnected()
+            && irc.waitForConnection(before + 1);
+    }
+    // The server drops the latest connection; true once the engine saw it.
+    bool dropIrc()
+    {
+        irc.closeConnection();
+        return QTest::qWaitFor([&] { return !fx.engine().isConnected(); }, 5000);
+    }
     NickStyleService& service() { return fx.scope->read(nickStyleServiceProvider); }
     RemoteNickStyles& remote() { return fx.scope->read(remoteNickStylesProvider); }
 
@@ -467,7 +493,7 @@ private slots:
         RemoteNickStyles::OwnStyle own;
         remote.setOwnStyleSource([&] { return own; });
         w.fx.scope->read(currentNicknameProvider).set(QStringLiteral("Ana"));
-        w.fx.engine().isConnected = true;
+        QVERIFY(w.connectIrc());
 
         auto bodyOf = [&](int n) { return QJsonDocument::fromJson(w.requests("POST").at(n).body).object(); };
 
@@ -515,7 +541,7 @@ private slots:
         changes.presenceStatus = QStringLiteral("away");
         settings.update(changes);
         w.fx.scope->read(currentNicknameProvider).set(QStringLiteral("Ana"));
-        w.fx.engine().isConnected = true;
+        QVERIFY(w.connectIrc());
 
         w.fx.clock.advance(RemoteNickStyles::kSyncIntervalMs);
         QVERIFY(w.waitFor("POST", 1));
@@ -537,21 +563,25 @@ private slots:
         w.fx.scope->read(currentNicknameProvider).set(QStringLiteral("Ana"));
 
         // Nothing was published yet: a disconnect posts nothing.
-        engine.disconnectListeners.fire();
+        QVERIFY(w.connectIrc());
+        QVERIFY(w.dropIrc());
         QTest::qWait(50);
         QCOMPARE(w.count("POST"), 0);
 
-        engine.isConnected = true;
+        QVERIFY(w.connectIrc()); // the user's connect ends the armed reconnect
         w.fx.clock.advance(RemoteNickStyles::kSyncIntervalMs);
         QVERIFY(w.waitFor("POST", 1));
         QVERIFY(w.waitReplies(1));
 
-        engine.isConnected = false;
-        engine.disconnectListeners.fire();
+        QVERIFY(w.dropIrc());
         QVERIFY(w.waitFor("POST", 2));
         QCOMPARE(QString::fromUtf8(w.requests("POST").at(1).body),
                  QStringLiteral(R"({"nick":"Ana","presence":"offline","presenceAt":%1})").arg(w.fx.clock.nowMs() / 1000));
-        engine.disconnectListeners.fire();
+        // Another loss, with no sync since the last one, posts nothing; the
+        // server is gone for good, so no reconnect comes back either.
+        QVERIFY(w.connectIrc());
+        w.irc.shutdown();
+        QVERIFY(QTest::qWaitFor([&] { return !engine.isConnected(); }, 5000));
         // A sync while disconnected posts nothing either.
         w.fx.clock.advance(RemoteNickStyles::kSyncIntervalMs);
         QTest::qWait(100);
@@ -572,11 +602,12 @@ private slots:
         w.fx.clock.advance(RemoteNickStyles::kBatchDelayMs);
         QVERIFY(QTest::qWaitFor([&] { return remote.state().size() == 2; }, 5000));
 
-        engine.offlineNickListeners.fire(QStringLiteral("Zed")); // no cached style
-        engine.offlineNickListeners.fire(QStringLiteral("ANA")); // the own nick
-        engine.offlineNickListeners.fire(QString());
+        // A QUIT tells the engine's offline-nick listeners.
+        engine._parseIRCMessage(QStringLiteral(":Zed!z@h.example QUIT :adiós")); // no cached style
+        engine._parseIRCMessage(QStringLiteral(":ANA!a@h.example QUIT :adiós")); // the own nick
+        engine._parseIRCMessage(QStringLiteral("QUIT :sin prefijo"));            // no nick at all
         QSignalSpy changed(&remote, &NotifierBase::changed);
-        engine.offlineNickListeners.fire(QStringLiteral("Bob"));
+        engine._parseIRCMessage(QStringLiteral(":Bob!b@h.example QUIT :adiós"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(remote.state().value(QStringLiteral("bob")).presence(), std::optional<QString>(QStringLiteral("offline")));
         QCOMPARE(remote.state().value(QStringLiteral("bob")).aura(), QStringLiteral("fire"));
@@ -584,7 +615,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(w.requests("POST").at(0).body),
                  QStringLiteral(R"({"nick":"Bob","presence":"offline","presenceAt":%1})").arg(w.fx.clock.nowMs() / 1000));
 
-        engine.offlineNickListeners.fire(QStringLiteral("bob"));
+        engine._parseIRCMessage(QStringLiteral(":bob!b@h.example QUIT :otra vez"));
         QTest::qWait(100);
         QCOMPARE(w.count("POST"), 1);
         QCOMPARE(changed.count(), 1);

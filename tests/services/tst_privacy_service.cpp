@@ -529,10 +529,24 @@ private slots:
         QCOMPARE(fx.prefs.getBool("privacy_incognito"), std::optional(true));
         QVERIFY(!fx.history.keepsConversation("beto"));
         QVERIFY(fx.history.keepsConversation("#canal"));
-        QVERIFY(fx.engine().typingNoticesAllowed);
-        QVERIFY(!fx.engine().typingNoticesAllowed());
+        // The engine asks the scope's entry before each typing notice: on a
+        // live connection, none leaves while typing is hidden.
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        std::optional<std::optional<AsyncError>> connected;
+        fx.engine().connect(server.host(), QStringLiteral("ana"), server.port(), false, std::nullopt,
+                            [&](std::optional<AsyncError> e) { connected = e; });
+        QVERIFY(QTest::qWaitFor([&] { return connected.has_value(); }, 5000));
+        QVERIFY(!connected->has_value());
+        server.send(QStringLiteral(":irc.test 001 ana :Bienvenido"));
+        QVERIFY(QTest::qWaitFor([&] { return fx.engine().isRegistered(); }, 5000));
+        QVERIFY(!fx.engine().sendTyping(QStringLiteral("beto")));
         p.setHideTyping(false);
-        QVERIFY(fx.engine().typingNoticesAllowed());
+        QVERIFY(fx.engine().sendTyping(QStringLiteral("beto")));
+        QVERIFY(server.waitForLine(QRegularExpression(QStringLiteral("^PRIVMSG beto :\\x01TYPING\\x01$"))));
+        QCOMPARE(server.texts().filter(QStringLiteral("TYPING")).size(), 1);
+        DeploymentSettings::setInstance(DeploymentSettings());
         fx.scope.reset();
         // The scope (and its service) ended: back to the memory-only one.
         QVERIFY(PrivacyService::instance().saveHistory());
