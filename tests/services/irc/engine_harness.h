@@ -120,4 +120,26 @@ struct EngineHarness {
         return server.waitForSync(token);
     }
     int _syncCount = 0;
+
+    // With nothing listening (the server shut down), moves the clock
+    // through failing reconnect attempts until `failed` of them have failed
+    // and the next one waits for its turn (or reconnecting was given up).
+    // The clock stands where that wait began: a failure is handled on the
+    // event loop, never inside an advance.
+    bool failReconnectAttempts(int failed)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (engine->reconnectAttempts() == failed && !engine->isReconnecting())
+                return true;
+            if (engine->reconnectAttempts() > failed)
+                return false;
+            clock.advance(kFailStepMs);
+            QTest::qWait(2);
+        }
+        return false;
+    }
+    static constexpr qint64 kFailStepMs = 200;
+
+    // Listens again where the server listened before it was shut down.
+    bool relisten() { return server.listen(server.mode(), server.address(), server.port()); }
 };

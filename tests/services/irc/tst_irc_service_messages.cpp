@@ -2,6 +2,7 @@
 // scripted server on a manual clock.
 
 #include "engine_harness.h"
+#include "unreachable_state.h"
 
 #include <QTest>
 
@@ -126,7 +127,7 @@ private slots:
     {
         Chat h;
         QVERIFY(h.setUp());
-        h.engine->ignoredNicks.insert("eve");
+        unreachable_state::ignore(*h.engine, "eve");
         const QString notice = "NOTICE eve :Este usuario tiene protegido por el modo +P. No recibe mensajes privados. "
                                "Para hablar con él, mándale un memo o un notice.";
         QVERIFY(h.feed(":eve!u@h PRIVMSG #c :hola"));
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(!h.engine->channel("eve")); // no conversation opened
 
         // Silence for every private sender spares the robots.
-        h.engine->ignoreAllPrivates = true;
+        h.engine->setIgnoreAllPrivates(true);
         QVERIFY(h.feed(":SoundBOT!u@h PRIVMSG ana :canción"));
         QCOMPARE(h.messages.size(), 1);
         QCOMPARE(h.messages.first().channel(), QString("soundbot"));
@@ -159,10 +160,10 @@ private slots:
         QStringList kisses, pokes, avatars;
         QList<QPair<QString, QString>> actions;
         h.engine->addTypingListener([&](const QString& k, const QString& n, bool t) { typing.append({ k, n, t }); });
-        h.engine->kissListeners.add([&](const QString& n) { kisses << n; });
-        h.engine->pokeListeners.add([&](const QString& n) { pokes << n; });
-        h.engine->avatarChangedListeners.add([&](const QString& n) { avatars << n; });
-        h.engine->actionListeners.add([&](const QString& k, const QString& n) { actions.append({ k, n }); });
+        h.engine->addKissListener([&](const QString& n) { kisses << n; });
+        h.engine->addPokeListener([&](const QString& n) { pokes << n; });
+        h.engine->addAvatarChangedListener([&](const QString& n) { avatars << n; });
+        h.engine->addActionListener([&](const QString& k, const QString& n) { actions.append({ k, n }); });
 
         QVERIFY(h.feed({
             ":Zoe!u@h PRIVMSG ana :" + kCtcp + "TYPING" + kCtcp,
@@ -217,14 +218,16 @@ private slots:
         Chat h;
         QVERIFY(h.setUp());
         QList<QStringList> outputs;
-        h.engine->ircOpCommandListeners.add([&](const QStringList& lines) { outputs << lines; });
+        h.engine->addIRCOpCommandListener([&](const QStringList& lines) { outputs << lines; });
         h.engine->motdCommand();
         QVERIFY(h.feed({ ":bob!u@h NOTICE ana :privado durante el comando",
                          ":irc.test NOTICE ana :*** Rehash completed" }));
         QCOMPARE(outputs.size(), 1);
         QCOMPARE(outputs.first(), (QStringList { "privado durante el comando", "*** Rehash completed" }));
         QVERIFY(h.messages.isEmpty());
-        QVERIFY(!h.engine->_currentIRCOpCommand);
+        // The command has ended: later output is not collected.
+        QVERIFY(h.feed({ ":irc.test 372 ana :- tarde", ":irc.test 376 ana :End of /MOTD command." }));
+        QCOMPARE(outputs.size(), 1);
     }
 
     void ownEchoTakesTheServerId_data()
@@ -326,20 +329,35 @@ private slots:
         for (const IRCMessage& m : h.stored("#c"))
             ids << *m.messageId();
         QCOMPARE(ids, (QStringList { "old", "a", "b" }));
-        QVERIFY(!h.engine->chathistoryBatchOpen);
+        // The batch is closed: a late line naming it is shown live.
+        h.messages.clear();
+        QVERIFY(h.feed(QString("@batch=x;msgid=late :bob!u@h PRIVMSG #c :tarde")));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(pages.size(), 1);
     }
 
     void openBatchEndsWithTheConnection()
     {
         Chat h;
         QVERIFY(h.setUp({ "batch", "draft/chathistory" }));
+        int pages = 0;
+        h.engine->addChathistoryListener([&](const QString&, const QList<IRCMessage>&) { ++pages; });
         QVERIFY(h.feed({ ":irc.test BATCH +x chathistory #c",
                          "@batch=x;msgid=q :bob!u@h PRIVMSG #c :a medias" }));
-        QVERIFY(h.engine->chathistoryBatchOpen);
+        QVERIFY(h.messages.isEmpty()); // held for the page
         h.server.closeConnection();
-        QTRY_VERIFY(!h.engine->isConnected);
-        QVERIFY(!h.engine->chathistoryBatchOpen);
-        QVERIFY(h.engine->chathistoryBatchMessages.isEmpty());
+        QTRY_VERIFY(!h.engine->isConnected());
+
+        // On the next connection the batch is gone with what it held: a line
+        // naming it is shown live, and its end brings no page.
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(2));
+        QVERIFY(h.welcome());
+        QVERIFY(h.feed({ "@batch=x;msgid=r :bob!u@h PRIVMSG #c :en vivo", ":irc.test BATCH -x" }));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().messageId(), QString("r"));
+        QCOMPARE(pages, 0);
+        QCOMPARE(h.engine->channel("#c")->indexOfMessageId("q"), -1);
     }
 
     void privateHistoryKeepsThePeersKey()
@@ -374,7 +392,8 @@ private slots:
         Chat h;
         QVERIFY(h.setUp());
         h.engine->requestHistory("#c", before); // no capability: nothing
-        h.engine->enabledCaps.insert("draft/chathistory");
+        QVERIFY(h.feed(":irc.test CAP * ACK :draft/chathistory"));
+        QVERIFY(h.engine->hasCap("draft/chathistory"));
         h.engine->requestHistory("#c", before);
         QVERIFY(h.server.waitForLine(QRegularExpression("^CHATHISTORY ")));
         QCOMPARE(h.clientLines().filter("CHATHISTORY"), QStringList { line });

@@ -6,6 +6,7 @@
 #include "unreachable_state.h"
 
 #include "inspircd_fixture.h"
+#include "test_ca.h"
 
 #include <QTest>
 
@@ -45,6 +46,40 @@ struct Registered : EngineHarness {
             return { "<sin marca>" };
         const QStringList written = clientLines().mid(from);
         return written.mid(0, written.lastIndexOf("PING :marca"));
+    }
+
+    // Moves the clock in steps with the server answering the lag pings, so
+    // the heartbeat keeps the link.
+    void advanceAlive(qint64 ms)
+    {
+        if (!answeringPings) {
+            server.onLine(QRegularExpression(QStringLiteral("^PING (\\d+)$")), { QStringLiteral(":srv PONG srv :\\1") });
+            answeringPings = true;
+        }
+        for (qint64 done = 0; done < ms; done += kStepMs) {
+            clock.advance(std::min(kStepMs, ms - done));
+            settle();
+        }
+    }
+    static constexpr qint64 kStepMs = 5000;
+    bool answeringPings = false;
+
+    // The WHOIS lines written from client line `from` on.
+    QStringList whoisSince(int from) const
+    {
+        return clientLines().mid(from).filter(QRegularExpression(QStringLiteral("^WHOIS ")));
+    }
+
+    // Loses the link and lets the first reconnect attempt reach the server;
+    // true once the new connection is there.
+    bool reconnect()
+    {
+        server.closeConnection();
+        if (!QTest::qWaitFor([&] { return !engine->isConnected(); }, 5000))
+            return false;
+        const int connections = server.connectionCount();
+        clock.advance(IRCService::kReconnectFirstDelayMs);
+        return server.waitForConnection(connections + 1);
     }
 };
 
@@ -151,10 +186,41 @@ private slots:
         h.engine->addWhoisListener([&](const WhoisInfo& w) { announced << describe(w); });
         QVERIFY(h.feed(lines));
         QCOMPARE(announced, QStringList { expected });
-        QVERIFY(h.engine->pendingWhois.isEmpty());
         QCOMPARE(describe(*h.engine->getWhoisInfo(nick.toLower())), expected);
-        QCOMPARE(h.engine->whoisFetchedAt.value(nick.toLower()), h.clock.monotonicMs());
-        QVERIFY(!h.engine->_isIRCOp); // 313 of another nick
+        // Nothing of it is left for the next answer.
+        QVERIFY(h.feed({ ":srv 318 ana " + nick + " :End" }));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced[1], nick + "|-|-|-|-|-|-|-||here|-|user|-|plain");
+    }
+
+    // An answer (an end line or an away reply) keeps a member's WHOIS fresh
+    // for the away refresh, counted from when it came; a refused WHOIS (401)
+    // and one never answered are asked again at the next refresh.
+    void answeredWhoisIsFreshForTheAwayRefresh()
+    {
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#c"));
+        QVERIFY(h.feed({ ":srv 353 ana = #c :ana Bea Cris Dani Eva" }));
+        h.advanceAlive(5000); // the newcomers' own WHOIS went out
+        QVERIFY(h.feed({ ":srv 311 ana BEA bea h1 * :Bea", ":srv 318 ana BEA :End", ":srv 301 ana Dani :fuera",
+                         ":srv 401 ana Eva :No such nick/channel" }));
+        const qint64 answeredAt = h.clock.monotonicMs();
+        const int mark = h.clientLines().size();
+
+        // The refresh runs every two minutes from the connect.
+        h.advanceAlive(IRCService::kAwayRefreshIntervalMs - answeredAt - 1);
+        QVERIFY(h.whoisSince(mark).isEmpty());
+        h.advanceAlive(1 + IRCService::kWhoisRefreshSpacingMs * 4);
+        QStringList asked = h.whoisSince(mark);
+        asked.sort();
+        QCOMPARE(asked, QStringList({ "WHOIS Cris", "WHOIS Eva" }));
+
+        // Two minutes later the answers are too old.
+        const int second = h.clientLines().size();
+        h.advanceAlive(IRCService::kAwayRefreshIntervalMs);
+        asked = h.whoisSince(second);
+        QVERIFY2(asked.contains("WHOIS Bea") && asked.contains("WHOIS Dani"), qPrintable(asked.join(", ")));
     }
 
     void whoisUserLineRecordsHostInEveryConversation()
@@ -188,7 +254,7 @@ private slots:
         QVERIFY(h.feed({ ":srv 301 ana Bea :comiendo fuera" }));
         QCOMPARE(announced.size(), 1);
         QCOMPARE(describe(announced[0]), QString("Bea|bea|h1|Bea|-|-|-|-||away|comiendo fuera|user|-|plain"));
-        QCOMPARE(h.engine->whoisFetchedAt.value("bea"), h.clock.monotonicMs());
+        QCOMPARE(describe(*h.engine->getWhoisInfo("bea")), describe(announced[0]));
         // The away state also went into the answer being assembled.
         QVERIFY(h.feed({ ":srv 318 ana Bea :End" }));
         QCOMPARE(announced.size(), 2);
@@ -203,13 +269,9 @@ private slots:
         int identified = 0;
         h.engine->addIRCOpListener([&] { ++identified; });
         QVERIFY(h.feed({ ":srv 491 ana :No O-lines for your host" }));
-        QVERIFY(!h.engine->_isIRCOp);
         QVERIFY(h.feed({ ":srv 313 ana ANA :is an IRC Operator" }));
-        QVERIFY(h.engine->_isIRCOp);
         QCOMPARE(identified, 0);
-        h.engine->_isIRCOp = false;
         QVERIFY(h.feed({ ":srv 381 ana :You are now an IRC operator" }));
-        QVERIFY(h.engine->_isIRCOp);
         QCOMPARE(identified, 1);
     }
 
@@ -220,7 +282,10 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         QList<QStringList> answers;
+        QList<QVariantMap> first;
         h.engine->addListListener([&](const QList<QVariantMap>& entries) {
+            if (answers.isEmpty())
+                first = entries;
             QStringList d;
             for (const auto& e : entries)
                 d << describe(e);
@@ -238,7 +303,7 @@ private slots:
         const QStringList expected { "channel=#c topic=[+nt] Bienvenidos users=12", "channel=#d topic=t users=0",
                                      "channel=#e topic= users=3" };
         QCOMPARE(answers, QList<QStringList> { expected });
-        QCOMPARE(h.engine->listBuffer.first().value("users").typeId(), int(QMetaType::Int));
+        QCOMPARE(first.first().value("users").typeId(), int(QMetaType::Int));
         // The next 321 starts an empty list.
         QVERIFY(h.feed({ ":srv 321 ana Channel :Users  Name", ":srv 322 ana #g 1 :x", ":srv 323 ana :End" }));
         QCOMPARE(answers.size(), 2);
@@ -277,7 +342,6 @@ private slots:
         QCOMPARE(show(ch->getUserMode("beto")), QString("~"));
         QCOMPARE(show(ch->getUserMode("cris")), QString("-"));
         QCOMPARE(show(ch->userHost("dani")), QString("h4"));
-        QVERIFY(h.engine->whoBuffer.isEmpty());
         // The next answer starts empty.
         QVERIFY(h.feed({ ":srv 352 ana #x eva h5 s1 Eva H :0 Eva", ":srv 315 ana #x :End" }));
         QCOMPARE(later, QStringList({ "4", "1" }));
@@ -397,16 +461,16 @@ private slots:
         // Without a running command the output numerics change nothing.
         QVERIFY(h.feed({ ":srv 372 ana :- suelto", ":srv 376 ana :End of /MOTD command." }));
         QVERIFY(outputs.isEmpty());
-        QVERIFY(h.engine->ircOpOutputBuffer.isEmpty());
 
         QCOMPARE(h.linesWrittenBy([&] { h.engine->motdCommand(); }), QStringList { "MOTD" });
-        QCOMPARE(h.engine->_currentIRCOpCommand, std::optional<QString>("MOTD"));
         QVERIFY(h.feed({ ":srv 375 ana :- srv Message of the Day -", ":srv 372 ana :- Hola  mundo", ":srv 372 ana :",
                          ":srv 372", ":srv 376 ana :End of /MOTD command." }));
+        // Nothing from before the command.
         const QStringList motd { "- srv Message of the Day -", "- Hola  mundo" };
         QCOMPARE(outputs, QList<QStringList> { motd });
-        QVERIFY(!h.engine->_currentIRCOpCommand);
-        QVERIFY(h.engine->ircOpOutputBuffer.isEmpty());
+        // The command has ended: later output is not collected.
+        QVERIFY(h.feed({ ":srv 372 ana :- tarde", ":srv 376 ana :End of /MOTD command." }));
+        QCOMPARE(outputs.size(), 1);
 
         // Any end numeric ends whichever command runs.
         QCOMPARE(h.linesWrittenBy([&] { h.engine->timeCommand(); }), QStringList { "TIME" });
@@ -430,8 +494,10 @@ private slots:
         QVERIFY(outputs.isEmpty());
         h.clock.advance(1);
         QCOMPARE(outputs, QList<QStringList> { QStringList { "primera" } });
-        QVERIFY(!h.engine->_currentIRCOpCommand);
-        QVERIFY(!h.engine->_ircopCommandTimer);
+        // Ended: no output is collected any more and nothing fires again.
+        QVERIFY(h.feed({ ":srv 371 ana :tarde", ":srv 219 ana T :End" }));
+        h.clock.advance(IRCService::kIRCOpCommandTimeoutMs);
+        QCOMPARE(outputs.size(), 1);
 
         // Starting the command again replaces the running timer.
         h.engine->timeCommand();
@@ -450,7 +516,10 @@ private slots:
         h.engine->motdCommand();
         h.clock.advance(IRCService::kIRCOpCommandTimeoutMs);
         QCOMPARE(outputs.size(), 3);
-        QCOMPARE(h.engine->_currentIRCOpCommand, std::optional<QString>("MOTD"));
+        // MOTD still runs and collects its output.
+        QVERIFY(h.feed({ ":srv 372 ana :- hoy", ":srv 376 ana :End" }));
+        QCOMPARE(outputs.size(), 4);
+        QCOMPARE(outputs[3], QStringList { "- hoy" });
     }
 
     // --- error numerics ---------------------------------------------------------------
@@ -471,12 +540,12 @@ private slots:
         QFETCH(bool, offline);
         Registered h;
         QVERIFY(h.setUp());
-        h.engine->sendPrivateMessage("Bob", "hola");
-        QVERIFY(h.engine->lastPrivateSendAt.contains("bob"));
-        if (sentAgoMs < 0)
-            h.engine->lastPrivateSendAt.remove("bob");
-        else
-            h.engine->lastPrivateSendAt.insert("bob", h.clock.monotonicMs() - sentAgoMs);
+        if (sentAgoMs < 0) {
+            QVERIFY(h.feed({ ":Bob!bob@h1 PRIVMSG ana :hola" })); // a conversation we never wrote in
+        } else {
+            QVERIFY(h.engine->sendPrivateMessage("Bob", "hola"));
+            h.advanceAlive(sentAgoMs);
+        }
         QVERIFY(h.feed({ ":srv 311 ana Bob bob h1 * :Bob" }));
         QStringList whois, gone;
         h.engine->addWhoisListener([&](const WhoisInfo& w) { whois << describe(w); });
@@ -487,9 +556,7 @@ private slots:
         QVERIFY(h.feed({ ":srv 401 ana Bob :No such nick/channel", ":srv 401 ana Bob :No such nick/channel", ":srv 401 ana" }));
         const QString bare = "Bob|-|-|-|-|-|-|-||here|-|user|-|plain";
         QCOMPARE(whois, QStringList({ bare, bare }));
-        QVERIFY(h.engine->pendingWhois.isEmpty());
         QCOMPARE(describe(*h.engine->getWhoisInfo("bob")), bare);
-        QVERIFY(!h.engine->whoisFetchedAt.contains("bob"));
         QCOMPARE(gone, offline ? QStringList { "Bob" } : QStringList());
         QCOMPARE(h.messages.size(), offline ? 1 : 0);
         if (offline) {
@@ -498,9 +565,11 @@ private slots:
             QCOMPARE(m.channel(), QString("bob"));
             QCOMPARE(m.message(), QString("El usuario Bob ya no está conectado"));
             QVERIFY(m.isSystem());
-            QVERIFY(!h.engine->lastPrivateSendAt.contains("bob"));
         }
         QCOMPARE(h.engine->channel("bob")->messages().size(), stored);
+        // The WHOIS begun by the 311 was dropped with the refusal.
+        QVERIFY(h.feed({ ":srv 318 ana Bob :End" }));
+        QCOMPARE(whois.last(), bare);
     }
 
     void cannotSendToChannel()
@@ -514,7 +583,7 @@ private slots:
             QVERIFY(unreachable_state::append(*h.engine, "#c",
                                               IRCMessage("ana", "#c", "hola " + id, h.clock.nowMs(), { .isPending = true, .pendingId = id })));
         QStringList removed, failed;
-        h.engine->pendingRemovalListeners.add([&](const QString& c, const QString& id) { removed << c + ' ' + id; });
+        h.engine->addPendingRemovalListener([&](const QString& c, const QString& id) { removed << c + ' ' + id; });
         h.engine->addJoinFailListener([&](const QString& c, const QString& t, const QString& n) { failed << c + '|' + t + '|' + n; });
         QVERIFY(h.feed({ ":srv 404 otro #C :Cannot send to channel" }));
         QCOMPARE(removed, QStringList { "#c p2" });
@@ -615,10 +684,36 @@ private slots:
             { "chanserv", [&] { e.sendChanServCommand("Sala", "OP", "Bea"); } },
             { "chanserv bare", [&] { e.sendChanServCommand("#sala", "INFO"); } },
         };
-        const auto session = e._sessionNickname;
         QCOMPARE(h.linesWrittenBy(ops.value(op)), lines);
-        QCOMPARE(e._sessionNickname, op == "nick" ? std::optional<QString>("Nuevo") : session);
         QVERIFY(e._hasActiveConnection());
+    }
+
+    // The nick asked for is the one a reconnect registers with, even before
+    // the server confirmed it; a refused or empty change keeps the old one.
+    void changedNickIsUsedForReconnect_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("nickLine");
+        QTest::newRow("new nick") << "  Nuevo "
+                                  << "NICK Nuevo";
+        QTest::newRow("same nick") << "ana"
+                                   << "NICK ana";
+        QTest::newRow("blank") << "   "
+                               << "NICK ana";
+        QTest::newRow("line break") << "a\nQUIT"
+                                    << "NICK ana";
+    }
+    void changedNickIsUsedForReconnect()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, nickLine);
+        Registered h;
+        QVERIFY(h.setUp());
+        h.engine->changeNick(nick);
+        QVERIFY(h.reconnect());
+        const auto line = h.server.waitForLine(QRegularExpression("^NICK "));
+        QVERIFY(line);
+        QCOMPARE(line->text, nickLine);
     }
 
     void commandsWithoutConnectionSendNothing()
@@ -634,7 +729,12 @@ private slots:
         h.settle();
         QCOMPARE(h.clientLines().size(), before);
         QVERIFY(!h.engine->channel("chanserv"));
-        QCOMPARE(h.engine->_sessionNickname, std::optional<QString>("ana"));
+        // The nick change that could not leave is not the reconnect's nick.
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(2));
+        const auto line = h.server.waitForLine(QRegularExpression("^NICK "));
+        QVERIFY(line);
+        QCOMPARE(line->text, QString("NICK ana"));
     }
 
     void sendAway_data()
@@ -663,7 +763,7 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         if (!defaultMessage.isEmpty())
-            h.engine->defaultAwayMessage = defaultMessage;
+            h.engine->setDefaultAwayMessage(defaultMessage);
         QStringList status;
         QList<WhoisInfo> whois;
         h.engine->addAwayStatusListener([&](bool a, const std::optional<QString>& m) { status << QString::number(a) + show(m); });
@@ -712,8 +812,11 @@ private slots:
         const QString key = IRCService::_normalizeChannelName(name);
         QVERIFY(h.withChannel(key));
         QVERIFY(h.withChannel("#otra"));
+        // The channel our last JOIN entered is the current one.
         QVERIFY(h.feed({ ":ana!a@h JOIN " + key }));
-        h.engine->currentChannel = isCurrent ? name.toUpper() : QString("#otra");
+        if (!isCurrent)
+            QVERIFY(h.feed({ ":ana!a@h JOIN #otra" }));
+        QCOMPARE(h.engine->currentChannel(), std::optional<QString>(isCurrent ? key : QString("#otra")));
         QVERIFY(h.engine->conversations().sessionChannels().contains(key));
         QVERIFY(h.engine->isChannelJoined(name));
         QStringList notified;
@@ -724,8 +827,8 @@ private slots:
         QVERIFY(!h.engine->isChannelJoined(key));
         QVERIFY(!h.engine->conversations().isPendingJoin(key));
         QVERIFY(!h.engine->conversations().sessionChannels().contains(key));
-        QCOMPARE(h.engine->currentChannel.has_value(), !isCurrent);
-        QCOMPARE(h.engine->userPartedChannels.contains(key), remembered);
+        QCOMPARE(h.engine->currentChannel().has_value(), !isCurrent);
+        QCOMPARE(h.engine->userPartedChannels().contains(key), remembered);
     }
 
     void whoRefreshIsDebounced_data()
@@ -743,17 +846,31 @@ private slots:
         QVERIFY(h.feed({ ":bea!b@h JOIN #c" }));
         h.clock.advance(500);
         QVERIFY(h.feed({ ":cris!c@h JOIN #c", ":dani!d@h JOIN :#c" }));
-        QCOMPARE(h.engine->whoRefreshTimers.size(), size_t(1));
-        if (dropped)
-            h.engine->isConnected = false;
+        if (dropped) {
+            h.server.closeConnection();
+            QVERIFY(QTest::qWaitFor([&] { return !h.engine->isConnected(); }, 5000));
+        }
+        // On every connection, the first one and any reconnect.
+        auto whoLines = [&] {
+            QStringList out;
+            for (int c = 0; c < h.server.connectionCount(); ++c)
+                out << h.server.texts(c).filter(QRegularExpression("^WHO "));
+            return out;
+        };
         h.clock.advance(IRCService::kWhoRefreshDelayMs - 501);
         h.settle();
-        QCOMPARE(h.clientLines().filter(QRegularExpression("^WHO ")).size(), 0);
+        QCOMPARE(whoLines().size(), 0);
         h.clock.advance(1);
         h.clock.advance(IRCService::kWhoRefreshDelayMs * 2);
         h.settle();
-        QCOMPARE(h.clientLines().filter(QRegularExpression("^WHO ")), dropped ? QStringList() : QStringList { "WHO #c" });
-        QVERIFY(h.engine->whoRefreshTimers.empty());
+        QCOMPARE(whoLines(), dropped ? QStringList() : QStringList { "WHO #c" });
+        if (dropped)
+            return;
+        // The refresh done, a later join asks again.
+        QVERIFY(h.feed({ ":eva!e@h JOIN #c" }));
+        h.clock.advance(IRCService::kWhoRefreshDelayMs);
+        h.settle();
+        QCOMPARE(whoLines(), QStringList({ "WHO #c", "WHO #c" }));
     }
 
     void nickStatus()
@@ -767,7 +884,6 @@ private slots:
         QVERIFY(results.empty());
         h.clock.advance(1);
         QCOMPARE(results, std::vector<std::optional<int>> { std::nullopt });
-        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
 
         // Two overlapping checks: the answer completes the later one, the
         // earlier ends with nothing at its own 10 s.
@@ -776,42 +892,65 @@ private slots:
         h.clock.advance(1000);
         auto later = h.engine->checkNickStatus("BEA");
         later.wait([&](std::optional<int> v) { results.push_back(v); });
-        h.engine->_completeNickStatus("Bea", std::optional<int>(3));
+        const QString service = ":" + deployment().nickServiceNick() + "!s@services NOTICE ana :STATUS ";
+        QVERIFY(h.feed({ service + "Bea 3" }));
         QCOMPARE(results, std::vector<std::optional<int>> { 3 });
         QVERIFY(later.isCompleted());
         h.clock.advance(IRCService::kNickStatusTimeoutMs);
         QCOMPARE(results, (std::vector<std::optional<int>> { 3, -1 }));
-        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
+        // Nothing is waiting any more: a late answer completes nothing.
+        QVERIFY(h.feed({ service + "Bea 1" }));
+        QCOMPARE(results, (std::vector<std::optional<int>> { 3, -1 }));
 
         // The nick service's answer completes the query at once.
         results.clear();
         h.engine->checkNickStatus("Bea").wait([&](std::optional<int> v) { results.push_back(v); });
-        QVERIFY(h.feed({ ":" + deployment().nickServiceNick() + "!s@services NOTICE ana :STATUS Bea 3" }));
+        QVERIFY(h.feed({ service + "Bea 3" }));
         QCOMPARE(results, std::vector<std::optional<int>> { 3 });
-        QVERIFY(h.engine->nickStatusCompleters.isEmpty());
     }
 
     void ignoreList()
     {
         Registered h;
         QVERIFY(h.setUp());
-        h.engine->ignoredNicks.insert("molesto");
+        unreachable_state::ignore(*h.engine, "molesto");
         QVERIFY(h.engine->isUserIgnored("Molesto"));
         QVERIFY(h.engine->isUserIgnored("MOLESTO"));
         QVERIFY(!h.engine->isUserIgnored("otro"));
         h.engine->setIgnoreAllPrivates(true);
-        QVERIFY(h.engine->ignoreAllPrivates);
+        QVERIFY(h.engine->ignoresAllPrivates());
         h.engine->setIgnoreAllPrivates(false);
-        QVERIFY(!h.engine->ignoreAllPrivates);
+        QVERIFY(!h.engine->ignoresAllPrivates());
     }
 
+    // The password marked for the session identifies the nick again after
+    // a reconnect; a blank one forgets it.
+    void sessionIdentifyPassword_data()
+    {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QStringList>("identify");
+        QTest::newRow("trimmed") << "  secreto " << QStringList { "PRIVMSG %1 :identify secreto" };
+        QTest::newRow("blank forgets") << "   " << QStringList();
+    }
     void sessionIdentifyPassword()
     {
-        IRCService e;
-        e.markSessionIdentifyPassword("  secreto ");
-        QCOMPARE(e.sessionIdentifyPassword, std::optional<QString>("secreto"));
-        e.markSessionIdentifyPassword("   ");
-        QVERIFY(!e.sessionIdentifyPassword);
+        QFETCH(QString, marked);
+        QFETCH(QStringList, identify);
+        Registered h;
+        QVERIFY(h.server.listen(ScriptedIrcServer::Mode::Tls));
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(h.server.address(), TestCa::instance().caCertPath()));
+        h.server.onLine(QRegularExpression("^USER "), { ":srv 001 ana :Hola" });
+        h.engine->connect(h.server.host(), "ana", h.server.port(), true, std::nullopt,
+                          [&](std::optional<AsyncError> e) { h.connectResult = e; });
+        QTRY_VERIFY(h.engine->isRegistered());
+        h.engine->markSessionIdentifyPassword("antigua");
+        h.engine->markSessionIdentifyPassword(marked);
+
+        QVERIFY(h.reconnect());
+        QTRY_VERIFY(h.engine->isRegistered() && !h.engine->isReconnecting());
+        h.clock.advance(IRCService::kRestoreIdentifyDelayMs);
+        h.settle();
+        QCOMPARE(h.clientLines().filter(QRegularExpression(" :identify ")), identify.replaceInStrings("%1", deployment().nickServiceNick()));
     }
 
     // --- a real server ------------------------------------------------------------------

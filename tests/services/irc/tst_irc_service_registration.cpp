@@ -43,7 +43,7 @@ private slots:
         QVERIFY(h.waitForClientLines(3));
         const QStringList lines = h.clientLines();
         QCOMPARE(lines.mid(0, 3), (QStringList { "CAP LS 302", nickLine, userLine }));
-        QVERIFY(h.engine->isConnected);
+        QVERIFY(h.engine->isConnected());
         QVERIFY(!h.engine->isRegistered());
     }
 
@@ -84,21 +84,22 @@ private slots:
         QCOMPARE(h.clientLines().mid(3), expected);
         for (const QString& cap : enabled)
             QVERIFY2(h.engine->hasCap(cap), qPrintable(cap));
-        QCOMPARE(h.engine->enabledCaps.size(), enabled.size());
+        QCOMPARE(h.engine->enabledCaps().size(), enabled.size());
     }
 
     void capNegotiationEndsQuietlyWithoutLsReply()
     {
         EngineHarness h;
         QVERIFY(h.connect());
-        QVERIFY(h.engine->capNegotiating);
-        h.clock.advance(499);
-        QVERIFY(h.engine->capNegotiating);
+        QVERIFY(h.waitForClientLines(3));
+        h.clock.advance(IRCService::kCapLsWaitMs - 1);
+        h.settle();
+        QCOMPARE(h.clientLines().size(), 3);
         h.clock.advance(1);
-        QVERIFY(!h.engine->capNegotiating);
         h.settle();
         QCOMPARE(h.clientLines().size(), 3); // no CAP END, nothing else
         QVERIFY(h.welcome());
+        QVERIFY(h.engine->enabledCaps().isEmpty());
     }
 
     void pingIsAnswered_data()
@@ -132,16 +133,17 @@ private slots:
     void pongReportsLagOnce()
     {
         EngineHarness h;
-        QVERIFY(h.connect());
         QList<qint64> lags;
         h.engine->addLagListener([&](qint64 ms) { lags << ms; });
-        h.engine->_lastPingSent = h.clock.monotonicMs();
-        h.engine->_lastPingToken = QStringLiteral("123");
+        QVERIFY(h.connect());
+        // The lag ping that leaves with the registration lines.
+        const auto ping = h.server.waitForLine(QRegularExpression("^PING (\\d+)$"));
+        QVERIFY(ping);
+        const QString token = ping->text.mid(5);
         h.clock.advance(42);
-        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :123"));
-        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :123"));
+        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :" + token));
+        QVERIFY(h.sendAndWait(":irc.test PONG irc.test :" + token));
         QCOMPARE(lags, QList<qint64> { 42 });
-        QVERIFY(!h.engine->_lastPingToken);
     }
 
     void nickInUseRetriesThenFails()
@@ -175,7 +177,7 @@ private slots:
         QCOMPARE((*reg)->kind, AsyncError::Kind::State);
         QVERIFY((*reg)->message.contains("ana"));
         QVERIFY(h.server.waitForDisconnected());
-        QVERIFY(!h.engine->isConnected);
+        QVERIFY(!h.engine->isConnected());
     }
 
     void erroneousNickTakesRetryPathOnce()
@@ -201,7 +203,7 @@ private slots:
         std::optional<std::optional<AsyncError>> reg;
         h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; });
         QVERIFY(h.welcome("Pepe"));
-        QCOMPARE(h.engine->currentNick, QString("Pepe"));
+        QCOMPARE(h.engine->currentNick(), QString("Pepe"));
         QCOMPARE(changes, QStringList { "Pepe" });
         QVERIFY(reg && !reg->has_value());
 
@@ -225,7 +227,8 @@ private slots:
     {
         EngineHarness h;
         QVERIFY(h.connect());
-        h.engine->userPartedChannels.insert("#orbelnet");
+        h.engine->partChannel("#orbelnet");
+        QVERIFY(h.engine->userPartedChannels().contains("#orbelnet"));
         QVERIFY(h.welcome());
         h.clock.advance(1000);
         h.settle();
@@ -296,7 +299,7 @@ private slots:
         QVERIFY2(!h.connectResult->has_value(), qPrintable(h.connectResult->has_value() ? (*h.connectResult)->message : QString()));
         QVERIFY(h.waitForClientLines(4));
         QCOMPARE(h.clientLines().mid(2), (QStringList { "NICK zuser", "USER zuser 0 * :zuser - Murmurline" }));
-        QCOMPARE(h.engine->currentNick, QString("zuser"));
+        QCOMPARE(h.engine->currentNick(), QString("zuser"));
     }
 
     void bouncerSessionComesBackWithItsCredential()
@@ -310,12 +313,12 @@ private slots:
         h.clock.advance(100);
         QTRY_VERIFY(h.connectResult.has_value());
         QVERIFY(h.welcome("zuser"));
-        h.engine->reconnectAttempts = 3;
-        h.server.send(":irc.test 001 zuser :otra vez");
-        QTRY_COMPARE(h.engine->reconnectAttempts, 0); // any registration resets the give-up counter
 
-        h.server.closeConnection();
-        QTRY_VERIFY(!h.engine->isConnected);
+        // Lost, one attempt fails, the next one finds the server back.
+        h.server.shutdown();
+        QTRY_VERIFY(!h.engine->isConnected());
+        QVERIFY(h.failReconnectAttempts(1));
+        QVERIFY(h.relisten());
         QVERIFY(QTest::qWaitFor([&] {
             h.clock.advance(500);
             return h.server.connectionCount() == 2;
@@ -324,6 +327,25 @@ private slots:
         const auto pass = h.server.waitForLine(QRegularExpression("^PASS "), 5000, 0, 1);
         QVERIFY(pass);
         QCOMPARE(pass->text, QString("PASS zuser:secreto"));
+    }
+
+    // Any registration restarts the give-up count of reconnect attempts,
+    // also one the user's own connect reached.
+    void welcomeRestartsTheReconnectCount()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect());
+        QVERIFY(h.welcome());
+        h.server.shutdown();
+        QTRY_VERIFY(!h.engine->isConnected());
+        QVERIFY(h.failReconnectAttempts(2));
+        QVERIFY(h.relisten());
+
+        h.connectResult.reset();
+        QVERIFY(h.connect());
+        QCOMPARE(h.engine->reconnectAttempts(), 2);
+        h.server.send(":irc.test 001 ana :Bienvenido");
+        QTRY_COMPARE(h.engine->reconnectAttempts(), 0);
     }
 
     void secondConnectWhileRunningOpensNoSecondSocket()
@@ -337,7 +359,7 @@ private slots:
         QTRY_COMPARE(finished, 2);
         h.settle(100);
         QCOMPARE(h.server.connectionCount(), 1);
-        QCOMPARE(h.engine->currentNick, QString("ana"));
+        QCOMPARE(h.engine->currentNick(), QString("ana"));
     }
 
     void failoverReachesNetworkServerWithoutSendingSecrets()
@@ -362,22 +384,42 @@ private slots:
         },
                                 10'000));
         QVERIFY2(!result->has_value(), qPrintable(result->has_value() ? (*result)->message : QString()));
-        QCOMPARE(engine.storedHost, network.host());
-        QCOMPARE(engine.storedPort, std::optional<quint16>(6667));
-        QVERIFY(!engine.storedUseTls);
         QVERIFY(network.waitForLineCount(3));
         for (const QString& l : network.texts())
             QVERIFY2(!l.startsWith("PASS"), qPrintable(l));
         QVERIFY(!system.isEmpty() && system.last().isSystem());
 
-        // The identify password is not sent over the plain link either.
+        // The identify password is not sent over the plain link either,
+        // and the user is told.
+        auto identifyWarnings = [&] {
+            return std::count_if(system.cbegin(), system.cend(), [](const IRCMessage& m) {
+                return m.isSystem() && m.message().contains("No se envió la identificación");
+            });
+        };
         network.send(":irc.test 001 ana :Hola");
         QTRY_VERIFY(engine.isRegistered());
         engine.identifyNick("clave");
+        QCOMPARE(identifyWarnings(), 1);
         QTest::qWait(50);
         for (const QString& l : network.texts())
             QVERIFY2(!l.contains("clave"), qPrintable(l));
-        QCOMPARE(engine.sessionIdentifyPassword, QString("clave"));
+
+        // The server that answered is the one kept: the reconnect goes
+        // straight to it, plain, with no failover pause and no PASS...
+        network.closeConnection();
+        QTRY_VERIFY(!engine.isConnected());
+        clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(network.waitForConnection(2));
+        QVERIFY(network.waitForLine(QRegularExpression("^USER "), 5000, 0, 1));
+        network.send(":irc.test 001 ana :Hola otra vez", 1);
+        QTRY_VERIFY(engine.isRegistered() && !engine.isReconnecting());
+        // ...and the identify password, kept for the session, is tried
+        // again after it and again not sent.
+        clock.advance(IRCService::kRestoreIdentifyDelayMs);
+        QCOMPARE(identifyWarnings(), 2);
+        QTest::qWait(50);
+        for (const QString& l : network.texts(1))
+            QVERIFY2(!l.startsWith("PASS") && !l.contains("clave"), qPrintable(l));
     }
 
     void unreachableEverywhereFailsWithCleanup()
@@ -398,9 +440,20 @@ private slots:
         },
                                 10'000));
         QVERIFY(result->has_value());
-        QVERIFY(!engine.isConnected);
-        QVERIFY(!engine.connectInFlight);
+        QVERIFY(!engine.isConnected());
         QVERIFY(!engine._hasActiveConnection());
+
+        // Nothing is left running: a new connect tries again on its own
+        // instead of waiting for the failed one.
+        std::optional<std::optional<AsyncError>> again;
+        engine.connect(uniqueLoopbackAddress().toString(), "ana", 6697, true, std::nullopt,
+                       [&](std::optional<AsyncError> e) { again = e; });
+        QVERIFY(QTest::qWaitFor([&] {
+            clock.advance(400);
+            return again.has_value();
+        },
+                                10'000));
+        QVERIFY(again->has_value());
     }
 };
 

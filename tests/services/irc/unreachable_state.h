@@ -5,6 +5,8 @@
 // server's echo or for its delayed send) or a temporary message without an
 // id. The engine still handles such messages (confirm, edit, force-send,
 // remove, expire), and those paths keep their tests through this one door.
+// Likewise the ignore list: the engine honours it (channel and private
+// lines, the +P notice) but nothing public fills it today.
 //
 // Everything else is seeded through the intake (`_parseIRCMessage`) or the
 // scripted server. The append goes through the store's own writer, so its
@@ -40,6 +42,18 @@ inline bool append(IRCService& engine, const QString& key, const IRCMessage& mes
 {
     ConversationStore& store = engine.*get(StoreOf {});
     return (store.*get(Append {}))(key, message, nullptr);
+}
+
+struct IgnoredNicksOf {
+    using type = QSet<QString> IRCService::*;
+    friend type get(IgnoredNicksOf);
+};
+template struct Reach<IgnoredNicksOf, &IRCService::_ignoredNicks>;
+
+// Puts `nick` (lower-cased, as the engine keeps it) on the ignore list.
+inline void ignore(IRCService& engine, const QString& nick)
+{
+    (engine.*get(IgnoredNicksOf {})).insert(nick.toLower());
 }
 
 } // namespace unreachable_state
