@@ -180,6 +180,17 @@ public:
     void setTypingNoticesAllowed(std::function<bool()> allowed) { _typingNoticesAllowed = std::move(allowed); }
 
     // --- listeners: added and removed here, fired only by the engine -----------
+    void removeActionListener(ListenerHandle h) { actionListeners.remove(h); }
+    void removeAwayStatusListener(ListenerHandle h) { awayStatusListeners.remove(h); }
+    void removeHelpChannelJoinListener(ListenerHandle h) { helpChannelJoinListeners.remove(h); }
+    void removeIRCOpListener(ListenerHandle h) { ircOpIdentifiedListeners.remove(h); }
+    void removeKickListener(ListenerHandle h) { kickListeners.remove(h); }
+    void removeKissListener(ListenerHandle h) { kissListeners.remove(h); }
+    void removeLagListener(ListenerHandle h) { lagListeners.remove(h); }
+    void removeOfflineNickListener(ListenerHandle h) { offlineNickListeners.remove(h); }
+    void removePokeListener(ListenerHandle h) { pokeListeners.remove(h); }
+    void removeUnresolvedReactionListener(ListenerHandle h) { unresolvedReactionListeners.remove(h); }
+    void removeWerewolfChannelJoinListener(ListenerHandle h) { werewolfChannelJoinListeners.remove(h); }
     ListenerHandle addUnresolvedReactionListener(
         std::function<void(const QString&, const QString&, const QString&, const QString&, bool)> cb, QObject* ctx = nullptr)
     {
