@@ -57,16 +57,8 @@ struct EngineHarness {
     {
         if (!connect() || !waitForClientLines(3))
             return false;
-        if (!caps.isEmpty()) {
-            // An acknowledgement enables what it names, asked for or not.
-            server.send(QStringLiteral(":irc.test CAP * ACK :") + caps.join(QLatin1Char(' ')));
-            const bool enabled = QTest::qWaitFor([&] {
-                return std::all_of(caps.begin(), caps.end(), [&](const QString& c) { return engine->hasCap(c); });
-            },
-                                                 5000);
-            if (!enabled)
-                return false;
-        }
+        if (!enableCaps(caps))
+            return false;
         if (!welcome())
             return false;
         engine->joinChannel(channel);
@@ -75,6 +67,19 @@ struct EngineHarness {
         clock.advance(IRCService::kJoinConfirmFallbackMs);
         settle();
         return engine->conversations().isJoined(channel);
+    }
+
+    // The server acknowledges `caps` (an acknowledgement enables what it
+    // names, asked for or not); true once the engine has them all.
+    bool enableCaps(const QStringList& caps)
+    {
+        if (caps.isEmpty())
+            return true;
+        server.send(QStringLiteral(":irc.test CAP * ACK :") + caps.join(QLatin1Char(' ')));
+        return QTest::qWaitFor([&] {
+            return std::all_of(caps.begin(), caps.end(), [&](const QString& c) { return engine->hasCap(c); });
+        },
+                               5000);
     }
 
     // Waits until the engine has taken `count` more lines from the server.

@@ -17,8 +17,8 @@ struct Session : EngineHarness {
     {
         if (!connect(QStringLiteral("Yo")) || !server.waitForLineCount(3))
             return false;
-        for (const QString& cap : caps)
-            engine->enabledCaps.insert(cap);
+        if (!enableCaps(caps))
+            return false;
         if (!welcome(QStringLiteral("Yo")))
             return false;
         if (!isupport.isEmpty() && !feed(QStringLiteral(":irc.test 005 Yo %1 :are supported").arg(isupport)))
@@ -71,7 +71,9 @@ private slots:
     {
         Session s;
         QVERIFY(s.setUp());
-        s.engine->whoisCache.insert("carl", WhoisInfo("carl", { .signonTime = s.clock.nowMs() - 10'000 }));
+        // carl's WHOIS was answered: he signed on 10 s ago.
+        QVERIFY(s.feed(QStringLiteral(":irc.test 317 Yo carl 0 %1 :seconds idle, signon time").arg(s.clock.nowMs() / 1000 - 10)));
+        QVERIFY(s.feed(":irc.test 318 Yo carl :End of /WHOIS list."));
         const int from = s.mark();
         QVERIFY(s.feed(":Bea!b@h.example JOIN #Canal"));
         QVERIFY(s.feed(":carl!c@h2 JOIN :#canal"));
@@ -110,7 +112,7 @@ private slots:
         Session s;
         QVERIFY(s.setUp());
         int helpEvents = 0;
-        s.engine->helpChannelJoinListeners.add([&](const QString& c) {
+        s.engine->addHelpChannelJoinListener([&](const QString& c) {
             QCOMPARE(c, QString("#ayuda"));
             ++helpEvents;
         });
@@ -121,7 +123,7 @@ private slots:
         QVERIFY(s.feed(":Yo!y@me.example JOIN #ayuda"));
         QVERIFY(s.engine->conversations().isJoined("#ayuda"));
         QVERIFY(!s.engine->conversations().isPendingJoin("#ayuda"));
-        QCOMPARE(s.engine->currentChannel, std::optional<QString>("#ayuda"));
+        QCOMPARE(s.engine->currentChannel(), std::optional<QString>("#ayuda"));
         QVERIFY(s.ch("#ayuda").hasUser("yo"));
 
         // A join the server made for us (no request of ours): NAMES and
@@ -129,7 +131,7 @@ private slots:
         const int from = s.mark();
         QVERIFY(s.feed(":Yo!y@me.example JOIN #werewolf"));
         int wolfEvents = 0;
-        s.engine->werewolfChannelJoinListeners.add([&](const QString&) { ++wolfEvents; });
+        s.engine->addWerewolfChannelJoinListener([&](const QString&) { ++wolfEvents; });
         QCOMPARE(s.sentSince(from).filter(QRegularExpression("^(NAMES|TOPIC) #werewolf$")).size(), 2);
         s.clock.advance(499);
         QCOMPARE(wolfEvents, 0);
@@ -403,7 +405,7 @@ private slots:
         QVERIFY(!s.engine->channel("#orbelnet"));
         QVERIFY(!s.engine->conversations().isJoined("#orbelnet"));
         QVERIFY(!s.engine->conversations().sessionChannels().contains("#orbelnet"));
-        QVERIFY(s.engine->userPartedChannels.contains("#orbelnet"));
+        QVERIFY(s.engine->userPartedChannels().contains("#orbelnet"));
         // Unknown channel: nothing.
         QVERIFY(s.feed(":ana!a@h PART #nada"));
         QVERIFY(!s.engine->channel("#nada"));
@@ -452,7 +454,7 @@ private slots:
         QVERIFY(!s.engine->conversations().isJoined("#c"));
         QVERIFY(!s.engine->conversations().isPendingJoin("#c"));
         QVERIFY(!s.engine->conversations().sessionChannels().contains("#c"));
-        QCOMPARE(s.engine->currentChannel, std::nullopt);
+        QCOMPARE(s.engine->currentChannel(), std::nullopt);
         QCOMPARE(kicked, QList<QStringList>({ { "#c", reason }, { "#c", reason } }));
     }
 
@@ -501,12 +503,20 @@ private slots:
         s.engine->addNickChangeListener([&](const QString& n) { newNicks << n; });
         const int linesBefore = int(s.messages.size());
         QVERIFY(s.feed(":yo!y@me.example NICK Nuevo"));
-        QCOMPARE(s.engine->currentNick, std::optional<QString>("Nuevo"));
-        QCOMPARE(s.engine->_sessionNickname, std::optional<QString>("Nuevo"));
+        QCOMPARE(s.engine->currentNick(), std::optional<QString>("Nuevo"));
         QCOMPARE(newNicks, QStringList({ "Nuevo" }));
         QCOMPARE(s.ch("#a").users().last(), QString("Nuevo"));
         QCOMPARE(s.ch("#b").users(), QStringList({ "carl", "Nuevo" }));
         QCOMPARE(s.messages.size(), linesBefore);
+
+        // The new nick is the one a reconnect registers with.
+        s.server.closeConnection();
+        QTRY_VERIFY(!s.engine->isConnected());
+        s.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(s.server.waitForConnection(2));
+        const auto nick = s.server.waitForLine(QRegularExpression("^NICK "));
+        QVERIFY(nick);
+        QCOMPARE(nick->text, QString("NICK Nuevo"));
     }
 
     void topics()
@@ -625,12 +635,12 @@ private slots:
         QList<QStringList> failures;
         s.engine->addJoinFailListener([&](const QString&, const QString&, const QString&) { throw std::runtime_error("x"); });
         s.engine->addJoinFailListener([&](const QString& c, const QString& t, const QString& n) { failures << QStringList { c, t, n }; });
-        s.engine->_handleJoinRejected("#Privado", "Canal solo por invitación", "473");
+        QVERIFY(s.feed(":irc.test 473 Yo #Privado :Canal solo por invitación"));
         QVERIFY(!s.engine->channel("#privado"));
         QVERIFY(!s.engine->conversations().isPendingJoin("#privado"));
         QVERIFY(!s.engine->conversations().isJoined("#privado"));
         QVERIFY(!s.engine->conversations().sessionChannels().contains("#privado"));
-        QCOMPARE(s.engine->currentChannel, std::nullopt);
+        QCOMPARE(s.engine->currentChannel(), std::nullopt);
         QCOMPARE(failures, QList<QStringList>({ { "#privado", "Canal solo por invitación", "473" } }));
         // The join-confirm fallback must not bring it back.
         s.clock.advance(IRCService::kJoinConfirmFallbackMs);

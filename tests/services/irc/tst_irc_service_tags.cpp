@@ -36,7 +36,7 @@ struct Tagged : EngineHarness {
             || !engine->getMessageById("beto", "p1"))
             return false;
         engine->addTypingListener([this](const QString& c, const QString& n, bool on) { typing.append({ c, n, on }); });
-        engine->unresolvedReactionListeners.add(
+        engine->addUnresolvedReactionListener(
             [this](const QString& c, const QString& id, const QString& e, const QString& n, bool added) {
                 unresolved.append({ c, id, e, n, added });
             });
@@ -166,7 +166,9 @@ private slots:
         else if (operation == "poke #abcd")
             e.sendPoke(" Beto ", QString("#abcd"));
         else if (operation == "poke private") {
-            e.currentChannel = "beto";
+            // No channel in view.
+            e.partChannel("#abcd");
+            QVERIFY(!e.currentChannel());
             e.sendPoke("Beto");
         } else if (operation == "reply private")
             e.replyToMessage("beto", "p1", "sí");
@@ -491,9 +493,9 @@ private slots:
         held->setSingleShot(true);
         held->setCallback([&e] { e.sendMessage("#abcd", "hola"); });
         held->start(5000);
-        e.delayedSendTimers["p1"] = std::move(held);
+        unreachable_state::holdBack(e, "p1", std::move(held));
         QList<std::pair<QString, QString>> removed;
-        e.pendingRemovalListeners.add([&](const QString& k, const QString& p) { removed.append({ k, p }); });
+        e.addPendingRemovalListener([&](const QString& k, const QString& p) { removed.append({ k, p }); });
 
         QVERIFY(e.editMessage("#abcd", "x1", "hola editado"));
         QCOMPARE(h.message("#abcd", "x1").message(), QString("hola editado"));
@@ -502,17 +504,20 @@ private slots:
         QCOMPARE(h.written(), QStringList {});
         h.clock.advance(1);
         QCOMPARE(h.written(), QStringList { "PRIVMSG #abcd :hola editado" });
-        QVERIFY(e.delayedSendTimers.empty());
         QVERIFY(h.message("#abcd", "x1").isPending());
         h.clock.advance(IRCService::kPendingConfirmDelayMs);
         QVERIFY(!h.message("#abcd", "x1").isPending());
         QCOMPARE(h.written(), QStringList { "PRIVMSG #abcd :hola editado" }); // the old text never left
 
-        // Removing: an unknown pendingId still cancels its timer.
-        e.delayedSendTimers["otro"] = h.clock.createTimer();
-        e.delayedSendTimers["otro"]->start(1000);
+        // Removing: an unknown pendingId still cancels its delayed send.
+        auto other = h.clock.createTimer();
+        other->setSingleShot(true);
+        other->setCallback([&e] { e.sendMessage("#abcd", "otro"); });
+        other->start(1000);
+        unreachable_state::holdBack(e, "otro", std::move(other));
         QVERIFY(!e.removePendingMessage("#abcd", "otro"));
-        QVERIFY(e.delayedSendTimers.empty());
+        h.clock.advance(1000);
+        QCOMPARE(h.written(), QStringList { "PRIVMSG #abcd :hola editado" });
         QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", "b", h.clock.nowMs(), { .isPending = true, .pendingId = QString("p2") })));
         QVERIFY(e.removePendingMessage("abcd", "p2"));
         QCOMPARE(removed, (QList<std::pair<QString, QString>> { { "#abcd", "p2" } }));

@@ -2,6 +2,7 @@
 // scripted server on a manual clock.
 
 #include "engine_harness.h"
+#include "test_ca.h"
 
 #include "utils/irc_message_limits.h"
 
@@ -84,10 +85,7 @@ const std::map<QString, Sender>& senders()
         { "sendReaction", [](IRCService& e, const QString& t, const QString& x) { return e.sendReaction(t, x, "👍"); } },
         { "sendPoke", [](IRCService& e, const QString& t, const QString& x) { return e.sendPoke(x, t); } },
         { "sendTyping", [](IRCService& e, const QString& t, const QString&) { return e.sendTyping(t); } },
-        { "sendTypingStop", [](IRCService& e, const QString& t, const QString&) {
-             e._typingShownTo.insert(t.trimmed().toLower());
-             return e.sendTypingStop(t);
-         } },
+        { "sendTypingStop", [](IRCService& e, const QString& t, const QString&) { return e.sendTypingStop(t); } },
         { "joinChannel", [](IRCService& e, const QString& t, const QString& x) { return e.joinChannel(t, x); } },
         { "partChannel", [](IRCService& e, const QString& t, const QString&) { return e.partChannel(t); } },
         { "sendAway", [](IRCService& e, const QString&, const QString& x) { return e.sendAway(x); } },
@@ -228,7 +226,7 @@ private slots:
         h.engine->joinChannel("#CANAL");
         h.clock.advance(100);
         h.settle();
-        QCOMPARE(h.engine->currentChannel, QString("#canal"));
+        QCOMPARE(h.engine->currentChannel(), QString("#canal"));
         QCOMPARE(h.engine->conversations().sessionChannels(), QStringList { "#canal" });
         QVERIFY(!h.clientLines().mid(before).contains("JOIN #canal"));
     }
@@ -257,13 +255,30 @@ private slots:
         QCOMPARE(IRCService::_normalizeChannelName(name), normalized);
     }
 
+    // The channels are normalised and deduplicated; a blank password keeps
+    // the one already marked, which identifies again after a reconnect.
     void sessionRecoveryList()
     {
-        IRCService engine;
-        engine.sessionIdentifyPassword = QStringLiteral("antes");
-        engine.configureSessionRecovery({ "#Uno", " #uno ", "nick", "", "#dos" }, QStringLiteral("   "));
-        QCOMPARE(engine.conversations().sessionChannels(), (QStringList { "#uno", "#dos" }));
-        QCOMPARE(engine.sessionIdentifyPassword, QString("antes"));
+        EngineHarness h;
+        QVERIFY(h.server.listen(ScriptedIrcServer::Mode::Tls));
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(h.server.address(), TestCa::instance().caCertPath()));
+        h.server.onLine(QRegularExpression("^USER "), { ":irc.test 001 ana :Hola" });
+        h.engine->connect(h.server.host(), "ana", h.server.port(), true, std::nullopt,
+                          [&](std::optional<AsyncError> e) { h.connectResult = e; });
+        QTRY_VERIFY(h.engine->isRegistered());
+        h.engine->markSessionIdentifyPassword("antes");
+        h.engine->configureSessionRecovery({ "#Uno", " #uno ", "nick", "", "#dos" }, QStringLiteral("   "));
+        QCOMPARE(h.engine->conversations().sessionChannels(), (QStringList { "#uno", "#dos" }));
+
+        h.server.closeConnection();
+        QTRY_VERIFY(!h.engine->isConnected());
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(2));
+        QTRY_VERIFY(h.engine->isRegistered() && !h.engine->isReconnecting());
+        h.clock.advance(IRCService::kRestoreIdentifyDelayMs);
+        const auto identify = h.server.waitForLine(QRegularExpression(" :identify "), 5000, 0, 1);
+        QVERIFY(identify);
+        QCOMPARE(identify->text, "PRIVMSG " + deployment().nickServiceNick() + " :identify antes");
     }
 
     void chatLinesKeepTheBudget_data()
@@ -349,9 +364,10 @@ private slots:
         QVERIFY(!h.engine->sendMessage("#nuevo", "hola"));
         QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN #nuevo$")));
         // A channel the user left: nothing at all.
-        h.engine->userPartedChannels.insert("#fuera");
+        h.engine->partChannel(IRCService::kMainChannel);
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PART #orbelnet$")));
         const int before = h.clientLines().size();
-        QVERIFY(!h.engine->sendMessage("#fuera", "hola"));
+        QVERIFY(!h.engine->sendMessage("#Orbelnet", "hola"));
         h.settle();
         QCOMPARE(h.clientLines().size(), before);
         QVERIFY(h.messages.isEmpty());
@@ -368,7 +384,14 @@ private slots:
         const IRCChannel* ch = h.engine->channel("bob");
         QVERIFY(ch);
         QCOMPARE(ch->messages().size(), 2);
-        QVERIFY(h.engine->lastPrivateSendAt.contains("bob"));
+        // The time of our last line is kept under that key: a refusal soon
+        // after tells the conversation that the partner has gone.
+        QStringList gone;
+        h.engine->addOfflineNickListener([&](const QString& n) { gone << n; });
+        QVERIFY(h.sendAndWait(":irc.test 401 ana BoB :No such nick/channel"));
+        QCOMPARE(gone, QStringList { "BoB" });
+        QCOMPARE(h.messages.last().channel(), QString("bob"));
+        QCOMPARE(h.messages.last().message(), QString("El usuario BoB ya no está conectado"));
     }
 
     void ctcpOtherThanActionIsNotStored()

@@ -5,8 +5,9 @@
 // server's echo or for its delayed send) or a temporary message without an
 // id. The engine still handles such messages (confirm, edit, force-send,
 // remove, expire), and those paths keep their tests through this one door.
-// Likewise the ignore list: the engine honours it (channel and private
-// lines, the +P notice) but nothing public fills it today.
+// The same goes for the delayed send of such a held-back copy. Likewise
+// the ignore list: the engine honours it (channel and private lines, the +P
+// notice) but nothing public fills it today.
 //
 // Everything else is seeded through the intake (`_parseIRCMessage`) or the
 // scripted server. The append goes through the store's own writer, so its
@@ -17,6 +18,7 @@
 // access. Include this from one source file per test program only.
 
 #include "services/irc/irc_service.h"
+#include "utils/time_source.h"
 
 namespace unreachable_state {
 
@@ -42,6 +44,18 @@ inline bool append(IRCService& engine, const QString& key, const IRCMessage& mes
 {
     ConversationStore& store = engine.*get(StoreOf {});
     return (store.*get(Append {}))(key, message, nullptr);
+}
+
+struct DelayedSendsOf {
+    using type = std::map<QString, std::unique_ptr<Timer>> IRCService::*;
+    friend type get(DelayedSendsOf);
+};
+template struct Reach<DelayedSendsOf, &IRCService::_delayedSendTimers>;
+
+// Registers `timer` as the delayed send of the held-back copy `pendingId`.
+inline void holdBack(IRCService& engine, const QString& pendingId, std::unique_ptr<Timer> timer)
+{
+    (engine.*get(DelayedSendsOf {}))[pendingId] = std::move(timer);
 }
 
 struct IgnoredNicksOf {
