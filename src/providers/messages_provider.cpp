@@ -225,6 +225,21 @@ void MessagesNotifier::_updateStateAndSave(QList<IRCMessage> messages)
     _armSave();
 }
 
+void MessagesNotifier::clearPrivateMessages()
+{
+    QList<IRCMessage> channels;
+    channels.reserve(_state.size());
+    for (const IRCMessage& m : std::as_const(_state))
+        if (m.channel().startsWith(u'#'))
+            channels.append(m);
+    emit aboutToReset();
+    _state = std::move(channels);
+    _rebuildIndex();
+    emit resetDone();
+    emit changed();
+    _saveHistory();
+}
+
 void MessagesNotifier::_armSave()
 {
     if (!_saveTimer) {

@@ -91,6 +91,11 @@ public:
     void _updateStateAndSave(QList<IRCMessage> messages);
     void _saveHistory();
 
+    // Keeps only channel messages (a conversation beginning with "#") and
+    // saves the stored copy at once. The history files are the caller's:
+    // ChatHistoryService::deletePrivateMessages.
+    void clearPrivateMessages();
+
     // Server history of one conversation, page by page.
     void loadOlderHistory(const QString& conversation);
     void ensureInitialHistory(const QString& channel);

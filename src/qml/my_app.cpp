@@ -6,6 +6,7 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
+#include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
 #include "utils/time_source.h"
@@ -93,8 +94,9 @@ MyApp::MyApp(QObject* parent)
     : QObject(parent)
 {
     ProviderScope& scope = startProcess();
-    // Creates the one IRC engine of the process.
-    scope.read(ircServiceProvider);
+    // Creates the one IRC engine of the process, follows the application's
+    // state and drops the private conversations when the root goes away.
+    new AppLifecycle(scope, this);
 }
 
 MyApp::~MyApp() = default;

@@ -148,6 +148,35 @@ public:
 
     void deleteChannel(const QString& channel, const QString& server) { _removeKey(_key(server, channel)); }
 
+    // Every server that has a conversation in memory or on disk, in memory
+    // first, each once. A server key never holds "|" (it is a host name or
+    // a fixed word), so it is what comes before the first one.
+    QStringList serverKeys()
+    {
+        QStringList servers;
+        QSet<QString> seen;
+        auto take = [&](const QString& key) {
+            const qsizetype bar = key.indexOf(u'|');
+            if (bar <= 0)
+                return;
+            const QString server = key.left(bar);
+            if (!seen.contains(server)) {
+                seen.insert(server);
+                servers.append(server);
+            }
+        };
+        for (const auto& [key, conv] : _cache)
+            take(key);
+        const std::optional<QString> dir = _historyDir();
+        if (!dir)
+            return servers;
+        const QStringList entries = QDir(*dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& entry : entries)
+            if (const std::optional<QString> key = ChatHistoryService::keyForFileName(entry))
+                take(*key);
+        return servers;
+    }
+
     QList<IRCMessage> query(const QString& server, int limit, const ChatHistoryService::SearchFilters& f)
     {
         if (limit < 1)
@@ -507,6 +536,13 @@ QList<IRCMessage> ChatHistoryService::searchMessages(const QString& server, int 
 {
     QList<IRCMessage> result;
     guarded("Error buscando en el historial: ", [&] { result = _backend->query(server, limit, filters); });
+    return result;
+}
+
+QStringList ChatHistoryService::serverKeys()
+{
+    QStringList result;
+    guarded("Error listando el historial: ", [&] { result = _backend->serverKeys(); });
     return result;
 }
 

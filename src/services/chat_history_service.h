@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,9 @@ public:
 
     // Matching messages of `server`, newest first, at most `limit`.
     QList<IRCMessage> searchMessages(const QString& server, int limit, const SearchFilters& filters = {});
+
+    // The servers that hold any conversation, in memory or on disk.
+    QStringList serverKeys();
 
     // Writes every pending change now (on quit).
     void flushAll();

@@ -1,0 +1,73 @@
+#include "qml/app_lifecycle.h"
+
+#include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/stand_in_providers.h"
+#include "services/chat_history_service.h"
+
+#include <QGuiApplication>
+
+#include <exception>
+
+AppLifecycle::AppLifecycle(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(&scope)
+{
+    scope.read(ircServiceProvider);
+    scope.read(updateProvider);
+    scope.read(moderationServerProvider);
+    scope.read(unrealircdReputationSyncProvider);
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::handleApplicationState);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::cleanupPrivateMessages);
+}
+
+AppLifecycle::~AppLifecycle()
+{
+    cleanupPrivateMessages();
+}
+
+void AppLifecycle::handleApplicationState(Qt::ApplicationState state)
+{
+    if (!_scope)
+        return;
+    _scope->read(ircServiceProvider).handleAppLifecycleState(state);
+}
+
+QStringList AppLifecycle::cleanupServerKeys() const
+{
+    const DeploymentSettings& d = deployment();
+    QStringList keys { QStringLiteral("default"), d.cedarServerHost(), d.alderServerHost(), d.larchServerHost() };
+    if (_scope)
+        for (const QString& server : _scope->chatHistory().serverKeys())
+            if (!keys.contains(server))
+                keys.append(server);
+    keys.removeAll(QString());
+    keys.removeDuplicates();
+    return keys;
+}
+
+void AppLifecycle::cleanupPrivateMessages()
+{
+    if (!_scope)
+        return;
+    try {
+        MessagesNotifier& messages = _scope->read(messagesProvider);
+        messages.clearPrivateMessages();
+        // The stored copy is written again a second later, so a line that
+        // arrives meanwhile cannot leave the stored copy behind the list.
+        messages._updateStateAndSave(messages.state());
+        ChatHistoryService& history = _scope->chatHistory();
+        for (const QString& server : cleanupServerKeys())
+            history.deletePrivateMessages(server);
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [MyApp] Error limpiando privados: ", e.what());
+    } catch (...) {
+        debugConsole("⚠️ [MyApp] Error limpiando privados");
+    }
+}

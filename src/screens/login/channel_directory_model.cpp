@@ -1,0 +1,39 @@
+#include "screens/login/channel_directory_model.h"
+
+int ChannelDirectoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_channels.size());
+}
+
+QVariant ChannelDirectoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= _channels.size())
+        return {};
+    const ChannelInfo& c = _channels.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return c.name();
+    case UsersRole:
+        return c.users();
+    case TopicRole:
+        return c.topic();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChannelDirectoryModel::roleNames() const
+{
+    return { { NameRole, "name" }, { UsersRole, "users" }, { TopicRole, "topic" } };
+}
+
+void ChannelDirectoryModel::setChannels(QList<ChannelInfo> channels)
+{
+    const bool countChanges = channels.size() != _channels.size();
+    beginResetModel();
+    _channels = std::move(channels);
+    endResetModel();
+    if (countChanges)
+        emit countChanged();
+}
