@@ -26,17 +26,18 @@ bool isRawGiftLine(QByteArrayView text)
     return text.size() >= 7 && text.startsWith("\x01GIFT ") && text.endsWith('\x01');
 }
 
-void sortedInsert(QList<qint64>& list, qint64 pos)
+void sortedInsert(MessagesNotifier::Rows& list, qint64 pos)
 {
     list.insert(std::lower_bound(list.begin(), list.end(), pos), pos);
 }
 
-void removeFrom(QHash<QString, QList<qint64>>& index, const QString& key, qint64 pos)
+void removeFrom(QHash<QString, MessagesNotifier::Rows>& index, const QString& key, qint64 pos)
 {
     auto it = index.find(key);
     if (it == index.end())
         return;
-    it->removeOne(pos);
+    if (const auto at = std::find(it->begin(), it->end(), pos); at != it->end())
+        it->erase(at);
     if (it->isEmpty())
         index.erase(it);
 }
@@ -245,15 +246,26 @@ void MessagesNotifier::_armSave()
     if (!_saveTimer) {
         _saveTimer = _scope.time().createTimer();
         _saveTimer->setSingleShot(true);
-        _saveTimer->setCallback([this] { _saveHistory(); });
+        _saveTimer->setCallback([this] {
+            // Due a debounce after the last change, and never later than
+            // kSaveMaxDelayMs after the first unsaved one.
+            const qint64 now = _scope.time().monotonicMs();
+            const qint64 due = std::min(_lastChangeAt + kSaveDebounceMs, _unsavedSince.value_or(now) + kSaveMaxDelayMs);
+            if (now < due) {
+                _saveTimer->start(due - now);
+                return;
+            }
+            _saveHistory();
+        });
     }
-    // A restart replaces the pending save, but never moves it later than
-    // kSaveMaxDelayMs after the first change it has to write.
+    // The timer is not restarted per change (that costs more than the
+    // line itself under steady traffic): when it fires early it waits on.
     const qint64 now = _scope.time().monotonicMs();
+    _lastChangeAt = now;
     if (!_unsavedSince)
         _unsavedSince = now;
-    const qint64 latest = *_unsavedSince + kSaveMaxDelayMs - now;
-    _saveTimer->start(std::clamp<qint64>(latest, 0, kSaveDebounceMs));
+    if (!_saveTimer->isActive())
+        _saveTimer->start(std::clamp<qint64>(*_unsavedSince + kSaveMaxDelayMs - now, 0, kSaveDebounceMs));
 }
 
 void MessagesNotifier::_saveHistory()
@@ -445,10 +457,10 @@ void MessagesNotifier::ensureInitialHistory(const QString& channel)
 
 void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)
 {
-    auto add = [&](QHash<QString, QList<qint64>>& index, const QString& key) {
-        QList<qint64>& list = index[key];
+    auto add = [&](QHash<QString, MessagesNotifier::Rows>& index, const QString& key) {
+        Rows& list = index[key];
         if (front)
-            list.prepend(pos);
+            list.insert(list.begin(), pos);
         else if (list.isEmpty() || list.last() < pos)
             list.append(pos);
         else
@@ -490,7 +502,7 @@ void MessagesNotifier::_rebuildIndex()
         _indexAdd(_state.at(i), i, false);
 }
 
-std::optional<qsizetype> MessagesNotifier::_firstRow(const QHash<QString, QList<qint64>>& index, const QString& key) const
+std::optional<qsizetype> MessagesNotifier::_firstRow(const QHash<QString, MessagesNotifier::Rows>& index, const QString& key) const
 {
     const auto it = index.constFind(key);
     if (it == index.cend() || it->isEmpty())

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -144,13 +145,21 @@ private:
     void _indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId = nullptr);
     void _indexRemove(const IRCMessage& m, qint64 pos);
     void _rebuildIndex();
-    std::optional<qsizetype> _firstRow(const QHash<QString, QList<qint64>>& index, const QString& key) const;
+
+public:
+    // Positions holding one id, ascending: almost always one, kept inline so
+    // an index entry costs no allocation of its own.
+    using Rows = QVarLengthArray<qint64, 1>;
+
+private:
+    std::optional<qsizetype> _firstRow(const QHash<QString, Rows>& index, const QString& key) const;
     std::optional<qsizetype> _findEchoTarget(const IRCMessage& incoming) const;
 
     ProviderScope& _scope;
     IRCService* _irc = nullptr;
     std::unique_ptr<Timer> _saveTimer;
     std::optional<qint64> _unsavedSince; // monotonic ms of the first unsaved change
+    qint64 _lastChangeAt = 0;            // monotonic ms of the last unsaved change
     QSet<QString> _initialHistoryRequested;
     QSet<QString> _historyInFlight;
     QSet<QString> _historyExhausted;
@@ -170,8 +179,8 @@ private:
     quint64 _nextGuardToken = 0;
 
     qint64 _base = 0;
-    QHash<QString, QList<qint64>> _byId;
-    QHash<QString, QList<qint64>> _byPendingId;
+    QHash<QString, Rows> _byId;
+    QHash<QString, Rows> _byPendingId;
     std::set<qint64> _pendingRows;
 };
 

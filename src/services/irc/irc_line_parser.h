@@ -130,7 +130,8 @@ private:
     Span _host;
     // Every blank-separated word of line(): 0 is the prefix word (with its
     // ":"), 1 the command, 2.. the parameter words.
-    QVarLengthArray<Span, 16> _words;
+    // A chat line is a few dozen words: room for them without a heap block.
+    QVarLengthArray<Span, 40> _words;
     QVarLengthArray<TagSpan, 4> _tags;
 };
 

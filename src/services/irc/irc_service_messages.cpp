@@ -12,8 +12,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <string_view>
-
 namespace {
 
 const QChar kCtcp(0x01);
@@ -65,29 +63,36 @@ std::optional<QString> actionText(const QString& text)
     return std::nullopt;
 }
 
-// Whether `text` holds the ASCII `needle` (given in lower case), ignoring
-// ASCII case when told. A plain scan: Qt's case-insensitive search with a
-// Latin-1 needle costs several times more, and this runs on every line.
-bool containsAscii(QStringView text, std::string_view needle, bool ignoreCase)
+// Whether `text` holds `needle` (exact case): candidates are found with the
+// vectorised search for its first letter, which this network's lines rarely
+// hold more than a few times.
+bool containsFromFirstLetter(QStringView text, QStringView needle)
 {
-    const qsizetype n = qsizetype(needle.size());
-    const char16_t first = char16_t(needle.front());
-    for (qsizetype i = 0; i + n <= text.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (ignoreCase && c >= u'A' && c <= u'Z')
-            c = char16_t(c | 0x20);
-        if (c != first)
-            continue;
-        qsizetype k = 1;
-        for (; k < n; ++k) {
-            char16_t d = text[i + k].unicode();
-            if (ignoreCase && d >= u'A' && d <= u'Z')
-                d = char16_t(d | 0x20);
-            if (d != char16_t(needle[size_t(k)]))
-                break;
-        }
-        if (k == n)
+    for (qsizetype i = text.indexOf(needle.front()); i >= 0 && i + needle.size() <= text.size();
+         i = text.indexOf(needle.front(), i + 1)) {
+        if (text.sliced(i, needle.size()) == needle)
             return true;
+    }
+    return false;
+}
+
+// Whether "typing" appears in any letter case. Both cases of its "y" are
+// found with the vectorised one-character search, and only their
+// neighbourhood is compared: most lines hold few or none.
+bool containsTyping(QStringView text)
+{
+    const auto foldedIs = [&](qsizetype i, char16_t lower) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c | 0x20);
+        return c == lower;
+    };
+    for (const char16_t y : { u'y', u'Y' }) {
+        for (qsizetype i = text.indexOf(QChar(y), 1); i >= 0 && i + 4 < text.size(); i = text.indexOf(QChar(y), i + 1)) {
+            if (foldedIs(i - 1, u't') && foldedIs(i + 1, u'p') && foldedIs(i + 2, u'i') && foldedIs(i + 3, u'n')
+                && foldedIs(i + 4, u'g'))
+                return true;
+        }
     }
     return false;
 }
@@ -98,8 +103,7 @@ bool isTypingNoise(const QString& text, bool notice)
     static const QRegularExpression noticeNoise(QStringLiteral("CTCP\\s+TYPING|TYPING\\s+\\d?"), QRegularExpression::CaseInsensitiveOption);
     // Both patterns need the word "typing": most lines are ruled out by one
     // scan, without the regular expressions.
-    // Cheap pre-check: without a "y" there is no "typing" in any case.
-    if (!text.contains(u'y', Qt::CaseInsensitive) || !containsAscii(text, "typing", true))
+    if (!containsTyping(text))
         return false;
     static const QString ctcpTyping = kCtcp + QStringLiteral("TYPING");
     return text.contains(ctcpTyping) || (notice ? noticeNoise : privmsgNoise).match(text).hasMatch();
@@ -337,7 +341,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         return;
     }
     // 16. Gift line.
-    if (containsAscii(text, "GIFT ", false)) {
+    if (containsFromFirstLetter(text, u"GIFT ")) {
         QString c = text;
         c.remove(kZeroWidthSpace);
         c = c.trimmed();
