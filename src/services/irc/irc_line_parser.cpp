@@ -59,7 +59,7 @@ void IrcLine::parse()
     }
 
     qsizetype pos = 0;
-    if (_text.front() == u'@') {
+    if (_text.at(0) == u'@') { // at(): a non-const front() would copy the shared line
         const qsizetype blank = _text.indexOf(u' ');
         if (blank < 0) {
             _status = Status::UnterminatedTags;

@@ -262,8 +262,9 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     const auto after = p.textAfterTarget();
     if (!after)
         return;
+    // Without a reply marker the suffix's text is the line's text as it came.
     const ReplySuffix suffix = takeReplySuffix(*after);
-    QString text = decodeMultilineFromWire(suffix.replyId.isNull() ? after->toString() : suffix.text);
+    QString text = decodeMultilineFromWire(suffix.text);
 
     auto notifyCreated = [&] {
         if (created)
