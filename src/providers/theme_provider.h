@@ -56,3 +56,10 @@ inline const Provider<ThemeNotifier> themeProvider {
     "themeProvider",
     [](ProviderScope&) { return std::make_unique<ThemeNotifier>(); },
 };
+
+// The desktop asks for dark colours. The process's SystemColorScheme writes
+// it; the "Sistema" theme follows it.
+inline const Provider<Notifier<bool>> platformDarkModeProvider {
+    "platformDarkModeProvider",
+    [](ProviderScope&) { return std::make_unique<Notifier<bool>>(false); },
+};

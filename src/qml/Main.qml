@@ -1,13 +1,16 @@
 import QtQuick
+import QtQuick.Controls
 import Wyrmlight
 
-// Root item of the window. It fills the host's view.
+// Root item of the window. It fills the host's view and owns the one page
+// stack: the login screen first, the chat screen once a login succeeds.
 Rectangle {
     id: root
     objectName: "wyrmlightRoot"
     implicitWidth: 1100
     implicitHeight: 720
     color: Theme.background
+    Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
 
     // Starts the application when the window's content loads.
     MyApp {
@@ -16,4 +19,59 @@ Rectangle {
 
     // The edition's theme takes over once the first frame is on screen.
     Component.onCompleted: Theme.applyThemeParamAfterFirstFrame(root)
+
+    // Replaces every page with the chat screen (after a login).
+    function showChat(notice) {
+        stack.replace(null, chatComponent, { notice: notice || "" })
+    }
+
+    Component {
+        id: loginComponent
+        LoginScreen {
+            onLoggedIn: (notice) => root.showChat(notice)
+        }
+    }
+    Component {
+        id: chatComponent
+        ChatScreen {}
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        initialItem: loginComponent
+
+        // The controls' colours come from the current theme.
+        palette {
+            window: Theme.surface
+            windowText: Theme.textPrimary
+            base: Theme.background
+            alternateBase: Theme.surface
+            text: Theme.textPrimary
+            button: Theme.surface
+            buttonText: Theme.textPrimary
+            brightText: Theme.onPrimary
+            highlight: Theme.primary
+            highlightedText: Theme.onPrimary
+            placeholderText: Theme.textSecondary
+            light: "#ffffff"
+            midlight: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.35)
+            mid: Theme.textSecondary
+            dark: Theme.primary
+            shadow: "#000000"
+            toolTipBase: Theme.textPrimary
+            toolTipText: Theme.background
+            link: Theme.primary
+        }
+
+        // Page changes fade; with reduced motion they are immediate.
+        readonly property int fadeMs: Theme.transitionDuration
+        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.fadeMs } }
+        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.fadeMs } }
+        popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.fadeMs } }
+        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.fadeMs } }
+        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.fadeMs } }
+        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.fadeMs } }
+    }
 }

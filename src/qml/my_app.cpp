@@ -3,9 +3,11 @@
 #include "config/debug_config.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
+#include "platform/system_color_scheme.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
+#include "providers/theme_provider.h"
 #include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
@@ -63,6 +65,11 @@ public:
         PrivacyService::setInstance(&privacy);
         EncryptionService::setInstance(&_scope->read(encryptionServiceProvider));
         privacy.initialize();
+        // "Sistema" follows the desktop's light or dark setting.
+        auto* colorScheme = new SystemColorScheme(this);
+        Notifier<bool>& platformDark = _scope->read(platformDarkModeProvider);
+        platformDark.set(colorScheme->isDark());
+        connect(colorScheme, &SystemColorScheme::darkChanged, this, [&platformDark](bool dark) { platformDark.set(dark); });
     }
 
     ~ProcessRoot() override
@@ -108,6 +115,10 @@ ProviderScope& MyApp::startProcess()
         return g_process->scope();
     if (g_orphanProcess)
         return g_orphanProcess->scope();
+    // A scope the embedder installed before anything started (tests over
+    // memory-only stores) is the process's scope.
+    if (ProviderScope* given = ProviderScope::root())
+        return *given;
     auto* process = new ProcessRoot(QCoreApplication::instance());
     if (QCoreApplication::instance())
         g_process = process;

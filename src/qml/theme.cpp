@@ -1,5 +1,6 @@
 #include "qml/theme.h"
 
+#include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
 #include "qml/my_app.h"
 
@@ -66,10 +67,18 @@ private:
 Theme::Theme(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _notifier(scope.read(themeProvider))
-    , _theme(_notifier.state())
-    , _data(_theme.toThemeData(false))
+    , _platformDark(scope.read(platformDarkModeProvider))
+    , _reduceMotionEntry(scope.read(reduceMotionProvider))
+    , _current(_notifier.state())
+    , _theme(_current)
 {
+    _reduceMotion = _reduceMotionEntry.state() || ReduceMotionNotifier::platformReduceMotion();
+    _theme = drawnTheme(_current, _platformDark.state());
+    _data = _current.name() == kSystemThemeName && _platformDark.state() ? _theme.toDarkThemeData(_reduceMotion)
+                                                                         : _theme.toThemeData(_reduceMotion);
     connect(&_notifier, &NotifierBase::changed, this, &Theme::_sync);
+    connect(&_platformDark, &NotifierBase::changed, this, &Theme::_sync);
+    connect(&_reduceMotionEntry, &NotifierBase::changed, this, &Theme::_syncReduceMotion);
 }
 
 Theme::~Theme() = default;
@@ -101,13 +110,35 @@ void Theme::applyThemeParamAfterFirstFrame(QQuickItem* root)
     });
 }
 
+AppTheme Theme::drawnTheme(const AppTheme& current, bool platformDark)
+{
+    if (current.name() != kSystemThemeName)
+        return current;
+    const std::optional<qsizetype> row = AppTheme::indexOf(platformDark ? kSystemDarkThemeName : kSystemLightThemeName);
+    return row ? AppTheme::themes().at(*row) : current;
+}
+
 void Theme::_sync()
 {
-    if (_notifier.state() == _theme)
+    const bool platformDark = _platformDark.state();
+    const AppTheme drawn = drawnTheme(_notifier.state(), platformDark);
+    if (_notifier.state() == _current && drawn == _theme)
         return;
-    _theme = _notifier.state();
-    _data = _theme.toThemeData(false);
+    _current = _notifier.state();
+    _theme = drawn;
+    _data = _current.name() == kSystemThemeName && platformDark ? _theme.toDarkThemeData(_reduceMotion)
+                                                                : _theme.toThemeData(_reduceMotion);
     emit themeChanged();
+}
+
+void Theme::_syncReduceMotion()
+{
+    const bool reduce = _reduceMotionEntry.state() || ReduceMotionNotifier::platformReduceMotion();
+    if (reduce == _reduceMotion)
+        return;
+    _reduceMotion = reduce;
+    _data.inkSplashes = !reduce;
+    emit reduceMotionChanged();
 }
 
 std::unique_ptr<Theme> createTheme(ProviderScope& scope)

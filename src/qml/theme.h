@@ -14,6 +14,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class ReduceMotionNotifier;
 class ThemeNotifier;
 
 // The screens' window onto the current colour theme: its colours and the
@@ -39,8 +40,17 @@ class APP_EXPORT Theme : public QObject {
     // Focus and hover tints of controls.
     Q_PROPERTY(QColor focusColor READ focusColor NOTIFY themeChanged)
     Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY themeChanged)
+    // Animations are off (the "reduce motion" setting).
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    // Length of a theme's colour transition: 0 while animations are off.
+    Q_PROPERTY(int transitionDuration READ transitionDuration NOTIFY reduceMotionChanged)
 
 public:
+    static constexpr int kTransitionMs = 200;
+    static inline const QString kSystemThemeName = QStringLiteral("Sistema");
+    static inline const QString kSystemLightThemeName = QStringLiteral("Claro");
+    static inline const QString kSystemDarkThemeName = QStringLiteral("Oscuro");
+
     explicit Theme(ProviderScope& scope, QObject* parent = nullptr);
     ~Theme() override;
 
@@ -48,7 +58,9 @@ public:
     // process when nothing has yet), kept in C++ hands.
     static Theme* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
-    QString name() const { return _theme.name(); }
+    // The current theme's name ("Sistema" too, whose colours are those of
+    // "Claro" or "Oscuro").
+    QString name() const { return _current.name(); }
     QColor primary() const { return QColor::fromRgba(_theme.primary()); }
     QColor secondary() const { return QColor::fromRgba(_theme.secondary()); }
     QColor accent() const { return QColor::fromRgba(_theme.accent()); }
@@ -62,6 +74,13 @@ public:
     QColor onSecondary() const { return QColor::fromRgba(_data.onSecondary); }
     QColor focusColor() const { return QColor::fromRgba(_data.focusColor); }
     QColor hoverColor() const { return QColor::fromRgba(_data.hoverColor); }
+    bool reduceMotion() const { return _reduceMotion; }
+    int transitionDuration() const { return _reduceMotion ? 0 : kTransitionMs; }
+
+    // The theme whose colours are drawn: "Sistema" follows the desktop with
+    // "Claro" or "Oscuro" (itself when the table lacks that one); any other
+    // theme is drawn as it is, whatever the desktop says.
+    static AppTheme drawnTheme(const AppTheme& current, bool platformDark);
 
     // Near-black or white, whichever reads on `colour`.
     Q_INVOKABLE QColor contrastOn(const QColor& colour) const;
@@ -73,13 +92,19 @@ public:
 
 signals:
     void themeChanged();
+    void reduceMotionChanged();
 
 private:
     void _sync();
+    void _syncReduceMotion();
 
     ThemeNotifier& _notifier;
+    Notifier<bool>& _platformDark;
+    ReduceMotionNotifier& _reduceMotionEntry;
+    AppTheme _current;
     AppTheme _theme;
     ThemeData _data;
+    bool _reduceMotion = false;
 };
 
 APP_EXPORT std::unique_ptr<Theme> createTheme(ProviderScope& scope);

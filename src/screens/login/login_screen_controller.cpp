@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/avatar_providers.h"
+#include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
@@ -67,7 +68,7 @@ const QString kZncNotice = QStringLiteral("🔐 Conectado via ZNC - Tus buffers 
 // --- construction --------------------------------------------------------------
 
 LoginScreenState::LoginScreenState(QObject* parent)
-    : LoginScreenState(MyApp::startProcess(), parent)
+    : LoginScreenState(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
 {
 }
 
@@ -92,6 +93,7 @@ void LoginScreenState::_init()
 {
     _host = deployment().alderServerHost();
     _scope.read(nickIdentifyModalAllowedProvider).set(false);
+    connect(&_scope.read(simpleModeProvider), &NotifierBase::changed, this, &LoginScreenState::simpleModeChanged);
     _nick = kGuestNickPrefix + QString::number(10000 + _random.bounded(90000));
     if (!_selectedProfile) {
         QList<ServerProfile> offered = ServerProfile::activeProfiles();
@@ -104,6 +106,16 @@ void LoginScreenState::_init()
 }
 
 // --- fields ------------------------------------------------------------------------
+
+bool LoginScreenState::simpleMode() const
+{
+    return _scope.read(simpleModeProvider).state();
+}
+
+void LoginScreenState::toggleSimpleMode()
+{
+    _scope.read(simpleModeProvider).toggle();
+}
 
 void LoginScreenState::setHost(const QString& text)
 {

@@ -77,6 +77,9 @@ class APP_EXPORT LoginScreenState : public QObject {
     Q_PROPERTY(bool confirmRulesChecked READ confirmRulesChecked WRITE setConfirmRulesChecked NOTIFY stateChanged)
     Q_PROPERTY(bool confirmButtonEnabled READ confirmButtonEnabled NOTIFY stateChanged)
 
+    // The "Modo Simple" switch shows the simple-mode entry.
+    Q_PROPERTY(bool simpleMode READ simpleMode NOTIFY simpleModeChanged)
+
     // The "Conexión ZNC" dialog is waiting for its answer.
     Q_PROPERTY(bool zncDialogOpen READ zncDialogOpen NOTIFY stateChanged)
 
@@ -153,6 +156,7 @@ public:
     void setConfirmAgeChecked(bool checked);
     void setConfirmRulesChecked(bool checked);
     bool zncDialogOpen() const { return _zncDialogOpen; }
+    bool simpleMode() const;
 
     // --- input ----------------------------------------------------------
     // The start step, once the first frame is on screen: the directory, the
@@ -167,6 +171,8 @@ public:
     Q_INVOKABLE void setGender(const QString& letter);
     // The "Reconectar al abrir" box; stored at once.
     Q_INVOKABLE void setAutoReconnectEnabled(bool enabled);
+    // The "Modo Simple" switch: flips the simple-mode entry.
+    Q_INVOKABLE void toggleSimpleMode();
     // "Apodo aleatorio": a new guest nick.
     Q_INVOKABLE void _generateRandomNick();
     // The channel directory (again); the built-in list meanwhile.
@@ -233,6 +239,7 @@ signals:
     void passwordChanged();
     // Any of the flags above changed.
     void stateChanged();
+    void simpleModeChanged();
     // Open "Antes de entrar".
     void confirmationRequested();
     // Open "Conexión ZNC".

@@ -8,6 +8,7 @@
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
+#include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
@@ -709,6 +710,23 @@ private slots:
         QCOMPARE(s.errorMessage(), QStringLiteral("Debes confirmar que eres mayor de 14 años para continuar."));
         QVERIFY(!s.connectInFlight());
         QVERIFY(!f.prefs.contains(LoginScreenState::kAgeOver14Key));
+    }
+
+    // The switch shows the entry, also when another screen changes it, and
+    // its flips are stored.
+    void simpleModeSwitchFollowsAndFlipsTheEntry()
+    {
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        QSignalSpy changed(&s, &LoginScreenState::simpleModeChanged);
+        QVERIFY(!s.simpleMode());
+        s.toggleSimpleMode();
+        QVERIFY(s.simpleMode());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.prefs.getBool(SimpleModeNotifier::kKey), std::optional<bool>(true));
+        f.scope->read(simpleModeProvider).toggle();
+        QVERIFY(!s.simpleMode());
+        QCOMPARE(changed.count(), 2);
     }
 
     void bouncerAsksForItsCredential()

@@ -1,0 +1,749 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The first screen: the login form and its action bar, or the connecting
+// view while an automatic connect runs. LoginScreenState decides everything;
+// this file lays it out and forwards input.
+Page {
+    id: root
+    objectName: "loginScreen"
+    padding: 0
+
+    // The screen's state (tests and the application root read it).
+    readonly property LoginScreenState controller: login
+
+    // Registration succeeded: the application root shows the chat screen.
+    signal loggedIn(string notice)
+
+    readonly property bool narrow: width < 600
+    readonly property bool pageActive: StackView.view === null || StackView.status === StackView.Active
+    property bool moreOptionsOpen: false
+    // The first frame is on screen and the start step was asked for.
+    property bool _started: false
+
+    LoginScreenState {
+        id: login
+        onConfirmationRequested: root._syncDialogs()
+        onZncCredentialsRequested: root._syncDialogs()
+        onRegistrationRequested: snack.show(qsTr("No disponible todavía"))
+        onLoginSucceeded: (notice) => root.loggedIn(notice)
+    }
+
+    onPageActiveChanged: _syncDialogs()
+    Connections {
+        target: login
+        function onStateChanged() { root._syncDialogs() }
+    }
+
+    // The dialogs follow the state; "Antes de entrar" steps aside (its boxes
+    // kept) while the rules page is on top and comes back with it.
+    function _syncDialogs() {
+        const showConfirm = login.confirmDialogOpen && root.pageActive
+        if (showConfirm && !confirmDialog.visible)
+            confirmDialog.open()
+        else if (!showConfirm && confirmDialog.visible)
+            confirmDialog.close()
+        if (login.zncDialogOpen && !zncDialog.visible)
+            zncDialog.open()
+        else if (!login.zncDialogOpen && zncDialog.visible)
+            zncDialog.close()
+    }
+
+    function openRules() {
+        if (root.StackView.view)
+            root.StackView.view.push(rulesComponent)
+    }
+
+    Component {
+        id: rulesComponent
+        RulesScreen {}
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: !root._started
+        function onFrameSwapped() {
+            if (root._started)
+                return
+            root._started = true
+            login.start()
+        }
+    }
+    Component.onCompleted: if (root.Window.window) root.Window.window.update()
+
+    background: Rectangle {
+        color: Theme.background
+        Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
+        BrandBackdrop {
+            anchors.fill: parent
+            visible: !root.narrow
+        }
+    }
+
+    // --- connecting view ------------------------------------------------------
+    ColumnLayout {
+        id: connectingView
+        objectName: "connectingView"
+        visible: login.showConnectingView
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+
+        Label {
+            text: qsTr("Conectando a Orbelnet")
+            font.pixelSize: 24
+            font.bold: true
+            color: root.narrow ? Theme.textPrimary : "white"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        ProgressBar {
+            value: login.progress
+            Layout.fillWidth: true
+            Accessible.name: qsTr("Progreso de la conexión")
+        }
+        Label {
+            id: connectingStep
+            text: login.connectStepLabel
+            color: root.narrow ? Theme.textSecondary : Qt.rgba(1, 1, 1, 0.85)
+            font.pixelSize: 15
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            // A new step fades the old label out and the new one in.
+            Behavior on text {
+                enabled: !Theme.reduceMotion
+                SequentialAnimation {
+                    NumberAnimation { target: connectingStep; property: "opacity"; to: 0; duration: 150 }
+                    PropertyAction {}
+                    NumberAnimation { target: connectingStep; property: "opacity"; to: 1; duration: 150 }
+                }
+            }
+        }
+        Label {
+            text: qsTr("Canal: ") + login.channel
+            color: root.narrow ? Theme.textSecondary : Qt.rgba(1, 1, 1, 0.85)
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+    }
+
+    // --- form and action bar --------------------------------------------------
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !login.showConnectingView
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: Math.max(height, cardArea.implicitHeight)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Item {
+                id: cardArea
+                width: scroller.width
+                height: scroller.contentHeight
+                readonly property bool wideCard: width >= 900
+                implicitHeight: card.implicitHeight + 48
+
+                Rectangle {
+                    id: card
+                    width: cardArea.wideCard ? Math.min(520, cardArea.width - 48) : Math.min(cardArea.width - 32, 560)
+                    implicitHeight: cardColumn.implicitHeight
+                    height: implicitHeight
+                    // From 900 on, right-aligned 24 from the edge; centred below.
+                    x: cardArea.wideCard ? cardArea.width - width - 24 : (cardArea.width - width) / 2
+                    y: Math.max(24, (cardArea.height - height) / 2)
+                    radius: 16
+                    color: Theme.surface
+                    clip: true
+                    Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
+
+                    ColumnLayout {
+                        id: cardColumn
+                        width: parent.width
+                        spacing: 0
+
+                        // Below 900 the picture heads the card.
+                        BrandBackdrop {
+                            visible: !cardArea.wideCard
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 120
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.margins: 20
+                            spacing: 14
+
+                            // Tabs
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                Repeater {
+                                    model: [
+                                        { name: "loginTabGuest", text: qsTr("Invitado") },
+                                        { name: "loginTabRegistered", text: qsTr("Registrado") },
+                                        { name: "loginTabRegister", text: qsTr("Registrarse") },
+                                    ]
+                                    delegate: AbstractButton {
+                                        id: tab
+                                        required property var modelData
+                                        required property int index
+                                        objectName: modelData.name
+                                        text: modelData.text
+                                        readonly property bool current: index === login.selectedTab
+                                        Layout.fillWidth: true
+                                        implicitHeight: 40
+                                        focusPolicy: Qt.StrongFocus
+                                        Accessible.role: Accessible.PageTab
+                                        Accessible.name: text
+                                        Accessible.checkable: index < 2
+                                        Accessible.checked: current
+                                        Accessible.onPressAction: tab.clicked()
+                                        onClicked: login.selectTab(index)
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: tab.current ? Theme.primary
+                                                               : (tab.hovered ? Theme.hoverColor : "transparent")
+                                            border.width: tab.visualFocus ? 2 : (tab.current ? 0 : 1)
+                                            border.color: tab.visualFocus ? Theme.focusColor
+                                                                          : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.4)
+                                            Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
+                                        }
+                                        contentItem: Label {
+                                            text: tab.text
+                                            font.pixelSize: 14
+                                            font.bold: tab.current
+                                            color: tab.current ? Theme.onPrimary : Theme.textPrimary
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                }
+                            }
+
+                            // Nick
+                            LoginField {
+                                id: nickField
+                                objectName: "loginNickField"
+                                Layout.fillWidth: true
+                                leadingIcon: "person"
+                                placeholderText: qsTr("¿Cómo te llamas?")
+                                text: login.nick
+                                onTextEdited: login.nick = text
+                                trailingWidth: randomNick.width
+                                IconButton {
+                                    id: randomNick
+                                    objectName: "loginRandomNickButton"
+                                    text: qsTr("Apodo aleatorio")
+                                    iconName: "casino"
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    onClicked: login._generateRandomNick()
+                                }
+                            }
+
+                            // Password, registered users only
+                            LoginField {
+                                id: passwordField
+                                objectName: "loginPasswordField"
+                                visible: login.selectedTab === 1
+                                Layout.fillWidth: true
+                                leadingIcon: "lock"
+                                placeholderText: qsTr("Contraseña")
+                                obscureText: login.obscurePassword
+                                text: login.password
+                                onTextEdited: login.password = text
+                                trailingWidth: eye.width
+                                IconButton {
+                                    id: eye
+                                    objectName: "loginPasswordEye"
+                                    text: login.obscurePassword ? qsTr("Mostrar contraseña") : qsTr("Ocultar contraseña")
+                                    iconName: login.obscurePassword ? "visibility" : "visibility_off"
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    onClicked: login.toggleObscurePassword()
+                                }
+                            }
+
+                            // Channel
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+                                Label {
+                                    text: qsTr("Canal")
+                                    font.pixelSize: 13
+                                    color: Theme.textSecondary
+                                }
+                                LoginField {
+                                    objectName: "loginChannelField"
+                                    Layout.fillWidth: true
+                                    leadingIcon: "tag"
+                                    placeholderText: qsTr("Escribe o selecciona un canal")
+                                    Accessible.name: qsTr("Canal")
+                                    text: login.channel
+                                    onTextEdited: login.channel = text
+                                }
+                            }
+
+                            // Simple mode
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 12
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label {
+                                        text: qsTr("Modo Simple")
+                                        font.pixelSize: 15
+                                        font.bold: true
+                                        Layout.fillWidth: true
+                                    }
+                                    Label {
+                                        text: qsTr("Interfaz ampliada para personas mayores o sin conocimientos técnicos")
+                                        font.pixelSize: 12
+                                        color: Theme.textSecondary
+                                        wrapMode: Text.Wrap
+                                        Layout.fillWidth: true
+                                    }
+                                }
+                                Switch {
+                                    objectName: "loginSimpleModeSwitch"
+                                    checked: login.simpleMode
+                                    onToggled: login.toggleSimpleMode()
+                                    Accessible.name: qsTr("Modo Simple")
+                                }
+                            }
+
+                            // More options
+                            AbstractButton {
+                                id: moreOptions
+                                objectName: "loginMoreOptions"
+                                text: qsTr("Más opciones")
+                                Layout.fillWidth: true
+                                implicitHeight: 40
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                Accessible.checkable: true
+                                Accessible.checked: root.moreOptionsOpen
+                                Accessible.onPressAction: moreOptions.clicked()
+                                onClicked: root.moreOptionsOpen = !root.moreOptionsOpen
+                                background: Rectangle {
+                                    radius: 8
+                                    color: moreOptions.hovered || moreOptions.visualFocus ? Theme.hoverColor : "transparent"
+                                }
+                                contentItem: RowLayout {
+                                    spacing: 8
+                                    Icon {
+                                        name: "tune"
+                                        size: 20
+                                        color: Theme.textSecondary
+                                    }
+                                    Label {
+                                        text: moreOptions.text
+                                        font.pixelSize: 14
+                                        Layout.fillWidth: true
+                                    }
+                                    Icon {
+                                        name: root.moreOptionsOpen ? "expand_less" : "expand_more"
+                                        size: 22
+                                        color: Theme.textSecondary
+                                    }
+                                }
+                            }
+
+                            ColumnLayout {
+                                visible: root.moreOptionsOpen
+                                Layout.fillWidth: true
+                                spacing: 12
+
+                                Label {
+                                    text: qsTr("Género:")
+                                    font.pixelSize: 14
+                                }
+                                Flow {
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Repeater {
+                                        model: [
+                                            { letter: "M", text: qsTr("Hombre"), icon: "male" },
+                                            { letter: "F", text: qsTr("Mujer"), icon: "female" },
+                                            { letter: "O", text: qsTr("Otro"), icon: "transgender" },
+                                        ]
+                                        delegate: GenderChip {
+                                            required property var modelData
+                                            text: modelData.text
+                                            iconName: modelData.icon
+                                            selected: login.gender === modelData.letter
+                                            onClicked: login.setGender(modelData.letter)
+                                        }
+                                    }
+                                }
+                                CheckBox {
+                                    objectName: "loginAutoReconnect"
+                                    text: qsTr("Reconectar al abrir")
+                                    checked: login.autoReconnectEnabled
+                                    onToggled: login.setAutoReconnectEnabled(checked)
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 10
+                                    LoginField {
+                                        objectName: "loginHostField"
+                                        Layout.fillWidth: true
+                                        leadingIcon: "dns"
+                                        placeholderText: qsTr("Host")
+                                        text: login.host
+                                        onTextEdited: login.host = text
+                                    }
+                                    LoginField {
+                                        objectName: "loginPortField"
+                                        Layout.preferredWidth: 120
+                                        placeholderText: qsTr("Puerto")
+                                        inputMethodHints: Qt.ImhDigitsOnly
+                                        text: login.port
+                                        onTextEdited: login.port = text
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // --- action bar -------------------------------------------------------
+        Rectangle {
+            id: actionBar
+            Layout.fillWidth: true
+            implicitHeight: actionColumn.implicitHeight + 24
+            color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.94)
+            Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
+
+            ColumnLayout {
+                id: actionColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 8
+
+                Label {
+                    objectName: "loginVersion"
+                    visible: login.appVersion !== ""
+                    text: login.appVersion
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                Rectangle {
+                    id: errorBox
+                    objectName: "loginErrorBox"
+                    visible: login.errorMessage !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: errorRow.implicitHeight + 20
+                    radius: 8
+                    color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.15)
+                    border.width: 1
+                    border.color: Theme.error
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: login.errorMessage
+
+                    RowLayout {
+                        id: errorRow
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        spacing: 8
+                        Icon {
+                            name: "error_outline"
+                            size: 20
+                            color: Theme.error
+                            Layout.alignment: Qt.AlignTop
+                        }
+                        Label {
+                            text: login.errorMessage
+                            color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 14
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    visible: login.isConnecting
+                    Layout.fillWidth: true
+                    spacing: 6
+                    ProgressBar {
+                        objectName: "loginProgress"
+                        value: login.progress
+                        Layout.fillWidth: true
+                        Accessible.name: qsTr("Progreso de la conexión")
+                    }
+                    Label {
+                        text: login.connectStepLabel
+                        font.pixelSize: 13
+                        color: Theme.textSecondary
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                }
+
+                AccentButton {
+                    objectName: "loginEnterButton"
+                    visible: !login.isConnecting
+                    text: login.mainButtonText
+                    Layout.fillWidth: true
+                    onClicked: login._confirmBeforeConnect()
+                }
+            }
+        }
+    }
+
+    // --- "Antes de entrar" ----------------------------------------------------
+    Dialog {
+        id: confirmDialog
+        objectName: "confirmDialog"
+        title: qsTr("Antes de entrar")
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 32, 440)
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        palette: root.palette
+        // Closed by the user (Escape, outside, "Cancelar"): no answer.
+        onClosed: {
+            if (login.confirmDialogOpen && root.pageActive)
+                login.finishConfirmation(false)
+        }
+
+        background: Rectangle {
+            radius: 16
+            color: Theme.surface
+            border.width: 1
+            border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+        }
+        header: Label {
+            text: confirmDialog.title
+            font.pixelSize: 20
+            font.bold: true
+            padding: 20
+            bottomPadding: 4
+            wrapMode: Text.Wrap
+        }
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 6
+
+            CheckBox {
+                objectName: "confirmAgeCheck"
+                text: qsTr("Confirmo que soy mayor de 14 años")
+                checked: login.confirmAgeChecked
+                onToggled: login.confirmAgeChecked = checked
+                Layout.fillWidth: true
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 0
+                CheckBox {
+                    id: rulesCheck
+                    objectName: "confirmRulesCheck"
+                    text: qsTr("Acepto las ")
+                    Accessible.name: qsTr("Acepto las reglas del canal/red")
+                    checked: login.confirmRulesChecked
+                    onToggled: login.confirmRulesChecked = checked
+                }
+                Label {
+                    id: rulesLink
+                    objectName: "confirmRulesLink"
+                    text: qsTr("reglas del canal/red")
+                    color: Theme.primary
+                    font.underline: true
+                    height: rulesCheck.height
+                    verticalAlignment: Text.AlignVCenter
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: root.openRules()
+                    Keys.onReturnPressed: root.openRules()
+                    Keys.onSpacePressed: root.openRules()
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    TapHandler { onTapped: root.openRules() }
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -2
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.focusColor
+                        visible: rulesLink.activeFocus
+                    }
+                }
+            }
+        }
+
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "confirmCancelButton"
+                text: qsTr("Cancelar")
+                flat: true
+                Layout.bottomMargin: 16
+                onClicked: login.finishConfirmation(false)
+            }
+            AccentButton {
+                objectName: "confirmAcceptButton"
+                text: login.mainButtonText
+                enabled: login.confirmButtonEnabled
+                implicitHeight: 40
+                font.pixelSize: 14
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: login.finishConfirmation(true)
+            }
+        }
+    }
+
+    // --- "Conexión ZNC" -------------------------------------------------------
+    Dialog {
+        id: zncDialog
+        objectName: "zncDialog"
+        title: qsTr("Conexión ZNC")
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 32, 420)
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        palette: root.palette
+        onOpened: {
+            zncUser.text = ""
+            zncPassword.text = ""
+            zncUser.forceActiveFocus()
+        }
+
+        background: Rectangle {
+            radius: 16
+            color: Theme.surface
+            border.width: 1
+            border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+        }
+        header: Label {
+            text: zncDialog.title
+            font.pixelSize: 20
+            font.bold: true
+            padding: 20
+            bottomPadding: 4
+        }
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 10
+            Label {
+                text: qsTr("Introduce tu usuario y contraseña de ZNC:")
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Label {
+                text: qsTr("Usuario")
+                font.pixelSize: 13
+                color: Theme.textSecondary
+            }
+            LoginField {
+                id: zncUser
+                objectName: "zncUserField"
+                leadingIcon: "person"
+                placeholderText: qsTr("usuario")
+                Accessible.name: qsTr("Usuario")
+                Layout.fillWidth: true
+            }
+            Label {
+                text: qsTr("Contraseña")
+                font.pixelSize: 13
+                color: Theme.textSecondary
+            }
+            LoginField {
+                id: zncPassword
+                objectName: "zncPasswordField"
+                leadingIcon: "lock"
+                placeholderText: qsTr("contraseña")
+                Accessible.name: qsTr("Contraseña")
+                obscureText: true
+                Layout.fillWidth: true
+                onAccepted: login.submitZncCredentials(zncUser.text, zncPassword.text)
+            }
+        }
+
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "zncCancelButton"
+                text: qsTr("Cancelar")
+                flat: true
+                Layout.bottomMargin: 16
+                onClicked: login.cancelZncCredentials()
+            }
+            AccentButton {
+                objectName: "zncConnectButton"
+                text: qsTr("Conectar")
+                implicitHeight: 40
+                font.pixelSize: 14
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: login.submitZncCredentials(zncUser.text, zncPassword.text)
+            }
+        }
+    }
+
+    // The snack bar: a short message at the bottom that goes by itself.
+    Popup {
+        id: snack
+        objectName: "loginSnack"
+        property string text
+        // It goes by itself; a click elsewhere meanwhile reaches its target.
+        closePolicy: Popup.NoAutoClose
+        x: (root.width - width) / 2
+        y: root.height - height - 24
+        padding: 14
+        background: Rectangle {
+            radius: 8
+            color: "#323232"
+        }
+        contentItem: SnackBarFeedback {
+            text: snack.text
+            iconSource: ""
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: snack.text
+        }
+        Timer {
+            id: snackTimer
+            interval: 4000
+            onTriggered: snack.close()
+        }
+        function show(message) {
+            text = message
+            open()
+            snackTimer.restart()
+        }
+    }
+}

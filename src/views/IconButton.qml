@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Wyrmlight
+
+// A round button that shows only an icon. Its `text` is what screen readers
+// say and what the tooltip shows.
+ToolButton {
+    id: root
+
+    property string iconName
+    property color iconColor: Theme.textSecondary
+    property real iconSize: 22
+
+    display: AbstractButton.IconOnly
+    implicitWidth: 40
+    implicitHeight: 40
+    Accessible.name: text
+    ToolTip.visible: hovered && text !== ""
+    ToolTip.text: text
+    ToolTip.delay: 500
+
+    contentItem: Icon {
+        name: root.iconName
+        size: root.iconSize
+        color: root.enabled ? root.iconColor : Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.4)
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: root.down ? Theme.focusColor : (root.hovered || root.visualFocus ? Theme.hoverColor : "transparent")
+    }
+}

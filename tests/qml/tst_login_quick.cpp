@@ -1,0 +1,63 @@
+// The login screen in a window: tabs and the password, the "Antes de
+// entrar" boxes, the rules page and back.
+
+#include "../providers/scope_fixture.h"
+#include "config/deployment_settings.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuickTest>
+
+#include <memory>
+
+class LoginQuickSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Every host on a loopback address where nothing listens: the
+        // directory and the probe fail at once, and nothing leaves the machine.
+        DeploymentSettings settings = loopbackDeploymentSettings(uniqueLoopbackAddress());
+        settings.set(QStringLiteral("hosts/channel_directory"),
+                     QStringLiteral("https://") + uniqueLoopbackAddress().toString() + QStringLiteral(":9"));
+        DeploymentSettings::setInstance(settings);
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        if (!_fx) {
+            _fx = std::make_unique<ScopeFixture>();
+            ProviderScope::setRoot(_fx->scope.get());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        ProviderScope::setRoot(nullptr);
+    }
+
+private:
+    std::unique_ptr<ScopeFixture> _fx;
+};
+
+int main(int argc, char** argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
+    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_login_quick.qml")).toLocal8Bit();
+    QGuiApplication app(argc, argv);
+    LoginQuickSetup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_login_quick", qmlFile.constData(), &setup);
+}
+
+#include "tst_login_quick.moc"

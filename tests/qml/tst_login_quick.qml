@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Wyrmlight
+
+Item {
+    id: top
+    width: 1000
+    height: 760
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+    }
+
+    Component {
+        id: loginComponent
+        LoginScreen {}
+    }
+
+    TestCase {
+        name: "LoginScreen"
+        when: windowShown
+
+        property var screen: null
+
+        function init() {
+            stack.clear()
+            screen = stack.push(loginComponent, StackView.Immediate)
+            verify(screen)
+            waitForRendering(screen)
+        }
+
+        function cleanup() {
+            const dialog = findChild(screen, "confirmDialog")
+            if (dialog && dialog.visible)
+                dialog.close()
+            stack.clear(StackView.Immediate)
+            screen = null
+        }
+
+        // Like a person: two clicks on different controls are never one
+        // double click (the window would take the second press as one).
+        function click(target) {
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            mouseClick(target)
+        }
+
+        function item(name) {
+            const found = findChild(screen, name)
+            verify(found, "no item " + name)
+            return found
+        }
+
+        function test_tabsAndPassword() {
+            const login = screen.controller
+            const password = item("loginPasswordField")
+            compare(login.selectedTab, 0)
+            verify(!password.visible)
+
+            click(item("loginTabRegistered"))
+            compare(login.selectedTab, 1)
+            tryVerify(() => password.visible)
+            compare(item("loginEnterButton").text, "Conectar")
+
+            // The password is hidden until the eye shows it, and back.
+            click(password)
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_E)
+            compare(login.password, "se")
+            compare(password.echoMode, TextInput.Password)
+            const eye = item("loginPasswordEye")
+            compare(eye.Accessible.name, "Mostrar contraseña")
+            click(eye)
+            compare(password.echoMode, TextInput.Normal)
+            compare(eye.Accessible.name, "Ocultar contraseña")
+            click(eye)
+            compare(password.echoMode, TextInput.Password)
+
+            // "Registrarse" leaves the tab as it is.
+            click(item("loginTabRegister"))
+            compare(login.selectedTab, 1)
+            tryVerify(() => item("loginSnack").visible)
+            compare(item("loginSnack").text, "No disponible todavía")
+
+            // Back to guest: the password is gone with its field.
+            click(item("loginTabGuest"))
+            compare(login.selectedTab, 0)
+            compare(login.password, "")
+            tryVerify(() => !password.visible)
+            compare(item("loginEnterButton").text, "Entrar")
+            click(item("loginTabRegistered"))
+            tryVerify(() => password.visible)
+            compare(password.text, "")
+        }
+
+        function test_randomNickAndFields() {
+            const login = screen.controller
+            const nick = item("loginNickField")
+            const before = login.nick
+            click(item("loginRandomNickButton"))
+            verify(/^Orbelnet-\d{5}$/.test(login.nick))
+            compare(nick.text, login.nick)
+            compare(item("loginRandomNickButton").Accessible.name, "Apodo aleatorio")
+
+            // Typing goes to the state; host and port wait in "Más opciones".
+            nick.text = ""
+            click(nick)
+            keyClick(Qt.Key_A)
+            compare(login.nick, "a")
+            const host = item("loginHostField")
+            verify(!host.visible)
+            click(item("loginMoreOptions"))
+            tryVerify(() => host.visible)
+            compare(host.text, login.host)
+            compare(item("loginPortField").text, login.port)
+        }
+
+        function test_confirmNeedsBothBoxes() {
+            const login = screen.controller
+            click(item("loginEnterButton"))
+            const dialog = item("confirmDialog")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Antes de entrar")
+            const accept = item("confirmAcceptButton")
+            const age = item("confirmAgeCheck")
+            const rules = item("confirmRulesCheck")
+            verify(!accept.enabled)
+            click(age)
+            verify(age.checked)
+            verify(!accept.enabled)
+            click(rules)
+            verify(rules.checked)
+            verify(accept.enabled)
+            click(age)
+            verify(!accept.enabled)
+
+            // "Cancelar" closes it and confirms nothing.
+            click(item("confirmCancelButton"))
+            tryVerify(() => !dialog.visible)
+            verify(!login.confirmDialogOpen)
+            verify(!login.ageConfirmed)
+            verify(!login.rulesAccepted)
+        }
+
+        function test_rulesLinkAndBack() {
+            click(item("loginEnterButton"))
+            const dialog = item("confirmDialog")
+            tryVerify(() => dialog.opened)
+            click(item("confirmAgeCheck"))
+
+            click(item("confirmRulesLink"))
+            tryCompare(stack, "depth", 2)
+            tryVerify(() => !stack.busy)
+            compare(stack.currentItem.objectName, "rulesScreen")
+            tryVerify(() => !dialog.visible)
+            compare(stack.currentItem.title, "Reglas de Orbelnet")
+
+            click(findChild(stack.currentItem, "rulesBackButton"))
+            tryCompare(stack, "depth", 1)
+            tryVerify(() => !stack.busy)
+            // The dialog is back as it was left.
+            tryVerify(() => dialog.opened)
+            verify(item("confirmAgeCheck").checked)
+            verify(!item("confirmRulesCheck").checked)
+            verify(screen.controller.confirmDialogOpen)
+        }
+    }
+}

@@ -1,0 +1,170 @@
+// Screenshots of the login screen, its confirmation, the rules page and the
+// chat placeholder, in "Gloamtide" and "Claro", rendered from the real QML
+// into the build tree's artifacts folder for a person to look at.
+
+#include "../providers/scope_fixture.h"
+#include "config/deployment_settings.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/messages_provider.h"
+#include "providers/runtime_providers.h"
+#include "providers/server_profile_providers.h"
+#include "screens/login/login_screen_controller.h"
+#include "screenshot_saver.h"
+#include "test_env.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QSize kWide(1100, 720);
+const QSize kNarrow(420, 820);
+
+} // namespace
+
+class TstScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // A server that accepts and never answers: a connect stays at its
+        // first step while the picture is taken.
+        _silent = std::make_unique<QTcpServer>();
+        const QHostAddress address = bindOnUniqueLoopback([&](const QHostAddress& a) { return _silent->listen(a, 6697); });
+        QVERIFY(!address.isNull());
+        connect(_silent.get(), &QTcpServer::newConnection, _silent.get(), [this] {
+            while (QTcpSocket* s = _silent->nextPendingConnection())
+                s->setParent(_silent.get());
+        });
+        DeploymentSettings settings = loopbackDeploymentSettings(address);
+        settings.set(QStringLiteral("hosts/channel_directory"),
+                     QStringLiteral("https://") + uniqueLoopbackAddress().toString() + QStringLiteral(":9"));
+        DeploymentSettings::setInstance(settings);
+
+        _fx = std::make_unique<ScopeFixture>();
+        ProviderScope::setRoot(_fx->scope.get());
+        // Pictures of settled states: no transition is half-way.
+        _fx->scope->read(reduceMotionProvider).setReduceMotion(true);
+        _saver = std::make_unique<ScreenshotSaver>();
+    }
+
+    void cleanup()
+    {
+        _saver.reset();
+        ProviderScope::setRoot(nullptr);
+        _fx.reset();
+        _silent.reset();
+    }
+
+    void screens_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Gloamtide") << QStringLiteral("Gloamtide");
+        QTest::newRow("Claro") << QStringLiteral("Claro");
+    }
+
+    void screens()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        auto* login = qobject_cast<LoginScreenState*>(s.find(QStringLiteral("loginScreen"))->property("controller").value<QObject*>());
+        QVERIFY(login);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("login"), QStringLiteral("wide"));
+
+        QVERIFY(s.resize(kNarrow));
+        saved(QStringLiteral("login"), QStringLiteral("narrow"));
+
+        // The registered tab with "Más opciones" open, narrow.
+        login->selectTab(1);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("loginMoreOptions")), "clicked");
+        login->setGender(QStringLiteral("F"));
+        saved(QStringLiteral("login"), QStringLiteral("narrow-options"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("loginMoreOptions")), "clicked");
+        login->selectTab(0);
+
+        QVERIFY(s.resize(kWide));
+        login->_confirmBeforeConnect();
+        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+        login->setConfirmAgeChecked(true);
+        saved(QStringLiteral("login"), QStringLiteral("confirm"));
+
+        auto* link = qobject_cast<QQuickItem*>(s.find(QStringLiteral("confirmRulesLink")));
+        QVERIFY(link);
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        QTRY_VERIFY(s.find(QStringLiteral("rulesScreen")));
+        saved(QStringLiteral("rules"), QStringLiteral("wide"));
+        QVERIFY(s.resize(QSize(420, 640)));
+        saved(QStringLiteral("rules"), QStringLiteral("narrow"));
+        QVERIFY(s.resize(kWide));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("rulesBackButton")), "clicked");
+        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+
+        // Confirmed with an empty nick: the form shows why it cannot go on.
+        login->setConfirmRulesChecked(true);
+        login->setNick(QString());
+        login->finishConfirmation(true);
+        QTRY_VERIFY(!login->errorMessage().isEmpty());
+        saved(QStringLiteral("login"), QStringLiteral("error"));
+
+        // A login screen that connects by itself shows the connecting view.
+        ProviderScope& scope = *_fx->scope;
+        scope.preferences().setBool(LoginScreenState::kAutoReconnectEnabledKey, true);
+        scope.read(currentServerProfileProvider).setServerProfile(ServerProfile::activeProfiles().constFirst());
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        login = qobject_cast<LoginScreenState*>(s.find(QStringLiteral("loginScreen"))->property("controller").value<QObject*>());
+        // The automatic connect waits on the scope's (manual) clock.
+        for (int i = 0; i < 100 && !login->showConnectingView(); ++i) {
+            _fx->clock.advance(20);
+            QTest::qWait(10);
+        }
+        QVERIFY2(login->showConnectingView(), qPrintable(QStringLiteral("connecting=%1 auto=%2 error=%3 nick=%4 host=%5").arg(login->isConnecting()).arg(login->isAutoConnecting()).arg(login->errorMessage(), login->nick(), login->host())));
+        saved(QStringLiteral("login"), QStringLiteral("connecting"));
+
+        // The chat placeholder with a few lines of the conversation.
+        MessagesNotifier& messages = scope.read(messagesProvider);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¡Hola a todos! ¿Qué tal el día?"), now));
+        messages._onMessage(IRCMessage(QStringLiteral("Nube"), QStringLiteral("#orbelnet"), QStringLiteral("Muy bien, gracias. Probando el nuevo cliente."), now + 1000));
+        messages._onMessage(IRCMessage(QStringLiteral("Ana"), QStringLiteral("#otra"), QStringLiteral("Esto es de otro canal"), now + 2000));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatPlaceholder")));
+        QTRY_COMPARE(s.find(QStringLiteral("chatPlaceholderMessages"))->property("count").toInt(), 2);
+        saved(QStringLiteral("chat"), QStringLiteral("placeholder"));
+    }
+
+private:
+    std::unique_ptr<QTcpServer> _silent;
+    std::unique_ptr<ScopeFixture> _fx;
+    std::unique_ptr<ScreenshotSaver> _saver;
+};
+
+int main(int argc, char** argv)
+{
+    ScreenshotSaver::prepareApplication();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication app(argc, argv);
+    TstScreenshots test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenshots.moc"

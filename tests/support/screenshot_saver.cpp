@@ -1,0 +1,134 @@
+#include "screenshot_saver.h"
+
+#include "models/app_theme.h"
+#include "providers/provider_scope.h"
+#include "providers/theme_provider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QTest>
+
+#ifndef WL_BUILD_DIR
+#error "WL_BUILD_DIR names the build tree"
+#endif
+
+namespace {
+
+// Frames the first load waits for: the first one applies the edition theme,
+// the next one draws it.
+constexpr int kFramesAfterLoad = 2;
+constexpr int kFrameWaitMs = 5000;
+
+bool waitForFrames(QQuickWindow& window, int frames)
+{
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    while (swapped.count() < frames) {
+        if (!swapped.wait(kFrameWaitMs))
+            return false;
+        window.update();
+    }
+    // What the frame's queued continuations do (the edition theme) runs now.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+ScreenshotSaver::ScreenshotSaver() = default;
+ScreenshotSaver::~ScreenshotSaver() = default;
+
+void ScreenshotSaver::prepareApplication()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+QString ScreenshotSaver::artifactsDir()
+{
+    const QString dir = QStringLiteral(WL_BUILD_DIR) + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString ScreenshotSaver::artifactPath(const QString& screen, const QString& state, const QString& theme)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString themePart = theme.trimmed().toLower();
+    themePart.replace(blanks, QStringLiteral("-"));
+    return artifactsDir() + u'/' + screen + u'-' + state + u'-' + themePart + QStringLiteral(".png");
+}
+
+bool ScreenshotSaver::setTheme(ProviderScope& scope, const QString& name)
+{
+    const std::optional<qsizetype> row = AppTheme::indexOf(name);
+    if (!row)
+        return false;
+    scope.read(themeProvider).set(AppTheme::themes().at(*row));
+    return true;
+}
+
+QUrl ScreenshotSaver::mainUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/qml/Main.qml"));
+}
+
+QQuickView* ScreenshotSaver::load(QSize size, const QUrl& source)
+{
+    _view.reset();
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    view->setSource(source);
+    if (view->status() != QQuickView::Ready) {
+        for (const QQmlError& e : view->errors())
+            qWarning().noquote() << e.toString();
+        return nullptr;
+    }
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()) || !waitForFrames(*view, kFramesAfterLoad))
+        return nullptr;
+    _view = std::move(view);
+    return _view.get();
+}
+
+QObject* ScreenshotSaver::find(const QString& objectName) const
+{
+    if (!_view || !_view->contentItem())
+        return nullptr;
+    // Popups live in the overlay, but stay QObject children of the item
+    // that declared them, so one search from the window's content finds all.
+    return _view->contentItem()->findChild<QObject*>(objectName);
+}
+
+bool ScreenshotSaver::resize(QSize size)
+{
+    if (!_view)
+        return false;
+    _view->resize(size);
+    return settle();
+}
+
+bool ScreenshotSaver::settle()
+{
+    return _view && waitForFrames(*_view, 1);
+}
+
+QString ScreenshotSaver::save(const QString& screen, const QString& state, const QString& theme)
+{
+    if (!_view || !settle())
+        return QString();
+    const QImage image = _view->grabWindow();
+    const QString path = artifactPath(screen, state, theme);
+    if (image.isNull() || !image.save(path))
+        return QString();
+    return path;
+}
