@@ -245,8 +245,19 @@ bool WindowFixture::click(const QString& objectName)
     QQuickItem* target = item(objectName);
     if (!target || !objectShows(target) || !target->isEnabled())
         return false;
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    // As a person does: the pointer comes to the control first, and the
+    // click waits for a page change under way to end (a busy StackView
+    // takes no input).
+    QTest::mouseMove(_view.get(), centre);
+    waitFor([target] {
+        for (QQuickItem* p = target->parentItem(); p; p = p->parentItem())
+            if (p->property("busy").toBool() && p->inherits("QQuickStackView"))
+                return false;
+        return true;
+    },
+            2000);
+    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;
 }
 
