@@ -109,6 +109,10 @@ void TstHarnessInspircd::deploymentFilePointsAtTheServer()
     QCOMPARE(settings.alderServerHost(), _ircd->host());
     QCOMPARE(settings.networkIrcHost(), _ircd->host());
     QCOMPARE(settings.extraCaBundle(), _ircd->caPath());
+    // No web service of the deployment is left pointing off the machine.
+    for (const DeploymentSettings::Entry& e : DeploymentSettings::entries())
+        if (e.kind == DeploymentSettings::Kind::Url)
+            QVERIFY2(settings.value(QLatin1String(e.key)) == QStringLiteral("https://") + _ircd->host(), e.key);
     QCOMPARE(_ircd->caCertificates(), QList<QSslCertificate> { TestCa::instance().caCertificate() });
 }
 

@@ -1,0 +1,316 @@
+#include "window_fixture.h"
+
+#include "config/deployment_settings.h"
+#include "models/app_theme.h"
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/theme_provider.h"
+#include "qml/my_app.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaMethod>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+extern "C" const char wyrmlightAppModuleUri[];
+
+namespace {
+
+// Every object reachable from `root` through object children and, for items,
+// their visual children (popups put their contents under the overlay).
+void collect(QObject* root, QSet<QObject*>& seen, QList<QObject*>& out)
+{
+    if (!root || seen.contains(root))
+        return;
+    seen.insert(root);
+    out.append(root);
+    for (QObject* child : root->children())
+        collect(child, seen, out);
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            collect(child, seen, out);
+}
+
+bool objectShows(const QObject* object)
+{
+    if (!object)
+        return false;
+    if (auto* item = qobject_cast<const QQuickItem*>(object))
+        return item->isVisible() && item->width() > 0 && item->height() > 0;
+    // A popup (Popup, Dialog, Drawer): not an item; `opened` once it shows.
+    const QVariant opened = object->property("opened");
+    if (opened.isValid())
+        return opened.toBool();
+    return object->property("visible").toBool();
+}
+
+// A popup's visible part is its contentItem's parent (the popup item).
+QQuickItem* visualItemOf(QObject* object)
+{
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        return item;
+    if (auto* content = object ? object->property("contentItem").value<QQuickItem*>() : nullptr)
+        return content->parentItem() ? content->parentItem() : content;
+    return nullptr;
+}
+
+bool itemShowsText(QQuickItem* item, const QString& needle, QSet<QQuickItem*>& seen)
+{
+    if (!item || seen.contains(item) || !item->isVisible())
+        return false;
+    seen.insert(item);
+    const QVariant text = item->property("text");
+    if (text.isValid() && text.toString().contains(needle))
+        return true;
+    for (QQuickItem* child : item->childItems())
+        if (itemShowsText(child, needle, seen))
+            return true;
+    return false;
+}
+
+} // namespace
+
+WindowFixture::WindowFixture()
+    : _profile(std::make_unique<QTemporaryDir>())
+{
+    const QString home = _profile->path();
+    for (const char* sub : { "config", "data", "cache", "state", "runtime" })
+        QDir(home).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (home + QStringLiteral("/state")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toLocal8Bit());
+    // No session bus: the desktop keyring and portals stay out of reach.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home + QStringLiteral("/runtime/no-bus")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    // The names the host program gives, so paths are laid out as for a user.
+    QCoreApplication::setApplicationName(QStringLiteral("Wyrmlight"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orbelnet"));
+    _ircd = std::make_unique<InspircdFixture>();
+}
+
+WindowFixture::~WindowFixture()
+{
+    if (_view) {
+        _view->close();
+        _view.reset();
+        // Deferred deletions of the closed window's items.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    _ircd.reset();
+}
+
+bool WindowFixture::startServer()
+{
+    if (!_ircd->start()) {
+        _error = _ircd->errorString();
+        return false;
+    }
+    DeploymentSettings settings = _ircd->deploymentSettings();
+    const QString web = QStringLiteral("https://") + _ircd->host();
+    for (const DeploymentSettings::Entry& e : DeploymentSettings::entries())
+        if (e.kind == DeploymentSettings::Kind::Url)
+            settings.set(QString::fromLatin1(e.key), web);
+    DeploymentSettings::setInstance(settings);
+    return true;
+}
+
+bool WindowFixture::open()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    _view = std::make_unique<QQuickView>();
+    _view->setTitle(QStringLiteral("Wyrmlight"));
+    _view->setResizeMode(QQuickView::SizeRootObjectToView);
+    _view->resize(1100, 720);
+    _view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    _view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))));
+    if (_view->status() != QQuickView::Ready) {
+        QStringList errors;
+        for (const QQmlError& e : _view->errors())
+            errors << e.toString();
+        _error = QStringLiteral("Main.qml did not load: ") + errors.join(QLatin1Char('\n'));
+        return false;
+    }
+    bool drawn = false;
+    QObject::connect(_view.get(), &QQuickWindow::frameSwapped, _view.get(), [&drawn] { drawn = true; });
+    _view->show();
+    if (!QTest::qWaitForWindowExposed(_view.get()) || !waitFor([&] { return drawn; })) {
+        _error = QStringLiteral("the window never drew a frame");
+        return false;
+    }
+    QObject::disconnect(_view.get(), &QQuickWindow::frameSwapped, _view.get(), nullptr);
+    _view->requestActivate();
+    // Without a window manager activation may not be reported; key events are
+    // delivered to the window either way.
+    (void)QTest::qWaitForWindowActive(_view.get(), 2000);
+    return true;
+}
+
+QString WindowFixture::profileDir() const
+{
+    return _profile->path();
+}
+
+QString WindowFixture::historyDir() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/chat_history");
+}
+
+ProviderScope& WindowFixture::scope()
+{
+    return MyApp::startProcess();
+}
+
+IRCService& WindowFixture::engine()
+{
+    return scope().read(ircServiceProvider);
+}
+
+QObject* WindowFixture::find(const QString& objectName) const
+{
+    if (!_view)
+        return nullptr;
+    QSet<QObject*> seen;
+    QList<QObject*> all;
+    collect(_view->rootObject(), seen, all);
+    collect(_view->contentItem(), seen, all);
+    QObject* first = nullptr;
+    for (QObject* o : std::as_const(all)) {
+        if (o->objectName() != objectName)
+            continue;
+        if (objectShows(o))
+            return o;
+        if (!first)
+            first = o;
+    }
+    return first;
+}
+
+QQuickItem* WindowFixture::item(const QString& objectName) const
+{
+    return visualItemOf(find(objectName));
+}
+
+bool WindowFixture::isShown(const QString& objectName) const
+{
+    return objectShows(find(objectName));
+}
+
+bool WindowFixture::showsText(const QString& objectName, const QString& needle) const
+{
+    QQuickItem* root = item(objectName);
+    QSet<QQuickItem*> seen;
+    return root && itemShowsText(root, needle, seen);
+}
+
+bool WindowFixture::typeText(const QString& objectName, const QString& text, bool replace)
+{
+    QQuickItem* target = item(objectName);
+    if (!target || !objectShows(target) || !target->isEnabled())
+        return false;
+    target->forceActiveFocus(Qt::MouseFocusReason);
+    if (!waitFor([target] { return target->hasActiveFocus(); }, 2000))
+        return false;
+    if (replace)
+        QTest::keyClick(_view.get(), Qt::Key_A, Qt::ControlModifier);
+    // Qt 6 has no keyClicks for a QWindow: one press and release per
+    // character, carrying the character as the event's text.
+    for (const QChar ch : text) {
+        const char16_t u = ch.toUpper().unicode();
+        const Qt::Key key = u < 0x80 ? Qt::Key(u) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, _view.get(), key, QString(ch), Qt::NoModifier);
+    }
+    return true;
+}
+
+void WindowFixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(_view.get(), key, modifiers);
+}
+
+bool WindowFixture::click(const QString& objectName)
+{
+    QQuickItem* target = item(objectName);
+    if (!target || !objectShows(target) || !target->isEnabled())
+        return false;
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    // As a person does: the pointer comes to the control first, and the
+    // click waits for a page change under way to end (a busy StackView
+    // takes no input).
+    QTest::mouseMove(_view.get(), centre);
+    waitFor([target] {
+        for (QQuickItem* p = target->parentItem(); p; p = p->parentItem())
+            if (p->property("busy").toBool() && p->inherits("QQuickStackView"))
+                return false;
+        return true;
+    },
+            2000);
+    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+bool WindowFixture::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool WindowFixture::waitShown(const QString& objectName, int timeoutMs) const
+{
+    return waitFor([&] { return isShown(objectName); }, timeoutMs);
+}
+
+bool WindowFixture::setTheme(const QString& name)
+{
+    const std::optional<qsizetype> row = AppTheme::indexOf(name);
+    if (!row)
+        return false;
+    scope().read(themeProvider).set(AppTheme::themes().at(*row));
+    QTest::qWait(kTransitionSettleMs);
+    return true;
+}
+
+QString WindowFixture::themeName() const
+{
+    return scope().read(themeProvider).state().name();
+}
+
+QString WindowFixture::artifactsDir()
+{
+    QString dir = qEnvironmentVariable("WYRMLIGHT_ARTIFACTS_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/artifacts");
+    return dir;
+}
+
+QString WindowFixture::screenshot(const QString& screen, const QString& state)
+{
+    if (!_view)
+        return {};
+    QTest::qWait(kTransitionSettleMs);
+    const QString dir = artifactsDir();
+    QDir().mkpath(dir);
+    const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(dir, screen, state, themeName().toLower());
+    const QImage image = _view->grabWindow();
+    if (image.isNull() || !image.save(path))
+        return {};
+    return path;
+}
+
+void WindowFixture::emitAboutToQuit()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const QMetaMethod signal = QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit);
+    signal.invoke(app, Qt::DirectConnection);
+}

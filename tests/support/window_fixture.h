@@ -1,0 +1,129 @@
+#pragma once
+
+// The real application window for user-flow tests: Main.qml in a QQuickView
+// as the host program shows it (Basic style, the module's import path), on a
+// fresh profile, with every server and web host of the deployment settings
+// pointing at a private InspIRCd on loopback (nothing leaves the machine).
+//
+//     class TstFoo : public QObject {
+//         std::unique_ptr<WindowFixture> _w;
+//     private slots:
+//         void initTestCase() {
+//             _w = std::make_unique<WindowFixture>();   // before anything reads a path
+//             WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
+//             QVERIFY2(_w->open(), qPrintable(_w->errorString()));
+//         }
+//         void cleanupTestCase() { _w.reset(); }
+//     };
+//
+// Register the test with wl_add_window_test() (tests/support/CMakeLists.txt):
+// it runs under `xvfb-run -a` in a real X window and fails under CI=true when
+// Xvfb is missing.
+//
+// The profile: a temporary HOME with its own XDG config, data, cache and
+// state folders, QStandardPaths test mode, and no session bus, so neither the
+// user's settings, history nor keyring is ever read or written. The process
+// root builds its own stores (the app has no way to hand it an in-memory
+// keyring); without a bus the keyring simply fails, as on a desktop without
+// one.
+
+#include "inspircd_fixture.h"
+
+#include <QString>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <memory>
+
+class IRCService;
+class ProviderScope;
+class QObject;
+class QQuickItem;
+class QQuickView;
+class QTemporaryDir;
+
+class WindowFixture {
+public:
+    // How long the screens' transitions (theme cross-fade, connecting view)
+    // take at most; a screenshot waits this long after a change.
+    static constexpr int kTransitionSettleMs = 350;
+    static constexpr int kDefaultWaitMs = 10'000;
+
+    // Prepares the fresh profile. Create it before anything in the process
+    // asks for a standard path or opens settings.
+    WindowFixture();
+    // Closes the window, then stops the server.
+    ~WindowFixture();
+
+    // Starts the InspIRCd and points the deployment settings at it: every IRC
+    // host, the test CA as extra bundle, and every web host at
+    // https://<its address> (nothing listens there: a request is refused at
+    // once). False with errorString() when the server cannot start.
+    bool startServer();
+    // Opens the window on Main.qml and waits for its first frame. False with
+    // errorString() on a QML error or a window that never shows.
+    bool open();
+
+    QString errorString() const { return _error; }
+    InspircdFixture& ircd() { return *_ircd; }
+    QQuickView* view() const { return _view.get(); }
+    // The profile folder (the temporary HOME).
+    QString profileDir() const;
+    // Where the chat history files of this profile live.
+    QString historyDir() const;
+
+    // The application's root state scope and its IRC engine.
+    static ProviderScope& scope();
+    static IRCService& engine();
+
+    // The object named `objectName` anywhere in the window (items, popups and
+    // their contents); a visible one is preferred when several share the
+    // name. Null when there is none.
+    QObject* find(const QString& objectName) const;
+    QQuickItem* item(const QString& objectName) const;
+    // The object exists and shows: an item visible with some size, or a
+    // popup that is open.
+    bool isShown(const QString& objectName) const;
+    // Some visible item under `objectName` (itself included) has a `text`
+    // containing `needle` (case-sensitive).
+    bool showsText(const QString& objectName, const QString& needle) const;
+
+    // Gives the item keyboard focus and types `text` as key presses on the
+    // window. With `replace` the field's text is selected first, so the typed
+    // text replaces it.
+    bool typeText(const QString& objectName, const QString& text, bool replace = true);
+    // Presses a key on the window (to the item with active focus).
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A left click at the item's centre. False when it is missing, hidden or
+    // disabled.
+    bool click(const QString& objectName);
+
+    // Spins the event loop until `condition` holds; false on timeout.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kDefaultWaitMs);
+    bool waitShown(const QString& objectName, int timeoutMs = kDefaultWaitMs) const;
+
+    // Makes the theme of that name current ("Gloamtide", "Claro", ...) and
+    // waits for the transition. False when no theme has that name.
+    bool setTheme(const QString& name);
+    QString themeName() const;
+
+    // Saves the window to <build>/artifacts/<screen>-<state>-<theme>.png
+    // (theme: the current one, lower case). Returns the path, empty on
+    // failure.
+    QString screenshot(const QString& screen, const QString& state);
+    // The artifacts folder (WYRMLIGHT_ARTIFACTS_DIR, set by the build).
+    static QString artifactsDir();
+
+    // What QCoreApplication does when the application is about to quit,
+    // without ending the test process.
+    static void emitAboutToQuit();
+
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> _profile;
+    std::unique_ptr<InspircdFixture> _ircd;
+    std::unique_ptr<QQuickView> _view;
+    QString _error;
+};
