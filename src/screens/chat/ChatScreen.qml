@@ -101,8 +101,7 @@ Page {
             onCountChanged: positionViewAtEnd()
 
             delegate: Label {
-                required property string nick
-                required property string message
+                required property string displayText
                 required property bool isSystem
                 width: ListView.view.width
                 leftPadding: 16
@@ -111,7 +110,7 @@ Page {
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
                 color: isSystem ? Theme.textSecondary : Theme.textPrimary
-                text: isSystem || nick === "" ? message : nick + ": " + message
+                text: displayText
             }
         }
 

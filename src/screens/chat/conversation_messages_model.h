@@ -13,7 +13,16 @@ class APP_EXPORT ConversationMessagesModel : public QSortFilterProxyModel {
     Q_PROPERTY(QString conversation READ conversation WRITE setConversation NOTIFY conversationChanged)
 
 public:
+    // The line as the placeholder shows it: "nick: text", "* nick text"
+    // for an action, "nick text" for a notice about someone (a join, a
+    // nick change), the bare text when there is no nick.
+    static constexpr int DisplayTextRole = Qt::UserRole + 100;
+    static QString displayText(const QString& nick, const QString& text, bool isSystem, bool isAction);
+
     explicit ConversationMessagesModel(QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     QString conversation() const { return _conversation; }
     void setConversation(const QString& name);

@@ -33,6 +33,33 @@ class TstChatScreenController : public QObject {
     Q_OBJECT
 
 private slots:
+    void displayTextNamesWhoSpokeOrActed_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isSystem");
+        QTest::addColumn<bool>("isAction");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("chat line") << "Bea"
+                                   << "hola" << false << false << "Bea: hola";
+        QTest::newRow("action") << "Bea"
+                                << "saluda" << false << true << "* Bea saluda";
+        QTest::newRow("join notice") << "Bea"
+                                     << "→ se unió al canal" << true << false << "Bea → se unió al canal";
+        QTest::newRow("server notice") << ""
+                                       << "Mensaje temporal eliminado" << true << false
+                                       << "Mensaje temporal eliminado";
+    }
+    void displayTextNamesWhoSpokeOrActed()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, text);
+        QFETCH(bool, isSystem);
+        QFETCH(bool, isAction);
+        QFETCH(QString, shown);
+        QCOMPARE(ConversationMessagesModel::displayText(nick, text, isSystem, isAction), shown);
+    }
+
     void listsOnlyTheConversationOnScreen()
     {
         ScopeFixture f;
