@@ -59,7 +59,7 @@ void ConversationStore::clear()
 
 // --- messages ----------------------------------------------------------------------
 
-bool ConversationStore::appendMessage(const QString& key, const IRCMessage& message, QList<IRCMessage>* dropped)
+bool ConversationStore::appendMessage(const QString& key, const IRCMessage& message, Messages* dropped)
 {
     IRCChannel* ch = _find(key);
     if (!ch)
@@ -281,7 +281,7 @@ bool ConversationStore::removePinnedMessageId(const QString& key, const QString&
     return true;
 }
 
-void ConversationStore::prunePins(const QString& key, const QList<IRCMessage>& gone)
+void ConversationStore::prunePins(const QString& key, const Messages& gone)
 {
     auto set = _pinnedIds.find(key);
     if (set == _pinnedIds.end())

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <map>
@@ -61,6 +62,9 @@ class IRCService;
 class APP_EXPORT ConversationStore {
 public:
     using Map = std::map<QString, IRCChannel>;
+    // Messages that left a conversation: at the cap one per append, so it
+    // is held without a heap block.
+    using Messages = QVarLengthArray<IRCMessage, 1>;
 
     ConversationStore() = default;
     ConversationStore(const ConversationStore&) = delete;
@@ -113,7 +117,7 @@ private:
     // Messages. appendMessage returns whether the message was appended (a
     // repeated id is not); `dropped` gets the oldest messages that left to
     // keep the cap, when asked.
-    bool appendMessage(const QString& key, const IRCMessage& message, QList<IRCMessage>* dropped = nullptr);
+    bool appendMessage(const QString& key, const IRCMessage& message, Messages* dropped = nullptr);
     bool replaceMessage(const QString& key, qsizetype index, const IRCMessage& message);
     bool removeMessageAt(const QString& key, qsizetype index);
     void setMessages(const QString& key, const QList<IRCMessage>& messages);
@@ -142,7 +146,7 @@ private:
     bool removePinnedMessageId(const QString& key, const QString& id);
 
     // Forgets pins of messages that left a conversation's live list.
-    void prunePins(const QString& key, const QList<IRCMessage>& gone);
+    void prunePins(const QString& key, const Messages& gone);
 
     Map _conversations;
     QSet<QString> _joined;

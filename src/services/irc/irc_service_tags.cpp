@@ -563,7 +563,7 @@ bool IRCService::_appendToConversation(const QString& key, IRCMessage& message)
             pinnedNow = true;
         }
     }
-    QList<IRCMessage> dropped;
+    ConversationStore::Messages dropped;
     if (!_store.appendMessage(key, message, hasPins ? &dropped : nullptr))
         return false;
     if (!dropped.isEmpty())

@@ -34,7 +34,7 @@ struct StoreOf {
 template struct Reach<StoreOf, &IRCService::_store>;
 
 struct Append {
-    using type = bool (ConversationStore::*)(const QString&, const IRCMessage&, QList<IRCMessage>*);
+    using type = bool (ConversationStore::*)(const QString&, const IRCMessage&, ConversationStore::Messages*);
     friend type get(Append);
 };
 template struct Reach<Append, &ConversationStore::appendMessage>;
