@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QStringEncoder>
 
 #include <array>
 #include <chrono>
@@ -75,6 +76,53 @@ public:
 
 namespace {
 
+// Bytes `text` takes in UTF-8, or -1 when it holds a lone surrogate (which
+// QString::toUtf8 writes as "?", unlike the encoder).
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype n = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            n += 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            return -1;
+        } else {
+            n += 3;
+        }
+    }
+    return n;
+}
+
+// The id's and the text's UTF-8 in one block, written once: no separate
+// arrays per part for every incoming line.
+QByteArray utf8Joined(QStringView id, QStringView text, qsizetype* idBytesOut)
+{
+    const qsizetype idBytes = utf8Length(id);
+    const qsizetype textBytes = utf8Length(text);
+    if (idBytes < 0 || textBytes < 0) {
+        // Rare: the same bytes as toUtf8 gives, in two steps.
+        const QByteArray idUtf8 = id.toUtf8();
+        *idBytesOut = idUtf8.size();
+        return idUtf8 + text.toUtf8();
+    }
+    *idBytesOut = idBytes;
+    const qsizetype total = idBytes + textBytes;
+    QByteArray out(total, Qt::Uninitialized);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(out.data(), id);
+    end = encoder.appendToBuffer(end, text);
+    Q_ASSERT(end - out.constData() == total);
+    out.truncate(end - out.constData());
+    return out;
+}
+
 const IRCMessage::ReactionCounts kNoReactions;
 const IRCMessage::ReactionUsers kNoReactionUsers;
 const IRCMessage::ReadReceipts kNoReadReceipts;
@@ -125,9 +173,11 @@ IRCMessage::IRCMessage(const QString& nick, const QString& channel, const QStrin
     d->setFlag(IsEdited, o.isEdited);
     d->setFlag(IsPinned, o.isPinned);
     d->setFlag(HasMessageId, o.messageId.has_value());
-    if (o.messageId)
-        d->setIdAndText(o.messageId->toUtf8(), message.toUtf8());
-    else
+    if (o.messageId) {
+        qsizetype idBytes = 0;
+        d->bytes = utf8Joined(*o.messageId, message, &idBytes);
+        d->idLength = qint32(idBytes);
+    } else
         d->bytes = message.toUtf8();
 
     const bool rare = o.pendingId || o.delaySeconds || o.editedAt || o.replyToMessageId || !o.reactions.isEmpty()

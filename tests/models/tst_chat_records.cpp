@@ -134,6 +134,30 @@ class TestChatRecords : public QObject {
 private slots:
     // --- IRCMessage -------------------------------------------------------------
 
+    // The id and the text are kept as UTF-8 in one block: each reads back
+    // as Qt's own UTF-8 round trip gives it, whatever it holds.
+    void messageTextAndIdReadBack_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << "srv-1"
+                               << "hola a todos";
+        QTest::newRow("accents and emoji") << "ñ-🎉"
+                                           << "¿qué tal? 💋 ok";
+        QTest::newRow("lone high surrogate") << "id" << QString(QChar(0xD83D)) + "x";
+        QTest::newRow("lone low surrogate in id") << QString(QChar(0xDC00)) << "texto";
+        QTest::newRow("empty text") << "m"
+                                    << "";
+    }
+    void messageTextAndIdReadBack()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, text);
+        const IRCMessage m("ana", "#sala", text, 1, { .messageId = id });
+        QCOMPARE(m.message(), QString::fromUtf8(text.toUtf8()));
+        QCOMPARE(m.messageId(), std::optional<QString>(QString::fromUtf8(id.toUtf8())));
+    }
+
     void messageJsonRoundTrip_data()
     {
         QTest::addColumn<IRCMessage>("message");
