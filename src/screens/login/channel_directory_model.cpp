@@ -37,3 +37,26 @@ void ChannelDirectoryModel::setChannels(QList<ChannelInfo> channels)
     if (countChanges)
         emit countChanged();
 }
+
+QList<ChannelInfo> filterChannels(const QList<ChannelInfo>& channels, const QString& query)
+{
+    const QString q = query.trimmed();
+    if (q.isEmpty())
+        return channels;
+    QList<ChannelInfo> out;
+    for (const ChannelInfo& c : channels)
+        if (c.name().contains(q, Qt::CaseInsensitive) || c.topic().contains(q, Qt::CaseInsensitive))
+            out.append(c);
+    return out;
+}
+
+QString shortTopic(const QString& topic)
+{
+    if (topic.size() <= kMaxRowTopicChars)
+        return topic;
+    int end = kMaxRowTopicChars;
+    // Never split a surrogate pair.
+    if (topic.at(end - 1).isHighSurrogate())
+        --end;
+    return topic.left(end) + QStringLiteral("...");
+}

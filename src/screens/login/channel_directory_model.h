@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QString>
 
 // The channel directory as the login screen's channel field lists it.
 class APP_EXPORT ChannelDirectoryModel : public QAbstractListModel {
@@ -34,3 +35,11 @@ signals:
 private:
     QList<ChannelInfo> _channels;
 };
+
+// The channels whose name or topic contains the query, ignoring case and the
+// query's surrounding blanks, in their order; a blank query keeps them all.
+APP_EXPORT QList<ChannelInfo> filterChannels(const QList<ChannelInfo>& channels, const QString& query);
+
+// A topic as a directory row shows it: at most 60 characters, then "...".
+APP_EXPORT QString shortTopic(const QString& topic);
+inline constexpr int kMaxRowTopicChars = 60;

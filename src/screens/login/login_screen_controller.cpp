@@ -551,6 +551,21 @@ void LoginScreenState::_confirmBeforeConnect()
     emit confirmationRequested();
 }
 
+void LoginScreenState::_quickConnect()
+{
+    if (_isConnecting)
+        return;
+    _selectedTab = 0;
+    _rememberIdentify = false;
+    _setPasswordText(QString());
+    if (_nick.trimmed().isEmpty())
+        _setNickText(kQuickGuestNickPrefix + QString::number(10000 + _random.bounded(90000)));
+    if (_channel.trimmed().isEmpty())
+        _setChannelText(kDefaultChannel);
+    emit stateChanged();
+    _confirmBeforeConnect();
+}
+
 void LoginScreenState::setConfirmAgeChecked(bool checked)
 {
     _confirmAge = checked;

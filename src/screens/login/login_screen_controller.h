@@ -85,6 +85,8 @@ class APP_EXPORT LoginScreenState : public QObject {
 
 public:
     static inline const QString kGuestNickPrefix = QStringLiteral("Orbelnet-");
+    // Quick connect's nick when none was typed: this and five digits.
+    static inline const QString kQuickGuestNickPrefix = QStringLiteral("Invitado");
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
     static inline const QString kInitialAppVersion = QStringLiteral("v8.1.4");
     static inline const QString kDirectoryPath = QStringLiteral("/proxy/channels.php");
@@ -180,6 +182,9 @@ public:
     // The main button: connects at once when age and rules were confirmed,
     // else opens "Antes de entrar".
     Q_INVOKABLE void _confirmBeforeConnect();
+    // "Conexión rápida": as a guest, with a guest nick and "#orbelnet" for
+    // blank fields, through "Antes de entrar"; nothing while connecting.
+    Q_INVOKABLE void _quickConnect();
     // "Entrar"/"Conectar" (true) or "Cancelar"/outside (false) in
     // "Antes de entrar"; confirming needs both boxes.
     Q_INVOKABLE void finishConfirmation(bool accepted);

@@ -533,6 +533,121 @@ private slots:
         QCOMPARE(names(s.channels()->channels()), expected.isEmpty() ? names(LoginScreenState::fallbackChannels()) : expected);
     }
 
+    void channelFilter_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("blank query keeps all, in order") << "   " << QStringList { "#Charla", "#musica", "#ayuda" };
+        QTest::newRow("name, any case, trimmed") << " CHAR " << QStringList { "#Charla" };
+        QTest::newRow("topic only") << "rock" << QStringList { "#musica" };
+        QTest::newRow("name or topic") << "a" << QStringList { "#Charla", "#musica", "#ayuda" };
+        QTest::newRow("no match") << "zzz" << QStringList {};
+    }
+
+    void channelFilter()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const QList<ChannelInfo> channels { ChannelInfo(QStringLiteral("#Charla"), 5, QStringLiteral("Hablamos")),
+                                            ChannelInfo(QStringLiteral("#musica"), 3, QStringLiteral("Todo ROCK")),
+                                            ChannelInfo(QStringLiteral("#ayuda"), 1, QString()) };
+        QCOMPARE(names(filterChannels(channels, query)), expected);
+    }
+
+    void rowTopic_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("60 shown whole") << QString(60, 'a') << QString(60, 'a');
+        QTest::newRow("61 cut to 60 and dots") << QString(61, 'a') << QString(60, 'a') + "...";
+        QTest::newRow("300 cut to 60 and dots") << QString(300, 'b') << QString(60, 'b') + "...";
+        QTest::newRow("emoji across the cut kept whole")
+            << QString(59, 'c') + QStringLiteral("😀x") << QString(59, 'c') + "...";
+    }
+
+    void rowTopic()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, expected);
+        QCOMPARE(shortTopic(topic), expected);
+    }
+
+    // --- quick connect ---------------------------------------------------------------------------------
+
+    void quickConnectFillsTheBlanks_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("expectedNick"); // a pattern
+        QTest::addColumn<QString>("expectedChannel");
+        QTest::newRow("both blank") << "  "
+                                    << " "
+                                    << "^Invitado[1-9][0-9]{4}$"
+                                    << "#orbelnet";
+        QTest::newRow("both typed") << "Ana"
+                                    << "#sala"
+                                    << "^Ana$"
+                                    << "#sala";
+        QTest::newRow("nick typed") << "Ana"
+                                    << ""
+                                    << "^Ana$"
+                                    << "#orbelnet";
+        QTest::newRow("channel typed") << ""
+                                       << "#sala"
+                                       << "^Invitado[1-9][0-9]{4}$"
+                                       << "#sala";
+    }
+
+    void quickConnectFillsTheBlanks()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, channel);
+        QFETCH(QString, expectedNick);
+        QFETCH(QString, expectedChannel);
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.selectTab(1);
+        s.setPassword(QStringLiteral("secreto"));
+        s.setNick(nick);
+        s.setChannel(channel);
+        QSignalSpy asked(&s, &LoginScreenState::confirmationRequested);
+        s._quickConnect();
+        QVERIFY2(QRegularExpression(expectedNick).match(s.nick()).hasMatch(), qPrintable(s.nick()));
+        QCOMPARE(s.channel(), expectedChannel);
+        QCOMPARE(s.selectedTab(), 0);
+        QVERIFY(!s.rememberIdentify());
+        QCOMPARE(s.password(), QString());
+        // Age and rules were not confirmed yet: "Antes de entrar" comes first.
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(s.confirmDialogOpen());
+        QVERIFY(!s.isConnecting());
+    }
+
+    void quickConnectWhileConnectingDoesNothing()
+    {
+        ScriptedIrcServer silent;
+        QVERIFY(silent.listen(ScriptedIrcServer::Mode::Tls));
+        DeploymentSettings::setInstance(localSettings(silent.address()));
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.setHost(silent.host());
+        s.setNick(QStringLiteral("Ana"));
+        s.setChannel(QStringLiteral("#sala"));
+        f.confirm();
+        QTRY_COMPARE(s.connectStep(), 2);
+        QVERIFY(s.isConnecting());
+        s.selectTab(1);
+        s.setPassword(QStringLiteral("secreto"));
+        QSignalSpy asked(&s, &LoginScreenState::confirmationRequested);
+        s._quickConnect();
+        QCOMPARE(s.selectedTab(), 1);
+        QCOMPARE(s.password(), QStringLiteral("secreto"));
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(s.isConnecting());
+    }
+
     // --- connect sequence ------------------------------------------------------------------------------
 
     void connectReachesRegistration()
