@@ -127,5 +127,7 @@ bool ThemeNotifier::applyThemeParam()
 
 void ThemeNotifier::selectTheme(const AppTheme& theme)
 {
-    Q_UNUSED(theme);
+    if (theme.name() == _state.name())
+        return;
+    set(theme);
 }

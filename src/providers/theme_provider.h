@@ -36,8 +36,8 @@ public:
     // word or one that names no theme.
     bool applyThemeParam();
 
-    // What the login screen's theme choices call. The edition theme stays in
-    // force, so a choice changes nothing.
+    // What the login screen's theme choices call: that theme is current for
+    // the rest of this run (nothing is stored).
     void selectTheme(const AppTheme& theme);
 
     // Trimmed, lower case, accents of Spanish and French vowels and "ñ"

@@ -328,11 +328,14 @@ private slots:
         QCOMPARE(entry.state().name(), QStringLiteral("Oscuro"));
         QCOMPARE(entry.themeParam(), ThemeNotifier::buildThemeParam());
 
+        // A choice is current for the run; choosing it again tells no one.
         QSignalSpy changed(&entry, &NotifierBase::changed);
         entry.selectTheme(themeNamed(QStringLiteral("Verde")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(entry.state().name(), QStringLiteral("Verde"));
+        entry.selectTheme(themeNamed(QStringLiteral("Verde")));
         fx.clock.advance(1000);
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(entry.state().name(), QStringLiteral("Oscuro"));
+        QCOMPARE(changed.count(), 1);
 
         entry.applyThemeParam();
         fx.clock.advance(1000);

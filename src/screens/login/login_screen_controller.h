@@ -185,6 +185,8 @@ public:
     // "Conexión rápida": as a guest, with a guest nick and "#orbelnet" for
     // blank fields, through "Antes de entrar"; nothing while connecting.
     Q_INVOKABLE void _quickConnect();
+    // "Ver todos los temas": asks for the theme selector.
+    Q_INVOKABLE void _showThemeSelector() { emit themeSelectorRequested(); }
     // "Entrar"/"Conectar" (true) or "Cancelar"/outside (false) in
     // "Antes de entrar"; confirming needs both boxes.
     Q_INVOKABLE void finishConfirmation(bool accepted);
@@ -251,6 +253,8 @@ signals:
     void zncCredentialsRequested();
     // Open the nick registration dialog.
     void registrationRequested();
+    // Open the theme selector.
+    void themeSelectorRequested();
     // Registration succeeded: replace the login screen with the chat screen.
     // `notice` is "" or a text to show there (the keyring failed).
     void loginSucceeded(const QString& notice);

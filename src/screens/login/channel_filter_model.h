@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app_export.h"
+#include "models/channel_info.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ChannelDirectoryModel;
+
+// The channel dialog's list: the directory's channels that match the search
+// text (filterChannels), refreshed whenever the directory or the text change.
+class APP_EXPORT ChannelFilterModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ChannelDirectoryModel* source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // Channels listed.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Channels in the directory, matching or not.
+    Q_PROPERTY(int sourceCount READ sourceCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        UsersRole,
+        TopicRole,
+        // The topic as a row shows it (shortTopic).
+        ShortTopicRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    ChannelDirectoryModel* source() const { return _source; }
+    void setSource(ChannelDirectoryModel* source);
+    QString query() const { return _query; }
+    void setQuery(const QString& query);
+    int count() const { return int(_rows.size()); }
+    int sourceCount() const;
+
+signals:
+    void sourceChanged();
+    void queryChanged();
+    void countChanged();
+
+private:
+    void _refilter();
+
+    QPointer<ChannelDirectoryModel> _source;
+    QString _query;
+    QList<ChannelInfo> _rows;
+    int _lastSourceCount = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app_export.h"
+#include "models/app_theme.h"
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+class ThemeNotifier;
+
+// The themes the login screen offers (AppTheme::visibleThemes, in its
+// order), each marked when it is the current one. select() makes a theme
+// current for this run; themes are never stored.
+class APP_EXPORT ThemeChoiceModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count CONSTANT)
+    // -1 when the current theme is not offered (a hidden theme).
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        PrimaryRole,
+        SecondaryRole,
+        AccentRole,
+        IsCurrentRole,
+    };
+
+    // Over the application's root scope (the QML engine's way in).
+    explicit ThemeChoiceModel(QObject* parent = nullptr);
+    // Over a given scope (tests).
+    explicit ThemeChoiceModel(ProviderScope& scope, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const;
+    int currentIndex() const { return _currentIndex; }
+
+    // Makes the theme of that row current; a row out of range does nothing.
+    Q_INVOKABLE void select(int row);
+
+signals:
+    void currentIndexChanged();
+
+private:
+    void _syncCurrent();
+    int _indexOfCurrent() const;
+
+    ThemeNotifier& _notifier;
+    int _currentIndex = -1;
+};
