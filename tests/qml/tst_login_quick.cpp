@@ -3,11 +3,13 @@
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "screens/login/channel_directory_model.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -15,6 +17,28 @@
 #include <QtQuickTest>
 
 #include <memory>
+
+// Channel directories the QML tests fill as they need.
+class TestDirectories : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QObject* create() { return new ChannelDirectoryModel(this); }
+    // `rows`: objects with name, users and topic.
+    Q_INVOKABLE void setChannels(QObject* directory, const QVariantList& rows)
+    {
+        auto* model = qobject_cast<ChannelDirectoryModel*>(directory);
+        Q_ASSERT(model);
+        QList<ChannelInfo> channels;
+        for (const QVariant& row : rows) {
+            const QVariantMap map = row.toMap();
+            channels.append(ChannelInfo(map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("users")).toInt(),
+                                        map.value(QStringLiteral("topic")).toString()));
+        }
+        model->setChannels(std::move(channels));
+    }
+};
 
 class LoginQuickSetup : public QObject {
     Q_OBJECT
@@ -34,6 +58,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("directories"), &_directories);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());
@@ -47,6 +72,7 @@ public slots:
 
 private:
     std::unique_ptr<ScopeFixture> _fx;
+    TestDirectories _directories;
 };
 
 int main(int argc, char** argv)

@@ -18,6 +18,15 @@ Item {
         LoginScreen {}
     }
 
+    Component {
+        id: selectorComponent
+        ChannelSelector {
+            x: 20
+            y: 20
+            width: 400
+        }
+    }
+
     TestCase {
         name: "LoginScreen"
         when: windowShown
@@ -164,6 +173,188 @@ Item {
             verify(item("confirmAgeCheck").checked)
             verify(!item("confirmRulesCheck").checked)
             verify(screen.controller.confirmDialogOpen)
+        }
+    
+        function swatch(name) {
+            return item("themeSwatch_" + name)
+        }
+
+        function test_themePaletteAndSelector() {
+            const start = Theme.name
+            const startBackground = String(Theme.background)
+            verify(item("loginThemePalette").visible)
+            // Exactly the current theme is marked.
+            verify(swatch(start).isCurrent)
+            compare(swatch("Verde").isCurrent, false)
+            compare(findChild(screen, "themeSwatch_Kestrel"), null)
+
+            click(swatch("Verde"))
+            compare(Theme.name, "Verde")
+            verify(String(Theme.background) !== startBackground)
+            verify(swatch("Verde").isCurrent)
+            verify(!swatch(start).isCurrent)
+
+            // "Ver todos los temas" asks the state for the selector.
+            screen.controller._showThemeSelector()
+            const dialog = item("themeSelectorDialog")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Seleccionar Tema")
+            const verde = findChild(dialog.contentItem, "themeRow_Verde")
+            verify(verde)
+            verify(verde.isCurrent)
+            verify(findChild(verde, "themeRowCheck").visible)
+            const claro = findChild(dialog.contentItem, "themeRow_Claro")
+            verify(claro && !claro.isCurrent)
+            verify(!findChild(claro, "themeRowCheck").visible)
+
+            const verdeBackground = String(Theme.background)
+            click(claro)
+            tryVerify(() => !dialog.visible)
+            compare(Theme.name, "Claro")
+            verify(String(Theme.background) !== verdeBackground)
+            verify(swatch("Claro").isCurrent)
+
+            // Back to where the other tests expect it.
+            click(swatch(start))
+            compare(Theme.name, start)
+        }
+
+        function test_channelSelectorInTheForm() {
+            const selector = item("loginChannelSelector")
+            const field = item("loginChannelField")
+            verify(findChild(selector, "loginChannelField") === field)
+            compare(field.placeholderText, "Escribe o selecciona un canal")
+            // The built-in list is there at once: the arrow shows.
+            tryVerify(() => screen.controller.channels.count > 0)
+            verify(item("loginChannelArrow").visible)
+            click(item("loginChannelArrow"))
+            const dialog = item("channelDialog")
+            tryVerify(() => dialog.opened)
+            const list = item("channelDialogList")
+            tryVerify(() => list.count === screen.controller.channels.count)
+            waitForRendering(list)
+            click(list.itemAtIndex(1))
+            tryVerify(() => !dialog.visible)
+            compare(screen.controller.channel, list.model.data(list.model.index(1, 0), 257))
+        }
+    }
+    TestCase {
+        name: "ChannelSelector"
+        when: windowShown
+
+        property var selector: null
+        property var directory: null
+
+        SignalSpy { id: refreshSpy; signalName: "refreshRequested" }
+        SignalSpy { id: editedSpy; signalName: "textEdited" }
+
+        function init() {
+            directory = directories.create()
+            selector = createTemporaryObject(selectorComponent, top, { channels: directory })
+            verify(selector)
+            refreshSpy.target = selector
+            refreshSpy.clear()
+            editedSpy.target = selector
+            editedSpy.clear()
+            waitForRendering(selector)
+        }
+
+        function click(target) {
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            mouseClick(target)
+        }
+
+        function part(name) {
+            const found = findChild(selector.dialog.contentItem, name) || findChild(selector.dialog, name)
+            verify(found, "no item " + name)
+            return found
+        }
+
+        function fill(rows) {
+            directories.setChannels(directory, rows)
+        }
+
+        function test_emptyDirectoryAndRetry() {
+            const dialog = selector.dialog
+            compare(findChild(selector, "loginChannelArrow").visible, false)
+
+            // A tap on the field asks for the directory and opens the dialog.
+            click(selector.field)
+            tryVerify(() => dialog.opened)
+            compare(refreshSpy.count, 1)
+            compare(dialog.width, Math.min(top.width - 48, 480))
+            compare(dialog.height, Math.min(top.height * 0.6, 420))
+            tryVerify(() => part("channelDialogSearch").activeFocus)
+            verify(part("channelDialogEmpty").visible)
+            verify(!part("channelDialogList").visible)
+            verify(!part("channelDialogNoMatch").visible)
+
+            // "Reintentar" closes the dialog before the reload starts.
+            let openedAtReload = null
+            const seen = () => { openedAtReload = dialog.opened }
+            selector.refreshRequested.connect(seen)
+            click(part("channelDialogRetry"))
+            selector.refreshRequested.disconnect(seen)
+            compare(refreshSpy.count, 2)
+            compare(openedAtReload, false)
+            tryVerify(() => !dialog.visible)
+        }
+
+        function test_listSearchAndChoose() {
+            const longTopic = "x".repeat(61)
+            fill([
+                { name: "#orbelnet", users: 40, topic: "Canal principal" },
+                { name: "#ayuda", users: 5, topic: "" },
+                { name: "#musica", users: 12, topic: "Rock y pop" },
+                { name: "#largo", users: 1, topic: longTopic },
+            ])
+            const dialog = selector.dialog
+            const arrow = findChild(selector, "loginChannelArrow")
+            verify(arrow.visible)
+            selector.text = "#viejo"
+
+            click(arrow)
+            tryVerify(() => dialog.opened)
+            compare(refreshSpy.count, 0)
+            const search = part("channelDialogSearch")
+            tryVerify(() => search.activeFocus)
+            compare(search.placeholderText, "Buscar canal...")
+            const list = part("channelDialogList")
+            compare(list.count, 4)
+            compare(part("channelDialogCount").value, 4)
+            compare(list.model.data(list.model.index(3, 0), 260), "x".repeat(60) + "...")
+
+            // Topic-only match, then nothing, then all again.
+            keyClick(Qt.Key_R)
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_C)
+            compare(list.count, 1)
+            compare(part("channelDialogCount").value, 1)
+            keyClick(Qt.Key_Z)
+            compare(list.count, 0)
+            verify(part("channelDialogNoMatch").visible)
+            verify(!part("channelDialogEmpty").visible)
+            search.text = "   "
+            compare(list.count, 4)
+
+            // Choosing replaces the text, caret at the end, field unfocused.
+            waitForRendering(list)
+            click(list.itemAtIndex(2))
+            tryVerify(() => !dialog.visible)
+            compare(selector.text, "#musica")
+            compare(selector.field.cursorPosition, 7)
+            compare(selector.field.selectedText, "")
+            verify(!selector.field.activeFocus)
+            compare(editedSpy.count, 1)
+            compare(editedSpy.signalArguments[0][0], "#musica")
+
+            // A new opening starts with an empty search.
+            click(arrow)
+            tryVerify(() => dialog.opened)
+            compare(search.text, "")
+            compare(list.count, 4)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
         }
     }
 }

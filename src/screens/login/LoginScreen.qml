@@ -281,23 +281,25 @@ Page {
                             }
 
                             // Channel
-                            ColumnLayout {
+                            ChannelSelector {
                                 Layout.fillWidth: true
-                                spacing: 4
-                                Label {
-                                    text: qsTr("Canal")
-                                    font.pixelSize: 13
-                                    color: Theme.textSecondary
-                                }
-                                LoginField {
-                                    objectName: "loginChannelField"
-                                    Layout.fillWidth: true
-                                    leadingIcon: "tag"
-                                    placeholderText: qsTr("Escribe o selecciona un canal")
-                                    Accessible.name: qsTr("Canal")
-                                    text: login.channel
-                                    onTextEdited: login.channel = text
-                                }
+                                channels: login.channels
+                                text: login.channel
+                                onTextEdited: (text) => login.channel = text
+                                onRefreshRequested: login._loadChannels()
+                            }
+
+                            // Theme
+                            ThemePalette {
+                                Layout.fillWidth: true
+                            }
+                            ThemeSelectorDialog {
+                                id: themeSelector
+                                parent: Overlay.overlay
+                            }
+                            Connections {
+                                target: login
+                                function onThemeSelectorRequested() { themeSelector.open() }
                             }
 
                             // Simple mode

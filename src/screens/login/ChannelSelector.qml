@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The login's channel field: typed directly, or picked from the network's
+// channel directory in "Canales disponibles" (a tap on the field, or the
+// arrow shown while there is a directory).
+ColumnLayout {
+    id: root
+    objectName: "loginChannelSelector"
+    spacing: 4
+
+    // The directory offered.
+    property QtObject channels: null
+    property alias text: field.text
+    readonly property alias field: field
+    readonly property alias dialog: dialog
+
+    // The user typed into the field or chose a channel.
+    signal textEdited(string text)
+    // Load the directory again.
+    signal refreshRequested()
+
+    function openDialog() {
+        if (!channels || channels.count === 0)
+            refreshRequested()
+        dialog.open()
+    }
+
+    // Sets the field as if typed, caret at the end, and leaves it unfocused.
+    function choose(name) {
+        field.text = name
+        field.deselect()
+        field.cursorPosition = field.text.length
+        root.textEdited(field.text)
+        dialog._chose = true
+        dialog.close()
+        field.focus = false
+    }
+
+    Label {
+        text: qsTr("Canal")
+        font.pixelSize: 13
+        color: Theme.textSecondary
+    }
+
+    LoginField {
+        id: field
+        objectName: "loginChannelField"
+        Layout.fillWidth: true
+        leadingIcon: "tag"
+        placeholderText: qsTr("Escribe o selecciona un canal")
+        Accessible.name: qsTr("Canal")
+        trailingWidth: arrow.visible ? arrow.width : 0
+        onTextEdited: root.textEdited(text)
+        // After the field has handled the click, so the dialog keeps the focus.
+        onReleased: Qt.callLater(root.openDialog)
+
+        IconButton {
+            id: arrow
+            objectName: "loginChannelArrow"
+            visible: root.channels !== null && root.channels.count > 0
+            text: qsTr("Ver canales")
+            iconName: "arrow_drop_down"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: {
+                field.forceActiveFocus()
+                root.openDialog()
+            }
+        }
+    }
+
+    ChannelDialog {
+        id: dialog
+        parent: Overlay.overlay
+        channels: root.channels
+        onChosen: (name) => root.choose(name)
+        onRetryRequested: root.refreshRequested()
+        // The dialog hands focus back on closing; a choice leaves the field
+        // without it.
+        property bool _chose: false
+        onAboutToShow: _chose = false
+        onClosed: if (_chose) field.focus = false
+    }
+}

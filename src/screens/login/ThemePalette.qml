@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// "Tema:" and one round swatch per offered theme; the current one is ringed
+// in white, glows and carries a check. A tap makes that theme current.
+ColumnLayout {
+    id: root
+    objectName: "loginThemePalette"
+    spacing: 8
+
+    readonly property int swatchSize: 40
+
+    ThemeChoiceModel { id: choices }
+
+    Label {
+        text: qsTr("Tema:")
+        font.pixelSize: 13
+        font.bold: true
+        color: Theme.textSecondary
+    }
+
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Repeater {
+            model: choices
+            delegate: AbstractButton {
+                id: swatch
+                required property int index
+                required property string name
+                required property color primary
+                required property color secondary
+                required property bool isCurrent
+                objectName: "themeSwatch_" + name
+                width: root.swatchSize + 8
+                height: root.swatchSize + 8
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: name
+                Accessible.checkable: true
+                Accessible.checked: isCurrent
+                ToolTip.visible: hovered
+                ToolTip.text: name
+                ToolTip.delay: 500
+                onClicked: choices.select(index)
+
+                background: Item {
+                    // The glow of the current theme.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: root.swatchSize + 8
+                        height: width
+                        radius: width / 2
+                        visible: swatch.isCurrent
+                        color: Qt.rgba(swatch.primary.r, swatch.primary.g, swatch.primary.b, 0.45)
+                    }
+                    // A circle turned a quarter back: its top-to-bottom shade
+                    // runs from the top left to the bottom right.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: root.swatchSize
+                        height: width
+                        radius: width / 2
+                        rotation: -45
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: swatch.primary }
+                            GradientStop { position: 1; color: swatch.secondary }
+                        }
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: root.swatchSize
+                        height: width
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: swatch.isCurrent ? 3 : (swatch.visualFocus || swatch.hovered ? 2 : 1)
+                        border.color: swatch.isCurrent ? "white"
+                                                       : (swatch.visualFocus ? Theme.focusColor
+                                                                             : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.4))
+                    }
+                }
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        visible: swatch.isCurrent
+                        name: "check"
+                        size: 22
+                        color: "white"
+                        style: Text.Outline
+                        styleColor: Qt.rgba(0, 0, 0, 0.35)
+                    }
+                }
+            }
+        }
+    }
+}
