@@ -8,6 +8,7 @@
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
+#include "screens/login/channel_directory_model.h"
 #include "screens/login/login_screen_controller.h"
 #include "screenshot_saver.h"
 #include "test_env.h"
@@ -150,6 +151,64 @@ private slots:
         QTRY_VERIFY(s.find(QStringLiteral("chatPlaceholder")));
         QTRY_COMPARE(s.find(QStringLiteral("chatPlaceholderMessages"))->property("count").toInt(), 2);
         saved(QStringLiteral("chat"), QStringLiteral("placeholder"));
+    }
+
+    void loginChoices_data() { screens_data(); }
+
+    // The theme palette and selector, and the channel dialog's three states.
+    void loginChoices()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        QVERIFY(s.load(QSize(1100, 820)));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        auto* login = qobject_cast<LoginScreenState*>(s.find(QStringLiteral("loginScreen"))->property("controller").value<QObject*>());
+        QVERIFY(login);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("login"), QStringLiteral("palette"));
+
+        login->_showThemeSelector();
+        QObject* selector = s.find(QStringLiteral("themeSelectorDialog"));
+        QTRY_VERIFY(selector->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("theme-selector"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(selector, "close");
+        QTRY_VERIFY(!selector->property("visible").toBool());
+
+        QObject* channelSelector = s.find(QStringLiteral("loginChannelSelector"));
+        QObject* dialog = s.find(QStringLiteral("channelDialog"));
+        QObject* search = s.find(QStringLiteral("channelDialogSearch"));
+        login->channels()->setChannels({
+            ChannelInfo(QStringLiteral("#orbelnet"), 128, QStringLiteral("Canal principal de Orbelnet: bienvenidos, normas en la web")),
+            ChannelInfo(QStringLiteral("#ayuda"), 14, QStringLiteral("Ayuda y soporte")),
+            ChannelInfo(QStringLiteral("#musica"), 37, QStringLiteral("Rock, pop, jazz y todo lo que suene bien; pide tu canción favorita al DJ de turno cada noche")),
+            ChannelInfo(QStringLiteral("#charla"), 52, QString()),
+            ChannelInfo(QStringLiteral("#programacion"), 9, QStringLiteral("C++, Qt y lo que haga falta")),
+            ChannelInfo(QStringLiteral("#cine"), 21, QStringLiteral("Estrenos y clásicos")),
+            ChannelInfo(QStringLiteral("#deportes"), 33, QStringLiteral("Fútbol, baloncesto y más")),
+        });
+        QMetaObject::invokeMethod(channelSelector, "openDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("channel-dialog"), QStringLiteral("list"));
+
+        search->setProperty("text", QStringLiteral("zzz"));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("channel-dialog"), QStringLiteral("no-match"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        // An empty directory: opened directly, so no reload refills it.
+        login->channels()->setChannels({});
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("channel-dialog"), QStringLiteral("empty"));
     }
 
 private:

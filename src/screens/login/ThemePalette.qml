@@ -58,14 +58,11 @@ ColumnLayout {
                         visible: swatch.isCurrent
                         color: Qt.rgba(swatch.primary.r, swatch.primary.g, swatch.primary.b, 0.45)
                     }
-                    // A circle turned a quarter back: its top-to-bottom shade
-                    // runs from the top left to the bottom right.
                     Rectangle {
                         anchors.centerIn: parent
                         width: root.swatchSize
                         height: width
                         radius: width / 2
-                        rotation: -45
                         gradient: Gradient {
                             GradientStop { position: 0; color: swatch.primary }
                             GradientStop { position: 1; color: swatch.secondary }
@@ -77,7 +74,7 @@ ColumnLayout {
                         height: width
                         radius: width / 2
                         color: "transparent"
-                        border.width: swatch.isCurrent ? 3 : (swatch.visualFocus || swatch.hovered ? 2 : 1)
+                        border.width: swatch.isCurrent ? 3 : (swatch.visualFocus || swatch.hovered ? 2 : 0)
                         border.color: swatch.isCurrent ? "white"
                                                        : (swatch.visualFocus ? Theme.focusColor
                                                                              : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.4))
