@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -15,6 +16,26 @@
 #include <QtQuickTest>
 
 #include <memory>
+
+// Lets a test case start the next one from fresh login preferences (a
+// confirmed connect stores the age and rules flags).
+class TestScope : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestScope(ScopeFixture& fx)
+        : _fx(fx)
+    {
+    }
+    Q_INVOKABLE void forgetPreferences()
+    {
+        for (const QString& key : _fx.prefs.keys())
+            _fx.prefs.remove(key);
+    }
+
+private:
+    ScopeFixture& _fx;
+};
 
 class LoginQuickSetup : public QObject {
     Q_OBJECT
@@ -37,7 +58,9 @@ public slots:
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());
+            _testScope = std::make_unique<TestScope>(*_fx);
         }
+        engine->rootContext()->setContextProperty(QStringLiteral("testScope"), _testScope.get());
     }
 
     void cleanupTestCase()
@@ -47,6 +70,7 @@ public slots:
 
 private:
     std::unique_ptr<ScopeFixture> _fx;
+    std::unique_ptr<TestScope> _testScope;
 };
 
 int main(int argc, char** argv)
