@@ -66,6 +66,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The network's web API that publishes and serves nick styles.
         { "hosts/nick_style_api", K::Url, "https://www.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
+        { "credits/lead", K::Nick, "" },
+        { "credits/contributors", K::NickSlots, "" },
         { "tls/extra_ca_bundle", K::FilePath, "" },
     };
     return table;
@@ -92,6 +94,12 @@ bool DeploymentSettings::isValid(Kind kind, const QString& v)
         const QStringList parts = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& p : parts)
             if (!isNick(p.trimmed()))
+                return false;
+        return true;
+    }
+    case Kind::NickSlots: {
+        for (const QString& p : v.split(QLatin1Char(',')))
+            if (!p.trimmed().isEmpty() && !isNick(p.trimmed()))
                 return false;
         return true;
     }
@@ -167,6 +175,17 @@ QStringList DeploymentSettings::list(const QString& key) const
         if (!t.isEmpty())
             out << t;
     }
+    return out;
+}
+
+QStringList DeploymentSettings::creditsContributors() const
+{
+    const QString v = value(QStringLiteral("credits/contributors"));
+    if (v.trimmed().isEmpty())
+        return {};
+    QStringList out;
+    for (const QString& p : v.split(QLatin1Char(',')))
+        out << p.trimmed();
     return out;
 }
 

@@ -18,12 +18,13 @@ class APP_EXPORT DeploymentSettings {
 public:
     // What a key holds; decides how a file value is checked.
     enum class Kind {
-        Host,     // a bare host name or address: no scheme, no blanks, no '/'
-        Url,      // an absolute http(s) address without a trailing '/'
-        Text,     // any single-line text
-        Nick,     // an IRC nick: no blanks, no ',' or '!' or '@'
-        NickList, // comma-separated nicks, stored lower-cased
-        FilePath, // a path to a readable file
+        Host,      // a bare host name or address: no scheme, no blanks, no '/'
+        Url,       // an absolute http(s) address without a trailing '/'
+        Text,      // any single-line text
+        Nick,      // an IRC nick: no blanks, no ',' or '!' or '@'
+        NickList,  // comma-separated nicks, stored lower-cased
+        NickSlots, // comma-separated nicks in fixed places, case kept; a place may be empty
+        FilePath,  // a path to a readable file
     };
 
     struct Entry {
@@ -85,6 +86,11 @@ public:
     QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
     QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
     QString nickStyleApiHost() const { return value(QStringLiteral("hosts/nick_style_api")); }
+    // Nicks named in the credits; "" when the deployment names none.
+    QString creditsLead() const { return value(QStringLiteral("credits/lead")); }
+    // One place per acknowledgement row, in the rows' order; "" where the
+    // deployment names nobody.
+    QStringList creditsContributors() const;
     QStringList staffNicks() const { return list(QStringLiteral("staff/nicks")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }

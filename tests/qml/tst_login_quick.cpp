@@ -40,6 +40,26 @@ public:
     }
 };
 
+// Lets a test case start the next one from fresh login preferences (a
+// confirmed connect stores the age and rules flags).
+class TestScope : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestScope(ScopeFixture& fx)
+        : _fx(fx)
+    {
+    }
+    Q_INVOKABLE void forgetPreferences()
+    {
+        for (const QString& key : _fx.prefs.keys())
+            _fx.prefs.remove(key);
+    }
+
+private:
+    ScopeFixture& _fx;
+};
+
 class LoginQuickSetup : public QObject {
     Q_OBJECT
 
@@ -62,7 +82,9 @@ public slots:
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());
+            _testScope = std::make_unique<TestScope>(*_fx);
         }
+        engine->rootContext()->setContextProperty(QStringLiteral("testScope"), _testScope.get());
     }
 
     void cleanupTestCase()
@@ -73,6 +95,7 @@ public slots:
 private:
     std::unique_ptr<ScopeFixture> _fx;
     TestDirectories _directories;
+    std::unique_ptr<TestScope> _testScope;
 };
 
 int main(int argc, char** argv)

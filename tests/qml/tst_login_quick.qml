@@ -41,11 +41,14 @@ Item {
         }
 
         function cleanup() {
-            const dialog = findChild(screen, "confirmDialog")
-            if (dialog && dialog.visible)
-                dialog.close()
+            for (const name of ["confirmDialog", "registrationDialog", "creditsDialog"]) {
+                const dialog = findChild(screen, name)
+                if (dialog && dialog.visible)
+                    dialog.close()
+            }
             stack.clear(StackView.Immediate)
             screen = null
+            testScope.forgetPreferences()
         }
 
         // Like a person: two clicks on different controls are never one
@@ -86,11 +89,14 @@ Item {
             click(eye)
             compare(password.echoMode, TextInput.Password)
 
-            // "Registrarse" leaves the tab as it is.
+            // "Registrarse" opens its dialog and leaves the tab as it is.
             click(item("loginTabRegister"))
             compare(login.selectedTab, 1)
-            tryVerify(() => item("loginSnack").visible)
-            compare(item("loginSnack").text, "No disponible todavía")
+            const registration = item("registrationDialog")
+            tryVerify(() => registration.opened)
+            click(item("registrationCancelButton"))
+            tryVerify(() => !registration.visible)
+            verify(!login.registrationOpen)
 
             // Back to guest: the password is gone with its field.
             click(item("loginTabGuest"))
@@ -123,6 +129,75 @@ Item {
             tryVerify(() => host.visible)
             compare(host.text, login.host)
             compare(item("loginPortField").text, login.port)
+        }
+
+        function test_registrationDialog() {
+            const login = screen.controller
+            click(item("loginTabRegister"))
+            const dialog = item("registrationDialog")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Registrar Nick")
+            const nick = item("registrationNickField")
+            const password = item("registrationPasswordField")
+            compare(nick.placeholderText, "Nickname *")
+            compare(password.placeholderText, "Contraseña *")
+            compare(item("registrationEmailField").placeholderText, "Email (opcional)")
+            const message = item("registrationMessage")
+            verify(!message.parent.visible)
+
+            // A check that fails shows its text; the password hides until the eye.
+            compare(password.echoMode, TextInput.Password)
+            click(item("registrationPasswordEye"))
+            compare(password.echoMode, TextInput.Normal)
+            click(nick)
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_B)
+            click(item("registrationSubmitButton"))
+            tryVerify(() => message.parent.visible)
+            compare(message.text, "Completa nickname y contraseña.")
+            compare(item("registrationSubmitButton").text, "Registrar")
+
+            // Escape closes it; a new opening starts empty.
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            verify(!login.registrationOpen)
+            click(item("loginTabRegister"))
+            tryVerify(() => dialog.opened)
+            compare(nick.text, "")
+            compare(password.echoMode, TextInput.Password)
+            verify(!message.parent.visible)
+        }
+
+        function test_creditsLink() {
+            click(item("loginCreditsLink"))
+            const dialog = item("creditsDialog")
+            tryVerify(() => dialog.opened)
+            verify(dialog.width <= 500)
+            click(item("creditsCloseButton"))
+            tryVerify(() => !dialog.visible)
+        }
+
+        function test_quickConnectWhileConnectingDoesNothing() {
+            const login = screen.controller
+            login.nick = "Ana"
+            login.channel = "#sala"
+            click(item("loginEnterButton"))
+            const confirm = item("confirmDialog")
+            tryVerify(() => confirm.opened)
+            click(item("confirmAgeCheck"))
+            click(item("confirmRulesCheck"))
+            click(item("confirmAcceptButton"))
+            // Nothing answers on the test's hosts and the pause between
+            // servers waits on the test's clock: the connect stays running.
+            tryVerify(() => login.isConnecting)
+            login.nick = ""
+            login.channel = ""
+            click(item("loginQuickConnectLink"))
+            verify(login.isConnecting)
+            compare(login.nick, "")
+            compare(login.channel, "")
+            verify(!login.confirmDialogOpen)
+            verify(!confirm.visible)
         }
 
         function test_confirmNeedsBothBoxes() {

@@ -4,13 +4,16 @@
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "fake_http_server.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "screens/login/channel_directory_model.h"
 #include "screens/login/login_screen_controller.h"
+#include "screens/login/nick_registration.h"
 #include "screenshot_saver.h"
+#include "test_ca.h"
 #include "test_env.h"
 
 #include <QFileInfo>
@@ -209,6 +212,86 @@ private slots:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(s.settle());
         saved(QStringLiteral("channel-dialog"), QStringLiteral("empty"));
+    }
+
+    void loginDialogs_data() { screens_data(); }
+
+    // "Registrar Nick" empty, busy, with the server's error and with the
+    // success text; "Créditos y Apoyos" with a full list.
+    void loginDialogs()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        DeploymentSettings settings = loopbackDeploymentSettings(uniqueLoopbackAddress(), TestCa::instance().caCertPath());
+        settings.set(QStringLiteral("hosts/channel_directory"),
+                     QStringLiteral("https://") + uniqueLoopbackAddress().toString() + QStringLiteral(":9"));
+        QVERIFY(settings.set(QStringLiteral("hosts/nick_registration"), http.baseUrl()));
+        QVERIFY(settings.set(QStringLiteral("credits/lead"), QStringLiteral("Nube_Mayor")));
+        QVERIFY(settings.set(QStringLiteral("credits/contributors"),
+                             QStringLiteral("Bea,Carlos_R,Dani,Elena,Fer_77,Gema,Hugo_ElMagnifico_DelNorte")));
+        DeploymentSettings::setInstance(settings);
+
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        auto* login = qobject_cast<LoginScreenState*>(s.find(QStringLiteral("loginScreen"))->property("controller").value<QObject*>());
+        QVERIFY(login);
+        QVERIFY(s.settle());
+
+        login->selectTab(2);
+        QObject* dialog = s.find(QStringLiteral("registrationDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("registration"), QStringLiteral("empty"));
+
+        const QString nick = QStringLiteral("Ana_1");
+        const QString password = QStringLiteral("secreto");
+        const QString email = QStringLiteral("ana@ejemplo.es");
+        s.find(QStringLiteral("registrationNickField"))->setProperty("text", nick);
+        s.find(QStringLiteral("registrationPasswordField"))->setProperty("text", password);
+        s.find(QStringLiteral("registrationEmailField"))->setProperty("text", email);
+
+        FakeHttpServer::Response stalled = FakeHttpServer::Response::text("registered");
+        stalled.delayMs = 60'000;
+        http.route("POST", NickRegistration::kPath, stalled);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("registrationSubmitButton")), "clicked");
+        QVERIFY(http.waitForRequests(1));
+        QVERIFY(login->registrationBusy());
+        saved(QStringLiteral("registration"), QStringLiteral("busy"));
+        _fx->clock.advance(NickRegistration::kRequestTimeoutMs);
+        QTRY_VERIFY(!login->registrationBusy());
+
+        // The server's own words, markup and all, stay text.
+        http.route("POST", NickRegistration::kPath,
+                   FakeHttpServer::Response::text("<b>Error</b>: el nick <i>Ana_1</i> already exists"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("registrationSubmitButton")), "clicked");
+        QTRY_COMPARE(login->registrationError(), QStringLiteral("<b>Error</b>: el nick <i>Ana_1</i> already exists"));
+        saved(QStringLiteral("registration"), QStringLiteral("error"));
+
+        http.route("POST", NickRegistration::kPath, FakeHttpServer::Response::text("registered"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("registrationSubmitButton")), "clicked");
+        QTRY_VERIFY(!login->registrationSuccess().isEmpty());
+        saved(QStringLiteral("registration"), QStringLiteral("success"));
+        _fx->clock.advance(NickRegistration::kCloseAfterSuccessMs);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(login->nick(), nick);
+
+        QMetaObject::invokeMethod(s.find(QStringLiteral("loginCreditsLink")), "clicked");
+        QObject* credits = s.find(QStringLiteral("creditsDialog"));
+        QVERIFY(credits);
+        QTRY_VERIFY(credits->property("opened").toBool());
+        saved(QStringLiteral("credits"), QStringLiteral("wide"));
+        QVERIFY(s.resize(kNarrow));
+        saved(QStringLiteral("credits"), QStringLiteral("narrow"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("creditsCloseButton")), "clicked");
+        QTRY_VERIFY(!credits->property("visible").toBool());
+        saved(QStringLiteral("login"), QStringLiteral("narrow-links"));
     }
 
 private:

@@ -27,7 +27,7 @@ Page {
         id: login
         onConfirmationRequested: root._syncDialogs()
         onZncCredentialsRequested: root._syncDialogs()
-        onRegistrationRequested: snack.show(qsTr("No disponible todavía"))
+        onRegistrationRequested: registrationDialog.open()
         onLoginSucceeded: (notice) => root.loggedIn(notice)
     }
 
@@ -447,6 +447,40 @@ Page {
                 anchors.rightMargin: 16
                 spacing: 8
 
+                // "Ver todos los temas", "Créditos y agradecimientos",
+                // "Conexión rápida": one line wide, two lines narrow.
+                GridLayout {
+                    objectName: "loginActionLinks"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: false
+                    Layout.maximumWidth: actionColumn.width
+                    columns: root.narrow ? 2 : 3
+                    columnSpacing: 8
+                    rowSpacing: 2
+                    ActionLink {
+                        objectName: "loginThemesLink"
+                        iconName: "palette"
+                        text: qsTr("Ver todos los temas")
+                        Layout.alignment: Qt.AlignHCenter
+                        onClicked: login._showThemeSelector()
+                    }
+                    ActionLink {
+                        objectName: "loginCreditsLink"
+                        iconName: "info_outline"
+                        text: qsTr("Créditos y agradecimientos")
+                        Layout.alignment: Qt.AlignHCenter
+                        onClicked: creditsDialog.open()
+                    }
+                    ActionLink {
+                        objectName: "loginQuickConnectLink"
+                        iconName: "flash_on"
+                        text: qsTr("Conexión rápida")
+                        Layout.columnSpan: root.narrow ? 2 : 1
+                        Layout.alignment: Qt.AlignHCenter
+                        onClicked: login._quickConnect()
+                    }
+                }
+
                 Label {
                     objectName: "loginVersion"
                     visible: login.appVersion !== ""
@@ -715,6 +749,219 @@ Page {
                 onClicked: login.submitZncCredentials(zncUser.text, zncPassword.text)
             }
         }
+    }
+
+    // A text link of the action bar: an icon and a label in the primary colour.
+    component ActionLink: AbstractButton {
+        id: link
+        property string iconName
+        padding: 6
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        contentItem: RowLayout {
+            spacing: 4
+            Icon {
+                name: link.iconName
+                size: 16
+                color: Theme.primary
+            }
+            Label {
+                text: link.text
+                font.pixelSize: 13
+                font.underline: link.hovered || link.visualFocus
+                color: Theme.primary
+            }
+        }
+        background: Rectangle {
+            radius: 6
+            color: link.down ? Theme.focusColor : "transparent"
+            border.width: link.visualFocus ? 2 : 0
+            border.color: Theme.focusColor
+        }
+    }
+
+    // --- "Registrar Nick" -----------------------------------------------------
+    Dialog {
+        id: registrationDialog
+        objectName: "registrationDialog"
+        title: qsTr("Registrar Nick")
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(root.width - 32, 440)
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        palette: root.palette
+        property bool passwordHidden: true
+        onOpened: {
+            regNick.text = ""
+            regPassword.text = ""
+            regEmail.text = ""
+            passwordHidden = true
+            regNick.forceActiveFocus()
+        }
+        onClosed: login.closeRegistration()
+        Connections {
+            target: login
+            function onStateChanged() {
+                if (!login.registrationOpen && registrationDialog.visible)
+                    registrationDialog.close()
+            }
+        }
+        function submit() {
+            if (!login.registrationBusy)
+                login.registerNick(regNick.text, regPassword.text, regEmail.text)
+        }
+
+        background: Rectangle {
+            radius: 16
+            color: Theme.surface
+            border.width: 1
+            border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+        }
+        header: Label {
+            text: registrationDialog.title
+            font.pixelSize: 20
+            font.bold: true
+            padding: 20
+            bottomPadding: 4
+        }
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 12
+            Label {
+                text: qsTr("Crea tu cuenta en Orbelnet. El nick quedará registrado para ti.")
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            LoginField {
+                id: regNick
+                objectName: "registrationNickField"
+                leadingIcon: "person"
+                placeholderText: qsTr("Nickname *")
+                Accessible.name: qsTr("Nickname")
+                Layout.fillWidth: true
+                onAccepted: registrationDialog.submit()
+            }
+            LoginField {
+                id: regPassword
+                objectName: "registrationPasswordField"
+                leadingIcon: "lock"
+                placeholderText: qsTr("Contraseña *")
+                Accessible.name: qsTr("Contraseña")
+                obscureText: registrationDialog.passwordHidden
+                trailingWidth: regEye.width
+                Layout.fillWidth: true
+                onAccepted: registrationDialog.submit()
+                IconButton {
+                    id: regEye
+                    objectName: "registrationPasswordEye"
+                    text: registrationDialog.passwordHidden ? qsTr("Mostrar contraseña") : qsTr("Ocultar contraseña")
+                    iconName: registrationDialog.passwordHidden ? "visibility" : "visibility_off"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: registrationDialog.passwordHidden = !registrationDialog.passwordHidden
+                }
+            }
+            LoginField {
+                id: regEmail
+                objectName: "registrationEmailField"
+                leadingIcon: "email"
+                placeholderText: qsTr("Email (opcional)")
+                Accessible.name: qsTr("Email")
+                inputMethodHints: Qt.ImhEmailCharactersOnly
+                Layout.fillWidth: true
+                onAccepted: registrationDialog.submit()
+            }
+            // The red box (a check or the server's text) or the green one.
+            Rectangle {
+                id: regMessageBox
+                readonly property bool success: login.registrationSuccess !== ""
+                readonly property color tone: success ? (Theme.isDark ? "#66bb6a" : "#2e7d32") : Theme.error
+                visible: login.registrationError !== "" || success
+                Layout.fillWidth: true
+                implicitHeight: regMessage.implicitHeight + 20
+                radius: 8
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
+                border.width: 1
+                border.color: tone
+                Label {
+                    id: regMessage
+                    objectName: "registrationMessage"
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    // The server's own words: never read as markup.
+                    textFormat: Text.PlainText
+                    text: regMessageBox.success ? login.registrationSuccess : login.registrationError
+                    color: regMessageBox.success ? regMessageBox.tone
+                                                 : (Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error)
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+            }
+        }
+
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "registrationCancelButton"
+                text: qsTr("Cancelar")
+                flat: true
+                Layout.bottomMargin: 16
+                onClicked: registrationDialog.close()
+            }
+            AccentButton {
+                id: regSubmit
+                objectName: "registrationSubmitButton"
+                text: login.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
+                enabled: !login.registrationBusy
+                implicitHeight: 40
+                font.pixelSize: 14
+                leftPadding: 16 + 26
+                rightPadding: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: registrationDialog.submit()
+                // A small spinner while the request runs.
+                Icon {
+                    visible: login.registrationBusy
+                    name: "autorenew"
+                    size: 20
+                    color: Theme.onPrimary
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    RotationAnimator on rotation {
+                        running: login.registrationBusy && !Theme.reduceMotion
+                        from: 0
+                        to: 360
+                        duration: 1000
+                        loops: Animation.Infinite
+                    }
+                }
+                Icon {
+                    visible: !login.registrationBusy
+                    name: "person_add"
+                    size: 20
+                    color: Theme.onPrimary
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    // --- "Créditos y Apoyos" --------------------------------------------------
+    CreditsDialog {
+        id: creditsDialog
     }
 
     // The snack bar: a short message at the bottom that goes by itself.

@@ -1,5 +1,7 @@
 #include "screens/login/login_screen_controller.h"
 
+#include "screens/login/nick_registration.h"
+
 #include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
@@ -191,7 +193,7 @@ QString LoginScreenState::mainButtonText() const
 void LoginScreenState::selectTab(int index)
 {
     if (index == 2) {
-        emit registrationRequested();
+        _showRegistrationModal();
         return;
     }
     if (index != 0 && index != 1)
@@ -931,4 +933,66 @@ void LoginScreenState::_finishSuccess(const QString& notice)
     _connectStep = 4;
     emit stateChanged();
     emit loginSucceeded(notice);
+}
+
+bool LoginScreenState::registrationBusy() const
+{
+    return _registration && _registration->busy();
+}
+
+void LoginScreenState::_showRegistrationModal()
+{
+    if (_registrationSession)
+        return;
+    _registrationSession = new QObject(this);
+    _registrationError.clear();
+    _registrationSuccess.clear();
+    emit stateChanged();
+    emit registrationRequested();
+}
+
+void LoginScreenState::registerNick(const QString& nick, const QString& password, const QString& email)
+{
+    if (!_registrationSession || registrationBusy())
+        return;
+    _registrationSuccess.clear();
+    _registrationError = NickRegistration::check(nick, password, email);
+    if (!_registrationError.isEmpty()) {
+        emit stateChanged();
+        return;
+    }
+    if (!_registration) {
+        _registration = new NickRegistration(_scope.time(), this);
+        connect(_registration, &NickRegistration::busyChanged, this, &LoginScreenState::stateChanged);
+    }
+    QObject* session = _registrationSession;
+    const QString registered = nick.trimmed();
+    _registration->submit(nick, password, email, session,
+                          [this, session, registered](const NickRegistration::Result& result) {
+                              if (!result.success) {
+                                  _registrationError = result.message;
+                                  emit stateChanged();
+                                  return;
+                              }
+                              _registrationSuccess = result.message;
+                              _setNickText(registered);
+                              emit stateChanged();
+                              _scope.time().singleShot(NickRegistration::kCloseAfterSuccessMs, session,
+                                                       [this] { closeRegistration(); });
+                          });
+    emit stateChanged();
+}
+
+void LoginScreenState::closeRegistration()
+{
+    if (!_registrationSession)
+        return;
+    delete _registrationSession;
+    _registrationSession = nullptr;
+    emit stateChanged();
+}
+
+void LoginScreenState::_showThemeSelector()
+{
+    emit themeSelectorRequested();
 }

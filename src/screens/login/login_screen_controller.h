@@ -19,6 +19,7 @@
 #include <optional>
 
 class IRCService;
+class NickRegistration;
 class ProviderScope;
 class QAbstractSocket;
 class QNetworkAccessManager;
@@ -82,6 +83,12 @@ class APP_EXPORT LoginScreenState : public QObject {
 
     // The "Conexión ZNC" dialog is waiting for its answer.
     Q_PROPERTY(bool zncDialogOpen READ zncDialogOpen NOTIFY stateChanged)
+    // "Registrar Nick": open, a request running, and the red and green boxes
+    // ("" when not shown).
+    Q_PROPERTY(bool registrationOpen READ registrationOpen NOTIFY stateChanged)
+    Q_PROPERTY(bool registrationBusy READ registrationBusy NOTIFY stateChanged)
+    Q_PROPERTY(QString registrationError READ registrationError NOTIFY stateChanged)
+    Q_PROPERTY(QString registrationSuccess READ registrationSuccess NOTIFY stateChanged)
 
 public:
     static inline const QString kGuestNickPrefix = QStringLiteral("Orbelnet-");
@@ -159,6 +166,10 @@ public:
     void setConfirmRulesChecked(bool checked);
     bool zncDialogOpen() const { return _zncDialogOpen; }
     bool simpleMode() const;
+    bool registrationOpen() const { return _registrationSession != nullptr; }
+    bool registrationBusy() const;
+    QString registrationError() const { return _registrationError; }
+    QString registrationSuccess() const { return _registrationSuccess; }
 
     // --- input ----------------------------------------------------------
     // The start step, once the first frame is on screen: the directory, the
@@ -195,6 +206,17 @@ public:
     Q_INVOKABLE bool submitZncCredentials(const QString& user, const QString& password);
     // "Cancelar" in "Conexión ZNC": the connect ends without a message.
     Q_INVOKABLE void cancelZncCredentials();
+    // Opens "Registrar Nick" with empty boxes (the "Registrarse" tab).
+    Q_INVOKABLE void _showRegistrationModal();
+    // "Registrar": the first failing check fills the red box; else the form
+    // is posted. Success fills the green box and the login's nick field and
+    // closes the dialog kCloseAfterSuccessMs later.
+    Q_INVOKABLE void registerNick(const QString& nick, const QString& password, const QString& email);
+    // "Cancelar", Escape or a tap outside. A request still running goes on;
+    // its answer is shown nowhere.
+    Q_INVOKABLE void closeRegistration();
+    // "Ver todos los temas": asks for the theme selector.
+    Q_INVOKABLE void _showThemeSelector();
 
     // --- the connect sequence and its rules --------------------------------
     void _connect();
@@ -327,4 +349,10 @@ private:
     int _probesStarted = 0;
     QPointer<QAbstractSocket> _probe;
     QNetworkAccessManager* _network = nullptr;
+    NickRegistration* _registration = nullptr;
+    // Lives while "Registrar Nick" is open: the context of its answer and
+    // of its closing timer, so neither reaches a later opening.
+    QObject* _registrationSession = nullptr;
+    QString _registrationError;
+    QString _registrationSuccess;
 };

@@ -15,6 +15,7 @@
 #include "providers/server_profile_providers.h"
 #include "providers/stand_in_providers.h"
 #include "screens/login/login_screen_controller.h"
+#include "screens/login/nick_registration.h"
 #include "scripted_irc_server.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
@@ -94,6 +95,14 @@ DeploymentSettings localSettings(const QHostAddress& irc, const QString& directo
     const QString silent = QStringLiteral("https://") + uniqueLoopbackAddress().toString() + QStringLiteral(":9");
     d.set(QStringLiteral("hosts/channel_directory"), directory.isEmpty() ? silent : directory);
     return d;
+}
+
+// Points the registration web form at `url`, every other host at loopback.
+void useRegistrationHost(const QString& url)
+{
+    DeploymentSettings d = localSettings(uniqueLoopbackAddress());
+    QVERIFY(d.set(QStringLiteral("hosts/nick_registration"), url));
+    DeploymentSettings::setInstance(d);
 }
 
 // The probe of a changed host field may have opened a connection of its own.
@@ -646,6 +655,135 @@ private slots:
         QCOMPARE(s.password(), QStringLiteral("secreto"));
         QCOMPARE(asked.count(), 0);
         QVERIFY(s.isConnecting());
+    }
+
+    // --- "Registrar Nick" ------------------------------------------------------------------------------
+
+    void registrationTabOpensTheDialogEmpty()
+    {
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        QSignalSpy asked(&s, &LoginScreenState::registrationRequested);
+        s.selectTab(2);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(s.registrationOpen());
+        QCOMPARE(s.selectedTab(), 0);
+        s.registerNick(QStringLiteral("ab"), QStringLiteral("secreto"), QString());
+        QCOMPARE(s.registrationError(), QStringLiteral("El nick debe tener entre 3 y 31 caracteres."));
+        s.closeRegistration();
+        QVERIFY(!s.registrationOpen());
+        // A new opening starts without the old box.
+        s.selectTab(2);
+        QCOMPARE(s.registrationError(), QString());
+        QCOMPARE(s.registrationSuccess(), QString());
+    }
+
+    void registrationCheckFailsWithoutARequest()
+    {
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        useRegistrationHost(http.baseUrl());
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.setNick(QStringLiteral("Previo"));
+        s.selectTab(2);
+        s.registerNick(QStringLiteral("Ana_1"), QStringLiteral("ANA_1"), QString());
+        QCOMPARE(s.registrationError(), QStringLiteral("La contraseña no puede ser igual al nick."));
+        QVERIFY(!s.registrationBusy());
+        QTest::qWait(100);
+        QCOMPARE(http.requests().size(), 0);
+        QCOMPARE(s.nick(), QStringLiteral("Previo"));
+    }
+
+    void registrationAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("success");
+        const QString ok = QStringLiteral("¡Nick \"Ana_1\" registrado! Ahora puedes usarlo al conectar.");
+        QTest::newRow("registered") << 200 << QByteArray("Nick registered") << QString() << ok;
+        QTest::newRow("already exists") << 200 << QByteArray("Nick already exists") << QStringLiteral("Nick already exists")
+                                        << QString();
+        QTest::newRow("markup stays text") << 200 << QByteArray("<b>error</b>") << QStringLiteral("<b>error</b>") << QString();
+        QTest::newRow("server error page") << 500 << QByteArray("registered") << QStringLiteral("Error HTTP 500: registered")
+                                           << QString();
+    }
+
+    void registrationAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(QString, success);
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        http.route("POST", NickRegistration::kPath, FakeHttpServer::Response::text(body, status));
+        useRegistrationHost(http.baseUrl());
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.setNick(QStringLiteral("Previo"));
+        s.selectTab(2);
+        s.registerNick(QStringLiteral(" Ana_1 "), QStringLiteral("secreto"), QString());
+        QVERIFY(s.registrationBusy());
+        QCOMPARE(s.registrationError(), QString());
+        QTRY_VERIFY(!s.registrationBusy());
+        QCOMPARE(s.registrationError(), error);
+        QCOMPARE(s.registrationSuccess(), success);
+        QCOMPARE(s.nick(), success.isEmpty() ? QStringLiteral("Previo") : QStringLiteral("Ana_1"));
+        QVERIFY(s.registrationOpen());
+        f.clock.advance(NickRegistration::kCloseAfterSuccessMs - 1);
+        QVERIFY(s.registrationOpen());
+        f.clock.advance(1);
+        QCOMPARE(s.registrationOpen(), success.isEmpty());
+    }
+
+    void registrationAnswerAfterClosingIsShownNowhere()
+    {
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        FakeHttpServer::Response late = FakeHttpServer::Response::text("registered");
+        late.delayMs = 300;
+        http.route("POST", NickRegistration::kPath, late);
+        useRegistrationHost(http.baseUrl());
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.setNick(QStringLiteral("Previo"));
+        s.selectTab(2);
+        s.registerNick(QStringLiteral("Ana_1"), QStringLiteral("secreto"), QString());
+        QVERIFY(http.waitForRequests(1));
+        s.closeRegistration();
+        s.selectTab(2);
+        QTRY_VERIFY(!s.registrationBusy());
+        QTest::qWait(50);
+        QCOMPARE(s.registrationSuccess(), QString());
+        QCOMPARE(s.nick(), QStringLiteral("Previo"));
+        QVERIFY(s.registrationOpen());
+    }
+
+    void closingTimerOfASuccessSparesALaterOpening()
+    {
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        http.route("POST", NickRegistration::kPath, FakeHttpServer::Response::text("registered"));
+        useRegistrationHost(http.baseUrl());
+        Fixture f;
+        LoginScreenState& s = f.screen();
+        s.selectTab(2);
+        s.registerNick(QStringLiteral("Ana_1"), QStringLiteral("secreto"), QString());
+        QTRY_VERIFY(!s.registrationSuccess().isEmpty());
+        s.closeRegistration();
+        s.selectTab(2);
+        f.clock.advance(NickRegistration::kCloseAfterSuccessMs * 2);
+        QVERIFY(s.registrationOpen());
+    }
+
+    void themesLinkAsksForTheSelector()
+    {
+        Fixture f;
+        QSignalSpy asked(&f.screen(), &LoginScreenState::themeSelectorRequested);
+        f.screen()._showThemeSelector();
+        QCOMPARE(asked.count(), 1);
     }
 
     // --- connect sequence ------------------------------------------------------------------------------
