@@ -196,8 +196,6 @@ public:
     // "Conexión rápida": as a guest, with a guest nick and "#orbelnet" for
     // blank fields, through "Antes de entrar"; nothing while connecting.
     Q_INVOKABLE void _quickConnect();
-    // "Ver todos los temas": asks for the theme selector.
-    Q_INVOKABLE void _showThemeSelector() { emit themeSelectorRequested(); }
     // "Entrar"/"Conectar" (true) or "Cancelar"/outside (false) in
     // "Antes de entrar"; confirming needs both boxes.
     Q_INVOKABLE void finishConfirmation(bool accepted);
