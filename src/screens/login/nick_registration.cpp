@@ -141,7 +141,14 @@ bool NickRegistration::submit(const QString& nick, const QString& password, cons
     _setBusy(true);
 
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
     QPointer<QNetworkReply> guard(reply);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64) {
+        if (received > kMaxAnswerBytes && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
     _time.singleShot(kRequestTimeoutMs, reply, [guard, timedOut] {
         if (guard && guard->isRunning()) {
             *timedOut = true;
@@ -151,12 +158,14 @@ bool NickRegistration::submit(const QString& nick, const QString& password, cons
     QPointer<QObject> receiver(context);
     const bool hasContext = context != nullptr;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, timedOut, receiver, hasContext, registeredNick, done = std::move(done)] {
+            [this, reply, timedOut, tooLarge, receiver, hasContext, registeredNick, done = std::move(done)] {
                 reply->deleteLater();
                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                 Result result;
                 if (*timedOut) {
                     result.message = QStringLiteral("Error de conexión: tiempo de espera agotado");
+                } else if (*tooLarge || reply->bytesAvailable() > kMaxAnswerBytes) {
+                    result.message = QStringLiteral("Error de conexión: respuesta demasiado grande");
                 } else if (status.isValid() && status.toInt() > 0) {
                     // An HTTP error status still carries the server's page.
                     result = judgeAnswer(status.toInt(), reply->readAll(), registeredNick);

@@ -22,6 +22,8 @@ public:
     static inline const QString kPath = QStringLiteral("/confirm");
     // A web form that neither answers nor fails is given up after this long.
     static constexpr qint64 kRequestTimeoutMs = 15'000;
+    // The form's answer is a short text: a larger one is not read whole.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
     // How long the success text stays before the dialog closes.
     static constexpr qint64 kCloseAfterSuccessMs = 2000;
     // The most of the server's own text that the error box shows.

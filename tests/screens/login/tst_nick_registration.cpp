@@ -175,6 +175,9 @@ private slots:
             << "Error HTTP 500: <html>not registered: internal error</html>";
         QTest::newRow("404 with a long page") << 404 << QByteArray(250, 'y') << false
                                               << "Error HTTP 404: " + QString(200, 'y') + "...";
+        // A 10 MB page is not read whole, whatever it says.
+        QTest::newRow("10 MB answer") << 200 << QByteArray(10 * 1024 * 1024, 'r') << false
+                                      << "Error de conexión: respuesta demasiado grande";
     }
 
     void answers()
