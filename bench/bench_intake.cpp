@@ -12,6 +12,7 @@
 //
 // Run a Release build: bench_intake --benchmark_counters_tabular=true
 #include "config/deployment_settings.h"
+#include "immediate_time.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/connection_state_providers.h"
@@ -40,32 +41,6 @@
 #include <vector>
 
 namespace {
-
-constexpr qint64 kStartMs = 1'700'000'000'000;
-
-// Runs "later" callbacks at once and never fires timers: what is measured is
-// the intake and its readers, not the event loop or the disk.
-class ImmediateTime final : public TimeSource {
-public:
-    qint64 nowMs() const override { return kStartMs; }
-    qint64 monotonicMs() const override { return 0; }
-    std::unique_ptr<Timer> createTimer() override { return std::make_unique<InertTimer>(); }
-    void singleShot(qint64 delayMs, QObject*, std::function<void()> callback) override
-    {
-        if (delayMs == 0)
-            callback();
-    }
-
-private:
-    struct InertTimer final : Timer {
-        void start(qint64) override { _active = true; }
-        void stop() override { _active = false; }
-        bool isActive() const override { return _active; }
-        void setSingleShot(bool) override { }
-        void setCallback(std::function<void()>) override { }
-        bool _active = false;
-    };
-};
 
 const QString kOwnNick = QStringLiteral("medidor");
 const QString kCaps = QStringLiteral("message-tags server-time userhost-in-names multi-prefix");

@@ -1,6 +1,7 @@
 // The message store: restoring the stored list (one conversation of 500
 // messages, and a full list of 20 conversations), one incoming line into a
 // full store, and writing the stored form.
+#include "immediate_time.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
@@ -14,30 +15,6 @@
 #include <memory>
 
 namespace {
-
-// Runs "later" callbacks at once and never fires timers: the benchmark
-// measures the store's own work, not the event loop.
-class ImmediateTime final : public TimeSource {
-public:
-    qint64 nowMs() const override { return 1'700'000'000'000; }
-    qint64 monotonicMs() const override { return 0; }
-    std::unique_ptr<Timer> createTimer() override { return std::make_unique<InertTimer>(); }
-    void singleShot(qint64 delayMs, QObject*, std::function<void()> callback) override
-    {
-        if (delayMs == 0)
-            callback();
-    }
-
-private:
-    struct InertTimer final : Timer {
-        void start(qint64) override { _active = true; }
-        void stop() override { _active = false; }
-        bool isActive() const override { return _active; }
-        void setSingleShot(bool) override { }
-        void setCallback(std::function<void()>) override { }
-        bool _active = false;
-    };
-};
 
 QList<IRCMessage> sampleMessages(int conversations, int perConversation)
 {

@@ -9,7 +9,11 @@ QVariant ChannelDirectoryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= _channels.size())
         return {};
-    const ChannelInfo& c = _channels.at(index.row());
+    return roleData(_channels.at(index.row()), role);
+}
+
+QVariant ChannelDirectoryModel::roleData(const ChannelInfo& c, int role)
+{
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:

@@ -24,6 +24,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // One channel's value for a role above (none for another role); shared
+    // with the views that filter this list.
+    static QVariant roleData(const ChannelInfo& channel, int role);
 
     int count() const { return int(_channels.size()); }
     const QList<ChannelInfo>& channels() const { return _channels; }

@@ -12,19 +12,9 @@ QVariant ChannelFilterModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= _rows.size())
         return {};
     const ChannelInfo& c = _rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case NameRole:
-        return c.name();
-    case UsersRole:
-        return c.users();
-    case TopicRole:
-        return c.topic();
-    case ShortTopicRole:
+    if (role == ShortTopicRole)
         return shortTopic(c.topic());
-    default:
-        return {};
-    }
+    return ChannelDirectoryModel::roleData(c, role);
 }
 
 QHash<int, QByteArray> ChannelFilterModel::roleNames() const

@@ -2,14 +2,13 @@
 
 #include "app_export.h"
 #include "models/channel_info.h"
+#include "screens/login/channel_directory_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ChannelDirectoryModel;
 
 // The channel dialog's list: the directory's channels that match the search
 // text (filterChannels), refreshed whenever the directory or the text change.
@@ -24,11 +23,11 @@ class APP_EXPORT ChannelFilterModel : public QAbstractListModel {
     Q_PROPERTY(int sourceCount READ sourceCount NOTIFY countChanged)
 
 public:
+    // The directory's roles, and the topic as a row shows it (shortTopic).
     enum Role {
-        NameRole = Qt::UserRole + 1,
-        UsersRole,
-        TopicRole,
-        // The topic as a row shows it (shortTopic).
+        NameRole = ChannelDirectoryModel::NameRole,
+        UsersRole = ChannelDirectoryModel::UsersRole,
+        TopicRole = ChannelDirectoryModel::TopicRole,
         ShortTopicRole,
     };
 
