@@ -1,64 +1,305 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/chat/conversation_messages_model.h"
+#include "screens/chat/visible_messages_model.h"
+#include "utils/listener_list.h"
 
+#include <QColor>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IRCMessage;
 class IRCService;
 class ProviderScope;
+class ScheduledMessagesService;
+class Timer;
 
-// The chat screen's state while it is a plain placeholder: the conversation
-// on screen, its messages, and a line typed into it. The screen joins the
-// conversation shortly after its first frame is drawn.
+// The chat screen's state: the hub of the main screen. It owns the screen's
+// registrations on the engine (all made with this object as their context,
+// so every one of them ends with the screen), its timers, its screen-scoped
+// services, the per-conversation drafts and the list of visible messages.
+// Every decision the screen makes is taken here; ChatScreen.qml lays the
+// frame out, binds to the properties and forwards input to the invokables.
+//
+// The screen is "mounted" while this object lives: every delayed step runs
+// with this object as its context and does nothing once it is gone.
 class APP_EXPORT ChatScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    // The conversation on screen ("" while there is none).
+    // What the screen shows: "chat", "loading" (the channel loading screen
+    // for loadingName) or "login" (the login screen in the chat's place).
+    Q_PROPERTY(QString view READ view NOTIFY viewChanged)
+    Q_PROPERTY(QString loadingName READ loadingName NOTIFY viewChanged)
+
+    // The conversation on screen ("" while there is none) and the header's
+    // title ("Cliente IRC" without a conversation).
     Q_PROPERTY(QString conversation READ conversation NOTIFY conversationChanged)
-    // Its messages, in store order.
-    Q_PROPERTY(ConversationMessagesModel* messages READ messages CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
+    // A private conversation is on screen (the title gets its close button).
+    Q_PROPERTY(bool isPrivateConversation READ isPrivateConversation NOTIFY conversationChanged)
+    // A channel is on screen (the user panel and its floating button).
+    Q_PROPERTY(bool isChannelConversation READ isChannelConversation NOTIFY conversationChanged)
+    // The own nick ("" while unknown).
+    Q_PROPERTY(QString nick READ nick NOTIFY nickChanged)
+
+    // The visible messages of the conversation on screen, oldest first.
+    Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
+
+    // The composer's text; the conversation switch swaps drafts through it.
+    Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
+
+    // Header: the own avatar's badge ("" when hidden), lag and version.
+    Q_PROPERTY(int unreadBadgeCount READ unreadBadgeCount NOTIFY unreadBadgeChanged)
+    Q_PROPERTY(QString unreadBadgeText READ unreadBadgeText NOTIFY unreadBadgeChanged)
+    Q_PROPERTY(QString lagText READ lagText NOTIFY lagChanged)
+    Q_PROPERTY(QColor lagColor READ lagColor NOTIFY lagChanged)
+    Q_PROPERTY(QString appVersionLabel READ appVersionLabel NOTIFY appVersionLabelChanged)
+    // The main menu's rows, in order: {kind: "item"|"divider", label,
+    // subtitle, value, icon, danger}.
+    Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY menuItemsChanged)
+
+    // Text scale of the whole screen (0.85, 1.0, 1.15, 1.3) and the message
+    // area's font-size factor (the conversation kind's size / 15).
+    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
+    Q_PROPERTY(double fontSizeFactor READ fontSizeFactor NOTIFY textScaleChanged)
+
+    // Frame.
+    Q_PROPERTY(double channelSidebarWidth READ channelSidebarWidth WRITE setChannelSidebarWidth NOTIFY frameChanged)
+    Q_PROPERTY(double userSidebarWidth READ userSidebarWidth WRITE setUserSidebarWidth NOTIFY frameChanged)
+    Q_PROPERTY(bool showChannelSidebar READ showChannelSidebar WRITE setShowChannelSidebar NOTIFY frameChanged)
+    Q_PROPERTY(bool showUserSidebar READ showUserSidebar WRITE setShowUserSidebar NOTIFY frameChanged)
+    // The user panel is placed (a channel on screen and the panel shown).
+    Q_PROPERTY(bool userPanelVisible READ userPanelVisible NOTIFY frameChanged)
+    // The floating "Canales" and "Usuarios" buttons.
+    Q_PROPERTY(bool showChannelsButton READ showChannelsButton NOTIFY frameChanged)
+    Q_PROPERTY(bool showUsersButton READ showUsersButton NOTIFY frameChanged)
+    // Background tone of both sidebars.
+    Q_PROPERTY(QColor sidebarColor READ sidebarColor NOTIFY sidebarColorChanged)
+    // Users of the channel on screen (0 without one).
+    Q_PROPERTY(int userCount READ userCount NOTIFY userCountChanged)
+
+    // New-message counter of the message list.
+    Q_PROPERTY(bool scrolledAwayFromBottom READ scrolledAwayFromBottom WRITE setScrolledAwayFromBottom NOTIFY unseenChanged)
+    Q_PROPERTY(int unseenMessageCount READ unseenMessageCount NOTIFY unseenChanged)
+
+    // Pickers and format row under the composer (closed by the back action).
+    Q_PROPERTY(bool showEmojiPicker READ showEmojiPicker WRITE setShowEmojiPicker NOTIFY pickersChanged)
+    Q_PROPERTY(bool showGifPicker READ showGifPicker WRITE setShowGifPicker NOTIFY pickersChanged)
+    Q_PROPERTY(bool showGiftPicker READ showGiftPicker WRITE setShowGiftPicker NOTIFY pickersChanged)
+    Q_PROPERTY(bool showFormatToolbar READ showFormatToolbar WRITE setShowFormatToolbar NOTIFY pickersChanged)
+
+    // The back action's exit dialog is showing.
+    Q_PROPERTY(bool exitDialogOpen READ exitDialogOpen NOTIFY exitDialogOpenChanged)
+
+    // The server switch dialog's list: {id, label, useTls}, and the profile
+    // it opens with ("" when none is current).
+    Q_PROPERTY(QVariantList serverProfiles READ serverProfiles CONSTANT)
+    Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
 
 public:
-    // Pause between the first frame and the join.
-    static constexpr int kJoinDelayMs = 50;
+    static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
+    static inline const QString kNoConversationTitle = QStringLiteral("Cliente IRC");
+    static inline const QString kConnectingName = QStringLiteral("Conectando...");
+    static inline const QString kDefaultQuitReason = QStringLiteral("Goodbye");
+    static inline const QString kInactivityText = QStringLiteral("Llevas un rato sin escribir. ¿Seguimos ahí?");
+    static inline const QString kBackAgainText = QStringLiteral("Pulsa atrás 1 vez más para salir");
+    static constexpr qint64 kFirstJoinDelayMs = 50;
+    static constexpr qint64 kInactivityMs = 7200LL * 1000;
+    static constexpr int kInactivitySnackMs = 4000;
+    static constexpr qint64 kRefreshAfterJoinMs = 800;
+    static constexpr qint64 kSecondRefreshAfterJoinMs = 2000;
+    static constexpr qint64 kBackPressWindowMs = 2000;
+    static constexpr int kBackSnackMs = 1500;
+    static constexpr int kPreloadLimit = 200;
+    static constexpr int kDefaultToastMs = 2000;
 
     // Over the application's root scope (the QML engine's way in).
     explicit ChatScreenState(QObject* parent = nullptr);
     // Over a given scope (tests).
     explicit ChatScreenState(ProviderScope& scope, QObject* parent = nullptr);
+    // The tear-down: timers, screen-scoped services, and every registration
+    // this screen made on the engine.
     ~ChatScreenState() override;
 
+    // --- pure decisions (tested without a window) ------------------------
+    // "#name" lower-cased: trimmed, one leading ":" dropped, "##" reduced,
+    // "#" put in front; "" for a blank name.
+    static QString normalizeChannelName(const QString& name);
+    // Sidebar widths for a window width: {channel, user}.
+    static std::pair<double, double> sidebarWidthsFor(double windowWidth);
+    // Dot colour of the lag indicator (none: no lag known yet).
+    static QColor lagColorFor(std::optional<qint64> lagMs);
+    // Conversations with unread messages other than the one on screen.
+    static int unreadBadgeCountFor(const QHash<QString, int>& unread, const QString& current);
+    // 0.85, 1.0, 1.15 or 1.3 for the index 0..3 (1.0 otherwise).
+    static double textScaleFor(int index);
+    // The sidebars' tone: the background moved 8 % toward black (light
+    // backgrounds) or white (dark ones).
+    static QColor sidebarColorFor(const QColor& background);
+    // The main menu's rows for a known or unknown own nick and staff flag.
+    static QVariantList menuItemsFor(bool hasNick, bool staff);
+
+    // --- properties -----------------------------------------------------
+    QString view() const;
+    QString loadingName() const;
     QString conversation() const { return _conversation; }
-    ConversationMessagesModel* messages() { return &_messages; }
+    QString title() const { return _conversation.isEmpty() ? kNoConversationTitle : _conversation; }
+    bool isPrivateConversation() const { return !_conversation.isEmpty() && !_conversation.startsWith(u'#'); }
+    bool isChannelConversation() const { return _conversation.startsWith(u'#'); }
+    QString nick() const { return _nick; }
+    VisibleMessagesModel* messages() { return &_messages; }
+    QString composerText() const { return _composerText; }
+    void setComposerText(const QString& text);
+    int unreadBadgeCount() const;
+    QString unreadBadgeText() const;
+    QString lagText() const;
+    QColor lagColor() const;
+    QString appVersionLabel() const { return _appVersionLabel; }
+    QVariantList menuItems() const;
+    double textScale() const;
+    double fontSizeFactor() const;
+    double channelSidebarWidth() const { return _channelSidebarWidth; }
+    double userSidebarWidth() const { return _userSidebarWidth; }
+    void setChannelSidebarWidth(double width);
+    void setUserSidebarWidth(double width);
+    bool showChannelSidebar() const { return _showChannelSidebar; }
+    bool showUserSidebar() const { return _showUserSidebar; }
+    void setShowChannelSidebar(bool show);
+    void setShowUserSidebar(bool show);
+    bool userPanelVisible() const { return isChannelConversation() && _showUserSidebar; }
+    bool showChannelsButton() const { return !_showChannelSidebar; }
+    bool showUsersButton() const { return isChannelConversation() && !_showUserSidebar; }
+    QColor sidebarColor() const;
+    int userCount() const;
+    bool scrolledAwayFromBottom() const { return _scrolledAwayFromBottom; }
+    void setScrolledAwayFromBottom(bool away);
+    int unseenMessageCount() const { return _unseenMessageCount; }
+    bool showEmojiPicker() const { return _showEmojiPicker; }
+    bool showGifPicker() const { return _showGifPicker; }
+    bool showGiftPicker() const { return _showGiftPicker; }
+    bool showFormatToolbar() const { return _showFormatToolbar; }
+    void setShowEmojiPicker(bool show);
+    void setShowGifPicker(bool show);
+    void setShowGiftPicker(bool show);
+    void setShowFormatToolbar(bool show);
+    bool exitDialogOpen() const { return _exitDialogOpen; }
+    QVariantList serverProfiles() const;
+    QString currentServerProfileId() const;
 
-    // The first frame is on screen: the channel on screen is joined 50 ms
-    // later (nothing when a nick or none is on screen then, or this object
-    // is gone). Runs once.
-    Q_INVOKABLE void start();
-    // Sends a typed line to the conversation on screen: to a channel as a
-    // channel message, to a nick as a private message. False, and nothing
-    // sent, for a blank line, with no conversation, or when the engine
-    // refused it (not connected, a line break inside).
+    // --- input ----------------------------------------------------------
+    // The first frame is on screen, in a window this wide: the sidebar
+    // widths, then the first join 50 ms later. Runs once.
+    Q_INVOKABLE void start(double windowWidth);
+    // Joins (or only selects, when already joined) a channel.
+    Q_INVOKABLE void joinChannel(const QString& name, const QString& key = QString());
+    // "Reintentar" of the loading screen.
+    Q_INVOKABLE void retryChannelJoin();
+    // "Desconectar", /quit, the back action: back to the login screen.
+    Q_INVOKABLE void disconnect(const QString& reason = kDefaultQuitReason);
+    // "Salir" of the exit dialog: the disconnect, then the process ends with
+    // exit status 0 once it has finished.
+    Q_INVOKABLE void exitApplication();
+    // The platform's back action (mouse back button, Alt+Left).
+    Q_INVOKABLE void onBackPress();
+    // The back action's exit dialog closed: true for "Salir".
+    Q_INVOKABLE void backExitDialogClosed(bool leave);
+    // A main-menu row was chosen (its value).
+    Q_INVOKABLE void chooseMenuItem(const QString& value);
+    // The title's close button of a private conversation.
+    Q_INVOKABLE void closePrivateConversation();
+    // "Cambiar y reconectar" with the chosen profile id.
+    Q_INVOKABLE void switchServer(const QString& profileId);
+    // A typed line to the conversation on screen (the composer stand-in):
+    // false, and nothing sent, for a blank line, no conversation or a
+    // refused line.
     Q_INVOKABLE bool send(const QString& text);
+    // The header's tool buttons.
+    Q_INVOKABLE void openChannelList();
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openFavorites();
 
-    // How many joins start() made (tests).
-    int joinsStarted() const { return _joinsStarted; }
+    // The application's lifecycle (resume re-arms the inactivity reminder).
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+
+    // --- tests ----------------------------------------------------------
+    bool initialJoinDone() const { return _initialJoinDone; }
+    const QHash<QString, QList<IRCMessage>>& preloadedHistory() const { return _preloadedHistory; }
+    int backPressCount() const { return _backPressCount; }
+    ScheduledMessagesService* scheduledMessagesService() const { return _scheduledMessagesService.get(); }
 
 signals:
+    void viewChanged();
     void conversationChanged();
+    void nickChanged();
+    void composerTextChanged();
+    void unreadBadgeChanged();
+    void lagChanged();
+    void appVersionLabelChanged();
+    void menuItemsChanged();
+    void textScaleChanged();
+    void frameChanged();
+    void sidebarColorChanged();
+    void userCountChanged();
+    void unseenChanged();
+    void pickersChanged();
+    void exitDialogOpenChanged();
+    void currentServerProfileChanged();
+
+    // A toast over everything (dialogs included) for durationMs.
+    void toastRequested(const QString& text, int durationMs);
+    // A snack bar for durationMs (the previous one is hidden first).
+    void snackBarRequested(const QString& text, int durationMs);
+    // Dialogs the screen opens.
+    void exitDialogRequested();     // "¿Salir de la aplicación?" (menu)
+    void backExitDialogRequested(); // "Salir de la app" (back action)
+    void serverSwitchDialogRequested();
+    void creditsDialogRequested();
+    // The chat screen gives way to a new login screen.
+    void loginRequested();
 
 private:
-    void _syncConversation();
-    void _join();
+    // Implementation: see chat_screen_controller.cpp.
+    struct Private;
+    friend struct Private;
 
     ProviderScope& _scope;
     IRCService& _irc;
+    VisibleMessagesModel _messages;
+
     QString _conversation;
-    ConversationMessagesModel _messages;
+    QString _nick;
+    QString _composerText;
+    QString _appVersionLabel;
+    double _channelSidebarWidth = 220;
+    double _userSidebarWidth = 290;
+    bool _showChannelSidebar = true;
+    bool _showUserSidebar = true;
+    bool _scrolledAwayFromBottom = false;
+    int _unseenMessageCount = 0;
+    int _seenMessageCount = 0;
+    std::optional<QString> _unseenCounterChannel;
+    bool _showEmojiPicker = false;
+    bool _showGifPicker = false;
+    bool _showGiftPicker = false;
+    bool _showFormatToolbar = false;
+    bool _exitDialogOpen = false;
+    int _backPressCount = 0;
+    bool _initialJoinDone = false;
     bool _started = false;
-    int _joinsStarted = 0;
+    QHash<QString, QString> _drafts;
+    QHash<QString, QList<IRCMessage>> _preloadedHistory;
+    std::unique_ptr<ScheduledMessagesService> _scheduledMessagesService;
+    std::unique_ptr<Timer> _inactivityTimer;
+    std::unique_ptr<Timer> _backPressTimer;
+    std::unique_ptr<Private> _d;
 };
