@@ -13,10 +13,13 @@
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "providers/service_providers.h"
+#include "providers/stand_in_providers.h"
 #include "providers/theme_provider.h"
+#include "providers/user_profile_provider.h"
 #include "qml/my_app.h"
 #include "screens/chat/nick_registration_notice.h"
 #include "screens/login/login_screen_controller.h"
+#include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "services/local_services.h"
 #include "services/scheduled_messages_service.h"
@@ -100,7 +103,14 @@ void ChatScreenState::_initState()
     _nick = nickEntry.state().value_or(QString());
     connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);
 
+    _voiceChannels = &_scope.read(voiceChannelsProvider);
+    swallow("sondeo de salas de voz", [this] { _voiceChannels->startPolling(); });
+
+    // Started, not waited for; the screen works without any of them.
+    swallow("notificaciones", [this] { _scope.read(notificationServiceProvider).initialize(); });
     _initializeV21Services();
+    _radio = &_scope.read(radioServiceProvider);
+    swallow("radio", [this] { _radio->initialize(); });
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &ChatScreenState::didChangeAppLifecycleState);
@@ -113,12 +123,15 @@ void ChatScreenState::_initState()
     _backPressTimer->setSingleShot(true);
     _backPressTimer->setCallback([this] { _backPressCount = 0; });
 
+    _pointsService = std::make_unique<GlobalPointsService>();
+    _pointsService->start();
     _scheduledMessagesService = std::make_unique<ScheduledMessagesService>(_scope.preferences(), _scope.time(), &_irc);
     _scheduledMessagesService->onSend = ScheduledMessagesService::sendThrough(_irc);
 
     _irc.setDefaultAwayMessage(_scope.read(defaultAwayMessageProvider).state());
 
     _loadAppVersion();
+    _initializeUserProfile();
     _registerEngineCallbacks();
 
     // The state entries the screen shows.
@@ -153,6 +166,13 @@ ChatScreenState::~ChatScreenState()
 {
     _inactivityTimer.reset();
     _backPressTimer.reset();
+    swallow("radio", [this] { _radio->stop(); });
+    swallow("salas de voz", [this] {
+        if (_voiceChannels->joinedRoom() && !_nick.isEmpty())
+            _voiceChannels->leaveRoom(_nick);
+        _voiceChannels->stopPolling();
+    });
+    _pointsService->dispose();
     _scheduledMessagesService->dispose();
     _removeEngineCallbacks();
 }
@@ -234,6 +254,26 @@ void ChatScreenState::_loadAppVersion()
         return;
     _appVersionLabel = label;
     emit appVersionLabelChanged();
+}
+
+void ChatScreenState::_initializeUserProfile()
+{
+    const QString nick = _nick.trimmed();
+    if (nick.isEmpty())
+        return;
+    const QPointer<ChatScreenState> self(this);
+    const auto install = [self, nick](const std::optional<UserProfile>& stored) {
+        if (!self)
+            return;
+        self->_userProfile = stored ? *stored
+                                    : UserProfile(nick, self->_irc.isIRCOp() ? UserRole::ircop : UserRole::user);
+        self->_scope.read(currentUserProfileProvider).set(self->_userProfile);
+    };
+    try {
+        VideoDatabaseService::instance().getUserProfile(install);
+    } catch (...) {
+        install(std::nullopt);
+    }
 }
 
 // --- application lifecycle and inactivity ------------------------------------------------

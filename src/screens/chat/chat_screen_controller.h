@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "models/user_profile.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
 
@@ -18,12 +19,15 @@
 #include <optional>
 #include <vector>
 
+class GlobalPointsService;
 class IRCChannel;
 class IRCMessage;
 class IRCService;
 class ProviderScope;
+class RadioService;
 class ScheduledMessagesService;
 class Timer;
+class VoiceChannelService;
 
 // The chat screen's state: the hub of the main screen. It owns the screen's
 // registrations on the engine (all made with this object as their context,
@@ -238,6 +242,7 @@ public:
     const QHash<QString, QList<IRCMessage>>& preloadedHistory() const { return _preloadedHistory; }
     int backPressCount() const { return _backPressCount; }
     ScheduledMessagesService* scheduledMessagesService() const { return _scheduledMessagesService.get(); }
+    GlobalPointsService* pointsService() const { return _pointsService.get(); }
     // How the process ends after "Salir" (QCoreApplication::exit by
     // default); tests put their own.
     using ExitFunction = std::function<void(int status)>;
@@ -291,6 +296,7 @@ private:
     void _removeEngineCallbacks();
     void _initializeV21Services();
     void _loadAppVersion();
+    void _initializeUserProfile();
     void _resetInactivityTimer();
     void _onInactivityReminder();
     void _joinChannel(const QString& name, const std::optional<QString>& key = std::nullopt);
@@ -358,7 +364,12 @@ private:
     std::optional<QString> _channelAtStart;
     QHash<QString, QString> _drafts;
     QHash<QString, QList<IRCMessage>> _preloadedHistory;
+    std::optional<UserProfile> _userProfile;
     std::unique_ptr<ScheduledMessagesService> _scheduledMessagesService;
+    std::unique_ptr<GlobalPointsService> _pointsService;
+    // The process's voice rooms and radio (they outlive the screen).
+    VoiceChannelService* _voiceChannels = nullptr;
+    RadioService* _radio = nullptr;
     std::unique_ptr<Timer> _inactivityTimer;
     std::unique_ptr<Timer> _backPressTimer;
     ExitFunction _exit;

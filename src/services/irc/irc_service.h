@@ -447,6 +447,8 @@ public:
     // Forgets the private conversation with `nick` (any letter case);
     // nothing is sent. False when there is none (a channel name is none).
     bool removePrivateConversation(const QString& nick);
+    // The server accepted our OPER.
+    bool isIRCOp() const { return _isIRCOp; }
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);

@@ -4,13 +4,15 @@
 // the screen starts and leaves behind.
 
 #include "chat_fixture.h"
-#include "models/app_theme.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/stand_in_providers.h"
+#include "providers/user_profile_provider.h"
 #include "screens/chat/nick_registration_notice.h"
+#include "services/global_points_service.h"
 
 #include <QSignalSpy>
 
@@ -590,7 +592,8 @@ private slots:
 
     // --- start-up and tear-down ------------------------------------------------------------------------
 
-    // The screen leaves every engine list as it found it.
+    // The screen starts its services and leaves every engine list as it
+    // found it, the voice room under the own nick included.
     void startUpAndTearDown()
     {
         ChatFixture f;
@@ -600,9 +603,19 @@ private slots:
         f.screen();
         f.chat.reset();
         const QHash<QString, int> before = f.engine().listenerCounts();
+        auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
+        auto& radio = static_cast<SilentRadioService&>(f.scope->read(radioServiceProvider));
+        auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
+        const int polls = voice.startPollingRequests();
 
-        f.screen();
+        ChatScreenState& chat = f.screen();
+        QCOMPARE(voice.startPollingRequests(), polls + 1);
+        QCOMPARE(radio.initializeRequests(), 2);
+        QCOMPARE(notifications.initializeRequests(), 2);
+        QVERIFY(chat.pointsService()->isRunning());
+        QCOMPARE(chat.pointsService()->balance(), 0);
         QCOMPARE(f.engine().defaultAwayMessage(), QStringLiteral("comiendo"));
+
         const QHash<QString, int> during = f.engine().listenerCounts();
         const QHash<QString, int> added {
             { "typing", 1 },
@@ -628,8 +641,42 @@ private slots:
         for (auto it = added.cbegin(); it != added.cend(); ++it)
             QVERIFY2(during.value(it.key()) >= before.value(it.key()) + it.value(), qPrintable(it.key()));
 
+        voice.setJoinedRoom(QStringLiteral("sala-voz"));
         f.chat.reset();
         QCOMPARE(f.engine().listenerCounts(), before);
+        QCOMPARE(voice.leftAs(), QStringList { "ana" });
+        QCOMPARE(voice.stopPollingRequests(), 2);
+        QCOMPARE(radio.stopRequests(), 2);
+    }
+
+    // The video features' profile of the own nick: an IRC operator's role
+    // when the server accepted our OPER.
+    void userProfile_data()
+    {
+        QTest::addColumn<bool>("ownNick");
+        QTest::addColumn<bool>("oper");
+        QTest::addColumn<QVariant>("role");
+        QTest::newRow("user") << true << false << QVariant(int(UserRole::user));
+        QTest::newRow("IRC operator") << true << true << QVariant(int(UserRole::ircop));
+        QTest::newRow("no own nick") << false << false << QVariant();
+    }
+    void userProfile()
+    {
+        QFETCH(bool, ownNick);
+        QFETCH(bool, oper);
+        QFETCH(QVariant, role);
+        ChatFixture f;
+        if (ownNick)
+            QVERIFY(f.connect());
+        if (oper)
+            f.line(":irc.test 381 ana :You are now an IRC operator");
+        f.screen();
+        const std::optional<UserProfile>& profile = f.scope->read(currentUserProfileProvider).state();
+        QCOMPARE(profile.has_value(), role.isValid());
+        if (profile) {
+            QCOMPARE(profile->nick(), "ana");
+            QCOMPARE(int(profile->role()), role.toInt());
+        }
     }
 
     // The version label, and a gone screen that leaves its timers undone.
