@@ -8,6 +8,33 @@ Item {
     width: 800
     height: 600
 
+    // Stands for whatever lies under a toast.
+    Button {
+        id: underToast
+        objectName: "underToast"
+        x: (top.width - width) / 2
+        y: 0
+        width: 300
+        height: 80
+        text: "debajo"
+    }
+
+    ToastLayer {
+        id: toasts
+    }
+
+    // An open dialog that covers the whole window, toasts' strip included.
+    Popup {
+        id: coveringDialog
+        x: 0
+        y: 0
+        width: top.width
+        height: top.height
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle { color: "white" }
+    }
+
     Component {
         id: loadingComponent
         ChannelLoadingScreen {
@@ -81,6 +108,81 @@ Item {
             screen.channelName = "#a"
             compare(item(screen, "loadingTitle").text, "Conectando a #a...")
             tryVerify(() => screen.takingLong, 400)
+        }
+
+        // --- toasts -----------------------------------------------------------
+
+        function toast(n) {
+            return findChild(top.Overlay.overlay, "toast_" + n)
+        }
+
+        // A toast goes over a dialog open when it shows, and stays over one
+        // that opens while it shows.
+        function test_toastsOverAnOpenDialog() {
+            const first = toasts.shownCount + 1
+            const started = Date.now()
+            toasts.show("El primero, con un texto bastante más largo", 700)
+            coveringDialog.open()
+            tryVerify(() => coveringDialog.opened)
+            const sinceFirst = Date.now() - started
+            wait(Math.max(0, 100 - sinceFirst))
+            toasts.show("Segundo", 700)
+            const older = toast(first)
+            const newer = toast(first + 1)
+            verify(older)
+            verify(newer)
+
+            // Both show at once, at the same place, the newer on top.
+            tryCompare(newer, "opacity", 1)
+            compare(older.opacity, 1)
+            compare(older.y, 16)
+            compare(newer.y, 16)
+            const overlay = top.Overlay.overlay
+            const newerBox = item(newer, "toastBox")
+            const olderBox = item(older, "toastBox")
+            verify(olderBox.width > newerBox.width + 20)
+            const centre = newerBox.mapToItem(overlay, newerBox.width / 2, newerBox.height / 2)
+            compare(overlay.childAt(centre.x, centre.y), newer)
+            // What a person sees there, and beside it at the older one's end,
+            // is each toast, not the white dialog.
+            const edge = olderBox.mapToItem(overlay, olderBox.width - 10, olderBox.height / 2)
+            const image = grabImage(overlay)
+            for (const point of [centre, edge]) {
+                const pixel = image.pixel(point.x, point.y)
+                verify(pixel.r < 0.25 && pixel.g < 0.25 && pixel.b < 0.25, "pixel " + pixel + " at " + point.x)
+            }
+
+            // Each leaves on its own schedule: the older first, the newer
+            // about 100 ms later, and neither before its fades and its wait.
+            tryVerify(() => toast(first) === null, 3000)
+            verify(Date.now() - started >= 700 + 2 * 180 - 50, "left after " + (Date.now() - started) + " ms")
+            verify(toast(first + 1) !== null)
+            tryVerify(() => toast(first + 1) === null, 3000)
+            verify(coveringDialog.opened)
+            coveringDialog.close()
+            tryVerify(() => !coveringDialog.visible)
+        }
+
+        function test_toastLetsPointerEventsThrough() {
+            const first = toasts.shownCount + 1
+            toasts.show("Hola", 1500)
+            tryCompare(toast(first), "opacity", 1)
+            const box = item(toast(first), "toastBox")
+            const centre = box.mapToItem(top, box.width / 2, box.height / 2)
+            verify(underToast.contains(underToast.mapFromItem(top, centre.x, centre.y)))
+            const clicked = createTemporaryObject(signalSpyComponent, top, { target: underToast, signalName: "clicked" })
+            mouseClick(top, centre.x, centre.y)
+            compare(clicked.count, 1)
+        }
+
+        function test_toastLongTextWraps() {
+            const first = toasts.shownCount + 1
+            toasts.show("Una línea muy larga ".repeat(12), 300)
+            const shown = toast(first)
+            const box = item(shown, "toastBox")
+            compare(box.width, 480)
+            verify(box.height > 40)
+            tryVerify(() => toast(first) === null, 3000)
         }
 
     }
