@@ -42,6 +42,24 @@ Item {
             height: top.height
         }
     }
+    Component {
+        id: exitDialogComponent
+        ChatExitDialog {}
+    }
+    Component {
+        id: backDialogComponent
+        BackExitDialog {}
+    }
+    Component {
+        id: switchDialogComponent
+        ServerSwitchDialog {}
+    }
+    readonly property var offeredProfiles: [
+        { id: "on-alder-6697", label: "Orbelnet · Alder (6697 SSL)", useTls: true },
+        { id: "on-birch-6697", label: "Orbelnet · Birch (6697 SSL)", useTls: true },
+        { id: "on-irc-6667", label: "Orbelnet · IRC (6667)", useTls: false },
+    ]
+
     TestCase {
         name: "ChatViews"
         when: windowShown
@@ -57,6 +75,14 @@ Item {
             const found = findChild(parent, name)
             verify(found, "no item " + name)
             return found
+        }
+
+        function openDialog(component) {
+            const dialog = createTemporaryObject(component, top)
+            verify(dialog)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            return dialog
         }
 
         // --- loading screen ---------------------------------------------------
@@ -183,6 +209,128 @@ Item {
             compare(box.width, 480)
             verify(box.height > 40)
             tryVerify(() => toast(first) === null, 3000)
+        }
+
+        // --- dialogs ----------------------------------------------------------
+
+        function test_exitDialog_data() {
+            return [
+                { tag: "Salir", button: "exitDialogConfirm", confirmed: 1 },
+                { tag: "Cancelar", button: "exitDialogCancel", confirmed: 0 },
+            ]
+        }
+
+        function test_exitDialog(data) {
+            const dialog = openDialog(exitDialogComponent)
+            compare(dialog.title, "¿Salir de la aplicación?")
+            compare(item(dialog, "exitDialogText").text, "¿Estás seguro de que deseas cerrar la aplicación?")
+            compare(item(dialog, "exitDialogCancel").text, "Cancelar")
+            compare(item(dialog, "exitDialogConfirm").text, "Salir")
+            const confirmed = createTemporaryObject(signalSpyComponent, top, { target: dialog, signalName: "exitConfirmed" })
+            click(item(dialog, data.button))
+            tryVerify(() => !dialog.visible)
+            compare(confirmed.count, data.confirmed)
+        }
+
+        function test_backExitDialog_data() {
+            return [
+                { tag: "Salir", close: "backExitDialogConfirm", leave: true },
+                { tag: "Cancelar", close: "backExitDialogCancel", leave: false },
+                { tag: "tap outside", close: "", leave: false },
+                { tag: "Escape", close: "escape", leave: false },
+            ]
+        }
+
+        function test_backExitDialog(data) {
+            const dialog = openDialog(backDialogComponent)
+            compare(dialog.title, "Salir de la app")
+            compare(item(dialog, "backExitDialogText").text, "¿Deseas salir de la aplicación?")
+            const closed = createTemporaryObject(signalSpyComponent, top, { target: dialog, signalName: "closedWith" })
+            if (data.close === "")
+                mouseClick(top, 5, top.height - 5)
+            else if (data.close === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                click(item(dialog, data.close))
+            tryVerify(() => !dialog.visible)
+            compare(closed.count, 1)
+            compare(closed.signalArguments[0][0], data.leave)
+
+            // Opened again, it answers afresh.
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            mouseClick(top, 5, 5)
+            tryVerify(() => !dialog.visible)
+            compare(closed.count, 2)
+            compare(closed.signalArguments[1][0], false)
+        }
+
+        function test_serverSwitchDialog() {
+            const dialog = createTemporaryObject(switchDialogComponent, top, { profiles: top.offeredProfiles, currentProfileId: "" })
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Cambiar de servidor / red")
+            const combo = item(dialog, "serverSwitchCombo")
+            const confirm = item(dialog, "serverSwitchConfirm")
+            const requested = createTemporaryObject(signalSpyComponent, top, { target: dialog, signalName: "switchRequested" })
+
+            // No profile yet: the switch is off until one is chosen.
+            compare(combo.currentIndex, -1)
+            verify(!confirm.enabled)
+            click(confirm)
+            compare(requested.count, 0)
+            verify(dialog.opened)
+
+            click(combo)
+            tryVerify(() => combo.popup.opened)
+            // Every offered profile is listed.
+            tryVerify(() => findChild(combo.popup.contentItem, "serverSwitchOption_on-irc-6667") !== null)
+            const birch = item(combo.popup.contentItem, "serverSwitchOption_on-birch-6697")
+            const plain = item(combo.popup.contentItem, "serverSwitchOption_on-irc-6667")
+            compare(findChild(birch, "profileLock").name, "lock")
+            compare(findChild(plain, "profileLock").name, "lock_open")
+            click(birch)
+            tryVerify(() => !combo.popup.visible)
+            compare(combo.currentValue, "on-birch-6697")
+            verify(dialog.opened)
+            compare(requested.count, 0)
+            verify(confirm.enabled)
+
+            click(confirm)
+            tryVerify(() => !dialog.visible)
+            compare(requested.count, 1)
+            compare(requested.signalArguments[0][0], "on-birch-6697")
+        }
+
+        function test_serverSwitchDialogOpensOnTheCurrentProfile_data() {
+            return [
+                { tag: "cancel", close: "serverSwitchCancel" },
+                { tag: "tap outside", close: "" },
+            ]
+        }
+
+        function test_serverSwitchDialogOpensOnTheCurrentProfile(data) {
+            const dialog = createTemporaryObject(switchDialogComponent, top, { profiles: top.offeredProfiles, currentProfileId: "on-alder-6697" })
+            const requested = createTemporaryObject(signalSpyComponent, top, { target: dialog, signalName: "switchRequested" })
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            compare(item(dialog, "serverSwitchCombo").currentValue, "on-alder-6697")
+            verify(item(dialog, "serverSwitchConfirm").enabled)
+            if (data.close === "")
+                mouseClick(top, 5, 5)
+            else
+                click(item(dialog, data.close))
+            tryVerify(() => !dialog.visible)
+            compare(requested.count, 0)
+
+            // The list and the selection are read again on every opening.
+            dialog.currentProfileId = ""
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            compare(item(dialog, "serverSwitchCombo").currentIndex, -1)
+            verify(!item(dialog, "serverSwitchConfirm").enabled)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
         }
 
     }
