@@ -54,6 +54,13 @@ Item {
         id: switchDialogComponent
         ServerSwitchDialog {}
     }
+    Component {
+        id: headerComponent
+        ChatHeaderBar {
+            width: top.width
+        }
+    }
+
     readonly property var offeredProfiles: [
         { id: "on-alder-6697", label: "Orbelnet · Alder (6697 SSL)", useTls: true },
         { id: "on-birch-6697", label: "Orbelnet · Birch (6697 SSL)", useTls: true },
@@ -333,6 +340,77 @@ Item {
             tryVerify(() => !dialog.visible)
         }
 
+        // --- header bar ---------------------------------------------------------
+
+        readonly property var menuRows: [
+            { kind: "item", label: "Mi Perfil", subtitle: "", value: "profile", icon: "person", danger: false },
+            { kind: "divider" },
+            { kind: "item", label: "Servicios", subtitle: "Nick, canal, IP virtual", value: "services", icon: "tune", danger: false },
+            { kind: "divider" },
+            { kind: "item", label: "Salir", subtitle: "", value: "exit", icon: "exit_to_app", danger: true },
+        ]
+
+        function test_headerBar_data() {
+            return [
+                { tag: "channel", nick: "Nube", title: "#orbelnet", isPrivate: false, badge: "3" },
+                { tag: "private", nick: "Nube", title: "bea", isPrivate: true, badge: "" },
+                { tag: "no nick", nick: "", title: "Cliente IRC", isPrivate: false, badge: "99+" },
+            ]
+        }
+
+        function test_headerBar(data) {
+            const header = createTemporaryObject(headerComponent, top, {
+                nick: data.nick, title: data.title, isPrivateConversation: data.isPrivate,
+                unreadBadgeText: data.badge, lagText: "42ms", lagColor: "#4CAF50", appVersionLabel: "v1.2.3",
+            })
+            verify(header)
+            compare(item(header, "chatHeaderTitle").text, data.title)
+            compare(item(header, "chatHeaderNick").visible, data.nick !== "")
+            compare(item(header, "chatHeaderAvatar").visible, data.nick !== "")
+            compare(item(header, "chatUnreadBadge").visible, data.nick !== "" && data.badge !== "")
+            compare(item(header, "chatClosePrivateButton").visible, data.isPrivate)
+            compare(item(header, "chatLagText").text, "42ms")
+            compare(item(header, "chatVersionText").text, "v1.2.3")
+
+            const closes = createTemporaryObject(signalSpyComponent, top, { target: header, signalName: "closePrivateRequested" })
+            if (data.isPrivate) {
+                click(item(header, "chatClosePrivateButton"))
+                compare(closes.count, 1)
+            }
+        }
+
+        function test_headerMenu() {
+            const header = createTemporaryObject(headerComponent, top, { nick: "Nube", title: "#orbelnet", menuItems: menuRows })
+            const chosen = createTemporaryObject(signalSpyComponent, top, { target: header, signalName: "menuItemChosen" })
+            const menu = item(header, "chatMainMenu")
+            click(item(header, "chatMenuButton"))
+            tryVerify(() => menu.opened)
+
+            // Rows and dividers in the given order.
+            compare(menu.count, 5)
+            compare(menu.itemAt(0).objectName, "chatMenuItem_profile")
+            verify(menu.itemAt(1) instanceof MenuSeparator)
+            compare(menu.itemAt(2).objectName, "chatMenuItem_services")
+            compare(menu.itemAt(4).objectName, "chatMenuItem_exit")
+            compare(menu.itemAt(0).height, 40)
+            compare(menu.itemAt(1).height, 4)
+
+            click(item(header, "chatMenuItem_exit"))
+            tryVerify(() => !menu.visible)
+            compare(chosen.count, 1)
+            compare(chosen.signalArguments[0][0], "exit")
+
+            // New rows (the nick went): the menu follows them.
+            header.menuItems = menuRows.slice(1)
+            compare(menu.count, 4)
+            tryVerify(() => findChild(header, "chatMenuItem_profile") === null)
+            click(item(header, "chatMenuButton"))
+            tryVerify(() => menu.opened)
+            click(item(header, "chatMenuItem_services"))
+            tryVerify(() => !menu.visible)
+            compare(chosen.count, 2)
+            compare(chosen.signalArguments[1][0], "services")
+        }
     }
 
     Component {
