@@ -151,8 +151,8 @@ private slots:
         messages._onMessage(IRCMessage(QStringLiteral("Nube"), QStringLiteral("#orbelnet"), QStringLiteral("Muy bien, gracias. Probando el nuevo cliente."), now + 1000));
         messages._onMessage(IRCMessage(QStringLiteral("Ana"), QStringLiteral("#otra"), QStringLiteral("Esto es de otro canal"), now + 2000));
         QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        QTRY_VERIFY(s.find(QStringLiteral("chatPlaceholder")));
-        QTRY_COMPARE(s.find(QStringLiteral("chatPlaceholderMessages"))->property("count").toInt(), 2);
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_COMPARE(s.find(QStringLiteral("chatMessageList"))->property("count").toInt(), 2);
         saved(QStringLiteral("chat"), QStringLiteral("placeholder"));
     }
 
