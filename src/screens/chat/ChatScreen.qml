@@ -53,11 +53,6 @@ Page {
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
 
-    function sendTyped() {
-        if (chat.send(composerInput.text))
-            chat.composerText = ""
-    }
-
     background: Rectangle {
         color: Theme.background
         Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
@@ -158,27 +153,14 @@ Page {
                 anchors.fill: parent
                 spacing: 0
 
-                ChatSidePanel {
-                    objectName: "channelPanel"
-                    visible: chat.showChannelSidebar
-                    panelWidth: chat.channelSidebarWidth
-                    color: chat.sidebarColor
-                    title: qsTr("Canales y Mensajes")
+                ChannelPanel {
+                    chat: root.controller
                     textScale: root.textScale
                     Layout.fillHeight: true
-                    // Its width, less when the window is too narrow for it.
                     Layout.fillWidth: true
                     Layout.preferredWidth: panelWidth
                     Layout.maximumWidth: panelWidth
                     Layout.minimumWidth: 0
-
-                    headerTools: IconButton {
-                        objectName: "hideChannelsButton"
-                        text: qsTr("Ocultar canales")
-                        iconName: "chevron_left"
-                        iconColor: Theme.onPrimary
-                        onClicked: chat.showChannelSidebar = false
-                    }
                 }
 
                 // The conversation: its messages over the line to type. It
@@ -190,159 +172,28 @@ Page {
                     Layout.minimumWidth: Math.min(body.width, 200)
                     Layout.preferredWidth: Layout.minimumWidth
 
-                    ListView {
-                        id: messageList
-                        objectName: "chatMessageList"
+                    MessageArea {
+                        chat: root.controller
+                        textScale: root.textScale
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        clip: true
-                        model: chat.messages
-                        spacing: 2
-                        reuseItems: true
-                        topMargin: 8
-                        bottomMargin: 8
-                        boundsBehavior: Flickable.StopAtBounds
-                        Accessible.role: Accessible.List
-                        Accessible.name: qsTr("Mensajes")
-                        ScrollBar.vertical: ScrollBar {}
-
-                        // Away from the newest line by more than 24 px.
-                        readonly property bool awayFromEnd: contentHeight > height
-                                                            && contentY + height - bottomMargin < contentHeight + originY - 24
-                        onAwayFromEndChanged: chat.scrolledAwayFromBottom = awayFromEnd
-                        // New lines keep the view at the newest one unless the
-                        // reader has scrolled up.
-                        onCountChanged: if (!awayFromEnd) positionViewAtEnd()
-                        onHeightChanged: if (!awayFromEnd) positionViewAtEnd()
-
-                        delegate: Label {
-                            required property string styledText
-                            required property string displayText
-                            required property var model
-                            width: ListView.view.width
-                            leftPadding: 16
-                            rightPadding: 16
-                            // IRC colours and styles; the network's text is
-                            // escaped by the model, never read as markup.
-                            textFormat: Text.StyledText
-                            wrapMode: Text.Wrap
-                            font.pixelSize: 15 * root.textScale * chat.fontSizeFactor
-                            color: model.isSystem === true ? Theme.textSecondary : Theme.textPrimary
-                            text: styledText
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: displayText
-                        }
                     }
 
-                    Rectangle {
+                    ComposerArea {
+                        chat: root.controller
+                        textScale: root.textScale
                         Layout.fillWidth: true
-                        implicitHeight: composerRow.implicitHeight + 20
-                        color: Theme.surface
-                        Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
-
-                        RowLayout {
-                            id: composerRow
-                            anchors.fill: parent
-                            anchors.margins: 10
-                            spacing: 8
-                            WebTextInput {
-                                id: composerInput
-                                objectName: "chatComposerInput"
-                                Layout.fillWidth: true
-                                text: chat.composerText
-                                onTextChanged: chat.composerText = text
-                                placeholderText: qsTr("Escribe un mensaje...")
-                                implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
-                                leftPadding: 12
-                                font.pixelSize: 15 * root.textScale
-                                color: Theme.textPrimary
-                                placeholderTextColor: Theme.textSecondary
-                                selectionColor: Theme.primary
-                                selectedTextColor: Theme.onPrimary
-                                focus: true
-                                onAccepted: root.sendTyped()
-                                background: Rectangle {
-                                    radius: 10
-                                    color: Theme.background
-                                    border.width: composerInput.activeFocus ? 2 : 1
-                                    border.color: composerInput.activeFocus ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
-                                }
-                            }
-                            IconButton {
-                                objectName: "chatSendButton"
-                                text: qsTr("Enviar")
-                                iconName: "send"
-                                iconColor: Theme.primary
-                                onClicked: root.sendTyped()
-                            }
-                        }
                     }
                 }
 
-                ChatSidePanel {
-                    objectName: "userPanel"
-                    visible: chat.userPanelVisible
-                    panelWidth: chat.userSidebarWidth
-                    color: chat.sidebarColor
-                    title: qsTr("Usuarios")
+                UserPanel {
+                    chat: root.controller
                     textScale: root.textScale
                     Layout.fillHeight: true
-                    // Its width, less when the window is too narrow for it.
                     Layout.fillWidth: true
                     Layout.preferredWidth: panelWidth
                     Layout.maximumWidth: panelWidth
                     Layout.minimumWidth: 0
-
-                    headerTools: RowLayout {
-                        spacing: 2
-                        Rectangle {
-                            objectName: "userCountPill"
-                            implicitWidth: pillRow.implicitWidth + 12
-                            implicitHeight: pillRow.implicitHeight + 4
-                            radius: height / 2
-                            color: Qt.rgba(1, 1, 1, 0.2)
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: qsTr("Usuarios: ") + chat.userCount
-                            RowLayout {
-                                id: pillRow
-                                anchors.centerIn: parent
-                                spacing: 4
-                                Icon {
-                                    name: "people"
-                                    size: 14 * root.textScale
-                                    color: Theme.onPrimary
-                                }
-                                Label {
-                                    objectName: "userCountText"
-                                    text: chat.userCount
-                                    color: Theme.onPrimary
-                                    font.pixelSize: 12 * root.textScale
-                                    font.bold: true
-                                }
-                            }
-                        }
-                        IconButton {
-                            objectName: "hideUsersButton"
-                            text: qsTr("Ocultar lista de usuarios")
-                            iconName: "visibility_off"
-                            iconColor: Theme.onPrimary
-                            onClicked: chat.showUserSidebar = false
-                        }
-                    }
-
-                    Label {
-                        objectName: "noUsersText"
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.margins: 12
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        visible: chat.userCount === 0
-                        text: qsTr("Aún no hay usuarios")
-                        color: Theme.textSecondary
-                        font.pixelSize: 14 * root.textScale
-                    }
                 }
             }
 
