@@ -746,28 +746,33 @@ struct VisibleMessagesModel::Impl {
     {
         const qint64 end = base + count; // the first position that stays
         const qsizetype gone = entryLowerBound(end);
-        QSet<QString> touched;
+        // One look-up per dropped line. Preloaded rows whose live copy went
+        // show the latest one left, or their own message (told once the
+        // removal is done); a live row whose key has later kept lines comes
+        // back at the first of them.
+        int changedFrom = -1;
+        int changedTo = -1;
+        QStringList comeBack;
         for (qsizetype i = 0; i < gone; ++i) {
             const Entry& e = entries.at(i);
             if (!(e.flags & Kept))
                 continue;
-            removeFrom(keys[e.key].kept, e.pos);
-            touched.insert(e.key);
-        }
-        // Preloaded rows whose live copy went show the latest one left, or
-        // their own message (told once the removal is done).
-        int changedFrom = -1;
-        int changedTo = -1;
-        for (const QString& k : std::as_const(touched)) {
-            const KeyInfo& ki = keys[k];
-            if (ki.preRow < 0)
+            const auto it = keys.find(e.key);
+            if (it == keys.end())
                 continue;
-            const qint64 shown = ki.kept.isEmpty() ? kNoPosition : ki.kept.last();
-            if (rows.at(ki.preRow).shown == shown)
-                continue;
-            rows[ki.preRow].shown = shown;
-            changedFrom = changedFrom < 0 ? ki.preRow : std::min(changedFrom, ki.preRow);
-            changedTo = std::max(changedTo, ki.preRow);
+            removeFrom(it->kept, e.pos);
+            if (it->preRow >= 0) {
+                const qint64 shown = it->kept.isEmpty() ? kNoPosition : it->kept.last();
+                if (rows.at(it->preRow).shown != shown) {
+                    rows[it->preRow].shown = shown;
+                    changedFrom = changedFrom < 0 ? it->preRow : std::min(changedFrom, it->preRow);
+                    changedTo = std::max(changedTo, it->preRow);
+                }
+            } else if (it->kept.isEmpty()) {
+                keys.erase(it);
+            } else if (it->kept.first() >= end && !comeBack.contains(e.key)) {
+                comeBack.append(e.key);
+            }
         }
         // The store holds the lines that stay at their new rows already.
         base = end;
@@ -780,7 +785,6 @@ struct VisibleMessagesModel::Impl {
         // one removal.
         const int firstLive = preCount();
         const int leaving = liveRowLowerBound(end) - firstLive;
-        const QList<Row> left = rows.mid(firstLive, leaving);
         if (leaving > 0) {
             q.beginRemoveRows({}, firstLive, firstLive + leaving - 1);
             rows.remove(firstLive, leaving);
@@ -788,19 +792,11 @@ struct VisibleMessagesModel::Impl {
         }
         if (changedFrom >= 0)
             emit q.dataChanged(q.index(changedFrom), q.index(changedTo));
-        // A key whose first line went but which has later kept lines comes
-        // back at the first of them.
-        for (const Row& row : std::as_const(left)) {
-            const auto it = keys.find(row.key);
-            if (it == keys.end())
-                continue;
-            if (it->kept.isEmpty()) {
-                keys.erase(it);
-                continue;
-            }
-            const int r = liveRowLowerBound(it->kept.first());
+        for (const QString& k : std::as_const(comeBack)) {
+            const KeyInfo& ki = keys[k];
+            const int r = liveRowLowerBound(ki.kept.first());
             q.beginInsertRows({}, r, r);
-            rows.insert(r, Row { row.key, it->kept.first(), it->kept.last() });
+            rows.insert(r, Row { k, ki.kept.first(), ki.kept.last() });
             q.endInsertRows();
         }
     }
