@@ -17,7 +17,7 @@
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
 #include "qml/my_app.h"
-#include "screens/chat/nick_registration_notice.h"
+#include "screens/chat/nick_service_lines.h"
 #include "screens/login/login_screen_controller.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"

@@ -11,7 +11,7 @@
 #include "providers/messages_provider.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
-#include "screens/chat/nick_registration_notice.h"
+#include "screens/chat/nick_service_lines.h"
 #include "services/global_points_service.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "screens/chat/nick_registration_notice.h"
+#include "screens/chat/nick_service_lines.h"
 
 #include "models/irc_message.h"
 
@@ -10,20 +10,23 @@ bool isNickRegistrationMessage(const IRCMessage& message)
 {
     if (!message.nick().contains(QLatin1String("nick"), Qt::CaseInsensitive))
         return false;
-    // "registrado" also covers "está registrado" and "no está registrado".
-    static const std::array<QString, 9> kPhrases {
+    static const std::array<QString, 13> phrases {
+        QStringLiteral("no está registrado"),
+        QStringLiteral("no esta registrado"),
         QStringLiteral("registrar"),
         QStringLiteral("register"),
-        QStringLiteral("registrado"),
+        QStringLiteral("está registrado"),
+        QStringLiteral("esta registrado"),
         QStringLiteral("protegido"),
         QStringLiteral("identify"),
+        QStringLiteral("registrado"),
         QStringLiteral("confirmada"),
         QStringLiteral("expirará"),
         QStringLiteral("dirección de email"),
         QStringLiteral("instrucciones"),
     };
     const QString text = message.message().toLower();
-    for (const QString& phrase : kPhrases)
+    for (const QString& phrase : phrases)
         if (text.contains(phrase))
             return true;
     return false;
