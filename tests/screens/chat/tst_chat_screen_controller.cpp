@@ -695,6 +695,73 @@ private slots:
 
     // --- the registration notice the message list keeps -----------------------------------------------
 
+    // Lines that arrive while the reader has scrolled up are counted; a
+    // switch of conversation starts the count again at the newest line.
+    void unseenCounter()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h JOIN #a");
+        f.line(":ana!a@h JOIN #b");
+        ChatScreenState& chat = f.screen();
+        chat.joinChannel("#a");
+        f.line(":bea!b@h PRIVMSG #a :uno");
+        QCOMPARE(chat.unseenMessageCount(), 0);
+
+        QSignalSpy unseen(&chat, &ChatScreenState::unseenChanged);
+        chat.setScrolledAwayFromBottom(true);
+        for (int i = 0; i < 3; ++i)
+            f.line(QStringLiteral(":bea!b@h PRIVMSG #a :%1").arg(i));
+        f.line(":bea!b@h PRIVMSG #b :en otra");
+        QCOMPARE(chat.unseenMessageCount(), 3);
+        QVERIFY(!unseen.isEmpty());
+
+        chat.joinChannel("#b");
+        QCOMPARE(chat.unseenMessageCount(), 0);
+        QVERIFY(!chat.scrolledAwayFromBottom());
+    }
+
+    // What the network sends is never trusted: a crowded channel, long
+    // names and topics, markup in text, and events about conversations the
+    // screen does not know leave it working and showing plain text.
+    void hostileInput()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        f.line(":ana!a@h JOIN #big");
+        chat.joinChannel("#big");
+
+        constexpr int kUsers = 5000;
+        for (int first = 0; first < kUsers; first += 100) {
+            QStringList names;
+            for (int i = first; i < first + 100; ++i)
+                names << QStringLiteral("u%1").arg(i);
+            f.line(":irc.test 353 ana = #big :" + names.join(' '));
+        }
+        f.line(":irc.test 366 ana #big :End of /NAMES list.");
+        QCOMPARE(chat.userCount(), kUsers + 1);
+
+        const QString longNick = QString(500, u'n');
+        const QString markup = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"> & <b>no</b>");
+        f.line(":ana!a@h TOPIC #big :" + QString(500, u't') + markup);
+        f.line(":" + longNick + "!x@h PRIVMSG #big :" + markup);
+        for (const char* unknown : { ":x!x@h TOPIC #nope :tema", ":x!x@h PART #nope", ":x!x@h KICK #nope bea :fuera",
+                                     ":irc.test 353 ana = #nope :a b", ":x!x@h MODE #nope +o a",
+                                     ":x!x@h NICK :y", ":x!x@h QUIT :adiós" })
+            f.line(QString::fromLatin1(unknown));
+
+        VisibleMessagesModel& rows = *chat.messages();
+        QVERIFY(rows.rowCount() > 0);
+        const QModelIndex last = rows.index(rows.rowCount() - 1);
+        QCOMPARE(last.data(VisibleMessagesModel::NickRole).toString(), longNick);
+        const QString styled = last.data(VisibleMessagesModel::StyledTextRole).toString();
+        QVERIFY2(!styled.contains("<img") && !styled.contains("<b>no"), qPrintable(styled));
+        QVERIFY(styled.contains("&lt;img"));
+        QCOMPARE(chat.view(), QStringLiteral("chat"));
+        QCOMPARE(chat.conversation(), QStringLiteral("#big"));
+    }
+
     void registrationNotices_data()
     {
         QTest::addColumn<QString>("sender");
