@@ -60,16 +60,6 @@ void EffectsStandIn::invalidateAvatarCache(const QString& nick)
     record(QStringLiteral("AvatarService::invalidateCache"), { nick });
 }
 
-void NotificationsStandIn::incrementUnread()
-{
-    record(QStringLiteral("incrementUnread"));
-}
-
-void NotificationsStandIn::showNotification(const QString& title, const QString& body, const QString& subtitle)
-{
-    record(QStringLiteral("showNotification"), { title, body, subtitle });
-}
-
 void CallsStandIn::startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly, bool isOwner,
                                          bool viewerOnly)
 {

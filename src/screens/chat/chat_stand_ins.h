@@ -56,16 +56,6 @@ public:
     void invalidateAvatarCache(const QString& nick);
 };
 
-// The desktop notifications and the dock badge.
-class APP_EXPORT NotificationsStandIn final : public RecordingStandIn {
-    Q_OBJECT
-public:
-    using RecordingStandIn::RecordingStandIn;
-
-    void incrementUnread();
-    void showNotification(const QString& title, const QString& body, const QString& subtitle);
-};
-
 // The call page and the help assistant of the voice and video feature.
 // Until calls exist, starting one says so.
 class APP_EXPORT CallsStandIn final : public RecordingStandIn {
