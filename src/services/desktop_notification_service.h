@@ -3,6 +3,8 @@
 #include "app_export.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 // Desktop notifications and the unread badge of the application's icon.
 class APP_EXPORT MacOSNotificationService : public QObject {
@@ -13,6 +15,10 @@ public:
     // Prepares the platform's notification channel; not waited for, and a
     // failure is swallowed.
     virtual void initialize() = 0;
+    // Raises the badge by one; returns at once, failures are swallowed.
+    virtual void incrementUnread() = 0;
+    // Shows a desktop notification; returns at once, failures are swallowed.
+    virtual void showNotification(const QString& title, const QString& body, const QString& subtitle) = 0;
 };
 
 // Shows nothing; counts the requests so tests can see them.
@@ -22,8 +28,19 @@ public:
     using MacOSNotificationService::MacOSNotificationService;
 
     void initialize() override { ++_initializeRequests; }
+    void incrementUnread() override { ++_badgeIncrements; }
+    void showNotification(const QString& title, const QString& body, const QString& subtitle) override
+    {
+        _notifications.append(QStringList { title, body, subtitle });
+    }
+
     int initializeRequests() const { return _initializeRequests; }
+    int badgeIncrements() const { return _badgeIncrements; }
+    // Each notification asked for: {title, body, subtitle}.
+    const QList<QStringList>& notifications() const { return _notifications; }
 
 private:
     int _initializeRequests = 0;
+    int _badgeIncrements = 0;
+    QList<QStringList> _notifications;
 };

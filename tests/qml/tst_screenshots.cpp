@@ -7,14 +7,17 @@
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
+#include "screens/chat/chat_event_decisions.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/login/channel_directory_model.h"
 #include "screens/login/login_screen_controller.h"
 #include "screens/login/nick_registration.h"
 #include "screenshot_saver.h"
+#include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
 
@@ -393,6 +396,69 @@ private slots:
         clicked(QStringLiteral("chatMenuButton"));
         QTRY_VERIFY(menu->property("opened").toBool());
         saved(QStringLiteral("chat-header"), QStringLiteral("narrow-menu"));
+    }
+
+    void chatReactions_data() { screens_data(); }
+
+    // What the chat screen opens on the engine's events: the refused JOIN
+    // with and without the key field, the invitation to a multi-room, the
+    // own nick change's snack bar and the call question.
+    void chatReactions()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+        const auto closed = [&](const QString& name) {
+            QObject* dialog = s.find(name);
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        };
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        // The chat itself behind the dialogs, not the loading screen.
+        scope.read(connectionStatusProvider).set(true);
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        QVERIFY(chat);
+        IRCService& engine = scope.read(ircServiceProvider);
+
+        engine._parseIRCMessage(QStringLiteral(":irc.test 475 Nube #privada :Cannot join channel (+k)"));
+        QTRY_VERIFY(s.find(QStringLiteral("joinFailureDialog"))->property("opened").toBool());
+        QTRY_VERIFY(s.find(QStringLiteral("joinFailureKeyField"))->property("activeFocus").toBool());
+        saved(QStringLiteral("chat-join-failure"), QStringLiteral("475"));
+        closed(QStringLiteral("joinFailureDialog"));
+
+        engine._parseIRCMessage(QStringLiteral(":irc.test 473 Nube #club :Cannot join channel (+i)"));
+        QTRY_VERIFY(s.find(QStringLiteral("joinFailureDialog"))->property("opened").toBool());
+        saved(QStringLiteral("chat-join-failure"), QStringLiteral("473"));
+        closed(QStringLiteral("joinFailureDialog"));
+
+        engine._parseIRCMessage(QStringLiteral(":Bea!b@h INVITE Nube :#tertulia"));
+        QTRY_VERIFY(s.find(QStringLiteral("invitationDialog"))->property("opened").toBool());
+        saved(QStringLiteral("chat-invitation"), QStringLiteral("open"));
+        closed(QStringLiteral("invitationDialog"));
+
+        emit chat->coloredSnackBarRequested(chat_events::kNickChangedPrefix + QStringLiteral("Nube_"),
+                                            chat_events::kNickChangedSnackMs, QColor::fromRgba(chat_events::kNickChangedColor));
+        QTRY_VERIFY(s.find(QStringLiteral("chatSnack"))->property("opened").toBool());
+        saved(QStringLiteral("chat-nick-snack"), QStringLiteral("shown"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("chatSnack")), "close");
+
+        engine._parseIRCMessage(QStringLiteral(":Bea!b@h PRIVMSG Nube :Te invita a una videollamada ")
+                                + deployment().conferenceHost() + QStringLiteral("/tertulia"));
+        _fx->clock.advance(chat_events::kCallQuestionDelayMs);
+        QTRY_VERIFY(s.find(QStringLiteral("callQuestionDialog"))->property("opened").toBool());
+        saved(QStringLiteral("chat-call-question"), QStringLiteral("video"));
+        QVERIFY(s.resize(kChatNarrow));
+        saved(QStringLiteral("chat-call-question"), QStringLiteral("narrow"));
+        closed(QStringLiteral("callQuestionDialog"));
     }
 
 private:

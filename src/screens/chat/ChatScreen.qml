@@ -29,6 +29,7 @@ Page {
         id: chat
         onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
         onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
+        onColoredSnackBarRequested: (text, durationMs, color) => snack.show(text, durationMs, color)
         onExitDialogRequested: exitDialog.open()
         onBackExitDialogRequested: backExitDialog.open()
         onServerSwitchDialogRequested: {
@@ -244,6 +245,10 @@ Page {
     CreditsDialog {
         id: creditsDialog
     }
+    ChatReactionDialogs {
+        controller: chat
+        textScale: root.textScale
+    }
 
     // The snack bar: a short message at the bottom that goes by itself; a
     // new one takes the place of the one showing.
@@ -251,6 +256,7 @@ Page {
         id: snack
         objectName: "chatSnack"
         property string text
+        property color tone: "#323232"
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
         y: root.height - height - 24
@@ -258,7 +264,7 @@ Page {
         padding: 14
         background: Rectangle {
             radius: 8
-            color: "#323232"
+            color: snack.tone
         }
         contentItem: SnackBarFeedback {
             text: snack.text
@@ -270,9 +276,10 @@ Page {
             id: snackTimer
             onTriggered: snack.close()
         }
-        function show(message, durationMs) {
+        function show(message, durationMs, color) {
             close()
             text = message
+            tone = color !== undefined ? color : "#323232"
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()
             snackTimer.restart()

@@ -17,6 +17,7 @@
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
 #include "qml/my_app.h"
+#include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/login/login_screen_controller.h"
 #include "services/global_points_service.h"
@@ -132,6 +133,7 @@ void ChatScreenState::_initState()
 
     _loadAppVersion();
     _initializeUserProfile();
+    _reactions = std::make_unique<ChatScreenReactions>(*this);
     _registerEngineCallbacks();
 
     // The state entries the screen shows.
@@ -961,74 +963,6 @@ bool ChatScreenState::send(const QString& text)
 
 // --- engine events ------------------------------------------------------------------------------
 
-void ChatScreenState::_onUserTypingEvent(const QString& conversation, const QString& nick, bool typing)
-{
-    Q_UNUSED(conversation);
-    Q_UNUSED(nick);
-    Q_UNUSED(typing);
-}
-
-void ChatScreenState::_onRemoteAvatarChanged(const QString& nick) { Q_UNUSED(nick); }
-
-void ChatScreenState::_onUserListChanged(const QString& conversation) { Q_UNUSED(conversation); }
-
-void ChatScreenState::_onTopicChanged(const QString& conversation) { Q_UNUSED(conversation); }
-
-void ChatScreenState::_onMessageReceived(const IRCMessage& message) { Q_UNUSED(message); }
-
-void ChatScreenState::_onGiftLine(const IRCMessage& message) { Q_UNUSED(message); }
-
 void ChatScreenState::_onIrcConnectedForNickStatusCheck() { }
 
-void ChatScreenState::_onNickChanged(const QString& nick)
-{
-    _scope.read(currentNicknameProvider).set(nick);
-}
-
-void ChatScreenState::_onKicked(const QString& channel, const QString& reason)
-{
-    Q_UNUSED(channel);
-    Q_UNUSED(reason);
-}
-
-void ChatScreenState::_onJoinFailed(const QString& channel, const QString& text, const QString& numeric)
-{
-    Q_UNUSED(channel);
-    Q_UNUSED(text);
-    Q_UNUSED(numeric);
-}
-
-void ChatScreenState::_onInviteReceived(const QString& from, const QString& channel)
-{
-    Q_UNUSED(from);
-    Q_UNUSED(channel);
-}
-
 void ChatScreenState::_onIRCOpIdentified() { }
-
-void ChatScreenState::_onLagUpdated(qint64 ms)
-{
-    _scope.read(lagProvider).updateLag(ms);
-}
-
-void ChatScreenState::_onPokeReceived(const QString& nick) { Q_UNUSED(nick); }
-
-void ChatScreenState::_onKissReceived(const QString& nick) { Q_UNUSED(nick); }
-
-void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick)
-{
-    Q_UNUSED(kind);
-    Q_UNUSED(nick);
-}
-
-void ChatScreenState::_onAwayStatusChanged(bool away, const std::optional<QString>& message)
-{
-    Q_UNUSED(away);
-    Q_UNUSED(message);
-}
-
-void ChatScreenState::_onDebugLogLine(const QString& line) { Q_UNUSED(line); }
-
-void ChatScreenState::_onHelpChannelJoined(const QString& channel) { Q_UNUSED(channel); }
-
-void ChatScreenState::_onWerewolfChannelJoined(const QString& channel) { Q_UNUSED(channel); }

@@ -19,7 +19,10 @@
 #include <optional>
 #include <vector>
 
+class CallsStandIn;
+class EffectsStandIn;
 class GlobalPointsService;
+struct ChatScreenReactions;
 class IRCChannel;
 class IRCMessage;
 class IRCService;
@@ -233,6 +236,13 @@ public:
     Q_INVOKABLE void openChannelList();
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openFavorites();
+    // The answers of the dialogs the engine's events open. A refused JOIN's
+    // retry: false, and nothing joined, for a blank key.
+    Q_INVOKABLE bool retryJoinWithKey(const QString& channel, const QString& typedKey);
+    // "Unirse a la multisala" (the key may be blank).
+    Q_INVOKABLE void acceptInvitation(const QString& channel, const QString& typedKey);
+    // The call question `questionId` was answered (false: declined or dismissed).
+    Q_INVOKABLE void answerCallQuestion(int questionId, bool accepted);
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -243,6 +253,9 @@ public:
     int backPressCount() const { return _backPressCount; }
     ScheduledMessagesService* scheduledMessagesService() const { return _scheduledMessagesService.get(); }
     GlobalPointsService* pointsService() const { return _pointsService.get(); }
+    // What the screen asked of the effects, avatar and call stand-ins.
+    EffectsStandIn& effectsStandIn() const;
+    CallsStandIn& callsStandIn() const;
     // How the process ends after "Salir" (QCoreApplication::exit by
     // default); tests put their own.
     using ExitFunction = std::function<void(int status)>;
@@ -270,16 +283,26 @@ signals:
     void toastRequested(const QString& text, int durationMs);
     // A snack bar for durationMs (the previous one is hidden first).
     void snackBarRequested(const QString& text, int durationMs);
+    // The same in a colour of its own.
+    void coloredSnackBarRequested(const QString& text, int durationMs, const QColor& color);
     // Dialogs the screen opens.
     void exitDialogRequested();     // "¿Salir de la aplicación?" (menu)
     void backExitDialogRequested(); // "Salir de la app" (back action)
     void serverSwitchDialogRequested();
     void creditsDialogRequested();
+    // A refused JOIN (with a key field and a retry when asksForKey).
+    void joinFailureDialogRequested(const QString& channel, const QString& title, const QString& message, bool asksForKey);
+    // An invitation to a multi-room.
+    void invitationDialogRequested(const QString& inviter, const QString& channel);
+    // Whether to accept a call invitation; answered with answerCallQuestion.
+    void callQuestionRequested(int questionId, const QString& title, const QString& message);
     // The chat screen gives way to a new login screen.
     void loginRequested();
 
 private:
     friend class TstChatScreenController;
+    // The engine events' reactions (chat_screen_reactions.cpp).
+    friend struct ChatScreenReactions;
 
     // What a disconnect does besides the common steps: the server switch
     // keeps automatic reconnection on and hands its values to the next
@@ -335,6 +358,9 @@ private:
     void _onDebugLogLine(const QString& line);
     void _onHelpChannelJoined(const QString& channel);
     void _onWerewolfChannelJoined(const QString& channel);
+    // Leaving `channel` (kicked, refused): the next joined channel goes on
+    // screen when `channel` was the one on screen.
+    void _switchAwayFromChannel(const QString& channel);
 
     ProviderScope& _scope;
     IRCService& _irc;
@@ -382,4 +408,5 @@ private:
         ListenerHandle handle;
     };
     std::vector<Registration> _registrations;
+    std::unique_ptr<ChatScreenReactions> _reactions;
 };

@@ -1,0 +1,297 @@
+#include "screens/chat/chat_event_decisions.h"
+
+#include "models/irc_message.h"
+#include "models/notification_settings.h"
+#include "services/irc/irc_service.h"
+#include "utils/nick_colors.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace chat_events {
+
+namespace {
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+bool isWebScheme(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+}
+
+// Same host (ignoring case) and the same explicit port, if either gives one.
+bool isOnHost(const QUrl& url, const QUrl& host)
+{
+    return !host.host().isEmpty() && url.host().compare(host.host(), Qt::CaseInsensitive) == 0
+        && url.port(-1) == host.port(-1);
+}
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+// --- one incoming line --------------------------------------------------------------
+
+IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const IncomingLineContext& context)
+{
+    IncomingLineReaction r;
+    const QString& sender = message.nick();
+    if (context.isBlocked && context.isBlocked(sender)) {
+        r.stop = IncomingLineReaction::Stop::Blocked;
+        return r;
+    }
+    r.conversation = message.channel().toLower();
+    r.addRecent = !r.conversation.isEmpty();
+
+    static const NotificationSettings kDefaults;
+    const NotificationSettings& settings = context.settings ? *context.settings : kDefaults;
+    if (settings.doNotDisturb) {
+        r.stop = IncomingLineReaction::Stop::DoNotDisturb;
+        return r;
+    }
+    const QString own = context.ownNick.value_or(QString()).trimmed();
+    if (!own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0) {
+        r.stop = IncomingLineReaction::Stop::OwnLine;
+        return r;
+    }
+    if (r.conversation.isEmpty())
+        return r;
+
+    const QString text = message.message();
+    const QString& c = r.conversation;
+    const NotificationLevel level = settings.levelForChannel(c);
+    const bool isPrivate = !c.startsWith(u'#');
+    const bool mention = !isPrivate && containsMention(text, context.ownNick);
+    const bool mutedSender = settings.isUserMuted(sender.toLower());
+    const bool onScreen = c == context.currentConversation.value_or(QString()).toLower();
+
+    if (!mutedSender && level != NotificationLevel::muted) {
+        if (mention && settings.soundForMentions) {
+            switch (settings.mentionSound) {
+            case MentionSound::cuack: r.sound = ChatSound::MentionCuack; break;
+            case MentionSound::systemAlert: r.sound = ChatSound::SystemAlert; break;
+            case MentionSound::systemClick: r.sound = ChatSound::SystemClick; break;
+            }
+        } else if (isPrivate && settings.soundForPrivates) {
+            r.sound = ChatSound::SystemAlert;
+        } else if (level == NotificationLevel::allMessages && !isPrivate) {
+            r.sound = ChatSound::SystemClick;
+        }
+    }
+
+    if (settings.systemNotifications && !onScreen && !mutedSender && (mention || isPrivate)) {
+        r.notification = DesktopNotification {
+            mention ? QStringLiteral("Mencionado en ") + c : QStringLiteral("Mensaje privado"),
+            sender + QStringLiteral(": ") + text,
+            c,
+        };
+    }
+
+    r.unread = onScreen ? UnreadChange::MarkAsRead : UnreadChange::Increment;
+
+    if (isPrivate) {
+        const bool video = text.contains(kVideoCallPhrase);
+        const bool audio = text.contains(kAudioCallPhrase);
+        if (video || audio) {
+            if (const auto link = findCallLink(text, context.conferenceHost)) {
+                if (video)
+                    r.calls << CallInvitation { false, *link };
+                if (audio)
+                    r.calls << CallInvitation { true, *link };
+            }
+        }
+    }
+    return r;
+}
+
+bool SeenLines::isNew(const IRCMessage& message)
+{
+    if (!message.hasMessageId())
+        return true;
+    const QString id = *message.messageId();
+    if (_ids.contains(id))
+        return false;
+    _ids.insert(id);
+    _order.enqueue(id);
+    if (_order.size() > kRemembered)
+        _ids.remove(_order.dequeue());
+    return true;
+}
+
+// --- call links -----------------------------------------------------------------
+
+std::optional<QString> findCallLink(const QString& text, const QString& conferenceHost)
+{
+    const QUrl host(conferenceHost);
+    if (host.host().isEmpty())
+        return std::nullopt;
+    // A run of characters that are neither blank nor control codes (the
+    // line's colour and bold marks end a link).
+    static const QString run = QStringLiteral("[^\\s\\x{0}-\\x{1f}\\x{7f}]+");
+    static const QString fragmentRun = QStringLiteral("[^\\s\\x{0}-\\x{1f}\\x{7f}#]+");
+    const QRegularExpression links(QStringLiteral("https?://(?:") + QRegularExpression::escape(host.host())
+                                       + QStringLiteral("/") + run + QStringLiteral("|") + fragmentRun
+                                       + QStringLiteral("#/video\\?room=") + run + QStringLiteral(")"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    auto it = links.globalMatch(text);
+    while (it.hasNext()) {
+        const QString link = it.next().captured(0);
+        const QUrl url(link, QUrl::StrictMode);
+        if (url.isValid() && isWebScheme(url) && isOnHost(url, host))
+            return link;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> roomFromVideoUrl(const QString& link, const QString& videoHost)
+{
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+        return std::nullopt;
+    const QString fragment = url.fragment(QUrl::FullyEncoded);
+    if (fragment.contains(QLatin1String("video?room="))) {
+        QString value = fragment.mid(fragment.indexOf(QLatin1String("room=")) + 5);
+        static const QRegularExpression end(QStringLiteral("[&\\s]"));
+        const qsizetype stop = value.indexOf(end);
+        if (stop >= 0)
+            value.truncate(stop);
+        return nonEmpty(QUrl::fromPercentEncoding(value.toUtf8()));
+    }
+    if (!isOnHost(url, QUrl(videoHost)))
+        return std::nullopt;
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return nonEmpty(QUrl::fromPercentEncoding(path.toUtf8()));
+}
+
+QString callQuestionTitle(bool audioOnly)
+{
+    return audioOnly ? QStringLiteral("Audiollamada entrante") : QStringLiteral("Videollamada entrante");
+}
+
+QString callQuestionText(const QString& sender, bool audioOnly, const QString& conferenceHost)
+{
+    const QString host = QUrl(conferenceHost).host();
+    return sender + (audioOnly ? QStringLiteral(" te invita a una audiollamada en ") : QStringLiteral(" te invita a una videollamada en "))
+        + (host.isEmpty() ? conferenceHost : host) + QStringLiteral(". ¿Quieres unirte?");
+}
+
+// --- gift lines ------------------------------------------------------------------
+
+std::optional<GiftLine> parseGiftLine(const QString& text)
+{
+    QString c = text;
+    c.remove(kZeroWidthSpace);
+    c = c.trimmed();
+    if (!c.startsWith(QLatin1String("GIFT ")))
+        return std::nullopt;
+    const QStringList fields = c.split(u'|');
+    if (fields.size() < 4)
+        return std::nullopt;
+    GiftLine gift;
+    gift.emoji = fields[0].mid(5).trimmed();
+    gift.name = fields[1];
+    // Only a run of digits is a price: a gift never takes points away.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    bool ok = false;
+    const int points = fields[2].toInt(&ok);
+    gift.points = ok && digits.match(fields[2]).hasMatch() ? points : kDefaultGiftPoints;
+    gift.sender = fields[3];
+    gift.recipient = fields.size() >= 5 ? fields[4] : QString();
+    return gift;
+}
+
+std::optional<ReceivedGift> receivedGift(const IRCMessage& message, const GiftContext& context)
+{
+    const auto gift = parseGiftLine(message.message());
+    if (!gift)
+        return std::nullopt;
+    const QString& sender = message.nick();
+    if (gift->sender.compare(sender, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (context.doNotDisturb || (context.isBlocked && context.isBlocked(sender)))
+        return std::nullopt;
+    if (!context.ownNick || context.ownNick->isEmpty())
+        return std::nullopt;
+    const QString& own = *context.ownNick;
+    if (!gift->recipient.isEmpty() && gift->recipient.compare(own, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    ReceivedGift received;
+    received.emoji = gift->emoji.isEmpty() ? kDefaultGiftEmoji : gift->emoji;
+    received.name = gift->name;
+    received.sender = sender;
+    if (sender != own)
+        received.points = gift->points;
+    return received;
+}
+
+// --- join refusals and leaving a channel ----------------------------------------------
+
+JoinFailureDialog joinFailureDialog(const QString& channel, const QString& reason, const QString& numeric)
+{
+    JoinFailureDialog dialog;
+    dialog.title = IRCService::joinRejectTitle(numeric);
+    const QString shownReason = reason.trimmed().isEmpty() ? dialog.title : reason;
+    dialog.text = QStringLiteral("No puedes entrar en ") + channel + QStringLiteral(".\n\n") + shownReason
+        + QStringLiteral("\n\n") + kJoinFailureClosing;
+    dialog.asksForKey = numeric == QLatin1String("475");
+    return dialog;
+}
+
+std::optional<QString> keyToRetry(const QString& typed)
+{
+    return nonEmpty(typed.trimmed());
+}
+
+std::optional<QString> channelAfterLeaving(const std::optional<QString>& current, const QString& channel,
+                                           const QStringList& keysInOrder,
+                                           const std::function<bool(const QString& key)>& joinConfirmed)
+{
+    if (!current || current->compare(channel, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    for (const QString& key : keysInOrder) {
+        if (key.startsWith(u'#') && key.compare(channel, Qt::CaseInsensitive) != 0 && joinConfirmed && joinConfirmed(key))
+            return key;
+    }
+    return std::nullopt;
+}
+
+// --- received actions --------------------------------------------------------------
+
+const QList<std::pair<QString, ActionLook>>& actionLooks()
+{
+    static const QString heart = QStringLiteral("\u2764\uFE0F");
+    static const QList<std::pair<QString, ActionLook>> looks {
+        { QStringLiteral("kiss"), { QStringLiteral("💋"), QStringLiteral("te ha dado un beso"), QColor::fromRgba(0xFFFF4081), { heart, QStringLiteral("💕"), QStringLiteral("💖") }, false } },
+        { QStringLiteral("poke"), { QStringLiteral("👊"), QStringLiteral("te ha dado un zumbido"), QColor::fromRgba(0xFF009688), { QStringLiteral("💥"), QStringLiteral("⚡") }, true } },
+        { QStringLiteral("slap"), { QStringLiteral("🤚"), QStringLiteral("te ha dado una bofetada"), QColor::fromRgba(0xFFF44336), { QStringLiteral("💥"), QStringLiteral("⭐"), QStringLiteral("💫") }, true } },
+        { QStringLiteral("hug"), { QStringLiteral("🤗"), QStringLiteral("te ha dado un abrazo"), QColor::fromRgba(0xFFFF9800), { heart, QStringLiteral("🧡"), QStringLiteral("💛") }, false } },
+        { QStringLiteral("highfive"), { QStringLiteral("🙏"), QStringLiteral("te ha dado un high five"), QColor::fromRgba(0xFFFFC107), { QStringLiteral("✨"), QStringLiteral("⭐"), QStringLiteral("🌟") }, false } },
+        { QStringLiteral("wave"), { QStringLiteral("👋"), QStringLiteral("te ha saludado"), QColor::fromRgba(0xFF2196F3), { QStringLiteral("✨"), QStringLiteral("💫") }, false } },
+        { QStringLiteral("spray"), { QStringLiteral("💦"), QStringLiteral("te ha rociado con agua"), QColor::fromRgba(0xFF00BCD4), { QStringLiteral("💧"), QStringLiteral("💦"), QStringLiteral("🌊") }, false } },
+        { QStringLiteral("coffee"), { QStringLiteral("☕"), QStringLiteral("te ha dado un café"), QColor::fromRgba(0xFF795548), { QStringLiteral("☕"), QStringLiteral("🫖") }, false } },
+        { QStringLiteral("beer"), { QStringLiteral("🍺"), QStringLiteral("te ha invitado una cerveza"), QColor::fromRgba(0xFFFF8F00), { QStringLiteral("🍺"), QStringLiteral("🍻"), QStringLiteral("🥂") }, false } },
+        { QStringLiteral("fire"), { QStringLiteral("🔥"), QStringLiteral("te ha lanzado fuego"), QColor::fromRgba(0xFFFF5722), { QStringLiteral("🔥"), QStringLiteral("💥"), QStringLiteral("🌋") }, false } },
+        { QStringLiteral("money"), { QStringLiteral("💶"), QStringLiteral("te ha susurrado billetes de 10€"), QColor::fromRgba(0xFF2E7D32), { QStringLiteral("💶"), QStringLiteral("💶"), QStringLiteral("🤑"), QStringLiteral("✨") }, false } },
+    };
+    return looks;
+}
+
+std::optional<ActionLook> actionLookFor(const QString& kind)
+{
+    for (const auto& [name, look] : actionLooks()) {
+        if (name == kind)
+            return look;
+    }
+    return std::nullopt;
+}
+
+} // namespace chat_events

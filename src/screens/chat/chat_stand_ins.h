@@ -1,0 +1,73 @@
+#pragma once
+
+// What the chat screen asks of features that are not built yet: the
+// effects and games overlays, the cached avatars, the call page and the
+// help assistant. Each stand-in records what it was asked (tests read the
+// record) and changes nothing else; the features replace them.
+
+#include "app_export.h"
+#include "screens/chat/chat_event_decisions.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// One request to a stand-in: the operation's name and its arguments as text.
+struct StandInCall {
+    QString operation;
+    QStringList arguments;
+    bool operator==(const StandInCall&) const = default;
+};
+
+class APP_EXPORT RecordingStandIn : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const QList<StandInCall>& calls() const { return _calls; }
+    // The calls of one operation, in order.
+    QList<QStringList> argumentsOf(const QString& operation) const;
+    void clear() { _calls.clear(); }
+
+signals:
+    void called(const StandInCall& call);
+
+protected:
+    void record(const QString& operation, const QStringList& arguments = {});
+
+private:
+    QList<StandInCall> _calls;
+};
+
+// The overlays and dialogs of the effects and games feature, and the
+// avatar cache.
+class APP_EXPORT EffectsStandIn final : public RecordingStandIn {
+    Q_OBJECT
+public:
+    using RecordingStandIn::RecordingStandIn;
+
+    void showGiftPopup(const QString& emoji, const QString& name, const QString& sender);
+    void showActionAnimation(const QString& nick, const chat_events::ActionLook& look);
+    void showPokeAnimation(const QString& nick);
+    void showKickAnimation(const QString& channel, const QString& reason);
+    void triggerGloamtideScare();
+    void showWerewolfIntroDialog();
+    void invalidateAvatarCache(const QString& nick);
+};
+
+// The call page and the help assistant of the voice and video feature.
+// Until calls exist, starting one says so.
+class APP_EXPORT CallsStandIn final : public RecordingStandIn {
+    Q_OBJECT
+public:
+    using RecordingStandIn::RecordingStandIn;
+
+    void startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly = false,
+                               bool isOwner = false, bool viewerOnly = false);
+    void showHelpChannelAssistantDialog(const QString& channel);
+
+signals:
+    // A text for the user ("Videollamadas no disponibles").
+    void unavailable(const QString& text);
+};

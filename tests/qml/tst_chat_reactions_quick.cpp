@@ -1,0 +1,52 @@
+// The dialogs the chat screen opens on the engine's events, in a window, as
+// a person answers them; a stand-in state records what they hand back.
+
+#include "../providers/scope_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuickTest>
+
+#include <memory>
+
+class ChatReactionsQuickSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        if (!_fx) {
+            _fx = std::make_unique<ScopeFixture>();
+            ProviderScope::setRoot(_fx->scope.get());
+        }
+    }
+
+    void cleanupTestCase() { ProviderScope::setRoot(nullptr); }
+
+private:
+    std::unique_ptr<ScopeFixture> _fx;
+};
+
+int main(int argc, char** argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
+    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_chat_reactions_quick.qml")).toLocal8Bit();
+    QGuiApplication app(argc, argv);
+    ChatReactionsQuickSetup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_chat_reactions_quick", qmlFile.constData(), &setup);
+}
+
+#include "tst_chat_reactions_quick.moc"
