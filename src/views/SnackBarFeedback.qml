@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 
-// Content of a snack bar: a white icon, a small gap, then the text, which
-// wraps and narrows when the bar has less room than it would like.
+// Content of a snack bar: a white icon (when it has one), a small gap, then
+// the text, which wraps and narrows when the bar has less room than it would
+// like.
 RowLayout {
     id: root
 
@@ -14,6 +15,8 @@ RowLayout {
     spacing: 8
 
     IconImage {
+        // No room is kept for an icon the bar does not have.
+        visible: root.iconSource.toString() !== ""
         source: root.iconSource
         color: "white"
         sourceSize.width: 18

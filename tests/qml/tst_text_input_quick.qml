@@ -75,7 +75,14 @@ Item {
     Component {
         id: snackBarComponent
         SnackBarFeedback {
+            iconSource: "check.svg"
             text: "Historial del canal #general eliminado correctamente"
+        }
+    }
+    Component {
+        id: plainSnackBarComponent
+        SnackBarFeedback {
+            text: "Nick cambiado a Nube_"
         }
     }
 
@@ -374,6 +381,18 @@ Item {
             compare(label.width, 160 - 26)
             tryVerify(() => row.implicitHeight >= label.implicitHeight && row.implicitHeight > 18,
                       1000, "row " + row.implicitHeight + " text " + label.implicitHeight)
+        }
+
+        // Without an icon the text starts at the bar's edge: no empty gap.
+        function test_row_without_icon_keeps_no_room_for_it() {
+            const row = createTemporaryObject(plainSnackBarComponent, top)
+            verify(row)
+            const label = row.children[1]
+            compare(row.children[0].visible, false)
+            compare(row.implicitWidth, label.implicitWidth)
+            row.width = row.implicitWidth
+            waitForRendering(row)
+            compare(label.x, 0)
         }
     }
 }

@@ -259,7 +259,8 @@ Page {
         property color tone: "#323232"
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
-        y: root.height - height - 24
+        // Above the line to type, so it never hides what is being written.
+        y: root.height - height - 88
         width: Math.min(implicitWidth, root.width - 32)
         padding: 14
         background: Rectangle {
