@@ -441,6 +441,13 @@ public:
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
+    // Private conversations opened and closed by the user's hand, under the
+    // lower-cased nick; nothing is sent. Opening creates an empty
+    // conversation when there is none and is false for a blank nick, a
+    // channel name or a nick that could never be a message target.
+    // Closing is false when there is no such private conversation.
+    bool openPrivateConversation(const QString& nick);
+    bool closePrivateConversation(const QString& key);
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);
