@@ -445,9 +445,10 @@ public:
     // lower-cased nick; nothing is sent. Opening creates an empty
     // conversation when there is none and is false for a blank nick, a
     // channel name or a nick that could never be a message target.
-    // Closing is false when there is no such private conversation.
+    // Closing takes the nick in any letter case and is false when there is
+    // no such private conversation.
     bool openPrivateConversation(const QString& nick);
-    bool closePrivateConversation(const QString& key);
+    bool closePrivateConversation(const QString& nick);
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);

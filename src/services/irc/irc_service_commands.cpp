@@ -94,8 +94,9 @@ bool IRCService::openPrivateConversation(const QString& nick)
     return true;
 }
 
-bool IRCService::closePrivateConversation(const QString& key)
+bool IRCService::closePrivateConversation(const QString& nick)
 {
+    const QString key = nick.trimmed().toLower();
     if (key.startsWith(u'#') || !_store.remove(key))
         return false;
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });

@@ -838,7 +838,8 @@ private slots:
         QCOMPARE(notified, QStringList { key });
 
         bool closed = false;
-        QCOMPARE(h.linesWrittenBy([&] { closed = h.engine->closePrivateConversation(key); }), QStringList {});
+        // Closed by the nick as typed.
+        QCOMPARE(h.linesWrittenBy([&] { closed = h.engine->closePrivateConversation(nick); }), QStringList {});
         QVERIFY(closed);
         QVERIFY(!h.engine->channel(key));
         QVERIFY(!h.engine->closePrivateConversation(key));
