@@ -1,13 +1,15 @@
 #pragma once
 
 // A scope whose engine is fed IRC lines by hand (or talks to a scripted
-// server), with the chat screen's channel list over it.
+// server), with the chat screen's two side panels over it.
 
 #include "../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/channel_tree_model.h"
+#include "screens/chat/chat_sidebars.h"
+#include "screens/chat/user_list_model.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -17,7 +19,7 @@
 #include <memory>
 
 struct SidebarFixture : ScopeFixture {
-    std::unique_ptr<ChannelTreeModel> treeModel;
+    std::unique_ptr<ChatSidebars> sidebars;
 
     // The engine knows `ownNick` (001) and so do the screens.
     explicit SidebarFixture(const QString& ownNick = QStringLiteral("yo"))
@@ -35,15 +37,17 @@ struct SidebarFixture : ScopeFixture {
             engine()._parseIRCMessage(line);
     }
 
-    ChannelTreeModel& tree()
+    ChatSidebars& panels()
     {
-        if (!treeModel) {
-            treeModel = std::make_unique<ChannelTreeModel>(*scope);
-            // The stored entries the list reads load on the next turn.
+        if (!sidebars) {
+            sidebars = std::make_unique<ChatSidebars>(*scope);
+            // The stored entries the panels read load on the next turn.
             clock.fireDue();
         }
-        return *treeModel;
+        return *sidebars;
     }
+    ChannelTreeModel& tree() { return *panels().channelTree(); }
+    UserListModel& users() { return *panels().userList(); }
 
     void setCurrent(const std::optional<QString>& conversation)
     {
@@ -112,6 +116,20 @@ inline QStringList describeTreeFully(const QAbstractItemModel& model)
                                 ChannelTreeModel::ArchivedRole, ChannelTreeModel::DisplayNickRole })
             parts << at.data(role).toString();
         rows << parts.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// "[HEADING]" or a nick, one line per row.
+inline QStringList describeUsers(const QAbstractItemModel& model)
+{
+    QStringList rows;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex at = model.index(i, 0);
+        if (at.data(UserListModel::KindRole).toString() == QLatin1String("heading"))
+            rows << QLatin1Char('[') + at.data(UserListModel::HeadingRole).toString() + QLatin1Char(']');
+        else
+            rows << at.data(UserListModel::NickRole).toString();
     }
     return rows;
 }
