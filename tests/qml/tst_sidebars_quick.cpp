@@ -63,7 +63,7 @@ public:
         for (const auto& [key, channel] : engine.conversations().conversations())
             keys << key;
         for (const QString& key : keys)
-            key.startsWith('#') ? void(engine.partChannel(key)) : void(engine.closePrivateConversation(key));
+            key.startsWith('#') ? void(engine.partChannel(key)) : void(engine.removePrivateConversation(key));
         _fx.scope->read(currentChannelProvider).set(std::nullopt);
         _fx.clock.fireDue();
     }

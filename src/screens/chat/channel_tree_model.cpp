@@ -593,7 +593,7 @@ void ChannelTreeModel::close(const QString& name)
     if (isChannelName(name))
         _irc.partChannel(name);
     else
-        _irc.closePrivateConversation(name);
+        _irc.removePrivateConversation(name);
     _markAsRead(name);
     _scope.read(channelsProvider).updateChannels();
     _scope.read(recentChannelsProvider).removeRecent(name);
@@ -652,7 +652,7 @@ void ChannelTreeModel::closeAllPrivates()
         robots.insert(robot.nick().toLower());
 
     for (const QString& key : keys)
-        _irc.closePrivateConversation(key);
+        _irc.removePrivateConversation(key);
     _scope.read(messagesProvider).clearPrivateMessages();
     _scope.read(channelsProvider).updateChannels();
     for (const QString& key : keys)

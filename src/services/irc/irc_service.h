@@ -248,6 +248,9 @@ public:
     void removeDebugLogListener(ListenerHandle h) { debugLogListeners.remove(h); }
     ListenerHandle addAwayStatusListener(std::function<void(bool, const std::optional<QString>&)> cb, QObject* ctx = nullptr) { return awayStatusListeners.add(std::move(cb), ctx); }
     ListenerHandle addTypingListener(std::function<void(const QString&, const QString&, bool)> cb, QObject* ctx = nullptr) { return typingListeners.add(std::move(cb), ctx); }
+    // Name of each listener list -> its number of callbacks (tests see that a
+    // screen leaves every list as it found it).
+    QHash<QString, int> listenerCounts() const;
 
     // === concern sections: each file of the engine declares its own public
     // operations and state in its section below. ===========================
@@ -441,14 +444,16 @@ public:
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
-    // Private conversations opened and closed by the user's hand, under the
-    // lower-cased nick; nothing is sent. Opening creates an empty
-    // conversation when there is none and is false for a blank nick, a
-    // channel name or a nick that could never be a message target.
-    // Closing takes the nick in any letter case and is false when there is
-    // no such private conversation.
+    // Opens the private conversation with `nick` by the user's hand, under
+    // the lower-cased nick; nothing is sent. Creates an empty conversation
+    // when there is none; false for a blank nick, a channel name or a nick
+    // that could never be a message target.
     bool openPrivateConversation(const QString& nick);
-    bool closePrivateConversation(const QString& nick);
+    // Forgets the private conversation with `nick` (any letter case);
+    // nothing is sent. False when there is none (a channel name is none).
+    bool removePrivateConversation(const QString& nick);
+    // The server accepted our OPER.
+    bool isIRCOp() const { return _isIRCOp; }
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);

@@ -94,18 +94,18 @@ bool IRCService::openPrivateConversation(const QString& nick)
     return true;
 }
 
-bool IRCService::closePrivateConversation(const QString& nick)
-{
-    const QString key = nick.trimmed().toLower();
-    if (key.startsWith(u'#') || !_store.remove(key))
-        return false;
-    stopOnListenerFailure([&] { _notifyUserListListeners(key); });
-    return true;
-}
-
 bool IRCService::isChannelJoined(const QString& name) const
 {
     return _channelJoinConfirmed(_normalizeChannelName(name));
+}
+
+bool IRCService::removePrivateConversation(const QString& nick)
+{
+    const QString key = nick.toLower();
+    if (key.isEmpty() || key.startsWith(u'#') || !_store.remove(key))
+        return false;
+    stopOnListenerFailure([&] { _notifyUserListListeners(key); });
+    return true;
 }
 
 bool IRCService::sendAway(const std::optional<QString>& text)

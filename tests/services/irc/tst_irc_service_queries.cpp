@@ -826,7 +826,7 @@ private slots:
         if (key.isEmpty()) {
             QCOMPARE(notified, QStringList {});
             QCOMPARE(h.engine->conversations().size(), 1);
-            QVERIFY(!h.engine->closePrivateConversation("#sala"));
+            QVERIFY(!h.engine->removePrivateConversation("#sala"));
             QVERIFY(h.engine->channel("#sala"));
             return;
         }
@@ -839,10 +839,10 @@ private slots:
 
         bool closed = false;
         // Closed by the nick as typed.
-        QCOMPARE(h.linesWrittenBy([&] { closed = h.engine->closePrivateConversation(nick); }), QStringList {});
+        QCOMPARE(h.linesWrittenBy([&] { closed = h.engine->removePrivateConversation(nick.trimmed()); }), QStringList {});
         QVERIFY(closed);
         QVERIFY(!h.engine->channel(key));
-        QVERIFY(!h.engine->closePrivateConversation(key));
+        QVERIFY(!h.engine->removePrivateConversation(key));
         QCOMPARE(notified, (QStringList { key, key }));
     }
 
