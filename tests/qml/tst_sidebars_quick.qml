@@ -37,6 +37,15 @@ Item {
         }
     }
 
+    FavoritesDialog {
+        id: favoritesDialog
+        favorites: panels.channelTree.favorites
+        Connections {
+            target: panels.channelTree
+            function onFavoritesDialogRequested() { favoritesDialog.open() }
+        }
+    }
+
     SignalSpy {
         id: buzzSpy
         target: panels
@@ -58,7 +67,9 @@ Item {
         function cleanup() {
             if (sheet.opened)
                 sheet.close()
-            tryVerify(() => !sheet.visible)
+            if (favoritesDialog.opened)
+                favoritesDialog.close()
+            tryVerify(() => !sheet.visible && !favoritesDialog.visible)
             buzzSpy.clear()
         }
 
@@ -71,7 +82,8 @@ Item {
 
         function item(name) {
             let found = null
-            tryVerify(() => (found = findChild(top, name) || findChild(sheet.contentItem, name)) !== null, 2000,
+            tryVerify(() => (found = findChild(top, name) || findChild(sheet.contentItem, name)
+                             || findChild(favoritesDialog.contentItem, name)) !== null, 2000,
                       "no item " + name)
             return found
         }
@@ -135,6 +147,15 @@ Item {
             verify(world.hasConversation("bob"))
             // The own row carries no kiss or buzz.
             verify(!item("buzzButton_yo").visible)
+        }
+
+        function test_favouritesDialogWithoutFavourites() {
+            panels.channelTree.openFavorites()
+            tryVerify(() => favoritesDialog.opened)
+            compare(item("favoritesDialogTitle").text, "Mis favoritos (0)")
+            verify(item("favoritesDialogEmpty").visible)
+            click(item("favoritesDialogClose"))
+            tryVerify(() => !favoritesDialog.visible)
         }
 
         function test_buzzSaysWhatHappened() {

@@ -181,7 +181,7 @@ ListView {
                 }
 
                 contentItem: RowLayout {
-                    spacing: 6
+                    spacing: 4
 
                     Rectangle {
                         visible: !row.isPrivate
@@ -212,8 +212,10 @@ ListView {
                     // The name, as stored, in one line; some themes draw a
                     // channel's "#" as a run of its own.
                     Row {
+                        id: nameRow
                         Layout.fillWidth: true
-                        Layout.minimumWidth: 20
+                        Layout.minimumWidth: Math.min(hashText.implicitWidth + nameText.implicitWidth,
+                                                      Math.round(48 * root.textScale))
                         clip: true
                         spacing: 0
                         Text {
@@ -226,6 +228,7 @@ ListView {
                             color: Theme.textPrimary
                         }
                         Text {
+                            id: nameText
                             width: parent.width - (hashText.visible ? hashText.width : 0)
                             text: row.nameRun
                             textFormat: Text.PlainText
@@ -236,31 +239,38 @@ ListView {
                         }
                     }
 
+                    // Gives up its words before the name gives up its own.
                     Rectangle {
                         visible: row.official
-                        implicitWidth: officialRow.implicitWidth + 8
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: officialRow.implicitWidth + 8
+                        Layout.maximumWidth: officialRow.implicitWidth + 8
+                        Layout.minimumWidth: Math.round(22 * root.textScale)
                         implicitHeight: Math.round(18 * root.textScale)
                         radius: 6
+                        clip: true
                         color: Qt.rgba(1, 0.627, 0, 0.18)
                         border.width: 1
                         border.color: "#FFA000"
-                        Row {
+                        RowLayout {
                             id: officialRow
-                            anchors.centerIn: parent
+                            anchors.fill: parent
+                            anchors.leftMargin: 4
+                            anchors.rightMargin: 4
                             spacing: 2
                             Icon {
                                 name: "verified"
                                 size: Math.round(11 * root.textScale)
                                 color: "#FFA000"
-                                anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
+                                Layout.fillWidth: true
                                 text: qsTr("Canal Oficial")
                                 textFormat: Text.PlainText
+                                elide: Text.ElideRight
                                 font.pixelSize: Math.round(9 * root.textScale)
                                 font.bold: true
                                 color: "#FFA000"
-                                anchors.verticalCenter: parent.verticalCenter
                             }
                         }
                     }
@@ -297,7 +307,7 @@ ListView {
                         iconColor: row.favorite ? root.tree.favoriteStarColor
                                                 : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.55)
                         iconSize: Math.round(18 * root.textScale)
-                        implicitWidth: Math.round(30 * root.textScale)
+                        implicitWidth: Math.round(26 * root.textScale)
                         implicitHeight: implicitWidth
                         onClicked: root.tree.toggleFavorite(row.name)
                     }
@@ -306,7 +316,7 @@ ListView {
                         text: qsTr("Cerrar")
                         iconName: "close"
                         iconSize: Math.round(16 * root.textScale)
-                        implicitWidth: Math.round(30 * root.textScale)
+                        implicitWidth: Math.round(26 * root.textScale)
                         implicitHeight: implicitWidth
                         onClicked: root.tree.close(row.name)
                     }

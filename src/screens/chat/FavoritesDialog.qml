@@ -100,13 +100,13 @@ Dialog {
                 id: favorite
                 required property int index
                 required property string nick
-                required property string text
+                required property string messageText
                 required property string conversation
                 required property string timeText
                 required property bool starred
 
                 width: ListView.view.width
-                Accessible.name: nick + ": " + text
+                Accessible.name: nick + ": " + messageText
                 onClicked: root.favorites.choose(index)
 
                 contentItem: RowLayout {
@@ -122,7 +122,7 @@ Dialog {
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
-                            text: favorite.nick + ": " + favorite.text
+                            text: favorite.nick + ": " + favorite.messageText
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: 2

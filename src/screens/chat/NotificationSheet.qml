@@ -17,8 +17,8 @@ Drawer {
     objectName: "notificationSheet"
     edge: Qt.BottomEdge
     modal: true
-    width: parent ? Math.min(parent.width, 560) : 560
-    x: parent ? (parent.width - width) / 2 : 0
+    // Across the window; its rows keep to a readable width in the middle.
+    width: parent ? parent.width : 560
     height: Math.min(content.implicitHeight + 24, parent ? parent.height * 0.9 : 700)
     padding: 0
 
@@ -27,14 +27,13 @@ Drawer {
         function onCloseRequested() { root.close() }
     }
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: 16
+    background: Item {
         Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
+            width: Math.min(parent.width, 560)
+            height: parent.height + radius
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: Theme.surface
+            radius: 16
         }
     }
 
@@ -121,7 +120,10 @@ Drawer {
     }
 
     Flickable {
-        anchors.fill: parent
+        width: Math.min(parent.width, 560)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.topMargin: 12
         anchors.bottomMargin: 12
         contentHeight: content.implicitHeight
@@ -159,6 +161,7 @@ Drawer {
             Repeater {
                 model: root.sheet.levelTexts
                 RadioDelegate {
+                    id: levelOption
                     required property int index
                     required property string modelData
                     objectName: "levelOption_" + index
@@ -168,6 +171,15 @@ Drawer {
                     checked: root.sheet.levelIndex === index
                     Accessible.name: text
                     onClicked: root.sheet.chooseLevel(index)
+                    contentItem: Label {
+                        rightPadding: levelOption.indicator.width + levelOption.spacing
+                        text: levelOption.text
+                        textFormat: Text.PlainText
+                        font: levelOption.font
+                        color: Theme.textPrimary
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
             }
             Divider {}
@@ -208,6 +220,7 @@ Drawer {
                 }
                 ComboBox {
                     objectName: "mentionSoundChoice"
+                    Layout.preferredWidth: Math.round(200 * root.textScale)
                     model: root.sheet.mentionSoundTexts
                     currentIndex: root.sheet.mentionSoundIndex
                     Accessible.name: qsTr("Sonido de mención")

@@ -83,7 +83,8 @@ ListView {
                 objectName: "userRow_" + row.nick
                 implicitHeight: Math.round(54 * root.textScale)
                 leftPadding: 8
-                rightPadding: 4
+                // Clear of the scroll bar.
+                rightPadding: 14
                 hoverEnabled: true
                 Accessible.role: Accessible.ListItem
                 Accessible.name: row.nick
@@ -205,7 +206,10 @@ ListView {
                                     textFormat: Text.PlainText
                                     font.pixelSize: Math.round(9 * root.textScale)
                                     font.bold: true
-                                    color: modelData.textColor
+                                    // Darker on light themes, so the light
+                                    // colours still read.
+                                    color: Theme.isDark || modelData.text === "DJ" ? modelData.textColor
+                                                                                   : Qt.darker(modelData.textColor, 1.6)
                                 }
                             }
                         }
@@ -221,6 +225,10 @@ ListView {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Enviar un beso")
                         onClicked: root.users.sendKiss(row.nick)
+                        background: Rectangle {
+                            radius: width / 2
+                            color: parent.down ? Theme.focusColor : (parent.hovered ? Theme.hoverColor : "transparent")
+                        }
                     }
                     IconButton {
                         objectName: "buzzButton_" + row.nick

@@ -66,7 +66,7 @@ ColumnLayout {
     }
 
     Label {
-        objectName: "userListEmpty"
+        objectName: "noUsersText"
         visible: root.users.userCount === 0
         Layout.fillWidth: true
         Layout.fillHeight: true

@@ -91,7 +91,7 @@ QHash<int, QByteArray> FavoriteMessagesModel::roleNames() const
 {
     return {
         { NickRole, "nick" },
-        { TextRole, "text" },
+        { TextRole, "messageText" },
         { ConversationRole, "conversation" },
         { TimeTextRole, "timeText" },
         { StarredRole, "starred" },
