@@ -8,6 +8,7 @@
 #include "fake_http_server.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
@@ -459,6 +460,118 @@ private slots:
         QVERIFY(s.resize(kChatNarrow));
         saved(QStringLiteral("chat-call-question"), QStringLiteral("narrow"));
         closed(QStringLiteral("callQuestionDialog"));
+    }
+
+    void chatSidePanels_data() { screens_data(); }
+
+    // The chat screen's side panels: every section of the channel list with
+    // entries in each state, the user list under its headings and with a
+    // search, the notification sheet of a channel and of a private
+    // conversation, and the favourite messages empty and filled.
+    void chatSidePanels()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        ProviderScope& scope = *_fx->scope;
+        const auto saved = [&](const QString& state) {
+            const QString path = s.save(QStringLiteral("chat-sidebars"), state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
+        };
+
+        IRCService& engine = _fx->engine();
+        scope.read(messagesProvider);
+        const auto feed = [&](const QStringList& lines) {
+            for (const QString& line : lines) {
+                _fx->clock.setNowMs(_fx->clock.nowMs() + 1000);
+                engine._parseIRCMessage(line);
+            }
+        };
+        feed({ QStringLiteral(":irc.test 001 Nube :Bienvenido") });
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        feed({
+            QStringLiteral(":Nube!u@h JOIN #orbelnet"),
+            QStringLiteral(":Nube!u@h JOIN #musica"),
+            QStringLiteral(":Nube!u@h JOIN #ayuda"),
+            QStringLiteral(":irc.test 353 Nube = #ayuda :@Nube ~Lola %Hopper +Voz Ana bea radiobot @tessalysong "
+                           "[Zed]^`{}| Un_nick_muy_largo_que_no_cabe_en_la_lista"),
+            QStringLiteral(":irc.test 366 Nube #ayuda :End"),
+            QStringLiteral(":Carl!u@h PRIVMSG Nube :¿Vienes luego?"),
+            QStringLiteral(":Bea!u@h PRIVMSG Nube :¡Hola!"),
+            QStringLiteral(":Eva!u@h PRIVMSG Nube :Te paso el enlace"),
+            QStringLiteral(":Dani!u@h PRIVMSG Nube :Gracias"),
+            QStringLiteral(":Ana!u@h PRIVMSG #musica :Suena genial"),
+        });
+        scope.read(favoritesProvider).toggleFavorite(QStringLiteral("#orbelnet"));
+        scope.read(favoritesProvider).toggleFavorite(QStringLiteral("bea"));
+        scope.read(archivedPrivatesProvider).toggle(QStringLiteral("eva"));
+        scope.read(recentChannelsProvider).addRecent(QStringLiteral("zoe"));
+        scope.read(recentChannelsProvider).addRecent(QStringLiteral("#viejo"));
+        UnreadMessagesNotifier& unread = scope.read(unreadMessagesProvider);
+        for (int i = 0; i < 3; ++i)
+            unread.incrementUnread(QStringLiteral("#musica"));
+        for (int i = 0; i < 120; ++i)
+            unread.incrementUnread(QStringLiteral("carl"));
+        unread.incrementUnread(QStringLiteral("eva"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#ayuda"));
+        scope.read(connectionStatusProvider).set(true);
+
+        QVERIFY(s.load(QSize(1300, 860), QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/screens/chat/ChatScreen.qml"))));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        auto* chat = qobject_cast<ChatScreenState*>(s.view()->rootObject()->property("controller").value<QObject*>());
+        QVERIFY(chat);
+        QTRY_VERIFY(chat->sidebars()->channelTree()->indexOfEntry(QStringLiteral("carl")) >= 0);
+        QTRY_COMPARE(chat->sidebars()->userList()->userCount(), 10);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("sections"));
+
+        // The user list searched, and the private messages silenced.
+        chat->sidebars()->userList()->setSearchQuery(QStringLiteral("a"));
+        chat->sidebars()->channelTree()->toggleIgnoreAllPrivates();
+        QVERIFY(s.settle());
+        saved(QStringLiteral("search-and-silence"));
+        chat->sidebars()->userList()->clearSearch();
+        chat->sidebars()->channelTree()->toggleIgnoreAllPrivates();
+
+        // The notification sheets of a channel and of a private conversation.
+        QObject* sheet = s.find(QStringLiteral("notificationSheet"));
+        QVERIFY(sheet);
+        chat->sidebars()->channelTree()->openNotificationSheet(QStringLiteral("#musica"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("sheet-channel"));
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        chat->sidebars()->channelTree()->openNotificationSheet(QStringLiteral("eva"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("sheet-private"));
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // The favourite messages: none yet, then two.
+        QObject* favorites = s.find(QStringLiteral("favoritesDialog"));
+        QVERIFY(favorites);
+        chat->openFavorites();
+        QTRY_VERIFY(favorites->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("favorites-empty"));
+        QMetaObject::invokeMethod(favorites, "close");
+        QTRY_VERIFY(!favorites->property("visible").toBool());
+        const QList<IRCMessage>& stored = scope.read(messagesProvider).state();
+        for (const IRCMessage& m : stored)
+            if (!m.isSystem())
+                scope.read(favoriteMessagesProvider).toggleFavorite(m);
+        chat->openFavorites();
+        QTRY_VERIFY(favorites->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("favorites-filled"));
+        QMetaObject::invokeMethod(favorites, "close");
+        QTRY_VERIFY(!favorites->property("visible").toBool());
+
+        // A narrow window keeps the panels usable.
+        QVERIFY(s.resize(QSize(700, 720)));
+        saved(QStringLiteral("narrow"));
+        scope.read(connectionStatusProvider).set(false);
     }
 
 private:

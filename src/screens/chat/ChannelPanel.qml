@@ -3,8 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// The channel panel: its header and, for now, an empty body.
+// The channel panel: its header, the channel tree and the buttons under it.
 ChatSidePanel {
+    id: panel
+
     // The screen's state.
     required property ChatScreenState chat
 
@@ -20,5 +22,12 @@ ChatSidePanel {
         iconName: "chevron_left"
         iconColor: Theme.onPrimary
         onClicked: chat.showChannelSidebar = false
+    }
+
+    ChannelSidebarBody {
+        anchors.fill: parent
+        sidebars: panel.chat.sidebars
+        textScale: panel.textScale
+        onJoinChannelRequested: panel.chat.openChannelList()
     }
 }

@@ -249,6 +249,22 @@ Page {
         controller: chat
         textScale: root.textScale
     }
+    // The channel list's notification sheet and the favourite messages.
+    NotificationSheet {
+        id: notificationSheet
+        sheet: chat.sidebars.channelTree.notificationSheet
+        textScale: root.textScale
+    }
+    FavoritesDialog {
+        id: favoritesDialog
+        favorites: chat.sidebars.channelTree.favorites
+        textScale: root.textScale
+    }
+    Connections {
+        target: chat.sidebars.channelTree
+        function onNotificationSheetRequested() { notificationSheet.open() }
+        function onFavoritesDialogRequested() { favoritesDialog.open() }
+    }
 
     // The snack bar: a short message at the bottom that goes by itself; a
     // new one takes the place of the one showing.

@@ -3,8 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// The user panel: its header with the count and the hide button, and its body.
+// The user panel: its header with the count, the hide and the channel
+// settings buttons, then the search field and the user list.
 ChatSidePanel {
+    id: panel
+
     // The screen's state.
     required property ChatScreenState chat
 
@@ -49,19 +52,70 @@ ChatSidePanel {
             iconColor: Theme.onPrimary
             onClicked: chat.showUserSidebar = false
         }
+        IconButton {
+            objectName: "channelSettingsButton"
+            text: qsTr("Configuración del canal")
+            iconName: "settings"
+            iconColor: Theme.onPrimary
+            onClicked: chat.sidebars.openChannelSettings()
+        }
     }
 
-    Label {
-        objectName: "noUsersText"
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: 12
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        visible: chat.userCount === 0
-        text: qsTr("Aún no hay usuarios")
-        color: Theme.textSecondary
-        font.pixelSize: 14 * textScale
+    UserSidebarBody {
+        anchors.fill: parent
+        sidebars: panel.chat.sidebars
+        textScale: panel.textScale
+    }
+
+    // The buzz's own bar: teal with a vibration mark once the buzz went out.
+    Connections {
+        target: panel.chat.sidebars
+        function onBuzzSnackRequested(text, sent) { buzzBar.show(text, sent) }
+    }
+    Popup {
+        id: buzzBar
+        objectName: "buzzSnack"
+        property string text
+        property bool sent
+        parent: Overlay.overlay
+        closePolicy: Popup.NoAutoClose
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - 24 : 0
+        width: parent ? Math.min(implicitWidth, parent.width - 32) : implicitWidth
+        padding: 14
+        background: Rectangle {
+            radius: 8
+            color: buzzBar.sent ? "#00796B" : "#323232"
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            Icon {
+                visible: buzzBar.sent
+                name: "vibration"
+                size: 18
+                color: "white"
+            }
+            Label {
+                text: buzzBar.text
+                textFormat: Text.PlainText
+                color: "white"
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+        Timer {
+            id: buzzTimer
+            interval: 2000
+            onTriggered: buzzBar.close()
+        }
+        function show(message, wentOut) {
+            close()
+            text = message
+            sent = wentOut
+            open()
+            buzzTimer.restart()
+        }
     }
 }

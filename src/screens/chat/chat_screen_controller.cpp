@@ -152,6 +152,12 @@ void ChatScreenState::_initState()
     connect(&_scope.read(currentServerProfileProvider), &NotifierBase::changed, this,
             &ChatScreenState::currentServerProfileChanged);
 
+    // The side panels: a tap on a channel joins it as the screen does, and
+    // their feedback is the screen's snack bar.
+    _sidebars = new ChatSidebars(_scope, this);
+    _sidebars->channelTree()->setJoinHandler([this](const QString& name) { joinChannel(name); });
+    connect(_sidebars, &ChatSidebars::snackBarRequested, this, &ChatScreenState::snackBarRequested);
+
     // The visible messages follow the message store from here on.
     PrivacyService& privacy = _scope.read(privacyServiceProvider);
     _messages.setSources(
@@ -924,7 +930,7 @@ void ChatScreenState::openSearch()
 
 void ChatScreenState::openFavorites()
 {
-    debugConsole("[ChatScreen] Favoritos no disponibles todavía");
+    _sidebars->channelTree()->openFavorites();
 }
 
 void ChatScreenState::closePrivateConversation()

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "screens/chat/chat_sidebars.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
 
@@ -63,6 +64,8 @@ class APP_EXPORT ChatScreenState : public QObject {
 
     // The visible messages of the conversation on screen, oldest first.
     Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
+    // The channel and user panels' lists and actions.
+    Q_PROPERTY(ChatSidebars* sidebars READ sidebars CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -167,6 +170,7 @@ public:
     bool isChannelConversation() const { return _conversation.startsWith(u'#'); }
     QString nick() const { return _nick; }
     VisibleMessagesModel* messages() { return &_messages; }
+    ChatSidebars* sidebars() const { return _sidebars; }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -365,6 +369,7 @@ private:
     ProviderScope& _scope;
     IRCService& _irc;
     VisibleMessagesModel _messages;
+    ChatSidebars* _sidebars = nullptr;
 
     QString _conversation;
     QString _nick;

@@ -444,6 +444,11 @@ public:
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
+    // Opens the private conversation with `nick` by the user's hand, under
+    // the lower-cased nick; nothing is sent. Creates an empty conversation
+    // when there is none; false for a blank nick, a channel name or a nick
+    // that could never be a message target.
+    bool openPrivateConversation(const QString& nick);
     // Forgets the private conversation with `nick` (any letter case);
     // nothing is sent. False when there is none (a channel name is none).
     bool removePrivateConversation(const QString& nick);

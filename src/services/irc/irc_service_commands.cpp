@@ -82,6 +82,18 @@ bool IRCService::partChannel(const QString& name)
     return written;
 }
 
+bool IRCService::openPrivateConversation(const QString& nick)
+{
+    const QString key = nick.trimmed().toLower();
+    if (key.isEmpty() || key.startsWith(u'#') || !isSafeCommandText(key) || key.contains(u' '))
+        return false;
+    if (!channel(key)) {
+        _storeChannel(IRCChannel(key));
+        stopOnListenerFailure([&] { _notifyUserListListeners(key); });
+    }
+    return true;
+}
+
 bool IRCService::isChannelJoined(const QString& name) const
 {
     return _channelJoinConfirmed(_normalizeChannelName(name));

@@ -481,6 +481,10 @@ void IRCService::_handleNotice(const IrcLine& p)
     if (isTypingNoise(text, true))
         return;
     const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
+    // Our automatic answer to a silenced sender, echoed back by the server,
+    // opens no conversation with him either.
+    if (fromUs && !target.startsWith(QLatin1Char('#')) && text == kPlusPNotice)
+        return;
     // 9. Poke.
     if (text.startsWith(kCtcp + QStringLiteral("PING")) && text.endsWith(kCtcp) && !fromUs) {
         pokeListeners.fire(sender);

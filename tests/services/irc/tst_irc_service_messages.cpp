@@ -144,6 +144,10 @@ private slots:
         QCOMPARE(h.clientLines().filter(notice).size(), 2);
         QVERIFY(h.messages.isEmpty());
         QVERIFY(!h.engine->channel("eve")); // no conversation opened
+        // Nor does the server's echo of that answer.
+        QVERIFY(h.feed(":ana!u@h " + notice));
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(!h.engine->channel("eve"));
 
         // Silence for every private sender spares the robots.
         h.engine->setIgnoreAllPrivates(true);

@@ -793,6 +793,59 @@ private slots:
         QVERIFY(h.engine->getWhoisInfo("ana")->isAway());
     }
 
+    // Private conversations opened and closed by hand stay local: nothing
+    // goes out, the user-list listeners hear of each change, and a channel
+    // or a name that could never be a target is refused.
+    void privateConversationsByHand_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("typed case") << "Bea"
+                                    << "bea";
+        QTest::newRow("blanks around") << "  Bea "
+                                       << "bea";
+        QTest::newRow("odd nick") << "[Zed]^`{}|"
+                                  << "[zed]^`{}|";
+        QTest::newRow("blank") << "   " << QString();
+        QTest::newRow("channel") << "#sala" << QString();
+        QTest::newRow("line break") << "bea\r\nQUIT" << QString();
+        QTest::newRow("inner blank") << "be a" << QString();
+    }
+    void privateConversationsByHand()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, key);
+        Registered h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.withChannel("#sala"));
+        QStringList notified;
+        h.engine->addUserListListener([&](const QString& c) { notified << c; });
+        bool opened = false;
+        QCOMPARE(h.linesWrittenBy([&] { opened = h.engine->openPrivateConversation(nick); }), QStringList {});
+        QCOMPARE(opened, !key.isEmpty());
+        if (key.isEmpty()) {
+            QCOMPARE(notified, QStringList {});
+            QCOMPARE(h.engine->conversations().size(), 1);
+            QVERIFY(!h.engine->removePrivateConversation("#sala"));
+            QVERIFY(h.engine->channel("#sala"));
+            return;
+        }
+        QVERIFY(h.engine->channel(key));
+        QVERIFY(h.engine->channel(key)->messages().isEmpty());
+        // Opening it again keeps the one conversation.
+        QVERIFY(h.engine->openPrivateConversation(nick));
+        QCOMPARE(h.engine->conversations().size(), 2);
+        QCOMPARE(notified, QStringList { key });
+
+        bool closed = false;
+        // Closed by the nick as typed.
+        QCOMPARE(h.linesWrittenBy([&] { closed = h.engine->removePrivateConversation(nick.trimmed()); }), QStringList {});
+        QVERIFY(closed);
+        QVERIFY(!h.engine->channel(key));
+        QVERIFY(!h.engine->removePrivateConversation(key));
+        QCOMPARE(notified, (QStringList { key, key }));
+    }
+
     void partChannel_data()
     {
         QTest::addColumn<QString>("name");

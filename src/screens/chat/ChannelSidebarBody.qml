@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// What the channel panel holds under its header: the channel tree, the
+// radio's place, and the buttons "Peticiones", "Unirse a un canal" and
+// "Unirse multisala".
+ColumnLayout {
+    id: root
+
+    // A ChatSidebars.
+    required property var sidebars
+    property real textScale: 1
+
+    // "Unirse a un canal": the screen opens its channel list.
+    signal joinChannelRequested()
+
+    spacing: 0
+
+    ChannelTree {
+        objectName: "channelTree"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        tree: root.sidebars.channelTree
+        textScale: root.textScale
+    }
+
+    // The radio's bar comes with the radio.
+    RowLayout {
+        objectName: "radioBarPlaceholder"
+        visible: root.sidebars.radioEnabled
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.topMargin: 4
+        spacing: 6
+        Icon {
+            name: "music_note"
+            size: Math.round(16 * root.textScale)
+            color: Theme.textSecondary
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("No disponible todavía")
+            textFormat: Text.PlainText
+            font.pixelSize: Math.round(11 * root.textScale)
+            font.italic: true
+            color: Theme.textSecondary
+            elide: Text.ElideRight
+        }
+    }
+
+    component PanelButton: Button {
+        id: panelButton
+        property string iconName
+        property bool raised: false
+        Layout.fillWidth: true
+        implicitHeight: Math.round(40 * root.textScale)
+        font.pixelSize: Math.round(13 * root.textScale)
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: 6
+            Item { Layout.fillWidth: true }
+            Icon {
+                name: panelButton.iconName
+                size: Math.round(18 * root.textScale)
+                color: panelButton.raised ? Theme.onPrimary : Theme.primary
+            }
+            Label {
+                text: panelButton.text
+                textFormat: Text.PlainText
+                font: panelButton.font
+                color: panelButton.raised ? Theme.onPrimary : Theme.primary
+                elide: Text.ElideRight
+                Layout.maximumWidth: panelButton.availableWidth - 30
+            }
+            Item { Layout.fillWidth: true }
+        }
+        background: Rectangle {
+            radius: 10
+            color: panelButton.raised ? (panelButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary)
+                                      : (panelButton.down ? Theme.focusColor : panelButton.hovered ? Theme.hoverColor : "transparent")
+            border.width: panelButton.raised ? 0 : 1
+            border.color: Theme.primary
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.margins: 8
+        spacing: 8
+
+        PanelButton {
+            objectName: "songRequestsButton"
+            visible: root.sidebars.radioEnabled
+            text: qsTr("Peticiones")
+            iconName: "queue_music"
+            onClicked: root.sidebars.openSongRequests()
+        }
+        PanelButton {
+            objectName: "joinChannelButton"
+            text: qsTr("Unirse a un canal")
+            iconName: "add"
+            raised: true
+            onClicked: root.joinChannelRequested()
+        }
+        PanelButton {
+            objectName: "multisalaButton"
+            text: qsTr("Unirse multisala")
+            iconName: "group_add"
+            onClicked: root.sidebars.openMultisala()
+        }
+    }
+}

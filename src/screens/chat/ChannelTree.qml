@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The channel sidebar's list: section headings, conversation entries, the
+// two bulk-close buttons and the voice rooms, as the channel tree model
+// lists them. Every decision is the model's; this only draws and forwards.
+ListView {
+    id: root
+
+    // A ChannelTreeModel.
+    required property var tree
+    property real textScale: 1
+
+    model: root.tree
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    bottomMargin: 8
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Canales")
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+    }
+
+    delegate: Item {
+        id: row
+
+        required property int index
+        required property string kind
+        required property string rowId
+        required property string section
+        required property string title
+        required property string icon
+        required property string name
+        required property bool isPrivate
+        required property bool archived
+        required property bool selected
+        required property int unreadCount
+        required property bool favorite
+        required property string favoriteTooltip
+        required property bool official
+        required property real backgroundOpacity
+        required property real borderOpacity
+        required property int borderWidth
+        required property string displayNick
+        required property string avatarInitial
+        required property color avatarColor
+        required property bool isRobot
+        required property string robotIcon
+        required property string hashRun
+        required property string nameRun
+        required property bool showIgnoreBadge
+
+        width: ListView.view.width - 8
+        x: 4
+        implicitHeight: loader.implicitHeight
+        height: implicitHeight
+
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: row.kind === "section" ? heading
+                           : row.kind === "entry" ? entry
+                           : row.kind === "voice" ? voiceRooms
+                           : closeButton
+        }
+
+        Component {
+            id: heading
+            RowLayout {
+                objectName: "channelSection_" + row.section
+                spacing: 6
+                implicitHeight: Math.round(34 * root.textScale)
+                Icon {
+                    Layout.leftMargin: 8
+                    name: row.icon
+                    size: Math.round(16 * root.textScale)
+                    color: row.section === "favorites" ? root.tree.favoriteStarColor : Theme.textSecondary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: Math.round(11 * root.textScale)
+                    font.bold: true
+                    font.letterSpacing: 0.8
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                }
+                IgnoreAllPrivatesBadge {
+                    objectName: "ignoreAllPrivatesBadge"
+                    visible: row.showIgnoreBadge
+                    Layout.rightMargin: 8
+                    on: root.tree.ignoreAllPrivates
+                    label: root.tree.ignoreAllPrivatesText
+                    tooltip: root.tree.ignoreAllPrivatesTooltip
+                    textScale: root.textScale
+                    onClicked: root.tree.toggleIgnoreAllPrivates()
+                }
+            }
+        }
+
+        Component {
+            id: closeButton
+            Button {
+                objectName: row.kind === "closeChannels" ? "closeAllChannelsButton" : "closeAllPrivatesButton"
+                text: row.title
+                flat: true
+                font.pixelSize: Math.round(12 * root.textScale)
+                implicitHeight: Math.round(34 * root.textScale)
+                icon.width: 0
+                contentItem: RowLayout {
+                    spacing: 6
+                    Icon {
+                        Layout.leftMargin: 4
+                        name: "clear_all"
+                        size: Math.round(16 * root.textScale)
+                        color: Theme.error
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: Math.round(12 * root.textScale)
+                        color: Theme.error
+                        elide: Text.ElideRight
+                    }
+                }
+                onClicked: row.kind === "closeChannels" ? root.tree.closeAllChannels() : root.tree.closeAllPrivates()
+            }
+        }
+
+        Component {
+            id: voiceRooms
+            RowLayout {
+                objectName: "voiceRoomsSection"
+                spacing: 6
+                implicitHeight: Math.round(30 * root.textScale)
+                Icon {
+                    Layout.leftMargin: 8
+                    name: "mic"
+                    size: Math.round(16 * root.textScale)
+                    color: Theme.textSecondary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("No disponible todavía")
+                    textFormat: Text.PlainText
+                    font.pixelSize: Math.round(11 * root.textScale)
+                    font.italic: true
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Component {
+            id: entry
+            ItemDelegate {
+                id: entryItem
+                objectName: "channelEntry_" + row.name
+                padding: 4
+                leftPadding: 6
+                rightPadding: 2
+                implicitHeight: Math.round(48 * root.textScale)
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.name + (row.unreadCount > 0 ? ", " + qsTr("%1 sin leer").arg(row.unreadCount) : "")
+                Accessible.onPressAction: root.tree.activate(row.name)
+                onClicked: root.tree.activate(row.name)
+                onPressAndHold: root.tree.openNotificationSheet(row.name)
+
+                background: Rectangle {
+                    radius: 10
+                    color: entryItem.hovered && row.backgroundOpacity === 0
+                           ? Theme.hoverColor
+                           : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, row.backgroundOpacity)
+                    border.width: row.borderWidth
+                    border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, row.borderOpacity)
+                }
+
+                contentItem: RowLayout {
+                    spacing: 4
+
+                    Rectangle {
+                        visible: !row.isPrivate
+                        Layout.preferredWidth: Math.round(32 * root.textScale)
+                        Layout.preferredHeight: Layout.preferredWidth
+                        radius: 8
+                        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "tag"
+                            size: Math.round(18 * root.textScale)
+                            color: Theme.primary
+                        }
+                    }
+                    UserAvatar {
+                        visible: row.isPrivate
+                        diameter: Math.round(40 * root.textScale)
+                        nick: row.displayNick
+                        initial: row.avatarInitial
+                        robot: row.isRobot
+                        icon: row.robotIcon
+                        ringStart: row.avatarColor
+                        ringEnd: row.isRobot ? "#FFA500" : Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, 0.7)
+                        borderWidth: row.isRobot ? 1.5 : 0
+                        borderColor: Qt.rgba(1, 0.843, 0, 0.6)
+                    }
+
+                    // The name, as stored, in one line; some themes draw a
+                    // channel's "#" as a run of its own.
+                    Row {
+                        id: nameRow
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: Math.min(hashText.implicitWidth + nameText.implicitWidth,
+                                                      Math.round(48 * root.textScale))
+                        clip: true
+                        spacing: 0
+                        Text {
+                            id: hashText
+                            visible: row.hashRun !== ""
+                            text: row.hashRun
+                            textFormat: Text.PlainText
+                            font.pixelSize: Math.round(13 * root.textScale)
+                            font.weight: row.selected ? Font.Bold : Font.Medium
+                            color: Theme.textPrimary
+                        }
+                        Text {
+                            id: nameText
+                            width: parent.width - (hashText.visible ? hashText.width : 0)
+                            text: row.nameRun
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Math.round(13 * root.textScale)
+                            font.weight: row.selected ? Font.Bold : Font.Medium
+                            color: Theme.textPrimary
+                        }
+                    }
+
+                    // Gives up its words before the name gives up its own.
+                    Rectangle {
+                        visible: row.official
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: officialRow.implicitWidth + 8
+                        Layout.maximumWidth: officialRow.implicitWidth + 8
+                        Layout.minimumWidth: Math.round(22 * root.textScale)
+                        implicitHeight: Math.round(18 * root.textScale)
+                        radius: 6
+                        clip: true
+                        color: Qt.rgba(1, 0.627, 0, 0.18)
+                        border.width: 1
+                        border.color: "#FFA000"
+                        RowLayout {
+                            id: officialRow
+                            anchors.fill: parent
+                            anchors.leftMargin: 4
+                            anchors.rightMargin: 4
+                            spacing: 2
+                            Icon {
+                                name: "verified"
+                                size: Math.round(11 * root.textScale)
+                                color: "#FFA000"
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: qsTr("Canal Oficial")
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: Math.round(9 * root.textScale)
+                                font.bold: true
+                                color: "#FFA000"
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: row.isPrivate
+                        implicitWidth: privLabel.implicitWidth + 8
+                        implicitHeight: Math.round(16 * root.textScale)
+                        radius: 4
+                        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.2)
+                        Text {
+                            id: privLabel
+                            anchors.centerIn: parent
+                            text: "PRIV"
+                            textFormat: Text.PlainText
+                            font.pixelSize: Math.round(9 * root.textScale)
+                            font.bold: true
+                            color: Theme.textPrimary
+                        }
+                    }
+                    // A private entry's count follows its tag; a channel's
+                    // sits before the star.
+                    UnreadBadgeView {
+                        objectName: "unreadBadge_" + row.name
+                        visible: row.unreadCount > 0
+                        count: row.unreadCount
+                        ticker: root.tree.ticker
+                        textScale: root.textScale
+                    }
+
+                    IconButton {
+                        objectName: "favoriteButton_" + row.name
+                        text: row.favoriteTooltip
+                        iconName: row.favorite ? "star" : "star_border"
+                        iconColor: row.favorite ? root.tree.favoriteStarColor
+                                                : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.55)
+                        iconSize: Math.round(18 * root.textScale)
+                        implicitWidth: Math.round(26 * root.textScale)
+                        implicitHeight: implicitWidth
+                        onClicked: root.tree.toggleFavorite(row.name)
+                    }
+                    IconButton {
+                        objectName: "closeButton_" + row.name
+                        text: qsTr("Cerrar")
+                        iconName: "close"
+                        iconSize: Math.round(16 * root.textScale)
+                        implicitWidth: Math.round(26 * root.textScale)
+                        implicitHeight: implicitWidth
+                        onClicked: root.tree.close(row.name)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The channel's users under their role headings, as the user list model
+// lists them. A tap opens the user's menu, a double tap a private
+// conversation; the kiss and the buzz sit at a row's end.
+ListView {
+    id: root
+
+    // A UserListModel.
+    required property var users
+    property real textScale: 1
+
+    model: root.users
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Usuarios")
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+    }
+
+    delegate: Item {
+        id: row
+
+        required property string kind
+        required property string heading
+        required property string nick
+        required property string prefix
+        required property bool isRobot
+        required property bool isLiveDj
+        required property bool isOwn
+        required property bool bold
+        required property color nickColor
+        required property color baseColor
+        required property color ringEndColor
+        required property string auraSymbol
+        required property string genderCode
+        required property color genderColor
+        required property bool videoMark
+        required property var roleLabels
+        required property string avatarIcon
+        required property string avatarInitial
+        required property bool showActions
+        required property var letterColors
+
+        width: ListView.view.width
+        implicitHeight: loader.implicitHeight
+        height: implicitHeight
+
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: row.kind === "heading" ? headingStrip : userRow
+        }
+
+        Component {
+            id: headingStrip
+            Rectangle {
+                implicitHeight: Math.round(26 * root.textScale)
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
+                Label {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    text: row.heading
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: Math.round(11 * root.textScale)
+                    font.bold: true
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                }
+            }
+        }
+
+        Component {
+            id: userRow
+            Control {
+                id: userItem
+                objectName: "userRow_" + row.nick
+                implicitHeight: Math.round(54 * root.textScale)
+                leftPadding: 8
+                // Clear of the scroll bar.
+                rightPadding: 14
+                hoverEnabled: true
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.nick
+                Accessible.onPressAction: root.users.tap(row.nick)
+
+                background: Rectangle {
+                    color: userItem.hovered ? Theme.hoverColor : "transparent"
+                    // A tap opens the user's menu; a double tap a private
+                    // conversation with him. Under the row's buttons, which
+                    // take their own clicks.
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.users.tap(row.nick)
+                        onDoubleClicked: root.users.doubleTap(row.nick)
+                    }
+                }
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    UserAvatar {
+                        diameter: Math.round(40 * root.textScale)
+                        nick: row.nick
+                        initial: row.avatarInitial
+                        icon: row.avatarIcon
+                        robot: row.isRobot
+                        prefix: row.prefix
+                        ringStart: row.baseColor
+                        ringEnd: row.ringEndColor
+                        borderWidth: 1
+                        borderColor: row.baseColor
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        Text {
+                            visible: row.isLiveDj
+                            text: "🎧"
+                            font.pixelSize: Math.round(12 * root.textScale)
+                        }
+                        Text {
+                            visible: row.auraSymbol !== ""
+                            text: row.auraSymbol
+                            textFormat: Text.PlainText
+                            font.pixelSize: Math.round(12 * root.textScale)
+                        }
+                        // The nick: plain in its colour, or one colour per
+                        // letter when the user asked for that.
+                        Item {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 16
+                            implicitHeight: plainNick.implicitHeight
+                            clip: true
+                            Text {
+                                id: plainNick
+                                objectName: "userNick_" + row.nick
+                                width: parent.width
+                                visible: row.letterColors.length === 0
+                                text: row.nick
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: Math.round(12 * root.textScale)
+                                font.bold: row.bold
+                                color: row.nickColor
+                            }
+                            Row {
+                                visible: row.letterColors.length > 0
+                                Repeater {
+                                    model: row.letterColors.length > 0 ? row.nick.length : 0
+                                    Text {
+                                        required property int index
+                                        text: row.nick.charAt(index)
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: Math.round(12 * root.textScale)
+                                        font.bold: row.bold
+                                        color: row.letterColors[index]
+                                    }
+                                }
+                            }
+                        }
+                        Rectangle {
+                            visible: row.genderCode !== ""
+                            implicitWidth: Math.round(17 * root.textScale)
+                            implicitHeight: implicitWidth
+                            radius: 4
+                            color: Qt.rgba(row.genderColor.r, row.genderColor.g, row.genderColor.b, 0.18)
+                            Icon {
+                                anchors.centerIn: parent
+                                name: row.genderCode === "M" ? "male" : row.genderCode === "F" ? "female" : "transgender"
+                                size: Math.round(13 * root.textScale)
+                                color: row.genderColor
+                            }
+                        }
+                        Icon {
+                            visible: row.videoMark
+                            name: "videocam"
+                            size: Math.round(14 * root.textScale)
+                            color: "#9CCC65"
+                            ToolTip.visible: videoHover.hovered
+                            ToolTip.text: qsTr("En videoconferencia")
+                            HoverHandler { id: videoHover }
+                        }
+                        Repeater {
+                            model: row.roleLabels
+                            Rectangle {
+                                required property var modelData
+                                implicitWidth: labelText.implicitWidth + 8
+                                implicitHeight: Math.round(15 * root.textScale)
+                                radius: 4
+                                color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b,
+                                               modelData.text === "DJ" ? 1 : 0.25)
+                                border.width: 1
+                                border.color: modelData.color
+                                Text {
+                                    id: labelText
+                                    anchors.centerIn: parent
+                                    text: modelData.text
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Math.round(9 * root.textScale)
+                                    font.bold: true
+                                    // Darker on light themes, so the light
+                                    // colours still read.
+                                    color: Theme.isDark || modelData.text === "DJ" ? modelData.textColor
+                                                                                   : Qt.darker(modelData.textColor, 1.6)
+                                }
+                            }
+                        }
+                    }
+
+                    ToolButton {
+                        objectName: "kissButton_" + row.nick
+                        visible: row.showActions
+                        text: "💋"
+                        font.pixelSize: Math.round(16 * root.textScale)
+                        implicitWidth: Math.round(30 * root.textScale)
+                        Accessible.name: qsTr("Enviar un beso")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Enviar un beso")
+                        onClicked: root.users.sendKiss(row.nick)
+                        background: Rectangle {
+                            radius: width / 2
+                            color: parent.down ? Theme.focusColor : (parent.hovered ? Theme.hoverColor : "transparent")
+                        }
+                    }
+                    IconButton {
+                        objectName: "buzzButton_" + row.nick
+                        visible: row.showActions
+                        text: qsTr("Enviar un zumbido")
+                        iconName: "vibration"
+                        iconColor: "#009688"
+                        iconSize: Math.round(18 * root.textScale)
+                        implicitWidth: Math.round(30 * root.textScale)
+                        implicitHeight: implicitWidth
+                        onClicked: root.users.buzz(row.nick)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#include "screens/chat/chat_sidebars.h"
+
+#include "providers/composer_preference_providers.h"
+#include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
+#include "screens/chat/channel_tree_model.h"
+#include "screens/chat/moderation_actions.h"
+#include "screens/chat/radio_actions.h"
+#include "screens/chat/unavailable_text.h"
+#include "screens/chat/user_list_model.h"
+
+ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _tree(new ChannelTreeModel(scope, this))
+    , _users(new UserListModel(scope, this))
+{
+    // A double tap on a user opens the private conversation as the channel
+    // tree does.
+    _users->setOpenPrivateHandler([this](const QString& nick) { _tree->openPrivateMessage(nick); });
+    connect(_tree, &ChannelTreeModel::snackBarRequested, this, &ChatSidebars::snackBarRequested);
+    connect(_users, &UserListModel::snackBarRequested, this, &ChatSidebars::snackBarRequested);
+    connect(_users, &UserListModel::buzzSnackRequested, this, &ChatSidebars::buzzSnackRequested);
+}
+
+ChatSidebars::~ChatSidebars() = default;
+
+bool ChatSidebars::radioEnabled() const
+{
+    return _scope.read(featureConfigProvider).state().radioEnabled();
+}
+
+QString ChatSidebars::_current() const
+{
+    return _scope.read(currentChannelProvider).state().value_or(QString());
+}
+
+void ChatSidebars::_unavailableUnless(bool opened)
+{
+    if (!opened)
+        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+}
+
+void ChatSidebars::openSongRequests()
+{
+    _unavailableUnless(_scope.read(radioActionsProvider).showRequestDialog(QString()));
+}
+
+void ChatSidebars::openMultisala()
+{
+    _unavailableUnless(_scope.read(moderationActionsProvider).showMultisalaDialog(_current()));
+}
+
+void ChatSidebars::openChannelSettings()
+{
+    const QString channel = _current();
+    if (!channel.startsWith(u'#'))
+        return;
+    _unavailableUnless(_scope.read(moderationActionsProvider).showChannelSettingsMenu(channel));
+}

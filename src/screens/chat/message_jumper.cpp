@@ -1,0 +1,13 @@
+#include "screens/chat/message_jumper.h"
+
+#include "providers/runtime_providers.h"
+
+void SelectConversationJumper::jumpToMessage(const IRCMessage& message)
+{
+    const QString conversation = message.channel().trimmed();
+    if (conversation.isEmpty())
+        return;
+    _selected << conversation;
+    _scope.read(currentChannelProvider).set(conversation);
+    _scope.read(lastChannelProvider).set(conversation);
+}
