@@ -136,7 +136,8 @@ private slots:
     }
 
     // The second person's private message opens an entry under "MENSAJES
-    // PRIVADOS" that shows his nick as he spells it.
+    // PRIVADOS" that shows his nick as he spells it, with an unread badge
+    // while another conversation is on screen.
     void privateMessageOpensAnEntry()
     {
         _peer->send(QStringLiteral("PRIVMSG %1 :hola, ¿me lees?").arg(kNick));
@@ -151,6 +152,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(tree, "indexOfEntry", Q_RETURN_ARG(int, row), Q_ARG(QString, kPeerNick)));
         QVERIFY(row >= 0);
         QTRY_COMPARE(tree->index(row, 0).data(tree->roleNames().key("displayNick")).toString(), kPeerNick);
+        QVERIFY(_w->waitShown(QStringLiteral("unreadBadge_") + kPeerNick.toLower()));
     }
 
     // The second person's modes move the user between the groups of the
