@@ -42,6 +42,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
 
     RowLayout {
+        id: bar
         anchors.fill: parent
         anchors.leftMargin: root.nick !== "" ? 0 : 16
         anchors.rightMargin: 4
@@ -49,6 +50,7 @@ Rectangle {
 
         // Leading slot: the own avatar and its badge.
         Item {
+            id: leadingSlot
             objectName: "chatHeaderAvatar"
             visible: root.nick !== ""
             Layout.preferredWidth: 56
@@ -117,8 +119,16 @@ Rectangle {
             spacing: 0
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            // The width W the bar gives the title.
-            readonly property real available: width > 0 ? width : 200
+            // The width W the bar gives the title: what the avatar and the
+            // actions leave of the bar (not the column's own width, which
+            // follows its content and would only ever shrink the title).
+            readonly property real available: {
+                const w = bar.width - (leadingSlot.visible ? leadingSlot.Layout.preferredWidth : 0)
+                        - lagRow.implicitWidth - lagRow.Layout.leftMargin
+                        - channelListButton.implicitWidth - searchButton.implicitWidth
+                        - favoritesButton.implicitWidth - menuButton.implicitWidth
+                return w > 0 ? w : 200
+            }
             readonly property real closeWidth: root.isPrivateConversation ? closeButton.implicitWidth : 0
 
             RowLayout {
@@ -134,10 +144,9 @@ Rectangle {
                     elide: Text.ElideRight
                     // In a box W - 100 wide (a narrow bar still keeps room
                     // for the name), cut with an ellipsis beyond it.
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: Math.min(implicitWidth,
-                                                  Math.max(titleColumn.available - 100,
-                                                           Math.min(titleColumn.available - titleColumn.closeWidth, 100)))
+                    Layout.preferredWidth: Math.min(implicitWidth,
+                                                    Math.max(titleColumn.available - 100,
+                                                             Math.min(titleColumn.available - titleColumn.closeWidth, 100)))
                     Accessible.role: Accessible.Heading
                 }
                 IconButton {
@@ -169,6 +178,7 @@ Rectangle {
 
         // Lag and version.
         RowLayout {
+            id: lagRow
             spacing: 0
             Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: 8
@@ -201,6 +211,7 @@ Rectangle {
         }
 
         IconButton {
+            id: channelListButton
             objectName: "chatChannelListButton"
             text: qsTr("Lista de canales")
             iconName: "format_list_bulleted"
@@ -208,6 +219,7 @@ Rectangle {
             onClicked: root.channelListRequested()
         }
         IconButton {
+            id: searchButton
             objectName: "chatSearchButton"
             text: qsTr("Buscar mensajes")
             iconName: "search"
@@ -215,6 +227,7 @@ Rectangle {
             onClicked: root.searchRequested()
         }
         IconButton {
+            id: favoritesButton
             objectName: "chatFavoritesButton"
             text: qsTr("Mis favoritos")
             iconName: "star"
