@@ -447,6 +447,8 @@ public:
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
+    // The server accepted our OPER.
+    bool isIRCOp() const { return _isIRCOp; }
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);
