@@ -163,6 +163,11 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> MessageListRows::roleNames() const
 {
     QHash<int, QByteArray> names = _source ? _source->roleNames() : QHash<int, QByteArray> {};
+    // These names are the rows' own: a source role of the same name would
+    // make QML's choice between the two a matter of chance.
+    names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
+        return entry.second == "pending" || entry.second == "pendingId" || entry.second == "pendingLabel";
+    });
     names.insert(PendingRole, "pending");
     names.insert(PendingIdRole, "pendingId");
     names.insert(PendingLabelRole, "pendingLabel");

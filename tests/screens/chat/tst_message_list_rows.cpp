@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
 
 // A source of visible messages, oldest first, changed row by row.
-class MessagesSource final : public QAbstractListModel {
+class MessagesSource : public QAbstractListModel {
 public:
     enum {
         NickRole = Qt::UserRole + 1
@@ -122,6 +122,21 @@ private slots:
         QCOMPARE(reset.count(), 0);
         QCOMPARE(rows.messageAtRow(0)->nick(), "b");
         QCOMPARE(rows.messageAtRow(3), nullptr);
+    }
+
+    // The rows' own role names win over a source role of the same name.
+    void ownRoleNamesWin()
+    {
+        ManualTimeSource clock;
+        class WithPendingId final : public MessagesSource {
+        public:
+            QHash<int, QByteArray> roleNames() const override { return { { NickRole, "nick" }, { NickRole + 1, "pendingId" } }; }
+        } source;
+        MessageListRows rows(clock);
+        rows.setSource(&source, [&](int r) { return source.at(r); });
+        const QHash<int, QByteArray> names = rows.roleNames();
+        QCOMPARE(names.keys(QByteArray("pendingId")), QList<int> { MessageListRows::PendingIdRole });
+        QCOMPARE(names.value(MessagesSource::NickRole), QByteArray("nick"));
     }
 
     // One timer for every countdown, running only while one counts down;
