@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import Wyrmlight
 
 // Content of a snack bar: a white icon, a small gap, then the text, which
 // wraps and narrows when the bar has less room than it would like.
@@ -9,11 +10,24 @@ RowLayout {
     id: root
 
     property url iconSource
+    // A Material icon by name, drawn in the image's place when given.
+    property string iconName
     property string text
 
     spacing: 8
 
+    Icon {
+        visible: root.iconName !== ""
+        name: root.iconName
+        size: 18
+        color: "white"
+        Layout.preferredWidth: 18
+        Layout.preferredHeight: 18
+        Layout.alignment: Qt.AlignVCenter
+    }
+
     IconImage {
+        visible: root.iconName === ""
         source: root.iconSource
         color: "white"
         sourceSize.width: 18

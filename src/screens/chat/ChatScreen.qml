@@ -177,11 +177,17 @@ Page {
                         textScale: root.textScale
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
                     }
 
                     ComposerArea {
                         chat: root.controller
                         textScale: root.textScale
+                        Layout.fillWidth: true
+                    }
+
+                    ChatPickers {
+                        chat: root.controller
                         Layout.fillWidth: true
                     }
                 }
@@ -251,6 +257,8 @@ Page {
         id: snack
         objectName: "chatSnack"
         property string text
+        property string iconName
+        property color tint: "#323232"
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
         y: root.height - height - 24
@@ -258,11 +266,12 @@ Page {
         padding: 14
         background: Rectangle {
             radius: 8
-            color: "#323232"
+            color: snack.tint
         }
         contentItem: SnackBarFeedback {
             text: snack.text
             iconSource: ""
+            iconName: snack.iconName
             Accessible.role: Accessible.AlertMessage
             Accessible.name: snack.text
         }
@@ -270,9 +279,12 @@ Page {
             id: snackTimer
             onTriggered: snack.close()
         }
-        function show(message, durationMs) {
+        // `icon` (a Material icon name) and `color` (the bar's) are optional.
+        function show(message, durationMs, icon, color) {
             close()
             text = message
+            iconName = icon ? icon : ""
+            tint = color ? color : "#323232"
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()
             snackTimer.restart()

@@ -2,6 +2,8 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "screens/chat/message_area_state.h"
+#include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
 
@@ -60,6 +62,10 @@ class APP_EXPORT ChatScreenState : public QObject {
 
     // The visible messages of the conversation on screen, oldest first.
     Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
+    // The message area around the list (its rows newest first) and the
+    // topic bar above it, for the conversation on screen.
+    Q_PROPERTY(MessageAreaState* messageArea READ messageArea CONSTANT)
+    Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -164,6 +170,8 @@ public:
     bool isChannelConversation() const { return _conversation.startsWith(u'#'); }
     QString nick() const { return _nick; }
     VisibleMessagesModel* messages() { return &_messages; }
+    MessageAreaState* messageArea() { return _messageArea.get(); }
+    TopicBarState* topicBar() { return _topicBar.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -305,6 +313,7 @@ private:
     void _onConversationChanged();
     void _onNickEntryChanged();
     void _showConversation();
+    void _initMessageArea();
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
@@ -382,4 +391,7 @@ private:
         ListenerHandle handle;
     };
     std::vector<Registration> _registrations;
+    // Made last, so they go first: they read the list and the counter.
+    std::unique_ptr<MessageAreaState> _messageArea;
+    std::unique_ptr<TopicBarState> _topicBar;
 };

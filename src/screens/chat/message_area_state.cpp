@@ -191,7 +191,7 @@ void MessageAreaState::sendPendingNow(const QString& channel, const QString& pen
         return;
     // The message whose button was pressed, not the conversation's oldest.
     if (_irc.forceSendPendingMessageById(channel.isEmpty() ? _conversation : channel, pendingId))
-        emit snackBarRequested(QStringLiteral("Mensaje enviado inmediatamente"), kSnackMs, QStringLiteral("bolt"), QColor());
+        emit snackBarRequested(QStringLiteral("Mensaje enviado inmediatamente"), kSnackMs, QStringLiteral("bolt"), QString());
 }
 
 void MessageAreaState::removePending(const QString& channel, const QString& pendingId)
@@ -201,7 +201,7 @@ void MessageAreaState::removePending(const QString& channel, const QString& pend
     // The message store drops that one message when the engine announces
     // the removal; the rest of the conversation stays where it is.
     if (_irc.removePendingMessage(channel.isEmpty() ? _conversation : channel, pendingId))
-        emit snackBarRequested(QStringLiteral("Mensaje eliminado antes de enviar"), kSnackMs, QString(), QColor());
+        emit snackBarRequested(QStringLiteral("Mensaje eliminado antes de enviar"), kSnackMs, QString(), QString());
 }
 
 bool MessageAreaState::sendGif(const QString& address)
@@ -219,10 +219,10 @@ bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QSt
     if (giftId == -1)
         return true;
     if (recipient.trimmed().isEmpty()) {
-        emit snackBarRequested(QStringLiteral("Escribe el nick del destinatario"), kSnackMs, QString(), QColor());
+        emit snackBarRequested(QStringLiteral("Escribe el nick del destinatario"), kSnackMs, QString(), QString());
         return false;
     }
     if (!_effects || !_effects->showGiftConfirmation(giftId, giftName, _conversation, recipient))
-        emit snackBarRequested(kUnavailableText, kSnackMs, QStringLiteral("info"), QColor());
+        emit snackBarRequested(kUnavailableText, kSnackMs, QStringLiteral("info"), QString());
     return false;
 }

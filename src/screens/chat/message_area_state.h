@@ -150,9 +150,9 @@ signals:
     void typingChanged();
     // The list scrolls to its newest message (animated).
     void scrollToNewestRequested();
-    // A snack bar: its text, how long it stays, a Material icon name and its
-    // background (invalid: the usual one).
-    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QColor& color);
+    // A snack bar: its text, how long it stays, a Material icon name ("" for
+    // none) and its background colour ("" for the usual one).
+    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
 
 private:
     void _syncView();

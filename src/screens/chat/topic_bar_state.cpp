@@ -40,10 +40,10 @@ TopicBarState::TopicBarState(ProviderScope& scope, QObject* parent)
     connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
     connect(&scope.read(translationEnabledChannelsProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
     connect(&scope.read(currentNicknameProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
-    _irc.addIRCOpListener([this] { _refresh(); }, this);
+    _ircOpHandle = _irc.addIRCOpListener([this] { _refresh(); }, this);
 }
 
-TopicBarState::~TopicBarState() = default;
+TopicBarState::~TopicBarState() { _irc.removeIRCOpListener(_ircOpHandle); }
 
 void TopicBarState::setConversation(const QString& conversation)
 {
@@ -280,7 +280,7 @@ void TopicBarState::toggleIgnore()
     _refresh();
 }
 
-void TopicBarState::_snack(const QString& text, int durationMs, const QString& icon, const QColor& color)
+void TopicBarState::_snack(const QString& text, int durationMs, const QString& icon, const QString& color)
 {
     emit snackBarRequested(text, durationMs, icon, color);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "utils/listener_list.h"
 
 #include <QColor>
 #include <QObject>
@@ -74,8 +75,8 @@ public:
     static inline const QString kUnavailableText = QStringLiteral("No disponible todavía");
     static constexpr int kSnackMs = 2000;
     static constexpr int kClearResultSnackMs = 3000;
-    static inline const QColor kSuccessColor = QColor(0xFF4CAF50);
-    static inline const QColor kErrorColor = QColor(0xFFF44336);
+    static inline const QString kSuccessColor = QStringLiteral("#4caf50");
+    static inline const QString kErrorColor = QStringLiteral("#f44336");
 
     TopicBarState(ProviderScope& scope, QObject* parent = nullptr);
     ~TopicBarState() override;
@@ -149,9 +150,9 @@ signals:
     void clearDialogChanged();
     void keyDialogRequested();
     void clearChannelHistoryDialogRequested();
-    // A snack bar: its text, how long it stays, a Material icon name and its
-    // background (invalid: the usual one).
-    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QColor& color);
+    // A snack bar: its text, how long it stays, a Material icon name ("" for
+    // none) and its background colour ("" for the usual one).
+    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
     // A channel's stored history was cleared (lower-cased name): what the
     // screen preloaded of it goes too.
     void channelHistoryCleared(const QString& channel);
@@ -170,7 +171,7 @@ private:
     void _refresh();
     Shown _compute() const;
     const IRCChannel* _record() const;
-    void _snack(const QString& text, int durationMs, const QString& icon = QString(), const QColor& color = QColor());
+    void _snack(const QString& text, int durationMs, const QString& icon = QString(), const QString& color = QString());
 
     ProviderScope& _scope;
     IRCService& _irc;
@@ -182,4 +183,5 @@ private:
     QString _keyDialogTitle;
     QString _keyDialogKey;
     QString _clearDialogChannel;
+    ListenerHandle _ircOpHandle = 0;
 };

@@ -4,11 +4,13 @@
 
 #include "../../services/irc/unreachable_state.h"
 #include "chat_area_fixture.h"
+#include "chat_fixture.h"
 #include "models/app_theme.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/message_area_state.h"
@@ -140,6 +142,89 @@ private slots:
         area.jumpToBottom(); // nothing left to clear
         QCOMPARE(toNewest.count(), 2);
         QCOMPARE(counter.calls.size(), 4);
+    }
+
+    // In the screen: the list's rows are the visible messages newest first;
+    // scrolling away and back moves the screen's counter, which counts what
+    // arrives meanwhile and starts again with another conversation.
+    void screenCountsWhatArrivesWhileAway()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h.example JOIN #sala");
+        f.line(":ana!a@h.example JOIN #otra");
+        f.setCurrent("#sala");
+        ChatScreenState& chat = f.screen();
+        MessageAreaState& area = *chat.messageArea();
+        QCOMPARE(area.conversation(), "#sala");
+        QCOMPARE(chat.topicBar()->conversation(), "#sala");
+        const auto say = [&](const QString& text) { f.line(":beto!b@h.example PRIVMSG #sala :" + text); };
+        say("uno");
+        say("dos");
+        QCOMPARE(area.rows()->rowCount(), chat.messages()->rowCount());
+        QCOMPARE(area.rows()->messageAtRow(0)->message(), "dos");
+
+        area.onChatScroll(24.5, 1000);
+        QVERIFY(chat.scrolledAwayFromBottom());
+        say("tres");
+        say("cuatro");
+        say("cinco");
+        QCOMPARE(chat.unseenMessageCount(), 3);
+        area.onChatScroll(24, 1000);
+        QVERIFY(!chat.scrolledAwayFromBottom());
+        QCOMPARE(chat.unseenMessageCount(), 0);
+
+        area.onChatScroll(500, 1000);
+        say("seis");
+        QCOMPARE(chat.unseenMessageCount(), 1);
+        area.jumpToBottom();
+        QCOMPARE(chat.unseenMessageCount(), 0);
+        area.onChatScroll(500, 1000);
+        say("siete");
+        QCOMPARE(chat.unseenMessageCount(), 1);
+        f.setCurrent("#otra");
+        QVERIFY(!chat.scrolledAwayFromBottom());
+        QCOMPARE(chat.unseenMessageCount(), 0);
+        QCOMPARE(area.conversation(), "#otra");
+    }
+
+    // The message area's text scale: the screen's step times the
+    // conversation kind's font size / 15.
+    void messageTextScale()
+    {
+        ChatFixture f;
+        f.prefs.setValue(MessageFormatPreferencesNotifier::kPrivateFontSizeKey, 18.0);
+        f.setCurrent("bea");
+        ChatScreenState& chat = f.screen();
+        f.clock.fireDue(); // stored values load
+        f.scope->read(chatFontSizeProvider).setFontSize(2);
+        QCOMPARE(qRound(chat.textScale() * chat.fontSizeFactor() * 100), 138);
+        f.setCurrent("#sala");
+        f.scope->read(chatFontSizeProvider).setFontSize(1);
+        QCOMPARE(chat.textScale() * chat.fontSizeFactor(), 1.0);
+    }
+
+    // Clearing a channel's stored history from the topic bar empties the
+    // view, the lines preloaded when the screen joined it included.
+    void clearedChannelLeavesTheView()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        MessagesNotifier& store = f.scope->read(messagesProvider);
+        f.line("@msgid=a1 :beto!b@h.example PRIVMSG #sala :antes");
+        f.line("@msgid=a2 :beto!b@h.example PRIVMSG #sala :de entrar");
+        QVERIFY(storeHolds(store, "#sala"));
+        ChatScreenState& chat = f.screen();
+        chat.joinChannel("#sala");
+        f.line(":ana!a@h.example JOIN #sala");
+        QCOMPARE(chat.preloadedHistory().value("#sala").size(), 2);
+        QVERIFY(chat.messages()->rowCount() >= 2);
+        TopicBarState& bar = *chat.topicBar();
+        bar.requestClearHistory();
+        bar.confirmClearChannelHistory();
+        QVERIFY(!chat.preloadedHistory().contains("#sala"));
+        QCOMPARE(chat.messages()->rowCount(), 0);
+        QCOMPARE(chat.messageArea()->rows()->rowCount(), 0);
     }
 
     void badgeText_data()

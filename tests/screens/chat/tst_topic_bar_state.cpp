@@ -48,14 +48,14 @@ struct Snack {
     QString text;
     int ms;
     QString icon;
-    QColor color;
+    QString color;
 };
 
 QList<Snack> snacks(const QSignalSpy& spy)
 {
     QList<Snack> out;
     for (const QList<QVariant>& args : spy)
-        out << Snack { args.at(0).toString(), args.at(1).toInt(), args.at(2).toString(), args.at(3).value<QColor>() };
+        out << Snack { args.at(0).toString(), args.at(1).toInt(), args.at(2).toString(), args.at(3).toString() };
     return out;
 }
 
@@ -237,8 +237,15 @@ private slots:
         f.line(":beto!b@h.example MODE #sala -h ana");
         QVERIFY(!bar.showModerationMenu());
         QCOMPARE(changed.count(), 2);
+        const int listeners = f.engine().listenerCounts().value("ircOpIdentified");
         f.line(":irc.test 381 ana :You are now an IRC operator");
         QVERIFY(bar.showModerationMenu());
+        // The bar leaves the engine's list as it found it.
+        {
+            TopicBarState other(*f.scope);
+            QCOMPARE(f.engine().listenerCounts().value("ircOpIdentified"), listeners + 1);
+        }
+        QCOMPARE(f.engine().listenerCounts().value("ircOpIdentified"), listeners);
         // Another channel's members are no change of this bar.
         f.joined("#otra", "x");
         changed.clear();
@@ -383,7 +390,7 @@ private slots:
         QCOMPARE(shown.first().text, "Historial del canal #Sala eliminado correctamente");
         QCOMPARE(shown.first().ms, 3000);
         QCOMPARE(shown.first().icon, "check_circle");
-        QCOMPARE(shown.first().color, QColor(0xFF4CAF50));
+        QCOMPARE(shown.first().color, "#4caf50");
     }
 
     // A topic set by someone else shows at once; a very long one is kept
