@@ -80,11 +80,16 @@ Dialog {
             visible: root.bar !== null && root.bar.keyDialogKey !== ""
             flat: true
             text: qsTr("Copiar")
-            icon.name: ""
-            contentItem: Row {
-                spacing: 6
-                Icon { name: "content_copy"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: qsTr("Copiar"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+            contentItem: Item {
+                implicitWidth: copyRow.implicitWidth
+                implicitHeight: copyRow.implicitHeight
+                Row {
+                    id: copyRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Icon { name: "content_copy"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: qsTr("Copiar"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
             }
             onClicked: {
                 root.close()
@@ -95,7 +100,7 @@ Dialog {
             objectName: "channelKeyCloseButton"
             flat: true
             text: qsTr("Cerrar")
-            contentItem: Label { text: qsTr("Cerrar"); color: Theme.textSecondary; horizontalAlignment: Text.AlignHCenter }
+            contentItem: Label { text: qsTr("Cerrar"); color: Theme.textSecondary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: root.close()
         }
     }

@@ -56,14 +56,14 @@ Dialog {
             objectName: "clearChannelHistoryCancel"
             flat: true
             text: qsTr("Cancelar")
-            contentItem: Label { text: qsTr("Cancelar"); color: Theme.textSecondary; horizontalAlignment: Text.AlignHCenter }
+            contentItem: Label { text: qsTr("Cancelar"); color: Theme.textSecondary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: root.close()
         }
         Button {
             objectName: "clearChannelHistoryConfirm"
             flat: true
             text: qsTr("Borrar")
-            contentItem: Label { text: qsTr("Borrar"); color: "#F44336"; font.bold: true; horizontalAlignment: Text.AlignHCenter }
+            contentItem: Label { text: qsTr("Borrar"); color: "#F44336"; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: {
                 root.close()
                 root.bar.confirmClearChannelHistory()

@@ -18,12 +18,10 @@ Item {
     Row {
         anchors.centerIn: parent
         spacing: 8
-        BusyIndicator {
-            width: 12
-            height: 12
+        SmallSpinner {
+            color: Theme.primary
             running: root.loading
             anchors.verticalCenter: parent.verticalCenter
-            palette.dark: Theme.primary
         }
         Label {
             text: qsTr("Cargando mensajes anteriores…")

@@ -74,7 +74,7 @@ ColumnLayout {
             objectName: "chatEmptyState"
             visible: root.area === null || root.area.view === "empty"
             anchors.centerIn: parent
-            width: Math.min(parent.width - 32, implicitWidth)
+            width: Math.min(parent.width - 32, 460)
             spacing: 12
             Icon {
                 name: "chat_bubble_outline"

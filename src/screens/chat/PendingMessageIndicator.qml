@@ -20,11 +20,10 @@ RowLayout {
 
     spacing: 6
 
-    BusyIndicator {
-        implicitWidth: 12
-        implicitHeight: 12
+    SmallSpinner {
+        color: root.tint
         running: root.visible
-        palette.dark: root.tint
+        Layout.alignment: Qt.AlignVCenter
     }
     Label {
         objectName: "pendingLabel"

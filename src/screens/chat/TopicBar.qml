@@ -244,16 +244,18 @@ Item {
     }
 
     // --- C: a private conversation ---------------------------------------------
-    RowLayout {
+    Row {
+        id: formC
         objectName: "topicFormC"
         visible: root.form === "C"
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 16)
-        spacing: 0
+        // Room for the two texts beside the icon and the three buttons;
+        // they are cut when the bar is narrower.
+        readonly property real textRoom: Math.max(60, root.width - 16 - 16 - 6 - 8 - 32 - 12 - 32 - 32)
 
-        Icon { name: "person"; size: 16; color: Theme.accent }
+        Icon { name: "person"; size: 16; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+        Item { width: 6; height: 1 }
         Label {
-            Layout.leftMargin: 6
             text: qsTr("Mensaje Privado con ")
             textFormat: Text.PlainText
             font.pixelSize: 12
@@ -261,10 +263,11 @@ Item {
             color: Theme.textSecondary
             elide: Text.ElideRight
             maximumLineCount: 1
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            width: Math.min(implicitWidth, Math.max(30, formC.textRoom - peerNick.width))
+            anchors.verticalCenter: parent.verticalCenter
         }
         Label {
+            id: peerNick
             objectName: "privatePeerNick"
             text: root.bar ? root.bar.conversation : ""
             textFormat: Text.PlainText
@@ -273,24 +276,26 @@ Item {
             color: Theme.accent
             elide: Text.ElideRight
             maximumLineCount: 1
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            width: Math.min(implicitWidth, formC.textRoom / 2)
+            anchors.verticalCenter: parent.verticalCenter
         }
+        Item { width: 8; height: 1 }
         BarButton {
             objectName: "whoisButton"
-            Layout.leftMargin: 8
             text: qsTr("Whois (información de usuario)")
             iconName: "person_search"
             iconColor: Theme.accent
+            anchors.verticalCenter: parent.verticalCenter
             onClicked: root.bar.requestWhois()
         }
+        Item { width: 12; height: 1 }
         BarButton {
             objectName: "ignoreToggle"
-            Layout.leftMargin: 12
             readonly property bool ignored: root.bar !== null && root.bar.peerIgnored
             text: ignored ? qsTr("Designorar usuario") : qsTr("Ignorar usuario")
             iconName: ignored ? "check_circle" : "block"
             iconColor: ignored ? "#4CAF50" : "#F44336"
+            anchors.verticalCenter: parent.verticalCenter
             onClicked: root.bar.toggleIgnore()
         }
         BarButton {
@@ -298,6 +303,7 @@ Item {
             text: root.bar ? root.bar.clearHistoryTooltip : ""
             iconName: "cleaning_services"
             iconColor: Theme.textSecondary
+            anchors.verticalCenter: parent.verticalCenter
             onClicked: root.bar.requestClearHistory()
         }
     }

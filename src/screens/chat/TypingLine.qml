@@ -26,12 +26,10 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 12
             spacing: 8
-            BusyIndicator {
-                width: 12
-                height: 12
-                running: parent.parent.visible
+            SmallSpinner {
+                color: Theme.accent
+                running: root.text !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                palette.dark: Theme.accent
             }
             Label {
                 objectName: "typingText"
