@@ -16,25 +16,22 @@ RowLayout {
 
     spacing: 8
 
-    Icon {
-        visible: root.iconName !== ""
-        name: root.iconName
-        size: 18
-        color: "white"
-        Layout.preferredWidth: 18
-        Layout.preferredHeight: 18
-        Layout.alignment: Qt.AlignVCenter
-    }
-
     IconImage {
-        visible: root.iconName === ""
-        source: root.iconSource
+        source: root.iconName === "" ? root.iconSource : ""
         color: "white"
         sourceSize.width: 18
         sourceSize.height: 18
         Layout.preferredWidth: 18
         Layout.preferredHeight: 18
         Layout.alignment: Qt.AlignVCenter
+
+        Icon {
+            anchors.centerIn: parent
+            visible: root.iconName !== ""
+            name: root.iconName
+            size: 18
+            color: "white"
+        }
     }
 
     Text {

@@ -504,8 +504,10 @@ private slots:
         chat->topicBar()->requestClearHistory();
         QTRY_VERIFY(s.find(QStringLiteral("clearChannelHistoryDialog"))->property("opened").toBool());
         saved(QStringLiteral("chat-clear-history-dialog"), QStringLiteral("open"));
-        QMetaObject::invokeMethod(s.find(QStringLiteral("clearChannelHistoryDialog")), "close");
+        QMetaObject::invokeMethod(s.find(QStringLiteral("clearChannelHistoryConfirm")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("clearChannelHistoryDialog"))->property("visible").toBool());
+        QTRY_VERIFY(s.find(QStringLiteral("chatSnack"))->property("opened").toBool());
+        saved(QStringLiteral("chat-area"), QStringLiteral("cleared"));
 
         // A channel without a topic (translation on), and a private conversation.
         line(QStringLiteral(":Nube!n@h.example JOIN #charla"));
