@@ -489,6 +489,41 @@ void MessagesNotifier::ensureInitialHistory(const QString& channel)
     _irc->requestHistory(channel, std::nullopt);
 }
 
+// --- clearing one channel --------------------------------------------------
+
+std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& channel)
+{
+    const QString name = channel.toLower();
+    QList<IRCMessage> kept;
+    kept.reserve(_state.size());
+    for (const IRCMessage& m : std::as_const(_state))
+        if (m.channel().toLower() != name)
+            kept.append(m);
+    if (kept.size() != _state.size()) {
+        emit aboutToReset();
+        _state = std::move(kept);
+        _rebuildIndex();
+        emit resetDone();
+        emit changed();
+    }
+    std::optional<QString> failure;
+    try {
+        if (const auto server = _irc ? _irc->currentServer() : std::nullopt) {
+            ChatHistoryService& files = _scope.chatHistory();
+            files.deleteChannelHistory(channel, *server);
+            // The engine files a channel under its lower-cased name; a
+            // name given in another case must not leave that file behind.
+            if (name != channel)
+                files.deleteChannelHistory(name, *server);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        debugConsole("⚠️ [MessagesNotifier] Error borrando historial del canal: ", e.what());
+    }
+    _saveHistory();
+    return failure;
+}
+
 // --- position index ---------------------------------------------------------
 
 void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)

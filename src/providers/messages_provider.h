@@ -108,6 +108,14 @@ public:
     void loadOlderHistory(const QString& conversation);
     void ensureInitialHistory(const QString& channel);
 
+    // Drops every message of `channel` (any letter case) from the store,
+    // deletes the channel's stored conversation from the history files of
+    // the engine's current server and saves the stored copy at once. The
+    // store's change stands whatever happens to the files; the text of a
+    // failure (also written to the console) is returned, none when all went
+    // through.
+    std::optional<QString> clearChannelHistory(const QString& channel);
+
     // Engine callbacks.
     void _onMessage(const IRCMessage& message);
     void _onPendingRemoved(const QString& conversation, const QString& pendingId);

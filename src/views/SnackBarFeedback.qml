@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import Wyrmlight
 
 // Content of a snack bar: a white icon (when it has one), a small gap, then
 // the text, which wraps and narrows when the bar has less room than it would
@@ -10,20 +11,30 @@ RowLayout {
     id: root
 
     property url iconSource
+    // A Material icon by name, drawn in the image's place when given.
+    property string iconName
     property string text
 
     spacing: 8
 
     IconImage {
         // No room is kept for an icon the bar does not have.
-        visible: root.iconSource.toString() !== ""
-        source: root.iconSource
+        visible: root.iconName !== "" || root.iconSource.toString() !== ""
+        source: root.iconName === "" ? root.iconSource : ""
         color: "white"
         sourceSize.width: 18
         sourceSize.height: 18
         Layout.preferredWidth: 18
         Layout.preferredHeight: 18
         Layout.alignment: Qt.AlignVCenter
+
+        Icon {
+            anchors.centerIn: parent
+            visible: root.iconName !== ""
+            name: root.iconName
+            size: 18
+            color: "white"
+        }
     }
 
     Text {

@@ -584,6 +584,52 @@ private slots:
         QVERIFY(store.historyInFlight().isEmpty());
     }
 
+    // One channel leaves the store, the stored copy and the history files
+    // (the engine's lower-cased file too when named in another case);
+    // other conversations stay.
+    void clearChannelHistory_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("as the engine names it") << "#sala";
+        QTest::newRow("in another letter case") << "#Sala";
+    }
+    void clearChannelHistory()
+    {
+        QFETCH(QString, given);
+        ConnectedFixture f(false);
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        f.say("beto", "#Sala", "uno", kT0, "s1");
+        f.say("beto", "#sala", "dos", kT0 + 1, "s2");
+        f.say("beto", "#otra", "tres", kT0 + 2, "o1");
+        f.say("beto", "ana", "privado", kT0 + 3, "p1");
+        const QString server = f.engine().currentServer().value_or(QString());
+        QVERIFY(!server.isEmpty());
+        const auto filed = [&](const QString& channel) {
+            ChatHistoryService::SearchFilters only;
+            only.channel = channel;
+            return f.history.searchMessages(server, 100, only).size();
+        };
+        QCOMPARE(filed("#sala"), 2);
+        MessageListModel model(store);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        const int savesBefore = f.saves();
+
+        QCOMPARE(store.clearChannelHistory(given), std::nullopt);
+        QCOMPARE(describeAll(store.state()), (QStringList { "beto|#otra|tres|o1", "beto|beto|privado|p1" }));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(f.saves(), savesBefore + 1); // at once, not after the debounce
+        const auto saved = MessagesNotifier::decodeStoredList(f.prefs.getString(MessagesNotifier::kPreferenceKey).value_or(QString()));
+        QVERIFY(saved);
+        QCOMPARE(describeAll(*saved), describeAll(store.state()));
+        QCOMPARE(filed("#sala"), 0);
+        QCOMPARE(filed("#otra"), 1);
+
+        // Nothing left to clear: the list is not reset again.
+        QCOMPARE(store.clearChannelHistory(given), std::nullopt);
+        QCOMPARE(reset.count(), 1);
+    }
+
     // The nick service's lines leave the store and the history files of the
     // current server, whatever letter case it wrote them in, and the
     // stored copy is written at once; everyone else's lines stay.

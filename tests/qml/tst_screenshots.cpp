@@ -18,6 +18,7 @@
 #include "screens/login/login_screen_controller.h"
 #include "screens/login/nick_registration.h"
 #include "screenshot_saver.h"
+#include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
@@ -572,6 +573,128 @@ private slots:
         QVERIFY(s.resize(QSize(700, 720)));
         saved(QStringLiteral("narrow"));
         scope.read(connectionStatusProvider).set(false);
+    }
+
+    void chatMessageArea_data() { screens_data(); }
+
+    // The message area and the topic bar on a connected screen: no
+    // conversation, a channel left, a busy channel (pinned strip, loading
+    // and typing lines, the new-messages badge, a pending line) with the
+    // moderation menu open and its key dialog, a channel without a topic,
+    // a private conversation.
+    void chatMessageArea()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            QVERIFY(s.settle());
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+        ProviderScope& scope = *_fx->scope;
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        IRCService& engine = scope.read(ircServiceProvider);
+        MessagesNotifier& messages = scope.read(messagesProvider);
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(server.host(), QStringLiteral("Nube"), server.port(), false, std::nullopt,
+                       [&](std::optional<AsyncError> e) { result = e; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->has_value());
+        QVERIFY(server.waitForConnection());
+        const auto line = [&](const QString& text) { engine._parseIRCMessage(text); };
+        line(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        QVERIFY(engine.isRegistered());
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        QVERIFY(chat);
+        QTRY_COMPARE(chat->view(), QStringLiteral("chat"));
+        // No conversation (the first join, due later, put none on screen yet).
+        scope.read(currentChannelProvider).set(std::nullopt);
+        QTRY_VERIFY(s.find(QStringLiteral("chatEmptyState"))->property("visible").toBool());
+        saved(QStringLiteral("chat-area"), QStringLiteral("empty"));
+
+        // A channel the user was kicked from.
+        scope.read(currentChannelProvider).set(QStringLiteral("#cine"));
+        QTRY_VERIFY(s.find(QStringLiteral("chatLeftState"))->property("visible").toBool());
+        saved(QStringLiteral("chat-area"), QStringLiteral("left"));
+
+        // A busy channel: topic, key, an operator's rank, translation on.
+        line(QStringLiteral(":Nube!n@h.example JOIN #orbelnet"));
+        line(QStringLiteral(":irc.test 332 Nube #orbelnet :Bienvenidos a Orbelnet · normas en la web · sed amables"));
+        line(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Bea Carlos Dani"));
+        line(QStringLiteral(":Bea!b@h.example MODE #orbelnet +k secreto123"));
+        scope.read(translationEnabledChannelsProvider).setEnabled(QStringLiteral("#orbelnet"), true);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QStringList people { QStringLiteral("Bea"), QStringLiteral("Carlos"), QStringLiteral("Dani") };
+        for (int i = 0; i < 40; ++i)
+            messages._onMessage(IRCMessage(people.at(i % 3), QStringLiteral("#orbelnet"),
+                                           QStringLiteral("Mensaje número %1 de la conversación").arg(i + 1), now + i));
+        auto& pins = scope.read(pinnedMessagesProvider);
+        pins.togglePinned(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"),
+                                     QStringLiteral("Recordad: el sábado hay quedada en el canal de voz a las 21:00"), now - 5000));
+        pins.togglePinned(IRCMessage(QStringLiteral("Carlos"), QStringLiteral("#orbelnet"),
+                                     QStringLiteral("Normas del canal: respeto ante todo"), now - 4000));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        QTRY_VERIFY(s.find(QStringLiteral("topicFormA"))->property("visible").toBool());
+        QObject* list = s.find(QStringLiteral("chatMessageList"));
+        QTRY_VERIFY(list->property("count").toInt() >= 40);
+        QVERIFY(s.settle());
+        // Scrolled up, three more lines arrive; the older page is on its
+        // way; Bea types; an own line waits for its delay.
+        list->setProperty("contentY", list->property("newestY").toDouble() - 300);
+        QTRY_VERIFY(chat->scrolledAwayFromBottom());
+        for (int i = 0; i < 3; ++i)
+            messages._onMessage(IRCMessage(QStringLiteral("Dani"), QStringLiteral("#orbelnet"),
+                                           QStringLiteral("Nuevo %1").arg(i + 1), now + 100 + i));
+        QTRY_COMPARE(chat->unseenMessageCount(), 3);
+        scope.read(historyLoadingProvider).mark(QStringLiteral("#orbelnet"));
+        scope.read(typingIndicatorProvider).setTyping(QStringLiteral("#orbelnet"), QStringLiteral("Bea"));
+        QTRY_VERIFY(s.find(QStringLiteral("newMessagesBadge"))->property("visible").toBool());
+        saved(QStringLiteral("chat-area"), QStringLiteral("busy"));
+
+        // Back at the newest message, with a pending own line.
+        messages._onMessage(IRCMessage(QStringLiteral("Nube"), QStringLiteral("#orbelnet"), QStringLiteral("Esto sale en unos segundos"),
+                                       _fx->clock.nowMs(), { .isPending = true, .pendingId = QStringLiteral("p1"), .delaySeconds = 5 }));
+        chat->messageArea()->jumpToBottom();
+        QTRY_VERIFY(!s.find(QStringLiteral("newMessagesBadge"))->property("visible").toBool());
+        QTRY_VERIFY(qAbs(list->property("newestY").toDouble() - list->property("contentY").toDouble()) <= 24);
+        saved(QStringLiteral("chat-area"), QStringLiteral("pending"));
+
+        // The moderation menu, then the key dialog.
+        QMetaObject::invokeMethod(s.find(QStringLiteral("moderationMenuButton")), "clicked");
+        QTRY_VERIFY(s.find(QStringLiteral("moderationMenu"))->property("opened").toBool());
+        saved(QStringLiteral("chat-topic"), QStringLiteral("a-menu"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("moderationMenu")), "close");
+        chat->topicBar()->openKeyDialog();
+        QTRY_VERIFY(s.find(QStringLiteral("channelKeyDialog"))->property("opened").toBool());
+        saved(QStringLiteral("chat-key-dialog"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("channelKeyDialog")), "close");
+        QTRY_VERIFY(!s.find(QStringLiteral("channelKeyDialog"))->property("visible").toBool());
+        chat->topicBar()->requestClearHistory();
+        QTRY_VERIFY(s.find(QStringLiteral("clearChannelHistoryDialog"))->property("opened").toBool());
+        saved(QStringLiteral("chat-clear-history-dialog"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("clearChannelHistoryConfirm")), "clicked");
+        QTRY_VERIFY(!s.find(QStringLiteral("clearChannelHistoryDialog"))->property("visible").toBool());
+        QTRY_VERIFY(s.find(QStringLiteral("chatSnack"))->property("opened").toBool());
+        saved(QStringLiteral("chat-area"), QStringLiteral("cleared"));
+
+        // A channel without a topic (translation on), and a private conversation.
+        line(QStringLiteral(":Nube!n@h.example JOIN #charla"));
+        scope.read(translationEnabledChannelsProvider).setEnabled(QStringLiteral("#charla"), true);
+        scope.read(currentChannelProvider).set(QStringLiteral("#charla"));
+        QTRY_VERIFY(s.find(QStringLiteral("topicFormB"))->property("visible").toBool());
+        saved(QStringLiteral("chat-topic"), QStringLiteral("b"));
+        line(QStringLiteral("@msgid=p1 :Bea!b@h.example PRIVMSG Nube :¿Tienes un momento?"));
+        scope.read(currentChannelProvider).set(QStringLiteral("bea"));
+        QTRY_VERIFY(s.find(QStringLiteral("topicFormC"))->property("visible").toBool());
+        saved(QStringLiteral("chat-topic"), QStringLiteral("c"));
     }
 
 private:

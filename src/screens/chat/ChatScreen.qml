@@ -29,7 +29,7 @@ Page {
         id: chat
         onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
         onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
-        onColoredSnackBarRequested: (text, durationMs, color) => snack.show(text, durationMs, color)
+        onColoredSnackBarRequested: (text, durationMs, color) => snack.show(text, durationMs, "", color)
         onExitDialogRequested: exitDialog.open()
         onBackExitDialogRequested: backExitDialog.open()
         onServerSwitchDialogRequested: {
@@ -178,11 +178,17 @@ Page {
                         textScale: root.textScale
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
                     }
 
                     ComposerArea {
                         chat: root.controller
                         textScale: root.textScale
+                        Layout.fillWidth: true
+                    }
+
+                    ChatPickers {
+                        chat: root.controller
                         Layout.fillWidth: true
                     }
                 }
@@ -272,7 +278,8 @@ Page {
         id: snack
         objectName: "chatSnack"
         property string text
-        property color tone: "#323232"
+        property string iconName
+        property color tint: "#323232"
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
         // Above the line to type, so it never hides what is being written.
@@ -281,11 +288,12 @@ Page {
         padding: 14
         background: Rectangle {
             radius: 8
-            color: snack.tone
+            color: snack.tint
         }
         contentItem: SnackBarFeedback {
             text: snack.text
             iconSource: ""
+            iconName: snack.iconName
             Accessible.role: Accessible.AlertMessage
             Accessible.name: snack.text
         }
@@ -293,10 +301,12 @@ Page {
             id: snackTimer
             onTriggered: snack.close()
         }
-        function show(message, durationMs, color) {
+        // `icon` (a Material icon name) and `color` (the bar's) are optional.
+        function show(message, durationMs, icon, color) {
             close()
             text = message
-            tone = color !== undefined ? color : "#323232"
+            iconName = icon ? icon : ""
+            tint = color ? color : "#323232"
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()
             snackTimer.restart()

@@ -3,49 +3,329 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// The conversation's messages, newest at the bottom.
-ListView {
-    id: messageList
-    // The screen's state and its text scale.
-    required property ChatScreenState chat
+// The conversation's column from the topic bar down to the typing line: the
+// topic bar, the older-history loading line, the message area (an empty
+// state, the notice that the user left, or the conversation over its
+// background with the pinned strip, the list and the new-messages badge),
+// a divider and the typing line. The area's state decides; this draws it.
+ColumnLayout {
+    id: root
+    objectName: "messageArea"
+
+    // The screen's state (none in tests that give the pieces below).
+    property ChatScreenState chat: null
+    property MessageAreaState area: chat ? chat.messageArea : null
+    property TopicBarState topicBar: chat ? chat.topicBar : null
+    // The whole screen's text scale; the message area's is that times the
+    // conversation kind's font size / 15.
     property real textScale: 1
+    property real messageTextScale: textScale * (chat ? chat.fontSizeFactor : 1)
+    // The screen's new-message counter.
+    property bool scrolledAway: chat ? chat.scrolledAwayFromBottom : false
+    property int unseenCount: chat ? chat.unseenMessageCount : 0
+    // How one message row is drawn (plain rows until the real ones come).
+    property Component rowComponent: plainRow
 
-    objectName: "chatMessageList"
-    clip: true
-    model: chat.messages
-    spacing: 2
-    reuseItems: true
-    topMargin: 8
-    bottomMargin: 8
-    boundsBehavior: Flickable.StopAtBounds
-    Accessible.role: Accessible.List
-    Accessible.name: qsTr("Mensajes")
-    ScrollBar.vertical: ScrollBar {}
+    // "Unirse a un canal" of the notice after leaving a channel.
+    signal joinChannelRequested()
+    // A snack bar the area or the bar asks for: text, duration, a Material
+    // icon name ("" for none) and a background colour ("" for the usual).
+    signal snackBarRequested(string text, int durationMs, string icon, string color)
 
-    // Away from the newest line by more than 24 px.
-    readonly property bool awayFromEnd: contentHeight > height
-                                        && contentY + height - bottomMargin < contentHeight + originY - 24
-    onAwayFromEndChanged: chat.scrolledAwayFromBottom = awayFromEnd
-    // New lines keep the view at the newest one unless the
-    // reader has scrolled up.
-    onCountChanged: if (!awayFromEnd) positionViewAtEnd()
-    onHeightChanged: if (!awayFromEnd) positionViewAtEnd()
+    onJoinChannelRequested: if (chat) chat.openChannelList()
 
-    delegate: Label {
-        required property string styledText
-        required property string displayText
-        required property var model
-        width: ListView.view.width
-        leftPadding: 16
-        rightPadding: 16
-        // IRC colours and styles; the network's text is
-        // escaped by the model, never read as markup.
-        textFormat: Text.StyledText
-        wrapMode: Text.Wrap
-        font.pixelSize: 15 * textScale * chat.fontSizeFactor
-        color: model.isSystem === true ? Theme.textSecondary : Theme.textPrimary
-        text: styledText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: displayText
+    readonly property bool hasConversation: area !== null && area.view !== "empty"
+    readonly property color grey: "#9E9E9E"
+    readonly property color orange: "#FF9800"
+
+    spacing: 0
+
+    Connections {
+        target: root.area
+        function onSnackBarRequested(text, durationMs, icon, color) { root.snackBarRequested(text, durationMs, icon, color) }
+    }
+    Connections {
+        target: root.topicBar
+        function onSnackBarRequested(text, durationMs, icon, color) { root.snackBarRequested(text, durationMs, icon, color) }
+    }
+
+    TopicBar {
+        bar: root.topicBar
+        visible: root.hasConversation
+        Layout.fillWidth: true
+        Layout.preferredHeight: 40
+    }
+
+    HistoryLoadingLine {
+        loading: root.area !== null && root.area.historyLoading
+        textScale: root.textScale
+        Layout.fillWidth: true
+        Layout.preferredHeight: 24
+    }
+
+    Item {
+        id: body
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+
+        // No conversation.
+        Column {
+            objectName: "chatEmptyState"
+            visible: root.area === null || root.area.view === "empty"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 460)
+            spacing: 12
+            Icon {
+                name: "chat_bubble_outline"
+                size: 80
+                color: root.grey
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Label {
+                text: qsTr("Selecciona un canal para comenzar a chatear")
+                textFormat: Text.PlainText
+                font.pixelSize: 16 * root.messageTextScale
+                color: root.grey
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                width: parent.width
+            }
+        }
+
+        // A conversation the user is no longer in.
+        Column {
+            objectName: "chatLeftState"
+            visible: root.area !== null && root.area.view === "left"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 460)
+            spacing: 12
+            Icon {
+                name: "block"
+                size: 80
+                color: root.orange
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Label {
+                objectName: "chatLeftTitle"
+                text: root.area ? root.area.leftTitle : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 18 * root.messageTextScale
+                font.bold: true
+                color: root.orange
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                width: parent.width
+            }
+            Label {
+                text: qsTr("Esto solo afecta a este canal. Puedes unirte a otro canal o seguir conversando por privado.")
+                textFormat: Text.PlainText
+                font.pixelSize: 14 * root.messageTextScale
+                color: root.grey
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                width: parent.width
+            }
+            Button {
+                objectName: "joinChannelButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Unirse a un canal")
+                contentItem: Row {
+                    spacing: 6
+                    Icon { name: "add"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: qsTr("Unirse a un canal"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: parent.down ? Theme.focusColor : (parent.hovered ? Theme.hoverColor : "transparent")
+                    border.width: 1
+                    border.color: Theme.primary
+                }
+                onClicked: root.joinChannelRequested()
+            }
+        }
+
+        // The conversation.
+        Rectangle {
+            visible: root.area !== null && root.area.view === "conversation"
+            anchors.fill: parent
+            color: Theme.background
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                PinnedMessagesStrip {
+                    pins: root.area ? root.area.pinned : null
+                    textScale: root.messageTextScale
+                    Layout.fillWidth: true
+                }
+
+                Rectangle {
+                    id: conversationView
+                    objectName: "conversationView"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    color: root.area ? root.area.baseColor : Theme.background
+
+                    Image {
+                        objectName: "channelBackgroundImage"
+                        anchors.fill: parent
+                        source: root.area ? root.area.backgroundImage : ""
+                        fillMode: Image.PreserveAspectFit
+                        opacity: 0.25
+                        asynchronous: true
+                        // A huge image is decoded at the size it is drawn.
+                        sourceSize.width: Math.max(1, width)
+                        sourceSize.height: Math.max(1, height)
+                        // A failed load shows nothing.
+                        visible: status === Image.Ready
+                    }
+                    ThemedBackground {
+                        anchors.fill: parent
+                        kind: root.area ? root.area.themedBackground : ""
+                        visible: kind !== ""
+                        opacity: 0.38
+                    }
+                    IdleClockBackground {
+                        anchors.fill: parent
+                        visible: root.area !== null && root.area.showIdleClock
+                        opacity: 0.55
+                    }
+
+                    ListView {
+                        id: list
+                        objectName: "chatMessageList"
+                        anchors.fill: parent
+                        model: root.area ? root.area.rows : null
+                        // Row 0 is the newest message, at the bottom.
+                        verticalLayoutDirection: ListView.BottomToTop
+                        cacheBuffer: 1000
+                        topMargin: 8
+                        bottomMargin: 8
+                        reuseItems: true
+                        // No current row: the view never moves by itself
+                        // to keep one in sight.
+                        currentIndex: -1
+                        highlightFollowsCurrentItem: false
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        delegate: root.rowComponent
+                        Accessible.role: Accessible.List
+                        Accessible.name: qsTr("Mensajes")
+                        ScrollBar.vertical: ScrollBar {}
+
+                        // Laid out from the bottom up, the newest message is
+                        // at the largest contentY.
+                        readonly property real newestY: originY + contentHeight + bottomMargin - height
+                        readonly property real extent: Math.max(0, contentHeight + topMargin + bottomMargin - height)
+                        function report() {
+                            if (root.area)
+                                root.area.onChatScroll(newestY - contentY, extent)
+                        }
+                        onContentYChanged: report()
+                        onContentHeightChanged: report()
+                        // At the newest message, a change of the list's
+                        // height (the pinned strip, the window) keeps it there.
+                        onHeightChanged: {
+                            if (!root.scrolledAway)
+                                positionViewAtBeginning()
+                            report()
+                        }
+
+                        NumberAnimation {
+                            id: toNewest
+                            target: list
+                            property: "contentY"
+                            duration: Theme.reduceMotion ? 0 : 300
+                            easing.type: Easing.OutQuad
+                            onFinished: list.positionViewAtBeginning()
+                        }
+                        Connections {
+                            target: root.area
+                            function onScrollToNewestRequested() {
+                                toNewest.stop()
+                                toNewest.to = list.newestY
+                                toNewest.start()
+                            }
+                        }
+                    }
+
+                    NewMessagesBadge {
+                        objectName: "newMessagesBadge"
+                        visible: root.scrolledAway && root.unseenCount > 0
+                        countText: root.area ? root.area.badgeText(root.unseenCount) : ""
+                        color: Theme.primary
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 8
+                        onClicked: root.area.jumpToBottom()
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+    }
+
+    TypingLine {
+        visible: root.hasConversation
+        text: root.area ? root.area.typingText : ""
+        textScale: root.textScale
+        Layout.fillWidth: true
+        Layout.preferredHeight: 24
+    }
+
+    // A plain row: the line with its IRC colours and, inside an own message
+    // waiting to be sent, its countdown and buttons.
+    Component {
+        id: plainRow
+        Rectangle {
+            id: row
+            required property var model
+            width: ListView.view ? ListView.view.width : 0
+            implicitHeight: rowColumn.implicitHeight + 4
+            color: model.pending ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.85) : "transparent"
+            radius: model.pending ? 8 : 0
+
+            Column {
+                id: rowColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: row.model.pending ? 8 : 0
+                Label {
+                    width: parent.width
+                    // The network's text is escaped by the model, never
+                    // read as markup.
+                    textFormat: Text.StyledText
+                    wrapMode: Text.Wrap
+                    text: row.model.styledText !== undefined ? row.model.styledText : ""
+                    font.pixelSize: 15 * root.messageTextScale
+                    color: row.model.pending ? Theme.onPrimary
+                         : (row.model.isSystem === true ? Theme.textSecondary : Theme.textPrimary)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.model.displayText !== undefined ? row.model.displayText : ""
+                }
+                Loader {
+                    width: parent.width
+                    active: row.model.pending === true
+                    visible: active
+                    sourceComponent: PendingMessageIndicator {
+                        label: row.model.pendingLabel
+                        textScale: root.messageTextScale
+                        onSendNow: root.area.sendPendingNow(row.model.channel, row.model.pendingId)
+                        onRemove: root.area.removePending(row.model.channel, row.model.pendingId)
+                    }
+                }
+            }
+        }
     }
 }

@@ -168,6 +168,31 @@ void ChatScreenState::_initState()
     connect(&_messages, &VisibleMessagesModel::countChanged, this, &ChatScreenState::_updateUnseenCounter);
     _showConversation();
     _updateUnseenCounter();
+    _initMessageArea();
+}
+
+void ChatScreenState::_initMessageArea()
+{
+    _messageArea = std::make_unique<MessageAreaState>(_scope);
+    _messageArea->rows()->setSource(&_messages, [this](int row) -> const IRCMessage* {
+        return row >= 0 && row < _messages.rowCount() ? &_messages.messageAt(row) : nullptr;
+    });
+    // The list's scrolling moves the screen's new-message counter.
+    _messageArea->setCounter({ [this] { return _scrolledAwayFromBottom; }, [this] { return _unseenMessageCount; },
+                               [this] { setScrolledAwayFromBottom(true); }, [this] { setScrolledAwayFromBottom(false); } });
+    _topicBar = std::make_unique<TopicBarState>(_scope);
+    // A cleared channel's preloaded lines go with its stored history.
+    connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
+        _preloadedHistory.remove(channel);
+        if (_conversation.toLower() == channel)
+            _showConversation();
+    });
+    const auto follow = [this] {
+        _messageArea->setConversation(_conversation);
+        _topicBar->setConversation(_conversation);
+    };
+    connect(this, &ChatScreenState::conversationChanged, this, follow);
+    follow();
 }
 
 ChatScreenState::~ChatScreenState()

@@ -3,6 +3,8 @@
 #include "app_export.h"
 #include "models/user_profile.h"
 #include "screens/chat/chat_sidebars.h"
+#include "screens/chat/message_area_state.h"
+#include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
 
@@ -66,6 +68,10 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
     // The channel and user panels' lists and actions.
     Q_PROPERTY(ChatSidebars* sidebars READ sidebars CONSTANT)
+    // The message area around the list (its rows newest first) and the
+    // topic bar above it, for the conversation on screen.
+    Q_PROPERTY(MessageAreaState* messageArea READ messageArea CONSTANT)
+    Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -171,6 +177,8 @@ public:
     QString nick() const { return _nick; }
     VisibleMessagesModel* messages() { return &_messages; }
     ChatSidebars* sidebars() const { return _sidebars; }
+    MessageAreaState* messageArea() { return _messageArea.get(); }
+    TopicBarState* topicBar() { return _topicBar.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -332,6 +340,7 @@ private:
     void _onConversationChanged();
     void _onNickEntryChanged();
     void _showConversation();
+    void _initMessageArea();
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
@@ -414,4 +423,7 @@ private:
     };
     std::vector<Registration> _registrations;
     std::unique_ptr<ChatScreenReactions> _reactions;
+    // Made last, so they go first: they read the list and the counter.
+    std::unique_ptr<MessageAreaState> _messageArea;
+    std::unique_ptr<TopicBarState> _topicBar;
 };

@@ -317,6 +317,12 @@ public:
     bool removePendingMessage(const QString& conversation, const QString& pendingId);
     bool forceSendPendingMessage(const QString& channel);
     bool forceSendPendingPrivateMessage(const QString& nick);
+    // Writes now the pending message `pendingId` of a conversation (a
+    // channel, or the nick of a private conversation) and ends its delayed
+    // send. A private line is confirmed at once (not every server echoes
+    // it); a channel line stays pending until its echo. False when there is
+    // no such pending message or nothing could be written.
+    bool forceSendPendingMessageById(const QString& conversation, const QString& pendingId);
     bool setMessageExpiration(const QString& conversation, const QString& messageId, qint64 durationMs);
 
     // For the PRIVMSG handler. `text` is the PRIVMSG text as received (CTCP

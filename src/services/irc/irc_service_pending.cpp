@@ -168,6 +168,30 @@ bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
     return true;
 }
 
+bool IRCService::forceSendPendingMessageById(const QString& conversation, const QString& pendingId)
+{
+    const QString key = conversation.startsWith(QLatin1Char('#')) ? _normalizeChannelName(conversation)
+                                                                  : conversation.trimmed().toLower();
+    const IRCChannel* ch = channel(key);
+    if (!ch || pendingId.isEmpty())
+        return false;
+    const qsizetype index = findPending(*ch, pendingId);
+    if (index < 0)
+        return false;
+    const IRCMessage m = ch->messages().at(index);
+    _cancelDelayedSend(pendingId);
+    if (!_sendWirePrivmsg(key, m.message(), std::nullopt))
+        return false;
+    if (!key.startsWith(QLatin1Char('#'))) {
+        // This very copy, not another pending line with the same text.
+        const IRCMessage sent = m.copyWith({ .isPending = false });
+        _store.replaceMessage(key, index, sent);
+        _notifyMessageListeners(sent);
+        _notifyUserListListeners(key);
+    }
+    return true;
+}
+
 void IRCService::_confirmPendingLater(const QString& key, const QString& pendingId, const QString& text,
                                       bool onlyAutoConfirmable)
 {

@@ -539,6 +539,77 @@ private slots:
         QVERIFY(!e.forceSendPendingMessage("#abcd")); // none pending there
     }
 
+    void forceSendByIdWritesThatPending_data()
+    {
+        QTest::addColumn<QString>("conversation"); // as the caller names it
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("line");   // "" when nothing may be written
+        QTest::addColumn<bool>("confirmed"); // the pressed copy stops being pending at once
+        QTest::newRow("channel: the older of two") << "#ABCD"
+                                                   << "#abcd"
+                                                   << "a"
+                                                   << "PRIVMSG #abcd :primero" << false;
+        QTest::newRow("channel: the newer of two") << "#abcd"
+                                                   << "#abcd"
+                                                   << "b"
+                                                   << "PRIVMSG #abcd :segundo" << false;
+        QTest::newRow("private: the older of two") << "Beto"
+                                                   << "beto"
+                                                   << "a"
+                                                   << "PRIVMSG beto :primero" << true;
+        QTest::newRow("unknown pending id") << "#abcd"
+                                            << "#abcd"
+                                            << "zz"
+                                            << "" << false;
+        QTest::newRow("unknown conversation") << "#otra"
+                                              << "#abcd"
+                                              << "a"
+                                              << "" << false;
+    }
+    void forceSendByIdWritesThatPending()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QString, key);
+        QFETCH(QString, pressed);
+        QFETCH(QString, line);
+        QFETCH(bool, confirmed);
+        Tagged h;
+        QVERIFY(h.setUp(false));
+        IRCService& e = *h.engine;
+        const qint64 t = h.clock.nowMs();
+        const qsizetype before = e.channel(key)->messages().size();
+        QVERIFY(unreachable_state::append(e, key, IRCMessage("ana", key, "primero", t, { .isPending = true, .pendingId = QString("a"), .delaySeconds = 30 })));
+        QVERIFY(unreachable_state::append(e, key, IRCMessage("ana", key, "segundo", t + 1, { .isPending = true, .pendingId = QString("b"), .delaySeconds = 30 })));
+        // Both are held back for their delay.
+        for (const QString id : { "a", "b" }) {
+            auto held = h.clock.createTimer();
+            held->setSingleShot(true);
+            held->setCallback([&e, key, id] { e._sendCommand("PRIVMSG " + key + " :tarde " + id); });
+            held->start(30'000);
+            unreachable_state::holdBack(e, id, std::move(held));
+        }
+
+        QCOMPARE(e.forceSendPendingMessageById(conversation, pressed), !line.isEmpty());
+        QCOMPARE(h.written(), line.isEmpty() ? QStringList {} : QStringList { line });
+        const auto& list = e.channel(key)->messages();
+        QCOMPARE(list.size(), before + 2); // nothing removed, nothing moved
+        QCOMPARE(list.at(before).pendingId(), std::optional<QString>("a"));
+        QCOMPARE(list.at(before + 1).pendingId(), std::optional<QString>("b"));
+        const qsizetype at = before + (pressed == "b" ? 1 : 0);
+        QCOMPARE(!list.at(at).isPending(), confirmed);
+        QVERIFY(list.at(pressed == "b" ? before : before + 1).isPending()); // the other one waits on
+
+        // The pressed line's delayed send is over; the other one still runs.
+        h.server.clearLines();
+        h.clock.advance(30'000);
+        QStringList late;
+        for (const QString id : { "a", "b" })
+            if (line.isEmpty() || id != pressed)
+                late << "PRIVMSG " + key + " :tarde " + id;
+        QCOMPARE(h.written(), late);
+    }
+
     void expiryRemovesTheMessage()
     {
         ManualTimeSource clock;

@@ -1,0 +1,19 @@
+#pragma once
+
+// The tools the chat screen's topic bar and message area call into that
+// belong to features built elsewhere; silent stand-ins until then.
+
+#include "providers/provider_scope.h"
+#include "services/effects_tools.h"
+#include "services/moderation_tools.h"
+
+#include <memory>
+
+inline const Provider<ModerationTools> moderationToolsProvider {
+    "moderationToolsProvider",
+    [](ProviderScope&) -> std::unique_ptr<ModerationTools> { return std::make_unique<SilentModerationTools>(); },
+};
+inline const Provider<EffectsTools> effectsToolsProvider {
+    "effectsToolsProvider",
+    [](ProviderScope&) -> std::unique_ptr<EffectsTools> { return std::make_unique<SilentEffectsTools>(); },
+};

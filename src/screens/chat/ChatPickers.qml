@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+import Wyrmlight
+
+// The pickers under the composer, each while its flag is set and only with
+// a conversation on screen: emoji, GIF, gift. What they choose goes through
+// the message area's state (whose snack bars the message area shows).
+ColumnLayout {
+    id: root
+    objectName: "chatPickers"
+
+    property ChatScreenState chat
+    readonly property MessageAreaState area: chat ? chat.messageArea : null
+    readonly property bool hasConversation: chat !== null && chat.conversation !== ""
+
+    spacing: 0
+    visible: hasConversation && (chat.showEmojiPicker || chat.showGifPicker || chat.showGiftPicker)
+
+    EmojiPicker {
+        visible: root.hasConversation && root.chat.showEmojiPicker
+        Layout.fillWidth: true
+        // The composer's caret is not known here: the code goes at the end.
+        onEmojiChosen: (code) => root.chat.composerText = root.area.insertAtCaret(root.chat.composerText, -1, code).text
+        onClosed: root.chat.showEmojiPicker = false
+    }
+    GiphyPicker {
+        visible: root.hasConversation && root.chat.showGifPicker
+        Layout.fillWidth: true
+        onGifChosen: (address) => {
+            root.area.sendGif(address)
+            root.chat.showGifPicker = false
+        }
+        onClosed: root.chat.showGifPicker = false
+    }
+    GiftPicker {
+        visible: root.hasConversation && root.chat.showGiftPicker
+        Layout.fillWidth: true
+        onGiftChosen: (giftId, giftName, recipient) => {
+            if (root.area.giftChosen(giftId, giftName, recipient))
+                root.chat.showGiftPicker = false
+        }
+    }
+}

@@ -1,0 +1,228 @@
+#include "screens/chat/message_area_state.h"
+
+#include "models/app_theme.h"
+#include "providers/chat_tools_providers.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/theme_provider.h"
+#include "qml/theme.h"
+#include "screens/chat/topic_bar_state.h"
+#include "services/irc/irc_service.h"
+
+#include <cmath>
+
+namespace {
+
+bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
+
+} // namespace
+
+MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _irc(scope.read(ircServiceProvider))
+    , _effects(&scope.read(effectsToolsProvider))
+    , _pinned(scope.read(pinnedMessagesProvider))
+    , _rows(scope.time())
+{
+    MessageSendDelayNotifier& delay = scope.read(messageSendDelayProvider);
+    _rows.setDefaultDelay([&delay] { return delay.state(); });
+
+    // Only a conversation coming or going changes the view; members,
+    // topics and modes are a lookup away from no change.
+    connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &MessageAreaState::_syncView);
+    connect(&scope.read(channelBackgroundProvider), &NotifierBase::changed, this, &MessageAreaState::_syncBackground);
+    connect(&scope.read(themeProvider), &NotifierBase::changed, this, &MessageAreaState::_syncBackground);
+    connect(&scope.read(platformDarkModeProvider), &NotifierBase::changed, this, &MessageAreaState::_syncBackground);
+    connect(&scope.read(historyLoadingProvider), &NotifierBase::changed, this, &MessageAreaState::_syncHistoryLoading);
+    connect(&scope.read(typingIndicatorProvider), &TypingIndicatorNotifier::conversationChanged, this,
+            [this](const QString& conversation) {
+                if (conversation == _conversation.toLower())
+                    _syncTyping();
+            });
+    _syncBackground();
+}
+
+MessageAreaState::~MessageAreaState() = default;
+
+void MessageAreaState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
+
+void MessageAreaState::setConversation(const QString& conversation)
+{
+    if (conversation == _conversation)
+        return;
+    _conversation = conversation;
+    _pinned.setConversation(conversation);
+    _syncView();
+    emit viewChanged();
+    _syncBackground();
+    _syncHistoryLoading();
+    _syncTyping();
+}
+
+// --- decisions ------------------------------------------------------------------
+
+MessageAreaState::ScrollStep MessageAreaState::scrollStep(double offset, double maxExtent, bool away, int unseen,
+                                                          const QString& conversation)
+{
+    ScrollStep step;
+    if (std::isnan(offset) || offset > kAwayThresholdPx)
+        step.markAway = !away;
+    else
+        step.clear = away || unseen > 0;
+    // Near the oldest end of a list that scrolls at all, older history of
+    // a channel; the store itself ignores calls while one is on its way.
+    step.loadOlder = maxExtent > 0 && offset >= maxExtent - kOlderHistoryBandPx && isChannelName(conversation);
+    return step;
+}
+
+QString MessageAreaState::badgeText(int count)
+{
+    return count > kBadgeCap ? QStringLiteral("99+") : QString::number(count);
+}
+
+QColor MessageAreaState::chatBackgroundColor(const QColor& background, bool hasImage, bool lightBackground)
+{
+    return hasImage && lightBackground ? kLightImageBase : background;
+}
+
+QString MessageAreaState::themedBackgroundFor(const QString& themeName)
+{
+    if (themeName == u"Lumenfall")
+        return QStringLiteral("lumenfall");
+    if (themeName == u"Corvane")
+        return QStringLiteral("corvane");
+    return QStringLiteral("ascii");
+}
+
+QVariantMap MessageAreaState::insertAtCaret(const QString& text, int caret, const QString& code)
+{
+    const int at = caret < 0 || caret > text.size() ? int(text.size()) : caret;
+    return { { QStringLiteral("text"), text.left(at) + code + text.mid(at) },
+             { QStringLiteral("caret"), at + int(code.size()) } };
+}
+
+// --- what it shows ---------------------------------------------------------------------
+
+void MessageAreaState::_syncView()
+{
+    QString next;
+    if (_conversation.isEmpty())
+        next = QStringLiteral("empty");
+    else if (!TopicBarState::findRecord(_scope.read(channelsProvider).state(), _conversation))
+        next = QStringLiteral("left");
+    else
+        next = QStringLiteral("conversation");
+    if (next == _view)
+        return;
+    _view = next;
+    emit viewChanged();
+}
+
+void MessageAreaState::_syncBackground()
+{
+    const AppTheme theme = Theme::drawnTheme(_scope.read(themeProvider).state(), _scope.read(platformDarkModeProvider).state());
+    const QColor background = QColor::fromRgba(theme.background());
+    const bool light = AppTheme::relativeLuminance(theme.background()) > 0.5;
+    const std::optional<QString> image = _conversation.isEmpty()
+        ? std::nullopt
+        : _scope.read(channelBackgroundProvider).getBackgroundForChannel(_conversation, light);
+    const QString nextImage = image.value_or(QString());
+    const QColor nextBase = chatBackgroundColor(background, image.has_value(), light);
+    const QString nextThemed = image ? QString() : themedBackgroundFor(theme.name());
+    if (nextImage == _backgroundImage && nextBase == _baseColor && nextThemed == _themedBackground)
+        return;
+    _backgroundImage = nextImage;
+    _baseColor = nextBase;
+    _themedBackground = nextThemed;
+    emit backgroundChanged();
+}
+
+void MessageAreaState::_syncHistoryLoading()
+{
+    const bool next = !_conversation.isEmpty() && _scope.read(historyLoadingProvider).state().contains(_conversation.toLower());
+    if (next == _historyLoading)
+        return;
+    _historyLoading = next;
+    emit historyLoadingChanged();
+}
+
+void MessageAreaState::_syncTyping()
+{
+    const QString next = _conversation.isEmpty()
+        ? QString()
+        : _scope.read(typingIndicatorProvider).state().value(_conversation.toLower()).value_or(QString());
+    if (next == _typingNick)
+        return;
+    _typingNick = next;
+    emit typingChanged();
+}
+
+// --- input -----------------------------------------------------------------------------
+
+void MessageAreaState::onChatScroll(double offset, double maxExtent)
+{
+    const bool away = _counter.scrolledAway && _counter.scrolledAway();
+    const int unseen = _counter.unseen ? _counter.unseen() : 0;
+    const ScrollStep step = scrollStep(offset, maxExtent, away, unseen, _conversation);
+    if (step.markAway && _counter.markAway)
+        _counter.markAway();
+    if (step.clear && _counter.clear)
+        _counter.clear();
+    if (step.loadOlder)
+        _scope.read(messagesProvider).loadOlderHistory(_conversation);
+}
+
+void MessageAreaState::jumpToBottom()
+{
+    emit scrollToNewestRequested();
+    const bool away = _counter.scrolledAway && _counter.scrolledAway();
+    const int unseen = _counter.unseen ? _counter.unseen() : 0;
+    if ((away || unseen > 0) && _counter.clear)
+        _counter.clear();
+}
+
+void MessageAreaState::sendPendingNow(const QString& channel, const QString& pendingId)
+{
+    if (_conversation.isEmpty() || pendingId.isEmpty())
+        return;
+    // The message whose button was pressed, not the conversation's oldest.
+    if (_irc.forceSendPendingMessageById(channel.isEmpty() ? _conversation : channel, pendingId))
+        emit snackBarRequested(QStringLiteral("Mensaje enviado inmediatamente"), kSnackMs, QStringLiteral("bolt"), QString());
+}
+
+void MessageAreaState::removePending(const QString& channel, const QString& pendingId)
+{
+    if (pendingId.isEmpty())
+        return;
+    // The message store drops that one message when the engine announces
+    // the removal; the rest of the conversation stays where it is.
+    if (_irc.removePendingMessage(channel.isEmpty() ? _conversation : channel, pendingId))
+        emit snackBarRequested(QStringLiteral("Mensaje eliminado antes de enviar"), kSnackMs, QString(), QString());
+}
+
+bool MessageAreaState::sendGif(const QString& address)
+{
+    if (_conversation.isEmpty() || address.trimmed().isEmpty())
+        return false;
+    // A private conversation's peer gets it as a private message; sending
+    // it as a channel line would join a channel named after the peer.
+    return isChannelName(_conversation) ? _irc.sendMessage(_conversation, address)
+                                        : _irc.sendPrivateMessage(_conversation, address);
+}
+
+bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QString& recipient)
+{
+    if (giftId == -1)
+        return true;
+    if (recipient.trimmed().isEmpty()) {
+        emit snackBarRequested(QStringLiteral("Escribe el nick del destinatario"), kSnackMs, QString(), QString());
+        return false;
+    }
+    if (!_effects || !_effects->showGiftConfirmation(giftId, giftName, _conversation, recipient))
+        emit snackBarRequested(kUnavailableText, kSnackMs, QStringLiteral("info"), QString());
+    return false;
+}

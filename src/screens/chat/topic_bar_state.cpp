@@ -1,0 +1,286 @@
+#include "screens/chat/topic_bar_state.h"
+
+#include "models/irc_channel.h"
+#include "providers/chat_tools_providers.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/runtime_providers.h"
+#include "services/irc/irc_service.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QVariantMap>
+
+namespace {
+
+bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
+
+QVariantMap menuRow(const QString& label, const QString& value, const QString& icon)
+{
+    return { { QStringLiteral("label"), label }, { QStringLiteral("value"), value }, { QStringLiteral("icon"), icon } };
+}
+
+} // namespace
+
+TopicBarState::TopicBarState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _irc(scope.read(ircServiceProvider))
+    , _moderation(&scope.read(moderationToolsProvider))
+    , _effects(&scope.read(effectsToolsProvider))
+{
+    _writeClipboard = [](const QString& text) {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            app->clipboard()->setText(text);
+    };
+    // Topic, modes, key and members of any conversation; recomputing is a
+    // lookup and a few comparisons, and only a visible difference is told.
+    connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
+    connect(&scope.read(translationEnabledChannelsProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
+    connect(&scope.read(currentNicknameProvider), &NotifierBase::changed, this, &TopicBarState::_refresh);
+    _ircOpHandle = _irc.addIRCOpListener([this] { _refresh(); }, this);
+}
+
+TopicBarState::~TopicBarState() { _irc.removeIRCOpListener(_ircOpHandle); }
+
+void TopicBarState::setConversation(const QString& conversation)
+{
+    if (conversation == _conversation)
+        return;
+    _conversation = conversation;
+    _shown = _compute();
+    emit changed();
+}
+
+void TopicBarState::setModerationTools(ModerationTools* tools) { _moderation = tools; }
+void TopicBarState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
+
+// --- decisions ------------------------------------------------------------------
+
+QString TopicBarState::formFor(const QString& conversation, const std::optional<QString>& topic)
+{
+    if (conversation.isEmpty())
+        return QString();
+    const bool hasTopic = topic && !topic->isEmpty();
+    if (isChannelName(conversation) || hasTopic)
+        return hasTopic ? QStringLiteral("A") : QStringLiteral("B");
+    return QStringLiteral("C");
+}
+
+const IRCChannel* TopicBarState::findRecord(const std::map<QString, IRCChannel>& conversations, const QString& name)
+{
+    const QString lower = name.trimmed().toLower();
+    if (lower.isEmpty())
+        return nullptr;
+    if (const auto it = conversations.find(lower); it != conversations.end())
+        return &it->second;
+    for (const auto& [key, record] : conversations)
+        if (key.compare(lower, Qt::CaseInsensitive) == 0)
+            return &record;
+    return nullptr;
+}
+
+bool TopicBarState::isCurrentUserModerator(const QString& channel, const IRCChannel* record,
+                                           const std::optional<QString>& ownNick, bool isIrcOperator)
+{
+    if (!isChannelName(channel) || !record || !ownNick || ownNick->isEmpty())
+        return false;
+    if (const auto mode = record->getUserMode(*ownNick); mode && !mode->isEmpty()) {
+        // Half-operator is the lowest moderating rank; a server without it
+        // makes the operator the lowest one.
+        const PrefixModel& model = record->prefixModel();
+        QChar lowest = model.prefixForMode(u'h');
+        if (lowest.isNull())
+            lowest = model.prefixForMode(u'o');
+        const int rank = model.rank(mode->at(0));
+        if (!lowest.isNull() && rank >= 0 && rank <= model.rank(lowest))
+            return true;
+    }
+    return isIrcOperator;
+}
+
+bool TopicBarState::channelHasKey(const IRCChannel* record)
+{
+    if (!record)
+        return false;
+    return record->key().has_value() || record->hasChannelMode(QStringLiteral("k"));
+}
+
+QString TopicBarState::clearChannelHistoryText(const QString& channel)
+{
+    return QStringLiteral("¿Estás seguro de que quieres eliminar todos los mensajes guardados del canal ") + channel
+        + QStringLiteral("? Esta acción no se puede deshacer.");
+}
+
+// --- what the bar shows ---------------------------------------------------------------
+
+const IRCChannel* TopicBarState::_record() const
+{
+    return findRecord(_scope.read(channelsProvider).state(), _conversation);
+}
+
+TopicBarState::Shown TopicBarState::_compute() const
+{
+    Shown s;
+    const IRCChannel* record = _record();
+    const std::optional<QString> topic = record ? record->topic() : std::nullopt;
+    s.form = formFor(_conversation, topic);
+    if (s.form.isEmpty())
+        return s;
+    const QString lower = _conversation.toLower();
+    const bool channel = isChannelName(_conversation);
+    if (s.form == u'A')
+        s.topic = *topic;
+    if (s.form != u'C')
+        s.translationBadge = _scope.read(translationEnabledChannelsProvider).state().contains(lower);
+    if (s.form == u'A' && channel) {
+        s.officialBadge = lower == kOfficialChannel;
+        s.keyButton = channelHasKey(_irc.channel(lower));
+        s.moderationMenu = isCurrentUserModerator(_conversation, record, _scope.read(currentNicknameProvider).state(),
+                                                  _irc.isIRCOp());
+    }
+    if (s.form == u'C')
+        s.peerIgnored = _irc.isUserIgnored(_conversation);
+    return s;
+}
+
+void TopicBarState::_refresh()
+{
+    Shown next = _compute();
+    if (next == _shown)
+        return;
+    _shown = std::move(next);
+    emit changed();
+}
+
+QString TopicBarState::clearHistoryTooltip() const
+{
+    return isChannelName(_conversation) ? QStringLiteral("Borrar historial del canal")
+                                        : QStringLiteral("Borrar historial del privado");
+}
+
+// --- input -----------------------------------------------------------------------------
+
+QVariantList TopicBarState::moderationMenuItems() const
+{
+    QVariantList rows { menuRow(QStringLiteral("Modos del canal"), QStringLiteral("modes"), QStringLiteral("tune")),
+                        menuRow(QStringLiteral("Lista de baneados"), QStringLiteral("bans"), QStringLiteral("block")) };
+    if (isChannelName(_conversation) && channelHasKey(_irc.channel(_conversation.toLower())))
+        rows << menuRow(QStringLiteral("Ver clave de la sala"), QStringLiteral("key"), QStringLiteral("vpn_key"));
+    return rows;
+}
+
+void TopicBarState::chooseModerationItem(const QString& value)
+{
+    if (!isChannelName(_conversation))
+        return;
+    if (value == u"key") {
+        openKeyDialog();
+        return;
+    }
+    bool acted = false;
+    if (value == u"modes")
+        acted = _moderation && _moderation->openChannelModes(_conversation);
+    else if (value == u"bans")
+        acted = _moderation && _moderation->openBanList(_conversation);
+    else
+        return;
+    if (!acted)
+        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+}
+
+void TopicBarState::openKeyDialog()
+{
+    if (!isChannelName(_conversation))
+        return;
+    const IRCChannel* record = _irc.channel(_conversation.toLower());
+    _keyDialogTitle = QStringLiteral("Clave de ") + _conversation;
+    _keyDialogKey = record && record->key() ? *record->key() : QString();
+    emit keyDialogChanged();
+    emit keyDialogRequested();
+}
+
+void TopicBarState::copyKey()
+{
+    if (_keyDialogKey.isEmpty())
+        return;
+    if (_writeClipboard)
+        _writeClipboard(_keyDialogKey);
+    _snack(kKeyCopiedText, kSnackMs, QStringLiteral("content_copy"));
+}
+
+void TopicBarState::sendMassScare()
+{
+    if (_conversation.isEmpty())
+        return;
+    if (!_effects || !_effects->sendMassKiss(_conversation))
+        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+}
+
+void TopicBarState::requestClearHistory()
+{
+    if (_conversation.isEmpty())
+        return;
+    if (isChannelName(_conversation)) {
+        _clearDialogChannel = _conversation;
+        emit clearDialogChanged();
+        emit clearChannelHistoryDialogRequested();
+        return;
+    }
+    if (!_moderation || !_moderation->openClearPrivateHistory(_conversation))
+        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+}
+
+void TopicBarState::confirmClearChannelHistory()
+{
+    const QString channel = _clearDialogChannel;
+    if (!isChannelName(channel))
+        return;
+    const std::optional<QString> failure = _scope.read(messagesProvider).clearChannelHistory(channel);
+    if (failure) {
+        _snack(QStringLiteral("Error al borrar historial: ") + *failure, kClearResultSnackMs, QStringLiteral("error"),
+               kErrorColor);
+        return;
+    }
+    emit channelHistoryCleared(channel.toLower());
+    _snack(QStringLiteral("Historial del canal ") + channel + QStringLiteral(" eliminado correctamente"),
+           kClearResultSnackMs, QStringLiteral("check_circle"), kSuccessColor);
+}
+
+void TopicBarState::requestWhois()
+{
+    if (_conversation.isEmpty() || isChannelName(_conversation))
+        return;
+    _irc.sendWhois(_conversation);
+    if (!_moderation || !_moderation->showWhoisResults(_conversation))
+        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+}
+
+void TopicBarState::toggleIgnore()
+{
+    if (_shown.form != u'C')
+        return;
+    const QString nick = _conversation;
+    if (_shown.peerIgnored) {
+        if (!_moderation || !_moderation->sendUnignore(nick)) {
+            _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+            return;
+        }
+        _snack(QStringLiteral("Dejando de ignorar mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
+    } else {
+        if (!_moderation || !_moderation->sendIgnore(nick)) {
+            _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+            return;
+        }
+        _snack(QStringLiteral("Ignorando mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
+    }
+    // The toggle shows the new state.
+    _refresh();
+}
+
+void TopicBarState::_snack(const QString& text, int durationMs, const QString& icon, const QString& color)
+{
+    emit snackBarRequested(text, durationMs, icon, color);
+}

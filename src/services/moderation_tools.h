@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the chat screen asks of the moderation tools: the ignore list, the
+// WHOIS result window, the channel dialogs and the clearing of one private
+// history. Each operation returns whether it acted, so that the screen can
+// tell the user when a tool is not there yet.
+//
+// SilentModerationTools stands in until the moderation tools are built: it
+// sends nothing, opens nothing, only records what it was asked, and acts on
+// nothing.
+class APP_EXPORT ModerationTools : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The engine's ignore list: the nick's lines are dropped, and the
+    // server is told.
+    virtual bool sendIgnore(const QString& nick) = 0;
+    virtual bool sendUnignore(const QString& nick) = 0;
+    // The WHOIS result window of a nick (the request itself is the caller's).
+    virtual bool showWhoisResults(const QString& nick) = 0;
+    // "Modos del canal" and "Lista de baneados" of a channel.
+    virtual bool openChannelModes(const QString& channel) = 0;
+    virtual bool openBanList(const QString& channel) = 0;
+    // The confirmation "Borrar historial del privado" for a nick.
+    virtual bool openClearPrivateHistory(const QString& nick) = 0;
+};
+
+class APP_EXPORT SilentModerationTools : public ModerationTools {
+    Q_OBJECT
+public:
+    using ModerationTools::ModerationTools;
+
+    bool sendIgnore(const QString& nick) override { return record(QStringLiteral("sendIgnore"), nick); }
+    bool sendUnignore(const QString& nick) override { return record(QStringLiteral("sendUnignore"), nick); }
+    bool showWhoisResults(const QString& nick) override { return record(QStringLiteral("showWhoisResults"), nick); }
+    bool openChannelModes(const QString& channel) override { return record(QStringLiteral("openChannelModes"), channel); }
+    bool openBanList(const QString& channel) override { return record(QStringLiteral("openBanList"), channel); }
+    bool openClearPrivateHistory(const QString& nick) override
+    {
+        return record(QStringLiteral("openClearPrivateHistory"), nick);
+    }
+
+    // "operation argument", oldest first.
+    const QStringList& calls() const { return _calls; }
+
+private:
+    bool record(const QString& operation, const QString& argument)
+    {
+        _calls << operation + QLatin1Char(' ') + argument;
+        return false;
+    }
+    QStringList _calls;
+};
