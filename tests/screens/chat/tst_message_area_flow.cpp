@@ -139,7 +139,6 @@ private slots:
     // His typing notice shows in the typing line.
     void typingShows()
     {
-        QEXPECT_FAIL("", "the typing entry is filled by the screen's reaction to typing events, not built yet", Abort);
         _peer->send(QStringLiteral("@+typing=active TAGMSG ") + kChannel);
         QVERIFY(_w->waitFor(
             [&] { return _w->showsText(QStringLiteral("typingText"), kPeerNick + QStringLiteral(" está escribiendo...")); },
