@@ -708,7 +708,28 @@ void ChatScreenState::start(double windowWidth)
             return;
         _setInitialJoinDone();
         _joinChannel(channel);
+        _joinHandedOverChannels(normalizeChannelName(channel));
     });
+}
+
+// The channels a server switch handed over were open on the old server: they
+// are joined here too (the one on screen was joined above). The engine only
+// keeps them for joining again after a lost connection, which a fresh login
+// never goes through. The hand-over is used up: a later login starts from
+// what it is handed then.
+void ChatScreenState::_joinHandedOverChannels(const QString& onScreen)
+{
+    auto& handedOver = _scope.read(autoJoinChannelsProvider);
+    const QStringList names = handedOver.state();
+    if (names.isEmpty())
+        return;
+    handedOver.set({});
+    for (const QString& name : names) {
+        const QString channel = normalizeChannelName(name);
+        if (channel.isEmpty() || channel == onScreen || _irc.isChannelJoined(channel))
+            continue;
+        _irc.joinChannel(channel);
+    }
 }
 
 void ChatScreenState::_setInitialJoinDone()

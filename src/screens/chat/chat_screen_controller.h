@@ -344,6 +344,7 @@ private:
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
+    void _joinHandedOverChannels(const QString& onScreen);
     bool _isStaff() const;
     // The record of a conversation (its key compared ignoring case); none
     // without a name or a record.

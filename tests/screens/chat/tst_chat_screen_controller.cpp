@@ -134,6 +134,25 @@ private slots:
         QCOMPARE(currentChanged.count(), 1);
     }
 
+    // After a server switch the channels that were open on the old server
+    // are joined on the new one: the one on screen is selected, the others
+    // only joined; a channel already joined is not joined twice.
+    void firstJoinTakesTheHandedOverChannels()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h JOIN #ya");
+        f.setCurrent(QStringLiteral("#orbelnet"));
+        f.scope->read(autoJoinChannelsProvider).set({ "#orbelnet", "#Mesa", "#ya", " ", "#cine" });
+        ChatScreenState& chat = f.screen();
+        f.clearWire();
+        chat.start(1000);
+        f.clock.advance(ChatScreenState::kFirstJoinDelayMs);
+        QCOMPARE(f.wire("^JOIN "), (QStringList { "JOIN #orbelnet", "JOIN #mesa", "JOIN #cine" }));
+        QCOMPARE(f.current(), QStringLiteral("#orbelnet"));
+        QVERIFY(f.scope->read(autoJoinChannelsProvider).state().isEmpty());
+    }
+
     // --- joining -----------------------------------------------------------------------------------
 
     void joinChannel_data()
