@@ -23,6 +23,8 @@ const QString kNick = QStringLiteral("Vereda");
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kBirchPeerNick = QStringLiteral("Acebo");
 const QString kChannel = QStringLiteral("#orbelnet");
+// A second open channel, not the one on screen.
+const QString kOtherChannel = QStringLiteral("#mesa");
 const QString kBirchLabel = QStringLiteral("Orbelnet · Birch (6697 SSL)");
 // A login or a reconnect: InspIRCd welcomes about a second after the
 // connect; the engine's first reconnect attempt waits 2 s.
@@ -47,18 +49,21 @@ class TstChatFlow : public QObject {
         return peer;
     }
 
-    // The second person is in the channel (each one joins only that one)
-    // and sees the user there.
-    static bool peerSeesUserIn(RawLineClient& peer, const QString& channel)
+    // The second person, once welcomed, joins `channels` one by one.
+    static bool peerJoins(RawLineClient& peer, const QStringList& channels)
     {
         if (!peer.waitFor(QStringLiteral(" 001 "), kLoginWaitMs))
             return false;
-        if (!peer.received(QStringLiteral(" 366 "))) {
+        for (const QString& channel : channels) {
+            const int from = peer.mark();
             peer.join(channel);
-            if (!peer.waitFor(QStringLiteral(" 366 ")))
+            const auto namesEnd = [&](const QString& line) {
+                return RawLineClient::command(line) == QLatin1String("366") && line.section(QLatin1Char(' '), 3, 3) == channel;
+            };
+            if (peer.waitForLine(namesEnd, WindowFixture::kDefaultWaitMs, from) < 0)
                 return false;
         }
-        return peer.waitForMember(channel, kNick, kLoginWaitMs);
+        return true;
     }
 
     bool chatShowsChannel(const QString& channel)
@@ -83,7 +88,13 @@ class TstChatFlow : public QObject {
         return peer.waitForPrivmsg(kNick, kChannel, text, 5000, from);
     }
 
-    QString peerLines(const RawLineClient& peer) const { return peer.lines.join(QLatin1Char('\n')); }
+    // The second person's latest lines (a failure message keeps about 1000
+    // characters).
+    static QString peerLines(const RawLineClient& peer)
+    {
+        constexpr int kShown = 8;
+        return peer.lines.mid(std::max<qsizetype>(0, peer.lines.size() - kShown)).join(QLatin1Char('\n'));
+    }
 
 private slots:
     void initTestCase()
@@ -128,7 +139,8 @@ private slots:
 
         QVERIFY2(chatShowsChannel(kChannel), "the chat screen with #orbelnet in its header never showed");
         QCOMPARE(WindowFixture::engine().currentServer(), std::optional<QString>(deployment().alderServerHost()));
-        QVERIFY2(peerSeesUserIn(*_peer, kChannel), qPrintable(peerLines(*_peer)));
+        QVERIFY2(peerJoins(*_peer, { kChannel }), qPrintable(peerLines(*_peer)));
+        QVERIFY2(_peer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_peer)));
         qInfo("chat on screen and joined %lld ms after \"Entrar\"", clock.elapsed());
     }
 
@@ -160,7 +172,8 @@ private slots:
         _peer = connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(chatShowsChannel(kChannel), "the chat never came back after the restart");
         QVERIFY(!_w->isShown(QStringLiteral("loadingTitle")));
-        QVERIFY2(peerSeesUserIn(*_peer, kChannel), qPrintable(peerLines(*_peer)));
+        QVERIFY2(peerJoins(*_peer, { kChannel }), qPrintable(peerLines(*_peer)));
+        QVERIFY2(_peer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_peer)));
         qInfo("chat back and channel joined %lld ms after the server started again", clock.elapsed());
         QVERIFY(theirLineShows(*_peer, QStringLiteral("¿Sigues ahí?")));
         QVERIFY2(myLineArrives(*_peer, QStringLiteral("Sí, de vuelta")), qPrintable(peerLines(*_peer)));
@@ -171,7 +184,16 @@ private slots:
     // channels that were open.
     void switchToBirchKeepsNickAndChannels()
     {
-        QVERIFY2(WindowFixture::engine().isRegistered(), "needs the connection of the previous steps");
+        IRCService& engine = WindowFixture::engine();
+        QVERIFY2(engine.isRegistered(), "needs the connection of the previous steps");
+        // The chat screen offers no way yet to open another channel: the
+        // engine joins it, as the rest of the application would.
+        QVERIFY(engine.joinChannel(kOtherChannel));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isChannelJoined(kOtherChannel), WindowFixture::kDefaultWaitMs);
+        QVERIFY(_w->showsText(QStringLiteral("chatHeaderTitle"), kChannel));
+        // On Birch, the second person waits in both channels.
+        QVERIFY2(peerJoins(*_birchPeer, { kChannel, kOtherChannel }), qPrintable(peerLines(*_birchPeer)));
+
         ShownInstances logins(*_w, QStringLiteral("loginScreen"));
         ShownInstances chats(*_w, QStringLiteral("chatScreen"));
         QCOMPARE(logins.count(), 0);
@@ -196,14 +218,21 @@ private slots:
         QVERIFY2(_w->waitFor([&] { return logins.count() > 0; }, kLoginWaitMs), "no login screen after the switch");
         QVERIFY2(_w->waitFor([&] { return chats.count() > 1; }, kLoginWaitMs), "no new chat screen after the switch");
         QVERIFY2(chatShowsChannel(kChannel), "the new chat screen does not show #orbelnet");
-        QCOMPARE(WindowFixture::engine().currentServer(), std::optional<QString>(deployment().birchServerHost()));
-        QVERIFY2(peerSeesUserIn(*_birchPeer, kChannel), qPrintable(peerLines(*_birchPeer)));
+        QCOMPARE(engine.currentServer(), std::optional<QString>(deployment().birchServerHost()));
+        QVERIFY2(_birchPeer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_birchPeer)));
         QVERIFY2(_birchPeer->namesInclude(kChannel, kNick), qPrintable(peerLines(*_birchPeer)));
         qInfo("on Birch in %s %lld ms after \"Cambiar y reconectar\"", qPrintable(kChannel), clock.elapsed());
         QCOMPARE(logins.count(), 1);
         QCOMPARE(chats.count(), 2);
         QVERIFY(theirLineShows(*_birchPeer, QStringLiteral("Bienvenida a Birch")));
         QVERIFY(!_w->screenshot(QStringLiteral("chat-flow"), QStringLiteral("on-birch")).isEmpty());
+
+        // The other channel that was open is joined again on Birch too (the
+        // engine would join it within seconds, as after a reconnect).
+        QEXPECT_FAIL("", "the new connection keeps the handed-over channels for a later reconnect only: "
+                         "nothing joins the ones not on screen",
+                     Continue);
+        QVERIFY2(_birchPeer->waitForMember(kOtherChannel, kNick, WindowFixture::kDefaultWaitMs), qPrintable(peerLines(*_birchPeer)));
     }
 };
 
