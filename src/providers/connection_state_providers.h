@@ -59,6 +59,8 @@ private:
 class APP_EXPORT RadioControl {
 public:
     virtual ~RadioControl() = default;
+    // Prepares the audio session and the player once; not waited for.
+    virtual void initialize() { }
     // Starts stopping the player; not waited for.
     virtual void stop() { }
     virtual void setPlaying(bool playing) { Q_UNUSED(playing); }

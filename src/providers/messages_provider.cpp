@@ -241,6 +241,42 @@ void MessagesNotifier::clearPrivateMessages()
     _saveHistory();
 }
 
+bool MessagesNotifier::isNickServName(const QString& name)
+{
+    return name.compare(QLatin1String("nick"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0;
+}
+
+void MessagesNotifier::clearNickServHistory()
+{
+    const auto ofService = [](const IRCMessage& m) { return isNickServName(m.channel()) || isNickServName(m.nick()); };
+    if (std::any_of(_state.cbegin(), _state.cend(), ofService)) {
+        QList<IRCMessage> kept;
+        kept.reserve(_state.size());
+        for (const IRCMessage& m : std::as_const(_state))
+            if (!ofService(m))
+                kept.append(m);
+        emit aboutToReset();
+        _state = std::move(kept);
+        _rebuildIndex();
+        emit resetDone();
+        emit changed();
+    }
+    try {
+        const std::optional<QString> server = _irc ? _irc->currentServer() : std::nullopt;
+        if (server && !server->isEmpty()) {
+            ChatHistoryService& files = _scope.chatHistory();
+            // Deleted whatever letter case each was stored with.
+            files.deletePrivateHistory(QStringLiteral("nick"), *server);
+            files.deletePrivateHistory(QStringLiteral("NickServ"), *server);
+        }
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [MessagesNotifier] Error borrando el historial del servicio de nicks: ", e.what());
+    } catch (...) {
+    }
+    _saveHistory();
+}
+
 void MessagesNotifier::_armSave()
 {
     if (!_saveTimer) {

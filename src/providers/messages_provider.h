@@ -96,6 +96,13 @@ public:
     // saves the stored copy at once. The history files are the caller's:
     // ChatHistoryService::deletePrivateMessages.
     void clearPrivateMessages();
+    // Drops every message of the nick service ("nick", "NickServ", any
+    // letter case, as conversation or sender), deletes its conversations
+    // from the history files of the engine's current server and saves the
+    // stored copy at once. Failures of the files are swallowed.
+    void clearNickServHistory();
+    // The nick service's names, compared ignoring case.
+    static bool isNickServName(const QString& name);
 
     // Server history of one conversation, page by page.
     void loadOlderHistory(const QString& conversation);

@@ -25,6 +25,11 @@ Rectangle {
         stack.replace(null, chatComponent, { notice: notice || "" })
     }
 
+    // Replaces every page with a new login screen (the chat was left).
+    function showLogin() {
+        stack.replace(null, loginComponent)
+    }
+
     Component {
         id: loginComponent
         LoginScreen {
@@ -33,7 +38,9 @@ Rectangle {
     }
     Component {
         id: chatComponent
-        ChatScreen {}
+        ChatScreen {
+            onLoginRequested: root.showLogin()
+        }
     }
 
     StackView {

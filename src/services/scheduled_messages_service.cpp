@@ -121,14 +121,22 @@ ScheduledMessagesService::ScheduledMessagesService(PreferenceStore& preferences,
         // A new connection or a join changes which conversations can take a
         // waiting message; the send itself happens on the next turn, outside
         // the engine's fan-out.
-        _engine->addConnectionListener([this] { _queueRetry(); }, this);
-        _engine->addUserListListener([this](const QString&) { _queueRetry(); }, this);
+        _connectionHandle = _engine->addConnectionListener([this] { _queueRetry(); }, this);
+        _userListHandle = _engine->addUserListListener([this](const QString&) { _queueRetry(); }, this);
     }
     _loadMessages();
     _scheduleAllMessages();
 }
 
-ScheduledMessagesService::~ScheduledMessagesService() = default;
+ScheduledMessagesService::~ScheduledMessagesService()
+{
+    // The engine outlives the chat screens: their services leave its lists
+    // as they found them.
+    if (_engine) {
+        _engine->removeConnectionListener(_connectionHandle);
+        _engine->removeUserListListener(_userListHandle);
+    }
+}
 
 ScheduledMessagesService::SendCallback ScheduledMessagesService::sendThrough(IRCService& engine)
 {

@@ -156,6 +156,8 @@ private:
     TimeSource& _time;
     const bool _hasEngine;
     QPointer<IRCService> _engine; // the engine may end first
+    quint64 _connectionHandle = 0;
+    quint64 _userListHandle = 0;
     QList<ScheduledMessage> _scheduledMessages;
     std::map<QString, std::unique_ptr<Timer>> timers;
     // Timers taken out of service while one of them may still be running its

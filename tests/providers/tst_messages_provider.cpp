@@ -584,6 +584,40 @@ private slots:
         QVERIFY(store.historyInFlight().isEmpty());
     }
 
+    // The nick service's lines leave the store and the history files of the
+    // current server, whatever letter case it wrote them in, and the
+    // stored copy is written at once; everyone else's lines stay.
+    void nickServiceHistoryIsCleared()
+    {
+        ConnectedFixture f(false);
+        QVERIFY(f.ok);
+        MessagesNotifier& store = f.store();
+        f.clock.fireDue(); // the switch and the (empty) load
+        f.say("NickServ", "ana", "Tu nick está registrado", kT0, "n1");
+        f.say("nick", "ana", "Identifícate", kT0 + 1, "n2");
+        f.say("NICKSERV", "#sala", "aviso", kT0 + 2, "n3");
+        f.say("bea", "#sala", "hola", kT0 + 3, "b1");
+        f.say("bea", "ana", "privado", kT0 + 4, "b2");
+        f.say("nickname", "ana", "no es el servicio", kT0 + 5, "c1");
+        const QString server = *f.engine().currentServer();
+        const auto storedTargets = [&] {
+            QStringList targets;
+            for (const IRCMessage& m : f.history.searchMessages(server, 100))
+                targets << m.channel();
+            targets.sort();
+            return targets;
+        };
+        QCOMPARE(storedTargets(), (QStringList { "#sala", "#sala", "bea", "nick", "nickname", "nickserv" }));
+        const int savesBefore = f.saves();
+
+        store.clearNickServHistory();
+        QCOMPARE(describeAll(store.state()),
+                 (QStringList { "bea|#sala|hola|b1", "bea|bea|privado|b2", "nickname|nickname|no es el servicio|c1" }));
+        QCOMPARE(f.saves(), savesBefore + 1);
+        QVERIFY(QTest::qWaitFor([&] { return !storedTargets().contains("nickserv"); }, 5000));
+        QCOMPARE(storedTargets(), (QStringList { "#sala", "#sala", "bea", "nickname" }));
+    }
+
     // A holder's engine callbacks end with it.
     void listenersEndWithTheHolder()
     {

@@ -1,6 +1,7 @@
-// Screenshots of the login screen, its confirmation, the rules page and the
-// chat placeholder, in "Gloamtide" and "Claro", rendered from the real QML
-// into the build tree's artifacts folder for a person to look at.
+// Screenshots of the login screen, its confirmation, the rules page, the
+// chat screen and its views (loading screen, header bar and menu, toast,
+// dialogs), in "Gloamtide" and "Claro", rendered from the real QML into the
+// build tree's artifacts folder for a person to look at.
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
@@ -9,6 +10,7 @@
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
+#include "screens/chat/chat_screen_controller.h"
 #include "screens/login/channel_directory_model.h"
 #include "screens/login/login_screen_controller.h"
 #include "screens/login/nick_registration.h"
@@ -16,6 +18,7 @@
 #include "test_ca.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -31,6 +34,15 @@ namespace {
 
 const QSize kWide(1100, 720);
 const QSize kNarrow(420, 820);
+// The narrowest window the chat screen is made for.
+const QSize kChatNarrow(400, 720);
+
+QUrl chatViewsStageUrl()
+{
+    QString dir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+    dir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : dir + QStringLiteral("/tests/qml");
+    return QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("ChatViewsStage.qml")));
+}
 
 } // namespace
 
@@ -151,8 +163,8 @@ private slots:
         messages._onMessage(IRCMessage(QStringLiteral("Nube"), QStringLiteral("#orbelnet"), QStringLiteral("Muy bien, gracias. Probando el nuevo cliente."), now + 1000));
         messages._onMessage(IRCMessage(QStringLiteral("Ana"), QStringLiteral("#otra"), QStringLiteral("Esto es de otro canal"), now + 2000));
         QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        QTRY_VERIFY(s.find(QStringLiteral("chatPlaceholder")));
-        QTRY_COMPARE(s.find(QStringLiteral("chatPlaceholderMessages"))->property("count").toInt(), 2);
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_COMPARE(s.find(QStringLiteral("chatMessageList"))->property("count").toInt(), 2);
         saved(QStringLiteral("chat"), QStringLiteral("placeholder"));
     }
 
@@ -292,6 +304,95 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("creditsCloseButton")), "clicked");
         QTRY_VERIFY(!credits->property("visible").toBool());
         saved(QStringLiteral("login"), QStringLiteral("narrow-links"));
+    }
+
+    void chatViews_data() { screens_data(); }
+
+    // The chat screen's loading screen before and after its delay; the
+    // header bar with its menu open, wide and narrow; a toast; the exit and
+    // server switch dialogs.
+    void chatViews()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+        const auto clicked = [&](const QString& name) {
+            QObject* button = s.find(name);
+            QVERIFY2(button, qPrintable(name));
+            QMetaObject::invokeMethod(button, "clicked");
+        };
+
+        QVERIFY(s.load(kWide, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/screens/chat/ChannelLoadingScreen.qml"))));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        QObject* loading = s.view()->rootObject();
+        loading->setProperty("channelName", QStringLiteral("#orbelnet"));
+        saved(QStringLiteral("chat-loading"), QStringLiteral("connecting"));
+        loading->setProperty("takingLong", true);
+        QTRY_VERIFY(s.find(QStringLiteral("loadingRetryButton"))->property("visible").toBool());
+        saved(QStringLiteral("chat-loading"), QStringLiteral("taking-long"));
+        QVERIFY(s.resize(kChatNarrow));
+        loading->setProperty("channelName", QStringLiteral("Conectando..."));
+        saved(QStringLiteral("chat-loading"), QStringLiteral("narrow-taking-long"));
+
+        QVERIFY(s.load(kWide, chatViewsStageUrl()));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        QObject* header = s.find(QStringLiteral("stageHeader"));
+        QVERIFY(header);
+        header->setProperty("menuItems", ChatScreenState::menuItemsFor(true, false));
+        QVariantList profiles;
+        for (const ServerProfile& profile : ServerProfile::activeProfiles())
+            profiles << QVariantMap { { QStringLiteral("id"), profile.id() },
+                                      { QStringLiteral("label"), profile.label() },
+                                      { QStringLiteral("useTls"), profile.useTls() } };
+        QObject* switchDialog = s.find(QStringLiteral("serverSwitchDialog"));
+        QVERIFY(switchDialog);
+        switchDialog->setProperty("profiles", profiles);
+
+        clicked(QStringLiteral("chatMenuButton"));
+        QObject* menu = s.find(QStringLiteral("chatMainMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        saved(QStringLiteral("chat-header"), QStringLiteral("menu"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        QObject* toasts = s.find(QStringLiteral("stageToasts"));
+        QMetaObject::invokeMethod(toasts, "show", Q_ARG(QVariant, QStringLiteral("Tema cambiado a ") + theme),
+                                  Q_ARG(QVariant, 1500));
+        QTRY_COMPARE(s.find(QStringLiteral("toast_1"))->property("opacity").toDouble(), 1.0);
+        saved(QStringLiteral("chat-toast"), QStringLiteral("shown"));
+        QTRY_VERIFY(!s.find(QStringLiteral("toast_1")));
+
+        QObject* exitDialog = s.find(QStringLiteral("exitDialog"));
+        QMetaObject::invokeMethod(exitDialog, "open");
+        QTRY_VERIFY(exitDialog->property("opened").toBool());
+        saved(QStringLiteral("chat-exit-dialog"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(exitDialog, "close");
+        QTRY_VERIFY(!exitDialog->property("visible").toBool());
+
+        QMetaObject::invokeMethod(switchDialog, "open");
+        QTRY_VERIFY(switchDialog->property("opened").toBool());
+        saved(QStringLiteral("chat-switch-dialog"), QStringLiteral("no-selection"));
+        QObject* combo = s.find(QStringLiteral("serverSwitchCombo"));
+        auto* comboPopup = combo->property("popup").value<QObject*>();
+        QMetaObject::invokeMethod(comboPopup, "open");
+        QTRY_VERIFY(comboPopup->property("opened").toBool());
+        saved(QStringLiteral("chat-switch-dialog"), QStringLiteral("list"));
+        QMetaObject::invokeMethod(comboPopup, "close");
+        QTRY_VERIFY(!comboPopup->property("visible").toBool());
+        combo->setProperty("currentIndex", 1);
+        QVERIFY(s.find(QStringLiteral("serverSwitchConfirm"))->property("enabled").toBool());
+        saved(QStringLiteral("chat-switch-dialog"), QStringLiteral("chosen"));
+        QMetaObject::invokeMethod(switchDialog, "close");
+        QTRY_VERIFY(!switchDialog->property("visible").toBool());
+
+        // The narrowest window: the title keeps its room, the menu fits.
+        QVERIFY(s.resize(kChatNarrow));
+        clicked(QStringLiteral("chatMenuButton"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        saved(QStringLiteral("chat-header"), QStringLiteral("narrow-menu"));
     }
 
 private:

@@ -3,22 +3,44 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// The chat screen, for now a plain one: the conversation on screen, its
-// messages and a line to type into it. It joins the conversation just
-// after its first frame.
+// The chat screen: the header bar over the channel panel, the conversation
+// (its messages and the line to type) and the user panel; in its place the
+// channel loading screen while the connection is down, or the login screen
+// before the first join. ChatScreenState decides everything; this file lays
+// it out, shows what it asks for and forwards input.
 Page {
     id: root
-    objectName: "chatPlaceholder"
+    objectName: "chatScreen"
     padding: 0
 
     // A text to show once (the keyring could not keep the password).
     property string notice
+    // The screen's state (tests and the application root read it).
+    readonly property ChatScreenState controller: chat
+    // Every text of the screen is drawn this many times its size.
+    readonly property real textScale: chat.textScale
+
+    // The chat gives way to a new login screen.
+    signal loginRequested()
+
     property bool _started: false
 
     ChatScreenState {
         id: chat
+        onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
+        onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
+        onExitDialogRequested: exitDialog.open()
+        onBackExitDialogRequested: backExitDialog.open()
+        onServerSwitchDialogRequested: {
+            switchDialog.profiles = chat.serverProfiles
+            switchDialog.currentProfileId = chat.currentServerProfileId
+            switchDialog.open()
+        }
+        onCreditsDialogRequested: creditsDialog.open()
+        onLoginRequested: root.loginRequested()
     }
 
+    // The state starts once the first frame is on screen.
     Connections {
         target: root.Window.window
         enabled: !root._started
@@ -26,44 +48,74 @@ Page {
             if (root._started)
                 return
             root._started = true
-            chat.start()
+            chat.start(root.Window.window ? root.Window.window.width : root.width)
         }
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
-
-    function sendTyped() {
-        if (chat.send(input.text))
-            input.clear()
-    }
 
     background: Rectangle {
         color: Theme.background
         Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
     }
 
-    header: ToolBar {
-        implicitHeight: 56
-        background: Rectangle {
-            color: Theme.primary
-            Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
-        }
-        Label {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            text: chat.conversation !== "" ? chat.conversation : qsTr("Sin conversación")
-            color: Theme.contrastOn(Theme.primary)
-            font.pixelSize: 20
-            font.bold: true
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
+    // --- the platform's back action -----------------------------------------
+    // The mouse's back button anywhere on the screen, and Alt+Left; the
+    // screen never leaves by itself.
+    MouseArea {
+        anchors.fill: parent
+        z: 100
+        acceptedButtons: Qt.BackButton
+        onClicked: chat.onBackPress()
+    }
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: root.visible
+        onActivated: chat.onBackPress()
+    }
+
+    // --- what the screen shows ------------------------------------------------
+    Loader {
+        anchors.fill: parent
+        active: chat.view === "login"
+        sourceComponent: LoginScreen {}
+    }
+    Loader {
+        anchors.fill: parent
+        active: chat.view === "loading"
+        sourceComponent: ChannelLoadingScreen {
+            channelName: chat.loadingName
+            textScale: root.textScale
+            onRetry: chat.retryChannelJoin()
+            onDisconnectRequested: chat.disconnect()
         }
     }
 
+    // The chat stays built while the loading screen stands in for it, so it
+    // comes back as it was.
     ColumnLayout {
+        id: frame
+        objectName: "chatFrame"
         anchors.fill: parent
         spacing: 0
+        visible: chat.view === "chat"
+
+        ChatHeaderBar {
+            Layout.fillWidth: true
+            nick: chat.nick
+            title: chat.title
+            isPrivateConversation: chat.isPrivateConversation
+            unreadBadgeText: chat.unreadBadgeText
+            lagText: chat.lagText
+            lagColor: chat.lagColor
+            appVersionLabel: chat.appVersionLabel
+            menuItems: chat.menuItems
+            textScale: root.textScale
+            onClosePrivateRequested: chat.closePrivateConversation()
+            onChannelListRequested: chat.openChannelList()
+            onSearchRequested: chat.openSearch()
+            onFavoritesRequested: chat.openFavorites()
+            onMenuItemChosen: (value) => chat.chooseMenuItem(value)
+        }
 
         Rectangle {
             visible: root.notice !== ""
@@ -76,84 +128,154 @@ Page {
             border.color: Theme.error
             Label {
                 id: noticeLabel
+                objectName: "chatNotice"
                 anchors.fill: parent
                 anchors.margins: 10
                 text: root.notice
+                textFormat: Text.PlainText
+                color: Theme.textPrimary
+                font.pixelSize: 14 * root.textScale
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
         }
 
-        ListView {
-            id: messages
-            objectName: "chatPlaceholderMessages"
+        // The body: the panels and the conversation, with the floating
+        // buttons that bring hidden panels back.
+        Item {
+            id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: chat.messages
-            spacing: 2
-            reuseItems: true
-            topMargin: 8
-            bottomMargin: 8
-            Accessible.role: Accessible.List
-            Accessible.name: qsTr("Mensajes")
-            ScrollBar.vertical: ScrollBar {}
-            // New lines keep the view at the bottom.
-            onCountChanged: positionViewAtEnd()
-
-            delegate: Label {
-                required property string displayText
-                required property bool isSystem
-                width: ListView.view.width
-                leftPadding: 16
-                rightPadding: 16
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 14
-                color: isSystem ? Theme.textSecondary : Theme.textPrimary
-                text: displayText
-            }
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: inputRow.implicitHeight + 20
-            color: Theme.surface
-            Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
 
             RowLayout {
-                id: inputRow
                 anchors.fill: parent
-                anchors.margins: 10
-                spacing: 8
-                WebTextInput {
-                    id: input
-                    objectName: "chatPlaceholderInput"
+                spacing: 0
+
+                ChannelPanel {
+                    chat: root.controller
+                    textScale: root.textScale
+                    Layout.fillHeight: true
                     Layout.fillWidth: true
-                    placeholderText: qsTr("Escribe un mensaje...")
-                    implicitHeight: 44
-                    leftPadding: 12
-                    font.pixelSize: 15
-                    color: Theme.textPrimary
-                    placeholderTextColor: Theme.textSecondary
-                    selectionColor: Theme.primary
-                    selectedTextColor: Theme.onPrimary
-                    focus: true
-                    onAccepted: root.sendTyped()
-                    background: Rectangle {
-                        radius: 10
-                        color: Theme.background
-                        border.width: input.activeFocus ? 2 : 1
-                        border.color: input.activeFocus ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+                    Layout.preferredWidth: panelWidth
+                    Layout.maximumWidth: panelWidth
+                    Layout.minimumWidth: 0
+                }
+
+                // The conversation: its messages over the line to type. It
+                // keeps 200 px; the panels give way in a narrow window.
+                ColumnLayout {
+                    spacing: 0
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: Math.min(body.width, 200)
+                    Layout.preferredWidth: Layout.minimumWidth
+
+                    MessageArea {
+                        chat: root.controller
+                        textScale: root.textScale
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                    }
+
+                    ComposerArea {
+                        chat: root.controller
+                        textScale: root.textScale
+                        Layout.fillWidth: true
                     }
                 }
-                IconButton {
-                    objectName: "chatPlaceholderSend"
-                    text: qsTr("Enviar")
-                    iconName: "send"
-                    iconColor: Theme.primary
-                    onClicked: root.sendTyped()
+
+                UserPanel {
+                    chat: root.controller
+                    textScale: root.textScale
+                    Layout.fillHeight: true
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: panelWidth
+                    Layout.maximumWidth: panelWidth
+                    Layout.minimumWidth: 0
                 }
             }
+
+            FloatingPanelButton {
+                objectName: "channelsFloatingButton"
+                visible: chat.showChannelsButton
+                x: 8
+                y: 100
+                text: qsTr("Canales")
+                iconName: "list"
+                textScale: root.textScale
+                onClicked: chat.showChannelSidebar = true
+            }
+            FloatingPanelButton {
+                objectName: "usersFloatingButton"
+                visible: chat.showUsersButton
+                x: body.width - width - 8
+                y: 100
+                text: qsTr("Usuarios")
+                iconName: "people"
+                textScale: root.textScale
+                onClicked: chat.showUserSidebar = true
+            }
+        }
+    }
+
+    // --- what floats over the screen -----------------------------------------
+    ToastLayer {
+        id: toasts
+        textScale: root.textScale
+    }
+
+    ChatExitDialog {
+        id: exitDialog
+        textScale: root.textScale
+        onExitConfirmed: chat.exitApplication()
+    }
+    BackExitDialog {
+        id: backExitDialog
+        textScale: root.textScale
+        onClosedWith: (leave) => chat.backExitDialogClosed(leave)
+    }
+    ServerSwitchDialog {
+        id: switchDialog
+        textScale: root.textScale
+        onSwitchRequested: (profileId) => chat.switchServer(profileId)
+    }
+    CreditsDialog {
+        id: creditsDialog
+    }
+
+    // The snack bar: a short message at the bottom that goes by itself; a
+    // new one takes the place of the one showing.
+    Popup {
+        id: snack
+        objectName: "chatSnack"
+        property string text
+        closePolicy: Popup.NoAutoClose
+        x: (root.width - width) / 2
+        y: root.height - height - 24
+        width: Math.min(implicitWidth, root.width - 32)
+        padding: 14
+        background: Rectangle {
+            radius: 8
+            color: "#323232"
+        }
+        contentItem: SnackBarFeedback {
+            text: snack.text
+            iconSource: ""
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: snack.text
+        }
+        Timer {
+            id: snackTimer
+            onTriggered: snack.close()
+        }
+        function show(message, durationMs) {
+            close()
+            text = message
+            snackTimer.interval = durationMs > 0 ? durationMs : 4000
+            open()
+            snackTimer.restart()
         }
     }
 }

@@ -1,12 +1,87 @@
 #include "screens/chat/chat_screen_controller.h"
 
+#include "config/debug_config.h"
+#include "models/app_theme.h"
+#include "platform/preference_store.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/message_format_preferences_provider.h"
+#include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "qml/app_state.h"
+#include "providers/server_profile_providers.h"
+#include "providers/service_providers.h"
+#include "providers/stand_in_providers.h"
+#include "providers/theme_provider.h"
+#include "providers/user_profile_provider.h"
 #include "qml/my_app.h"
+#include "screens/chat/nick_service_lines.h"
+#include "screens/login/login_screen_controller.h"
+#include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
+#include "services/local_services.h"
+#include "services/scheduled_messages_service.h"
+#include "services/staff_gate.h"
 #include "utils/time_source.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+QVariantMap menuItem(const QString& label, const QString& value, const QString& icon, const QString& subtitle = QString(),
+                     bool danger = false)
+{
+    return {
+        { QStringLiteral("kind"), QStringLiteral("item") },
+        { QStringLiteral("label"), label },
+        { QStringLiteral("subtitle"), subtitle },
+        { QStringLiteral("value"), value },
+        { QStringLiteral("icon"), icon },
+        { QStringLiteral("danger"), danger },
+    };
+}
+
+QVariantMap menuDivider()
+{
+    return {
+        { QStringLiteral("kind"), QStringLiteral("divider") },
+        { QStringLiteral("label"), QString() },
+        { QStringLiteral("subtitle"), QString() },
+        { QStringLiteral("value"), QString() },
+        { QStringLiteral("icon"), QString() },
+        { QStringLiteral("danger"), false },
+    };
+}
+
+void swallow(const char* what, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        debugConsole("⚠️ [ChatScreen] ", what, ": ", e.what());
+    } catch (...) {
+        debugConsole("⚠️ [ChatScreen] ", what);
+    }
+}
+
+} // namespace
+
+// A disconnect once started: callers that come while it runs wait for it
+// instead of starting another one.
+struct ChatScreenState::DisconnectRun {
+    bool done = false;
+    std::vector<std::function<void()>> finished;
+};
+
+// --- construction and tear-down -------------------------------------------------
 
 ChatScreenState::ChatScreenState(QObject* parent)
     : ChatScreenState(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
@@ -17,46 +92,943 @@ ChatScreenState::ChatScreenState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
+    , _exit([](int status) { QCoreApplication::exit(status); })
 {
-    _messages.setSourceModel(scope.read(appStateProvider).messages());
-    connect(&scope.read(currentChannelProvider), &NotifierBase::changed, this, &ChatScreenState::_syncConversation);
-    _syncConversation();
+    _initState();
 }
 
-ChatScreenState::~ChatScreenState() = default;
-
-void ChatScreenState::_syncConversation()
+void ChatScreenState::_initState()
 {
-    const QString name = _scope.read(currentChannelProvider).state().value_or(QString());
-    if (name == _conversation)
+    auto& nickEntry = _scope.read(currentNicknameProvider);
+    _nick = nickEntry.state().value_or(QString());
+    connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);
+
+    _voiceChannels = &_scope.read(voiceChannelsProvider);
+    swallow("sondeo de salas de voz", [this] { _voiceChannels->startPolling(); });
+
+    // Started, not waited for; the screen works without any of them.
+    swallow("notificaciones", [this] { _scope.read(notificationServiceProvider).initialize(); });
+    _initializeV21Services();
+    _radio = &_scope.read(radioServiceProvider);
+    swallow("radio", [this] { _radio->initialize(); });
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &ChatScreenState::didChangeAppLifecycleState);
+
+    _inactivityTimer = _scope.time().createTimer();
+    _inactivityTimer->setSingleShot(true);
+    _inactivityTimer->setCallback([this] { _onInactivityReminder(); });
+    _resetInactivityTimer();
+    _backPressTimer = _scope.time().createTimer();
+    _backPressTimer->setSingleShot(true);
+    _backPressTimer->setCallback([this] { _backPressCount = 0; });
+
+    _pointsService = std::make_unique<GlobalPointsService>();
+    _pointsService->start();
+    _scheduledMessagesService = std::make_unique<ScheduledMessagesService>(_scope.preferences(), _scope.time(), &_irc);
+    _scheduledMessagesService->onSend = ScheduledMessagesService::sendThrough(_irc);
+
+    _irc.setDefaultAwayMessage(_scope.read(defaultAwayMessageProvider).state());
+
+    _loadAppVersion();
+    _initializeUserProfile();
+    _registerEngineCallbacks();
+
+    // The state entries the screen shows.
+    auto& current = _scope.read(currentChannelProvider);
+    _channelAtStart = current.state();
+    _conversation = current.state().value_or(QString());
+    connect(&current, &NotifierBase::changed, this, &ChatScreenState::_onConversationChanged);
+    connect(&_scope.read(connectionStatusProvider), &NotifierBase::changed, this, &ChatScreenState::viewChanged);
+    connect(&_scope.read(unreadMessagesProvider), &NotifierBase::changed, this, &ChatScreenState::unreadBadgeChanged);
+    connect(&_scope.read(lagProvider), &NotifierBase::changed, this, &ChatScreenState::lagChanged);
+    connect(&_scope.read(chatFontSizeProvider), &NotifierBase::changed, this, &ChatScreenState::textScaleChanged);
+    connect(&_scope.read(messageFormatPreferencesProvider), &NotifierBase::changed, this,
+            &ChatScreenState::textScaleChanged);
+    connect(&_scope.read(themeProvider), &NotifierBase::changed, this, &ChatScreenState::sidebarColorChanged);
+    connect(&_scope.read(channelsProvider), &NotifierBase::changed, this, &ChatScreenState::userCountChanged);
+    connect(&_scope.read(currentServerProfileProvider), &NotifierBase::changed, this,
+            &ChatScreenState::currentServerProfileChanged);
+
+    // The visible messages follow the message store from here on.
+    PrivacyService& privacy = _scope.read(privacyServiceProvider);
+    _messages.setSources(
+        &_scope.read(messagesProvider), &_scope.time(),
+        [privacy = QPointer<PrivacyService>(&privacy)](const QString& nick) { return privacy && privacy->isUserBlocked(nick); },
+        [](const IRCMessage& message) { return isNickRegistrationMessage(message); });
+    connect(&privacy, &PrivacyService::changed, &_messages, &VisibleMessagesModel::refresh);
+    connect(&_messages, &VisibleMessagesModel::countChanged, this, &ChatScreenState::_updateUnseenCounter);
+    _showConversation();
+    _updateUnseenCounter();
+}
+
+ChatScreenState::~ChatScreenState()
+{
+    _inactivityTimer.reset();
+    _backPressTimer.reset();
+    swallow("radio", [this] { _radio->stop(); });
+    swallow("salas de voz", [this] {
+        if (_voiceChannels->joinedRoom() && !_nick.isEmpty())
+            _voiceChannels->leaveRoom(_nick);
+        _voiceChannels->stopPolling();
+    });
+    _pointsService->dispose();
+    _scheduledMessagesService->dispose();
+    _removeEngineCallbacks();
+}
+
+void ChatScreenState::_registerEngineCallbacks()
+{
+    const auto keep = [this](void (IRCService::*remove)(ListenerHandle), ListenerHandle handle) {
+        _registrations.push_back({ remove, handle });
+    };
+    IRCService& irc = _irc;
+    keep(&IRCService::removeTypingListener,
+         irc.addTypingListener([this](const QString& c, const QString& n, bool t) { _onUserTypingEvent(c, n, t); }, this));
+    keep(&IRCService::removeAvatarChangedListener,
+         irc.addAvatarChangedListener([this](const QString& nick) { _onRemoteAvatarChanged(nick); }, this));
+
+    keep(&IRCService::removeUserListListener,
+         irc.addUserListListener([this](const QString& c) { _onUserListChanged(c); }, this));
+    keep(&IRCService::removeTopicListener, irc.addTopicListener([this](const QString& c) { _onTopicChanged(c); }, this));
+    keep(&IRCService::removeMessageListener,
+         irc.addMessageListener([this](const IRCMessage& m) { _onMessageReceived(m); }, this));
+    keep(&IRCService::removeConnectionListener,
+         irc.addConnectionListener([this] { _onIrcConnectedForNickStatusCheck(); }, this));
+    if (irc.isConnected())
+        _onIrcConnectedForNickStatusCheck();
+    keep(&IRCService::removeNickChangeListener,
+         irc.addNickChangeListener([this](const QString& nick) { _onNickChanged(nick); }, this));
+    keep(&IRCService::removeKickListener,
+         irc.addKickListener([this](const QString& c, const QString& r) { _onKicked(c, r); }, this));
+    keep(&IRCService::removeJoinFailListener,
+         irc.addJoinFailListener(
+             [this](const QString& c, const QString& t, const QString& n) { _onJoinFailed(c, t, n); }, this));
+    keep(&IRCService::removeInviteListener,
+         irc.addInviteListener([this](const QString& from, const QString& c) { _onInviteReceived(from, c); }, this));
+    keep(&IRCService::removeIRCOpListener, irc.addIRCOpListener([this] { _onIRCOpIdentified(); }, this));
+    keep(&IRCService::removeLagListener, irc.addLagListener([this](qint64 ms) { _onLagUpdated(ms); }, this));
+
+    keep(&IRCService::removePokeListener, irc.addPokeListener([this](const QString& n) { _onPokeReceived(n); }, this));
+    keep(&IRCService::removeKissListener, irc.addKissListener([this](const QString& n) { _onKissReceived(n); }, this));
+    // After _onMessageReceived, which sees the same lines first.
+    keep(&IRCService::removeMessageListener,
+         irc.addMessageListener([this](const IRCMessage& m) { _onGiftLine(m); }, this));
+    keep(&IRCService::removeActionListener,
+         irc.addActionListener([this](const QString& kind, const QString& n) { _onActionReceived(kind, n); }, this));
+    keep(&IRCService::removeAwayStatusListener,
+         irc.addAwayStatusListener(
+             [this](bool away, const std::optional<QString>& message) { _onAwayStatusChanged(away, message); }, this));
+    _scope.read(debugLogProvider);
+    keep(&IRCService::removeDebugLogListener,
+         irc.addDebugLogListener([this](const QString& line) { _onDebugLogLine(line); }, this));
+    keep(&IRCService::removeHelpChannelJoinListener,
+         irc.addHelpChannelJoinListener([this](const QString& c) { _onHelpChannelJoined(c); }, this));
+    keep(&IRCService::removeWerewolfChannelJoinListener,
+         irc.addWerewolfChannelJoinListener([this](const QString& c) { _onWerewolfChannelJoined(c); }, this));
+}
+
+void ChatScreenState::_removeEngineCallbacks()
+{
+    for (const Registration& r : _registrations)
+        (_irc.*r.remove)(r.handle);
+    _registrations.clear();
+}
+
+// --- start-up services -----------------------------------------------------------------
+
+void ChatScreenState::_initializeV21Services()
+{
+    // Started together and not waited for; failures are swallowed, the
+    // screen works without them.
+    swallow("privacidad", [this] { _scope.read(privacyServiceProvider).initialize([](std::optional<AsyncError>) {}); });
+    swallow("caché", [] { CacheService::instance().initialize([](std::optional<AsyncError>) {}); });
+    swallow("cifrado", [this] { _scope.read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {}); });
+}
+
+void ChatScreenState::_loadAppVersion()
+{
+    const QString version = QCoreApplication::applicationVersion().trimmed();
+    const QString label = version.isEmpty() ? QString() : QStringLiteral("v") + version;
+    if (label == _appVersionLabel)
         return;
-    _conversation = name;
-    _messages.setConversation(name);
-    emit conversationChanged();
+    _appVersionLabel = label;
+    emit appVersionLabelChanged();
 }
 
-void ChatScreenState::start()
+void ChatScreenState::_initializeUserProfile()
+{
+    const QString nick = _nick.trimmed();
+    if (nick.isEmpty())
+        return;
+    const QPointer<ChatScreenState> self(this);
+    const auto install = [self, nick](const std::optional<UserProfile>& stored) {
+        if (!self)
+            return;
+        self->_userProfile = stored ? *stored
+                                    : UserProfile(nick, self->_irc.isIRCOp() ? UserRole::ircop : UserRole::user);
+        self->_scope.read(currentUserProfileProvider).set(self->_userProfile);
+    };
+    try {
+        VideoDatabaseService::instance().getUserProfile(install);
+    } catch (...) {
+        install(std::nullopt);
+    }
+}
+
+// --- application lifecycle and inactivity ------------------------------------------------
+
+void ChatScreenState::didChangeAppLifecycleState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        _resetInactivityTimer();
+        break;
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationSuspended:
+        // Armed again when the application comes back or the user sends.
+        _inactivityTimer->stop();
+        break;
+    case Qt::ApplicationHidden:
+        break;
+    }
+}
+
+void ChatScreenState::_resetInactivityTimer()
+{
+    _inactivityTimer->stop();
+    _inactivityTimer->start(kInactivityMs);
+}
+
+void ChatScreenState::_onInactivityReminder()
+{
+    emit snackBarRequested(kInactivityText, kInactivitySnackMs);
+    _resetInactivityTimer();
+}
+
+// --- pure decisions ------------------------------------------------------------------------
+
+QString ChatScreenState::normalizeChannelName(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(u':'))
+        n = n.mid(1).trimmed();
+    if (n.isEmpty())
+        return QString();
+    while (n.startsWith(QLatin1String("##")))
+        n.remove(0, 1);
+    if (!n.startsWith(u'#'))
+        n.prepend(u'#');
+    return n.toLower();
+}
+
+std::pair<double, double> ChatScreenState::sidebarWidthsFor(double windowWidth)
+{
+    if (windowWidth < 600)
+        return { 180, 280 };
+    if (windowWidth < 900)
+        return { 200, 300 };
+    if (windowWidth < 1200)
+        return { 220, 330 };
+    return { 250, 360 };
+}
+
+QColor ChatScreenState::lagColorFor(std::optional<qint64> lagMs)
+{
+    if (!lagMs)
+        return QColor(0x21, 0x96, 0xF3, 153); // 60 %
+    if (*lagMs < 100)
+        return QColor(0xFF4CAF50);
+    if (*lagMs < 300)
+        return QColor(0xFFFFEB3B);
+    if (*lagMs < 500)
+        return QColor(0xFFFF9800);
+    return QColor(0xFFF44336);
+}
+
+int ChatScreenState::unreadBadgeCountFor(const QHash<QString, int>& unread, const QString& current)
+{
+    const QString key = current.toLower();
+    int count = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        if (it.value() > 0 && it.key().toLower() != key)
+            ++count;
+    return count;
+}
+
+double ChatScreenState::textScaleFor(int index)
+{
+    static constexpr double kScales[] { 0.85, 1.0, 1.15, 1.3 };
+    return index >= 0 && index < 4 ? kScales[index] : 1.0;
+}
+
+QColor ChatScreenState::sidebarColorFor(const QColor& background)
+{
+    const QRgb b = background.rgba();
+    const double luminance = AppTheme::relativeLuminance(b);
+    // A luminance that cannot be computed counts as light.
+    const int target = std::isnan(luminance) || luminance >= 0.5 ? 0 : 255;
+    const auto mix = [](int from, int to) { return qBound(0, qRound(from + (to - from) * 0.08), 255); };
+    return QColor(mix(qRed(b), target), mix(qGreen(b), target), mix(qBlue(b), target), mix(qAlpha(b), 255));
+}
+
+QVariantList ChatScreenState::menuItemsFor(bool hasNick, bool staff)
+{
+    QVariantList rows;
+    if (hasNick)
+        rows << menuItem(QStringLiteral("Mi Perfil"), QStringLiteral("profile"), QStringLiteral("person"));
+    rows << menuItem(QStringLiteral("Asistente de voz"), QStringLiteral("voice"), QStringLiteral("record_voice_over"));
+    rows << menuDivider();
+    rows << menuItem(QStringLiteral("Atención al usuario"), QStringLiteral("cau"), QStringLiteral("support_agent"));
+    rows << menuItem(QStringLiteral("Servicios"), QStringLiteral("services"), QStringLiteral("miscellaneous_services"),
+                     QStringLiteral("Nick, canal, IP virtual"));
+    rows << menuItem(QStringLiteral("Ajustes Avanzados"), QStringLiteral("advanced"), QStringLiteral("tune"));
+    rows << menuItem(QStringLiteral("Servidor / Red"), QStringLiteral("server"), QStringLiteral("dns"));
+    if (staff) {
+        rows << menuItem(QStringLiteral("Admin Staff"), QStringLiteral("staff_admin"),
+                         QStringLiteral("admin_panel_settings"));
+        rows << menuItem(QStringLiteral("Menú IRCop"), QStringLiteral("ircop"), QStringLiteral("security"));
+    }
+    rows << menuDivider();
+    rows << menuItem(QStringLiteral("Ajustes Globales"), QStringLiteral("settings"), QStringLiteral("settings"));
+    rows << menuItem(QStringLiteral("Limpiar caché"), QStringLiteral("cache"), QStringLiteral("cleaning_services"));
+    rows << menuItem(QStringLiteral("Exportar conversación"), QStringLiteral("export"), QStringLiteral("file_download"));
+    rows << menuItem(QStringLiteral("Créditos y Apoyos"), QStringLiteral("credits"), QStringLiteral("info"));
+    rows << menuDivider();
+    rows << menuItem(QStringLiteral("Salir"), QStringLiteral("exit"), QStringLiteral("exit_to_app"), QString(), true);
+    return rows;
+}
+
+// --- properties ------------------------------------------------------------------------------
+
+QString ChatScreenState::view() const
+{
+    if (_scope.read(connectionStatusProvider).state() || _irc.isConnected())
+        return QStringLiteral("chat");
+    if (!_conversation.isEmpty() || _initialJoinDone)
+        return QStringLiteral("loading");
+    return QStringLiteral("login");
+}
+
+QString ChatScreenState::loadingName() const
+{
+    if (view() != QLatin1String("loading"))
+        return QString();
+    return _conversation.isEmpty() ? kConnectingName : _conversation;
+}
+
+void ChatScreenState::setComposerText(const QString& text)
+{
+    if (text == _composerText)
+        return;
+    _composerText = text;
+    emit composerTextChanged();
+}
+
+int ChatScreenState::unreadBadgeCount() const
+{
+    return unreadBadgeCountFor(_scope.read(unreadMessagesProvider).state(), _conversation);
+}
+
+QString ChatScreenState::unreadBadgeText() const
+{
+    const int count = unreadBadgeCount();
+    if (count <= 0)
+        return QString();
+    return count < 100 ? QString::number(count) : QStringLiteral("99+");
+}
+
+QString ChatScreenState::lagText() const
+{
+    const std::optional<qint64>& lag = _scope.read(lagProvider).state();
+    return lag ? QString::number(*lag) + QStringLiteral("ms") : QStringLiteral("...");
+}
+
+QColor ChatScreenState::lagColor() const
+{
+    return lagColorFor(_scope.read(lagProvider).state());
+}
+
+QVariantList ChatScreenState::menuItems() const
+{
+    return menuItemsFor(!_nick.isEmpty(), _isStaff());
+}
+
+bool ChatScreenState::_isStaff() const
+{
+    return isAuthorizedStaffNick(_nick.isEmpty() ? std::nullopt : std::optional<QString>(_nick));
+}
+
+double ChatScreenState::textScale() const
+{
+    return textScaleFor(_scope.read(chatFontSizeProvider).state());
+}
+
+double ChatScreenState::fontSizeFactor() const
+{
+    const MessageFormatPreferences& prefs = _scope.read(messageFormatPreferencesProvider).state();
+    const bool isPrivate = !_conversation.isEmpty() && !_conversation.startsWith(u'#');
+    return (isPrivate ? prefs.privateFontSize : prefs.channelFontSize) / 15.0;
+}
+
+void ChatScreenState::setChannelSidebarWidth(double width)
+{
+    if (width == _channelSidebarWidth)
+        return;
+    _channelSidebarWidth = width;
+    emit frameChanged();
+}
+
+void ChatScreenState::setUserSidebarWidth(double width)
+{
+    if (width == _userSidebarWidth)
+        return;
+    _userSidebarWidth = width;
+    emit frameChanged();
+}
+
+void ChatScreenState::setShowChannelSidebar(bool show)
+{
+    if (show == _showChannelSidebar)
+        return;
+    _showChannelSidebar = show;
+    emit frameChanged();
+}
+
+void ChatScreenState::setShowUserSidebar(bool show)
+{
+    if (show == _showUserSidebar)
+        return;
+    _showUserSidebar = show;
+    emit frameChanged();
+}
+
+QColor ChatScreenState::sidebarColor() const
+{
+    return sidebarColorFor(QColor::fromRgba(_scope.read(themeProvider).state().background()));
+}
+
+const IRCChannel* ChatScreenState::_getChannelDataFor(const QString& conversation) const
+{
+    if (conversation.isEmpty())
+        return nullptr;
+    for (const auto& [key, channel] : _irc.conversations().conversations())
+        if (key.compare(conversation, Qt::CaseInsensitive) == 0)
+            return &channel;
+    return nullptr;
+}
+
+int ChatScreenState::userCount() const
+{
+    if (!isChannelConversation())
+        return 0;
+    const IRCChannel* channel = _getChannelDataFor(_conversation);
+    return channel ? int(channel->users().size()) : 0;
+}
+
+void ChatScreenState::setScrolledAwayFromBottom(bool away)
+{
+    if (away == _scrolledAwayFromBottom)
+        return;
+    const auto before = std::pair(_scrolledAwayFromBottom, _unseenMessageCount);
+    _scrolledAwayFromBottom = away;
+    // Back at the newest message: everything has been seen.
+    if (!away)
+        _unseenMessageCount = 0;
+    _countUnseen();
+    if (before != std::pair(_scrolledAwayFromBottom, _unseenMessageCount))
+        emit unseenChanged();
+}
+
+void ChatScreenState::_updateUnseenCounter()
+{
+    const auto before = std::pair(_scrolledAwayFromBottom, _unseenMessageCount);
+    _countUnseen();
+    if (before != std::pair(_scrolledAwayFromBottom, _unseenMessageCount))
+        emit unseenChanged();
+}
+
+void ChatScreenState::_countUnseen()
+{
+    // A new conversation starts at its newest message.
+    const QString key = _conversation.toLower();
+    if (_unseenCounterChannel != key) {
+        _unseenCounterChannel = key;
+        _scrolledAwayFromBottom = false;
+        _unseenMessageCount = 0;
+    }
+    // While away the baseline stays; lines beyond it are the unseen ones.
+    const int count = _messages.rowCount();
+    if (!_scrolledAwayFromBottom)
+        _seenMessageCount = count;
+    else if (count > _seenMessageCount)
+        _unseenMessageCount = count - _seenMessageCount;
+}
+
+void ChatScreenState::setShowEmojiPicker(bool show)
+{
+    if (show == _showEmojiPicker)
+        return;
+    _showEmojiPicker = show;
+    emit pickersChanged();
+}
+
+void ChatScreenState::setShowGifPicker(bool show)
+{
+    if (show == _showGifPicker)
+        return;
+    _showGifPicker = show;
+    emit pickersChanged();
+}
+
+void ChatScreenState::setShowGiftPicker(bool show)
+{
+    if (show == _showGiftPicker)
+        return;
+    _showGiftPicker = show;
+    emit pickersChanged();
+}
+
+void ChatScreenState::setShowFormatToolbar(bool show)
+{
+    if (show == _showFormatToolbar)
+        return;
+    _showFormatToolbar = show;
+    emit pickersChanged();
+}
+
+QVariantList ChatScreenState::serverProfiles() const
+{
+    QVariantList rows;
+    for (const ServerProfile& p : _scope.read(serverProfilesProvider).state())
+        rows << QVariantMap {
+            { QStringLiteral("id"), p.id() },
+            { QStringLiteral("label"), p.label() },
+            { QStringLiteral("useTls"), p.useTls() },
+        };
+    return rows;
+}
+
+QString ChatScreenState::currentServerProfileId() const
+{
+    const std::optional<ServerProfile>& profile = _scope.read(currentServerProfileProvider).state();
+    return profile ? profile->id() : QString();
+}
+
+// --- the conversation on screen -------------------------------------------------------------
+
+void ChatScreenState::_onConversationChanged()
+{
+    const QString next = _scope.read(currentChannelProvider).state().value_or(QString());
+    if (next == _conversation)
+        return;
+    const QString previous = _conversation;
+    if (next.startsWith(u'#'))
+        swallow("historial inicial", [this, next] { _scope.read(messagesProvider).ensureInitialHistory(next); });
+    // The composer keeps a draft per conversation; the first selection
+    // keeps whatever it holds.
+    if (!previous.isEmpty() && !next.isEmpty()) {
+        _drafts.insert(previous.toLower(), _composerText);
+        setComposerText(_drafts.value(next.toLower()));
+    }
+    _conversation = next;
+    _showConversation();
+    _updateUnseenCounter();
+    emit conversationChanged();
+    emit viewChanged();
+    emit unreadBadgeChanged();
+    emit textScaleChanged();
+    emit frameChanged();
+    emit userCountChanged();
+}
+
+void ChatScreenState::_showConversation()
+{
+    _messages.setConversation(_conversation, _preloadedHistory.value(_conversation.toLower()));
+}
+
+void ChatScreenState::_onNickEntryChanged()
+{
+    const QString nick = _scope.read(currentNicknameProvider).state().value_or(QString());
+    if (nick == _nick)
+        return;
+    _nick = nick;
+    emit nickChanged();
+    emit menuItemsChanged();
+}
+
+// --- joining ----------------------------------------------------------------------------------
+
+void ChatScreenState::start(double windowWidth)
 {
     if (_started)
         return;
     _started = true;
-    _scope.time().singleShot(kJoinDelayMs, this, [this] { _join(); });
+    const auto [channelWidth, userWidth] = sidebarWidthsFor(windowWidth);
+    _channelSidebarWidth = channelWidth;
+    _userSidebarWidth = userWidth;
+    emit frameChanged();
+
+    const QString channel = _channelAtStart && !_channelAtStart->isEmpty() ? *_channelAtStart : kDefaultChannel;
+    _scope.time().singleShot(kFirstJoinDelayMs, this, [this, channel] {
+        if (_initialJoinDone)
+            return;
+        _setInitialJoinDone();
+        _joinChannel(channel);
+    });
 }
 
-void ChatScreenState::_join()
+void ChatScreenState::_setInitialJoinDone()
 {
-    // A private conversation is nothing to join.
-    if (!_conversation.startsWith(u'#'))
+    _initialJoinDone = true;
+    emit viewChanged();
+}
+
+void ChatScreenState::joinChannel(const QString& name, const QString& key)
+{
+    _joinChannel(name, key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+}
+
+void ChatScreenState::_joinChannel(const QString& name, const std::optional<QString>& key)
+{
+    const QString channel = normalizeChannelName(name);
+    if (channel.isEmpty())
         return;
-    ++_joinsStarted;
-    _irc.joinChannel(_conversation);
+    auto& current = _scope.read(currentChannelProvider);
+    auto& last = _scope.read(lastChannelProvider);
+    auto& recent = _scope.read(recentChannelsProvider);
+    auto& channels = _scope.read(channelsProvider);
+
+    // Already in: only put it on screen.
+    if (_irc.isChannelJoined(channel)) {
+        current.set(channel);
+        last.set(channel);
+        recent.addRecent(channel);
+        channels.updateChannels();
+        return;
+    }
+
+    // A record left from a failed or lost join would hide the new one.
+    if (_irc.conversations().contains(channel))
+        _irc.abandonLocalChannel(channel);
+    _irc.joinChannel(channel, key);
+    // Preloaded before the channel goes on screen, so the list is built once.
+    _loadHistoryIfNeeded(channel);
+    current.set(channel);
+    last.set(channel);
+    recent.addRecent(channel);
+    _scope.read(unreadMessagesProvider).markAsRead(channel);
+    channels.updateChannels();
+    // What the JOIN brings (names, topic) arrives meanwhile.
+    for (const qint64 delay : { kRefreshAfterJoinMs, kSecondRefreshAfterJoinMs })
+        _scope.time().singleShot(delay, this, [this] { _scope.read(channelsProvider).updateChannels(); });
+}
+
+void ChatScreenState::_loadHistoryIfNeeded(const QString& conversation)
+{
+    const QString key = conversation.toLower();
+    if (_preloadedHistory.contains(key))
+        return;
+    QList<IRCMessage> earlier;
+    if (conversation.startsWith(u'#')) {
+        for (const IRCMessage& m : _scope.read(messagesProvider).state())
+            if (m.channel().toLower() == key)
+                earlier.append(m);
+        std::stable_sort(earlier.begin(), earlier.end(),
+                         [](const IRCMessage& a, const IRCMessage& b) { return a.time() < b.time(); });
+        if (earlier.size() > kPreloadLimit)
+            earlier = earlier.mid(earlier.size() - kPreloadLimit);
+    }
+    _preloadedHistory.insert(key, earlier);
+    if (key == _conversation.toLower())
+        _showConversation();
+}
+
+void ChatScreenState::retryChannelJoin()
+{
+    const QString current = _scope.read(currentChannelProvider).state().value_or(QString());
+    if (current.isEmpty())
+        return;
+    _scope.read(channelsProvider).updateChannels();
+    _joinChannel(current);
+}
+
+// --- leaving --------------------------------------------------------------------------------
+
+void ChatScreenState::disconnect(const QString& reason)
+{
+    _disconnect(reason, {});
+}
+
+void ChatScreenState::exitApplication()
+{
+    DisconnectPlan plan;
+    plan.finished = [exit = _exit] {
+        if (exit)
+            exit(0);
+    };
+    _disconnect(kDefaultQuitReason, std::move(plan));
+}
+
+void ChatScreenState::_disconnect(const QString& reason, DisconnectPlan plan)
+{
+    if (_disconnectRun) {
+        if (plan.finished)
+            _disconnectRun->finished.push_back(std::move(plan.finished));
+        return;
+    }
+    auto run = std::make_shared<DisconnectRun>();
+    if (plan.finished)
+        run->finished.push_back(std::move(plan.finished));
+    _disconnectRun = run;
+
+    auto& current = _scope.read(currentChannelProvider);
+    if (current.state() && !current.state()->isEmpty())
+        _scope.read(lastChannelProvider).set(*current.state());
+    swallow("historial del servicio de nicks", [this] { _scope.read(messagesProvider).clearNickServHistory(); });
+
+    // The rest runs once the engine has let go of its connection, whether
+    // or not this screen is still there by then; the scope outlives both.
+    ProviderScope* scope = &_scope;
+    const QPointer<ChatScreenState> self(this);
+    auto rest = [scope, self, run, keepAutoReconnect = plan.keepAutoReconnect,
+                 handOver = std::move(plan.handOver)](std::optional<AsyncError>) {
+        scope->read(currentNicknameProvider).set(std::nullopt);
+        scope->read(currentChannelProvider).set(std::nullopt);
+        swallow("preferencia de reconexión", [scope, keepAutoReconnect] {
+            scope->preferences().setBool(LoginScreenState::kAutoReconnectKey, keepAutoReconnect);
+        });
+        if (handOver)
+            swallow("traspaso al login", [scope, &handOver] { handOver(*scope); });
+        run->done = true;
+        if (self) {
+            // A later request is a new one.
+            if (self->_disconnectRun == run)
+                self->_disconnectRun.reset();
+            emit self->loginRequested();
+        }
+        const auto finished = std::move(run->finished);
+        run->finished.clear();
+        for (const auto& f : finished)
+            f();
+    };
+    try {
+        _irc.disconnect(reason, rest);
+    } catch (...) {
+        // Should the engine fail, the login is reached all the same.
+        debugConsole("⚠️ [ChatScreen] Error desconectando");
+        if (!run->done)
+            rest(std::nullopt);
+    }
+}
+
+void ChatScreenState::switchServer(const QString& profileId)
+{
+    std::optional<ServerProfile> chosen;
+    for (const ServerProfile& p : _scope.read(serverProfilesProvider).state())
+        if (p.id() == profileId)
+            chosen = p;
+    if (!chosen)
+        return;
+
+    const QString nick = _scope.read(currentNicknameProvider).state().value_or(QString());
+    const QString current = _scope.read(currentChannelProvider).state().value_or(QString());
+    QStringList openChannels;
+    for (const auto& [key, channel] : _scope.read(channelsProvider).state())
+        if (key.startsWith(u'#'))
+            openChannels << key;
+
+    _scope.read(currentServerProfileProvider).setServerProfile(*chosen);
+    // The hand-over is written after the disconnect has cleared the session,
+    // so the one login screen that follows finds it and connects by itself.
+    DisconnectPlan plan;
+    plan.keepAutoReconnect = true;
+    plan.handOver = [nick, current, openChannels](ProviderScope& scope) {
+        if (!nick.isEmpty())
+            scope.read(currentNicknameProvider).set(nick);
+        if (!openChannels.isEmpty())
+            scope.read(autoJoinChannelsProvider).set(openChannels);
+        // A private conversation is no channel to join on the new server.
+        if (current.startsWith(u'#')) {
+            scope.read(currentChannelProvider).set(current);
+            scope.read(lastChannelProvider).set(current);
+        }
+    };
+    _disconnect(kDefaultQuitReason, std::move(plan));
+}
+
+// --- back action, menus, header --------------------------------------------------------------
+
+void ChatScreenState::onBackPress()
+{
+    if (_showEmojiPicker || _showGifPicker || _showGiftPicker || _showFormatToolbar) {
+        _showEmojiPicker = _showGifPicker = _showGiftPicker = _showFormatToolbar = false;
+        emit pickersChanged();
+        return;
+    }
+    if (_conversation.isEmpty()) {
+        _backPressTimer->stop();
+        if (++_backPressCount >= 2) {
+            _backPressCount = 0;
+            disconnect();
+            return;
+        }
+        emit snackBarRequested(kBackAgainText, kBackSnackMs);
+        _backPressTimer->start(kBackPressWindowMs);
+        return;
+    }
+    if (_exitDialogOpen)
+        return;
+    _exitDialogOpen = true;
+    emit exitDialogOpenChanged();
+    emit backExitDialogRequested();
+}
+
+void ChatScreenState::backExitDialogClosed(bool leave)
+{
+    if (_exitDialogOpen) {
+        _exitDialogOpen = false;
+        emit exitDialogOpenChanged();
+    }
+    if (leave)
+        disconnect();
+}
+
+void ChatScreenState::chooseMenuItem(const QString& value)
+{
+    if (value == QLatin1String("exit")) {
+        emit exitDialogRequested();
+    } else if (value == QLatin1String("server")) {
+        emit serverSwitchDialogRequested();
+    } else if (value == QLatin1String("credits")) {
+        emit creditsDialogRequested();
+    } else {
+        // Profile, voice assistant, support, services, advanced settings,
+        // staff tools, global settings, the release check and the export
+        // open screens and dialogs that do not exist yet.
+        debugConsole("[ChatScreen] Menú: \"", value, "\" no disponible todavía");
+    }
+}
+
+void ChatScreenState::openChannelList()
+{
+    debugConsole("[ChatScreen] Lista de canales no disponible todavía");
+}
+
+void ChatScreenState::openSearch()
+{
+    debugConsole("[ChatScreen] Búsqueda no disponible todavía");
+}
+
+void ChatScreenState::openFavorites()
+{
+    debugConsole("[ChatScreen] Favoritos no disponibles todavía");
+}
+
+void ChatScreenState::closePrivateConversation()
+{
+    if (!isPrivateConversation())
+        return;
+    const QString conversation = _conversation;
+    _irc.removePrivateConversation(conversation);
+    _scope.read(unreadMessagesProvider).markAsRead(conversation);
+    _scope.read(channelsProvider).updateChannels();
+    _scope.read(recentChannelsProvider).removeRecent(conversation);
+    auto& current = _scope.read(currentChannelProvider);
+    const ConversationStore::Map& left = _irc.conversations().conversations();
+    if (left.empty()) {
+        current.set(std::nullopt);
+        return;
+    }
+    const QString first = left.begin()->first;
+    current.set(first);
+    _scope.read(lastChannelProvider).set(first);
 }
 
 bool ChatScreenState::send(const QString& text)
 {
     if (_conversation.isEmpty() || text.trimmed().isEmpty())
         return false;
-    if (_conversation.startsWith(u'#'))
-        return _irc.sendMessage(_conversation, text);
-    return _irc.sendPrivateMessage(_conversation, text);
+    const bool sent = isChannelConversation() ? _irc.sendMessage(_conversation, text)
+                                              : _irc.sendPrivateMessage(_conversation, text);
+    if (!sent)
+        return false;
+    _drafts.remove(_conversation.toLower());
+    setComposerText(QString());
+    _resetInactivityTimer();
+    return true;
 }
+
+// --- engine events ------------------------------------------------------------------------------
+
+void ChatScreenState::_onUserTypingEvent(const QString& conversation, const QString& nick, bool typing)
+{
+    Q_UNUSED(conversation);
+    Q_UNUSED(nick);
+    Q_UNUSED(typing);
+}
+
+void ChatScreenState::_onRemoteAvatarChanged(const QString& nick) { Q_UNUSED(nick); }
+
+void ChatScreenState::_onUserListChanged(const QString& conversation) { Q_UNUSED(conversation); }
+
+void ChatScreenState::_onTopicChanged(const QString& conversation) { Q_UNUSED(conversation); }
+
+void ChatScreenState::_onMessageReceived(const IRCMessage& message) { Q_UNUSED(message); }
+
+void ChatScreenState::_onGiftLine(const IRCMessage& message) { Q_UNUSED(message); }
+
+void ChatScreenState::_onIrcConnectedForNickStatusCheck() { }
+
+void ChatScreenState::_onNickChanged(const QString& nick)
+{
+    _scope.read(currentNicknameProvider).set(nick);
+}
+
+void ChatScreenState::_onKicked(const QString& channel, const QString& reason)
+{
+    Q_UNUSED(channel);
+    Q_UNUSED(reason);
+}
+
+void ChatScreenState::_onJoinFailed(const QString& channel, const QString& text, const QString& numeric)
+{
+    Q_UNUSED(channel);
+    Q_UNUSED(text);
+    Q_UNUSED(numeric);
+}
+
+void ChatScreenState::_onInviteReceived(const QString& from, const QString& channel)
+{
+    Q_UNUSED(from);
+    Q_UNUSED(channel);
+}
+
+void ChatScreenState::_onIRCOpIdentified() { }
+
+void ChatScreenState::_onLagUpdated(qint64 ms)
+{
+    _scope.read(lagProvider).updateLag(ms);
+}
+
+void ChatScreenState::_onPokeReceived(const QString& nick) { Q_UNUSED(nick); }
+
+void ChatScreenState::_onKissReceived(const QString& nick) { Q_UNUSED(nick); }
+
+void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(nick);
+}
+
+void ChatScreenState::_onAwayStatusChanged(bool away, const std::optional<QString>& message)
+{
+    Q_UNUSED(away);
+    Q_UNUSED(message);
+}
+
+void ChatScreenState::_onDebugLogLine(const QString& line) { Q_UNUSED(line); }
+
+void ChatScreenState::_onHelpChannelJoined(const QString& channel) { Q_UNUSED(channel); }
+
+void ChatScreenState::_onWerewolfChannelJoined(const QString& channel) { Q_UNUSED(channel); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "models/user_profile.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
 
@@ -16,12 +17,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class GlobalPointsService;
+class IRCChannel;
 class IRCMessage;
 class IRCService;
 class ProviderScope;
+class RadioService;
 class ScheduledMessagesService;
 class Timer;
+class VoiceChannelService;
 
 // The chat screen's state: the hub of the main screen. It owns the screen's
 // registrations on the engine (all made with this object as their context,
@@ -236,6 +242,11 @@ public:
     const QHash<QString, QList<IRCMessage>>& preloadedHistory() const { return _preloadedHistory; }
     int backPressCount() const { return _backPressCount; }
     ScheduledMessagesService* scheduledMessagesService() const { return _scheduledMessagesService.get(); }
+    GlobalPointsService* pointsService() const { return _pointsService.get(); }
+    // How the process ends after "Salir" (QCoreApplication::exit by
+    // default); tests put their own.
+    using ExitFunction = std::function<void(int status)>;
+    void setExitFunction(ExitFunction exit) { _exit = std::move(exit); }
 
 signals:
     void viewChanged();
@@ -268,9 +279,62 @@ signals:
     void loginRequested();
 
 private:
-    // Implementation: see chat_screen_controller.cpp.
-    struct Private;
-    friend struct Private;
+    friend class TstChatScreenController;
+
+    // What a disconnect does besides the common steps: the server switch
+    // keeps automatic reconnection on and hands its values to the next
+    // login; exit ends the process once everything is done.
+    struct DisconnectPlan {
+        bool keepAutoReconnect = false;
+        std::function<void(ProviderScope&)> handOver;
+        std::function<void()> finished;
+    };
+    struct DisconnectRun;
+
+    void _initState();
+    void _registerEngineCallbacks();
+    void _removeEngineCallbacks();
+    void _initializeV21Services();
+    void _loadAppVersion();
+    void _initializeUserProfile();
+    void _resetInactivityTimer();
+    void _onInactivityReminder();
+    void _joinChannel(const QString& name, const std::optional<QString>& key = std::nullopt);
+    void _loadHistoryIfNeeded(const QString& conversation);
+    void _disconnect(const QString& reason, DisconnectPlan plan);
+    void _onConversationChanged();
+    void _onNickEntryChanged();
+    void _showConversation();
+    void _updateUnseenCounter();
+    void _countUnseen();
+    void _setInitialJoinDone();
+    bool _isStaff() const;
+    // The record of a conversation (its key compared ignoring case); none
+    // without a name or a record.
+    const IRCChannel* _getChannelDataFor(const QString& conversation) const;
+
+    // Engine events. What the screen does about each of them comes with its
+    // event reactions; these names are where they go.
+    void _onUserTypingEvent(const QString& conversation, const QString& nick, bool typing);
+    void _onRemoteAvatarChanged(const QString& nick);
+    void _onUserListChanged(const QString& conversation);
+    void _onTopicChanged(const QString& conversation);
+    void _onMessageReceived(const IRCMessage& message);
+    void _onGiftLine(const IRCMessage& message);
+    void _onIrcConnectedForNickStatusCheck();
+    void _onNickChanged(const QString& nick);
+    void _onKicked(const QString& channel, const QString& reason);
+    void _onJoinFailed(const QString& channel, const QString& text, const QString& numeric);
+    void _onInviteReceived(const QString& from, const QString& channel);
+    void _onIRCOpIdentified();
+    void _onLagUpdated(qint64 ms);
+    void _onPokeReceived(const QString& nick);
+    void _onKissReceived(const QString& nick);
+    void _onActionReceived(const QString& kind, const QString& nick);
+    void _onAwayStatusChanged(bool away, const std::optional<QString>& message);
+    void _onDebugLogLine(const QString& line);
+    void _onHelpChannelJoined(const QString& channel);
+    void _onWerewolfChannelJoined(const QString& channel);
 
     ProviderScope& _scope;
     IRCService& _irc;
@@ -296,10 +360,26 @@ private:
     int _backPressCount = 0;
     bool _initialJoinDone = false;
     bool _started = false;
+    // The current conversation when the screen was built: the first join's.
+    std::optional<QString> _channelAtStart;
     QHash<QString, QString> _drafts;
     QHash<QString, QList<IRCMessage>> _preloadedHistory;
+    std::optional<UserProfile> _userProfile;
     std::unique_ptr<ScheduledMessagesService> _scheduledMessagesService;
+    std::unique_ptr<GlobalPointsService> _pointsService;
+    // The process's voice rooms and radio (they outlive the screen).
+    VoiceChannelService* _voiceChannels = nullptr;
+    RadioService* _radio = nullptr;
     std::unique_ptr<Timer> _inactivityTimer;
     std::unique_ptr<Timer> _backPressTimer;
-    std::unique_ptr<Private> _d;
+    ExitFunction _exit;
+    std::shared_ptr<DisconnectRun> _disconnectRun;
+
+    // Every registration of this screen on the engine, in the order made;
+    // the tear-down removes each one.
+    struct Registration {
+        void (IRCService::*remove)(ListenerHandle);
+        ListenerHandle handle;
+    };
+    std::vector<Registration> _registrations;
 };

@@ -74,6 +74,40 @@ bool IRCService::_isReadyToSend() const
     return _hasActiveConnection() && _isRegistered && !_isReconnecting;
 }
 
+QHash<QString, int> IRCService::listenerCounts() const
+{
+    return {
+        { QStringLiteral("message"), messageListeners.size() },
+        { QStringLiteral("unresolvedReaction"), unresolvedReactionListeners.size() },
+        { QStringLiteral("pendingRemoval"), pendingRemovalListeners.size() },
+        { QStringLiteral("userList"), userListListeners.size() },
+        { QStringLiteral("topic"), topicListeners.size() },
+        { QStringLiteral("connection"), connectionListeners.size() },
+        { QStringLiteral("disconnect"), disconnectListeners.size() },
+        { QStringLiteral("whois"), whoisListeners.size() },
+        { QStringLiteral("offlineNick"), offlineNickListeners.size() },
+        { QStringLiteral("nickChange"), nickChangeListeners.size() },
+        { QStringLiteral("kick"), kickListeners.size() },
+        { QStringLiteral("joinFail"), joinFailListeners.size() },
+        { QStringLiteral("invite"), inviteListeners.size() },
+        { QStringLiteral("ircOpIdentified"), ircOpIdentifiedListeners.size() },
+        { QStringLiteral("lag"), lagListeners.size() },
+        { QStringLiteral("debugLog"), debugLogListeners.size() },
+        { QStringLiteral("helpChannelJoin"), helpChannelJoinListeners.size() },
+        { QStringLiteral("werewolfChannelJoin"), werewolfChannelJoinListeners.size() },
+        { QStringLiteral("awayStatus"), awayStatusListeners.size() },
+        { QStringLiteral("typing"), typingListeners.size() },
+        { QStringLiteral("avatarChanged"), avatarChangedListeners.size() },
+        { QStringLiteral("poke"), pokeListeners.size() },
+        { QStringLiteral("kiss"), kissListeners.size() },
+        { QStringLiteral("action"), actionListeners.size() },
+        { QStringLiteral("chathistory"), chathistoryListeners.size() },
+        { QStringLiteral("list"), listListeners.size() },
+        { QStringLiteral("who"), whoListeners.size() },
+        { QStringLiteral("ircOpCommand"), ircOpCommandListeners.size() },
+    };
+}
+
 bool IRCService::isOwnNick(const QString& nick) const
 {
     return _currentNick && !_currentNick->isEmpty() && nick.compare(*_currentNick, Qt::CaseInsensitive) == 0;

@@ -248,6 +248,9 @@ public:
     void removeDebugLogListener(ListenerHandle h) { debugLogListeners.remove(h); }
     ListenerHandle addAwayStatusListener(std::function<void(bool, const std::optional<QString>&)> cb, QObject* ctx = nullptr) { return awayStatusListeners.add(std::move(cb), ctx); }
     ListenerHandle addTypingListener(std::function<void(const QString&, const QString&, bool)> cb, QObject* ctx = nullptr) { return typingListeners.add(std::move(cb), ctx); }
+    // Name of each listener list -> its number of callbacks (tests see that a
+    // screen leaves every list as it found it).
+    QHash<QString, int> listenerCounts() const;
 
     // === concern sections: each file of the engine declares its own public
     // operations and state in its section below. ===========================
@@ -441,6 +444,11 @@ public:
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);
     bool isChannelJoined(const QString& channel) const;
+    // Forgets the private conversation with `nick` (any letter case);
+    // nothing is sent. False when there is none (a channel name is none).
+    bool removePrivateConversation(const QString& nick);
+    // The server accepted our OPER.
+    bool isIRCOp() const { return _isIRCOp; }
     bool sendAway(const std::optional<QString>& text = std::nullopt);
     void sendBack();
     void sendNames(const QString& channel);

@@ -87,6 +87,15 @@ bool IRCService::isChannelJoined(const QString& name) const
     return _channelJoinConfirmed(_normalizeChannelName(name));
 }
 
+bool IRCService::removePrivateConversation(const QString& nick)
+{
+    const QString key = nick.toLower();
+    if (key.isEmpty() || key.startsWith(u'#') || !_store.remove(key))
+        return false;
+    stopOnListenerFailure([&] { _notifyUserListListeners(key); });
+    return true;
+}
+
 bool IRCService::sendAway(const std::optional<QString>& text)
 {
     bool away = false;

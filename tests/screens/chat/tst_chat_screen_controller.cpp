@@ -1,30 +1,49 @@
-// The chat screen's placeholder state: the conversation on screen and its
-// messages, the join after the first frame, and where a typed line goes.
+// The chat screen's state without a window: what it shows, the first join,
+// joining and its preload of earlier messages, the drafts, the header's
+// badge, lag and menu, the back action, the inactivity reminder, and what
+// the screen starts and leaves behind.
 
-#include "../../providers/scope_fixture.h"
-#include "config/deployment_settings.h"
-#include "providers/runtime_providers.h"
-#include "qml/app_state.h"
-#include "screens/chat/chat_screen_controller.h"
-#include "scripted_irc_server.h"
-#include "services/irc/irc_service.h"
-#include "test_env.h"
+#include "chat_fixture.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
+#include "providers/message_format_preferences_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/stand_in_providers.h"
+#include "providers/user_profile_provider.h"
+#include "screens/chat/nick_service_lines.h"
+#include "services/global_points_service.h"
 
-#include <QRegularExpression>
-#include <QTest>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
-QStringList shownTexts(const ConversationMessagesModel& model)
+constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
+
+int itemCount(const QVariantList& rows)
 {
-    QStringList texts;
-    // The users' lines (joins and other notices are rows too).
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex index = model.index(row, 0);
-        if (!index.data(MessageListModel::IsSystemRole).toBool())
-            texts << index.data(MessageListModel::MessageRole).toString();
-    }
-    return texts;
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const QVariant& row) {
+        return row.toMap().value("kind").toString() == QLatin1String("item");
+    }));
+}
+
+QStringList labels(const QVariantList& rows)
+{
+    QStringList out;
+    for (const QVariant& row : rows)
+        out << row.toMap().value("label").toString();
+    return out;
+}
+
+QStringList texts(const QList<IRCMessage>& messages)
+{
+    QStringList out;
+    for (const IRCMessage& m : messages)
+        out << m.message();
+    return out;
 }
 
 } // namespace
@@ -33,157 +52,673 @@ class TstChatScreenController : public QObject {
     Q_OBJECT
 
 private slots:
-    void displayTextNamesWhoSpokeOrActed_data()
+    // --- what the screen shows ---------------------------------------------------------------
+
+    void viewFollowsTheConnection_data()
     {
-        QTest::addColumn<QString>("nick");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("isSystem");
-        QTest::addColumn<bool>("isAction");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("chat line") << "Bea"
-                                   << "hola" << false << false << "Bea: hola";
-        QTest::newRow("action") << "Bea"
-                                << "saluda" << false << true << "* Bea saluda";
-        QTest::newRow("join notice") << "Bea"
-                                     << "→ se unió al canal" << true << false << "Bea → se unió al canal";
-        QTest::newRow("server notice") << ""
-                                       << "Mensaje temporal eliminado" << true << false
-                                       << "Mensaje temporal eliminado";
-    }
-    void displayTextNamesWhoSpokeOrActed()
-    {
-        QFETCH(QString, nick);
-        QFETCH(QString, text);
-        QFETCH(bool, isSystem);
-        QFETCH(bool, isAction);
-        QFETCH(QString, shown);
-        QCOMPARE(ConversationMessagesModel::displayText(nick, text, isSystem, isAction), shown);
-    }
-
-    void listsOnlyTheConversationOnScreen()
-    {
-        ScopeFixture f;
-        IRCService& engine = f.engine();
-        f.scope->read(appStateProvider); // the message store listens from here on
-        const auto line = [&](const QString& l) { engine._parseIRCMessage(l); };
-        line(":irc.test 001 yo :Bienvenido");
-        line(":yo!y@h JOIN #sala");
-        line(":yo!y@h JOIN #otra");
-        line(":bea!b@h PRIVMSG #sala :uno");
-        line(":bea!b@h PRIVMSG #otra :fuera");
-        line(":ana!a@h PRIVMSG yo :privado");
-
-        ChatScreenState chat(*f.scope);
-        QCOMPARE(chat.conversation(), QString());
-        QCOMPARE(chat.messages()->rowCount(), 0);
-
-        // Letter case of the name does not matter.
-        f.scope->read(currentChannelProvider).set(QStringLiteral("#SALA"));
-        QCOMPARE(chat.conversation(), QStringLiteral("#SALA"));
-        QCOMPARE(shownTexts(*chat.messages()), QStringList { "uno" });
-
-        line(":bea!b@h PRIVMSG #sala :dos");
-        line(":bea!b@h PRIVMSG #otra :tampoco");
-        QCOMPARE(shownTexts(*chat.messages()), (QStringList { "uno", "dos" }));
-
-        f.scope->read(currentChannelProvider).set(QStringLiteral("ana"));
-        QCOMPARE(shownTexts(*chat.messages()), QStringList { "privado" });
-        f.scope->read(currentChannelProvider).set(std::nullopt);
-        QCOMPARE(chat.conversation(), QString());
-        QCOMPARE(chat.messages()->rowCount(), 0);
-    }
-
-    void joinsTheChannelJustAfterTheFirstFrame_data()
-    {
+        QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("conversation");
-        QTest::addColumn<int>("joins");
-        QTest::newRow("channel") << QStringLiteral("#orbelnet") << 1;
-        QTest::newRow("private conversation") << QStringLiteral("ana") << 0;
-        QTest::newRow("none") << QString() << 0;
+        QTest::addColumn<bool>("afterFirstJoin");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("loadingName");
+        QTest::newRow("connected") << true << "#a" << true << "chat"
+                                   << "";
+        QTest::newRow("disconnected in a conversation") << false << "#a" << false << "loading"
+                                                        << "#a";
+        QTest::newRow("nothing on screen after the first join") << false << "" << true << "loading"
+                                                                << "Conectando...";
+        QTest::newRow("nothing on screen before the first join") << false << "" << false << "login"
+                                                                 << "";
+    }
+    void viewFollowsTheConnection()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, conversation);
+        QFETCH(bool, afterFirstJoin);
+        QFETCH(QString, view);
+        QFETCH(QString, loadingName);
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QSignalSpy viewChanged(&chat, &ChatScreenState::viewChanged);
+        if (connected)
+            QVERIFY(f.connect());
+        if (afterFirstJoin) {
+            chat.start(1000);
+            f.clock.advance(ChatScreenState::kFirstJoinDelayMs);
+            QVERIFY(chat.initialJoinDone());
+        }
+        f.setCurrent(conversation.isEmpty() ? std::nullopt : std::optional<QString>(conversation));
+        QCOMPARE(chat.view(), view);
+        QCOMPARE(chat.loadingName(), loadingName);
+        QCOMPARE(viewChanged.isEmpty(), !connected && !afterFirstJoin && conversation.isEmpty());
     }
 
-    void joinsTheChannelJustAfterTheFirstFrame()
+    // The widths come from the window once; the first join follows 50 ms
+    // later, once, to the conversation current when the screen was built.
+    void firstFrame_data()
     {
-        QFETCH(QString, conversation);
-        QFETCH(int, joins);
-        ScopeFixture f;
-        if (!conversation.isEmpty())
-            f.scope->read(currentChannelProvider).set(conversation);
-        ChatScreenState chat(*f.scope);
-        chat.start();
-        chat.start(); // once only
-        f.clock.advance(ChatScreenState::kJoinDelayMs - 1);
-        QCOMPARE(chat.joinsStarted(), 0);
+        QTest::addColumn<double>("windowWidth");
+        QTest::addColumn<double>("channelWidth");
+        QTest::addColumn<double>("userWidth");
+        QTest::addColumn<QVariant>("currentAtStart");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("500") << 500.0 << 180.0 << 280.0 << QVariant() << "#orbelnet";
+        QTest::newRow("700") << 700.0 << 200.0 << 300.0 << QVariant("#sala") << "#sala";
+        QTest::newRow("1000") << 1000.0 << 220.0 << 330.0 << QVariant("") << "#orbelnet";
+        QTest::newRow("1300") << 1300.0 << 250.0 << 360.0 << QVariant("#Sala") << "#sala";
+    }
+    void firstFrame()
+    {
+        QFETCH(double, windowWidth);
+        QFETCH(double, channelWidth);
+        QFETCH(double, userWidth);
+        QFETCH(QVariant, currentAtStart);
+        QFETCH(QString, joined);
+        ChatFixture f;
+        if (currentAtStart.isValid())
+            f.setCurrent(currentAtStart.toString());
+        ChatScreenState& chat = f.screen();
+        QCOMPARE(chat.channelSidebarWidth(), 220.0);
+        QCOMPARE(chat.userSidebarWidth(), 290.0);
+        QSignalSpy currentChanged(&f.scope->read(currentChannelProvider), &NotifierBase::changed);
+        chat.start(windowWidth);
+        chat.start(windowWidth * 2);
+        QCOMPARE(chat.channelSidebarWidth(), channelWidth);
+        QCOMPARE(chat.userSidebarWidth(), userWidth);
+        f.clock.advance(ChatScreenState::kFirstJoinDelayMs - 1);
+        QVERIFY(!chat.initialJoinDone());
         f.clock.advance(1);
-        QCOMPARE(chat.joinsStarted(), joins);
-        f.clock.advance(ChatScreenState::kJoinDelayMs * 4);
-        QCOMPARE(chat.joinsStarted(), joins);
+        QVERIFY(chat.initialJoinDone());
+        QCOMPARE(f.current(), joined);
+        f.clock.advance(ChatScreenState::kSecondRefreshAfterJoinMs * 2);
+        QCOMPARE(currentChanged.count(), 1);
     }
 
-    void goneScreenJoinsNothing()
+    // --- joining -----------------------------------------------------------------------------------
+
+    void joinChannel_data()
     {
-        ScopeFixture f;
-        f.scope->read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-        auto chat = std::make_unique<ChatScreenState>(*f.scope);
-        chat->start();
-        chat.reset();
-        f.clock.advance(ChatScreenState::kJoinDelayMs * 2); // must not reach the dead state
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setUp"); // "", "stale" or "joined"
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("joinSent");
+        QTest::addColumn<bool>("unreadKept");
+        QTest::addColumn<bool>("preloaded");
+        QTest::newRow("colon and doubled hash") << ":##Foo"
+                                                << ""
+                                                << "#foo" << true << false << true;
+        QTest::newRow("blanks, no hash") << " Bar "
+                                         << ""
+                                         << "#bar" << true << false << true;
+        QTest::newRow("empty name") << ""
+                                    << ""
+                                    << "" << false << true << false;
+        QTest::newRow("stale entry abandoned first") << "#foo"
+                                                     << "stale"
+                                                     << "#foo" << true << false << true;
+        QTest::newRow("joined channel only selected") << "#FOO"
+                                                      << "joined"
+                                                      << "#foo" << false << true << false;
+    }
+    void joinChannel()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, setUp);
+        QFETCH(QString, selected);
+        QFETCH(bool, joinSent);
+        QFETCH(bool, unreadKept);
+        QFETCH(bool, preloaded);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        if (setUp == QLatin1String("joined"))
+            f.line(":ana!a@h JOIN #foo");
+        const bool stale = setUp == QLatin1String("stale");
+        if (stale) {
+            // A join the server never answered leaves a record behind.
+            f.engine().joinChannel("#foo");
+            f.line(":irc.test 332 ana #foo :viejo tema");
+            QVERIFY(f.engine().channel("#foo") && f.engine().channel("#foo")->topic());
+            QVERIFY(!f.engine().isChannelJoined("#foo"));
+        }
+        auto& unread = f.scope->read(unreadMessagesProvider);
+        unread.set({ { "#foo", 2 }, { "#bar", 1 } });
+        ChatScreenState& chat = f.screen();
+        f.clearWire();
+        chat.joinChannel(name);
+
+        QCOMPARE(f.current().value_or(QString()), selected);
+        QCOMPARE(f.wire("^JOIN ").size(), joinSent ? 1 : 0);
+        if (joinSent)
+            QCOMPARE(f.wire("^JOIN ").first(), "JOIN " + selected);
+        if (!selected.isEmpty()) {
+            QCOMPARE(f.scope->read(lastChannelProvider).state(), selected);
+            QCOMPARE(f.scope->read(recentChannelsProvider).state().value(0), selected);
+            QCOMPARE(unread.state().contains(selected), unreadKept);
+        }
+        QCOMPARE(chat.preloadedHistory().contains(selected), preloaded);
+        // Abandoned first: the new record holds nothing of the stale one.
+        if (stale)
+            QVERIFY(f.engine().channel("#foo") && !f.engine().channel("#foo")->topic());
     }
 
-    void typedLineGoesToTheConversationOnScreen_data()
+    // The store holds 350 lines of the channel out of order: the newest 200
+    // are preloaded, oldest first, and a later join keeps that first list.
+    void preloadKeepsTheNewest200()
     {
-        QTest::addColumn<QString>("conversation");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("sent");
-        QTest::addColumn<QString>("wire");
+        ChatFixture f;
+        QList<IRCMessage> lines;
+        for (int i = 0; i < 350; ++i)
+            lines << IRCMessage("bea", i % 2 ? "#Foo" : "#foo", QString::number(i), kT0 + i * 1000);
+        lines << IRCMessage("bea", "#otra", "fuera", kT0 + 999'999);
+        std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+        MessagesNotifier& store = f.scope->read(messagesProvider);
+        store._updateStateAndSave(lines);
+        ChatScreenState& chat = f.screen();
 
-        QTest::newRow("channel message") << "#sala"
-                                         << "hola a todos" << true << "PRIVMSG #sala :hola a todos";
-        QTest::newRow("private message") << "ana"
-                                         << "hola" << true << "PRIVMSG ana :hola";
-        QTest::newRow("spaces kept as typed") << "#sala"
-                                              << " hola " << true << "PRIVMSG #sala : hola ";
-        QTest::newRow("blank line") << "#sala"
-                                    << "   " << false << "";
-        QTest::newRow("no conversation") << ""
-                                         << "hola" << false << "";
-        // The engine keeps it one line: nothing after the break is a command.
-        QTest::newRow("line break stays inside the message")
-            << "#sala"
-            << "hola\r\nQUIT :adios" << true << QStringLiteral("PRIVMSG #sala :hola\uE000QUIT :adios");
+        chat.joinChannel("#foo");
+        QStringList expected;
+        for (int i = 150; i < 350; ++i)
+            expected << QString::number(i);
+        QCOMPARE(texts(chat.preloadedHistory().value("#foo")), expected);
+
+        lines << IRCMessage("bea", "#foo", "nuevo", kT0 + 999'999);
+        store._updateStateAndSave(lines);
+        f.setCurrent(std::nullopt);
+        chat.joinChannel("#FOO");
+        QCOMPARE(texts(chat.preloadedHistory().value("#foo")), expected);
+
+        chat._loadHistoryIfNeeded("Bea");
+        QVERIFY(chat.preloadedHistory().contains("bea"));
+        QVERIFY(chat.preloadedHistory().value("bea").isEmpty());
     }
 
-    void typedLineGoesToTheConversationOnScreen()
+    // "Reintentar" joins the conversation on screen again; with none it
+    // does nothing.
+    void retryJoinsTheCurrentChannel()
     {
-        QFETCH(QString, conversation);
-        QFETCH(QString, typed);
-        QFETCH(bool, sent);
-        QFETCH(QString, wire);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        chat.retryChannelJoin();
+        QCOMPARE(f.wire("^JOIN "), QStringList());
+        f.setCurrent("#Sala");
+        chat.retryChannelJoin();
+        QCOMPARE(f.wire("^JOIN "), QStringList { "JOIN #sala" });
+    }
 
-        ScopeFixture f;
-        ScriptedIrcServer server;
-        QVERIFY(server.listen());
-        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
-        IRCService& engine = f.engine();
-        std::optional<std::optional<AsyncError>> result;
-        engine.connect(server.host(), QStringLiteral("yo"), server.port(), false, std::nullopt,
-                       [&](std::optional<AsyncError> e) { result = e; });
-        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
-        QVERIFY(server.waitForConnection());
-        server.send(QStringLiteral(":irc.test 001 yo :Bienvenido"));
-        QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered(); }, 5000));
-        engine._parseIRCMessage(QStringLiteral(":yo!y@h JOIN #sala"));
+    // A channel put on screen asks the server for its latest history page,
+    // once; a private conversation asks for nothing.
+    void channelOnScreenAsksForItsHistory()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.server.send(QStringLiteral(":irc.test CAP ana ACK :") + MessagesNotifier::kChathistoryCap);
+        QVERIFY(QTest::qWaitFor([&] { return f.engine().hasCap(MessagesNotifier::kChathistoryCap); }, 5000));
+        f.screen();
+        f.setCurrent("#a");
+        f.setCurrent("bea");
+        f.setCurrent("#a");
+        const QStringList requests = f.wire("^CHATHISTORY ");
+        QCOMPARE(requests.size(), 1);
+        QVERIFY2(requests.first().contains(" #a "), qPrintable(requests.first()));
+    }
 
-        if (!conversation.isEmpty())
-            f.scope->read(currentChannelProvider).set(conversation);
-        ChatScreenState chat(*f.scope);
-        QCOMPARE(chat.send(typed), sent);
+    // --- the composer's drafts ------------------------------------------------------------------------
 
-        engine.sendRaw(ScriptedIrcServer::kSyncPrefix + QStringLiteral("sent"));
-        QVERIFY(server.waitForSync(QStringLiteral("sent")));
-        const QStringList privmsgs = server.texts().filter(QRegularExpression("^PRIVMSG "));
-        QCOMPARE(privmsgs, wire.isEmpty() ? QStringList() : QStringList { wire });
-        QCOMPARE(server.texts().filter(QRegularExpression("^QUIT")), QStringList());
+    void draftsFollowTheConversation()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        chat.setComposerText("ya escrito");
+        f.setCurrent("#a"); // the first selection keeps the text
+        QCOMPARE(chat.composerText(), "ya escrito");
+        chat.setComposerText("hola");
+        QSignalSpy composerChanged(&chat, &ChatScreenState::composerTextChanged);
+        f.setCurrent("#b"); // no draft there
+        QCOMPARE(chat.composerText(), "");
+        chat.setComposerText("en b");
+        f.setCurrent("#A");
+        QCOMPARE(chat.composerText(), "hola");
+        f.setCurrent("#B");
+        QCOMPARE(chat.composerText(), "en b");
+        QCOMPARE(composerChanged.count(), 4);
+    }
+
+    // --- header -------------------------------------------------------------------------------------
+
+    void unreadBadge_data()
+    {
+        QTest::addColumn<QVariantHash>("unread");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("other conversations with unread lines")
+            << QVariantHash { { "#a", 3 }, { "bob", 0 }, { "#b", 1 } } << 1 << "1";
+        QVariantHash many;
+        for (int i = 0; i < 100; ++i)
+            many.insert(QStringLiteral("#c%1").arg(i), 1);
+        QTest::newRow("100 others") << many << 100 << "99+";
+        QTest::newRow("all read") << QVariantHash { { "#b", 0 } } << 0 << "";
+    }
+    void unreadBadge()
+    {
+        QFETCH(QVariantHash, unread);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        ChatFixture f;
+        f.setCurrent("#A");
+        ChatScreenState& chat = f.screen();
+        QSignalSpy badgeChanged(&chat, &ChatScreenState::unreadBadgeChanged);
+        QHash<QString, int> counts;
+        for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+            counts.insert(it.key(), it.value().toInt());
+        f.scope->read(unreadMessagesProvider).set(counts);
+        QCOMPARE(badgeChanged.count(), 1);
+        QCOMPARE(chat.unreadBadgeCount(), count);
+        QCOMPARE(chat.unreadBadgeText(), text);
+    }
+
+    void lagIndicator_data()
+    {
+        QTest::addColumn<QVariant>("lag");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("text");
+        const QColor green(0x4C, 0xAF, 0x50), yellow(0xFF, 0xEB, 0x3B), orange(0xFF, 0x98, 0x00), red(0xF4, 0x43, 0x36);
+        QTest::newRow("99") << QVariant(99) << green << "99ms";
+        QTest::newRow("100") << QVariant(100) << yellow << "100ms";
+        QTest::newRow("299") << QVariant(299) << yellow << "299ms";
+        QTest::newRow("300") << QVariant(300) << orange << "300ms";
+        QTest::newRow("499") << QVariant(499) << orange << "499ms";
+        QTest::newRow("500") << QVariant(500) << red << "500ms";
+        QTest::newRow("none yet") << QVariant() << QColor(0x21, 0x96, 0xF3, 153) << "...";
+    }
+    void lagIndicator()
+    {
+        QFETCH(QVariant, lag);
+        QFETCH(QColor, colour);
+        QFETCH(QString, text);
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QSignalSpy lagChanged(&chat, &ChatScreenState::lagChanged);
+        // The engine's lag reaches the header through the lag entry.
+        f.engine()._notifyLagListeners(lag.isValid() ? lag.toLongLong() : 0);
+        QCOMPARE(lagChanged.count(), 1);
+        QCOMPARE(chat.lagColor(), colour);
+        QCOMPARE(chat.lagText(), text);
+    }
+
+    void mainMenu_data()
+    {
+        QTest::addColumn<bool>("hasNick");
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<int>("items");
+        QTest::newRow("own nick") << true << false << 11;
+        QTest::newRow("staff nick") << true << true << 13;
+        QTest::newRow("no own nick") << false << false << 10;
+    }
+    void mainMenu()
+    {
+        QFETCH(bool, hasNick);
+        QFETCH(bool, staff);
+        QFETCH(int, items);
+        const QVariantList rows = ChatScreenState::menuItemsFor(hasNick, staff);
+        QCOMPARE(itemCount(rows), items);
+        QCOMPARE(labels(rows).contains("Mi Perfil"), hasNick);
+        QCOMPARE(labels(rows).contains("Admin Staff"), staff);
+        QCOMPARE(labels(rows).contains("Menú IRCop"), staff);
+        QCOMPARE(labels(rows).last(), "Salir");
+        QVERIFY(rows.last().toMap().value("danger").toBool());
+    }
+
+    // The screen's menu follows the own nick; nobody counts as staff.
+    void menuFollowsTheOwnNick()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QVERIFY(!labels(chat.menuItems()).contains("Mi Perfil"));
+        QSignalSpy menuChanged(&chat, &ChatScreenState::menuItemsChanged);
+        f.scope->read(currentNicknameProvider).set(QStringLiteral("ana"));
+        QCOMPARE(menuChanged.count(), 1);
+        QCOMPARE(chat.nick(), "ana");
+        QCOMPARE(itemCount(chat.menuItems()), 11);
+        QCOMPARE(labels(chat.menuItems()).first(), "Mi Perfil");
+    }
+
+    void menuChoices_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("exit") << "exit"
+                              << "exit";
+        QTest::newRow("server") << "server"
+                                << "server";
+        QTest::newRow("credits") << "credits"
+                                 << "credits";
+        for (const char* value : { "profile", "voice", "cau", "services", "advanced", "staff_admin", "ircop", "settings",
+                                   "cache", "export" })
+            QTest::newRow(value) << value << "";
+    }
+    void menuChoices()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, dialog);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.setCurrent("#a");
+        ChatScreenState& chat = f.screen();
+        QSignalSpy exitDialog(&chat, &ChatScreenState::exitDialogRequested);
+        QSignalSpy serverDialog(&chat, &ChatScreenState::serverSwitchDialogRequested);
+        QSignalSpy creditsDialog(&chat, &ChatScreenState::creditsDialogRequested);
+        QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
+        QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+        f.clearWire();
+        chat.chooseMenuItem(value);
+        QCOMPARE(exitDialog.count(), dialog == "exit" ? 1 : 0);
+        QCOMPARE(serverDialog.count(), dialog == "server" ? 1 : 0);
+        QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
+        // Nothing else happens: no feedback, nothing on the wire.
+        QCOMPARE(snackBar.count() + toast.count() + login.count(), 0);
+        QCOMPARE(f.wire("^(?!PING wl-sync)"), QStringList());
+    }
+
+    // Chat text scale of the whole screen, and the message area's factor
+    // of the conversation kind's font size.
+    void textScale()
+    {
+        ChatFixture f;
+        f.prefs.setValue(MessageFormatPreferencesNotifier::kPrivateFontSizeKey, 18.0);
+        ChatScreenState& chat = f.screen();
+        QSignalSpy scaleChanged(&chat, &ChatScreenState::textScaleChanged);
+        f.clock.fireDue(); // stored values load
+        f.scope->read(chatFontSizeProvider).setFontSize(3);
+        QCOMPARE(chat.textScale(), 1.3);
+        QCOMPARE(chat.fontSizeFactor(), 1.0);
+        f.setCurrent("bea");
+        QCOMPARE(chat.fontSizeFactor(), 1.2);
+        QVERIFY(scaleChanged.count() >= 3);
+    }
+
+    void sidebarColor_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("sidebar");
+        // 8 % toward black on a light background, toward white on a dark one.
+        QTest::newRow("light") << QColor(250, 250, 250) << QColor(230, 230, 230);
+        QTest::newRow("dark") << QColor(18, 18, 18) << QColor(37, 37, 37);
+    }
+    void sidebarColor()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, sidebar);
+        QCOMPARE(ChatScreenState::sidebarColorFor(background), sidebar);
+    }
+
+    // --- the title's close button of a private conversation ------------------------------------------
+
+    void closingAPrivateConversation_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the only conversation") << QStringList {} << "";
+        QTest::newRow("channels left") << QStringList { "#zeta", "#alfa" } << "#alfa";
+    }
+    void closingAPrivateConversation()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, next);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        for (const QString& channel : others)
+            f.line(":ana!a@h JOIN " + channel);
+        f.line(":Bea!b@h PRIVMSG ana :hola");
+        QVERIFY(f.engine().channel("bea"));
+        f.scope->read(unreadMessagesProvider).incrementUnread("bea");
+        f.scope->read(recentChannelsProvider).addRecent("Bea");
+        f.setCurrent("Bea");
+        ChatScreenState& chat = f.screen();
+        QVERIFY(chat.isPrivateConversation());
+
+        chat.closePrivateConversation();
+        QVERIFY(!f.engine().channel("bea"));
+        QVERIFY(!f.scope->read(unreadMessagesProvider).state().contains("bea"));
+        QVERIFY(!f.scope->read(recentChannelsProvider).state().contains("Bea"));
+        QCOMPARE(chat.conversation(), next);
+        if (next.isEmpty()) {
+            QCOMPARE(chat.title(), "Cliente IRC");
+        } else {
+            QCOMPARE(f.scope->read(lastChannelProvider).state(), next);
+        }
+        QCOMPARE(f.wire("^(PART|PRIVMSG) "), QStringList());
+    }
+
+    // --- back action -----------------------------------------------------------------------------------
+
+    // With nothing on screen a second press within 2 s logs out; one after
+    // 2.5 s only shows the hint again.
+    void backPressesWithoutAConversation_data()
+    {
+        QTest::addColumn<qint64>("pause");
+        QTest::addColumn<int>("hints");
+        QTest::addColumn<int>("logins");
+        QTest::newRow("second within 2 s") << qint64(1999) << 1 << 1;
+        QTest::newRow("second after 2.5 s") << qint64(2500) << 2 << 0;
+    }
+    void backPressesWithoutAConversation()
+    {
+        QFETCH(qint64, pause);
+        QFETCH(int, hints);
+        QFETCH(int, logins);
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+        chat.onBackPress();
+        QCOMPARE(chat.backPressCount(), 1);
+        f.clock.advance(pause);
+        chat.onBackPress();
+        QCOMPARE(snackBar.count(), hints);
+        for (const auto& args : snackBar) {
+            QCOMPARE(args.at(0).toString(), "Pulsa atrás 1 vez más para salir");
+            QCOMPARE(args.at(1).toInt(), 1500);
+        }
+        QCOMPARE(login.count(), logins);
+        QCOMPARE(chat.backPressCount(), logins ? 0 : 1);
+    }
+
+    // Open pickers close first, and nothing else happens.
+    void backPressClosesThePickers()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        chat.setShowGifPicker(true);
+        chat.setShowFormatToolbar(true);
+        QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
+        chat.onBackPress();
+        QVERIFY(!chat.showGifPicker());
+        QVERIFY(!chat.showFormatToolbar());
+        QCOMPARE(chat.backPressCount(), 0);
+        QCOMPARE(snackBar.count(), 0);
+    }
+
+    // In a conversation the back action asks first: once while the dialog
+    // shows; "Salir" logs out, "Cancelar" does not.
+    void backPressInAConversationAsks()
+    {
+        ChatFixture f;
+        f.setCurrent("#a");
+        ChatScreenState& chat = f.screen();
+        QSignalSpy dialog(&chat, &ChatScreenState::backExitDialogRequested);
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+        chat.onBackPress();
+        chat.onBackPress();
+        QCOMPARE(dialog.count(), 1);
+        QVERIFY(chat.exitDialogOpen());
+        chat.backExitDialogClosed(false);
+        QVERIFY(!chat.exitDialogOpen());
+        QCOMPARE(login.count(), 0);
+        chat.onBackPress();
+        QCOMPARE(dialog.count(), 2);
+        chat.backExitDialogClosed(true);
+        QCOMPARE(login.count(), 1);
+    }
+
+    // --- inactivity --------------------------------------------------------------------------------------
+
+    void inactivityReminder()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
+        f.clock.advance(ChatScreenState::kInactivityMs - 1);
+        QCOMPARE(snackBar.count(), 0);
+        f.clock.advance(1);
+        QCOMPARE(snackBar.count(), 1);
+        QCOMPARE(snackBar.first().at(0).toString(), "Llevas un rato sin escribir. ¿Seguimos ahí?");
+        QCOMPARE(snackBar.first().at(1).toInt(), 4000);
+        f.clock.advance(ChatScreenState::kInactivityMs);
+        QCOMPARE(snackBar.count(), 2);
+
+        // In the background it waits until the application is back.
+        f.clock.advance(ChatScreenState::kInactivityMs / 2);
+        chat.didChangeAppLifecycleState(Qt::ApplicationInactive);
+        f.clock.advance(ChatScreenState::kInactivityMs * 3);
+        QCOMPARE(snackBar.count(), 2);
+        chat.didChangeAppLifecycleState(Qt::ApplicationActive);
+        f.clock.advance(ChatScreenState::kInactivityMs - 1);
+        QCOMPARE(snackBar.count(), 2);
+        f.clock.advance(1);
+        QCOMPARE(snackBar.count(), 3);
+    }
+
+    // --- start-up and tear-down ------------------------------------------------------------------------
+
+    // The screen starts its services and leaves every engine list as it
+    // found it, the voice room under the own nick included.
+    void startUpAndTearDown()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.scope->read(defaultAwayMessageProvider).set(QStringLiteral("comiendo"));
+        // A first screen reads the state entries that register for good.
+        f.screen();
+        f.chat.reset();
+        const QHash<QString, int> before = f.engine().listenerCounts();
+        auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
+        auto& radio = static_cast<SilentRadioService&>(f.scope->read(radioServiceProvider));
+        auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
+        const int polls = voice.startPollingRequests();
+
+        ChatScreenState& chat = f.screen();
+        QCOMPARE(voice.startPollingRequests(), polls + 1);
+        QCOMPARE(radio.initializeRequests(), 2);
+        QCOMPARE(notifications.initializeRequests(), 2);
+        QVERIFY(chat.pointsService()->isRunning());
+        QCOMPARE(chat.pointsService()->balance(), 0);
+        QCOMPARE(f.engine().defaultAwayMessage(), QStringLiteral("comiendo"));
+
+        const QHash<QString, int> during = f.engine().listenerCounts();
+        const QHash<QString, int> added {
+            { "typing", 1 },
+            { "avatarChanged", 1 },
+            { "userList", 1 },
+            { "topic", 1 },
+            { "message", 2 },
+            { "connection", 1 },
+            { "nickChange", 1 },
+            { "kick", 1 },
+            { "joinFail", 1 },
+            { "invite", 1 },
+            { "ircOpIdentified", 1 },
+            { "lag", 1 },
+            { "poke", 1 },
+            { "kiss", 1 },
+            { "action", 1 },
+            { "awayStatus", 1 },
+            { "debugLog", 1 },
+            { "helpChannelJoin", 1 },
+            { "werewolfChannelJoin", 1 },
+        };
+        for (auto it = added.cbegin(); it != added.cend(); ++it)
+            QVERIFY2(during.value(it.key()) >= before.value(it.key()) + it.value(), qPrintable(it.key()));
+
+        voice.setJoinedRoom(QStringLiteral("sala-voz"));
+        f.chat.reset();
+        QCOMPARE(f.engine().listenerCounts(), before);
+        QCOMPARE(voice.leftAs(), QStringList { "ana" });
+        QCOMPARE(voice.stopPollingRequests(), 2);
+        QCOMPARE(radio.stopRequests(), 2);
+    }
+
+    // The video features' profile of the own nick: an IRC operator's role
+    // when the server accepted our OPER.
+    void userProfile_data()
+    {
+        QTest::addColumn<bool>("ownNick");
+        QTest::addColumn<bool>("oper");
+        QTest::addColumn<QVariant>("role");
+        QTest::newRow("user") << true << false << QVariant(int(UserRole::user));
+        QTest::newRow("IRC operator") << true << true << QVariant(int(UserRole::ircop));
+        QTest::newRow("no own nick") << false << false << QVariant();
+    }
+    void userProfile()
+    {
+        QFETCH(bool, ownNick);
+        QFETCH(bool, oper);
+        QFETCH(QVariant, role);
+        ChatFixture f;
+        if (ownNick)
+            QVERIFY(f.connect());
+        if (oper)
+            f.line(":irc.test 381 ana :You are now an IRC operator");
+        f.screen();
+        const std::optional<UserProfile>& profile = f.scope->read(currentUserProfileProvider).state();
+        QCOMPARE(profile.has_value(), role.isValid());
+        if (profile) {
+            QCOMPARE(profile->nick(), "ana");
+            QCOMPARE(int(profile->role()), role.toInt());
+        }
+    }
+
+    // The version label, and a gone screen that leaves its timers undone.
+    void versionLabelAndGoneScreen()
+    {
+        ChatFixture f;
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+        ChatScreenState& chat = f.screen();
+        QCOMPARE(chat.appVersionLabel(), "v1.2.3");
+        QCoreApplication::setApplicationVersion(QString());
+        chat.start(800);
+        f.chat.reset();
+        f.clock.advance(ChatScreenState::kInactivityMs * 2); // must not reach the gone screen
+        QVERIFY(!f.current());
+    }
+
+    // --- the registration notice the message list keeps -----------------------------------------------
+
+    void registrationNotices_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("not registered") << "NickServ"
+                                        << "Tu nick no está registrado" << true;
+        QTest::newRow("identify") << "nick"
+                                  << "Usa IDENTIFY para identificarte" << true;
+        QTest::newRow("e-mail") << "Nick"
+                                << "Revisa tu dirección de email" << true;
+        QTest::newRow("any sender with nick in it") << "supernick"
+                                                    << "para registrar tu nick" << true;
+        QTest::newRow("other sender") << "bea"
+                                      << "para registrar tu nick" << false;
+        QTest::newRow("other text") << "NickServ"
+                                    << "Hola" << false;
+    }
+    void registrationNotices()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, text);
+        QFETCH(bool, notice);
+        QCOMPARE(isNickRegistrationMessage(IRCMessage(sender, sender.toLower(), text, kT0)), notice);
     }
 };
 

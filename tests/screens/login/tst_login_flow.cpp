@@ -104,8 +104,8 @@ private slots:
         sinceConfirm.start();
         QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
 
-        QVERIFY(_w->waitShown(QStringLiteral("chatPlaceholder"), kLoginWaitMs));
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatPlaceholder"), kChannel); }));
+        QVERIFY(_w->waitShown(QStringLiteral("chatScreen"), kLoginWaitMs));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatScreen"), kChannel); }));
         IRCService& engine = WindowFixture::engine();
         QVERIFY(engine.isRegistered());
         QCOMPARE(engine.currentServer(), std::optional<QString>(deployment().alderServerHost()));
@@ -127,17 +127,17 @@ private slots:
                  qPrintable(_peer->lines.join(QLatin1Char('\n'))));
         const QString theirs = QStringLiteral("Hola, ¿qué tal por aquí?");
         _peer->send(QStringLiteral("PRIVMSG %1 :%2").arg(kChannel, theirs));
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatPlaceholderMessages"), theirs); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatMessageList"), theirs); }));
 
-        // A line typed in the placeholder reaches the second person.
+        // A line typed in the composer reaches the second person.
         const QString mine = QStringLiteral("Muy bien, gracias");
-        QVERIFY(_w->typeText(QStringLiteral("chatPlaceholderInput"), mine));
-        QObject* input = _w->find(QStringLiteral("chatPlaceholderInput"));
+        QVERIFY(_w->typeText(QStringLiteral("chatComposerInput"), mine));
+        QObject* input = _w->find(QStringLiteral("chatComposerInput"));
         QCOMPARE(input->property("text").toString(), mine);
-        QVERIFY(_w->click(QStringLiteral("chatPlaceholderSend")));
+        QVERIFY(_w->click(QStringLiteral("chatSendButton")));
         QTRY_COMPARE(input->property("text").toString(), QString());
         QVERIFY(_peer->waitFor(QStringLiteral("PRIVMSG %1 :%2").arg(kChannel, mine)));
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatPlaceholderMessages"), mine); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatMessageList"), mine); }));
         shootBothThemes(QStringLiteral("chat-placeholder"), QStringLiteral("two-lines"));
     }
 

@@ -66,8 +66,8 @@ private slots:
         QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
         QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
 
-        QVERIFY(_w->waitShown(QStringLiteral("chatPlaceholder"), kLoginWaitMs));
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatPlaceholder"), kChannel); }));
+        QVERIFY(_w->waitShown(QStringLiteral("chatScreen"), kLoginWaitMs));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatScreen"), kChannel); }));
         IRCService& engine = WindowFixture::engine();
         QVERIFY(engine.isRegistered());
         const QString nick = engine.currentNick().value_or(QString());

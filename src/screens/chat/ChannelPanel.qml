@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The channel panel: its header and, for now, an empty body.
+ChatSidePanel {
+    // The screen's state.
+    required property ChatScreenState chat
+
+    objectName: "channelPanel"
+    visible: chat.showChannelSidebar
+    panelWidth: chat.channelSidebarWidth
+    color: chat.sidebarColor
+    title: qsTr("Canales y Mensajes")
+
+    headerTools: IconButton {
+        objectName: "hideChannelsButton"
+        text: qsTr("Ocultar canales")
+        iconName: "chevron_left"
+        iconColor: Theme.onPrimary
+        onClicked: chat.showChannelSidebar = false
+    }
+}

@@ -1,0 +1,53 @@
+// The chat screen's views in a window, each fed with plain values (no live
+// session behind them).
+
+#include "../providers/scope_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuickTest>
+
+#include <memory>
+
+class ChatViewsQuickSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        // Software drawing, so the tests can read pixels back.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        if (!_fx) {
+            _fx = std::make_unique<ScopeFixture>();
+            ProviderScope::setRoot(_fx->scope.get());
+        }
+    }
+
+    void cleanupTestCase() { ProviderScope::setRoot(nullptr); }
+
+private:
+    std::unique_ptr<ScopeFixture> _fx;
+};
+
+int main(int argc, char** argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
+    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_chat_views_quick.qml")).toLocal8Bit();
+    QGuiApplication app(argc, argv);
+    ChatViewsQuickSetup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_chat_views_quick", qmlFile.constData(), &setup);
+}
+
+#include "tst_chat_views_quick.moc"

@@ -1,0 +1,231 @@
+// The chat screen's way out of the session and the lines it sends: the
+// disconnect and its steps, the exit after it, the server switch handing
+// its values to the next login screen, and where typed and scheduled lines
+// go.
+
+#include "chat_fixture.h"
+#include "providers/messages_provider.h"
+#include "providers/server_profile_providers.h"
+#include "screens/login/login_screen_controller.h"
+#include "services/scheduled_messages_service.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QRegularExpression kQuit(QStringLiteral("^QUIT :Goodbye$"));
+
+bool holdsNickService(const QList<IRCMessage>& messages)
+{
+    return std::any_of(messages.cbegin(), messages.cend(), [](const IRCMessage& m) {
+        return MessagesNotifier::isNickServName(m.channel()) || MessagesNotifier::isNickServName(m.nick());
+    });
+}
+
+} // namespace
+
+class TstChatScreenSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The steps run to their end also when the screen is gone before the
+    // engine has let go of its connection; only a shown screen asks for the
+    // login screen, once.
+    void disconnectSteps_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("screen shown") << false;
+        QTest::newRow("screen gone meanwhile") << true;
+    }
+    void disconnectSteps()
+    {
+        QFETCH(bool, screenGone);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.prefs.setBool(LoginScreenState::kAutoReconnectKey, true);
+        MessagesNotifier& store = f.scope->read(messagesProvider);
+        f.line(":ana!a@h JOIN #sala");
+        f.line(":NickServ!s@services PRIVMSG ana :Tu nick está registrado");
+        f.line(":bea!b@h PRIVMSG #sala :hola");
+        QVERIFY(holdsNickService(store.state()));
+        f.setCurrent("#sala");
+        ChatScreenState& chat = f.screen();
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+
+        chat.disconnect();
+        QVERIFY(f.server.waitForLine(kQuit));
+        QCOMPARE(f.scope->read(lastChannelProvider).state(), "#sala");
+        QVERIFY(!holdsNickService(store.state()));
+        QCOMPARE(store.state().size(), 2); // the join notice and bea's line
+        QCOMPARE(login.count(), 0);
+        chat.disconnect(); // a second request joins the running one
+        if (screenGone)
+            f.chat.reset();
+
+        f.clock.advance(IRCService::kQuitFlushMs);
+        QCOMPARE(f.scope->read(currentNicknameProvider).state(), std::nullopt);
+        QCOMPARE(f.current(), std::nullopt);
+        QCOMPARE(f.scope->read(lastChannelProvider).state(), "#sala");
+        QCOMPARE(f.prefs.getBool(LoginScreenState::kAutoReconnectKey), std::optional<bool>(false));
+        QCOMPARE(f.server.texts().filter(kQuit).size(), 1);
+        if (!screenGone)
+            QCOMPARE(login.count(), 1);
+    }
+
+    // "Salir" ends the process with status 0 once the disconnect has
+    // finished, also when the screen is gone by then.
+    void exitAfterTheDisconnect_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("screen shown") << false;
+        QTest::newRow("screen gone meanwhile") << true;
+    }
+    void exitAfterTheDisconnect()
+    {
+        QFETCH(bool, screenGone);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        QList<int> exits;
+        chat.setExitFunction([&](int status) { exits << status; });
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+
+        chat.exitApplication();
+        QVERIFY(f.server.waitForLine(kQuit));
+        QVERIFY(exits.isEmpty());
+        if (screenGone)
+            f.chat.reset();
+        f.clock.advance(IRCService::kQuitFlushMs - 1);
+        QVERIFY(exits.isEmpty());
+        f.clock.advance(1);
+        QCOMPARE(exits, QList<int> { 0 });
+        QCOMPARE(f.prefs.getBool(LoginScreenState::kAutoReconnectKey), std::optional<bool>(false));
+        if (!screenGone)
+            QCOMPARE(login.count(), 1);
+    }
+
+    // The switch hands its values over once the disconnect has cleared the
+    // session, so the one login screen that follows finds them and, with
+    // "Reconectar al abrir" on, connects by itself.
+    void serverSwitch_data()
+    {
+        QTest::addColumn<QStringList>("joined");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("autoJoin");
+        QTest::addColumn<QString>("channelAfter");
+        QTest::addColumn<QString>("loginChannel");
+        QTest::newRow("open channels") << QStringList { "#orbelnet", "#ayuda" } << "#ayuda"
+                                       << QStringList { "#ayuda", "#orbelnet" } << "#ayuda"
+                                       << "#ayuda";
+        // A private conversation is no channel to join on the next server.
+        QTest::newRow("no open channel") << QStringList {} << "bob" << QStringList { "#vieja" } << ""
+                                         << "#vieja";
+    }
+    void serverSwitch()
+    {
+        QFETCH(QStringList, joined);
+        QFETCH(QString, current);
+        QFETCH(QStringList, autoJoin);
+        QFETCH(QString, channelAfter);
+        QFETCH(QString, loginChannel);
+        ChatFixture f;
+        f.prefs.setBool(LoginScreenState::kAgeOver14Key, true);
+        f.prefs.setBool(LoginScreenState::kRulesAcceptedKey, true);
+        f.prefs.setBool(LoginScreenState::kAutoReconnectEnabledKey, true);
+        f.prefs.setBool(LoginScreenState::kAutoReconnectKey, false); // left so by an earlier logout
+        QVERIFY(f.connect());
+        f.scope->read(autoJoinChannelsProvider).set({ "#vieja" });
+        for (const QString& channel : joined)
+            f.line(":ana!a@h JOIN " + channel);
+        f.line(":bob!b@h PRIVMSG ana :hola");
+        f.setCurrent(current);
+        ChatScreenState& chat = f.screen();
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+        const ServerProfile birch = ServerProfile::activeProfiles().at(1);
+
+        chat.switchServer(birch.id());
+        QCOMPARE(f.scope->read(currentServerProfileProvider).state(), birch);
+        QCOMPARE(f.prefs.getString(CurrentServerProfileNotifier::kKey), birch.id());
+        QVERIFY(f.server.waitForLine(kQuit));
+        QCOMPARE(login.count(), 0);
+
+        f.clock.advance(IRCService::kQuitFlushMs);
+        QCOMPARE(login.count(), 1);
+        QCOMPARE(f.scope->read(currentNicknameProvider).state(), "ana");
+        QCOMPARE(f.current().value_or(QString()), channelAfter);
+        QCOMPARE(f.scope->read(lastChannelProvider).state(), current);
+        QCOMPARE(f.scope->read(autoJoinChannelsProvider).state(), autoJoin);
+        QCOMPARE(f.prefs.getBool(LoginScreenState::kAutoReconnectKey), std::optional<bool>(true));
+
+        f.chat.reset();
+        LoginScreenState next(*f.scope);
+        next.start();
+        f.clock.advance(LoginScreenState::kAutoConnectDelayMs);
+        QCOMPARE(next.selectedProfileId(), birch.id());
+        QCOMPARE(next.nick(), "ana");
+        QCOMPARE(next.channel(), loginChannel);
+        QVERIFY(next.showConnectingView());
+    }
+
+    void switchToAnUnknownServerDoesNothing()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        QSignalSpy login(&chat, &ChatScreenState::loginRequested);
+        chat.switchServer(QStringLiteral("on-cedar-6697")); // not offered
+        f.clock.advance(IRCService::kQuitFlushMs);
+        QCOMPARE(f.wire("^QUIT"), QStringList());
+        QCOMPARE(login.count(), 0);
+        QCOMPARE(f.scope->read(currentServerProfileProvider).state(), std::nullopt);
+    }
+
+    // Typed lines go to the conversation on screen, scheduled ones to their
+    // own; a channel through the channel sender, a nick as a private line.
+    void linesGoToTheirConversation_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QStringList>("wire");
+        QTest::newRow("typed to a channel") << false << "#sala"
+                                            << "hola a todos" << true << QStringList { "PRIVMSG #sala :hola a todos" };
+        QTest::newRow("typed to a nick") << false << "bob"
+                                         << "hola" << true << QStringList { "PRIVMSG bob :hola" };
+        QTest::newRow("typed blank line") << false << "#sala"
+                                          << "   " << false << QStringList {};
+        QTest::newRow("typed without a conversation") << false << ""
+                                                      << "hola" << false << QStringList {};
+        QTest::newRow("scheduled for a channel") << true << "#sala"
+                                                 << "recordatorio" << true << QStringList { "PRIVMSG #sala :recordatorio" };
+        QTest::newRow("scheduled for a nick") << true << "bob"
+                                              << "recordatorio" << true << QStringList { "PRIVMSG bob :recordatorio" };
+    }
+    void linesGoToTheirConversation()
+    {
+        QFETCH(bool, scheduled);
+        QFETCH(QString, conversation);
+        QFETCH(QString, text);
+        QFETCH(bool, sent);
+        QFETCH(QStringList, wire);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h JOIN #sala");
+        ChatScreenState& chat = f.screen();
+        if (scheduled) {
+            f.setCurrent("#otra");
+            QCOMPARE(chat.scheduledMessagesService()->onSend(conversation, text), sent);
+        } else {
+            if (!conversation.isEmpty())
+                f.setCurrent(conversation);
+            chat.setComposerText(text);
+            QCOMPARE(chat.send(text), sent);
+            QCOMPARE(chat.composerText(), sent ? QString() : text);
+        }
+        QCOMPARE(f.wire("^PRIVMSG "), wire);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChatScreenSession)
+#include "tst_chat_screen_session.moc"
