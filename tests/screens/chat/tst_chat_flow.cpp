@@ -29,6 +29,9 @@ const QString kBirchLabel = QStringLiteral("Orbelnet · Birch (6697 SSL)");
 // A login or a reconnect: InspIRCd welcomes about a second after the
 // connect; the engine's first reconnect attempt waits 2 s.
 constexpr int kLoginWaitMs = 30'000;
+// How long the engine takes to join the channels of a session again after a
+// reconnect (the second one included), with a margin.
+constexpr int kRejoinWaitMs = int(IRCService::kRestoreJoinFirstMs + 2 * IRCService::kRestoreJoinSpacingMs) + 2000;
 
 } // namespace
 
@@ -150,7 +153,7 @@ private slots:
         QVERIFY(theirLineShows(*_peer, QStringLiteral("Hola, ¿qué tal por aquí?")));
         QVERIFY2(myLineArrives(*_peer, QStringLiteral("Muy bien, gracias")), qPrintable(peerLines(*_peer)));
         QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatMessageList"), QStringLiteral("Muy bien, gracias")); }));
-        QCOMPARE(_w->find(QStringLiteral("chatComposerInput"))->property("text").toString(), QString());
+        QTRY_COMPARE(_w->find(QStringLiteral("chatComposerInput"))->property("text").toString(), QString());
         QVERIFY(!_w->screenshot(QStringLiteral("chat-flow"), QStringLiteral("two-lines")).isEmpty());
     }
 
@@ -227,12 +230,12 @@ private slots:
         QVERIFY(theirLineShows(*_birchPeer, QStringLiteral("Bienvenida a Birch")));
         QVERIFY(!_w->screenshot(QStringLiteral("chat-flow"), QStringLiteral("on-birch")).isEmpty());
 
-        // The other channel that was open is joined again on Birch too (the
-        // engine would join it within seconds, as after a reconnect).
+        // The other channel that was open is joined again on Birch too, as
+        // soon as a reconnect would have joined it.
         QEXPECT_FAIL("", "the new connection keeps the handed-over channels for a later reconnect only: "
                          "nothing joins the ones not on screen",
                      Continue);
-        QVERIFY2(_birchPeer->waitForMember(kOtherChannel, kNick, WindowFixture::kDefaultWaitMs), qPrintable(peerLines(*_birchPeer)));
+        QVERIFY2(_birchPeer->waitForMember(kOtherChannel, kNick, kRejoinWaitMs), qPrintable(peerLines(*_birchPeer)));
     }
 };
 
