@@ -1,5 +1,6 @@
 // The in-process test support: loopback addresses, the scripted IRC server
-// (plain and TLS), the manual clock and the fake HTTP(S) server.
+// (plain and TLS), the manual clock, the fake HTTP(S) server and what the
+// second person's plain client makes of the lines it receives.
 
 #include "fake_http_server.h"
 #include "manual_time_source.h"
@@ -37,6 +38,9 @@ private slots:
 
     void fakeHttpsServerAnswersATrustingClient();
     void fakeHttpServerRecordsRequests();
+
+    void rawLineClientReadsWhatTheUserDid_data();
+    void rawLineClientReadsWhatTheUserDid();
 };
 
 static void connectTo(RawLineClient& client, const ScriptedIrcServer& server)
@@ -403,6 +407,61 @@ void TstHarness::fakeHttpServerRecordsRequests()
     QCOMPARE(parts[1].fileName, QStringLiteral("a.png"));
     QCOMPARE(parts[1].contentType, QByteArray("image/png"));
     QCOMPARE(parts[1].data, QByteArray("\x89PNG\r\n\x1a\n--\r\n", 12));
+}
+
+void TstHarness::rawLineClientReadsWhatTheUserDid_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("where"); // channel, target or quit reason
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("seen");
+
+    const QString member = QStringLiteral("member");
+    const QString quit = QStringLiteral("quit");
+    const QString privmsg = QStringLiteral("privmsg");
+    const QString nick = QStringLiteral("Vereda");
+    const QString chan = QStringLiteral("#orbelnet");
+    QTest::newRow("join") << ":Vereda!v@h JOIN :#orbelnet" << member << nick << chan << QString() << true;
+    QTest::newRow("extended join, other case") << ":vereda!v@h JOIN #Orbelnet cuenta :Real" << member << nick << chan << QString() << true;
+    QTest::newRow("join of a longer nick") << ":Veredas!v@h JOIN :#orbelnet" << member << nick << chan << QString() << false;
+    QTest::newRow("join of another channel") << ":Vereda!v@h JOIN :#otra" << member << nick << chan << QString() << false;
+    QTest::newRow("names with ranks") << ":srv 353 Brezo = #orbelnet :@Brezo +Vereda" << member << nick << chan << QString() << true;
+    QTest::newRow("names with hosts") << ":srv 353 Brezo = #orbelnet :Brezo Vereda!v@h" << member << nick << chan << QString() << true;
+    QTest::newRow("names of another channel") << ":srv 353 Brezo = #otra :Vereda" << member << nick << chan << QString() << false;
+    QTest::newRow("names with a longer nick") << ":srv 353 Brezo = #orbelnet :Veredas" << member << nick << chan << QString() << false;
+    QTest::newRow("quit with the server's prefix") << ":Vereda!v@h QUIT :Quit: Goodbye" << quit << nick << "Goodbye" << QString() << true;
+    QTest::newRow("quit for another reason") << ":Vereda!v@h QUIT :Ping timeout: 120 seconds" << quit << nick << "Goodbye" << QString() << false;
+    QTest::newRow("someone else quits") << ":Brezo!b@h QUIT :Quit: Goodbye" << quit << nick << "Goodbye" << QString() << false;
+    QTest::newRow("said in the channel") << ":Vereda!v@h PRIVMSG #orbelnet :hola :) qué tal" << privmsg << nick << chan << "hola :) qué tal" << true;
+    QTest::newRow("said elsewhere") << ":Vereda!v@h PRIVMSG #otra :hola" << privmsg << nick << chan << "hola" << false;
+    QTest::newRow("said something else") << ":Vereda!v@h PRIVMSG #orbelnet :hola a todos" << privmsg << nick << chan << "hola" << false;
+    QTest::newRow("a notice is not a line said") << ":Vereda!v@h NOTICE #orbelnet :hola" << privmsg << nick << chan << "hola" << false;
+}
+
+void TstHarness::rawLineClientReadsWhatTheUserDid()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, check);
+    QFETCH(QString, nick);
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(bool, seen);
+
+    RawLineClient client;
+    client.lines = { QStringLiteral(":srv NOTICE * :*** Looking up your hostname..."), line };
+    bool found = false;
+    if (check == QLatin1String("member"))
+        found = client.waitForMember(where, nick, 0);
+    else if (check == QLatin1String("quit"))
+        found = client.waitForQuit(nick, where, 0);
+    else
+        found = client.waitForPrivmsg(nick, where, text, 0);
+    QCOMPARE(found, seen);
+    // Only lines at or after `from` count.
+    QVERIFY(!(check == QLatin1String("member") ? client.waitForMember(where, nick, 0, client.mark())
+                                               : client.waitForQuit(nick, where, 0, client.mark())));
 }
 
 QTEST_GUILESS_MAIN(TstHarness)

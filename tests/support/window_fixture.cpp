@@ -20,6 +20,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 extern "C" const char wyrmlightAppModuleUri[];
 
@@ -61,6 +64,29 @@ QQuickItem* visualItemOf(QObject* object)
     if (auto* content = object ? object->property("contentItem").value<QQuickItem*>() : nullptr)
         return content->parentItem() ? content->parentItem() : content;
     return nullptr;
+}
+
+// Scrolls every Flickable around `target` (a ScrollView's, a ListView) so
+// that the item lies inside its visible area, as a person scrolls to a
+// control before clicking it.
+void scrollIntoView(QQuickItem* target)
+{
+    for (QQuickItem* p = target->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") || p->height() <= 0)
+            continue;
+        const QRectF r = target->mapRectToItem(p, QRectF(0, 0, target->width(), target->height()));
+        qreal shift = 0;
+        if (r.bottom() > p->height())
+            shift = r.bottom() - p->height();
+        if (r.top() - shift < 0)
+            shift = r.top();
+        if (shift == 0)
+            continue;
+        const qreal originY = p->property("originY").toReal();
+        const qreal maxY = originY + std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        const qreal y = std::clamp(p->property("contentY").toReal() + shift, originY, maxY);
+        p->setProperty("contentY", y);
+    }
 }
 
 bool itemShowsText(QQuickItem* item, const QString& needle, QSet<QQuickItem*>& seen)
@@ -109,6 +135,7 @@ WindowFixture::~WindowFixture()
         // Deferred deletions of the closed window's items.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    _birch.reset();
     _ircd.reset();
 }
 
@@ -123,6 +150,25 @@ bool WindowFixture::startServer()
     for (const DeploymentSettings::Entry& e : DeploymentSettings::entries())
         if (e.kind == DeploymentSettings::Kind::Url)
             settings.set(QString::fromLatin1(e.key), web);
+    DeploymentSettings::setInstance(settings);
+    return true;
+}
+
+bool WindowFixture::startBirchServer()
+{
+    if (!_birch)
+        _birch = std::make_unique<InspircdFixture>(_ircd->flood());
+    if (!_birch->start()) {
+        _error = QStringLiteral("Birch: ") + _birch->errorString();
+        return false;
+    }
+    // Both servers' certificates come from the one test CA, so the bundle
+    // set for the first covers the second.
+    DeploymentSettings settings = DeploymentSettings::instance();
+    if (!settings.set(QStringLiteral("irc/birch_host"), _birch->host())) {
+        _error = QStringLiteral("Birch: the deployment settings refused the host ") + _birch->host();
+        return false;
+    }
     DeploymentSettings::setInstance(settings);
     return true;
 }
@@ -178,16 +224,38 @@ IRCService& WindowFixture::engine()
     return scope().read(ircServiceProvider);
 }
 
+QList<QObject*> WindowFixture::all() const
+{
+    QSet<QObject*> seen;
+    QList<QObject*> objects;
+    if (_view) {
+        collect(_view->rootObject(), seen, objects);
+        collect(_view->contentItem(), seen, objects);
+    }
+    return objects;
+}
+
+QList<QObject*> WindowFixture::findAll(const QString& objectName) const
+{
+    QList<QObject*> found;
+    for (QObject* o : all())
+        if (o->objectName() == objectName)
+            found.append(o);
+    return found;
+}
+
+bool WindowFixture::shows(const QObject* object)
+{
+    return objectShows(object);
+}
+
 QObject* WindowFixture::find(const QString& objectName) const
 {
     if (!_view)
         return nullptr;
-    QSet<QObject*> seen;
-    QList<QObject*> all;
-    collect(_view->rootObject(), seen, all);
-    collect(_view->contentItem(), seen, all);
+    const QList<QObject*> objects = all();
     QObject* first = nullptr;
-    for (QObject* o : std::as_const(all)) {
+    for (QObject* o : objects) {
         if (o->objectName() != objectName)
             continue;
         if (objectShows(o))
@@ -242,9 +310,33 @@ void WindowFixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 bool WindowFixture::click(const QString& objectName)
 {
-    QQuickItem* target = item(objectName);
+    return click(item(objectName));
+}
+
+bool WindowFixture::clickText(const QString& text)
+{
+    QQuickItem* topmost = nullptr;
+    for (QObject* o : all()) {
+        auto* candidate = qobject_cast<QQuickItem*>(o);
+        if (!candidate || !objectShows(candidate) || !candidate->isEnabled())
+            continue;
+        const QVariant t = candidate->property("text");
+        // Tree order puts an open popup's rows after the page's items.
+        if (t.isValid() && t.toString() == text)
+            topmost = candidate;
+    }
+    return click(topmost);
+}
+
+bool WindowFixture::click(QQuickItem* target)
+{
     if (!target || !objectShows(target) || !target->isEnabled())
         return false;
+    // Where the control is once pending layouts are done (a section that
+    // just opened has not placed its rows yet).
+    (void)QQuickTest::qWaitForPolish(_view.get(), kTransitionSettleMs);
+    scrollIntoView(target);
+    (void)QQuickTest::qWaitForPolish(_view.get(), kTransitionSettleMs);
     const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     // As a person does: the pointer comes to the control first, and the
     // click waits for a page change under way to end (a busy StackView
@@ -313,4 +405,31 @@ void WindowFixture::emitAboutToQuit()
     QCoreApplication* app = QCoreApplication::instance();
     const QMetaMethod signal = QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit);
     signal.invoke(app, Qt::DirectConnection);
+}
+
+ShownInstances::ShownInstances(WindowFixture& window, QString objectName)
+    : _window(window)
+    , _name(std::move(objectName))
+    , _context(std::make_unique<QObject>())
+{
+    // The frame may be drawn on the render thread: the scan runs on this
+    // one, just after.
+    QObject::connect(
+        window.view(), &QQuickWindow::frameSwapped, _context.get(), [this] { scan(); }, Qt::QueuedConnection);
+    scan();
+}
+
+ShownInstances::~ShownInstances() = default;
+
+void ShownInstances::scan()
+{
+    _seen.removeIf([](const QPointer<QObject>& p) { return p.isNull(); });
+    for (QObject* o : _window.findAll(_name)) {
+        if (!WindowFixture::shows(o))
+            continue;
+        if (std::any_of(_seen.cbegin(), _seen.cend(), [o](const QPointer<QObject>& p) { return p == o; }))
+            continue;
+        _seen.append(o);
+        ++_count;
+    }
 }

@@ -29,6 +29,8 @@
 
 #include "inspircd_fixture.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QtTest/QTest>
 
@@ -52,7 +54,7 @@ public:
     // Prepares the fresh profile. Create it before anything in the process
     // asks for a standard path or opens settings.
     WindowFixture();
-    // Closes the window, then stops the server.
+    // Closes the window, then stops the servers.
     ~WindowFixture();
 
     // Starts the InspIRCd and points the deployment settings at it: every IRC
@@ -60,12 +62,19 @@ public:
     // https://<its address> (nothing listens there: a request is refused at
     // once). False with errorString() when the server cannot start.
     bool startServer();
+    // A second InspIRCd for the server switch: the Birch host points at it,
+    // every other host stays at the first server (Alder). Call it after
+    // startServer() and before open(), so the profiles are built with it.
+    // False with errorString() when it cannot start.
+    bool startBirchServer();
     // Opens the window on Main.qml and waits for its first frame. False with
     // errorString() on a QML error or a window that never shows.
     bool open();
 
     QString errorString() const { return _error; }
     InspircdFixture& ircd() { return *_ircd; }
+    // The Birch server of startBirchServer().
+    InspircdFixture& birch() { return *_birch; }
     QQuickView* view() const { return _view.get(); }
     // The profile folder (the temporary HOME).
     QString profileDir() const;
@@ -80,6 +89,10 @@ public:
     // their contents); a visible one is preferred when several share the
     // name. Null when there is none.
     QObject* find(const QString& objectName) const;
+    // Every object of that name, in tree order (popups last).
+    QList<QObject*> findAll(const QString& objectName) const;
+    // The object shows (see isShown()).
+    static bool shows(const QObject* object);
     QQuickItem* item(const QString& objectName) const;
     // The object exists and shows: an item visible with some size, or a
     // popup that is open.
@@ -94,9 +107,14 @@ public:
     bool typeText(const QString& objectName, const QString& text, bool replace = true);
     // Presses a key on the window (to the item with active focus).
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // A left click at the item's centre. False when it is missing, hidden or
-    // disabled.
+    // A left click at the item's centre, scrolled into view first. False
+    // when it is missing, hidden or disabled.
     bool click(const QString& objectName);
+    bool click(QQuickItem* target);
+    // A left click on the visible, enabled item whose `text` is exactly
+    // `text` (a list entry, a menu row); the topmost when several are (an
+    // open popup's over the page's). False when there is none.
+    bool clickText(const QString& text);
 
     // Spins the event loop until `condition` holds; false on timeout.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kDefaultWaitMs);
@@ -122,8 +140,37 @@ public:
     WindowFixture& operator=(const WindowFixture&) = delete;
 
 private:
+    QList<QObject*> all() const;
+
     std::unique_ptr<QTemporaryDir> _profile;
     std::unique_ptr<InspircdFixture> _ircd;
+    std::unique_ptr<InspircdFixture> _birch;
     std::unique_ptr<QQuickView> _view;
     QString _error;
+};
+
+// Counts the distinct objects of one objectName that showed in a frame the
+// window drew since this was made: what a person saw. One that comes and
+// goes between two frames was never seen and is not counted.
+//
+//     ShownInstances logins(*_w, QStringLiteral("loginScreen"));
+//     ... the step ...
+//     QCOMPARE(logins.count(), 1);
+class ShownInstances {
+public:
+    ShownInstances(WindowFixture& window, QString objectName);
+    ~ShownInstances();
+    int count() const { return _count; }
+
+    ShownInstances(const ShownInstances&) = delete;
+    ShownInstances& operator=(const ShownInstances&) = delete;
+
+private:
+    void scan();
+
+    WindowFixture& _window;
+    QString _name;
+    QList<QPointer<QObject>> _seen;
+    int _count = 0;
+    std::unique_ptr<QObject> _context;
 };
