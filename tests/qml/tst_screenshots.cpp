@@ -161,7 +161,7 @@ private slots:
         QVERIFY2(login->showConnectingView(), qPrintable(QStringLiteral("connecting=%1 auto=%2 error=%3 nick=%4 host=%5").arg(login->isConnecting()).arg(login->isAutoConnecting()).arg(login->errorMessage(), login->nick(), login->host())));
         saved(QStringLiteral("login"), QStringLiteral("connecting"));
 
-        // The chat placeholder with a few lines of the conversation.
+        // The chat screen with a few lines of the conversation.
         MessagesNotifier& messages = scope.read(messagesProvider);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¡Hola a todos! ¿Qué tal el día?"), now));
@@ -170,7 +170,7 @@ private slots:
         QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
         QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
         QTRY_COMPARE(s.find(QStringLiteral("chatMessageList"))->property("count").toInt(), 2);
-        saved(QStringLiteral("chat"), QStringLiteral("placeholder"));
+        saved(QStringLiteral("chat"), QStringLiteral("frame"));
     }
 
     void loginChoices_data() { screens_data(); }
