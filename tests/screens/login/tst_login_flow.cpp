@@ -138,7 +138,7 @@ private slots:
         QTRY_COMPARE(input->property("text").toString(), QString());
         QVERIFY(_peer->waitFor(QStringLiteral("PRIVMSG %1 :%2").arg(kChannel, mine)));
         QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatMessageList"), mine); }));
-        shootBothThemes(QStringLiteral("chat-placeholder"), QStringLiteral("two-lines"));
+        shootBothThemes(QStringLiteral("chat-frame"), QStringLiteral("two-lines"));
     }
 
     void quittingDeletesThePrivateConversations()
