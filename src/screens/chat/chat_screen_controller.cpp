@@ -19,6 +19,7 @@
 #include "qml/my_app.h"
 #include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/nick_service_lines.h"
+#include "screens/chat/unavailable_text.h"
 #include "screens/login/login_screen_controller.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
@@ -959,19 +960,24 @@ void ChatScreenState::chooseMenuItem(const QString& value)
     } else {
         // Profile, voice assistant, support, services, advanced settings,
         // staff tools, global settings, the release check and the export
-        // open screens and dialogs that do not exist yet.
-        debugConsole("[ChatScreen] Menú: \"", value, "\" no disponible todavía");
+        // open screens and dialogs that do not exist yet: the person is told.
+        _showNotAvailableYet();
     }
 }
 
 void ChatScreenState::openChannelList()
 {
-    debugConsole("[ChatScreen] Lista de canales no disponible todavía");
+    _showNotAvailableYet();
 }
 
 void ChatScreenState::openSearch()
 {
-    debugConsole("[ChatScreen] Búsqueda no disponible todavía");
+    _showNotAvailableYet();
+}
+
+void ChatScreenState::_showNotAvailableYet()
+{
+    emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
 
 void ChatScreenState::openFavorites()

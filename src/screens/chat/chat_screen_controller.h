@@ -345,6 +345,7 @@ private:
     void _countUnseen();
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
+    void _showNotAvailableYet();
     bool _isStaff() const;
     // The record of a conversation (its key compared ignoring case); none
     // without a name or a record.

@@ -435,8 +435,11 @@ private slots:
         QCOMPARE(exitDialog.count(), dialog == "exit" ? 1 : 0);
         QCOMPARE(serverDialog.count(), dialog == "server" ? 1 : 0);
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
-        // Nothing else happens: no feedback, nothing on the wire.
-        QCOMPARE(snackBar.count() + toast.count() + login.count(), 0);
+        // A row whose screen is not built yet says so; nothing goes on the wire.
+        QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
+        if (dialog.isEmpty())
+            QCOMPARE(snackBar.first().first().toString(), QStringLiteral("No disponible todavía"));
+        QCOMPARE(toast.count() + login.count(), 0);
         QCOMPARE(f.wire("^(?!PING wl-sync)"), QStringList());
     }
 
