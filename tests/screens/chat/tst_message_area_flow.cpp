@@ -23,7 +23,6 @@ namespace {
 const QString kNick = QStringLiteral("Nube");
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kChannel = QStringLiteral("#orbelnet");
-constexpr int kLoginWaitMs = 30'000;
 
 } // namespace
 
@@ -59,7 +58,7 @@ private slots:
         _peer->registerAs(kPeerNick);
         _peer->send(QStringLiteral("CAP END"));
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
-        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), kLoginWaitMs));
+        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         _peer->send(QStringLiteral("JOIN ") + kChannel);
         QVERIFY(_peer->waitFor(QStringLiteral(" 366 ")));
     }
@@ -72,16 +71,8 @@ private slots:
 
     void logsInToTheChannel()
     {
-        QVERIFY(_w->waitShown(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->typeText(QStringLiteral("loginNickField"), kNick));
-        QVERIFY(_w->click(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("chatScreen"), kLoginWaitMs));
-        QVERIFY(_peer->waitFor(QStringLiteral(":%1!").arg(kNick), kLoginWaitMs));
+        QVERIFY2(_w->logInAsGuest(kNick, kChannel), qPrintable(_w->errorString()));
+        QVERIFY(_peer->waitFor(QStringLiteral(":%1!").arg(kNick), WindowFixture::kLoginWaitMs));
         QVERIFY(_w->waitFor([&] { return WindowFixture::engine().conversations().isJoined(kChannel); }));
         QVERIFY(_w->waitShown(QStringLiteral("topicBar")));
     }
