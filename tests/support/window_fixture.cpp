@@ -363,6 +363,18 @@ bool WindowFixture::waitShown(const QString& objectName, int timeoutMs) const
     return waitFor([&] { return isShown(objectName); }, timeoutMs);
 }
 
+std::unique_ptr<RawLineClient> WindowFixture::connectPeer(InspircdFixture& server, const QString& nick, const QStringList& caps)
+{
+    auto peer = std::make_unique<RawLineClient>();
+    peer->connectPlain(server.host(), InspircdFixture::kPlainPort);
+    if (!caps.isEmpty())
+        peer->send(QStringLiteral("CAP REQ :") + caps.join(QLatin1Char(' ')));
+    peer->registerAs(nick);
+    if (!caps.isEmpty())
+        peer->send(QStringLiteral("CAP END"));
+    return peer;
+}
+
 bool WindowFixture::logInAsGuest(const QString& nick, const QString& channel, const QString& host)
 {
     const auto failed = [this](const QString& why) {

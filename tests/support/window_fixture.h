@@ -27,6 +27,7 @@
 // keyring); without a bus the keyring simply fails, as on a desktop without
 // one.
 
+#include "../harness/raw_line_client.h"
 #include "inspircd_fixture.h"
 
 #include <QList>
@@ -122,6 +123,12 @@ public:
     // Spins the event loop until `condition` holds; false on timeout.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kDefaultWaitMs);
     bool waitShown(const QString& objectName, int timeoutMs = kDefaultWaitMs) const;
+
+    // A second person on a plain client of `server` who registers as `nick`
+    // now (InspIRCd welcomes about a second later, so the rest of the set-up
+    // goes on meanwhile), asking first for the capabilities `caps`.
+    static std::unique_ptr<RawLineClient> connectPeer(InspircdFixture& server, const QString& nick,
+                                                      const QStringList& caps = {});
 
     // Logs in through the login screen as a person does: types `nick`; with
     // `host`, opens "Más opciones" (unless open) and types that server;

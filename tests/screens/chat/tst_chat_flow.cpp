@@ -39,16 +39,6 @@ class TstChatFlow : public QObject {
     std::unique_ptr<RawLineClient> _peer;
     std::unique_ptr<RawLineClient> _birchPeer;
 
-    // A second person on `ircd` who registers now (in parallel with
-    // whatever else waits for a welcome).
-    static std::unique_ptr<RawLineClient> connectPeer(InspircdFixture& ircd, const QString& nick)
-    {
-        auto peer = std::make_unique<RawLineClient>();
-        peer->connectPlain(ircd.host(), InspircdFixture::kPlainPort);
-        peer->registerAs(nick);
-        return peer;
-    }
-
     // The second person, once welcomed, joins `channels` one by one.
     static bool peerJoins(RawLineClient& peer, const QStringList& channels)
     {
@@ -96,8 +86,8 @@ private slots:
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         WL_REQUIRE_SERVICE(_w->startBirchServer(), qPrintable(_w->errorString()));
-        _peer = connectPeer(_w->ircd(), kPeerNick);
-        _birchPeer = connectPeer(_w->birch(), kBirchPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
+        _birchPeer = WindowFixture::connectPeer(_w->birch(), kBirchPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
@@ -154,7 +144,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY2(_w->ircd().start(), qPrintable(_w->ircd().errorString()));
-        _peer = connectPeer(_w->ircd(), kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->waitForChat(kChannel), "the chat never came back after the restart");
         QVERIFY(!_w->isShown(QStringLiteral("loadingTitle")));
         QVERIFY2(peerJoins(*_peer, { kChannel }), qPrintable(peerLines(*_peer)));

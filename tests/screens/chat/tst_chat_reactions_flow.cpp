@@ -97,11 +97,7 @@ private slots:
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person sends typing notices, which need message tags.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->send(QStringLiteral("CAP REQ :message-tags"));
-        _peer->registerAs(kPeerNick);
-        _peer->send(QStringLiteral("CAP END"));
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick, { QStringLiteral("message-tags") });
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 

@@ -52,11 +52,7 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person asks for client tags (his typing notices) and
         // is in the channel first, so he is its operator.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->send(QStringLiteral("CAP REQ :message-tags"));
-        _peer->registerAs(kPeerNick);
-        _peer->send(QStringLiteral("CAP END"));
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick, { QStringLiteral("message-tags") });
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
         QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         _peer->send(QStringLiteral("JOIN ") + kChannel);

@@ -101,9 +101,7 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person is in the channel first, so the server makes him
         // its operator.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->registerAs(kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
         QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         QVERIFY(peerJoins(kChannel));

@@ -32,9 +32,7 @@ private slots:
     {
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->registerAs(kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
