@@ -1,7 +1,7 @@
 #pragma once
 
-// The tools the chat screen's topic bar and message area call into that
-// belong to features built elsewhere; silent stand-ins until then.
+// The tools the chat screen's topic bar, message area and side panels call
+// into that belong to features built elsewhere; silent stand-ins until then.
 
 #include "providers/provider_scope.h"
 #include "services/effects_tools.h"

@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-// What the chat screen asks of the moderation tools: the ignore list, the
-// WHOIS result window, the channel dialogs and the clearing of one private
-// history. Each operation returns whether it acted, so that the screen can
-// tell the user when a tool is not there yet.
+// What the chat screen asks of the moderation and network-service tools: the
+// ignore list, the WHOIS result window, the channel dialogs, the clearing of
+// one private history, and the windows the side panels open (the user menu,
+// the channel settings, the multi-room dialog, the channel insights and
+// moderation templates, the own-nick recovery). Each operation returns
+// whether it acted, so that the screen can tell the user when a tool is not
+// there yet.
 //
 // SilentModerationTools stands in until the moderation tools are built: it
 // sends nothing, opens nothing, only records what it was asked, and acts on
@@ -30,6 +33,15 @@ public:
     virtual bool openBanList(const QString& channel) = 0;
     // The confirmation "Borrar historial del privado" for a nick.
     virtual bool openClearPrivateHistory(const QString& nick) = 0;
+
+    // The side panels' windows; each opens its view and sends nothing.
+    virtual bool showUserContextMenu(const QString& nick) = 0;
+    virtual bool showChannelSettingsMenu(const QString& channel) = 0;
+    // `channel` is empty without a current conversation.
+    virtual bool showMultisalaDialog(const QString& channel) = 0;
+    virtual bool showChannelInsightsDialog(const QString& channel) = 0;
+    virtual bool showModerationTemplatesDialog(const QString& channel) = 0;
+    virtual bool showRecoverNickDialog() = 0;
 };
 
 class APP_EXPORT SilentModerationTools : public ModerationTools {
@@ -46,14 +58,33 @@ public:
     {
         return record(QStringLiteral("openClearPrivateHistory"), nick);
     }
+    bool showUserContextMenu(const QString& nick) override { return record(QStringLiteral("showUserContextMenu"), nick); }
+    bool showChannelSettingsMenu(const QString& channel) override
+    {
+        return record(QStringLiteral("showChannelSettingsMenu"), channel);
+    }
+    bool showMultisalaDialog(const QString& channel) override
+    {
+        return record(QStringLiteral("showMultisalaDialog"), channel);
+    }
+    bool showChannelInsightsDialog(const QString& channel) override
+    {
+        return record(QStringLiteral("showChannelInsightsDialog"), channel);
+    }
+    bool showModerationTemplatesDialog(const QString& channel) override
+    {
+        return record(QStringLiteral("showModerationTemplatesDialog"), channel);
+    }
+    bool showRecoverNickDialog() override { return record(QStringLiteral("showRecoverNickDialog"), QString()); }
 
-    // "operation argument", oldest first.
+    // "operation argument" ("operation" alone without an argument), oldest
+    // first.
     const QStringList& calls() const { return _calls; }
 
 private:
     bool record(const QString& operation, const QString& argument)
     {
-        _calls << operation + QLatin1Char(' ') + argument;
+        _calls << (argument.isEmpty() ? operation : operation + QLatin1Char(' ') + argument);
         return false;
     }
     QStringList _calls;

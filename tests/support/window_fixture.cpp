@@ -363,6 +363,77 @@ bool WindowFixture::waitShown(const QString& objectName, int timeoutMs) const
     return waitFor([&] { return isShown(objectName); }, timeoutMs);
 }
 
+std::unique_ptr<RawLineClient> WindowFixture::connectPeer(InspircdFixture& server, const QString& nick, const QStringList& caps)
+{
+    auto peer = std::make_unique<RawLineClient>();
+    peer->connectPlain(server.host(), InspircdFixture::kPlainPort);
+    if (!caps.isEmpty())
+        peer->send(QStringLiteral("CAP REQ :") + caps.join(QLatin1Char(' ')));
+    peer->registerAs(nick);
+    if (!caps.isEmpty())
+        peer->send(QStringLiteral("CAP END"));
+    return peer;
+}
+
+bool WindowFixture::logInAsGuest(const QString& nick, const QString& channel, const QString& host)
+{
+    const auto failed = [this](const QString& why) {
+        _error = QStringLiteral("login: ") + why;
+        return false;
+    };
+    if (!waitShown(QStringLiteral("loginEnterButton")))
+        return failed(QStringLiteral("the login screen never showed \"Entrar\""));
+    if (!typeText(QStringLiteral("loginNickField"), nick))
+        return failed(QStringLiteral("the nick field took no typing"));
+    if (!host.isEmpty()) {
+        if (!isShown(QStringLiteral("loginHostField")) && !click(QStringLiteral("loginMoreOptions")))
+            return failed(QStringLiteral("\"Más opciones\" did not open"));
+        if (!waitShown(QStringLiteral("loginHostField")) || !typeText(QStringLiteral("loginHostField"), host))
+            return failed(QStringLiteral("the server field took no typing"));
+    }
+    const QObject* channelField = find(QStringLiteral("loginChannelField"));
+    if ((!channelField || channelField->property("text").toString() != channel)
+        && !typeText(QStringLiteral("loginChannelField"), channel))
+        return failed(QStringLiteral("the channel field took no typing"));
+    if (!click(QStringLiteral("loginEnterButton")))
+        return failed(QStringLiteral("\"Entrar\" took no click"));
+    return acceptEntryConfirmation() && waitForChat(channel);
+}
+
+bool WindowFixture::acceptEntryConfirmation()
+{
+    const QString accept = QStringLiteral("confirmAcceptButton");
+    if (!waitShown(accept)) {
+        _error = QStringLiteral("\"Antes de entrar\" never showed");
+        return false;
+    }
+    if (!click(QStringLiteral("confirmAgeCheck")) || !click(QStringLiteral("confirmRulesCheck"))) {
+        _error = QStringLiteral("the boxes of \"Antes de entrar\" took no click");
+        return false;
+    }
+    if (!waitFor([&] {
+            const QQuickItem* button = item(accept);
+            return button && button->isEnabled();
+        })) {
+        _error = QStringLiteral("the button of \"Antes de entrar\" stayed disabled with both boxes ticked");
+        return false;
+    }
+    if (!click(accept)) {
+        _error = QStringLiteral("the button of \"Antes de entrar\" took no click");
+        return false;
+    }
+    return true;
+}
+
+bool WindowFixture::waitForChat(const QString& channel, int timeoutMs)
+{
+    if (waitFor([&] { return isShown(QStringLiteral("chatComposerInput")) && showsText(QStringLiteral("chatHeaderTitle"), channel); },
+                timeoutMs))
+        return true;
+    _error = QStringLiteral("the chat screen with %1 in its header never showed").arg(channel);
+    return false;
+}
+
 bool WindowFixture::setTheme(const QString& name)
 {
     const std::optional<qsizetype> row = AppTheme::indexOf(name);

@@ -27,6 +27,7 @@
 // keyring); without a bus the keyring simply fails, as on a desktop without
 // one.
 
+#include "../harness/raw_line_client.h"
 #include "inspircd_fixture.h"
 
 #include <QList>
@@ -50,6 +51,9 @@ public:
     // take at most; a screenshot waits this long after a change.
     static constexpr int kTransitionSettleMs = 350;
     static constexpr int kDefaultWaitMs = 10'000;
+    // A login or a reconnect: InspIRCd welcomes about a second after the
+    // connect; the engine's first reconnect attempt waits 2 s.
+    static constexpr int kLoginWaitMs = 30'000;
 
     // Prepares the fresh profile. Create it before anything in the process
     // asks for a standard path or opens settings.
@@ -119,6 +123,24 @@ public:
     // Spins the event loop until `condition` holds; false on timeout.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kDefaultWaitMs);
     bool waitShown(const QString& objectName, int timeoutMs = kDefaultWaitMs) const;
+
+    // A second person on a plain client of `server` who registers as `nick`
+    // now (InspIRCd welcomes about a second later, so the rest of the set-up
+    // goes on meanwhile), asking first for the capabilities `caps`.
+    static std::unique_ptr<RawLineClient> connectPeer(InspircdFixture& server, const QString& nick,
+                                                      const QStringList& caps = {});
+
+    // Logs in through the login screen as a person does: types `nick`; with
+    // `host`, opens "Más opciones" (unless open) and types that server;
+    // types `channel` only when the form offers another; "Entrar", then
+    // acceptEntryConfirmation() and waitForChat(channel). False with
+    // errorString() at the first step that fails.
+    bool logInAsGuest(const QString& nick, const QString& channel, const QString& host = QString());
+    // "Antes de entrar": waits for it, ticks both boxes and, once its button
+    // takes them, accepts.
+    bool acceptEntryConfirmation();
+    // The chat screen is ready for typing with `channel` in its header.
+    bool waitForChat(const QString& channel, int timeoutMs = kLoginWaitMs);
 
     // Makes the theme of that name current ("Gloamtide", "Claro", ...) and
     // waits for the transition. False when no theme has that name.

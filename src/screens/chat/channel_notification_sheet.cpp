@@ -1,9 +1,9 @@
 #include "screens/chat/channel_notification_sheet.h"
 
+#include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/moderation_actions.h"
 #include "screens/chat/unavailable_text.h"
 
 ChannelNotificationSheet::ChannelNotificationSheet(ProviderScope& scope, QObject* parent)
@@ -167,7 +167,7 @@ void ChannelNotificationSheet::openInsights()
     if (!showChannelTools())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationActionsProvider).showChannelInsightsDialog(_name));
+    _afterUnavailable(_scope.read(moderationToolsProvider).showChannelInsightsDialog(_name));
 }
 
 void ChannelNotificationSheet::openModerationTemplates()
@@ -175,7 +175,7 @@ void ChannelNotificationSheet::openModerationTemplates()
     if (!showChannelTools())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationActionsProvider).showModerationTemplatesDialog(_name));
+    _afterUnavailable(_scope.read(moderationToolsProvider).showModerationTemplatesDialog(_name));
 }
 
 void ChannelNotificationSheet::toggleArchive()
@@ -191,5 +191,5 @@ void ChannelNotificationSheet::openRecoverNick()
     if (!showRecoverNick())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationActionsProvider).showRecoverNickDialog());
+    _afterUnavailable(_scope.read(moderationToolsProvider).showRecoverNickDialog());
 }

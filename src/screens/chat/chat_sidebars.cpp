@@ -1,10 +1,10 @@
 #include "screens/chat/chat_sidebars.h"
 
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/channel_tree_model.h"
-#include "screens/chat/moderation_actions.h"
 #include "screens/chat/radio_actions.h"
 #include "screens/chat/unavailable_text.h"
 #include "screens/chat/user_list_model.h"
@@ -48,7 +48,7 @@ void ChatSidebars::openSongRequests()
 
 void ChatSidebars::openMultisala()
 {
-    _unavailableUnless(_scope.read(moderationActionsProvider).showMultisalaDialog(_current()));
+    _unavailableUnless(_scope.read(moderationToolsProvider).showMultisalaDialog(_current()));
 }
 
 void ChatSidebars::openChannelSettings()
@@ -56,5 +56,5 @@ void ChatSidebars::openChannelSettings()
     const QString channel = _current();
     if (!channel.startsWith(u'#'))
         return;
-    _unavailableUnless(_scope.read(moderationActionsProvider).showChannelSettingsMenu(channel));
+    _unavailableUnless(_scope.read(moderationToolsProvider).showChannelSettingsMenu(channel));
 }

@@ -1,5 +1,6 @@
 #include "screens/chat/user_list_model.h"
 
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
@@ -11,7 +12,6 @@
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/chat_effects.h"
-#include "screens/chat/moderation_actions.h"
 #include "screens/chat/nick_presentation.h"
 #include "screens/chat/radio_actions.h"
 #include "screens/chat/unavailable_text.h"
@@ -312,7 +312,7 @@ void UserListModel::tap(const QString& nick)
         return;
     bool opened = false;
     try {
-        opened = _scope.read(moderationActionsProvider).showUserContextMenu(nick);
+        opened = _scope.read(moderationToolsProvider).showUserContextMenu(nick);
     } catch (...) {
         // A failing menu is swallowed; nothing else happens.
         return;

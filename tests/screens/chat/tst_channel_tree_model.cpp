@@ -2,6 +2,7 @@
 // looks, the gestures on an entry, the bulk closes, and what one incoming
 // line costs the list.
 
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -11,7 +12,6 @@
 #include "screens/chat/channel_notification_sheet.h"
 #include "screens/chat/favorite_messages_model.h"
 #include "screens/chat/message_jumper.h"
-#include "screens/chat/moderation_actions.h"
 #include "sidebar_fixture.h"
 
 #include <QSignalSpy>
@@ -660,8 +660,8 @@ private slots:
         QSignalSpy snack(&sheet, &ChannelNotificationSheet::snackBarRequested);
         sheet.openRecoverNick();
         QCOMPARE(snack.first().value(0).toString(), QStringLiteral("No disponible todavía"));
-        auto& tools = static_cast<ModerationActionsStandIn&>(f.scope->read(moderationActionsProvider));
-        QCOMPARE(tools.requests(), QStringList { "recoverNick" });
+        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        QCOMPARE(tools.calls(), QStringList { "showRecoverNickDialog" });
     }
 
     // Sheets for channels never offer the archive; the channel tools ask
@@ -679,8 +679,8 @@ private slots:
         sheet.toggleArchive();
         QCOMPARE(closes.count(), 2);
         QCOMPARE(snack.count(), 2);
-        auto& tools = static_cast<ModerationActionsStandIn&>(f.scope->read(moderationActionsProvider));
-        QCOMPARE(tools.requests(), (QStringList { "channelInsights #a", "moderationTemplates #a" }));
+        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        QCOMPARE(tools.calls(), (QStringList { "showChannelInsightsDialog #a", "showModerationTemplatesDialog #a" }));
         QVERIFY(f.scope->read(archivedPrivatesProvider).state().isEmpty());
     }
 };

@@ -26,9 +26,6 @@ const QString kChannel = QStringLiteral("#orbelnet");
 // A second open channel, not the one on screen.
 const QString kOtherChannel = QStringLiteral("#mesa");
 const QString kBirchLabel = QStringLiteral("Orbelnet · Birch (6697 SSL)");
-// A login or a reconnect: InspIRCd welcomes about a second after the
-// connect; the engine's first reconnect attempt waits 2 s.
-constexpr int kLoginWaitMs = 30'000;
 // How long the engine takes to join the channels of a session again after a
 // reconnect (the second one included), with a margin.
 constexpr int kRejoinWaitMs = int(IRCService::kRestoreJoinFirstMs + 2 * IRCService::kRestoreJoinSpacingMs) + 2000;
@@ -42,20 +39,10 @@ class TstChatFlow : public QObject {
     std::unique_ptr<RawLineClient> _peer;
     std::unique_ptr<RawLineClient> _birchPeer;
 
-    // A second person on `ircd` who registers now (in parallel with
-    // whatever else waits for a welcome).
-    static std::unique_ptr<RawLineClient> connectPeer(InspircdFixture& ircd, const QString& nick)
-    {
-        auto peer = std::make_unique<RawLineClient>();
-        peer->connectPlain(ircd.host(), InspircdFixture::kPlainPort);
-        peer->registerAs(nick);
-        return peer;
-    }
-
     // The second person, once welcomed, joins `channels` one by one.
     static bool peerJoins(RawLineClient& peer, const QStringList& channels)
     {
-        if (!peer.waitFor(QStringLiteral(" 001 "), kLoginWaitMs))
+        if (!peer.waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs))
             return false;
         for (const QString& channel : channels) {
             const int from = peer.mark();
@@ -67,12 +54,6 @@ class TstChatFlow : public QObject {
                 return false;
         }
         return true;
-    }
-
-    bool chatShowsChannel(const QString& channel)
-    {
-        return _w->waitFor([&] { return _w->isShown(QStringLiteral("chatComposerInput")) && _w->showsText(QStringLiteral("chatHeaderTitle"), channel); },
-                           kLoginWaitMs);
     }
 
     // A line from the second person reaches the message list.
@@ -105,8 +86,8 @@ private slots:
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         WL_REQUIRE_SERVICE(_w->startBirchServer(), qPrintable(_w->errorString()));
-        _peer = connectPeer(_w->ircd(), kPeerNick);
-        _birchPeer = connectPeer(_w->birch(), kBirchPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
+        _birchPeer = WindowFixture::connectPeer(_w->birch(), kBirchPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
@@ -117,34 +98,25 @@ private slots:
         _w.reset();
     }
 
-    // The nick typed, "Reconectar al abrir" ticked and the Alder server
+    // "Reconectar al abrir" ticked, then the nick typed and the Alder server
     // written into the form, "Entrar" and both boxes of "Antes de entrar".
     void loginLeadsToTheChannel()
     {
         QVERIFY(_w->waitShown(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->typeText(QStringLiteral("loginNickField"), kNick));
         if (!_w->isShown(QStringLiteral("loginHostField")))
             QVERIFY(_w->click(QStringLiteral("loginMoreOptions")));
         QVERIFY(_w->waitShown(QStringLiteral("loginAutoReconnect")));
         if (!_w->find(QStringLiteral("loginAutoReconnect"))->property("checked").toBool())
             QVERIFY(_w->click(QStringLiteral("loginAutoReconnect")));
         QTRY_VERIFY(_w->find(QStringLiteral("loginAutoReconnect"))->property("checked").toBool());
-        QVERIFY(_w->typeText(QStringLiteral("loginHostField"), _w->ircd().host()));
 
-        QVERIFY(_w->click(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
-
-        QVERIFY2(chatShowsChannel(kChannel), "the chat screen with #orbelnet in its header never showed");
+        QVERIFY2(_w->logInAsGuest(kNick, kChannel, _w->ircd().host()), qPrintable(_w->errorString()));
         QCOMPARE(WindowFixture::engine().currentServer(), std::optional<QString>(deployment().alderServerHost()));
         QVERIFY2(peerJoins(*_peer, { kChannel }), qPrintable(peerLines(*_peer)));
-        QVERIFY2(_peer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_peer)));
-        qInfo("chat on screen and joined %lld ms after \"Entrar\"", clock.elapsed());
+        QVERIFY2(_peer->waitForMember(kChannel, kNick, WindowFixture::kLoginWaitMs), qPrintable(peerLines(*_peer)));
+        qInfo("chat on screen and joined %lld ms after the login form was filled in", clock.elapsed());
     }
 
     void linesTravelBothWays()
@@ -172,11 +144,11 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY2(_w->ircd().start(), qPrintable(_w->ircd().errorString()));
-        _peer = connectPeer(_w->ircd(), kPeerNick);
-        QVERIFY2(chatShowsChannel(kChannel), "the chat never came back after the restart");
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
+        QVERIFY2(_w->waitForChat(kChannel), "the chat never came back after the restart");
         QVERIFY(!_w->isShown(QStringLiteral("loadingTitle")));
         QVERIFY2(peerJoins(*_peer, { kChannel }), qPrintable(peerLines(*_peer)));
-        QVERIFY2(_peer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_peer)));
+        QVERIFY2(_peer->waitForMember(kChannel, kNick, WindowFixture::kLoginWaitMs), qPrintable(peerLines(*_peer)));
         qInfo("chat back and channel joined %lld ms after the server started again", clock.elapsed());
         QVERIFY(theirLineShows(*_peer, QStringLiteral("¿Sigues ahí?")));
         QVERIFY2(myLineArrives(*_peer, QStringLiteral("Sí, de vuelta")), qPrintable(peerLines(*_peer)));
@@ -215,14 +187,14 @@ private slots:
         clock.start();
         QVERIFY(_w->click(QStringLiteral("serverSwitchConfirm")));
 
-        QVERIFY2(_peer->waitForQuit(kNick, QStringLiteral("Goodbye"), kLoginWaitMs, beforeQuit), qPrintable(peerLines(*_peer)));
+        QVERIFY2(_peer->waitForQuit(kNick, QStringLiteral("Goodbye"), WindowFixture::kLoginWaitMs, beforeQuit), qPrintable(peerLines(*_peer)));
         // The login screen takes over, connects by itself and hands over to
         // a new chat screen.
-        QVERIFY2(_w->waitFor([&] { return logins.count() > 0; }, kLoginWaitMs), "no login screen after the switch");
-        QVERIFY2(_w->waitFor([&] { return chats.count() > 1; }, kLoginWaitMs), "no new chat screen after the switch");
-        QVERIFY2(chatShowsChannel(kChannel), "the new chat screen does not show #orbelnet");
+        QVERIFY2(_w->waitFor([&] { return logins.count() > 0; }, WindowFixture::kLoginWaitMs), "no login screen after the switch");
+        QVERIFY2(_w->waitFor([&] { return chats.count() > 1; }, WindowFixture::kLoginWaitMs), "no new chat screen after the switch");
+        QVERIFY2(_w->waitForChat(kChannel), "the new chat screen does not show #orbelnet");
         QCOMPARE(engine.currentServer(), std::optional<QString>(deployment().birchServerHost()));
-        QVERIFY2(_birchPeer->waitForMember(kChannel, kNick, kLoginWaitMs), qPrintable(peerLines(*_birchPeer)));
+        QVERIFY2(_birchPeer->waitForMember(kChannel, kNick, WindowFixture::kLoginWaitMs), qPrintable(peerLines(*_birchPeer)));
         QVERIFY2(_birchPeer->namesInclude(kChannel, kNick), qPrintable(peerLines(*_birchPeer)));
         qInfo("on Birch in %s %lld ms after \"Cambiar y reconectar\"", qPrintable(kChannel), clock.elapsed());
         QCOMPARE(logins.count(), 1);

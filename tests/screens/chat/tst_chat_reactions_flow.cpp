@@ -27,7 +27,6 @@ namespace {
 const QString kNick = QStringLiteral("Sauce");
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kChannel = QStringLiteral("#orbelnet");
-constexpr int kLoginWaitMs = 30'000;
 
 } // namespace
 
@@ -98,11 +97,7 @@ private slots:
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person sends typing notices, which need message tags.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->send(QStringLiteral("CAP REQ :message-tags"));
-        _peer->registerAs(kPeerNick);
-        _peer->send(QStringLiteral("CAP END"));
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick, { QStringLiteral("message-tags") });
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
@@ -114,26 +109,12 @@ private slots:
 
     void guestEntersTheChannel()
     {
-        QVERIFY(_w->waitShown(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->typeText(QStringLiteral("loginNickField"), kNick));
-        if (!_w->isShown(QStringLiteral("loginHostField")))
-            QVERIFY(_w->click(QStringLiteral("loginMoreOptions")));
-        QVERIFY(_w->waitShown(QStringLiteral("loginHostField")));
-        QVERIFY(_w->typeText(QStringLiteral("loginHostField"), _w->ircd().host()));
-        QVERIFY(_w->click(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
-
-        QVERIFY(_w->waitFor([&] { return _w->isShown(QStringLiteral("chatComposerInput")); }, kLoginWaitMs));
-        QVERIFY(headerShows(kChannel));
-        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), kLoginWaitMs));
+        QVERIFY2(_w->logInAsGuest(kNick, kChannel, _w->ircd().host()), qPrintable(_w->errorString()));
+        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         const int from = mark();
         _peer->send(QStringLiteral("JOIN ") + kChannel);
         // The user is in the names list the second person gets, or joins after.
-        QVERIFY2(peerGets({ QStringLiteral(" 353 "), kNick }, from, kLoginWaitMs,
+        QVERIFY2(peerGets({ QStringLiteral(" 353 "), kNick }, from, WindowFixture::kLoginWaitMs,
                           { QStringLiteral(":%1!").arg(kNick), QStringLiteral(" JOIN "), kChannel }),
                  qPrintable(peerLines()));
         QVERIFY(chat());

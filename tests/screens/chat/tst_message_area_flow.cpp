@@ -23,7 +23,6 @@ namespace {
 const QString kNick = QStringLiteral("Nube");
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kChannel = QStringLiteral("#orbelnet");
-constexpr int kLoginWaitMs = 30'000;
 
 } // namespace
 
@@ -53,13 +52,9 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person asks for client tags (his typing notices) and
         // is in the channel first, so he is its operator.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->send(QStringLiteral("CAP REQ :message-tags"));
-        _peer->registerAs(kPeerNick);
-        _peer->send(QStringLiteral("CAP END"));
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick, { QStringLiteral("message-tags") });
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
-        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), kLoginWaitMs));
+        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         _peer->send(QStringLiteral("JOIN ") + kChannel);
         QVERIFY(_peer->waitFor(QStringLiteral(" 366 ")));
     }
@@ -72,16 +67,8 @@ private slots:
 
     void logsInToTheChannel()
     {
-        QVERIFY(_w->waitShown(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->typeText(QStringLiteral("loginNickField"), kNick));
-        QVERIFY(_w->click(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("chatScreen"), kLoginWaitMs));
-        QVERIFY(_peer->waitFor(QStringLiteral(":%1!").arg(kNick), kLoginWaitMs));
+        QVERIFY2(_w->logInAsGuest(kNick, kChannel), qPrintable(_w->errorString()));
+        QVERIFY(_peer->waitFor(QStringLiteral(":%1!").arg(kNick), WindowFixture::kLoginWaitMs));
         QVERIFY(_w->waitFor([&] { return WindowFixture::engine().conversations().isJoined(kChannel); }));
         QVERIFY(_w->waitShown(QStringLiteral("topicBar")));
     }

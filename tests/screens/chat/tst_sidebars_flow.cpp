@@ -19,7 +19,6 @@ namespace {
 const QString kNick = QStringLiteral("Nube");
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kChannel = QStringLiteral("#orbelnet");
-constexpr int kLoginWaitMs = 30'000;
 
 } // namespace
 
@@ -102,24 +101,14 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person is in the channel first, so the server makes him
         // its operator.
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->registerAs(kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
-        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), kLoginWaitMs));
+        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         QVERIFY(peerJoins(kChannel));
 
-        // In as a guest.
-        QVERIFY(_w->waitShown(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->typeText(QStringLiteral("loginNickField"), kNick));
-        QVERIFY(_w->click(QStringLiteral("loginEnterButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
-        QVERIFY(_w->waitShown(QStringLiteral("channelTree"), kLoginWaitMs));
-        QVERIFY(_w->waitShown(QStringLiteral("channelEntry_") + kChannel, kLoginWaitMs));
+        QVERIFY2(_w->logInAsGuest(kNick, kChannel), qPrintable(_w->errorString()));
+        QVERIFY(_w->waitShown(QStringLiteral("channelTree"), WindowFixture::kLoginWaitMs));
+        QVERIFY(_w->waitShown(QStringLiteral("channelEntry_") + kChannel, WindowFixture::kLoginWaitMs));
         QVERIFY2(_w->waitFor([&] {
             for (const QString& line : std::as_const(_peer->lines))
                 if (line.startsWith(QStringLiteral(":%1!").arg(kNick)) && line.contains(QStringLiteral(" JOIN ")))

@@ -17,8 +17,8 @@
 namespace {
 
 // Tools that act, as the built ones will: ignoring puts the nick on the
-// engine's ignore list.
-class ActingModerationTools final : public ModerationTools {
+// engine's ignore list. The side panels' windows stay silent.
+class ActingModerationTools final : public SilentModerationTools {
 public:
     explicit ActingModerationTools(IRCService& engine)
         : _engine(engine)

@@ -2,10 +2,10 @@
 // search, what a row shows and what its gestures do, and what a burst of
 // user-list changes costs.
 
+#include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "screens/chat/chat_effects.h"
-#include "screens/chat/moderation_actions.h"
 #include "screens/chat/radio_actions.h"
 #include "sidebar_fixture.h"
 #include "utils/nick_colors.h"
@@ -365,8 +365,8 @@ private slots:
         users.sendKiss("bob");
         QCOMPARE(snack.count(), 2);
         QCOMPARE(snack.at(0).value(0).toString(), QStringLiteral("No disponible todavía"));
-        auto& tools = static_cast<ModerationActionsStandIn&>(f.scope->read(moderationActionsProvider));
-        QCOMPARE(tools.requests(), QStringList { "userContextMenu bob" });
+        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
         auto& effects = static_cast<ChatEffectsStandIn&>(f.scope->read(chatEffectsProvider));
         QCOMPARE(effects.kisses(), QStringList { "bob" });
 

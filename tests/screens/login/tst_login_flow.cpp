@@ -65,9 +65,7 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person registers while the window opens (InspIRCd
         // welcomes a client about a second after it connects).
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->registerAs(kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 

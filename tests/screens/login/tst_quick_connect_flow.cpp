@@ -18,7 +18,6 @@ namespace {
 
 const QString kPeerNick = QStringLiteral("Brezo");
 const QString kChannel = QStringLiteral("#orbelnet");
-constexpr int kLoginWaitMs = 30'000;
 
 } // namespace
 
@@ -33,9 +32,7 @@ private slots:
     {
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
-        _peer = std::make_unique<RawLineClient>();
-        _peer->connectPlain(_w->ircd().host(), InspircdFixture::kPlainPort);
-        _peer->registerAs(kPeerNick);
+        _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
@@ -61,20 +58,16 @@ private slots:
 
         QVERIFY(_w->click(QStringLiteral("loginQuickConnectLink")));
         QVERIFY(_w->waitShown(QStringLiteral("confirmDialog")));
-        QVERIFY(_w->click(QStringLiteral("confirmAgeCheck")));
-        QVERIFY(_w->click(QStringLiteral("confirmRulesCheck")));
-        QTRY_VERIFY(_w->item(QStringLiteral("confirmAcceptButton"))->isEnabled());
-        QVERIFY(_w->click(QStringLiteral("confirmAcceptButton")));
+        QVERIFY2(_w->acceptEntryConfirmation(), qPrintable(_w->errorString()));
 
-        QVERIFY(_w->waitShown(QStringLiteral("chatScreen"), kLoginWaitMs));
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("chatScreen"), kChannel); }));
+        QVERIFY2(_w->waitForChat(kChannel), qPrintable(_w->errorString()));
         IRCService& engine = WindowFixture::engine();
         QVERIFY(engine.isRegistered());
         const QString nick = engine.currentNick().value_or(QString());
         QVERIFY2(QRegularExpression(QStringLiteral("^Invitado[0-9]{5}$")).match(nick).hasMatch(), qPrintable(nick));
 
         // The second person in the channel sees the guest there.
-        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), kLoginWaitMs));
+        QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         _peer->send(QStringLiteral("JOIN ") + kChannel);
         QVERIFY(_peer->waitFor(QStringLiteral(" 366 ")));
         QVERIFY2(_w->waitFor([&] {
