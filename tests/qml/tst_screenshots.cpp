@@ -10,6 +10,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/messages_provider.h"
+#include "providers/nick_display.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "screens/chat/chat_event_decisions.h"
@@ -167,10 +168,14 @@ private slots:
         messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¡Hola a todos! ¿Qué tal el día?"), now));
         messages._onMessage(IRCMessage(QStringLiteral("Nube"), QStringLiteral("#orbelnet"), QStringLiteral("Muy bien, gracias. Probando el nuevo cliente."), now + 1000));
         messages._onMessage(IRCMessage(QStringLiteral("Ana"), QStringLiteral("#otra"), QStringLiteral("Esto es de otro canal"), now + 2000));
+        // Connected, so the chat itself shows rather than its loading screen.
+        scope.read(connectionStatusProvider).set(true);
         QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
         QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
         QTRY_COMPARE(s.find(QStringLiteral("chatMessageList"))->property("count").toInt(), 2);
+        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
         saved(QStringLiteral("chat"), QStringLiteral("frame"));
+        scope.read(connectionStatusProvider).set(false);
     }
 
     void loginChoices_data() { screens_data(); }
@@ -347,6 +352,7 @@ private slots:
         QObject* header = s.find(QStringLiteral("stageHeader"));
         QVERIFY(header);
         header->setProperty("menuItems", ChatScreenState::menuItemsFor(true, false));
+        header->setProperty("avatarColor", displayColorForNick(QStringLiteral("Nube"), *_fx->scope));
         QVariantList profiles;
         for (const ServerProfile& profile : ServerProfile::activeProfiles())
             profiles << QVariantMap { { QStringLiteral("id"), profile.id() },

@@ -13,6 +13,8 @@ Rectangle {
 
     // The own nick ("" while unknown: no avatar, no second line).
     property string nick
+    // The own avatar's colour (the nick's colour).
+    property color avatarColor: Theme.primary
     // The first line: the conversation, or "Cliente IRC".
     property string title
     // A private conversation is on screen: the title gets a close button.
@@ -61,12 +63,12 @@ Rectangle {
             SoftShadow {
                 anchors.fill: avatar
                 radius: avatar.radius
-                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.4)
+                color: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.4)
                 offsetY: 1
                 blur: 4
             }
-            // Until avatars are drawn: a circle of the theme's primary colour
-            // with the nick's initial.
+            // Until pictures are drawn: a circle on a gradient of the nick's
+            // colour with the nick's initial.
             Rectangle {
                 id: avatar
                 width: 40
@@ -74,16 +76,14 @@ Rectangle {
                 radius: 20
                 anchors.centerIn: parent
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.primary }
-                    GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7) }
+                    GradientStop { position: 0; color: root.avatarColor }
+                    GradientStop { position: 1; color: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.7) }
                 }
-                border.width: 1
-                border.color: Qt.rgba(root.foreground.r, root.foreground.g, root.foreground.b, 0.35)
                 Label {
                     anchors.centerIn: parent
                     text: root.nick.length > 0 ? root.nick.charAt(0).toUpperCase() : ""
                     textFormat: Text.PlainText
-                    color: root.foreground
+                    color: Theme.contrastOn(root.avatarColor)
                     font.pixelSize: 18 * root.textScale
                     font.bold: true
                 }

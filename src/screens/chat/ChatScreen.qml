@@ -103,6 +103,7 @@ Page {
         ChatHeaderBar {
             Layout.fillWidth: true
             nick: chat.nick
+            avatarColor: chat.ownAvatarColor.valid ? chat.ownAvatarColor : Theme.primary
             title: chat.title
             isPrivateConversation: chat.isPrivateConversation
             unreadBadgeText: chat.unreadBadgeText

@@ -9,7 +9,9 @@
 #include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/nick_display.h"
 #include "providers/provider_scope.h"
+#include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "providers/service_providers.h"
@@ -104,6 +106,9 @@ void ChatScreenState::_initState()
     auto& nickEntry = _scope.read(currentNicknameProvider);
     _nick = nickEntry.state().value_or(QString());
     connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);
+    // A published colour that arrives later repaints the own avatar.
+    connect(&_scope.read(remoteNickStylesProvider), &NotifierBase::changed, this,
+            &ChatScreenState::ownAvatarColorChanged);
 
     _voiceChannels = &_scope.read(voiceChannelsProvider);
     swallow("sondeo de salas de voz", [this] { _voiceChannels->startPolling(); });
@@ -681,6 +686,11 @@ void ChatScreenState::_showConversation()
     _messages.setConversation(_conversation, _preloadedHistory.value(_conversation.toLower()));
 }
 
+QColor ChatScreenState::ownAvatarColor() const
+{
+    return _nick.isEmpty() ? QColor() : displayColorForNick(_nick, _scope);
+}
+
 void ChatScreenState::_onNickEntryChanged()
 {
     const QString nick = _scope.read(currentNicknameProvider).state().value_or(QString());
@@ -688,6 +698,7 @@ void ChatScreenState::_onNickEntryChanged()
         return;
     _nick = nick;
     emit nickChanged();
+    emit ownAvatarColorChanged();
     emit menuItemsChanged();
 }
 

@@ -63,6 +63,9 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(bool isChannelConversation READ isChannelConversation NOTIFY conversationChanged)
     // The own nick ("" while unknown).
     Q_PROPERTY(QString nick READ nick NOTIFY nickChanged)
+    // The own avatar's colour: the nick's published or palette colour
+    // (invalid while the nick is unknown).
+    Q_PROPERTY(QColor ownAvatarColor READ ownAvatarColor NOTIFY ownAvatarColorChanged)
 
     // The visible messages of the conversation on screen, oldest first.
     Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
@@ -175,6 +178,7 @@ public:
     bool isPrivateConversation() const { return !_conversation.isEmpty() && !_conversation.startsWith(u'#'); }
     bool isChannelConversation() const { return _conversation.startsWith(u'#'); }
     QString nick() const { return _nick; }
+    QColor ownAvatarColor() const;
     VisibleMessagesModel* messages() { return &_messages; }
     ChatSidebars* sidebars() const { return _sidebars; }
     MessageAreaState* messageArea() { return _messageArea.get(); }
@@ -277,6 +281,7 @@ signals:
     void viewChanged();
     void conversationChanged();
     void nickChanged();
+    void ownAvatarColorChanged();
     void composerTextChanged();
     void unreadBadgeChanged();
     void lagChanged();

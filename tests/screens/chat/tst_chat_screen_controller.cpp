@@ -9,6 +9,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/nick_display.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
 #include "screens/chat/nick_service_lines.h"
@@ -782,6 +783,20 @@ private slots:
         QVERIFY(styled.contains("&lt;img"));
         QCOMPARE(chat.view(), QStringLiteral("chat"));
         QCOMPARE(chat.conversation(), QStringLiteral("#big"));
+    }
+
+    // The own avatar takes the nick's colour, and follows the nick.
+    void ownAvatarColor()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QVERIFY(!chat.ownAvatarColor().isValid());
+        QSignalSpy changed(&chat, &ChatScreenState::ownAvatarColorChanged);
+        f.scope->read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(chat.ownAvatarColor(), displayColorForNick(QStringLiteral("Nube"), *f.scope));
+        f.scope->read(currentNicknameProvider).set(QStringLiteral("Brezo"));
+        QCOMPARE(chat.ownAvatarColor(), displayColorForNick(QStringLiteral("Brezo"), *f.scope));
     }
 
     void registrationNotices_data()
