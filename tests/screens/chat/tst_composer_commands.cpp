@@ -124,6 +124,8 @@ private slots:
     void queryAndMsgOpenThePrivateConversation();
     void partMovesToTheNextChannel();
     void topicShowsTheKnownTopic();
+    void badInputNeverInjectsALine_data();
+    void badInputNeverInjectsALine();
 };
 
 // --- the built-in words ----------------------------------------------------------------------------
@@ -700,6 +702,38 @@ void TstComposerCommands::topicShowsTheKnownTopic()
     f.composer->handleCommand(QStringLiteral("/topic"));
     QCOMPARE(f.toasts.last(), QStringLiteral("Topic: Bienvenidos"));
     QCOMPARE(f.toastDurations.last(), ComposerCommands::kTopicToastMs);
+}
+
+void TstComposerCommands::badInputNeverInjectsALine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    const QString big = QString(100 * 1024, u'a');
+    QTest::newRow("100 KB paste") << big << false;
+    QTest::newRow("lone surrogate") << QStringLiteral("hola ") + QChar(0xD800) << false;
+    QTest::newRow("line break in chat") << QStringLiteral("hola\nQUIT :x") << false;
+    QTest::newRow("NUL in chat") << QStringLiteral("hola") + QChar(u'\0') + QStringLiteral("QUIT") << true;
+    QTest::newRow("CR in a command target") << QStringLiteral("/msg bob\rQUIT hola") << true;
+    QTest::newRow("LF in a join") << QStringLiteral("/join #a\nQUIT") << true;
+    QTest::newRow("LF in a notice") << QStringLiteral("/notice bob a\nQUIT") << true;
+    QTest::newRow("NUL in an away text") << QStringLiteral("/away a") + QChar(u'\0') + QStringLiteral("QUIT") << true;
+    QTest::newRow("LF in a quit reason") << QStringLiteral("/quit a\nJOIN #b") << true;
+    QTest::newRow("lone surrogate command") << QStringLiteral("/") + QChar(0xDC00) << true;
+}
+
+void TstComposerCommands::badInputNeverInjectsALine()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    ComposerFixture f;
+    QVERIFY(f.connectInChannels());
+    f.setCurrent(QStringLiteral("#sala"));
+    QVERIFY(f.composer->sendMessage(typed));
+    const QStringList lines = f.written();
+    for (const QString& line : lines)
+        QVERIFY2(line.startsWith(QStringLiteral("PRIVMSG #sala :")), qPrintable(line.left(80)));
+    QCOMPARE(lines.isEmpty(), refused);
+    QCOMPARE(f.toasts.isEmpty(), !refused);
 }
 
 QTEST_GUILESS_MAIN(TstComposerCommands)
