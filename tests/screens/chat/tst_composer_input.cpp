@@ -3,7 +3,7 @@
 // focus request, the sidebar handles, the font-size controls, the NOTICE
 // toggle and the pickers.
 
-#include "../../providers/scope_fixture.h"
+#include "chat_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
 #include "screens/chat/composer_input.h"
@@ -117,6 +117,8 @@ private slots:
     void typingNotices();
     void typingStopsWithTheComposer();
     void engineSenderFollowsThePrivacySwitch();
+    void typingNoticesOnTheWire_data();
+    void typingNoticesOnTheWire();
 
     void focusAttempts_data();
     void focusAttempts();
@@ -537,6 +539,37 @@ void TstComposerInput::engineSenderFollowsThePrivacySwitch()
     QVERIFY(!sender.allowed());
     // Not connected: nothing can be written, and that is said.
     QVERIFY(!sender.typing(QStringLiteral("#c")));
+}
+
+void TstComposerInput::typingNoticesOnTheWire_data()
+{
+    QTest::addColumn<bool>("hideTyping");
+    QTest::addColumn<QStringList>("afterTyping");
+    QTest::addColumn<QStringList>("afterStop");
+
+    const QString ctcp = QStringLiteral("\x01");
+    QTest::newRow("shown") << false << QStringList { "PRIVMSG bob :" + ctcp + "TYPING" + ctcp }
+                           << QStringList { "PRIVMSG bob :" + ctcp + "TYPING 0" + ctcp };
+    QTest::newRow("hidden") << true << QStringList {} << QStringList {};
+}
+
+void TstComposerInput::typingNoticesOnTheWire()
+{
+    QFETCH(bool, hideTyping);
+    QFETCH(QStringList, afterTyping);
+    QFETCH(QStringList, afterStop);
+
+    ChatFixture fixture;
+    QVERIFY(fixture.connect());
+    fixture.scope->read(privacyServiceProvider).setHideTyping(hideTyping);
+    ComposerTypingNotices typing(fixture.clock, ComposerTypingNotices::engineSender(*fixture.scope));
+    fixture.clearWire();
+
+    typing.notifyTypingIfNeeded(QStringLiteral("bob"), QStringLiteral("hola"));
+    QCOMPARE(fixture.wire(QStringLiteral("TYPING")), afterTyping);
+    fixture.clearWire();
+    fixture.clock.advance(ComposerTypingNotices::kStopAfterMs);
+    QCOMPARE(fixture.wire(QStringLiteral("TYPING")), afterStop);
 }
 
 // --- focus -------------------------------------------------------------------------------
