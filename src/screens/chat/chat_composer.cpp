@@ -156,6 +156,18 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
     return result.handled;
 }
 
+bool ChatComposer::claimsShortcut(int key, int modifiers, int selectionStart, int selectionEnd) const
+{
+    const auto flags = Qt::KeyboardModifiers(modifiers);
+    if (!flags.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    composer::ComposerState state;
+    state.value.text = _chat.composerText();
+    state.value.selectionStart = selectionStart;
+    state.value.selectionEnd = selectionEnd;
+    return composer::decideKey({ key, flags, composer::KeyPhase::Down }, state).handled;
+}
+
 void ChatComposer::toggleNoticeMode()
 {
     const QString text = composer::toggleNoticeMode(_scope.read(useNoticeForPrivateProvider));

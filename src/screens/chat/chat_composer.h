@@ -78,6 +78,9 @@ public:
     // field nor the screen's shortcuts get it).
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool isRepeat, int selectionStart = -1, int selectionEnd = -1,
                                bool hasFocus = true);
+    // Whether the composer takes this key before the screen's shortcuts
+    // (its Ctrl/Cmd keys win while the field has the focus).
+    Q_INVOKABLE bool claimsShortcut(int key, int modifiers, int selectionStart, int selectionEnd) const;
     Q_INVOKABLE void toggleNoticeMode();
     Q_INVOKABLE void decreaseFontSize();
     Q_INVOKABLE void increaseFontSize();
