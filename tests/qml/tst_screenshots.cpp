@@ -13,6 +13,7 @@
 #include "providers/nick_display.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
+#include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_event_decisions.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/login/channel_directory_model.h"
@@ -404,6 +405,63 @@ private slots:
         clicked(QStringLiteral("chatMenuButton"));
         QTRY_VERIFY(menu->property("opened").toBool());
         saved(QStringLiteral("chat-header"), QStringLiteral("narrow-menu"));
+    }
+
+    void chatComposer_data() { screens_data(); }
+
+    // The composer under a channel and under a private conversation (with
+    // its NOTICE toggle), its quick-reply menu open, and a toast of a
+    // command.
+    void chatComposer()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        // In the channel, so the list shows its lines.
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h PRIVMSG Nube :¿Te apuntas?"));
+        scope.read(quickRepliesProvider).addQuickReply(QStringLiteral("¡Buenos días a todos!"));
+        scope.read(quickRepliesProvider).addQuickReply(QStringLiteral("Vuelvo en cinco minutos"));
+        MessagesNotifier& messages = scope.read(messagesProvider);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¿Alguien para una partida?"), now));
+        scope.read(connectionStatusProvider).set(true);
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
+        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        QVERIFY(chat);
+
+        chat->setComposerText(QStringLiteral("Yo me apunto, dadme un minuto\ny preparo la mesa"));
+        saved(QStringLiteral("chat-composer"), QStringLiteral("channel"));
+
+        scope.read(currentChannelProvider).set(QStringLiteral("Bea"));
+        QTRY_VERIFY(s.find(QStringLiteral("composerNoticeToggle"))->property("visible").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("private"));
+
+        QObject* menu = s.find(QStringLiteral("composerQuickReplyMenu"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("composerQuickRepliesButton")), "clicked");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("quick-replies"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        QVERIFY(chat->composer()->send(QStringLiteral("/nosuchword")));
+        QTRY_COMPARE(s.find(QStringLiteral("toast_1"))->property("opacity").toDouble(), 1.0);
+        saved(QStringLiteral("chat-composer"), QStringLiteral("toast"));
+        scope.read(connectionStatusProvider).set(false);
     }
 
     void chatReactions_data() { screens_data(); }

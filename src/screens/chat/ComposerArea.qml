@@ -50,11 +50,14 @@ Rectangle {
                 iconColor: Theme.primary
                 implicitWidth: 38
                 implicitHeight: 38
-                onClicked: quickReplyMenu.popup()
+                onClicked: quickReplyMenu.open()
 
+                // Opens upwards from the button: the composer sits at the
+                // window's bottom.
                 Menu {
                     id: quickReplyMenu
                     objectName: "composerQuickReplyMenu"
+                    y: -height
                     Repeater {
                         model: composer.quickReplies
                         MenuItem {
