@@ -26,7 +26,14 @@ Rectangle {
     Connections {
         target: root.composer
         function onCursorRequested(position) { composerInput.cursorPosition = Math.min(position, composerInput.length) }
-        function onFocusRequested() { composerInput.forceActiveFocus() }
+        function onFocusRequested() {
+            // The field takes the focus only from nothing or a button: never
+            // from another field the user is typing in (a dialog's).
+            const current = Window.activeFocusItem
+            if (current && current !== composerInput && current.cursorPosition !== undefined)
+                return
+            composerInput.forceActiveFocus()
+        }
         function onPasteRequested() { composerInput.paste() }
     }
 
