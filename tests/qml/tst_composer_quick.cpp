@@ -1,9 +1,10 @@
 // The composer in a window, driven like a person: Enter and Shift+Enter,
-// Up and Down, the NOTICE toggle, the font-size controls and the sidebar
-// drag handles, against an engine connected to a scripted server.
+// Up and Down, the NOTICE toggle, the font-size controls, simple mode and
+// the sidebar drag handles, against an engine connected to a scripted server.
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "providers/composer_preference_providers.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "scripted_irc_server.h"
@@ -55,6 +56,12 @@ public:
     {
         _fx.scope->read(currentChannelProvider).set(conversation);
         _fx.clock.fireDue();
+    }
+    Q_INVOKABLE void setSimpleMode(bool on)
+    {
+        SimpleModeNotifier& mode = _fx.scope->read(simpleModeProvider);
+        if (mode.state() != on)
+            mode.toggle();
     }
     // The chat lines written since the last call, all of them arrived.
     Q_INVOKABLE QStringList written()

@@ -140,6 +140,21 @@ Item {
             compare(level.text, "A+")
         }
 
+        // Simple mode keeps only the font-size controls in the toolbar.
+        function test_simple_mode() {
+            const full = ["composerVoiceButton", "composerAttachButton", "composerCallButton",
+                          "composerFontDecrease", "composerFontIncrease"]
+            for (const name of full)
+                verify(item(name).visible, name)
+            harness.setSimpleMode(true)
+            for (const name of ["composerVoiceButton", "composerAttachButton", "composerCallButton"])
+                tryVerify(() => !item(name).visible, 1000, name)
+            verify(item("composerFontDecrease").visible)
+            verify(item("composerFontIncrease").visible)
+            harness.setSimpleMode(false)
+            tryVerify(() => item("composerVoiceButton").visible)
+        }
+
         function test_resize_handles() {
             const chat = harness.chat
             chat.channelSidebarWidth = 220
