@@ -551,7 +551,8 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         _secretLine = _secretLine || maskLineSecrets(text) != text;
         if (!irc.sendRaw(text))
             return _notWritten(), true;
-        _toast(QStringLiteral("→ ") + text);
+        // The echo on screen never shows a password the line carries.
+        _toast(QStringLiteral("→ ") + maskLineSecrets(text));
         return true;
     }
     if (word == u"notice") {

@@ -192,6 +192,7 @@ void TstComposerCommands::commands_data()
     row("quit", s("/quit adiós"), C, { s("QUIT :adiós") }, none, noToast);
     row("quit alone", s("/quit"), C, { s("QUIT :Goodbye") }, none, noToast);
     row("raw", s("/raw WHO #orbelnet"), C, { s("WHO #orbelnet") }, none, s("→ WHO #orbelnet"));
+    row("raw with a password", s("/raw PASS secreto"), C, { s("PASS secreto") }, none, s("→ PASS ********"));
     row("raw alone", s("/raw"), C, none, none, s("Uso: /raw <comando IRC>\nEjemplo: /raw WHO #orbelnet"), 3000);
     row("raw with a line break", s("/raw PRIVMSG bob :a\nQUIT"), C, none, none, refused);
     row("notice", s("/notice bob hola"), C, { s("NOTICE bob :hola") }, none, s("Enviando NOTICE a bob..."));
