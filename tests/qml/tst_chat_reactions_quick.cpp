@@ -2,12 +2,9 @@
 // a person answers them; a stand-in state records what they hand back.
 
 #include "../providers/scope_fixture.h"
+#include "quick_test_main.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQuickTest>
@@ -40,13 +37,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_chat_reactions_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    ChatReactionsQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_chat_reactions_quick", qmlFile.constData(), &setup);
+    return runQuickTest<ChatReactionsQuickSetup>(argc, argv, "tst_chat_reactions_quick");
 }
 
 #include "tst_chat_reactions_quick.moc"

@@ -2,12 +2,9 @@
 // session behind them).
 
 #include "../providers/scope_fixture.h"
+#include "quick_test_main.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQuickTest>
@@ -41,13 +38,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_chat_views_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    ChatViewsQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_chat_views_quick", qmlFile.constData(), &setup);
+    return runQuickTest<ChatViewsQuickSetup>(argc, argv, "tst_chat_views_quick");
 }
 
 #include "tst_chat_views_quick.moc"

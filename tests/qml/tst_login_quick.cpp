@@ -3,15 +3,12 @@
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "quick_test_main.h"
 #include "screens/login/channel_directory_model.h"
 #include "test_env.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQuickTest>
@@ -100,13 +97,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_login_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    LoginQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_login_quick", qmlFile.constData(), &setup);
+    return runQuickTest<LoginQuickSetup>(argc, argv, "tst_login_quick");
 }
 
 #include "tst_login_quick.moc"

@@ -10,17 +10,14 @@
 #include "providers/message_list_model.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
+#include "quick_test_main.h"
 #include "screens/chat/message_area_state.h"
 #include "screens/chat/topic_bar_state.h"
 #include "scripted_irc_server.h"
 #include "test_env.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
@@ -175,13 +172,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_message_area_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    MessageAreaQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_message_area_quick", qmlFile.constData(), &setup);
+    return runQuickTest<MessageAreaQuickSetup>(argc, argv, "tst_message_area_quick");
 }
 
 #include "tst_message_area_quick.moc"

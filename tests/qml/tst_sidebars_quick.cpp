@@ -7,16 +7,13 @@
 #include "providers/messages_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "quick_test_main.h"
 #include "screens/chat/chat_sidebars.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQuickTest>
@@ -113,13 +110,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_sidebars_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    SidebarsQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_sidebars_quick", qmlFile.constData(), &setup);
+    return runQuickTest<SidebarsQuickSetup>(argc, argv, "tst_sidebars_quick");
 }
 
 #include "tst_sidebars_quick.moc"
