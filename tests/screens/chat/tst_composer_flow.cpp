@@ -131,16 +131,19 @@ private slots:
         _nick = kNewNick;
     }
 
-    // The second person left the channel; the user asks him back in.
+    // The channel's operator makes the user one too (the server lets only
+    // operators invite) and leaves; the user asks him back in.
     void inviteReachesTheInvited()
     {
+        int from = _peer->mark();
+        _peer->send(QStringLiteral("MODE %1 +o %2").arg(kOther, _nick));
         _peer->send(QStringLiteral("PART ") + kOther);
         QVERIFY2(_peer->waitForLine([&](const QString& line) { return RawLineClient::isFrom(line, kPeerNick, QStringLiteral("PART")); },
-                                    WindowFixture::kDefaultWaitMs)
+                                    WindowFixture::kDefaultWaitMs, from)
                      >= 0,
                  qPrintable(peerLines()));
         QVERIFY(_w->click(QStringLiteral("channelEntry_") + kOther));
-        const int from = _peer->mark();
+        from = _peer->mark();
         QVERIFY(sendTyped(QStringLiteral("/invite %1 %2").arg(kPeerNick, kOther)));
         QVERIFY2(peerSees(QStringLiteral("INVITE"), kOther, from), qPrintable(peerLines()));
     }
