@@ -165,6 +165,13 @@ Page {
                     Layout.minimumWidth: 0
                 }
 
+                SidebarResizeHandle {
+                    objectName: "channelSidebarHandle"
+                    visible: chat.showChannelSidebar
+                    Layout.fillHeight: true
+                    onDragged: (dx) => chat.composer.dragChannelSidebar(dx)
+                }
+
                 // The conversation: its messages over the line to type. It
                 // keeps 200 px; the panels give way in a narrow window.
                 ColumnLayout {
@@ -192,6 +199,13 @@ Page {
                         chat: root.controller
                         Layout.fillWidth: true
                     }
+                }
+
+                SidebarResizeHandle {
+                    objectName: "userSidebarHandle"
+                    visible: chat.userPanelVisible
+                    Layout.fillHeight: true
+                    onDragged: (dx) => chat.composer.dragUserSidebar(dx)
                 }
 
                 UserPanel {

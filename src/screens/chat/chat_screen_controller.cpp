@@ -20,6 +20,7 @@
 #include "providers/user_profile_provider.h"
 #include "qml/my_app.h"
 #include "screens/chat/chat_screen_reactions.h"
+#include "screens/chat/composer_commands.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/chat/unavailable_text.h"
 #include "screens/login/login_screen_controller.h"
@@ -187,6 +188,8 @@ void ChatScreenState::_initMessageArea()
     _messageArea->setCounter({ [this] { return _scrolledAwayFromBottom; }, [this] { return _unseenMessageCount; },
                                [this] { setScrolledAwayFromBottom(true); }, [this] { setScrolledAwayFromBottom(false); } });
     _topicBar = std::make_unique<TopicBarState>(_scope);
+    _composer = std::make_unique<ChatComposer>(_scope, *this);
+    connect(&_composer->commands(), &ComposerCommands::activity, this, &ChatScreenState::_resetInactivityTimer);
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);
@@ -666,10 +669,7 @@ void ChatScreenState::_onConversationChanged()
         swallow("historial inicial", [this, next] { _scope.read(messagesProvider).ensureInitialHistory(next); });
     // The composer keeps a draft per conversation; the first selection
     // keeps whatever it holds.
-    if (!previous.isEmpty() && !next.isEmpty()) {
-        _drafts.insert(previous.toLower(), _composerText);
-        setComposerText(_drafts.value(next.toLower()));
-    }
+    _composer->switchConversation(previous, next);
     _conversation = next;
     _showConversation();
     _updateUnseenCounter();
@@ -1020,14 +1020,7 @@ bool ChatScreenState::send(const QString& text)
 {
     if (_conversation.isEmpty() || text.trimmed().isEmpty())
         return false;
-    const bool sent = isChannelConversation() ? _irc.sendMessage(_conversation, text)
-                                              : _irc.sendPrivateMessage(_conversation, text);
-    if (!sent)
-        return false;
-    _drafts.remove(_conversation.toLower());
-    setComposerText(QString());
-    _resetInactivityTimer();
-    return true;
+    return _composer->send(text);
 }
 
 // --- engine events ------------------------------------------------------------------------------

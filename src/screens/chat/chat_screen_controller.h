@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_sidebars.h"
 #include "screens/chat/message_area_state.h"
 #include "screens/chat/topic_bar_state.h"
@@ -75,6 +76,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     // topic bar above it, for the conversation on screen.
     Q_PROPERTY(MessageAreaState* messageArea READ messageArea CONSTANT)
     Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
+    // The composer's rules: send path, keys, recall, drafts, toolbar.
+    Q_PROPERTY(ChatComposer* composer READ composer CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -183,6 +186,7 @@ public:
     ChatSidebars* sidebars() const { return _sidebars; }
     MessageAreaState* messageArea() { return _messageArea.get(); }
     TopicBarState* topicBar() { return _topicBar.get(); }
+    ChatComposer* composer() { return _composer.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -244,9 +248,9 @@ public:
     Q_INVOKABLE void closePrivateConversation();
     // "Cambiar y reconectar" with the chosen profile id.
     Q_INVOKABLE void switchServer(const QString& profileId);
-    // A typed line to the conversation on screen (the composer stand-in):
-    // false, and nothing sent, for a blank line, no conversation or a
-    // refused line.
+    // A typed line from the composer (slash commands included): false, and
+    // nothing sent, for a blank line or no conversation; a refused chat
+    // line comes back to the composer.
     Q_INVOKABLE bool send(const QString& text);
     // The header's tool buttons.
     Q_INVOKABLE void openChannelList();
@@ -409,7 +413,6 @@ private:
     bool _started = false;
     // The current conversation when the screen was built: the first join's.
     std::optional<QString> _channelAtStart;
-    QHash<QString, QString> _drafts;
     QHash<QString, QList<IRCMessage>> _preloadedHistory;
     std::optional<UserProfile> _userProfile;
     std::unique_ptr<ScheduledMessagesService> _scheduledMessagesService;
@@ -433,4 +436,6 @@ private:
     // Made last, so they go first: they read the list and the counter.
     std::unique_ptr<MessageAreaState> _messageArea;
     std::unique_ptr<TopicBarState> _topicBar;
+    // Made last, so it goes first: it follows the text and the conversation.
+    std::unique_ptr<ChatComposer> _composer;
 };

@@ -771,9 +771,10 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
     };
 
     if (word == u"oper") {
+        // The password stays out of the recall even when the gate refuses.
+        _secretLine = true;
         if (deny())
             return true;
-        _secretLine = true;
         if (args.size() < 2)
             return _toast(QStringLiteral("Uso: /oper <nick> <contraseña>")), true;
         const QString name = arg(args, 0);

@@ -223,7 +223,8 @@ private slots:
             QCOMPARE(chat.send(text), sent);
             QCOMPARE(chat.composerText(), sent ? QString() : text);
         }
-        QCOMPARE(f.wire("^PRIVMSG "), wire);
+        // The text set in the composer also tells bob that ana is typing.
+        QCOMPARE(f.wire("^PRIVMSG (?!.*TYPING)"), wire);
     }
 };
 

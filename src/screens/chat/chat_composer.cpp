@@ -1,0 +1,243 @@
+#include "screens/chat/chat_composer.h"
+
+#include "providers/composer_preference_providers.h"
+#include "providers/provider_scope.h"
+#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/composer_commands.h"
+#include "screens/chat/unavailable_text.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
+    : QObject(&chat)
+    , _scope(scope)
+    , _chat(chat)
+    , _commands(std::make_unique<ComposerCommands>(scope))
+    , _recall([this](const QString& text) { _writeText(text); })
+    , _typing(std::make_unique<composer::ComposerTypingNotices>(scope.time(),
+                                                                composer::ComposerTypingNotices::engineSender(scope)))
+    , _focus(std::make_unique<composer::ComposerFocusScheduler>(scope.time(), this,
+                                                                [this] { emit focusRequested(); }))
+{
+    _commands->setFormatter([this](const QString& line) { return applyActiveFormats(line); });
+    _commands->setJoinChannel([this](const QString& name, const std::optional<QString>& key) {
+        _chat.joinChannel(name, key.value_or(QString()));
+    });
+    _commands->setDisconnect([this](const QString& reason) { _chat.disconnect(reason); });
+
+    connect(_commands.get(), &ComposerCommands::toastRequested, &_chat, &ChatScreenState::toastRequested);
+    connect(_commands.get(), &ComposerCommands::snackBarRequested, &_chat, &ChatScreenState::snackBarRequested);
+    connect(_commands.get(), &ComposerCommands::composerTextChanged, this,
+            [this](const QString& text) { _chat.setComposerText(text); });
+    connect(_commands.get(), &ComposerCommands::activity, this,
+            [this] { _typing->stopTypingNotify(std::nullopt); });
+    connect(_commands.get(), &ComposerCommands::focusRequested, this, &ChatComposer::focusRequested);
+
+    connect(&_chat, &ChatScreenState::composerTextChanged, this, &ChatComposer::_onTextChanged);
+    connect(&_chat, &ChatScreenState::conversationChanged, this, &ChatComposer::conversationChanged);
+    connect(&_scope.read(useNoticeForPrivateProvider), &NotifierBase::changed, this,
+            &ChatComposer::noticeModeChanged);
+    connect(&_scope.read(chatFontSizeProvider), &NotifierBase::changed, this, &ChatComposer::fontSizeChanged);
+    connect(&_scope.read(simpleModeProvider), &NotifierBase::changed, this, &ChatComposer::simpleModeChanged);
+    connect(&_scope.read(featureConfigProvider), &NotifierBase::changed, this, &ChatComposer::simpleModeChanged);
+    connect(&_scope.read(quickRepliesProvider), &NotifierBase::changed, this, &ChatComposer::quickRepliesChanged);
+}
+
+ChatComposer::~ChatComposer() = default;
+
+bool ChatComposer::showsNoticeToggle() const
+{
+    return !_chat.conversation().isEmpty() && composer::showsNoticeToggle(_chat.conversation());
+}
+
+bool ChatComposer::noticeMode() const { return _scope.read(useNoticeForPrivateProvider).state(); }
+
+bool ChatComposer::simpleMode() const { return _scope.read(simpleModeProvider).state(); }
+
+bool ChatComposer::showsCallMenu() const
+{
+    return !simpleMode() && _scope.read(featureConfigProvider).state().videoCallsEnabled();
+}
+
+QString ChatComposer::callMenuTooltip() const
+{
+    const QString conversation = _chat.conversation();
+    return conversation.startsWith(u'#') ? QStringLiteral("Iniciar conferencia del canal")
+                                         : QStringLiteral("Llamada con ") + conversation;
+}
+
+QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
+
+composer::FontSizeControls ChatComposer::_fontControls() const
+{
+    return composer::fontSizeControlsFor(_scope.read(chatFontSizeProvider).state());
+}
+
+QString ChatComposer::applyActiveFormats(const QString& line) const
+{
+    if (_activeFormats.isEmpty())
+        return line;
+    return _activeFormats + line + kResetCode;
+}
+
+bool ChatComposer::send(const QString& text)
+{
+    const QString key = _chat.conversation().toLower();
+    const QStringList before = _commands->sentHistory(key);
+    const bool sent = _commands->sendMessage(text);
+    // The commands keep no line that handed a password over; the recall
+    // takes only what they kept.
+    const QStringList after = _commands->sentHistory(key);
+    if (sent && after != before && !after.isEmpty())
+        _recall.lineSent(key, after.last());
+    return sent;
+}
+
+bool ChatComposer::sendComposerText() { return send(_chat.composerText()); }
+
+bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectionStart, int selectionEnd,
+                             bool hasFocus)
+{
+    const QString conversation = _chat.conversation();
+    composer::ComposerState state;
+    state.hasFocus = hasFocus;
+    state.value.text = _chat.composerText();
+    state.value.selectionStart = selectionStart;
+    state.value.selectionEnd = selectionEnd;
+    state.canRecallPrevious = _recall.canRecallPrevious(conversation);
+    state.canRecallNext = _recall.canRecallNext(conversation);
+    const composer::KeyInput input { key, Qt::KeyboardModifiers(modifiers),
+                                     isRepeat ? composer::KeyPhase::Repeat : composer::KeyPhase::Down };
+    const composer::KeyResult result = composer::decideKey(input, state);
+
+    using composer::KeyAction;
+    switch (result.action) {
+    case KeyAction::Copy:
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(result.text);
+        break;
+    case KeyAction::ToggleFormat:
+        _toggleFormat(result.formatCode);
+        break;
+    case KeyAction::OpenColorPicker:
+        emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        break;
+    case KeyAction::Paste:
+        emit pasteRequested();
+        break;
+    case KeyAction::RecallPrevious:
+        _recall.recallPrevious(conversation, _chat.composerText());
+        break;
+    case KeyAction::RecallNext:
+        _recall.recallNext(conversation);
+        break;
+    case KeyAction::InsertNewline: {
+        const WebTextInput::Value next = composer::insertNewlineAtCursor(state.value);
+        _chat.setComposerText(next.text);
+        emit cursorRequested(int(next.selectionEnd));
+        break;
+    }
+    case KeyAction::Send:
+        send(_chat.composerText());
+        break;
+    case KeyAction::None:
+    case KeyAction::MoveCommandHighlight:
+    case KeyAction::CloseCommandPopup:
+    case KeyAction::MoveNickHighlight:
+    case KeyAction::CloseNickPopup:
+    case KeyAction::ChooseCommandSuggestion:
+    case KeyAction::ChooseNickSuggestion:
+        // The suggestion pop-ups are not built: they never have rows.
+        break;
+    }
+    return result.handled;
+}
+
+bool ChatComposer::claimsShortcut(int key, int modifiers, int selectionStart, int selectionEnd) const
+{
+    const auto flags = Qt::KeyboardModifiers(modifiers);
+    if (!flags.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    composer::ComposerState state;
+    state.value.text = _chat.composerText();
+    state.value.selectionStart = selectionStart;
+    state.value.selectionEnd = selectionEnd;
+    return composer::decideKey({ key, flags, composer::KeyPhase::Down }, state).handled;
+}
+
+void ChatComposer::toggleNoticeMode()
+{
+    const QString text = composer::toggleNoticeMode(_scope.read(useNoticeForPrivateProvider));
+    emit _chat.snackBarRequested(text, composer::kNoticeToggleSnackMs);
+}
+
+void ChatComposer::decreaseFontSize() { composer::decreaseFontSize(_scope.read(chatFontSizeProvider)); }
+
+void ChatComposer::increaseFontSize() { composer::increaseFontSize(_scope.read(chatFontSizeProvider)); }
+
+void ChatComposer::dragChannelSidebar(double dx)
+{
+    _chat.setChannelSidebarWidth(composer::channelSidebarWidthAfterDrag(_chat.channelSidebarWidth(), dx));
+}
+
+void ChatComposer::dragUserSidebar(double dx)
+{
+    _chat.setUserSidebarWidth(composer::userSidebarWidthAfterDrag(_chat.userSidebarWidth(), dx));
+}
+
+void ChatComposer::insertQuickReply(int index, int cursor)
+{
+    const QStringList replies = quickReplies();
+    if (index < 0 || index >= replies.size())
+        return;
+    const QString text = _chat.composerText();
+    const qsizetype at = std::clamp<qsizetype>(cursor, 0, text.size());
+    const QString& reply = replies.at(index);
+    _chat.setComposerText(text.left(at) + reply + text.mid(at));
+    emit cursorRequested(int(at + reply.size()));
+    emit focusRequested();
+}
+
+void ChatComposer::voiceRecorderPressed()
+{
+    emit _chat.snackBarRequested(composer::kVoiceRecorderWebOnlyText, composer::kVoiceRecorderSnackMs);
+}
+
+void ChatComposer::unavailablePressed()
+{
+    emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+}
+
+void ChatComposer::switchConversation(const QString& previous, const QString& next)
+{
+    _recall.switchConversation(previous, next, _chat.composerText());
+    if (!next.isEmpty() && next != previous)
+        _focus->request();
+}
+
+void ChatComposer::_writeText(const QString& text)
+{
+    _chat.setComposerText(text);
+    emit cursorRequested(int(text.size()));
+}
+
+void ChatComposer::_onTextChanged()
+{
+    if (_recall.recallInProgress())
+        return;
+    _recall.textChanged();
+    _typing->notifyTypingIfNeeded(_chat.conversation(), _chat.composerText());
+}
+
+void ChatComposer::_toggleFormat(char16_t code)
+{
+    const qsizetype at = _activeFormats.indexOf(QChar(code));
+    if (at >= 0)
+        _activeFormats.remove(at, 1);
+    else
+        _activeFormats.append(QChar(code));
+    emit activeFormatsChanged();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The composer of the chat screen: it carries out the send path, the key
+// decisions, the sent-line recall and drafts, the typing notices, the NOTICE
+// toggle, the font-size controls and the sidebar drag handles for
+// ComposerArea.qml, which only draws. The text itself stays the chat
+// screen's `composerText`; this object follows its changes.
+
+#include "app_export.h"
+#include "screens/chat/composer_input.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class ChatScreenState;
+class ComposerCommands;
+class ProviderScope;
+
+class APP_EXPORT ChatComposer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the chat screen's state")
+
+    // The NOTICE toggle (private conversations only).
+    Q_PROPERTY(bool showsNoticeToggle READ showsNoticeToggle NOTIFY conversationChanged)
+    Q_PROPERTY(bool noticeMode READ noticeMode NOTIFY noticeModeChanged)
+    Q_PROPERTY(QString noticeToggleTooltip READ noticeToggleTooltip NOTIFY noticeModeChanged)
+    // The font-size controls.
+    Q_PROPERTY(QString fontLevelName READ fontLevelName NOTIFY fontSizeChanged)
+    Q_PROPERTY(bool canDecreaseFont READ canDecreaseFont NOTIFY fontSizeChanged)
+    Q_PROPERTY(bool canIncreaseFont READ canIncreaseFont NOTIFY fontSizeChanged)
+    // Simple mode keeps only the font-size controls in the toolbar.
+    Q_PROPERTY(bool simpleMode READ simpleMode NOTIFY simpleModeChanged)
+    Q_PROPERTY(bool showsCallMenu READ showsCallMenu NOTIFY simpleModeChanged)
+    Q_PROPERTY(QString callMenuTooltip READ callMenuTooltip NOTIFY conversationChanged)
+    Q_PROPERTY(QStringList quickReplies READ quickReplies NOTIFY quickRepliesChanged)
+    // The format codes switched on by the Ctrl/Cmd shortcuts, in the order
+    // switched on; they wrap the next sent line.
+    Q_PROPERTY(QString activeFormats READ activeFormats NOTIFY activeFormatsChanged)
+    Q_PROPERTY(QString voiceRecorderTooltip READ voiceRecorderTooltip CONSTANT)
+
+public:
+    // The reset code closing a line wrapped in format codes.
+    static constexpr char16_t kResetCode = 0x0F;
+
+    ChatComposer(ProviderScope& scope, ChatScreenState& chat);
+    ~ChatComposer() override;
+
+    bool showsNoticeToggle() const;
+    bool noticeMode() const;
+    QString noticeToggleTooltip() const { return composer::noticeToggleTooltip(noticeMode()); }
+    QString fontLevelName() const { return _fontControls().levelName; }
+    bool canDecreaseFont() const { return _fontControls().canDecrease; }
+    bool canIncreaseFont() const { return _fontControls().canIncrease; }
+    bool simpleMode() const;
+    bool showsCallMenu() const;
+    QString callMenuTooltip() const;
+    QStringList quickReplies() const;
+    QString activeFormats() const { return _activeFormats; }
+    QString voiceRecorderTooltip() const { return composer::kVoiceRecorderTooltip; }
+
+    ComposerCommands& commands() { return *_commands; }
+    composer::ComposerRecall& recall() { return _recall; }
+
+    // The line wrapped in the active format codes (unchanged without any).
+    QString applyActiveFormats(const QString& line) const;
+
+    // Sends `text` as the composer's line (Enter, the send button). False
+    // when nothing went out; a refused chat line comes back to the composer.
+    Q_INVOKABLE bool send(const QString& text);
+    // Sends the composer's current text.
+    Q_INVOKABLE bool sendComposerText();
+    // A key in the text field. True when the composer took it (neither the
+    // field nor the screen's shortcuts get it).
+    Q_INVOKABLE bool handleKey(int key, int modifiers, bool isRepeat, int selectionStart = -1, int selectionEnd = -1,
+                               bool hasFocus = true);
+    // Whether the composer takes this key before the screen's shortcuts
+    // (its Ctrl/Cmd keys win while the field has the focus).
+    Q_INVOKABLE bool claimsShortcut(int key, int modifiers, int selectionStart, int selectionEnd) const;
+    Q_INVOKABLE void toggleNoticeMode();
+    Q_INVOKABLE void decreaseFontSize();
+    Q_INVOKABLE void increaseFontSize();
+    // The drag handles right of the channel sidebar and left of the user
+    // sidebar moved by `dx` pixels.
+    Q_INVOKABLE void dragChannelSidebar(double dx);
+    Q_INVOKABLE void dragUserSidebar(double dx);
+    // The quick reply `index` goes in at the caret (`cursor`, -1: none).
+    Q_INVOKABLE void insertQuickReply(int index, int cursor);
+    Q_INVOKABLE void voiceRecorderPressed();
+    // A toolbar control whose screen is not built yet.
+    Q_INVOKABLE void unavailablePressed();
+
+    // The conversation on screen changed: the drafts are swapped (only
+    // between two conversations) and the field asks for the focus.
+    void switchConversation(const QString& previous, const QString& next);
+
+signals:
+    void conversationChanged();
+    void noticeModeChanged();
+    void fontSizeChanged();
+    void simpleModeChanged();
+    void quickRepliesChanged();
+    void activeFormatsChanged();
+    // The field's caret goes to `position`.
+    void cursorRequested(int position);
+    // The field takes the keyboard focus.
+    void focusRequested();
+    // The field pastes the clipboard at its selection.
+    void pasteRequested();
+
+private:
+    composer::FontSizeControls _fontControls() const;
+    void _onTextChanged();
+    void _writeText(const QString& text);
+    void _toggleFormat(char16_t code);
+
+    ProviderScope& _scope;
+    ChatScreenState& _chat;
+    std::unique_ptr<ComposerCommands> _commands;
+    composer::ComposerRecall _recall;
+    std::unique_ptr<composer::ComposerTypingNotices> _typing;
+    std::unique_ptr<composer::ComposerFocusScheduler> _focus;
+    QString _activeFormats;
+};

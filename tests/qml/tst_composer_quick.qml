@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Wyrmlight
+
+Item {
+    id: top
+    width: 900
+    height: 400
+
+    Row {
+        id: handles
+        y: 200
+        height: 100
+        SidebarResizeHandle {
+            id: channelHandle
+            height: parent.height
+            onDragged: (dx) => harness.chat.composer.dragChannelSidebar(dx)
+        }
+        Item { width: 100; height: 1 }
+        SidebarResizeHandle {
+            id: userHandle
+            height: parent.height
+            onDragged: (dx) => harness.chat.composer.dragUserSidebar(dx)
+        }
+    }
+
+    Loader {
+        id: loader
+        width: parent.width
+        active: harness !== null
+        sourceComponent: ComposerArea {
+            chat: harness.chat
+        }
+    }
+
+    TestCase {
+        name: "Composer"
+        when: windowShown
+
+        function init() {
+            verify(harness, "the harness did not start")
+            harness.setCurrent("#sala")
+            harness.chat.composerText = ""
+            harness.written()
+            waitForRendering(loader.item)
+        }
+
+        function item(name) {
+            const found = findChild(loader.item, name)
+            verify(found, "no item " + name)
+            return found
+        }
+
+        // Focuses the field and types `text` key by key.
+        function type(text) {
+            const field = item("chatComposerInput")
+            if (!field.activeFocus)
+                mouseClick(field)
+            tryVerify(() => field.activeFocus)
+            for (const ch of text)
+                keyClick(ch)
+        }
+
+        function test_enter_sends_and_shift_enter_breaks_the_line() {
+            const field = item("chatComposerInput")
+            type("uno")
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            type("dos")
+            compare(field.text, "uno\ndos")
+            compare(harness.written(), [])
+            keyClick(Qt.Key_Return)
+            // One line: the engine carries the break inside it.
+            compare(harness.written(), ["PRIVMSG #sala :uno\ue000dos"])
+            compare(field.text, "")
+            // A blank line is not sent and is not a new line either.
+            keyClick(Qt.Key_Return)
+            compare(field.text, "")
+            compare(harness.written(), [])
+        }
+
+        function test_send_button() {
+            type("boton")
+            mouseClick(item("chatSendButton"))
+            compare(harness.written(), ["PRIVMSG #sala :boton"])
+            compare(item("chatComposerInput").text, "")
+        }
+
+        function test_up_and_down_recall() {
+            const field = item("chatComposerInput")
+            type("primera")
+            keyClick(Qt.Key_Return)
+            type("segunda")
+            keyClick(Qt.Key_Return)
+            type("a medias")
+            keyClick(Qt.Key_Up)
+            compare(field.text, "segunda")
+            compare(field.cursorPosition, 7)
+            keyClick(Qt.Key_Up)
+            compare(field.text, "primera")
+            keyClick(Qt.Key_Down)
+            compare(field.text, "segunda")
+            keyClick(Qt.Key_Down)
+            compare(field.text, "a medias")
+        }
+
+        function test_notice_toggle() {
+            const toggle = item("composerNoticeToggle")
+            verify(!toggle.visible)
+            harness.setCurrent("bob")
+            tryVerify(() => toggle.visible)
+            const before = harness.chat.composer.noticeMode
+            compare(toggle.text, before ? "Cambiar a PRIVMSG" : "Cambiar a NOTICE")
+            mouseClick(toggle)
+            compare(harness.chat.composer.noticeMode, !before)
+            compare(toggle.text, before ? "Cambiar a NOTICE" : "Cambiar a PRIVMSG")
+            if (!harness.chat.composer.noticeMode)
+                mouseClick(toggle)
+            type("aviso")
+            keyClick(Qt.Key_Return)
+            compare(harness.written(), ["NOTICE bob :aviso"])
+            mouseClick(toggle)
+            verify(!harness.chat.composer.noticeMode)
+        }
+
+        function test_font_controls() {
+            const smaller = item("composerFontDecrease")
+            const bigger = item("composerFontIncrease")
+            const level = item("composerFontLevel")
+            while (smaller.enabled)
+                mouseClick(smaller)
+            compare(level.text, "A-")
+            mouseClick(bigger)
+            compare(level.text, "A")
+            mouseClick(bigger)
+            mouseClick(bigger)
+            compare(level.text, "A++")
+            verify(!bigger.enabled)
+            mouseClick(smaller)
+            compare(level.text, "A+")
+        }
+
+        function test_resize_handles() {
+            const chat = harness.chat
+            chat.channelSidebarWidth = 220
+            chat.userSidebarWidth = 290
+            mouseDrag(channelHandle, 3, 50, 40, 0)
+            fuzzyCompare(chat.channelSidebarWidth, 260, 2)
+            mouseDrag(channelHandle, 3, 50, 600, 0)
+            compare(chat.channelSidebarWidth, 400)
+            mouseDrag(userHandle, 3, 50, 40, 0)
+            fuzzyCompare(chat.userSidebarWidth, 250, 2)
+            mouseDrag(userHandle, 3, 50, -600, 0)
+            compare(chat.userSidebarWidth, 520)
+        }
+    }
+}

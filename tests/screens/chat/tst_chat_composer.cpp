@@ -1,0 +1,303 @@
+// The composer as the chat screen carries it out: keys and the send button
+// reach the command language and the wire, its messages reach the screen,
+// the recall keeps no password, a refused line comes back, and typing goes
+// out as notices.
+
+#include "chat_fixture.h"
+#include "providers/composer_preference_providers.h"
+#include "screens/chat/chat_composer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kCtcp = QStringLiteral("\x01");
+
+// The screen, connected as ana, in #sala (confirmed).
+struct ComposerWiringFixture : ChatFixture {
+    QStringList toasts;
+
+    bool start(const QString& conversation = QStringLiteral("#sala"))
+    {
+        ChatScreenState& chat = screen();
+        QObject::connect(&chat, &ChatScreenState::toastRequested, [this](const QString& t, int) { toasts << t; });
+        if (!connect())
+            return false;
+        line(QStringLiteral(":ana!u@h JOIN #sala"));
+        setCurrent(conversation);
+        clearWire();
+        return true;
+    }
+
+    ChatComposer& composer() { return *screen().composer(); }
+
+    bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        return composer().handleKey(key, int(modifiers), false);
+    }
+
+    // Types `text` and presses Enter.
+    void typeAndEnter(const QString& text)
+    {
+        screen().setComposerText(text);
+        key(Qt::Key_Return);
+    }
+
+    // Written since, without lag pings and typing notices.
+    QStringList written() { return wire(QStringLiteral("^(?!PING )(?!.*TYPING)")); }
+};
+
+} // namespace
+
+class TstChatComposer : public QObject {
+    Q_OBJECT
+private slots:
+    // --- send path ------------------------------------------------------------------------
+
+    void enterSendsThroughTheCommands_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("chat line") << "#sala"
+                                   << "hola" << QStringList { "PRIVMSG #sala :hola" };
+        QTest::newRow("/join") << "#sala"
+                               << "/join #x" << QStringList { "JOIN #x" };
+        QTest::newRow("/me") << "#sala"
+                             << "/me saluda"
+                             << QStringList { "PRIVMSG #sala :" + kCtcp + "ACTION saluda" + kCtcp };
+        QTest::newRow("private line") << "bob"
+                                      << "hola" << QStringList { "PRIVMSG bob :hola" };
+        QTest::newRow("blank") << "#sala"
+                               << "   " << QStringList {};
+    }
+    void enterSendsThroughTheCommands()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, lines);
+
+        ComposerWiringFixture f;
+        QVERIFY(f.start(conversation));
+        f.typeAndEnter(typed);
+        QCOMPARE(f.written(), lines);
+        QCOMPARE(f.screen().composerText(), lines.isEmpty() ? typed : QString());
+    }
+
+    void commandMessagesReachTheScreen()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        f.typeAndEnter(QStringLiteral("/nosuchword"));
+        QCOMPARE(f.toasts, QStringList { "Comando desconocido: /nosuchword" });
+        QCOMPARE(f.written(), QStringList {});
+    }
+
+    // A line the engine refuses (the channel's join is not confirmed) comes
+    // back to the composer with the reason.
+    void refusedLineComesBack()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start(QStringLiteral("#fuera")));
+        f.typeAndEnter(QStringLiteral("hola"));
+        QCOMPARE(f.wire("^PRIVMSG"), QStringList {});
+        QCOMPARE(f.screen().composerText(), "hola");
+        QCOMPARE(f.toasts.size(), 1);
+        QVERIFY2(f.toasts.first().contains("no se ha enviado"), qPrintable(f.toasts.first()));
+    }
+
+    // Ctrl+B switches bold on for the next lines, a second Ctrl+B off.
+    void formatShortcutWrapsTheLine()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.key(Qt::Key_B, Qt::ControlModifier));
+        f.typeAndEnter(QStringLiteral("hola"));
+        QVERIFY(f.key(Qt::Key_B, Qt::ControlModifier));
+        f.typeAndEnter(QStringLiteral("adiós"));
+        QCOMPARE(f.written(), (QStringList { "PRIVMSG #sala :\x02hola\x0F", "PRIVMSG #sala :adiós" }));
+    }
+
+    void shiftEnterInsertsANewline()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        QSignalSpy cursor(&f.composer(), &ChatComposer::cursorRequested);
+        f.screen().setComposerText(QStringLiteral("uno"));
+        QVERIFY(f.composer().handleKey(Qt::Key_Return, int(Qt::ShiftModifier), false, 3, 3));
+        QCOMPARE(f.screen().composerText(), "uno\n");
+        QCOMPARE(cursor.last().first().toInt(), 4);
+        QCOMPARE(f.written(), QStringList {});
+    }
+
+    // --- recall ---------------------------------------------------------------------------
+
+    void upAndDownRecallSentLines()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        f.typeAndEnter(QStringLiteral("uno"));
+        f.typeAndEnter(QStringLiteral("dos"));
+        f.screen().setComposerText(QStringLiteral("a medias"));
+        QVERIFY(f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "dos");
+        QVERIFY(f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "uno");
+        QVERIFY(f.key(Qt::Key_Down));
+        QCOMPARE(f.screen().composerText(), "dos");
+        QVERIFY(f.key(Qt::Key_Down));
+        QCOMPARE(f.screen().composerText(), "a medias");
+        // Nothing more to recall: Down is the field's again.
+        QVERIFY(!f.key(Qt::Key_Down));
+    }
+
+    // Lines that handed a password over are not kept for Up.
+    void passwordLinesAreNotRecalled_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("/msg to the nick service") << "/msg NickServ IDENTIFY secreto";
+        QTest::newRow("/oper") << "/oper ana secreto";
+        QTest::newRow("/raw PASS") << "/raw PASS secreto";
+    }
+    void passwordLinesAreNotRecalled()
+    {
+        QFETCH(QString, line);
+
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        f.typeAndEnter(QStringLiteral("hola"));
+        f.typeAndEnter(line);
+        QCOMPARE(f.composer().recall().history("#sala"), QStringList { "hola" });
+        QCOMPARE(f.composer().recall().history("nickserv"), QStringList {});
+        f.setCurrent(QStringLiteral("#sala")); // "/msg" opened the private conversation
+        QVERIFY(f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "hola");
+    }
+
+    void recallIsPerConversation()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        f.typeAndEnter(QStringLiteral("en sala"));
+        f.setCurrent(QStringLiteral("bob"));
+        QVERIFY(!f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "");
+        f.setCurrent(QStringLiteral("#SALA"));
+        QVERIFY(f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "en sala");
+    }
+
+    // A sent line drops the conversation's draft.
+    void sendDropsTheDraft()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        f.screen().setComposerText(QStringLiteral("borrador"));
+        f.setCurrent(QStringLiteral("bob"));
+        f.setCurrent(QStringLiteral("#sala"));
+        QCOMPARE(f.screen().composerText(), "borrador");
+        f.key(Qt::Key_Return);
+        f.setCurrent(QStringLiteral("bob"));
+        f.setCurrent(QStringLiteral("#sala"));
+        QCOMPARE(f.screen().composerText(), "");
+    }
+
+    // --- typing ---------------------------------------------------------------------------
+
+    void typingGoesOutAsNotices()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start(QStringLiteral("bob")));
+        f.screen().setComposerText(QStringLiteral("h"));
+        QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING" + kCtcp });
+        f.clearWire();
+        f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
+        QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING 0" + kCtcp });
+    }
+
+    // A draft restored by a switch or a recalled line is not typing.
+    void restoredTextIsNotTyping()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start(QStringLiteral("bob")));
+        f.typeAndEnter(QStringLiteral("hola"));
+        f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
+        f.clearWire();
+        QVERIFY(f.key(Qt::Key_Up));
+        QCOMPARE(f.screen().composerText(), "hola");
+        QCOMPARE(f.wire("TYPING"), QStringList {});
+    }
+
+    // --- toolbar --------------------------------------------------------------------------
+
+    void sidebarHandlesStayInBounds_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("channelWidth");
+        QTest::addColumn<double>("userWidth");
+        QTest::newRow("a little") << 30.0 << 250.0 << 260.0;
+        QTest::newRow("far right") << 1000.0 << 400.0 << 150.0;
+        QTest::newRow("far left") << -1000.0 << 150.0 << 520.0;
+    }
+    void sidebarHandlesStayInBounds()
+    {
+        QFETCH(double, dx);
+        QFETCH(double, channelWidth);
+        QFETCH(double, userWidth);
+
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        chat.setChannelSidebarWidth(220);
+        chat.setUserSidebarWidth(290);
+        chat.composer()->dragChannelSidebar(dx);
+        chat.composer()->dragUserSidebar(dx);
+        QCOMPARE(chat.channelSidebarWidth(), channelWidth);
+        QCOMPARE(chat.userSidebarWidth(), userWidth);
+    }
+
+    void noticeToggleSaysTheNewMode()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QSignalSpy snacks(&chat, &ChatScreenState::snackBarRequested);
+        chat.composer()->toggleNoticeMode();
+        QVERIFY(chat.composer()->noticeMode());
+        chat.composer()->toggleNoticeMode();
+        QVERIFY(!chat.composer()->noticeMode());
+        QCOMPARE(snacks.size(), 2);
+        QCOMPARE(snacks[0][0].toString(), "Modo NOTICE activado");
+        QCOMPARE(snacks[1][0].toString(), "Modo PRIVMSG activado");
+    }
+
+    void quickReplyGoesInAtTheCaret_data()
+    {
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("middle") << 2 << "ab¡hola!cd" << 8;
+        QTest::newRow("no caret") << -1 << "¡hola!abcd" << 6;
+        QTest::newRow("past the end") << 99 << "abcd¡hola!" << 10;
+    }
+    void quickReplyGoesInAtTheCaret()
+    {
+        QFETCH(int, cursor);
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+
+        ChatFixture f;
+        f.scope->read(quickRepliesProvider).addQuickReply(QStringLiteral("¡hola!"));
+        ChatScreenState& chat = f.screen();
+        QSignalSpy caretSpy(chat.composer(), &ChatComposer::cursorRequested);
+        chat.setComposerText(QStringLiteral("abcd"));
+        chat.composer()->insertQuickReply(0, cursor);
+        QCOMPARE(chat.composerText(), text);
+        QCOMPARE(caretSpy.last().first().toInt(), caret);
+        chat.composer()->insertQuickReply(5, 0); // no such reply
+        QCOMPARE(chat.composerText(), text);
+    }
+};
+
+QTEST_MAIN(TstChatComposer)
+#include "tst_chat_composer.moc"
