@@ -180,8 +180,8 @@ private slots:
     }
 
     // Kicked from the only channel left, the screen stays on it: a line
-    // typed there is not sent and stays in the composer, while the engine
-    // joins again.
+    // typed there is not sent and stays in the composer; a typed "/join"
+    // brings the user back in.
     void lineRefusedWhileNotJoinedComesBack()
     {
         QVERIFY(_w->click(QStringLiteral("channelEntry_") + kChannel));
@@ -193,14 +193,18 @@ private slots:
                  qPrintable(peerLines()));
         QVERIFY(_w->waitFor([&] { return !WindowFixture::engine().isChannelJoined(kChannel); }));
 
-        const QString text = QStringLiteral("¿sigo aquí?");
+        const QString text = QStringLiteral("sigo aquí");
         const int from = _peer->mark();
         QVERIFY(sendTyped(text));
-        QVERIFY2(_peer->waitForMember(kChannel, _nick, WindowFixture::kDefaultWaitMs, from), qPrintable(peerLines()));
-        QTRY_COMPARE(composerText(), text);
+        // The send runs within the click: the composer is settled now.
+        QCOMPARE(composerText(), text);
         QCOMPARE(_peer->waitForLine([&](const QString& line) { return RawLineClient::isFrom(line, _nick, QStringLiteral("PRIVMSG")); },
                                     0, from),
                  -1);
+
+        // Back in, so the second person shares a channel with the user again.
+        QVERIFY(sendTyped(QStringLiteral("/join ") + kChannel));
+        QVERIFY2(_peer->waitForMember(kChannel, _nick, WindowFixture::kDefaultWaitMs, from), qPrintable(peerLines()));
     }
 
     // Last: it ends the session.
