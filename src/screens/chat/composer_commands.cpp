@@ -500,6 +500,10 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         if (!_checkWritable({ name }))
             return true;
         const bool written = irc.partChannel(name);
+        // The channel list drops the entry at once, as its close button does
+        // (a recent channel would keep it there).
+        _scope.read(channelsProvider).updateChannels();
+        _scope.read(recentChannelsProvider).removeRecent(name);
         if (current && current->toLower() == name) {
             std::optional<QString> next;
             for (const auto& [key, channel] : irc.conversations().conversations()) {

@@ -5,6 +5,7 @@
 #include "chat_fixture.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "screens/chat/command_aliases.h"
 #include "screens/chat/composer_commands.h"
@@ -687,8 +688,12 @@ void TstComposerCommands::partMovesToTheNextChannel()
     ComposerFixture f;
     QVERIFY(f.connectInChannels());
     f.setCurrent(QStringLiteral("#sala"));
+    f.scope->read(recentChannelsProvider).addRecent(QStringLiteral("#sala"));
     f.composer->handleCommand(QStringLiteral("/part"));
     QCOMPARE(f.current(), std::optional(QStringLiteral("#otra")));
+    // Gone from the channel list at once, as with its close button.
+    QVERIFY(!f.scope->read(recentChannelsProvider).state().contains(QStringLiteral("#sala")));
+    QVERIFY(!f.scope->read(channelsProvider).state().contains(QStringLiteral("#sala")));
     f.composer->handleCommand(QStringLiteral("/part"));
     QCOMPARE(f.current(), std::nullopt);
     QCOMPARE(f.written(), (QStringList { QStringLiteral("PART #sala"), QStringLiteral("PART #otra") }));
