@@ -27,11 +27,18 @@ Rectangle {
         target: root.composer
         function onCursorRequested(position) { composerInput.cursorPosition = Math.min(position, composerInput.length) }
         function onFocusRequested() {
-            // The field takes the focus only from nothing or a button: never
-            // from another field the user is typing in (a dialog's).
-            const current = Window.activeFocusItem
-            if (current && current !== composerInput && current.cursorPosition !== undefined)
-                return
+            // The field takes the focus only from nothing or a button of the
+            // screen: never from another field the user is typing in, nor
+            // from anything inside an open dialog or menu.
+            const current = root.Window.activeFocusItem
+            if (current && current !== composerInput) {
+                if (current.cursorPosition !== undefined)
+                    return
+                for (let item = current; item; item = item.parent) {
+                    if (item === root.Overlay.overlay)
+                        return
+                }
+            }
             composerInput.forceActiveFocus()
         }
         function onPasteRequested() { composerInput.paste() }

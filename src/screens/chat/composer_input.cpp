@@ -274,8 +274,14 @@ ComposerTypingNotices::Sender ComposerTypingNotices::engineSender(ProviderScope&
     IRCService& engine = scope.read(ircServiceProvider);
     PrivacyService& privacy = scope.read(privacyServiceProvider);
     Sender sender;
-    sender.typing = [&engine](const QString& target) { return engine.sendTyping(target); };
-    sender.stop = [&engine](const QString& target) { return engine.sendTypingStop(target); };
+    // A notice to a channel the user is not in (kicked, parted, refused)
+    // would only bring back the server's "cannot send" refusal, which the
+    // engine reports as a refused join.
+    const auto reachable = [&engine](const QString& target) {
+        return !target.startsWith(u'#') || engine.isChannelJoined(target);
+    };
+    sender.typing = [&engine, reachable](const QString& target) { return reachable(target) && engine.sendTyping(target); };
+    sender.stop = [&engine, reachable](const QString& target) { return reachable(target) && engine.sendTypingStop(target); };
     sender.allowed = [&privacy] { return privacy.sendsTypingNotices(); };
     return sender;
 }

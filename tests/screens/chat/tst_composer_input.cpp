@@ -543,18 +543,23 @@ void TstComposerInput::engineSenderFollowsThePrivacySwitch()
 
 void TstComposerInput::typingNoticesOnTheWire_data()
 {
+    QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("hideTyping");
     QTest::addColumn<QStringList>("afterTyping");
     QTest::addColumn<QStringList>("afterStop");
 
     const QString ctcp = QStringLiteral("\x01");
-    QTest::newRow("shown") << false << QStringList { "PRIVMSG bob :" + ctcp + "TYPING" + ctcp }
+    QTest::newRow("shown") << QStringLiteral("bob") << false << QStringList { "PRIVMSG bob :" + ctcp + "TYPING" + ctcp }
                            << QStringList { "PRIVMSG bob :" + ctcp + "TYPING 0" + ctcp };
-    QTest::newRow("hidden") << true << QStringList {} << QStringList {};
+    QTest::newRow("hidden") << QStringLiteral("bob") << true << QStringList {} << QStringList {};
+    // The server would answer a channel the user is not in with a refusal
+    // that reads as a refused join (kicked, parted).
+    QTest::newRow("channel not joined") << QStringLiteral("#fuera") << false << QStringList {} << QStringList {};
 }
 
 void TstComposerInput::typingNoticesOnTheWire()
 {
+    QFETCH(QString, target);
     QFETCH(bool, hideTyping);
     QFETCH(QStringList, afterTyping);
     QFETCH(QStringList, afterStop);
@@ -565,7 +570,7 @@ void TstComposerInput::typingNoticesOnTheWire()
     ComposerTypingNotices typing(fixture.clock, ComposerTypingNotices::engineSender(*fixture.scope));
     fixture.clearWire();
 
-    typing.notifyTypingIfNeeded(QStringLiteral("bob"), QStringLiteral("hola"));
+    typing.notifyTypingIfNeeded(target, QStringLiteral("hola"));
     QCOMPARE(fixture.wire(QStringLiteral("TYPING")), afterTyping);
     fixture.clearWire();
     fixture.clock.advance(ComposerTypingNotices::kStopAfterMs);
