@@ -43,7 +43,7 @@ Item {
             harness.setCurrent("#sala")
             harness.chat.composerText = ""
             harness.written()
-            waitForRendering(loader.item)
+            tryVerify(() => loader.item !== null)
         }
 
         function item(name) {

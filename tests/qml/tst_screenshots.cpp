@@ -22,6 +22,7 @@
 #include "screenshot_saver.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
+#include "services/scheduled_messages_service.h"
 #include "test_ca.h"
 #include "test_env.h"
 
@@ -461,6 +462,55 @@ private slots:
         QVERIFY(chat->composer()->send(QStringLiteral("/nosuchword")));
         QTRY_COMPARE(s.find(QStringLiteral("toast_1"))->property("opacity").toDouble(), 1.0);
         saved(QStringLiteral("chat-composer"), QStringLiteral("toast"));
+
+        // The attachment menu with two scheduled messages for Bea, and the
+        // call menu of a private conversation.
+        ScheduledMessagesService* scheduled = chat->scheduledMessagesService();
+        QVERIFY(scheduled);
+        for (const QString& text : { QStringLiteral("¡Feliz cumpleaños!"), QStringLiteral("Recuerda la partida") })
+            QVERIFY(scheduled->scheduleMessage(QStringLiteral("Bea"), text, now + 3'600'000).ok());
+        QObject* attachments = s.find(QStringLiteral("composerAttachmentMenu"));
+        QVERIFY(attachments);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("composerAttachButton")), "clicked");
+        QTRY_VERIFY(attachments->property("opened").toBool());
+        QCOMPARE(attachments->property("scheduled").toInt(), 2);
+        saved(QStringLiteral("chat-composer"), QStringLiteral("attachment-menu"));
+        QMetaObject::invokeMethod(attachments, "close");
+        QTRY_VERIFY(!attachments->property("visible").toBool());
+        scheduled->clearAllScheduledMessages();
+
+        QObject* calls = s.find(QStringLiteral("composerCallMenu"));
+        QVERIFY(calls);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("composerCallButton")), "clicked");
+        QTRY_VERIFY(calls->property("opened").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("call-menu"));
+        QMetaObject::invokeMethod(calls, "close");
+        QTRY_VERIFY(!calls->property("visible").toBool());
+
+        // "/alias" alone lists the saved aliases.
+        CommandAliasesNotifier& aliases = scope.read(commandAliasesProvider);
+        aliases.setAlias(QStringLiteral("saludo"), QStringLiteral("/me saluda a $1 con una reverencia"));
+        aliases.setAlias(QStringLiteral("ayuda"), QStringLiteral("/msg NickServ HELP"));
+        aliases.setAlias(QStringLiteral("largo"),
+                         QStringLiteral("/me cuenta una historia muy larga que no cabe en una sola línea del diálogo y sigue "
+                                        "y sigue hasta que el diálogo la corta con puntos suspensivos en la segunda línea "
+                                        "porque nadie quiere leer tanto de una vez"));
+        QObject* aliasList = s.find(QStringLiteral("aliasListDialog"));
+        QVERIFY(aliasList);
+        chat->composer()->send(QStringLiteral("/alias"));
+        QTRY_VERIFY(aliasList->property("opened").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("alias-list"));
+        QMetaObject::invokeMethod(aliasList, "close");
+        QTRY_VERIFY(!aliasList->property("visible").toBool());
+
+        // The radio channel's song request, and simple mode there.
+        scope.read(currentChannelProvider).set(QStringLiteral("#tessalyradio"));
+        QTRY_VERIFY(s.find(QStringLiteral("composerSongRequestButton"))->property("visible").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("radio"));
+        scope.read(simpleModeProvider).toggle();
+        QTRY_VERIFY(!s.find(QStringLiteral("composerEmojiButton"))->property("visible").toBool());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("simple-mode"));
+        scope.read(simpleModeProvider).toggle();
         scope.read(connectionStatusProvider).set(false);
     }
 

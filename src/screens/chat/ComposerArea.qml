@@ -12,6 +12,8 @@ Rectangle {
     // The screen's state and its text scale.
     required property ChatScreenState chat
     property real textScale: 1
+    // Below this the field row moves under the toolbar.
+    readonly property int minimumFieldRowWidth: 320
     readonly property ChatComposer composer: chat.composer
 
     // Sends the typed line; the composer clears it (or gives it back).
@@ -19,7 +21,7 @@ Rectangle {
         composer.sendComposerText()
     }
 
-    implicitHeight: column.implicitHeight + 20
+    implicitHeight: row.implicitHeight + 20
     color: Theme.surface
     Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
 
@@ -44,29 +46,67 @@ Rectangle {
         function onPasteRequested() { composerInput.paste() }
     }
 
-    ColumnLayout {
-        id: column
+    // One row: the toolbar, then the field, the NOTICE toggle, the send
+    // button and, in the radio channel, the song request. Simple mode keeps
+    // only the font-size controls of the toolbar. A window too narrow to
+    // leave the field room puts the toolbar above the field instead.
+    GridLayout {
+        id: row
         anchors.fill: parent
         anchors.margins: 10
-        spacing: 4
+        columns: toolbar.implicitWidth + root.minimumFieldRowWidth <= width ? 2 : 1
+        rowSpacing: 4
+        columnSpacing: 0
 
-        // The toolbar; simple mode keeps the font-size controls only.
         RowLayout {
+            id: toolbar
             objectName: "composerToolbar"
-            spacing: 2
-            Layout.fillWidth: true
+            spacing: 0
+            Layout.alignment: Qt.AlignBottom
 
-            IconButton {
+            ComposerToolButton {
+                objectName: "composerFormatButton"
+                visible: !composer.simpleMode
+                text: qsTr("Formato mIRC (B/I/U/color)")
+                iconName: "format_bold"
+                onClicked: composer.unavailablePressed()
+            }
+            ComposerToolButton {
+                objectName: "composerNickStyleButton"
+                visible: !composer.simpleMode
+                text: qsTr("Formato IRC (color de nick y aura)")
+                iconName: "color_lens"
+                onClicked: composer.unavailablePressed()
+            }
+            ComposerToolButton {
+                objectName: "composerEmojiButton"
+                visible: !composer.simpleMode
+                text: qsTr("Emoticonos")
+                iconName: "emoji_emotions"
+                onClicked: composer.toggleEmojiPicker()
+            }
+            ComposerToolButton {
+                objectName: "composerGifButton"
+                visible: !composer.simpleMode
+                text: qsTr("GIFs")
+                iconName: "gif"
+                onClicked: composer.toggleGifPicker()
+            }
+            ComposerToolButton {
+                objectName: "composerVoiceButton"
+                visible: !composer.simpleMode
+                text: composer.voiceRecorderTooltip
+                iconName: "mic"
+                onClicked: composer.voiceRecorderPressed()
+            }
+            ComposerToolButton {
                 objectName: "composerQuickRepliesButton"
                 visible: !composer.simpleMode && composer.quickReplies.length > 0
                 text: qsTr("Respuestas rápidas")
                 iconName: "quickreply"
-                iconColor: Theme.primary
-                implicitWidth: 38
-                implicitHeight: 38
                 onClicked: quickReplyMenu.open()
 
-                // Opens upwards from the button: the composer sits at the
+                // Menus open upwards from their button: the composer sits at the
                 // window's bottom.
                 Menu {
                     id: quickReplyMenu
@@ -91,65 +131,128 @@ Rectangle {
                     }
                 }
             }
-            IconButton {
-                objectName: "composerVoiceButton"
-                visible: !composer.simpleMode
-                text: composer.voiceRecorderTooltip
-                iconName: "mic"
-                iconColor: Theme.primary
-                implicitWidth: 38
-                implicitHeight: 38
-                onClicked: composer.voiceRecorderPressed()
-            }
-            IconButton {
+            ComposerToolButton {
                 objectName: "composerAttachButton"
                 visible: !composer.simpleMode
                 text: qsTr("Adjuntar imagen")
                 iconName: "image"
-                iconColor: Theme.primary
-                implicitWidth: 38
-                implicitHeight: 38
-                onClicked: composer.unavailablePressed()
+                onClicked: {
+                    attachmentMenu.scheduled = composer.scheduledCount()
+                    attachmentMenu.open()
+                }
+
+                Menu {
+                    id: attachmentMenu
+                    objectName: "composerAttachmentMenu"
+                    // Counted as the menu opens.
+                    property int scheduled: 0
+                    y: -height
+                    ComposerMenuItem {
+                        objectName: "composerAttach_pick"
+                        text: qsTr("Seleccionar imagen o video")
+                        iconName: "folder"
+                        onTriggered: composer.chooseAttachment("pick")
+                    }
+                    ComposerMenuItem {
+                        objectName: "composerAttach_chat_style"
+                        text: qsTr("Estilo de chat")
+                        iconName: "palette"
+                        onTriggered: composer.chooseAttachment("chat_style")
+                    }
+                    ComposerMenuItem {
+                        objectName: "composerAttach_schedule"
+                        text: qsTr("Programar mensaje")
+                        iconName: "schedule"
+                        onTriggered: composer.chooseAttachment("schedule")
+                    }
+                    ComposerMenuItem {
+                        objectName: "composerAttach_view_scheduled"
+                        text: qsTr("Ver mensajes programados")
+                        iconName: "list"
+                        badge: attachmentMenu.scheduled
+                        onTriggered: composer.chooseAttachment("view_scheduled")
+                    }
+                }
             }
-            IconButton {
+            ComposerToolButton {
                 objectName: "composerCallButton"
                 visible: composer.showsCallMenu
                 text: composer.callMenuTooltip
                 iconName: "video_call"
-                iconColor: Theme.primary
-                implicitWidth: 38
-                implicitHeight: 38
-                onClicked: composer.unavailablePressed()
+                onClicked: callMenu.open()
+
+                Menu {
+                    id: callMenu
+                    objectName: "composerCallMenu"
+                    y: -height
+                    ComposerMenuItem {
+                        objectName: "composerCall_video"
+                        text: composer.videoCallLabel
+                        iconName: composer.videoCallIcon
+                        onTriggered: composer.chooseCall("video")
+                    }
+                    ComposerMenuItem {
+                        objectName: "composerCall_voice"
+                        text: qsTr("Mensaje de voz")
+                        iconName: "mic"
+                        onTriggered: composer.chooseCall("voice")
+                    }
+                }
             }
-            Item { Layout.fillWidth: true }
 
             // The chat text size.
-            ToolButton {
-                objectName: "composerFontDecrease"
-                text: "A-"
-                enabled: composer.canDecreaseFont
-                font.pixelSize: 13
-                onClicked: composer.decreaseFontSize()
-            }
-            Label {
-                objectName: "composerFontLevel"
-                text: composer.fontLevelName
-                color: Theme.textSecondary
-                font.pixelSize: 13
-            }
-            ToolButton {
-                objectName: "composerFontIncrease"
-                text: "A+"
-                enabled: composer.canIncreaseFont
-                font.pixelSize: 13
-                onClicked: composer.increaseFontSize()
+            Row {
+                objectName: "composerFontControls"
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 0
+                ToolButton {
+                    objectName: "composerFontDecrease"
+                    text: "A-"
+                    enabled: composer.canDecreaseFont
+                    implicitWidth: 30
+                    font.pixelSize: 12
+                    font.bold: true
+                    contentItem: Text {
+                        text: parent.text
+                        font: parent.font
+                        color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: composer.decreaseFontSize()
+                }
+                Label {
+                    objectName: "composerFontLevel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: composer.fontLevelName
+                    color: Theme.textSecondary
+                    font.pixelSize: 10
+                }
+                ToolButton {
+                    objectName: "composerFontIncrease"
+                    text: "A+"
+                    enabled: composer.canIncreaseFont
+                    implicitWidth: 30
+                    font.pixelSize: 14
+                    font.bold: true
+                    contentItem: Text {
+                        text: parent.text
+                        font: parent.font
+                        color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: composer.increaseFontSize()
+                }
             }
         }
 
         RowLayout {
-            spacing: 8
+            id: fieldRow
+            spacing: 0
             Layout.fillWidth: true
 
+            Item { implicitWidth: 8 }
             // The field: one line to six, scrolling beyond.
             ScrollView {
                 id: fieldScroll
@@ -194,6 +297,7 @@ Rectangle {
                     }
                 }
             }
+            Item { implicitWidth: 8 }
             IconButton {
                 objectName: "composerNoticeToggle"
                 visible: composer.showsNoticeToggle
@@ -206,7 +310,7 @@ Rectangle {
                 objectName: "chatSendButton"
                 text: qsTr("Enviar mensaje")
                 iconName: "send"
-                iconColor: Theme.onPrimary
+                iconColor: Theme.contrastOn(Theme.primary)
                 onClicked: sendTyped()
                 background: Rectangle {
                     radius: width / 2
@@ -214,6 +318,47 @@ Rectangle {
                     opacity: parent.down ? 0.8 : 1
                 }
             }
+            Button {
+                objectName: "composerSongRequestButton"
+                visible: composer.showsSongRequest
+                Layout.leftMargin: 4
+                text: qsTr("Pedir canción")
+                Accessible.name: text
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Pedir canción al DJ de Tessaly Radio")
+                ToolTip.delay: 500
+                leftPadding: 12
+                rightPadding: 14
+                contentItem: RowLayout {
+                    spacing: 8
+                    // The DJ's picture is not shipped: its stand-in icon.
+                    Icon { name: "queue_music"; size: 24; color: "white" }
+                    Label {
+                        text: qsTr("Pedir canción")
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: parent.down ? "#111111" : "#263238"
+                }
+                onClicked: composer.requestSong()
+            }
         }
+    }
+
+    AliasListDialog {
+        id: aliasList
+        composer: root.composer
+    }
+    VoiceMessageDialog {
+        id: voiceMessage
+        composer: root.composer
+    }
+    Connections {
+        target: root.composer
+        function onAliasListRequested(rows) { aliasList.show(rows) }
+        function onVoiceMessageDialogRequested() { voiceMessage.open() }
     }
 }

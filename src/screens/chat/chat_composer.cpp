@@ -3,8 +3,10 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/composer_commands.h"
 #include "screens/chat/unavailable_text.h"
+#include "services/scheduled_messages_service.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,6 +37,7 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(_commands.get(), &ComposerCommands::activity, this,
             [this] { _typing->stopTypingNotify(std::nullopt); });
     connect(_commands.get(), &ComposerCommands::focusRequested, this, &ChatComposer::focusRequested);
+    connect(_commands.get(), &ComposerCommands::aliasListRequested, this, &ChatComposer::aliasListRequested);
 
     connect(&_chat, &ChatScreenState::composerTextChanged, this, &ChatComposer::_onTextChanged);
     connect(&_chat, &ChatScreenState::conversationChanged, this, &ChatComposer::conversationChanged);
@@ -68,6 +71,18 @@ QString ChatComposer::callMenuTooltip() const
     return conversation.startsWith(u'#') ? QStringLiteral("Iniciar conferencia del canal")
                                          : QStringLiteral("Llamada con ") + conversation;
 }
+
+QString ChatComposer::videoCallLabel() const
+{
+    return _chat.conversation().startsWith(u'#') ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
+}
+
+QString ChatComposer::videoCallIcon() const
+{
+    return _chat.conversation().startsWith(u'#') ? QStringLiteral("videocam") : QStringLiteral("video_call");
+}
+
+bool ChatComposer::showsSongRequest() const { return _chat.conversation().toLower() == kRadioChannel; }
 
 QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
 
@@ -210,6 +225,64 @@ void ChatComposer::unavailablePressed()
 {
     emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
+
+void ChatComposer::toggleEmojiPicker()
+{
+    const bool open = !_chat.showEmojiPicker();
+    _chat.setShowEmojiPicker(open);
+    if (open) {
+        _chat.setShowGifPicker(false);
+        _scope.time().singleShot(kPickerFocusDelayMs, this, [this] { emit focusRequested(); });
+    }
+}
+
+void ChatComposer::toggleGifPicker()
+{
+    const bool open = !_chat.showGifPicker();
+    _chat.setShowGifPicker(open);
+    if (open) {
+        _chat.setShowEmojiPicker(false);
+        _scope.time().singleShot(kPickerFocusDelayMs, this, [this] { emit focusRequested(); });
+    }
+}
+
+void ChatComposer::chooseAttachment(const QString& value)
+{
+    // The image picker, the chat style sheet and the scheduled-message
+    // dialogs are not built yet.
+    Q_UNUSED(value);
+    unavailablePressed();
+}
+
+int ChatComposer::scheduledCount() const
+{
+    const ScheduledMessagesService* scheduled = _chat.scheduledMessagesService();
+    const QString conversation = _chat.conversation();
+    if (!scheduled || conversation.isEmpty())
+        return 0;
+    return int(scheduled->getScheduledMessagesForChannel(conversation).size());
+}
+
+void ChatComposer::chooseCall(const QString& value)
+{
+    const QString conversation = _chat.conversation();
+    if (value == QLatin1String("voice")) {
+        emit voiceMessageDialogRequested();
+    } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
+        if (conversation.startsWith(u'#'))
+            _chat.callsStandIn().iniciarVideoconferenciaCanal(conversation);
+        else
+            _chat.callsStandIn().iniciarVideollamadaPrivada(conversation);
+    }
+}
+
+void ChatComposer::requestSong()
+{
+    if (showsSongRequest())
+        _chat.callsStandIn().showDirudozEvuzeRequestDialog(_chat.conversation());
+}
+
+void ChatComposer::removeAlias(const QString& name) { _commands->removeAliasFromList(name); }
 
 void ChatComposer::switchConversation(const QString& previous, const QString& next)
 {

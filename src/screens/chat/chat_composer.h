@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -42,10 +43,21 @@ class APP_EXPORT ChatComposer : public QObject {
     // switched on; they wrap the next sent line.
     Q_PROPERTY(QString activeFormats READ activeFormats NOTIFY activeFormatsChanged)
     Q_PROPERTY(QString voiceRecorderTooltip READ voiceRecorderTooltip CONSTANT)
+    // The call menu's first row: a conference in a channel, a call in a
+    // private conversation.
+    Q_PROPERTY(QString videoCallLabel READ videoCallLabel NOTIFY conversationChanged)
+    Q_PROPERTY(QString videoCallIcon READ videoCallIcon NOTIFY conversationChanged)
+    // "Pedir canción" shows only in the radio channel.
+    Q_PROPERTY(bool showsSongRequest READ showsSongRequest NOTIFY conversationChanged)
 
 public:
     // The reset code closing a line wrapped in format codes.
     static constexpr char16_t kResetCode = 0x0F;
+    // A picker opened from the toolbar hands the focus back to the field
+    // after this long.
+    static constexpr int kPickerFocusDelayMs = 100;
+    // The radio channel, where the song request button shows.
+    static inline const QString kRadioChannel = QStringLiteral("#tessalyradio");
 
     ChatComposer(ProviderScope& scope, ChatScreenState& chat);
     ~ChatComposer() override;
@@ -62,6 +74,9 @@ public:
     QStringList quickReplies() const;
     QString activeFormats() const { return _activeFormats; }
     QString voiceRecorderTooltip() const { return composer::kVoiceRecorderTooltip; }
+    QString videoCallLabel() const;
+    QString videoCallIcon() const;
+    bool showsSongRequest() const;
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -93,6 +108,22 @@ public:
     Q_INVOKABLE void voiceRecorderPressed();
     // A toolbar control whose screen is not built yet.
     Q_INVOKABLE void unavailablePressed();
+    // The emoji and GIF toolbar buttons: each flips its picker, closing the
+    // other one when it opens.
+    Q_INVOKABLE void toggleEmojiPicker();
+    Q_INVOKABLE void toggleGifPicker();
+    // A row of the attachment menu: "pick", "chat_style", "schedule" or
+    // "view_scheduled".
+    Q_INVOKABLE void chooseAttachment(const QString& value);
+    // The scheduled messages of the conversation on screen, counted when
+    // the attachment menu opens (the badge of "Ver mensajes programados").
+    Q_INVOKABLE int scheduledCount() const;
+    // A row of the call menu: "video" or "voice".
+    Q_INVOKABLE void chooseCall(const QString& value);
+    // "Pedir canción": the song request for the channel on screen.
+    Q_INVOKABLE void requestSong();
+    // The delete button of a row of the alias list.
+    Q_INVOKABLE void removeAlias(const QString& name);
 
     // The conversation on screen changed: the drafts are swapped (only
     // between two conversations) and the field asks for the focus.
@@ -111,6 +142,10 @@ signals:
     void focusRequested();
     // The field pastes the clipboard at its selection.
     void pasteRequested();
+    // "Mensaje de voz" opens its dialog.
+    void voiceMessageDialogRequested();
+    // "Alias de comandos (/alias)": rows {name, template} sorted by name.
+    void aliasListRequested(const QVariantList& rows);
 
 private:
     composer::FontSizeControls _fontControls() const;

@@ -1,5 +1,7 @@
 #include "screens/chat/chat_stand_ins.h"
 
+#include "screens/chat/unavailable_text.h"
+
 namespace {
 
 QString flag(bool value)
@@ -70,4 +72,22 @@ void CallsStandIn::startLiveKitVideoCall(const QString& room, const QString& ide
 void CallsStandIn::showHelpChannelAssistantDialog(const QString& channel)
 {
     record(QStringLiteral("_showHelpChannelAssistantDialog"), { channel });
+}
+
+void CallsStandIn::iniciarVideoconferenciaCanal(const QString& channel)
+{
+    record(QStringLiteral("_iniciarVideoconferenciaCanal"), { channel });
+    emit unavailable(chat_events::kVideoCallsUnavailable);
+}
+
+void CallsStandIn::iniciarVideollamadaPrivada(const QString& nick)
+{
+    record(QStringLiteral("_iniciarVideollamadaPrivada"), { nick });
+    emit unavailable(chat_events::kVideoCallsUnavailable);
+}
+
+void CallsStandIn::showDirudozEvuzeRequestDialog(const QString& channel)
+{
+    record(QStringLiteral("showDirudozEvuzeRequestDialog"), { channel });
+    emit unavailable(kNotAvailableYetText);
 }

@@ -6,6 +6,8 @@
 #include "chat_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/chat_composer.h"
+#include "screens/chat/chat_stand_ins.h"
+#include "services/scheduled_messages_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -296,6 +298,129 @@ private slots:
         QCOMPARE(caretSpy.last().first().toInt(), caret);
         chat.composer()->insertQuickReply(5, 0); // no such reply
         QCOMPARE(chat.composerText(), text);
+    }
+
+    // --- toolbar --------------------------------------------------------------------------
+
+    // The emoji and GIF buttons: one picker at a time; the field takes the
+    // focus back 100 ms after one opens, not after one closes.
+    void pickerButtonsOpenOneAtATime()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        ChatComposer& composer = *chat.composer();
+        QSignalSpy focus(&composer, &ChatComposer::focusRequested);
+
+        composer.toggleEmojiPicker();
+        QVERIFY(chat.showEmojiPicker());
+        f.clock.advance(ChatComposer::kPickerFocusDelayMs - 1);
+        QCOMPARE(focus.size(), 0);
+        f.clock.advance(1);
+        QCOMPARE(focus.size(), 1);
+
+        composer.toggleGifPicker();
+        QVERIFY(chat.showGifPicker());
+        QVERIFY(!chat.showEmojiPicker());
+        composer.toggleGifPicker();
+        QVERIFY(!chat.showGifPicker() && !chat.showEmojiPicker());
+        f.clock.advance(1000);
+        QCOMPARE(focus.size(), 2);
+    }
+
+    // The call menu, the song request and the voice message over the
+    // stand-ins of calls and radio: each says it is not available yet.
+    void callMenuAndSongRequestReachTheStandIns_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("snack");
+
+        QTest::newRow("conference") << "#sala"
+                                    << "video"
+                                    << "_iniciarVideoconferenciaCanal"
+                                    << "Videollamadas no disponibles";
+        QTest::newRow("private call") << "bob"
+                                      << "video"
+                                      << "_iniciarVideollamadaPrivada"
+                                      << "Videollamadas no disponibles";
+        QTest::newRow("song request") << "#TessalyRadio"
+                                      << "song"
+                                      << "showDirudozEvuzeRequestDialog"
+                                      << "No disponible todavía";
+        QTest::newRow("song request elsewhere") << "#sala"
+                                                << "song" << QString() << QString();
+        QTest::newRow("voice message") << "#sala"
+                                       << "voice" << QString() << QString();
+    }
+    void callMenuAndSongRequestReachTheStandIns()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QString, action);
+        QFETCH(QString, operation);
+        QFETCH(QString, snack);
+
+        ComposerWiringFixture f;
+        QVERIFY(f.start(conversation));
+        ChatScreenState& chat = f.screen();
+        QStringList snacks;
+        QObject::connect(&chat, &ChatScreenState::snackBarRequested, [&snacks](const QString& t, int) { snacks << t; });
+        QSignalSpy voiceDialog(&f.composer(), &ChatComposer::voiceMessageDialogRequested);
+
+        if (action == QLatin1String("song"))
+            f.composer().requestSong();
+        else
+            f.composer().chooseCall(action);
+
+        const QList<StandInCall> expected = operation.isEmpty()
+            ? QList<StandInCall> {}
+            : QList<StandInCall> { { operation, { conversation } } };
+        QCOMPARE(chat.callsStandIn().calls(), expected);
+        QCOMPARE(snacks, snack.isEmpty() ? QStringList {} : QStringList { snack });
+        QCOMPARE(voiceDialog.size(), action == QLatin1String("voice") ? 1 : 0);
+        QCOMPARE(f.written(), QStringList {});
+    }
+
+    // "Ver mensajes programados" counts the conversation's own messages.
+    void scheduledCountIsTheConversations()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start(QStringLiteral("#sala")));
+        ChatScreenState& chat = f.screen();
+        ScheduledMessagesService* scheduled = chat.scheduledMessagesService();
+        QVERIFY(scheduled);
+        const qint64 later = f.clock.nowMs() + 3'600'000;
+        QVERIFY(scheduled->scheduleMessage(QStringLiteral("#sala"), QStringLiteral("uno"), later).ok());
+        QVERIFY(scheduled->scheduleMessage(QStringLiteral("#sala"), QStringLiteral("dos"), later).ok());
+        QVERIFY(scheduled->scheduleMessage(QStringLiteral("bob"), QStringLiteral("tres"), later).ok());
+        QCOMPARE(f.composer().scheduledCount(), 2);
+        f.setCurrent(QStringLiteral("bob"));
+        QCOMPARE(f.composer().scheduledCount(), 1);
+    }
+
+    // "/alias" alone hands the sorted rows to the list; a row's delete
+    // button removes that alias and says so.
+    void aliasListRowsAndDelete()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        CommandAliasesNotifier& aliases = f.scope->read(commandAliasesProvider);
+        aliases.setAlias(QStringLiteral("zeta"), QStringLiteral("/me z"));
+        aliases.setAlias(QStringLiteral("beta"), QStringLiteral("/me b"));
+        aliases.setAlias(QStringLiteral("alfa"), QStringLiteral("/me a"));
+        QSignalSpy list(&f.composer(), &ChatComposer::aliasListRequested);
+
+        f.typeAndEnter(QStringLiteral("/alias"));
+        QCOMPARE(list.size(), 1);
+        QStringList names;
+        for (const QVariant& row : list.first().first().toList())
+            names << row.toMap().value(QStringLiteral("name")).toString();
+        QCOMPARE(names, (QStringList { "alfa", "beta", "zeta" }));
+
+        f.composer().removeAlias(QStringLiteral("alfa"));
+        QVERIFY(!aliases.state().contains(QStringLiteral("alfa")));
+        QCOMPARE(f.toasts.last(), QStringLiteral("Alias /alfa eliminado"));
+        QCOMPARE(f.written(), QStringList {});
     }
 };
 

@@ -1,0 +1,11 @@
+import QtQuick
+import Wyrmlight
+
+// A control of the composer's toolbar: a compact icon button in the primary
+// colour, at least 38 × 38 px.
+IconButton {
+    iconColor: Theme.primary
+    iconSize: 22
+    implicitWidth: 38
+    implicitHeight: 38
+}
