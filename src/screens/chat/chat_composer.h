@@ -9,9 +9,12 @@
 #include "app_export.h"
 #include "screens/chat/composer_input.h"
 
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -42,6 +45,10 @@ class APP_EXPORT ChatComposer : public QObject {
     // switched on; they wrap the next sent line.
     Q_PROPERTY(QString activeFormats READ activeFormats NOTIFY activeFormatsChanged)
     Q_PROPERTY(QString voiceRecorderTooltip READ voiceRecorderTooltip CONSTANT)
+    // The colours the field draws its text in, one per visible character in
+    // turn: the own nick's letter colours while per-letter nick colours are
+    // on and the nick is known; empty (plain text) otherwise.
+    Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
 
 public:
     // The reset code closing a line wrapped in format codes.
@@ -62,6 +69,7 @@ public:
     QStringList quickReplies() const;
     QString activeFormats() const { return _activeFormats; }
     QString voiceRecorderTooltip() const { return composer::kVoiceRecorderTooltip; }
+    QVariantList letterPalette() const;
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -105,6 +113,7 @@ signals:
     void simpleModeChanged();
     void quickRepliesChanged();
     void activeFormatsChanged();
+    void letterPaletteChanged();
     // The field's caret goes to `position`.
     void cursorRequested(int position);
     // The field takes the keyboard focus.
@@ -117,6 +126,8 @@ private:
     void _onTextChanged();
     void _writeText(const QString& text);
     void _toggleFormat(char16_t code);
+    QList<QColor> _computeLetterPalette() const;
+    void _updateLetterPalette();
 
     ProviderScope& _scope;
     ChatScreenState& _chat;
@@ -125,4 +136,5 @@ private:
     std::unique_ptr<composer::ComposerTypingNotices> _typing;
     std::unique_ptr<composer::ComposerFocusScheduler> _focus;
     QString _activeFormats;
+    QList<QColor> _letterPalette;
 };
