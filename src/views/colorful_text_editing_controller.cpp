@@ -123,6 +123,17 @@ void ColorfulTextEditingController::updatePalette(const QVariantList& colors)
     updatePalette(list);
 }
 
+QVariantList ColorfulTextEditingController::paletteList() const
+{
+    QVariantList list;
+    if (_palette) {
+        list.reserve(_palette->size());
+        for (const QColor& color : *_palette)
+            list.append(color);
+    }
+    return list;
+}
+
 QList<GraphemeSpan> ColorfulTextEditingController::buildTextSpan(
     const QString& text, TextRange composing, bool withComposing) const
 {

@@ -43,13 +43,19 @@ struct GraphemeSpan {
 // Draws every visible character of an editable text in its own colour, taken
 // in turn from a colour list; with no list the text is drawn as usual.
 //
-// QML attaches it to the document of a TextArea or TextEdit:
-//     ColorfulTextEditingController { textDocument: field.textDocument }
-// and feeds the colours with updatePalette().
+// QML attaches it to the document of a TextArea or TextEdit and binds or
+// feeds the colours:
+//     ColorfulTextEditingController {
+//         textDocument: field.textDocument
+//         palette: someColourList
+//     }
 class APP_EXPORT ColorfulTextEditingController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+    // The colours as QML sees them: writing goes through updatePalette(),
+    // reading gives an empty list for none.
+    Q_PROPERTY(QVariantList palette READ paletteList WRITE updatePalette NOTIFY paletteChanged)
 
 public:
     explicit ColorfulTextEditingController(QObject* parent = nullptr);
@@ -60,6 +66,7 @@ public:
 
     // The colours in use, or none for plain drawing.
     const std::optional<QList<QColor>>& palette() const { return _palette; }
+    QVariantList paletteList() const;
 
     // Sets the colours; an empty list means none. paletteChanged() is
     // emitted, and the field redrawn, only when the colours really change.

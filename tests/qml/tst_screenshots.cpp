@@ -11,6 +11,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
+#include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "screens/chat/chat_composer.h"
@@ -446,6 +447,19 @@ private slots:
 
         chat->setComposerText(QStringLiteral("Yo me apunto, dadme un minuto\ny preparo la mesa"));
         saved(QStringLiteral("chat-composer"), QStringLiteral("channel"));
+
+        // Per-letter nick colours paint the field's text in the own nick's
+        // letter colours.
+        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
+        struct : NickStylePublisher {
+            void publish(const PublishedNickStyle&) override { }
+        } quiet;
+        settings.setStylePublisher(&quiet);
+        settings.setNickLetterColors(true);
+        QTRY_VERIFY(!chat->composer()->letterPalette().isEmpty());
+        saved(QStringLiteral("chat-composer"), QStringLiteral("letter-colours"));
+        settings.setNickLetterColors(false);
+        settings.setStylePublisher(nullptr);
 
         scope.read(currentChannelProvider).set(QStringLiteral("Bea"));
         QTRY_VERIFY(s.find(QStringLiteral("composerNoticeToggle"))->property("visible").toBool());

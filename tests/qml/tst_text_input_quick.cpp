@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -24,6 +25,8 @@
 #include <QTextLayout>
 #include <QtQuickTest>
 
+#include <memory>
+
 namespace {
 
 const QColor kRed(0xFF, 0, 0);
@@ -34,6 +37,23 @@ const QList<QColor> kThree { kRed, kGreen, kBlue };
 QString thumbsUpMediumSkin()
 {
     return QStringLiteral("\U0001F44D\U0001F3FD");
+}
+
+// The foreground colour drawn at `position` of the document, as "#rrggbb",
+// or "" where the text keeps its default colour.
+QString drawnColorAt(const QQuickTextDocument* wrapper, int position)
+{
+    if (!wrapper || !wrapper->textDocument())
+        return QStringLiteral("?");
+    const QTextBlock block = wrapper->textDocument()->findBlock(position);
+    if (!block.isValid() || !block.layout())
+        return QStringLiteral("?");
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (range.start <= offset && offset < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+            return range.format.foreground().color().name(QColor::HexRgb);
+    }
+    return QString();
 }
 
 } // namespace
@@ -102,6 +122,57 @@ private slots:
             QCOMPARE(got.color, want.color);
             QCOMPARE(got.underline, want.underline);
         }
+    }
+
+    // The colours drawn in a text field's document, one letter per UTF-16
+    // position of the text: R, G, B for the palette's entries, "-" for the
+    // field's own colour. The line break is not drawn but takes its turn,
+    // so the next line goes on where the previous one stopped.
+    void documentColours_data()
+    {
+        QTest::addColumn<QList<QColor>>("palette");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colours");
+
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("plain letters wrap the palette") << kThree << QStringLiteral("hola!") << QStringLiteral("RGBRG");
+        QTest::newRow("two lines") << kThree << QStringLiteral("abc\nde") << QStringLiteral("RGB-GB");
+        QTest::newRow("three lines, an empty one") << kThree << QStringLiteral("ab\n\nc") << QStringLiteral("RG--G");
+        QTest::newRow("skin-toned emoji is one letter")
+            << kThree << (QStringLiteral("a") + thumbsUpMediumSkin() + QStringLiteral("b")) << QStringLiteral("RGGGGB");
+        QTest::newRow("joined family emoji is one letter")
+            << kThree << (family + QStringLiteral("xy")) << QStringLiteral("RRRRRRRRGB");
+        QTest::newRow("combining accent stays with its letter")
+            << kThree << QStringLiteral("ce\u0301u") << QStringLiteral("RGGB");
+        QTest::newRow("emoji on the second line")
+            << kThree << (QStringLiteral("a\n") + thumbsUpMediumSkin()) << QStringLiteral("R-BBBB");
+        QTest::newRow("no palette draws plainly") << QList<QColor>() << QStringLiteral("ab\nc") << QStringLiteral("----");
+    }
+
+    void documentColours()
+    {
+        QFETCH(QList<QColor>, palette);
+        QFETCH(QString, text);
+        QFETCH(QString, colours);
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nTextEdit {}", QUrl());
+        std::unique_ptr<QObject> field(component.create());
+        QVERIFY2(field, qPrintable(component.errorString()));
+        auto* document = field->property("textDocument").value<QQuickTextDocument*>();
+        QVERIFY(document);
+
+        ColorfulTextEditingController controller;
+        controller.setTextDocument(document);
+        controller.updatePalette(palette);
+        field->setProperty("text", text);
+
+        const QHash<QString, QChar> letters { { kRed.name(), u'R' }, { kGreen.name(), u'G' }, { kBlue.name(), u'B' }, { QString(), u'-' } };
+        QString got;
+        for (int i = 0; i < text.size(); ++i)
+            got += letters.value(drawnColorAt(document, i), u'?');
+        QCOMPARE(got, colours);
     }
 
     void updatePaletteNotifiesOnlyRealChanges()
@@ -200,18 +271,7 @@ public:
     // or "" where the text keeps its default colour.
     Q_INVOKABLE QString colorAt(QObject* quickDocument, int position) const
     {
-        const auto* wrapper = qobject_cast<QQuickTextDocument*>(quickDocument);
-        if (!wrapper || !wrapper->textDocument())
-            return QStringLiteral("?");
-        const QTextBlock block = wrapper->textDocument()->findBlock(position);
-        if (!block.isValid() || !block.layout())
-            return QStringLiteral("?");
-        const int offset = position - block.position();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-            if (range.start <= offset && offset < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
-                return range.format.foreground().color().name(QColor::HexRgb);
-        }
-        return QString();
+        return drawnColorAt(qobject_cast<QQuickTextDocument*>(quickDocument), position);
     }
 
     Q_INVOKABLE void setClipboardText(const QString& text) const

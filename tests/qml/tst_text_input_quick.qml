@@ -31,6 +31,27 @@ Item {
         }
     }
 
+    // The colours come from a binding, as the composer's do.
+    Component {
+        id: boundFieldComponent
+        Item {
+            property alias area: area
+            property alias controller: controller
+            property var colours: []
+            width: 400
+            height: 200
+            TextArea {
+                id: area
+                anchors.fill: parent
+            }
+            ColorfulTextEditingController {
+                id: controller
+                textDocument: area.textDocument
+                palette: colours
+            }
+        }
+    }
+
     Component {
         id: pasteFieldComponent
         WebTextInput {
@@ -194,6 +215,28 @@ Item {
 
             keyClick("s")
             compare(coloursOf(holder.area), ["", "", "", "", ""])
+        }
+
+        function test_bound_palette() {
+            const holder = createTemporaryObject(boundFieldComponent, top)
+            verify(holder)
+            const spy = createTemporaryObject(spyComponent, top, { target: holder.controller })
+            holder.area.text = "hola"
+            compare(coloursOf(holder.area), ["", "", "", ""])
+            compare(holder.controller.palette.length, 0)
+
+            holder.colours = [blue, red]
+            compare(spy.count, 1)
+            compare(coloursOf(holder.area), [blue, red, blue, red])
+            compare(holder.controller.palette.map(c => c.toString()), [blue, red])
+
+            // A new list with the same colours is no change.
+            holder.colours = [blue, red]
+            compare(spy.count, 1)
+
+            holder.colours = []
+            compare(spy.count, 2)
+            compare(coloursOf(holder.area), ["", "", "", ""])
         }
     }
 

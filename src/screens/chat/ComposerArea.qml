@@ -263,6 +263,11 @@ Rectangle {
                     id: fontMetrics
                     font: composerInput.font
                 }
+                // The own nick's letter colours while per-letter nick colours are on.
+                ColorfulTextEditingController {
+                    textDocument: composerInput.textDocument
+                    palette: composer.letterPalette
+                }
 
                 TextArea {
                     id: composerInput

@@ -1,10 +1,12 @@
 #include "screens/chat/chat_composer.h"
 
 #include "providers/composer_preference_providers.h"
+#include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/composer_commands.h"
+#include "screens/chat/nick_presentation.h"
 #include "screens/chat/unavailable_text.h"
 #include "services/scheduled_messages_service.h"
 
@@ -47,6 +49,11 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(&_scope.read(simpleModeProvider), &NotifierBase::changed, this, &ChatComposer::simpleModeChanged);
     connect(&_scope.read(featureConfigProvider), &NotifierBase::changed, this, &ChatComposer::simpleModeChanged);
     connect(&_scope.read(quickRepliesProvider), &NotifierBase::changed, this, &ChatComposer::quickRepliesChanged);
+
+    _letterPalette = _computeLetterPalette();
+    connect(&_chat, &ChatScreenState::nickChanged, this, &ChatComposer::_updateLetterPalette);
+    connect(&_scope.read(notificationSettingsProvider), &NotifierBase::changed, this,
+            &ChatComposer::_updateLetterPalette);
 }
 
 ChatComposer::~ChatComposer() = default;
@@ -85,6 +92,32 @@ QString ChatComposer::videoCallIcon() const
 bool ChatComposer::showsSongRequest() const { return _chat.conversation().toLower() == kRadioChannel; }
 
 QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
+
+QVariantList ChatComposer::letterPalette() const
+{
+    QVariantList colors;
+    colors.reserve(_letterPalette.size());
+    for (const QColor& color : _letterPalette)
+        colors.append(color);
+    return colors;
+}
+
+QList<QColor> ChatComposer::_computeLetterPalette() const
+{
+    return nick_presentation::nickLetterColors(_chat.nick(),
+                                               _scope.read(notificationSettingsProvider).state().nickLetterColors);
+}
+
+// The settings change for many other reasons; the field is told only when
+// its colours do.
+void ChatComposer::_updateLetterPalette()
+{
+    QList<QColor> next = _computeLetterPalette();
+    if (next == _letterPalette)
+        return;
+    _letterPalette = std::move(next);
+    emit letterPaletteChanged();
+}
 
 composer::FontSizeControls ChatComposer::_fontControls() const
 {

@@ -9,6 +9,8 @@
 #include "app_export.h"
 #include "screens/chat/composer_input.h"
 
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,10 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(QString videoCallIcon READ videoCallIcon NOTIFY conversationChanged)
     // "Pedir canción" shows only in the radio channel.
     Q_PROPERTY(bool showsSongRequest READ showsSongRequest NOTIFY conversationChanged)
+    // The colours the field draws its text in, one per visible character in
+    // turn: the own nick's letter colours while per-letter nick colours are
+    // on and the nick is known; empty (plain text) otherwise.
+    Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
 
 public:
     // The reset code closing a line wrapped in format codes.
@@ -77,6 +83,7 @@ public:
     QString videoCallLabel() const;
     QString videoCallIcon() const;
     bool showsSongRequest() const;
+    QVariantList letterPalette() const;
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -136,6 +143,7 @@ signals:
     void simpleModeChanged();
     void quickRepliesChanged();
     void activeFormatsChanged();
+    void letterPaletteChanged();
     // The field's caret goes to `position`.
     void cursorRequested(int position);
     // The field takes the keyboard focus.
@@ -152,6 +160,8 @@ private:
     void _onTextChanged();
     void _writeText(const QString& text);
     void _toggleFormat(char16_t code);
+    QList<QColor> _computeLetterPalette() const;
+    void _updateLetterPalette();
 
     ProviderScope& _scope;
     ChatScreenState& _chat;
@@ -160,4 +170,5 @@ private:
     std::unique_ptr<composer::ComposerTypingNotices> _typing;
     std::unique_ptr<composer::ComposerFocusScheduler> _focus;
     QString _activeFormats;
+    QList<QColor> _letterPalette;
 };

@@ -5,9 +5,11 @@
 
 #include "chat_fixture.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/notification_settings_provider.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "services/scheduled_messages_service.h"
+#include "utils/nick_colors.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -421,6 +423,61 @@ private slots:
         QVERIFY(!aliases.state().contains(QStringLiteral("alfa")));
         QCOMPARE(f.toasts.last(), QStringLiteral("Alias /alfa eliminado"));
         QCOMPARE(f.written(), QStringList {});
+    }
+
+    // --- letter colours -------------------------------------------------------------------
+
+    void letterPaletteFollowsTheSettingAndTheNick()
+    {
+        ChatFixture f;
+        NotificationSettingsNotifier& settings = f.scope->read(notificationSettingsProvider);
+        struct : NickStylePublisher {
+            void publish(const PublishedNickStyle&) override { }
+        } quiet;
+        settings.setStylePublisher(&quiet);
+        auto& nickEntry = f.scope->read(currentNicknameProvider);
+        nickEntry.set(QStringLiteral("ana"));
+
+        ChatComposer& composer = *f.screen().composer();
+        QSignalSpy changed(&composer, &ChatComposer::letterPaletteChanged);
+        const auto colours = [&] {
+            QList<QColor> list;
+            for (const QVariant& v : composer.letterPalette())
+                list << v.value<QColor>();
+            return list;
+        };
+
+        // Off by default: plain text.
+        QCOMPARE(colours(), QList<QColor>());
+
+        settings.setNickLetterColors(true);
+        QCOMPARE(colours(), colorsPerLetter(QStringLiteral("ana")));
+        QCOMPARE(changed.size(), 1);
+
+        // Another setting leaves the colours alone and says nothing.
+        settings.setNickBold(true);
+        QCOMPARE(changed.size(), 1);
+
+        nickEntry.set(QStringLiteral("Benito"));
+        QCOMPARE(colours(), colorsPerLetter(QStringLiteral("Benito")));
+        QCOMPARE(colours().size(), 6);
+        QCOMPARE(changed.size(), 2);
+
+        // No nick known: plain again, and back once it is.
+        nickEntry.set(std::nullopt);
+        QCOMPARE(colours(), QList<QColor>());
+        QCOMPARE(changed.size(), 3);
+        nickEntry.set(QStringLiteral("ana"));
+        QCOMPARE(colours(), colorsPerLetter(QStringLiteral("ana")));
+        QCOMPARE(changed.size(), 4);
+
+        settings.setNickLetterColors(false);
+        QCOMPARE(colours(), QList<QColor>());
+        QCOMPARE(changed.size(), 5);
+
+        // Off, a new nick changes nothing to show.
+        nickEntry.set(QStringLiteral("Benito"));
+        QCOMPARE(changed.size(), 5);
     }
 };
 
