@@ -6,17 +6,14 @@
 #include "config/deployment_settings.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/runtime_providers.h"
+#include "quick_test_main.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
@@ -105,13 +102,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QString qmlDir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
-    qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
-    const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_composer_quick.qml")).toLocal8Bit();
-    QGuiApplication app(argc, argv);
-    ComposerQuickSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_composer_quick", qmlFile.constData(), &setup);
+    return runQuickTest<ComposerQuickSetup>(argc, argv, "tst_composer_quick");
 }
 
 #include "tst_composer_quick.moc"
