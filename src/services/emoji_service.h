@@ -29,6 +29,10 @@ public:
     // Shortcode to a local image path.
     static const QHash<QString, QString>& specialEmojiMap();
 
+    // The composer's text after turning typed ASCII emoticons into emoji.
+    // The conversion tables are not built yet: the text comes back as typed.
+    static QString convertAsciiEmoticonsLive(const QString& text) { return text; }
+
     // The emoji's characters; none for an unknown code or a local asset.
     static std::optional<QString> getEmojiUnicode(const QString& code);
     // The image: an application asset path ("assets/...") or an HTTPS address.

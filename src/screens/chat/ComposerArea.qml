@@ -273,7 +273,10 @@ Rectangle {
                     id: composerInput
                     objectName: "chatComposerInput"
                     text: chat.composerText
-                    onTextChanged: chat.composerText = text
+                    onTextChanged: {
+                        composer.setSelection(selectionStart, selectionEnd)
+                        chat.composerText = text
+                    }
                     placeholderText: qsTr("Mensaje... (Shift+Enter: nueva línea)")
                     wrapMode: TextEdit.Wrap
                     leftPadding: 12

@@ -8,6 +8,7 @@
 #include "screens/chat/composer_commands.h"
 #include "screens/chat/nick_presentation.h"
 #include "screens/chat/unavailable_text.h"
+#include "services/emoji_service.h"
 #include "services/scheduled_messages_service.h"
 
 #include <QClipboard>
@@ -330,12 +331,32 @@ void ChatComposer::_writeText(const QString& text)
     emit cursorRequested(int(text.size()));
 }
 
+void ChatComposer::setSelection(int start, int end)
+{
+    _selectionStart = start;
+    _selectionEnd = end;
+}
+
 void ChatComposer::_onTextChanged()
 {
-    if (_recall.recallInProgress())
+    if (_convertingEmoticons)
         return;
-    _recall.textChanged();
+    const bool recalled = _recall.recallInProgress();
+    if (!recalled) {
+        const WebTextInput::Value typed { _chat.composerText(), _selectionStart, _selectionEnd };
+        if (const auto converted = composer::convertWhileTyping(typed, &EmojiService::convertAsciiEmoticonsLive)) {
+            _convertingEmoticons = true;
+            _chat.setComposerText(converted->text);
+            _convertingEmoticons = false;
+            _selectionStart = _selectionEnd = int(converted->selectionEnd);
+            emit cursorRequested(_selectionEnd);
+        }
+    }
+    // Recalled lines and restored drafts are what the user is about to
+    // send: they count as typing too.
     _typing->notifyTypingIfNeeded(_chat.conversation(), _chat.composerText());
+    if (!recalled)
+        _recall.textChanged();
 }
 
 void ChatComposer::_toggleFormat(char16_t code)

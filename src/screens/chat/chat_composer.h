@@ -119,6 +119,9 @@ public:
     // other one when it opens.
     Q_INVOKABLE void toggleEmojiPicker();
     Q_INVOKABLE void toggleGifPicker();
+    // The field's selection as the text last changed (-1: none); the live
+    // emoticon conversion moves the caret from it.
+    Q_INVOKABLE void setSelection(int start, int end);
     // A row of the attachment menu: "pick", "chat_style", "schedule" or
     // "view_scheduled".
     Q_INVOKABLE void chooseAttachment(const QString& value);
@@ -170,5 +173,8 @@ private:
     std::unique_ptr<composer::ComposerTypingNotices> _typing;
     std::unique_ptr<composer::ComposerFocusScheduler> _focus;
     QString _activeFormats;
+    int _selectionStart = -1;
+    int _selectionEnd = -1;
+    bool _convertingEmoticons = false;
     QList<QColor> _letterPalette;
 };

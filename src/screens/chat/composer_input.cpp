@@ -163,6 +163,19 @@ WebTextInput::Value insertNewlineAtCursor(const WebTextInput::Value& value)
     return WebTextInput::insertAtSelection(value, QStringLiteral("\n"));
 }
 
+std::optional<WebTextInput::Value> convertWhileTyping(const WebTextInput::Value& value,
+                                                      const std::function<QString(const QString&)>& convert)
+{
+    const QString converted = convert(value.text);
+    if (converted == value.text)
+        return std::nullopt;
+    const qsizetype length = converted.size();
+    const bool validSelection = value.selectionStart >= 0 && value.selectionEnd >= 0;
+    const qsizetype caret = validSelection ? value.selectionStart + (length - value.text.size()) : length;
+    const qsizetype clamped = std::clamp<qsizetype>(caret, 0, length);
+    return WebTextInput::Value { converted, clamped, clamped };
+}
+
 // --- sent lines and drafts -----------------------------------------------------------
 
 ComposerRecall::ComposerRecall(TextWriter write)

@@ -131,6 +131,12 @@ APP_EXPORT int highlightAfterKey(int key, Qt::KeyboardModifiers modifiers, int r
 // selection (at the end without one), the caret right after it.
 APP_EXPORT WebTextInput::Value insertNewlineAtCursor(const WebTextInput::Value& value);
 
+// A typed change run through `convert` (the live emoticon conversion): the
+// converted text with a collapsed caret moved by the change in length (at
+// the end when the old selection was invalid); none when nothing changed.
+APP_EXPORT std::optional<WebTextInput::Value> convertWhileTyping(const WebTextInput::Value& value,
+                                                                 const std::function<QString(const QString&)>& convert);
+
 // --- sent lines and drafts -----------------------------------------------------------
 
 // The lines sent from the composer, per conversation (lower-cased names),

@@ -222,7 +222,8 @@ private slots:
     }
 
     // A draft restored by a switch or a recalled line is not typing.
-    void restoredTextIsNotTyping()
+    // A line brought back with Up is about to be sent again: it is typing.
+    void recalledLineIsTyping()
     {
         ComposerWiringFixture f;
         QVERIFY(f.start(QStringLiteral("bob")));
@@ -231,7 +232,7 @@ private slots:
         f.clearWire();
         QVERIFY(f.key(Qt::Key_Up));
         QCOMPARE(f.screen().composerText(), "hola");
-        QCOMPARE(f.wire("TYPING"), QStringList {});
+        QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING" + kCtcp });
     }
 
     // --- toolbar --------------------------------------------------------------------------

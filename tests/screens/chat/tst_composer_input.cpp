@@ -105,6 +105,8 @@ private slots:
     void keyTable();
     void newlineReplacesTheSelection_data();
     void newlineReplacesTheSelection();
+    void emoticonConversionMovesTheCaret_data();
+    void emoticonConversionMovesTheCaret();
 
     void historyKeepsTwentyFourLinesWithoutRepeats();
     void recallSequence_data();
@@ -285,6 +287,45 @@ void TstComposerInput::newlineReplacesTheSelection()
     QCOMPARE(next.text, expected);
     QCOMPARE(next.selectionStart, caret);
     QCOMPARE(next.selectionEnd, caret);
+}
+
+void TstComposerInput::emoticonConversionMovesTheCaret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("expected"); // empty: nothing written
+    QTest::addColumn<int>("caret");
+
+    // The stand-in conversion turns ":)" into one emoji (two UTF-16 units).
+    QTest::newRow("typed at the end") << "hola :)" << 7 << 7 << QString::fromUtf8("hola 🙂") << 7;
+    QTest::newRow("typed in the middle") << "a:)b" << 3 << 3 << QString::fromUtf8("a🙂b") << 3;
+    QTest::newRow("invalid selection: at the end") << "x:)y" << -1 << -1 << QString::fromUtf8("x🙂y") << 4;
+    QTest::newRow("two at once") << ":):)" << 4 << 4 << QString::fromUtf8("🙂🙂") << 4;
+    QTest::newRow("nothing to convert") << "hola" << 4 << 4 << QString() << -1;
+}
+
+void TstComposerInput::emoticonConversionMovesTheCaret()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    const auto smiley = [](const QString& typed) {
+        QString out = typed;
+        return out.replace(QStringLiteral(":)"), QString::fromUtf8("🙂"));
+    };
+    const std::optional<WebTextInput::Value> next = convertWhileTyping({ text, start, end }, smiley);
+    if (expected.isEmpty()) {
+        QVERIFY(!next);
+        return;
+    }
+    QVERIFY(next);
+    QCOMPARE(next->text, expected);
+    QCOMPARE(next->selectionStart, caret);
+    QCOMPARE(next->selectionEnd, caret);
 }
 
 // --- recall and drafts -------------------------------------------------------------------
