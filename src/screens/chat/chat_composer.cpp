@@ -26,8 +26,13 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
                                                                 composer::ComposerTypingNotices::engineSender(scope)))
     , _focus(std::make_unique<composer::ComposerFocusScheduler>(scope.time(), this,
                                                                 [this] { emit focusRequested(); }))
+    , _formats(std::make_unique<ComposerFormats>(scope, chat))
 {
-    _commands->setFormatter([this](const QString& line) { return applyActiveFormats(line); });
+    // Every sent line passes the format toggles; the field follows their
+    // caret and focus requests.
+    _commands->setFormatter([this](const QString& line) { return _formats->applyActiveFormatsToMessage(line); });
+    connect(_formats.get(), &ComposerFormats::cursorRequested, this, &ChatComposer::cursorRequested);
+    connect(_formats.get(), &ComposerFormats::focusRequested, this, &ChatComposer::focusRequested);
     _commands->setJoinChannel([this](const QString& name, const std::optional<QString>& key) {
         _chat.joinChannel(name, key.value_or(QString()));
     });
@@ -125,13 +130,6 @@ composer::FontSizeControls ChatComposer::_fontControls() const
     return composer::fontSizeControlsFor(_scope.read(chatFontSizeProvider).state());
 }
 
-QString ChatComposer::applyActiveFormats(const QString& line) const
-{
-    if (_activeFormats.isEmpty())
-        return line;
-    return _activeFormats + line + kResetCode;
-}
-
 bool ChatComposer::send(const QString& text)
 {
     const QString key = _chat.conversation().toLower();
@@ -169,10 +167,10 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
             clipboard->setText(result.text);
         break;
     case KeyAction::ToggleFormat:
-        _toggleFormat(result.formatCode);
+        _formats->toggleActiveFormat(result.formatCode);
         break;
     case KeyAction::OpenColorPicker:
-        emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        _formats->openFormatColorPicker();
         break;
     case KeyAction::Paste:
         emit pasteRequested();
@@ -357,14 +355,4 @@ void ChatComposer::_onTextChanged()
     _typing->notifyTypingIfNeeded(_chat.conversation(), _chat.composerText());
     if (!recalled)
         _recall.textChanged();
-}
-
-void ChatComposer::_toggleFormat(char16_t code)
-{
-    const qsizetype at = _activeFormats.indexOf(QChar(code));
-    if (at >= 0)
-        _activeFormats.remove(at, 1);
-    else
-        _activeFormats.append(QChar(code));
-    emit activeFormatsChanged();
 }

@@ -7,6 +7,7 @@
 // screen's `composerText`; this object follows its changes.
 
 #include "app_export.h"
+#include "screens/chat/composer_formats.h"
 #include "screens/chat/composer_input.h"
 
 #include <QColor>
@@ -41,9 +42,9 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(bool showsCallMenu READ showsCallMenu NOTIFY simpleModeChanged)
     Q_PROPERTY(QString callMenuTooltip READ callMenuTooltip NOTIFY conversationChanged)
     Q_PROPERTY(QStringList quickReplies READ quickReplies NOTIFY quickRepliesChanged)
-    // The format codes switched on by the Ctrl/Cmd shortcuts, in the order
-    // switched on; they wrap the next sent line.
-    Q_PROPERTY(QString activeFormats READ activeFormats NOTIFY activeFormatsChanged)
+    // The IRC format toggles and colour that wrap every sent line, with
+    // the format toolbar row and the colour dialog.
+    Q_PROPERTY(ComposerFormats* formats READ formats CONSTANT)
     Q_PROPERTY(QString voiceRecorderTooltip READ voiceRecorderTooltip CONSTANT)
     // The call menu's first row: a conference in a channel, a call in a
     // private conversation.
@@ -57,8 +58,6 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
 
 public:
-    // The reset code closing a line wrapped in format codes.
-    static constexpr char16_t kResetCode = 0x0F;
     // A picker opened from the toolbar hands the focus back to the field
     // after this long.
     static constexpr int kPickerFocusDelayMs = 100;
@@ -78,7 +77,7 @@ public:
     bool showsCallMenu() const;
     QString callMenuTooltip() const;
     QStringList quickReplies() const;
-    QString activeFormats() const { return _activeFormats; }
+    ComposerFormats* formats() const { return _formats.get(); }
     QString voiceRecorderTooltip() const { return composer::kVoiceRecorderTooltip; }
     QString videoCallLabel() const;
     QString videoCallIcon() const;
@@ -87,9 +86,6 @@ public:
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
-
-    // The line wrapped in the active format codes (unchanged without any).
-    QString applyActiveFormats(const QString& line) const;
 
     // Sends `text` as the composer's line (Enter, the send button). False
     // when nothing went out; a refused chat line comes back to the composer.
@@ -145,7 +141,6 @@ signals:
     void fontSizeChanged();
     void simpleModeChanged();
     void quickRepliesChanged();
-    void activeFormatsChanged();
     void letterPaletteChanged();
     // The field's caret goes to `position`.
     void cursorRequested(int position);
@@ -162,7 +157,6 @@ private:
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);
-    void _toggleFormat(char16_t code);
     QList<QColor> _computeLetterPalette() const;
     void _updateLetterPalette();
 
@@ -172,7 +166,7 @@ private:
     composer::ComposerRecall _recall;
     std::unique_ptr<composer::ComposerTypingNotices> _typing;
     std::unique_ptr<composer::ComposerFocusScheduler> _focus;
-    QString _activeFormats;
+    std::unique_ptr<ComposerFormats> _formats;
     int _selectionStart = -1;
     int _selectionEnd = -1;
     bool _convertingEmoticons = false;
