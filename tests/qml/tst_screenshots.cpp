@@ -825,6 +825,52 @@ private slots:
         saved(QStringLiteral("chat-topic"), QStringLiteral("c"));
     }
 
+    void chatFormatToggles_data() { screens_data(); }
+
+    // The composer's format toolbar row with bold, underline and a colour on,
+    // and the "Color mIRC" dialog.
+    void chatFormatToggles()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        scope.read(connectionStatusProvider).set(true);
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
+        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        QVERIFY(chat);
+
+        ComposerFormats& formats = *chat->composer()->formats();
+        formats.toggleFormatToolbar();
+        formats.toggleActiveFormat(composer::kBoldCode);
+        formats.toggleActiveFormat(composer::kUnderlineCode);
+        formats.chooseColor(4);
+        chat->setComposerText(QStringLiteral("Hola a todos"));
+        QTRY_VERIFY(s.find(QStringLiteral("composerFormatToolbar"))->property("visible").toBool());
+        saved(QStringLiteral("chat-format-toolbar"), QStringLiteral("active"));
+
+        QObject* dialog = s.find(QStringLiteral("mircColorDialog"));
+        QVERIFY(dialog);
+        formats.openFormatColorPicker();
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-mirc-colors"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        scope.read(connectionStatusProvider).set(false);
+    }
+
 private:
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;

@@ -55,6 +55,9 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 10
         columns: toolbar.implicitWidth + root.minimumFieldRowWidth <= width ? 2 : 1
+        // Beside the toolbar the format row takes the first row, over the
+        // field; under it, the row between the toolbar and the field.
+        readonly property bool formatRowFirst: columns === 2
         rowSpacing: 4
         columnSpacing: 0
 
@@ -63,13 +66,16 @@ Rectangle {
             objectName: "composerToolbar"
             spacing: 0
             Layout.alignment: Qt.AlignBottom
+            Layout.row: row.formatRowFirst ? 1 : 0
+            Layout.column: 0
 
             ComposerToolButton {
                 objectName: "composerFormatButton"
                 visible: !composer.simpleMode
                 text: qsTr("Formato mIRC (B/I/U/color)")
                 iconName: "format_bold"
-                onClicked: composer.unavailablePressed()
+                iconColor: chat.showFormatToolbar ? Theme.secondary : Theme.primary
+                onClicked: composer.formats.toggleFormatToolbar()
             }
             ComposerToolButton {
                 objectName: "composerNickStyleButton"
@@ -247,10 +253,25 @@ Rectangle {
             }
         }
 
+        // The format toolbar row, over the text field (the grid's row
+        // spacing is the gap below it).
+        ComposerFormatToolbar {
+            id: formatToolbar
+            visible: chat.showFormatToolbar
+            formats: composer.formats
+            selectionStart: composerInput.selectionStart
+            selectionEnd: composerInput.selectionEnd
+            Layout.row: row.formatRowFirst ? 0 : 1
+            Layout.column: row.columns - 1
+            Layout.leftMargin: 8
+        }
+
         RowLayout {
             id: fieldRow
             spacing: 0
             Layout.fillWidth: true
+            Layout.row: row.formatRowFirst ? 1 : 2
+            Layout.column: row.columns - 1
 
             Item { implicitWidth: 8 }
             // The field: one line to six, scrolling beyond.
@@ -363,6 +384,14 @@ Rectangle {
     VoiceMessageDialog {
         id: voiceMessage
         composer: root.composer
+    }
+    MircColorDialog {
+        id: mircColors
+        formats: root.composer.formats
+    }
+    Connections {
+        target: root.composer.formats
+        function onColorPickerRequested() { mircColors.open() }
     }
     Connections {
         target: root.composer

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// "Color mIRC": the 16 colours of the format toggles, four to a row. A cell
+// chooses its colour, "Sin color" removes the colour, "Cancelar" keeps it.
+Dialog {
+    id: root
+    objectName: "mircColorDialog"
+
+    required property ComposerFormats formats
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 20
+    contentWidth: 320
+    title: qsTr("Color mIRC")
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+    background: Rectangle { radius: 16; color: Theme.surface }
+    header: Label {
+        text: root.title
+        textFormat: Text.PlainText
+        font.bold: true
+        font.pixelSize: 18
+        color: Theme.textPrimary
+        topPadding: 20
+        leftPadding: 20
+        rightPadding: 20
+    }
+
+    GridLayout {
+        width: root.availableWidth
+        columns: 4
+        rowSpacing: 8
+        columnSpacing: 8
+
+        Repeater {
+            model: 16
+            // One colour: its fill, its two-digit code in a contrasting colour.
+            delegate: AbstractButton {
+                id: cell
+                required property int index
+                readonly property color fill: root.formats.colorAt(index)
+
+                objectName: "mircColor_" + text
+                text: root.formats.codeAt(index)
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitHeight: 40
+                Accessible.name: text
+                contentItem: Text {
+                    text: cell.text
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: root.formats.colorTextContrast(cell.fill)
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: cell.fill
+                    border.width: cell.visualFocus ? 2 : 1
+                    border.color: cell.visualFocus ? Theme.focusColor
+                                                   : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+                    opacity: cell.down ? 0.8 : 1
+                }
+                onClicked: {
+                    root.close()
+                    root.formats.chooseColor(index)
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: null
+        padding: 12
+        DialogTextButton {
+            objectName: "mircColorCancel"
+            text: qsTr("Cancelar")
+            textColor: Theme.textSecondary
+            onClicked: root.close()
+        }
+        DialogTextButton {
+            objectName: "mircColorNone"
+            text: qsTr("Sin color")
+            onClicked: {
+                root.close()
+                root.formats.clearColor()
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// The composer's format toolbar and "Color mIRC" in a window, driven like a
+// person: the toolbar button, the format buttons, the colour dialog and
+// Ctrl+K, which the field takes from the screen's own shortcut.
+
+#include "../providers/scope_fixture.h"
+#include "providers/runtime_providers.h"
+#include "quick_test_main.h"
+#include "screens/chat/chat_screen_controller.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuickTest>
+
+#include <memory>
+
+// The chat screen's state in "#sala", on a clock the test drives.
+class FormatsHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* chat READ chat CONSTANT)
+
+public:
+    FormatsHarness()
+    {
+        _fx.scope->read(currentNicknameProvider).set("ana");
+        _chat = std::make_unique<ChatScreenState>(*_fx.scope);
+        _fx.scope->read(currentChannelProvider).set("#sala");
+        _fx.clock.fireDue();
+    }
+
+    QObject* chat() const { return _chat.get(); }
+
+    Q_INVOKABLE void advance(int ms) { _fx.clock.advance(ms); }
+
+private:
+    ScopeFixture _fx;
+    std::unique_ptr<ChatScreenState> _chat;
+};
+
+class FormatsQuickSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        if (!_harness)
+            _harness = std::make_unique<FormatsHarness>();
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());
+    }
+
+private:
+    std::unique_ptr<FormatsHarness> _harness;
+};
+
+int main(int argc, char** argv)
+{
+    return runQuickTest<FormatsQuickSetup>(argc, argv, "tst_composer_formats_quick");
+}
+
+#include "tst_composer_formats_quick.moc"
