@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "screens/chat/composer_input.h"
+#include "screens/chat/composer_suggestions.h"
 
 #include <QColor>
 #include <QList>
@@ -55,6 +56,8 @@ class APP_EXPORT ChatComposer : public QObject {
     // turn: the own nick's letter colours while per-letter nick colours are
     // on and the nick is known; empty (plain text) otherwise.
     Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
+    // The command and nick completion pop-ups over the field.
+    Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
 
 public:
     // The reset code closing a line wrapped in format codes.
@@ -87,6 +90,7 @@ public:
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
+    ComposerSuggestions* suggestions() const { return _suggestions.get(); }
 
     // The line wrapped in the active format codes (unchanged without any).
     QString applyActiveFormats(const QString& line) const;
@@ -162,6 +166,8 @@ private:
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);
+    // Writes the text with the caret at `caret`.
+    void _writeTextAt(const QString& text, int caret);
     void _toggleFormat(char16_t code);
     QList<QColor> _computeLetterPalette() const;
     void _updateLetterPalette();
@@ -177,4 +183,8 @@ private:
     int _selectionEnd = -1;
     bool _convertingEmoticons = false;
     QList<QColor> _letterPalette;
+    // The completion pop-ups; recomputed on every text change.
+    std::unique_ptr<ComposerSuggestions> _suggestions;
+    // The composer is writing a text with its own caret.
+    bool _writingText = false;
 };
