@@ -871,6 +871,58 @@ private slots:
         scope.read(connectionStatusProvider).set(false);
     }
 
+    void chatSuggestions_data() { screens_data(); }
+
+    // The completion pop-ups over the composer: the commands of "/" with the
+    // second row highlighted, and the nicks of the channel for "@a".
+    void chatSuggestions()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        _fx->engine()._parseIRCMessage(
+            QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana Alba Albert +Amaranta Arcadio [Astro] Aurelio Brisa"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        scope.read(commandAliasesProvider).setAlias(QStringLiteral("saludo"), QStringLiteral("/me saluda a $1 con una reverencia"));
+        MessagesNotifier& messages = scope.read(messagesProvider);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¿Quién viene a la partida?"), now));
+        scope.read(connectionStatusProvider).set(true);
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
+        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        QVERIFY(chat);
+        ChatComposer& composer = *chat->composer();
+
+        chat->setComposerText(QStringLiteral("/"));
+        QTRY_VERIFY(s.find(QStringLiteral("commandSuggestionPopup"))->property("visible").toBool());
+        QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
+        QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
+        saved(QStringLiteral("chat-suggestions"), QStringLiteral("commands"));
+
+        // Typed into the field, which reports its caret.
+        chat->setComposerText(QString());
+        QVERIFY(QMetaObject::invokeMethod(s.find(QStringLiteral("chatComposerInput")), "insert", Q_ARG(int, 0),
+                                          Q_ARG(QString, QStringLiteral("hola @a"))));
+        QTRY_VERIFY(s.find(QStringLiteral("nickSuggestionPopup"))->property("visible").toBool());
+        QVERIFY(!s.find(QStringLiteral("commandSuggestionPopup"))->property("visible").toBool());
+        QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
+        saved(QStringLiteral("chat-suggestions"), QStringLiteral("nicks"));
+        scope.read(connectionStatusProvider).set(false);
+    }
+
 private:
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;

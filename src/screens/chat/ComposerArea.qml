@@ -310,6 +310,8 @@ Rectangle {
                     selectedTextColor: Theme.onPrimary
                     selectByMouse: true
                     focus: true
+                    // The completion pop-ups close a moment after the focus leaves.
+                    onActiveFocusChanged: composer.suggestions.focusChanged(activeFocus)
                     Keys.onShortcutOverride: (event) => {
                         event.accepted = composer.claimsShortcut(event.key, event.modifiers,
                                                                  selectionStart, selectionEnd)
@@ -374,6 +376,34 @@ Rectangle {
                 }
                 onClicked: composer.requestSong()
             }
+        }
+    }
+
+    // The completion pop-ups: as wide as the text field, their bottom 8 px
+    // above its top, drawn over the messages. A click writes the choice at
+    // the field's caret.
+    ComposerSuggestionPopup {
+        objectName: "commandSuggestionPopup"
+        suggestions: root.composer.suggestions
+        textScale: root.textScale
+        z: 10
+        x: row.x + fieldRow.x + fieldScroll.x
+        y: row.y + fieldRow.y + fieldScroll.y - height - 8
+        width: fieldScroll.width
+        onChosen: (index) => composer.suggestions.selectCommandSuggestion(index)
+    }
+    ComposerSuggestionPopup {
+        objectName: "nickSuggestionPopup"
+        nicks: true
+        suggestions: root.composer.suggestions
+        textScale: root.textScale
+        z: 10
+        x: row.x + fieldRow.x + fieldScroll.x
+        y: row.y + fieldRow.y + fieldScroll.y - height - 8
+        width: fieldScroll.width
+        onChosen: (index) => {
+            composer.setSelection(composerInput.selectionStart, composerInput.selectionEnd)
+            composer.suggestions.selectNickSuggestion(index)
         }
     }
 

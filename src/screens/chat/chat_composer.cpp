@@ -60,6 +60,14 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(&_chat, &ChatScreenState::nickChanged, this, &ChatComposer::_updateLetterPalette);
     connect(&_scope.read(notificationSettingsProvider), &NotifierBase::changed, this,
             &ChatComposer::_updateLetterPalette);
+
+    // The completion pop-ups read the text and caret as the field last
+    // reported them, and write a choice with its caret.
+    ComposerSuggestions::Host host;
+    host.value = [this] { return WebTextInput::Value { _chat.composerText(), _selectionStart, _selectionEnd }; };
+    host.write = [this](const QString& text, int caret) { _writeTextAt(text, caret); };
+    host.focus = [this] { _focus->request(); };
+    _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(host), this);
 }
 
 ChatComposer::~ChatComposer() = default;
@@ -156,6 +164,8 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
     state.value.selectionEnd = selectionEnd;
     state.canRecallPrevious = _recall.canRecallPrevious(conversation);
     state.canRecallNext = _recall.canRecallNext(conversation);
+    state.commandPopup = _suggestions->commandPopup();
+    state.nickPopup = _suggestions->nickPopup();
     const composer::KeyInput input { key, Qt::KeyboardModifiers(modifiers),
                                      isRepeat ? composer::KeyPhase::Repeat : composer::KeyPhase::Down };
     const composer::KeyResult result = composer::decideKey(input, state);
@@ -190,14 +200,25 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
     case KeyAction::Send:
         send(_chat.composerText());
         break;
-    case KeyAction::None:
     case KeyAction::MoveCommandHighlight:
+        _suggestions->setSelectedCommandIndex(result.index);
+        break;
     case KeyAction::CloseCommandPopup:
+        _suggestions->closeCommandSuggestions();
+        break;
     case KeyAction::MoveNickHighlight:
+        _suggestions->setSelectedNickIndex(result.index);
+        break;
     case KeyAction::CloseNickPopup:
+        _suggestions->closeNickSuggestions();
+        break;
     case KeyAction::ChooseCommandSuggestion:
+        _suggestions->selectCommandSuggestion(result.index);
+        break;
     case KeyAction::ChooseNickSuggestion:
-        // The suggestion pop-ups are not built: they never have rows.
+        _suggestions->selectNickSuggestion(result.index, state.value);
+        break;
+    case KeyAction::None:
         break;
     }
     return result.handled;
@@ -323,14 +344,25 @@ void ChatComposer::switchConversation(const QString& previous, const QString& ne
         _focus->request();
 }
 
-void ChatComposer::_writeText(const QString& text)
+void ChatComposer::_writeText(const QString& text) { _writeTextAt(text, int(text.size())); }
+
+void ChatComposer::_writeTextAt(const QString& text, int caret)
 {
+    // The text listener (the suggestions) sees this caret, not the one the
+    // field reports for the text being replaced.
+    _selectionStart = _selectionEnd = caret;
+    _writingText = true;
     _chat.setComposerText(text);
-    emit cursorRequested(int(text.size()));
+    _writingText = false;
+    // A live emoticon conversion of the text has placed the caret itself.
+    if (_chat.composerText() == text)
+        emit cursorRequested(caret);
 }
 
 void ChatComposer::setSelection(int start, int end)
 {
+    if (_writingText)
+        return;
     _selectionStart = start;
     _selectionEnd = end;
 }
@@ -355,4 +387,9 @@ void ChatComposer::_onTextChanged()
     _typing->notifyTypingIfNeeded(_chat.conversation(), _chat.composerText());
     if (!recalled)
         _recall.textChanged();
+    // The completion pop-ups follow the text, at the caret the field
+    // reported (the end when it reported none inside the text).
+    const QString text = _chat.composerText();
+    const int caret = _selectionStart >= 0 && _selectionStart <= text.size() ? _selectionStart : int(text.size());
+    _suggestions->textChanged(text, caret);
 }

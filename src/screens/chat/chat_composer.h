@@ -9,6 +9,7 @@
 #include "app_export.h"
 #include "screens/chat/composer_formats.h"
 #include "screens/chat/composer_input.h"
+#include "screens/chat/composer_suggestions.h"
 
 #include <QColor>
 #include <QList>
@@ -56,6 +57,8 @@ class APP_EXPORT ChatComposer : public QObject {
     // turn: the own nick's letter colours while per-letter nick colours are
     // on and the nick is known; empty (plain text) otherwise.
     Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
+    // The command and nick completion pop-ups over the field.
+    Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
 
 public:
     // A picker opened from the toolbar hands the focus back to the field
@@ -86,6 +89,7 @@ public:
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
+    ComposerSuggestions* suggestions() const { return _suggestions.get(); }
 
     // Sends `text` as the composer's line (Enter, the send button). False
     // when nothing went out; a refused chat line comes back to the composer.
@@ -157,6 +161,8 @@ private:
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);
+    // Writes the text with the caret at `caret`.
+    void _writeTextAt(const QString& text, int caret);
     QList<QColor> _computeLetterPalette() const;
     void _updateLetterPalette();
 
@@ -171,4 +177,8 @@ private:
     int _selectionEnd = -1;
     bool _convertingEmoticons = false;
     QList<QColor> _letterPalette;
+    // The completion pop-ups; recomputed on every text change.
+    std::unique_ptr<ComposerSuggestions> _suggestions;
+    // The composer is writing a text with its own caret.
+    bool _writingText = false;
 };
