@@ -51,9 +51,10 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "network/builtin_robots", K::NickList,
           "orbelnet,quillon,chan,nick,memo,oper,global,host,vigia,statserv,video,tessalysong,lobo,trivial,info,help" },
         // Emoji image sets: the public CDN (JoyPixels PNGs and the WhatsApp-style
-        // PNGs of the account below) and the animated Noto GIF host.
-        { "emoji/cdn_host", K::Url, "https://cdn.jsdelivr.net" },
-        { "emoji/noto_host", K::Url, "https://fonts.gstatic.com" },
+        // PNGs of the account below) and the animated Noto GIF host; empty
+        // switches that set off (emoji are then drawn from the local font).
+        { "emoji/cdn_host", K::Url, "https://cdn.jsdelivr.net", true },
+        { "emoji/noto_host", K::Url, "https://fonts.gstatic.com", true },
         // Code-hosting account whose "emoji" repository the CDN mirrors; a bare
         // name, checked like a host so that it cannot add path segments.
         { "emoji/fallback_owner", K::Host, "orbelnet" },
@@ -194,7 +195,7 @@ bool DeploymentSettings::set(const QString& key, const QString& v)
     for (const Entry& e : entries()) {
         if (key != QLatin1String(e.key))
             continue;
-        if (!isValid(e.kind, v))
+        if (!(v.isEmpty() && e.emptyMeansOff) && !isValid(e.kind, v))
             return false;
         _values[key] = e.kind == Kind::NickList ? v.toLower() : v;
         return true;

@@ -31,6 +31,9 @@ public:
         const char* key; // INI key, "group/name"
         Kind kind;
         const char* defaultValue;
+        // An empty value is accepted and means "off" (a remote image set a
+        // deployment, or an offline user, does without).
+        bool emptyMeansOff = false;
     };
 
     // Every known key with its delivered value.
@@ -73,8 +76,8 @@ public:
     QStringList robotNicks() const { return list(QStringLiteral("network/robot_nicks")); }
     // Nicks of the robots a user's robot list is pre-filled with, in order.
     QStringList builtinRobotNicks() const { return list(QStringLiteral("network/builtin_robots")); }
-    // Emoji image hosts (scheme included, no trailing slash) and the account
-    // name in the WhatsApp-style image path.
+    // Emoji image hosts (scheme included, no trailing slash; empty: that
+    // image set is off) and the account name in the WhatsApp-style image path.
     QString emojiCdnHost() const { return value(QStringLiteral("emoji/cdn_host")); }
     QString notoEmojiHost() const { return value(QStringLiteral("emoji/noto_host")); }
     QString emojiFallbackOwner() const { return value(QStringLiteral("emoji/fallback_owner")); }

@@ -3,6 +3,10 @@
 #include "app_export.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -28,10 +32,6 @@ public:
     static const QHash<QString, QString>& fallbackEmojiMap();
     // Shortcode to a local image path.
     static const QHash<QString, QString>& specialEmojiMap();
-
-    // The composer's text after turning typed ASCII emoticons into emoji.
-    // The conversion tables are not built yet: the text comes back as typed.
-    static QString convertAsciiEmoticonsLive(const QString& text) { return text; }
 
     // The emoji's characters; none for an unknown code or a local asset.
     static std::optional<QString> getEmojiUnicode(const QString& code);
@@ -71,4 +71,33 @@ public:
     // sequences first. Text without any character from U+203C up is returned
     // as it is without touching the map.
     static QString _unicodeEmojisToCodes(const QString& text);
+
+    // --- ASCII emoticons (emoji_emoticons.cpp) ---------------------------------------
+    // Typed emoticons (":)", "<3", "XD") and the shortcodes they stand for, in
+    // table order; the XD family is handled by one pattern instead.
+    static const QList<QPair<QString, QString>>& asciiEmoticonMap();
+    // The rows of asciiEmoticonMap that the XD pattern covers.
+    static const QSet<QString>& _xdEmoticonKeys();
+    // A web address: from "http:/", "https:/", "ftp:/" or "www." (any case)
+    // up to the next blank.
+    static const QRegularExpression& _urlRegex();
+    // `text` with each address replaced by U+0000 "url" <index> U+0000; the
+    // addresses are appended to `store`.
+    static QString _maskUrls(const QString& text, QStringList& store);
+    // The addresses of `store` put back in place of their placeholders.
+    static QString _restoreUrls(const QString& text, const QStringList& store);
+    // Whether an emoticon may not follow an ASCII letter, digit or "_".
+    static bool _asciiEmoticonNeedsLeftBoundary(const QString& emoticon);
+    // Whether an emoticon may not precede an ASCII letter, digit, "_" or ":".
+    static bool _asciiEmoticonNeedsRightBoundary(const QString& emoticon);
+    // `text` with its emoticons replaced by shortcodes; addresses untouched.
+    static QString normalizeAsciiEmoticons(const QString& text);
+    // The composer's text with typed emoticons, and then every shortcode in
+    // it, turned into emoji characters; the text unchanged when it holds no
+    // emoticon or is a command ("/...").
+    static QString convertAsciiEmoticonsLive(const QString& text);
+    // A message's text cut into plain runs and ":name:" runs, in order, after
+    // emoticons and emoji characters became shortcodes. Whether a ":name:"
+    // run is an emoji is the caller's to decide.
+    static QStringList parseEmojiCodes(const QString& text);
 };

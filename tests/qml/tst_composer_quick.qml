@@ -79,6 +79,17 @@ Item {
             compare(harness.written(), [])
         }
 
+        function test_typed_emoticon_becomes_emoji() {
+            const field = item("chatComposerInput")
+            type("hola :)")
+            compare(field.text, "hola \u{1F600}")
+            compare(field.cursorPosition, 7)
+            type(" y")
+            compare(field.text, "hola \u{1F600} y")
+            keyClick(Qt.Key_Return)
+            compare(harness.written(), ["PRIVMSG #sala :hola \u{1F600} y"])
+        }
+
         function test_send_button() {
             type("boton")
             mouseClick(item("chatSendButton"))

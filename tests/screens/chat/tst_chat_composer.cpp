@@ -235,6 +235,45 @@ private slots:
         QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING" + kCtcp });
     }
 
+    // An emoticon turns into its emoji as it is typed, the caret staying
+    // after it, and goes out as that character; commands and paths stay.
+    void typedEmoticonBecomesEmoji_data()
+    {
+        const QString grinning = QString::fromUcs4(U"\U0001F600");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("caretAfter"); // -1: the caret is not moved
+        QTest::newRow("at the end") << "hola :)" << 7 << "hola " + grinning << 7;
+        QTest::newRow("in the middle") << "a :) b" << 4 << "a " + grinning + " b" << 4;
+        QTest::newRow("command") << "/me :)" << 6 << "/me :)" << -1;
+        QTest::newRow("path") << "C:/Users" << 3 << "C:/Users" << -1;
+    }
+    void typedEmoticonBecomesEmoji()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, caret);
+        QFETCH(QString, shown);
+        QFETCH(int, caretAfter);
+
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        QSignalSpy cursor(&f.composer(), &ChatComposer::cursorRequested);
+        f.composer().setSelection(caret, caret);
+        f.screen().setComposerText(typed);
+        QCOMPARE(f.screen().composerText(), shown);
+        if (caretAfter < 0) {
+            QCOMPARE(cursor.size(), 0);
+        } else {
+            QCOMPARE(cursor.size(), 1);
+            QCOMPARE(cursor.first().first().toInt(), caretAfter);
+        }
+        f.clearWire();
+        QVERIFY(f.key(Qt::Key_Return));
+        if (!typed.startsWith(QLatin1Char('/')))
+            QCOMPARE(f.written(), QStringList { "PRIVMSG #sala :" + shown });
+    }
+
     // --- toolbar --------------------------------------------------------------------------
 
     void sidebarHandlesStayInBounds_data()

@@ -1,0 +1,75 @@
+// Deployment values as a settings file gives them: an emoji image host may
+// be left empty to switch that image set off; any other address still needs
+// to be a valid one, else the delivered value stays.
+
+#include "config/deployment_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstDeploymentSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyEmojiHostMeansOff_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const DeploymentSettings delivered;
+        const QString noto = delivered.notoEmojiHost();
+        const QString web = delivered.webHost();
+        QVERIFY(!noto.isEmpty() && !web.isEmpty());
+        QTest::newRow("noto host empty") << QByteArray("[emoji]\nnoto_host=\n") << "emoji/noto_host"
+                                         << "";
+        QTest::newRow("cdn host empty") << QByteArray("[emoji]\ncdn_host=\n") << "emoji/cdn_host"
+                                        << "";
+        QTest::newRow("blanks only") << QByteArray("[emoji]\ncdn_host=\"  \"\n") << "emoji/cdn_host"
+                                     << "";
+        QTest::newRow("missing keeps the default") << QByteArray("[emoji]\n") << "emoji/noto_host" << noto;
+        QTest::newRow("own host") << QByteArray("[emoji]\nnoto_host=https://noto.example.test\n") << "emoji/noto_host"
+                                  << "https://noto.example.test";
+        QTest::newRow("malformed keeps the default") << QByteArray("[emoji]\nnoto_host=noto.example.test\n") << "emoji/noto_host" << noto;
+        // Other keys are unchanged: empty is malformed there.
+        QTest::newRow("web host empty") << QByteArray("[hosts]\nweb=\n") << "hosts/web" << web;
+        QTest::newRow("fallback owner empty") << QByteArray("[emoji]\nfallback_owner=\n") << "emoji/fallback_owner"
+                                              << delivered.emojiFallbackOwner();
+    }
+    void emptyEmojiHostMeansOff()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("deployment.ini"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+
+        QCOMPARE(DeploymentSettings::load(path).value(key), expected);
+    }
+
+    void setAcceptsAnEmptyEmojiHostOnly()
+    {
+        DeploymentSettings s;
+        QVERIFY(s.set(QStringLiteral("emoji/noto_host"), QString()));
+        QCOMPARE(s.notoEmojiHost(), QString());
+        QVERIFY(s.set(QStringLiteral("emoji/cdn_host"), QString()));
+        QCOMPARE(s.emojiCdnHost(), QString());
+        // And back on.
+        QVERIFY(s.set(QStringLiteral("emoji/cdn_host"), QStringLiteral("https://cdn.example.test")));
+        QCOMPARE(s.emojiCdnHost(), QStringLiteral("https://cdn.example.test"));
+
+        const QString avatar = s.avatarHost();
+        QVERIFY(!s.set(QStringLiteral("hosts/avatar"), QString()));
+        QCOMPARE(s.avatarHost(), avatar);
+        QVERIFY(!s.set(QStringLiteral("irc/network_host"), QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDeploymentSettings)
+#include "tst_deployment_settings.moc"
