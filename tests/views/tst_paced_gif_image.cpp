@@ -1,13 +1,18 @@
 // Animated GIFs paced on the shared picture tick: frames held at least
 // 100 ms, bad data refused before it is decoded, stale frames dropped after
-// a change of source, and one decoder for views of the same picture.
+// a change of source, one decoder for views of the same picture, and the
+// program's own local pictures.
 
 #include "manual_time_source.h"
+#include "services/emoji_service.h"
 #include "services/shared_ticker.h"
 #include "test_gif.h"
 #include "views/paced_gif_image.h"
 
+#include <QFile>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -306,6 +311,45 @@ private slots:
         const QImage grabbed = window.grabWindow();
         QCOMPARE(grabbed.pixelColor(2, 2), kBlue);
         QCOMPARE(grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3), kBlue);
+    }
+
+    // --- the program's own pictures ------------------------------------------
+
+    // Every local picture id of the emoji tables has its GIF and its ".png"
+    // twin among the program's resources, at the path the tables give
+    // under ":/"; the GIFs play through the paced view; the special
+    // picture is there too.
+    void localPictures()
+    {
+        const QRegularExpression codePoints(QStringLiteral("^[0-9a-f]+([_-][0-9a-f]+)*$"));
+        QSet<QString> paths;
+        for (const QString& value : EmojiService::animatedEmojiMap()) {
+            if (!codePoints.match(value.toLower()).hasMatch())
+                paths.insert(QStringLiteral("assets/emoji_animated_noto/") + value + QStringLiteral(".gif"));
+        }
+        QCOMPARE(paths.size(), 34);
+        for (const QString& path : EmojiService::specialEmojiMap())
+            paths.insert(path);
+        QVERIFY(paths.contains(QStringLiteral("assets/avatars/avatar_llorando.png")));
+
+        Stage stage;
+        for (const QString& path : std::as_const(paths)) {
+            QFile file(QStringLiteral(":/") + path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(bytes.size() < 64 * 1024, qPrintable(path));
+            if (path.endsWith(QLatin1String(".gif"))) {
+                auto view = stage.view(bytes, 32);
+                stage.clock.fireDue();
+                QVERIFY2(!view->failed(), qPrintable(path));
+                QCOMPARE(view->frame().width(), 96);
+                QVERIFY2(view->_listening(), qPrintable(path)); // more than one frame
+                const QString twin = *EmojiService::getAlternativeAssetUrl(path);
+                QVERIFY2(!QImage(QStringLiteral(":/") + twin).isNull(), qPrintable(twin));
+            } else {
+                QVERIFY2(!QImage::fromData(bytes).isNull(), qPrintable(path));
+            }
+        }
     }
 };
 
