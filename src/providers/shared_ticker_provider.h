@@ -1,13 +1,25 @@
 #pragma once
 
-// The interface's one shared animation tick.
+// The process's shared animation ticks (SharedTicker::gifs() and
+// SharedTicker::ui() read them from the root scope).
 
 #include "providers/provider_scope.h"
 #include "services/shared_ticker.h"
 
 #include <memory>
 
+// The interface's tick (66 ms).
 inline const Provider<SharedTicker> sharedTickerProvider {
     "sharedTickerProvider",
-    [](ProviderScope& scope) -> std::unique_ptr<SharedTicker> { return std::make_unique<TimerSharedTicker>(scope.time()); },
+    [](ProviderScope& scope) -> std::unique_ptr<SharedTicker> {
+        return std::make_unique<SharedTicker>(SharedTicker::kUiPeriodMs, scope.time());
+    },
+};
+
+// The animated pictures' frame tick (100 ms).
+inline const Provider<SharedTicker> gifsTickerProvider {
+    "gifsTickerProvider",
+    [](ProviderScope& scope) -> std::unique_ptr<SharedTicker> {
+        return std::make_unique<SharedTicker>(SharedTicker::kGifsPeriodMs, scope.time());
+    },
 };

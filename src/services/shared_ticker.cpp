@@ -2,71 +2,89 @@
 
 #include "utils/time_source.h"
 
-#include <vector>
+#include <algorithm>
 
-TimerSharedTicker::TimerSharedTicker(TimeSource& time, qint64 periodMs, QObject* parent)
-    : SharedTicker(parent)
+SharedTicker::SharedTicker(qint64 periodMs, TimeSource& time, QObject* parent)
+    : QObject(parent)
     , _periodMs(periodMs)
-    , _timer(time.createTimer())
+    , _time(time)
 {
-    _timer->setSingleShot(false);
-    _timer->setCallback([this] { _tick(); });
 }
 
-TimerSharedTicker::~TimerSharedTicker()
+SharedTicker::~SharedTicker()
 {
-    _timer->stop();
-    for (auto& [handle, entry] : _callbacks)
-        QObject::disconnect(entry.contextGone);
+    _timer.reset();
+    for (const auto& callback : _callbacks)
+        QObject::disconnect(callback->ownerGone);
 }
 
-SharedTicker::Handle TimerSharedTicker::add(std::function<void()> callback, QObject* context)
+SharedTicker::Callbacks::const_iterator SharedTicker::_find(const Key& key) const
 {
-    const Handle handle = ++_next;
-    Entry entry;
-    entry.callback = std::move(callback);
-    if (context)
-        entry.contextGone = connect(context, &QObject::destroyed, this, [this, handle] { remove(handle); });
-    _callbacks.emplace(handle, std::move(entry));
-    if (!_timer->isActive())
+    return std::find_if(_callbacks.begin(), _callbacks.end(), [&key](const auto& c) { return c->key == key; });
+}
+
+void SharedTicker::_add(std::shared_ptr<Callback> callback, QObject* owner)
+{
+    if (_find(callback->key) != _callbacks.end())
+        return;
+    if (owner) {
+        const void* object = callback->key.object;
+        callback->ownerGone = connect(owner, &QObject::destroyed, this, [this, object] { _removeObject(object); });
+    }
+    _callbacks.push_back(std::move(callback));
+    if (!_timer) {
+        _timer = _time.createTimer();
+        _timer->setSingleShot(false);
+        _timer->setCallback([this] { _tick(); });
         _timer->start(_periodMs);
-    return handle;
+    }
 }
 
-void TimerSharedTicker::remove(Handle handle)
+void SharedTicker::_remove(const Key& key)
 {
-    const auto it = _callbacks.find(handle);
+    const auto it = _find(key);
     if (it == _callbacks.end())
         return;
-    QObject::disconnect(it->second.contextGone);
+    QObject::disconnect((*it)->ownerGone);
     _callbacks.erase(it);
-    if (_callbacks.empty())
+    if (_callbacks.empty() && _timer) {
         _timer->stop();
+        // A timer is not destroyed inside its own firing: kept until the
+        // firing ends.
+        if (_firing)
+            _stoppedTimer = std::move(_timer);
+        _timer.reset();
+    }
 }
 
-bool TimerSharedTicker::isRunning() const
+void SharedTicker::_removeObject(const void* object)
 {
-    return _timer->isActive();
+    std::vector<Key> gone;
+    for (const auto& callback : _callbacks) {
+        if (callback->key.object == object)
+            gone.push_back(callback->key);
+    }
+    for (const Key& key : gone)
+        _remove(key);
 }
 
-void TimerSharedTicker::_tick()
+void SharedTicker::_tick()
 {
-    // Callbacks may add or remove listeners (their own included) while the
-    // tick runs: each one still registered when its turn comes is called.
-    std::vector<Handle> handles;
-    handles.reserve(_callbacks.size());
-    for (const auto& [handle, entry] : _callbacks)
-        handles.push_back(handle);
-    for (const Handle handle : handles) {
-        const auto it = _callbacks.find(handle);
-        if (it == _callbacks.end())
+    // The callbacks of this firing, fixed now: they may add or remove
+    // callbacks (their own included) while it runs.
+    const Callbacks firing = _callbacks;
+    _firing = true;
+    for (const auto& callback : firing) {
+        // Only those still registered: the same entry, not one that left
+        // and came back during this firing.
+        if (std::find(_callbacks.begin(), _callbacks.end(), callback) == _callbacks.end())
             continue;
-        // Copied: the callback may remove itself.
-        const std::function<void()> callback = it->second.callback;
         try {
-            callback();
+            callback->call();
         } catch (...) {
             // One failing animation does not stop the others.
         }
     }
+    _firing = false;
+    _stoppedTimer.reset();
 }

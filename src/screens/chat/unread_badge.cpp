@@ -1,7 +1,6 @@
 #include "screens/chat/unread_badge.h"
 
 #include "providers/provider_scope.h"
-#include "providers/shared_ticker_provider.h"
 
 #include <cmath>
 
@@ -99,8 +98,7 @@ SharedTicker* UnreadBadge::_effectiveTicker() const
 {
     if (_ticker)
         return _ticker;
-    ProviderScope* root = ProviderScope::root();
-    return root ? &root->read(sharedTickerProvider) : nullptr;
+    return ProviderScope::root() ? &SharedTicker::ui() : nullptr;
 }
 
 void UnreadBadge::_update()
@@ -115,13 +113,12 @@ void UnreadBadge::_setListening(bool on)
         if (!ticker)
             return;
         _registeredOn = ticker;
-        _handle = ticker->add([this] { _onTick(); }, this);
+        ticker->add(this, &UnreadBadge::_onTick);
         _listening = true;
     } else if (!on && _listening) {
         if (_registeredOn)
-            _registeredOn->remove(_handle);
+            _registeredOn->remove(this, &UnreadBadge::_onTick);
         _registeredOn.clear();
-        _handle = 0;
         _listening = false;
     }
 }

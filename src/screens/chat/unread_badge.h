@@ -75,7 +75,6 @@ private:
     bool _animationsDisabled = false;
     QPointer<SharedTicker> _ticker;
     QPointer<SharedTicker> _registeredOn;
-    SharedTicker::Handle _handle = 0;
     int _phaseMs = 0;
     bool _listening = false;
 };

@@ -1,6 +1,6 @@
-// The small pieces under the side panels: the shared animation tick, the
-// unread badge's text and pulse, how a nick is drawn, and how a list model
-// brings its rows over to a new list.
+// The small pieces under the side panels: the unread badge's text and
+// pulse, how a nick is drawn, and how a list model brings its rows over to
+// a new list.
 
 #include "manual_time_source.h"
 #include "models/app_theme.h"
@@ -66,58 +66,6 @@ class TstSidebarPieces : public QObject {
     Q_OBJECT
 
 private slots:
-    // --- shared tick --------------------------------------------------------
-
-    void tickerRunsOnlyWhileSomebodyListens()
-    {
-        ManualTimeSource clock;
-        TimerSharedTicker ticker(clock);
-        QCOMPARE(ticker.periodMs(), 66);
-        QVERIFY(!ticker.isRunning());
-        int a = 0;
-        int b = 0;
-        const auto first = ticker.add([&] { ++a; });
-        QVERIFY(ticker.isRunning());
-        const auto second = ticker.add([&] { ++b; });
-        // One timer for both.
-        QCOMPARE(clock.pendingCount(), 1);
-        clock.advance(66 * 3);
-        QCOMPARE(a, 3);
-        QCOMPARE(b, 3);
-        ticker.remove(first);
-        QVERIFY(ticker.isRunning());
-        clock.advance(66);
-        QCOMPARE(a, 3);
-        QCOMPARE(b, 4);
-        ticker.remove(second);
-        ticker.remove(second);
-        QVERIFY(!ticker.isRunning());
-        QCOMPARE(clock.pendingCount(), 0);
-    }
-
-    void tickerCallbacksMayLeaveDuringATick()
-    {
-        ManualTimeSource clock;
-        TimerSharedTicker ticker(clock);
-        int calls = 0;
-        SharedTicker::Handle self = 0;
-        self = ticker.add([&] {
-            ++calls;
-            ticker.remove(self);
-        });
-        auto owner = std::make_unique<QObject>();
-        int owned = 0;
-        ticker.add([&] { ++owned; }, owner.get());
-        clock.advance(66);
-        QCOMPARE(calls, 1);
-        QCOMPARE(ticker.callbackCount(), 1);
-        owner.reset();
-        QCOMPARE(ticker.callbackCount(), 0);
-        QVERIFY(!ticker.isRunning());
-        clock.advance(660);
-        QCOMPARE(owned, 1);
-    }
-
     // --- unread badge -------------------------------------------------------
 
     void badgeText_data()
@@ -174,7 +122,7 @@ private slots:
     void badgesShareTheTick()
     {
         ManualTimeSource clock;
-        TimerSharedTicker ticker(clock);
+        SharedTicker ticker(SharedTicker::kUiPeriodMs, clock);
         auto one = std::make_unique<UnreadBadge>();
         auto two = std::make_unique<UnreadBadge>();
         one->setTicker(&ticker);

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class GifFrameSource;
+class SharedTicker;
+
+// An animated GIF drawn from its bytes, frame by frame, on the shared
+// 100 ms picture tick instead of an animation clock of its own: frames are
+// decoded here at a bounded width (three times `size`), each is held at
+// least 100 ms (frames of shorter or zero duration included), and the view
+// listens to the tick only while it animates. Views showing the same bytes
+// at the same width share one decoder and one frame, so a screen full of
+// the same animated emoji decodes each frame once and moves in step.
+//
+// Data that is not a GIF, is larger than 8 MiB or wider or taller than
+// 2048 px, or whose first frame cannot be decoded is refused: `failed`
+// turns true and the view draws nothing, so its user shows something else.
+// A GIF that breaks off later keeps its last good frame and stops.
+//
+// Every load takes a new generation; work still under way for an older
+// one drops its result when it arrives.
+class APP_EXPORT PacedGifImage : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY bytesChanged)
+    // Edge of the square the frame covers, in logical pixels.
+    Q_PROPERTY(qreal size READ edgeSize WRITE setEdgeSize NOTIFY edgeSizeChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // The tick to pace on; none: the application's picture tick.
+    Q_PROPERTY(QObject* ticker READ ticker WRITE setTicker NOTIFY tickerChanged)
+
+public:
+    static constexpr qint64 kMinFrameMs = 100;
+    static constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxSide = 2048;
+    static constexpr int kDecodeScale = 3;
+
+    explicit PacedGifImage(QQuickItem* parent = nullptr);
+    ~PacedGifImage() override;
+
+    // More than 6 bytes beginning with "GIF8".
+    static bool looksLikeGif(const QByteArray& bytes);
+    // The decoding width for an edge: 3 × size rounded; 0 (the picture's own
+    // width) for a size that is not positive; none when no width can be
+    // formed.
+    static std::optional<int> targetWidth(qreal size);
+
+    QByteArray bytes() const { return _bytes; }
+    void setBytes(const QByteArray& bytes);
+    qreal edgeSize() const { return _size; }
+    void setEdgeSize(qreal size);
+    bool failed() const { return _failed; }
+    QObject* ticker() const;
+    void setTicker(QObject* ticker);
+
+    // The frame on screen (none while loading or after a failure).
+    QImage frame() const { return _frame; }
+    // Whether the same decoder shows `other`'s frames.
+    bool sharesDecoderWith(const PacedGifImage& other) const;
+
+    // The frame machinery; public for the tests.
+    // Decodes `bytes` and starts its frames, under `gen` when the caller
+    // took the generation already, else under a new one.
+    void _decode(const QByteArray& bytes, std::optional<quint64> gen = std::nullopt);
+    // Asks for the next frame (the current one while it is not yet due).
+    void _advance();
+    void _onTicker();
+    void _listen();
+    void _unlisten();
+    quint64 _generation() const { return _gen; }
+    bool _advancing() const { return _isAdvancing; }
+    bool _listening() const { return _isListening; }
+
+signals:
+    void bytesChanged();
+    void edgeSizeChanged();
+    void failedChanged();
+    void tickerChanged();
+    // A new frame went on screen.
+    void frameShown();
+
+protected:
+    void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    SharedTicker& _effectiveTicker() const;
+    // A changed source: drops the old load and decodes the bytes.
+    void _reload();
+    void _invalidate();
+    void _fail(quint64 gen);
+    void _setFailed(bool failed);
+
+    QByteArray _bytes;
+    qreal _size = 0;
+    QPointer<SharedTicker> _ticker;
+    QPointer<SharedTicker> _registeredOn;
+
+    std::shared_ptr<GifFrameSource> _codec;
+    QImage _frame;
+    bool _frameDirty = false;
+    quint64 _gen = 0;
+    bool _failed = false;
+    bool _isAdvancing = false;
+    bool _isListening = false;
+    bool _mounted = true;
+};
