@@ -32,12 +32,17 @@ QFont emojiFont(qreal pixels)
     return font;
 }
 
-// The single glyph `text` shapes to at `pixels`, or an empty run.
-QGlyphRun singleGlyphRun(const QString& text, qreal pixels)
+// The one glyph `text` shapes to, with the font it comes from.
+struct Shape {
+    QRawFont font;
+    quint32 glyph = 0; // 0: no single colour glyph
+};
+
+Shape shape(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    QTextLayout layout(text, emojiFont(pixels));
+    QTextLayout layout(text, emojiFont(kShapingPixels));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -49,13 +54,14 @@ QGlyphRun singleGlyphRun(const QString& text, qreal pixels)
         return {};
     if (run.rawFont().familyName() != kFamily)
         return {}; // another font stood in: no colour glyph of ours
-    return run;
+    return { run.rawFont(), run.glyphIndexes().first() };
 }
 
 // Qt's image reader thread may ask the provider while the GUI thread draws
 // tiles, so the shared tables are guarded.
 struct GlyphState {
     QMutex mutex;
+    QHash<QString, Shape> shapes; // shaping is the costly part: once per text
     QHash<QString, std::optional<QString>> drawable;
     QCache<QString, QImage> images { EmojiGlyphs::kCacheBytes };
 };
@@ -66,6 +72,20 @@ GlyphState& state()
     return s;
 }
 
+Shape cachedShape(const QString& text)
+{
+    GlyphState& s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (const auto it = s.shapes.constFind(text); it != s.shapes.cend())
+            return *it;
+    }
+    const Shape result = shape(text);
+    QMutexLocker lock(&s.mutex);
+    s.shapes.insert(text, result);
+    return result;
+}
+
 qsizetype imageBytes(const QImage& image)
 {
     return std::max<qsizetype>(1, image.sizeInBytes());
@@ -73,27 +93,29 @@ qsizetype imageBytes(const QImage& image)
 
 QImage drawGlyph(const QString& text, int px)
 {
-    // The glyph box is 1.0625 em wide and 1 em high: fit its width.
-    const QGlyphRun probe = singleGlyphRun(text, kShapingPixels);
-    if (probe.glyphIndexes().isEmpty())
+    const Shape found = cachedShape(text);
+    if (found.glyph == 0)
         return {};
-    const QRectF probeBox = probe.boundingRect();
+    // Scale the glyph's box to fit the tile (this font's box is 1.0625 em
+    // wide and 1 em high).
+    const QRectF probeBox = found.font.boundingRect(found.glyph);
     const qreal widest = std::max(probeBox.width(), probeBox.height());
     if (widest <= 0)
         return {};
-    const qreal pixels = kShapingPixels * px / widest;
-    QGlyphRun run = singleGlyphRun(text, pixels);
-    if (run.glyphIndexes().isEmpty())
-        return {};
-    const QRectF box = run.boundingRect();
+    QRawFont font = found.font;
+    font.setPixelSize(found.font.pixelSize() * px / widest);
+    const QRectF box = font.boundingRect(found.glyph);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ found.glyph });
+    run.setPositions({ QPointF(0, 0) });
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The run's box starts at the line's top; its glyph sits on the baseline.
-    const QPointF offset((px - box.width()) / 2 - box.left(), (px - box.height()) / 2 - box.top());
-    painter.drawGlyphRun(offset, run);
+    // The box is relative to the glyph's origin on the baseline: centre it.
+    painter.drawGlyphRun(QPointF((px - box.width()) / 2 - box.left(), (px - box.height()) / 2 - box.top()), run);
     painter.end();
     return image;
 }
@@ -107,7 +129,7 @@ QString cacheKey(const QString& text, int px)
 
 bool EmojiGlyphs::shapesToOneColourGlyph(const QString& text)
 {
-    return !singleGlyphRun(text, kShapingPixels).glyphIndexes().isEmpty();
+    return cachedShape(text).glyph != 0;
 }
 
 std::optional<QString> EmojiGlyphs::drawableText(const QString& emoji)
