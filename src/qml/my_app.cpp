@@ -12,6 +12,7 @@
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
 #include "utils/time_source.h"
+#include "views/emoji_glyphs.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -141,6 +142,9 @@ void MyApp::prepareEngine(QQmlEngine& engine)
         for (const QQmlError& w : warnings)
             debugConsole("❌ [QML] ", w.toString());
     });
+
+    // Emoji pictures drawn from the colour font.
+    EmojiImageProvider::install(engine);
 
     if (!engine.networkAccessManagerFactory()) {
         ProcessRoot* process = g_process ? g_process.data() : g_orphanProcess;

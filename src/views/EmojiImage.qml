@@ -1,0 +1,55 @@
+import QtQuick
+import Wyrmlight
+
+// One emoji as a square picture of `size` pixels: drawn from the colour
+// font, replaced by the image host's picture once it has arrived; the text
+// (a known emoji's shortcode, or the text as given) when there is no
+// picture. EmojiImageState decides which.
+Item {
+    id: root
+
+    // The emoji's characters or a ":code:" shortcode.
+    property string emoji
+    property real size: 24
+    // Colour of the text form.
+    property color fallbackColor: Theme.textPrimary
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.role: Accessible.Graphic
+    Accessible.name: emoji
+
+    EmojiImageState {
+        id: decision
+        emoji: root.emoji
+        size: root.size
+    }
+
+    Image {
+        objectName: "emojiPicture"
+        anchors.fill: parent
+        visible: !decision.showsText
+        source: decision.source
+        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        // Drawn by the provider at once: a replacement never leaves a gap.
+        asynchronous: false
+        onStatusChanged: if (status === Image.Error) decision.imageFailed()
+    }
+
+    Text {
+        objectName: "emojiText"
+        anchors.fill: parent
+        visible: decision.showsText
+        text: decision.showsText ? decision.text : ""
+        color: root.fallbackColor
+        font.pixelSize: Math.max(1, root.size)
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+    }
+}

@@ -1,0 +1,188 @@
+#include "views/emoji_remote_images.h"
+
+#include "config/tls_trust.h"
+#include "utils/time_source.h"
+#include "views/emoji_glyphs.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <memory>
+
+namespace {
+
+QPointer<EmojiRemoteImages> g_installed;
+
+// The picture of `bytes` decoded `width` pixels wide (aspect kept); null
+// when it is not a picture or is larger than allowed.
+QImage decode(const QByteArray& bytes, int width)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() || full.width() > EmojiRemoteImages::kMaxImageSide
+        || full.height() > EmojiRemoteImages::kMaxImageSide)
+        return {};
+    if (width > 0 && width < full.width())
+        reader.setScaledSize(QSize(width, std::max(1, qRound(qreal(full.height()) * width / full.width()))));
+    return reader.read();
+}
+
+} // namespace
+
+EmojiRemoteImages::EmojiRemoteImages(TimeSource& time, QObject* parent)
+    : QObject(parent)
+    , _time(time)
+    , _http(new QNetworkAccessManager(this))
+{
+}
+
+EmojiRemoteImages::~EmojiRemoteImages() = default;
+
+EmojiRemoteImages& EmojiRemoteImages::instance()
+{
+    if (g_installed)
+        return *g_installed;
+    // On the system clock, which outlives any scope; kept to the end of
+    // the process.
+    static EmojiRemoteImages* process = new EmojiRemoteImages(TimeSource::system());
+    return *process;
+}
+
+void EmojiRemoteImages::setInstance(EmojiRemoteImages* images)
+{
+    g_installed = images;
+}
+
+bool EmojiRemoteImages::isRemoteAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
+QString EmojiRemoteImages::hostKey(const QUrl& url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+QString EmojiRemoteImages::imageKey(const QUrl& url, int width)
+{
+    return QString::number(width) + QLatin1Char('@') + url.toString(QUrl::FullyEncoded);
+}
+
+bool EmojiRemoteImages::isResting(const QUrl& url) const
+{
+    const auto it = _failedAtMs.constFind(hostKey(url));
+    return it != _failedAtMs.cend() && _time.monotonicMs() - *it < kHostRestMs;
+}
+
+bool EmojiRemoteImages::mayAsk(const QUrl& url) const
+{
+    return isRemoteAddress(url) && !isResting(url) && !_missing.contains(url);
+}
+
+void EmojiRemoteImages::fetch(const QUrl& url, int width, QObject* context, std::function<void(QString)> done)
+{
+    Waiter waiter { width, context, std::move(done) };
+    const QString key = imageKey(url, width);
+    if (!EmojiGlyphs::storedImage(key).isNull() || !mayAsk(url)) {
+        // Answer on the event loop, as a fetch does.
+        const bool stored = !EmojiGlyphs::storedImage(key).isNull();
+        QMetaObject::invokeMethod(
+            this, [waiter, key, stored] {
+                if (waiter.context)
+                    waiter.done(stored ? key : QString());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto it = _waiting.find(url);
+    if (it != _waiting.end()) {
+        it->append(std::move(waiter));
+        return;
+    }
+    _waiting.insert(url, { std::move(waiter) });
+
+    QNetworkRequest request(url);
+    if (url.scheme() == QLatin1String("https")) {
+        // Checked against the same trust as every other peer.
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setCaCertificates(trustedCaCertificates());
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        request.setSslConfiguration(conf);
+    }
+    QNetworkReply* reply = _http->get(request);
+    auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> guard(reply);
+    _time.singleShot(kRequestTimeoutMs, reply, [guard, timedOut] {
+        if (guard && guard->isRunning()) {
+            *timedOut = true;
+            guard->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if ((received > kMaxImageBytes || total > kMaxImageBytes) && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut, tooLarge] {
+        reply->deleteLater();
+        _finished(reply, *timedOut, *tooLarge);
+    });
+}
+
+void EmojiRemoteImages::_finished(QNetworkReply* reply, bool timedOut, bool tooLarge)
+{
+    const QUrl url = reply->request().url();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooLarge) {
+        _missing.insert(url); // not a picture we show
+        _deliver(url, {}, false);
+        return;
+    }
+    if (timedOut || status >= 500 || (status == 0 && reply->error() != QNetworkReply::NoError)) {
+        _failedAtMs.insert(hostKey(url), _time.monotonicMs());
+        _deliver(url, {}, false);
+        return;
+    }
+    if (status != 200 || reply->error() != QNetworkReply::NoError) {
+        _missing.insert(url);
+        _deliver(url, {}, false);
+        return;
+    }
+    _deliver(url, reply->readAll(), true);
+}
+
+void EmojiRemoteImages::_deliver(const QUrl& url, const QByteArray& bytes, bool ok)
+{
+    const QList<Waiter> waiters = _waiting.take(url);
+    QHash<int, QString> decoded; // width → key, or empty when it is no picture
+    for (const Waiter& w : waiters) {
+        if (!w.context)
+            continue;
+        QString key;
+        if (ok) {
+            if (const auto it = decoded.constFind(w.width); it != decoded.cend()) {
+                key = *it;
+            } else {
+                const QImage image = decode(bytes, w.width);
+                if (!image.isNull()) {
+                    key = imageKey(url, w.width);
+                    EmojiGlyphs::storeImage(key, image);
+                } else {
+                    _missing.insert(url);
+                }
+                decoded.insert(w.width, key);
+            }
+        }
+        w.done(key);
+    }
+}

@@ -1,0 +1,389 @@
+// The emoji view's chain: the glyph first (or our own packaged picture),
+// a host's picture only once it has arrived, the text when there is no
+// picture; a failing host left alone for its rest time (manual clock,
+// against a local HTTPS server); the QML view itself.
+
+#include "fake_http_server.h"
+#include "manual_time_source.h"
+#include "test_ca.h"
+#include "test_env.h"
+
+#include "config/deployment_settings.h"
+#include "services/emoji_service.h"
+#include "views/emoji_glyphs.h"
+#include "views/emoji_image.h"
+#include "views/emoji_remote_images.h"
+
+#include "../providers/scope_fixture.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "emoji_test_helpers.h"
+
+using namespace emoji_test;
+
+namespace {
+
+const QStringList kImageHostKeys = { QStringLiteral("emoji/noto_host"), QStringLiteral("emoji/cdn_host") };
+
+// Image hosts switched off: an empty host means "off", so no test reaches
+// out. `off` says whether the settings took it.
+DeploymentSettings offlineSettings(bool* off)
+{
+    DeploymentSettings settings;
+    *off = true;
+    for (const QString& key : kImageHostKeys)
+        *off = settings.set(key, QString()) && settings.value(key).isEmpty() && *off;
+    return settings;
+}
+
+std::unique_ptr<QObject> loadView(QQmlEngine& engine, const QString& emoji, qreal size)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Wyrmlight\nEmojiImage { }").toUtf8(),
+                      QUrl(QStringLiteral("qrc:/tst_emoji_image.qml")));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties({ { QStringLiteral("emoji"), emoji }, { QStringLiteral("size"), size } }));
+    if (!view)
+        qWarning().noquote() << component.errorString();
+    return view;
+}
+
+} // namespace
+
+class TestEmojiImage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        _clock = std::make_unique<ManualTimeSource>();
+        _images = std::make_unique<EmojiRemoteImages>(*_clock);
+        EmojiRemoteImages::setInstance(_images.get());
+        bool off = false;
+        DeploymentSettings::setInstance(offlineSettings(&off));
+        QVERIFY(off);
+    }
+    void cleanup()
+    {
+        EmojiRemoteImages::setInstance(nullptr);
+        _images.reset();
+        _clock.reset();
+        DeploymentSettings::setInstance(DeploymentSettings());
+    }
+
+    void isRemoteAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("https") << "https://fonts.example.test/s/e/notoemoji/latest/1f600/512.gif" << true;
+        QTest::newRow("http with port") << "http://127.0.0.2:8080/x.png" << true;
+        QTest::newRow("host off: bare path") << "/s/e/notoemoji/latest/1f600/512.gif" << false;
+        QTest::newRow("host off, owner kept") << "/gh/orbelnet/emoji/whatsapp/1f600.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("asset") << "assets/emoji_animated_noto/pato.gif" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isRemoteAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, remote);
+        QCOMPARE(EmojiRemoteImages::isRemoteAddress(QUrl(address)), remote);
+    }
+
+    void emptyHostsAskNothing()
+    {
+        bool off = false;
+        DeploymentSettings::setInstance(offlineSettings(&off));
+        QVERIFY(off);
+        const EmojiImageState::Plan plan = EmojiImageState::plan(QStringLiteral(":ghost:"));
+        QVERIFY(plan.remote.isEmpty());
+        QVERIFY(plan.glyph.has_value());
+    }
+
+    // What a view shows before any host answers.
+    void shown_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("text"); // when no picture
+        QTest::newRow("characters") << characters({ 0x1F47B }) << true << "";
+        QTest::newRow("characters with selector") << characters({ 0x2764, 0xFE0F }) << true << "";
+        QTest::newRow("shortcode") << ":ghost:" << true << "";
+        QTest::newRow("shortcode in capitals") << ":GHOST:" << true << "";
+        QTest::newRow("shortcode needing the selector dropped") << ":warm_smile:" << true << "";
+        QTest::newRow("shortcode the font lacks") << ":harp:" << false << ":harp:";
+        QTest::newRow("characters the font lacks") << characters({ 0x1FA89 }) << false << ":harp:";
+        QTest::newRow("unknown shortcode") << ":no_such_emoji:" << false << ":no_such_emoji:";
+        QTest::newRow("plain text") << "hola" << false << "hola";
+        QTest::newRow("digit") << "1" << false << "1";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("selector inside the value") << characters({ 0x1F636, 0x200D, 0x1F32B, 0xFE0F }) << false
+                                                   << characters({ 0x1F636, 0x200D, 0x1F32B, 0xFE0F });
+        QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << false << QString(QChar(0xDC00));
+    }
+    void shown()
+    {
+        QFETCH(QString, emoji);
+        QFETCH(bool, picture);
+        QFETCH(QString, text);
+        EmojiImageState state;
+        state.setSize(40);
+        state.setEmoji(emoji);
+        QCOMPARE(state.showsText(), !picture);
+        if (picture) {
+            QCOMPARE(state.source().scheme(), QStringLiteral("image"));
+            QVERIFY(opaquePixels(provided(state.source(), 40)) > 0);
+        } else {
+            QVERIFY(state.source().isEmpty());
+            QCOMPARE(state.text(), text);
+        }
+    }
+
+    // Offline, every row of the tables gives a tile: a picture, or (only
+    // for the rows the font lacks) the shortcode.
+    void offlineEveryRowHasATile()
+    {
+        for (const auto& [code, value] : allRows()) {
+            EmojiImageState state;
+            state.setSize(40);
+            state.setEmoji(code);
+            const EmojiImageState::Plan plan = EmojiImageState::plan(code);
+            if (!plan.assets.isEmpty()) {
+                // Our own pictures: the packaged file, its ".png" twin.
+                QVERIFY2(plan.assets.first() == value || plan.assets.first().endsWith(value + QStringLiteral(".gif")),
+                         qPrintable(code));
+                QVERIFY2(plan.glyph || !state.showsText() || !QFile::exists(EmojiImageState::assetResource(plan.assets.first())),
+                         qPrintable(code));
+                continue;
+            }
+            if (kMissingFromFont.contains(code)) {
+                QVERIFY2(state.showsText(), qPrintable(code));
+                QCOMPARE(state.text(), code);
+                continue;
+            }
+            QVERIFY2(!state.showsText(), qPrintable(code));
+            QVERIFY2(opaquePixels(provided(state.source(), 40)) > 0, qPrintable(code));
+        }
+    }
+
+    // The QML view: the engine gets the provider from the view itself.
+    void qmlView_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("glyph") << characters({ 0x1F47B }) << true;
+        QTest::newRow("shortcode the font lacks") << ":harp:" << false;
+        QTest::newRow("text") << "hola" << false;
+    }
+    void qmlView()
+    {
+        QFETCH(QString, emoji);
+        QFETCH(bool, picture);
+        ScopeFixture fx;
+        ProviderScope::setRoot(fx.scope.get());
+        auto clearRoot = qScopeGuard([] { ProviderScope::setRoot(nullptr); });
+        QQmlEngine engine;
+        std::unique_ptr<QObject> view = loadView(engine, emoji, 32);
+        QVERIFY(view);
+        QVERIFY(engine.imageProvider(QStringLiteral("emoji")));
+        auto* image = view->findChild<QQuickItem*>(QStringLiteral("emojiPicture"));
+        auto* text = view->findChild<QQuickItem*>(QStringLiteral("emojiText"));
+        QVERIFY(image && text);
+        QCOMPARE(image->isVisible(), picture);
+        QCOMPARE(text->isVisible(), !picture);
+        QCOMPARE(view->property("implicitWidth").toReal(), 32.0);
+        if (picture) {
+            QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+            QCOMPARE(image->property("implicitWidth").toReal(), 32.0);
+        } else {
+            QCOMPARE(text->property("text").toString(), emoji);
+        }
+    }
+
+    // --- a host's pictures (local HTTPS server, manual clock) ---
+
+    void remotePictureReplacesTheGlyph()
+    {
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        hosts.http.route("GET", QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif"),
+                         FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 512), "image/gif"));
+        EmojiImageState state;
+        QSignalSpy shown(&state, &EmojiImageState::shownChanged);
+        state.setSize(40);
+        state.setEmoji(characters({ 0x1F47B }));
+        const QUrl glyph = state.source();
+        QCOMPARE(providerId(glyph).left(2), QStringLiteral("g/"));
+        QTRY_VERIFY(state.source() != glyph);
+        QCOMPARE(providerId(state.source()).left(2), QStringLiteral("r/"));
+        QVERIFY(!state.showsText());
+        // Decoded at twice the shown size.
+        const QImage picture = provided(state.source(), 40);
+        QCOMPARE(picture.size(), QSize(80, 80));
+        QCOMPARE(picture.pixelColor(40, 40), QColor(Qt::blue));
+        QCOMPARE(hosts.http.requests().size(), 1);
+
+        // A second view of the same emoji and size: from the cache, no request.
+        EmojiImageState again;
+        again.setSize(40);
+        again.setEmoji(QStringLiteral(":ghost:"));
+        QTRY_COMPARE(again.source(), state.source());
+        QCOMPARE(hosts.http.requests().size(), 1);
+    }
+
+    void missingPictureTriesTheNext()
+    {
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        // A fallback-table row: its only address is the CDN's picture.
+        const QString code = QStringLiteral(":relaxed:");
+        const EmojiImageState::Plan plan = EmojiImageState::plan(code);
+        QVERIFY(!plan.remote.isEmpty());
+        for (const QUrl& url : plan.remote)
+            hosts.http.route("GET", url.path(), FakeHttpServer::Response::empty(404));
+        hosts.http.route("GET", plan.remote.last().path(), FakeHttpServer::Response::bytes(pictureBytes(Qt::green, 64), "image/png"));
+        EmojiImageState state;
+        state.setSize(24);
+        state.setEmoji(code);
+        QTRY_COMPARE(providerId(state.source()).left(2), QStringLiteral("r/"));
+        QCOMPARE(hosts.http.requests().size(), plan.remote.size());
+        QVERIFY(!_images->isResting(plan.remote.first()));
+    }
+
+    void failingHostIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("timeOut");
+        QTest::newRow("server error") << false;
+        QTest::newRow("no answer in time") << true;
+    }
+    void failingHostIsLeftAlone()
+    {
+        QFETCH(bool, timeOut);
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        FakeHttpServer::Response failure = FakeHttpServer::Response::empty(500);
+        if (timeOut) {
+            failure = FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 64), "image/gif");
+            failure.delayMs = 60'000; // far beyond the time-out; the manual clock ends the wait
+        }
+        hosts.http.route("*", QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif"), failure);
+        hosts.http.route("*", QStringLiteral("/s/e/notoemoji/latest/1f383/512.gif"),
+                         FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 64), "image/gif"));
+
+        EmojiImageState ghost;
+        ghost.setSize(40);
+        ghost.setEmoji(QStringLiteral(":ghost:"));
+        const QUrl glyph = ghost.source();
+        QVERIFY(hosts.http.waitForRequests(1));
+        const QUrl asked = hosts.http.url(hosts.http.requests().first().path);
+        if (timeOut) {
+            _clock->advance(EmojiRemoteImages::kRequestTimeoutMs - 1);
+            QTest::qWait(50);
+            QVERIFY(!_images->isResting(asked));
+            _clock->advance(1);
+        }
+        QTRY_VERIFY(_images->isResting(asked));
+        // The glyph stays.
+        QCOMPARE(ghost.source(), glyph);
+        QVERIFY(!ghost.showsText());
+
+        // Another emoji of the same host: not asked while it rests.
+        const qsizetype before = hosts.http.requests().size();
+        EmojiImageState pumpkin;
+        pumpkin.setSize(40);
+        pumpkin.setEmoji(QStringLiteral(":jack_o_lantern:"));
+        QTest::qWait(100);
+        QCOMPARE(hosts.http.requests().size(), before);
+        QCOMPARE(providerId(pumpkin.source()).left(2), QStringLiteral("g/"));
+
+        _clock->advance(EmojiRemoteImages::kHostRestMs - 1);
+        QVERIFY(_images->isResting(asked));
+        _clock->advance(1);
+        QVERIFY(!_images->isResting(asked));
+        EmojiImageState later;
+        later.setSize(40);
+        later.setEmoji(QStringLiteral(":jack_o_lantern:"));
+        QTRY_COMPARE(providerId(later.source()).left(2), QStringLiteral("r/"));
+        QCOMPARE(hosts.http.requests().size(), before + 1);
+    }
+
+    // Refused before decoding: oversized answers and pictures.
+    void oversizedPicturesKeepTheGlyph_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("wider than allowed") << pictureBytes(Qt::blue, EmojiRemoteImages::kMaxImageSide + 1);
+        QTest::newRow("more bytes than allowed") << QByteArray(EmojiRemoteImages::kMaxImageBytes + 1, 'x');
+        QTest::newRow("not a picture") << QByteArray("GIF89a");
+        QTest::newRow("truncated") << pictureBytes(Qt::blue, 64).left(40);
+    }
+    void oversizedPicturesKeepTheGlyph()
+    {
+        QFETCH(QByteArray, body);
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        hosts.http.route("GET", QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif"),
+                         FakeHttpServer::Response::bytes(body, "image/gif"));
+        EmojiImageState state;
+        state.setSize(40);
+        state.setEmoji(QStringLiteral(":ghost:"));
+        const QUrl glyph = state.source();
+        QVERIFY(hosts.http.waitForRequests(1));
+        QTRY_VERIFY(!_images->mayAsk(hosts.http.url(hosts.http.requests().first().path)));
+        QCOMPARE(state.source(), glyph);
+        QVERIFY(!_images->isResting(hosts.http.url(hosts.http.requests().first().path)));
+    }
+
+    // A view that changed its emoji ignores the answer for the old one.
+    void lateAnswerForAnEarlierEmojiIsDropped()
+    {
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        FakeHttpServer::Response slow = FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 64), "image/gif");
+        slow.delayMs = 200;
+        hosts.http.route("GET", QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif"), slow);
+        EmojiImageState state;
+        state.setSize(40);
+        state.setEmoji(QStringLiteral(":ghost:"));
+        QVERIFY(hosts.http.waitForRequests(1));
+        state.setEmoji(QStringLiteral("hola"));
+        QVERIFY(QTest::qWaitFor([&] { return !EmojiGlyphs::storedImage(EmojiRemoteImages::imageKey(hosts.http.url(QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif")), 80)).isNull(); }, 5000));
+        QTest::qWait(20);
+        QVERIFY(state.showsText());
+        QCOMPARE(state.text(), QStringLiteral("hola"));
+    }
+
+private:
+    // A local HTTPS server as both image hosts, trusted through the extra
+    // CA bundle.
+    struct Hosts {
+        FakeHttpServer http;
+        bool ready = false;
+        Hosts()
+        {
+            if (!TestCa::instance().isValid() || !http.listen(FakeHttpServer::Mode::Https))
+                return;
+            DeploymentSettings settings = loopbackDeploymentSettings(http.address(), TestCa::instance().caCertPath());
+            for (const QString& key : kImageHostKeys)
+                if (!settings.set(key, http.baseUrl()))
+                    return;
+            DeploymentSettings::setInstance(settings);
+            ready = true;
+        }
+    };
+
+    std::unique_ptr<ManualTimeSource> _clock;
+    std::unique_ptr<EmojiRemoteImages> _images;
+};
+
+QTEST_MAIN(TestEmojiImage)
+#include "tst_emoji_image.moc"
