@@ -15,6 +15,44 @@ namespace {
 const QString kAurasTab = u"✨ Auras"_s;
 const QString kNoAuraEmoji = u"❌"_s;
 
+// What a tile of one catalogue shortcode shows; worked out once per code.
+struct TileLook {
+    bool shown = false;
+    bool decorated = false;
+    QString emoji;
+};
+
+const TileLook& tileLook(const QString& code)
+{
+    static QHash<QString, TileLook> looks;
+    auto it = looks.constFind(code);
+    if (it == looks.constEnd()) {
+        TileLook look;
+        look.shown = EmojiPickerState::hasTile(code);
+        look.decorated = look.shown && EmojiPickerState::isDecorated(code);
+        look.emoji = EmojiService::getEmojiUnicode(code).value_or(code);
+        it = looks.insert(code, look);
+    }
+    return *it;
+}
+
+// Every catalogue shortcode once, in category order: what a search walks.
+const QStringList& searchableCodes()
+{
+    static const QStringList codes = [] {
+        QStringList out;
+        QSet<QString> seen;
+        for (const EmojiCategory& c : EmojiService::getEmojisByCategory())
+            for (const QString& code : c.codes)
+                if (!seen.contains(code)) {
+                    seen.insert(code);
+                    out << code;
+                }
+        return out;
+    }();
+    return codes;
+}
+
 EmojiPickerGrid::Row _titleRow(const QString& text)
 {
     EmojiPickerGrid::Row row;
@@ -312,11 +350,12 @@ void EmojiPickerState::_appendTiles(std::vector<EmojiPickerGrid::Row>& rows, con
 {
     EmojiPickerGrid::Row row;
     for (const QString& code : codes) {
-        if (!hasTile(code))
+        const TileLook& look = tileLook(code);
+        if (!look.shown)
             continue;
         row.codes << code;
-        row.animated << isDecorated(code);
-        row.emojis << EmojiService::getEmojiUnicode(code).value_or(code);
+        row.animated << look.decorated;
+        row.emojis << look.emoji;
         if (row.codes.size() == _columns) {
             rows.push_back(std::move(row));
             row = {};
@@ -332,15 +371,10 @@ void EmojiPickerState::_rebuild()
     const QList<EmojiCategory>& catalogue = EmojiService::getEmojisByCategory();
     _resultCount = 0;
     if (body() == u"search"_s) {
-        // Every shortcode once, in category order.
         QStringList found;
-        QSet<QString> seen;
-        for (const EmojiCategory& c : catalogue)
-            for (const QString& code : c.codes)
-                if (EmojiService::matchesSearch(code, _query) && !seen.contains(code)) {
-                    seen.insert(code);
-                    found << code;
-                }
+        for (const QString& code : searchableCodes())
+            if (EmojiService::matchesSearch(code, _query))
+                found << code;
         _resultCount = int(found.size());
         if (!found.isEmpty()) {
             rows.push_back(_titleRow(resultsTitle(_resultCount)));
