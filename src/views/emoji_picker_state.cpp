@@ -291,9 +291,8 @@ bool EmojiPickerState::categoryHighlighted(const QString& name) const
 bool EmojiPickerState::hasTile(const QString& code)
 {
     const QString lower = code.toLower();
-    if (EmojiService::isAnimated(lower))
-        return EmojiService::animatedEmojiMap().contains(lower) || EmojiService::specialEmojiMap().contains(lower);
-    return EmojiService::emojiMap().contains(lower) || EmojiService::fallbackEmojiMap().contains(lower);
+    return EmojiService::animatedEmojiMap().contains(lower) || EmojiService::specialEmojiMap().contains(lower)
+        || EmojiService::emojiMap().contains(lower) || EmojiService::fallbackEmojiMap().contains(lower);
 }
 
 bool EmojiPickerState::isDecorated(const QString& code)

@@ -162,7 +162,6 @@ public:
     Q_INVOKABLE void openAuras();
     // The aura tab's back button: the first category again.
     Q_INVOKABLE void closeAuras();
-    Q_INVOKABLE void clearSearch() { setSearchText({}); }
     // An aura tile: stored and published.
     Q_INVOKABLE void chooseAura(const QString& name);
     // "Quitar aura": no aura in the settings held in memory, nothing saved.
