@@ -124,10 +124,6 @@ class APP_EXPORT EmojiPickerState : public QObject {
     Q_PROPERTY(QString currentAura READ currentAura NOTIFY auraChanged)
 
 public:
-    static inline const QString kSearchHint = QStringLiteral("Buscar emoji...");
-    static inline const QString kNoResults = QStringLiteral("No se encontraron emojis");
-    static inline const QString kTryAnother = QStringLiteral("Intenta con otra búsqueda");
-
     // Over the application's root scope (the QML engine's way in).
     explicit EmojiPickerState(QObject* parent = nullptr);
     // Over a given scope (tests).
