@@ -13,6 +13,13 @@
 
 #include <optional>
 
+// One category of the emoji picker's catalogue: its tab name and its
+// shortcodes in the order shown.
+struct EmojiCategory {
+    QString name;
+    QStringList codes;
+};
+
 // The emoji vocabulary: which characters a shortcode (":name:") stands for,
 // which image shows it and where that image comes from, and which shortcode a
 // typed emoji corresponds to. Static only; the tables are constant rows built
@@ -55,6 +62,22 @@ public:
 
     // The shortcode of a typed emoji (U+FE0F ignored); none when unknown.
     static std::optional<QString> getEmojiCodeForUnicode(const QString& text);
+
+    // The emoji picker's catalogue: 29 categories in display order, each
+    // emoji once over the whole catalogue (judged by shortcode and by image)
+    // and only when it has an image, apart from a few fixed additions. Built
+    // on first use from the constant tables, then shared.
+    static const QList<EmojiCategory>& getEmojisByCategory();
+    // A fresh build of the catalogue.
+    static QList<EmojiCategory> _buildEmojisByCategory();
+    // The categories the fallbackEmojiMap rows join, nine groups in order.
+    static const QList<EmojiCategory>& fallbackEmojiCategories();
+    // The picker's search test: the query (lower-cased, without ":",
+    // trimmed; empty matches everything) is part of the lower-cased code, or
+    // of a search keyword of that code ("fant" finds ":ghost:").
+    static bool matchesSearch(const QString& code, const QString& query);
+    // The text with every U+FE0F removed; everything else stays.
+    static QString _stripVariationSelectors(const QString& text);
 
     // Code points joined by "-" or "_" ("1f468_200d_1f4bb") to characters;
     // none when a part is not a hexadecimal code point.

@@ -65,7 +65,11 @@ Item {
 
         function showRow() {
             mouseClick(item("composerFormatButton"))
-            tryVerify(() => item("composerFormatToolbar").visible)
+            const row = item("composerFormatToolbar")
+            tryVerify(() => row.visible)
+            // The composer's grid places the new row at its next polish;
+            // clicks before that would land where the row is not yet.
+            waitForItemPolished(row.parent)
             harness.advance(100)
         }
 

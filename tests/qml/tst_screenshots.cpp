@@ -46,11 +46,17 @@ const QSize kNarrow(420, 820);
 // The narrowest window the chat screen is made for.
 const QSize kChatNarrow(400, 720);
 
-QUrl chatViewsStageUrl()
+// A stage of this folder: a QML file that shows one view on its own.
+QUrl stageUrl(const QString& file)
 {
     QString dir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
     dir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : dir + QStringLiteral("/tests/qml");
-    return QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("ChatViewsStage.qml")));
+    return QUrl::fromLocalFile(QDir(dir).filePath(file));
+}
+
+QUrl chatViewsStageUrl()
+{
+    return stageUrl(QStringLiteral("ChatViewsStage.qml"));
 }
 
 } // namespace
@@ -921,6 +927,55 @@ private slots:
         QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
         saved(QStringLiteral("chat-suggestions"), QStringLiteral("nicks"));
         scope.read(connectionStatusProvider).set(false);
+    }
+
+    void emojiPicker_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Oscuro") << QStringLiteral("Oscuro");
+        QTest::newRow("Gloamtide") << QStringLiteral("Gloamtide");
+    }
+
+    // The emoji picker: its first category, search results, every category
+    // after a cleared search, and the aura tab with an aura chosen.
+    void emojiPicker()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& state) {
+            QVERIFY(s.settle());
+            const QString path = s.save(QStringLiteral("emoji-picker"), state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
+        };
+        ProviderScope& scope = *_fx->scope;
+        QVERIFY(s.load(QSize(420, 360), stageUrl(QStringLiteral("EmojiPickerStage.qml"))));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QObject* picker = s.find(QStringLiteral("emojiPicker"))->property("picker").value<QObject*>();
+        QVERIFY(picker);
+        QObject* field = s.find(QStringLiteral("emojiSearchField"));
+        saved(QStringLiteral("first-category"));
+
+        field->setProperty("text", QStringLiteral("cora"));
+        QTRY_VERIFY(picker->property("resultCount").toInt() > 0);
+        saved(QStringLiteral("search"));
+        field->setProperty("text", QStringLiteral("qqqzzz"));
+        QTRY_COMPARE(picker->property("resultCount").toInt(), 0);
+        saved(QStringLiteral("search-miss"));
+
+        field->setProperty("text", QString());
+        QTRY_COMPARE(picker->property("body").toString(), QStringLiteral("categories"));
+        saved(QStringLiteral("all-categories"));
+
+        class Quiet final : public NickStylePublisher {
+            void publish(const PublishedNickStyle&) override { }
+        } quiet;
+        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
+        settings.setStylePublisher(&quiet);
+        QMetaObject::invokeMethod(picker, "openAuras");
+        QMetaObject::invokeMethod(picker, "chooseAura", Q_ARG(QString, QStringLiteral("stars")));
+        QTRY_VERIFY(s.find(QStringLiteral("nickAuraPanel")));
+        saved(QStringLiteral("auras"));
+        settings.setStylePublisher(nullptr);
     }
 
 private:

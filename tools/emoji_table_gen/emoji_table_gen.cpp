@@ -3,7 +3,8 @@
 //   emoji_table_gen <emoji_tables.tsv> <output.cpp>
 //
 // Reads the committed data file (sections [emoji], [animated], [fallback],
-// [special]; one "shortcode<TAB>value" row per line; '#' starts a comment
+// [special]; one "shortcode<TAB>value" row per line; then [fallback_groups],
+// one "category<TAB>shortcode" row per [fallback] row; '#' starts a comment
 // line), checks every row and the table invariants the lookups rely on, and
 // writes a C++ source with the rows as constant UTF-16 string views. Any
 // mistake in the data file stops the build with the line at fault.
@@ -43,6 +44,24 @@ constexpr std::size_t kReverseFromEmoji = 116;
 constexpr std::size_t kReverseFromFallback = 1192;
 constexpr std::size_t kReverseTotal = 2532;
 constexpr std::size_t kReverseLongestKey = 7; // UTF-16 code units
+
+// The picker categories the [fallback] rows join, in this order and with
+// these sizes; together they hold every [fallback] row once.
+struct FallbackGroup {
+    const char* name;
+    std::size_t rows;
+};
+constexpr FallbackGroup kFallbackGroups[] = {
+    { "Caras", 5 },
+    { "Gente", 51 },
+    { "Animales", 55 },
+    { "Comida", 63 },
+    { "Viajes y lugares", 113 },
+    { "Actividades", 35 },
+    { "Objetos", 162 },
+    { "S\xc3\xadmbolos", 111 },
+    { "Banderas", 1 },
+};
 
 std::string g_inputName;
 int g_errors = 0;
@@ -245,7 +264,8 @@ int main(int argc, char** argv)
             continue;
         if (line.front() == '[' && line.back() == ']') {
             const std::string name = line.substr(1, line.size() - 2);
-            if (name != "emoji" && name != "animated" && name != "fallback" && name != "special") {
+            if (name != "emoji" && name != "animated" && name != "fallback" && name != "special"
+                && name != "fallback_groups") {
                 fail(lineNo, "unknown section " + line);
                 current = nullptr;
                 continue;
@@ -267,6 +287,7 @@ int main(int argc, char** argv)
     const std::vector<Row>& animated = tables["animated"];
     const std::vector<Row>& fallback = tables["fallback"];
     const std::vector<Row>& special = tables["special"];
+    const std::vector<Row>& groups = tables["fallback_groups"];
 
     bool keysOk = checkTable(emoji, "emoji", kEmojiRows);
     keysOk = checkTable(animated, "animated", kAnimatedRows) && keysOk;
@@ -357,6 +378,34 @@ int main(int argc, char** argv)
             fail(r.line, "[fallback] emoji also in another table: " + r.value);
     }
 
+    // The fallback groups: category TAB shortcode, the categories in their
+    // order and sizes, every [fallback] shortcode exactly once.
+    {
+        std::set<std::string> fallbackKeys, grouped;
+        for (const Row& r : fallback)
+            fallbackKeys.insert(r.key);
+        std::size_t at = 0;
+        for (const FallbackGroup& g : kFallbackGroups) {
+            for (std::size_t i = 0; i < g.rows; ++i, ++at) {
+                if (at >= groups.size()) {
+                    fail(0, std::string("[fallback_groups] ends inside \"") + g.name + "\"");
+                    break;
+                }
+                const Row& r = groups[at];
+                // In this section the "key" column holds the category and the
+                // "value" column the shortcode.
+                if (r.key != g.name)
+                    fail(r.line, std::string("[fallback_groups] expected a row of \"") + g.name + "\", found \"" + r.key + "\"");
+                if (!fallbackKeys.count(r.value))
+                    fail(r.line, "[fallback_groups] shortcode not in [fallback]: " + r.value);
+                else if (!grouped.insert(r.value).second)
+                    fail(r.line, "[fallback_groups] shortcode in two groups: " + r.value);
+            }
+        }
+        if (groups.size() != kFallbackRows || grouped.size() != kFallbackRows)
+            fail(0, "[fallback_groups] has " + std::to_string(groups.size()) + " rows grouping " + std::to_string(grouped.size()) + " shortcodes; expected every one of the " + std::to_string(kFallbackRows) + " [fallback] rows once");
+    }
+
     // The reverse map: each code-point row registers its emoji alone and
     // followed by U+FE0F, first registration wins; "-" values are skipped.
     std::set<std::u16string> reverse;
@@ -402,11 +451,17 @@ int main(int argc, char** argv)
     writeTable(out, "kAnimated", "kAnimatedEmojiMapRows", animated);
     writeTable(out, "kFallback", "kFallbackEmojiMapRows", fallback);
     writeTable(out, "kSpecial", "kSpecialEmojiMapRows", special);
+    // Stored as (shortcode, category).
+    std::vector<Row> groupRows;
+    for (const Row& r : groups)
+        groupRows.push_back(Row { r.value, r.key, r.line });
+    writeTable(out, "kFallbackGroups", "kFallbackEmojiMapRows", groupRows);
     out << "} // namespace\n\n"
            "std::span<const EmojiRow> emojiMapRows() { return kEmoji; }\n"
            "std::span<const EmojiRow> animatedEmojiMapRows() { return kAnimated; }\n"
            "std::span<const EmojiRow> fallbackEmojiMapRows() { return kFallback; }\n"
-           "std::span<const EmojiRow> specialEmojiMapRows() { return kSpecial; }\n\n"
+           "std::span<const EmojiRow> specialEmojiMapRows() { return kSpecial; }\n"
+           "std::span<const EmojiRow> fallbackEmojiCategoryRows() { return kFallbackGroups; }\n\n"
            "} // namespace emoji_data\n";
 
     const std::string text = out.str();

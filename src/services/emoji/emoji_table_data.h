@@ -32,5 +32,10 @@ std::span<const EmojiRow> animatedEmojiMapRows();
 std::span<const EmojiRow> fallbackEmojiMapRows();
 // Shortcode to a local image path.
 std::span<const EmojiRow> specialEmojiMapRows();
+// Every fallbackEmojiMap shortcode (key) with the picker category it joins
+// (value), grouped by category in picker order: "Caras" 5, "Gente" 51,
+// "Animales" 55, "Comida" 63, "Viajes y lugares" 113, "Actividades" 35,
+// "Objetos" 162, "Símbolos" 111, "Banderas" 1.
+std::span<const EmojiRow> fallbackEmojiCategoryRows();
 
 } // namespace emoji_data

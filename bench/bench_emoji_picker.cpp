@@ -1,0 +1,174 @@
+// The emoji picker under the composer, in a window (offscreen or under
+// Xvfb), with the full catalogue (1267 entries in 29 categories, built from
+// the tables and their 2532-entry reverse map).
+//
+//   BM_OpenToFirstFrame      the catalogue and the reverse map built afresh,
+//                            the picker created and its first frame drawn
+//                            with the first category; the process's very
+//                            first opening is the counter "first_ms"
+//   BM_AllCategoriesFrame    a search cleared: every category listed (rows
+//                            created as they show) and the frame drawn
+//   BM_SearchKeystroke       one more letter of the query over every entry,
+//                            the state alone (/0) and with the picker's
+//                            frame drawn (/1)
+//
+// Targets: opening and the all-categories frame within 100 ms, a keystroke
+// within 16 ms.
+// Run: QT_QPA_PLATFORM=offscreen bench_emoji_picker (a Release build).
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/provider_scope.h"
+#include "services/emoji_service.h"
+#include "utils/time_source.h"
+#include "views/emoji_picker_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace {
+
+const QUrl kPicker(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/EmojiPicker.qml"));
+
+struct Stage {
+    MemoryPreferenceStore prefs;
+    MemorySecureStore secrets;
+    // The settings' stored record is read on the event loop, as in the
+    // program.
+    ProviderScope scope { prefs, secrets, TimeSource::system() };
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQmlComponent> component;
+    std::unique_ptr<QQuickItem> picker;
+
+    Stage()
+    {
+        ProviderScope::setRoot(&scope);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(420, 320);
+        window.show();
+    }
+    ~Stage()
+    {
+        picker.reset();
+        ProviderScope::setRoot(nullptr);
+    }
+
+    // Creates the picker and draws its first frame.
+    void open()
+    {
+        if (!component)
+            component = std::make_unique<QQmlComponent>(&engine, kPicker);
+        picker.reset(qobject_cast<QQuickItem*>(component->create()));
+        if (!picker)
+            qFatal("%s", qPrintable(component->errorString()));
+        picker->setParentItem(window.contentItem());
+        picker->setSize(QSizeF(420, 300));
+        frame();
+    }
+    void frame() { benchmark::DoNotOptimize(window.grabWindow()); }
+    EmojiPickerState& state() { return *picker->property("picker").value<EmojiPickerState*>(); }
+};
+
+// Made after the application object and ended before it.
+std::unique_ptr<Stage> g_stage;
+
+Stage& stage()
+{
+    return *g_stage;
+}
+
+double firstOpenMs = -1;
+
+void BM_OpenToFirstFrame(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (firstOpenMs < 0) {
+        QElapsedTimer t;
+        t.start();
+        s.open();
+        firstOpenMs = double(t.nsecsElapsed()) / 1e6;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.picker.reset();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EmojiService::_buildUnicodeCodeReverseCache());
+        benchmark::DoNotOptimize(EmojiService::_buildEmojisByCategory());
+        s.open();
+    }
+    state.counters["first_ms"] = firstOpenMs;
+    state.counters["tiles"] = double(s.state().grid()->rowCount());
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_AllCategoriesFrame(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.picker)
+        s.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.state().setSearchText(QStringLiteral("a"));
+        s.frame();
+        state.ResumeTiming();
+        s.state().setSearchText(QString());
+        s.frame();
+    }
+    state.counters["rows"] = double(s.state().grid()->rowCount());
+}
+BENCHMARK(BM_AllCategoriesFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.picker)
+        s.open();
+    const bool withFrame = state.range(0) != 0;
+    // With no window (/0) the state alone, without the grid's view.
+    EmojiPickerState alone(s.scope);
+    EmojiPickerState& picker = withFrame ? s.state() : alone;
+    const QStringList queries { QStringLiteral("c"), QStringLiteral("co"), QStringLiteral("cor"), QStringLiteral("cora") };
+    qsizetype i = 0;
+    for (auto _ : state) {
+        picker.setSearchText(queries.at(i++ % queries.size()));
+        if (withFrame)
+            s.frame();
+    }
+    state.counters["results"] = double(picker.resultCount());
+}
+BENCHMARK(BM_SearchKeystroke)->ArgNames({ "frame" })->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A frame of the open picker with nothing changed: the drawing's own cost.
+void BM_UnchangedFrame(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.picker)
+        s.open();
+    for (auto _ : state)
+        s.frame();
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    g_stage = std::make_unique<Stage>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_stage.reset();
+    return 0;
+}

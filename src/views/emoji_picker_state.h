@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+class ProviderScope;
+class NotificationSettingsNotifier;
+class EmojiPickerState;
+
+// The category bar: "✨ Auras" first, then one tab per catalogue category,
+// each marked when highlighted.
+class APP_EXPORT EmojiPickerTabs : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        HighlightedRole,
+        IsAuraRole,
+    };
+    explicit EmojiPickerTabs(EmojiPickerState& picker);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // The highlights follow the picker's state.
+    void refresh();
+
+private:
+    EmojiPickerState& _picker;
+};
+
+// The grid: the titles and the rows of tiles of the shown categories or of
+// the search results, cut into rows of `columns` tiles so that a list view
+// creates only the rows on screen.
+class APP_EXPORT EmojiPickerGrid : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        // "title" (a category name or the results' count) or "tiles".
+        KindRole = Qt::UserRole + 1,
+        TextRole,
+        // The shortcodes of a row of tiles, as the catalogue spells them.
+        CodesRole,
+        // Per tile: an animated emoji with an image (bordered, with a dot).
+        AnimatedRole,
+        // Per tile: what the tile's EmojiImage draws, the emoji's characters,
+        // or the shortcode for an emoji that has none (a local picture).
+        EmojisRole,
+    };
+    struct Row {
+        bool title = false;
+        QString text;
+        QStringList codes;
+        QVariantList animated;
+        QStringList emojis;
+    };
+    explicit EmojiPickerGrid(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void reset(std::vector<Row> rows);
+    const std::vector<Row>& rows() const { return _rows; }
+
+private:
+    std::vector<Row> _rows;
+};
+
+// The nick auras of the aura tab, in their fixed order, the current one
+// marked.
+class APP_EXPORT NickAuraChoices : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        LabelRole,
+        // "❌" for the aura without an emoji.
+        EmojiRole,
+        ColorRole,
+        CurrentRole,
+    };
+    explicit NickAuraChoices(NotificationSettingsNotifier& settings, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // The row of the current aura; -1 when the stored name is no aura.
+    int currentRow() const { return _current; }
+    void refresh();
+
+private:
+    NotificationSettingsNotifier& _settings;
+    int _current = -1;
+};
+
+// The emoji picker's state: the search query, the selected category (none
+// lists every category), the aura tab, and the models its panel draws. The
+// catalogue is the shared one of EmojiService; a search walks every entry.
+class APP_EXPORT EmojiPickerState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The search field's text as typed.
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY queryChanged)
+    // Lower-cased and trimmed.
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    // Empty while every category (or a search) is shown.
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY viewChanged)
+    Q_PROPERTY(bool auraTab READ auraTab NOTIFY viewChanged)
+    // "categories", "search" or "aura": what the body shows.
+    Q_PROPERTY(QString body READ body NOTIFY viewChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY viewChanged)
+    // Tiles per row of the grid (at least 1).
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    Q_PROPERTY(QStringList categoryNames READ categoryNames CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* tabs READ tabs CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* grid READ grid CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* auras READ auras CONSTANT)
+    Q_PROPERTY(QString currentAura READ currentAura NOTIFY auraChanged)
+
+public:
+    // Over the application's root scope (the QML engine's way in).
+    explicit EmojiPickerState(QObject* parent = nullptr);
+    // Over a given scope (tests).
+    explicit EmojiPickerState(ProviderScope& scope, QObject* parent = nullptr);
+    ~EmojiPickerState() override;
+
+    QString searchText() const { return _searchText; }
+    void setSearchText(const QString& text);
+    QString query() const { return _query; }
+    QString selectedCategory() const { return _selected; }
+    bool auraTab() const { return _auraTab; }
+    QString body() const;
+    int resultCount() const { return _resultCount; }
+    int columns() const { return _columns; }
+    void setColumns(int columns);
+    QStringList categoryNames() const;
+    QAbstractItemModel* tabs() { return &_tabs; }
+    QAbstractItemModel* grid() { return &_grid; }
+    QAbstractItemModel* auras() { return &_auras; }
+    QString currentAura() const;
+
+    // Whether the tab of that category is highlighted (none selected, or it).
+    bool categoryHighlighted(const QString& name) const;
+    // Whether a shortcode gets a tile at all: it has an image in some table.
+    static bool hasTile(const QString& code);
+    // An animated emoji with an image: drawn with a border and a dot.
+    static bool isDecorated(const QString& code);
+    // "Resultados (n)".
+    static QString resultsTitle(int count);
+
+    Q_INVOKABLE void selectCategory(const QString& name);
+    Q_INVOKABLE void openAuras();
+    // The aura tab's back button: the first category again.
+    Q_INVOKABLE void closeAuras();
+    // An aura tile: stored and published.
+    Q_INVOKABLE void chooseAura(const QString& name);
+    // "Quitar aura": no aura in the settings held in memory, nothing saved.
+    Q_INVOKABLE void removeAuraInMemory();
+    // "Color por defecto": the automatic nick colour and no aura, in memory.
+    Q_INVOKABLE void defaultColorInMemory();
+
+signals:
+    void queryChanged();
+    void viewChanged();
+    void columnsChanged();
+    void auraChanged();
+
+private:
+    void _rebuild();
+    void _appendTiles(std::vector<EmojiPickerGrid::Row>& rows, const QStringList& codes) const;
+
+    NotificationSettingsNotifier& _settings;
+    QString _searchText;
+    QString _query;
+    QString _selected;
+    bool _auraTab = false;
+    int _columns = 6;
+    int _resultCount = 0;
+    EmojiPickerTabs _tabs;
+    EmojiPickerGrid _grid;
+    NickAuraChoices _auras;
+};

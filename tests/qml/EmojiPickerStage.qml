@@ -1,0 +1,15 @@
+import QtQuick
+import Wyrmlight
+
+// The emoji picker as it opens under the composer, for the screenshots.
+Rectangle {
+    objectName: "emojiPickerStage"
+    color: Theme.background
+
+    EmojiPicker {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 300
+    }
+}

@@ -1,0 +1,304 @@
+// The emoji picker's state without a window: which category the grid
+// shows, the search, the tab highlights and the aura tab.
+
+#include "../../providers/recording_store.h"
+#include "manual_time_source.h"
+#include "platform/secure_store.h"
+#include "providers/notification_settings_provider.h"
+#include "providers/runtime_providers.h"
+#include "services/emoji_service.h"
+#include "views/emoji_picker_state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Env {
+    RecordingStore prefs;
+    MemorySecureStore secrets;
+    ManualTimeSource clock;
+    std::unique_ptr<ProviderScope> scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
+    NotificationSettingsNotifier& settings() { return scope->read(notificationSettingsProvider); }
+};
+
+class RecordingPublisher final : public NickStylePublisher {
+public:
+    void publish(const PublishedNickStyle& style) override { published.push_back(style); }
+    std::vector<PublishedNickStyle> published;
+};
+
+QVariant role(QAbstractItemModel* model, int row, const QByteArray& name)
+{
+    return model->data(model->index(row, 0), model->roleNames().key(name));
+}
+
+// The titles the grid shows, in order.
+QStringList titles(EmojiPickerState& picker)
+{
+    QStringList out;
+    for (int r = 0; r < picker.grid()->rowCount(); ++r)
+        if (role(picker.grid(), r, "kind").toString() == u"title"_s)
+            out << role(picker.grid(), r, "text").toString();
+    return out;
+}
+
+// Every tile's shortcode, in order.
+QStringList tiles(EmojiPickerState& picker)
+{
+    QStringList out;
+    for (int r = 0; r < picker.grid()->rowCount(); ++r)
+        out << role(picker.grid(), r, "codes").toStringList();
+    return out;
+}
+
+QList<bool> highlights(EmojiPickerState& picker)
+{
+    QList<bool> out;
+    for (int r = 0; r < picker.tabs()->rowCount(); ++r)
+        out << role(picker.tabs(), r, "highlighted").toBool();
+    return out;
+}
+
+QStringList currentAuras(EmojiPickerState& picker)
+{
+    QStringList out;
+    for (int r = 0; r < picker.auras()->rowCount(); ++r)
+        if (role(picker.auras(), r, "current").toBool())
+            out << role(picker.auras(), r, "name").toString();
+    return out;
+}
+
+} // namespace
+
+class TestEmojiPickerState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnTheFirstCategory()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setColumns(6);
+        QCOMPARE(picker.selectedCategory(), u"🎃 Gloamtide"_s);
+        QCOMPARE(picker.body(), u"categories"_s);
+        QCOMPARE(titles(picker), QStringList { u"🎃 Gloamtide"_s });
+        QCOMPARE(tiles(picker), EmojiService::getEmojisByCategory().first().codes);
+        // 20 tiles in rows of 6: a title and four rows.
+        QCOMPARE(picker.grid()->rowCount(), 1 + 4);
+        QCOMPARE(role(picker.grid(), 4, "codes").toStringList().size(), 2);
+        const QList<bool> marks = highlights(picker);
+        QCOMPARE(marks.size(), 30);
+        QCOMPARE(marks.count(true), 1);
+        QVERIFY(marks.at(1));
+        QCOMPARE(role(picker.tabs(), 0, "name").toString(), u"✨ Auras"_s);
+    }
+
+    void searchThenClearListsEveryCategory()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setSearchText(u"  FANT "_s);
+        QCOMPARE(picker.query(), u"fant"_s);
+        QCOMPARE(picker.body(), u"search"_s);
+        QVERIFY(picker.selectedCategory().isEmpty());
+        QVERIFY(tiles(picker).contains(u":ghost:"_s));
+        QCOMPARE(titles(picker), QStringList { EmojiPickerState::resultsTitle(picker.resultCount()) });
+        QCOMPARE(titles(picker).first(), u"Resultados ("_s + QString::number(tiles(picker).size()) + u')');
+
+        picker.setSearchText(QString());
+        QCOMPARE(picker.body(), u"categories"_s);
+        QVERIFY(picker.selectedCategory().isEmpty());
+        QStringList names;
+        qsizetype entries = 0;
+        for (const EmojiCategory& c : EmojiService::getEmojisByCategory()) {
+            names << c.name;
+            entries += c.codes.size();
+        }
+        QCOMPARE(titles(picker), names);
+        QCOMPARE(tiles(picker).size(), entries);
+        const QList<bool> marks = highlights(picker);
+        QVERIFY(!marks.first());
+        QCOMPARE(marks.count(true), 29);
+    }
+
+    void searchResults_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("keyword") << u"murci"_s << u":bat:"_s << u":ghost:"_s;
+        QTest::newRow("colons") << u":skull"_s << u":skull_and_crossbones:"_s << u":bat:"_s;
+        QTest::newRow("accent") << u"lápida"_s << u":headstone:"_s << u":bat:"_s;
+    }
+    void searchResults()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, found);
+        QFETCH(QString, missing);
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setSearchText(query);
+        const QStringList shown = tiles(picker);
+        QVERIFY(shown.contains(found));
+        QVERIFY(!shown.contains(missing));
+        // Each shortcode once, though a category may list it twice.
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+        QCOMPARE(picker.resultCount(), int(shown.size()));
+    }
+
+    void aMissShowsNoTiles()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setSearchText(u"qqqzzz"_s);
+        QCOMPARE(picker.body(), u"search"_s);
+        QCOMPARE(picker.resultCount(), 0);
+        QCOMPARE(picker.grid()->rowCount(), 0);
+    }
+
+    // The search cuts rows again when the width changes.
+    void rowsFollowTheColumns()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setColumns(20);
+        QCOMPARE(picker.grid()->rowCount(), 1 + 1);
+        picker.setColumns(0);
+        QCOMPARE(picker.columns(), 1);
+        QCOMPARE(picker.grid()->rowCount(), 1 + 20);
+    }
+
+    void tabsAndTheAuraTab()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.selectCategory(u"Gatos"_s);
+        QCOMPARE(titles(picker), QStringList { u"Gatos"_s });
+        QCOMPARE(highlights(picker).count(true), 1);
+
+        picker.openAuras();
+        QCOMPARE(picker.body(), u"aura"_s);
+        QCOMPARE(picker.grid()->rowCount(), 0);
+        QCOMPARE(highlights(picker), QList<bool> { true } + QList<bool>(29, false));
+        // A query wins over the aura tab; emptying it goes back to it.
+        picker.setSearchText(u"a"_s);
+        QCOMPARE(picker.body(), u"search"_s);
+        picker.setSearchText(QString());
+        QCOMPARE(picker.body(), u"aura"_s);
+
+        picker.closeAuras();
+        QCOMPARE(picker.body(), u"categories"_s);
+        QCOMPARE(picker.selectedCategory(), u"🎃 Gloamtide"_s);
+    }
+
+    void tilesOnlyForCodesWithAnImage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<bool>("decorated");
+        QTest::newRow("animated") << u":ghost:"_s << true << true;
+        QTest::newRow("local picture") << u":pato:"_s << true << true;
+        QTest::newRow("special") << u":llorando:"_s << true << true;
+        QTest::newRow("emoji table") << u":thumbsup:"_s << true << false;
+        QTest::newRow("fallback table") << u":abacus:"_s << true << false;
+        QTest::newRow("unknown") << u":nada_de_nada:"_s << false << false;
+    }
+    void tilesOnlyForCodesWithAnImage()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, tile);
+        QFETCH(bool, decorated);
+        QCOMPARE(EmojiPickerState::hasTile(code), tile);
+        if (tile)
+            QCOMPARE(EmojiPickerState::isDecorated(code), decorated);
+    }
+
+    void aTileDrawsItsCharactersOrItsCode()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.selectCategory(u"Bacteria"_s);
+        QCOMPARE(role(picker.grid(), 1, "emojis").toStringList(), (QStringList { u":bacteria:"_s, u":bacteria2:"_s }));
+        picker.selectCategory(u"Gatos"_s);
+        QCOMPARE(role(picker.grid(), 1, "emojis").toStringList().first(), u"😺"_s);
+    }
+
+    void anAuraTileStoresAndPublishes()
+    {
+        Env env;
+        RecordingPublisher publisher;
+        env.settings().setStylePublisher(&publisher);
+        env.clock.advance(1);
+        env.scope->read(currentNicknameProvider).set(u"ana"_s);
+        EmojiPickerState picker(*env.scope);
+        QCOMPARE(currentAuras(picker), QStringList { u"none"_s });
+        QCOMPARE(role(picker.auras(), 0, "emoji").toString(), u"❌"_s);
+        QCOMPARE(picker.auras()->rowCount(), 93);
+        const qint64 nonce = env.settings().state().auraChangeNonce;
+
+        env.prefs.log.clear();
+        picker.chooseAura(u"fire"_s);
+        QCOMPARE(currentAuras(picker), QStringList { u"fire"_s });
+        QCOMPARE(env.prefs.text(NotificationSettingsNotifier::kNickAuraKey), u"fire"_s);
+        QCOMPARE(publisher.published.size(), size_t(1));
+        QCOMPARE(publisher.published.back().aura, u"fire"_s);
+        QCOMPARE(env.settings().state().auraChangeNonce, nonce + 1);
+
+        // The marked tile again: saved and published, the counter stays.
+        picker.chooseAura(u"fire"_s);
+        QCOMPARE(publisher.published.size(), size_t(2));
+        QCOMPARE(env.settings().state().auraChangeNonce, nonce + 1);
+    }
+
+    void theInMemoryButtonsSaveNothing()
+    {
+        Env env;
+        RecordingPublisher publisher;
+        env.settings().setStylePublisher(&publisher);
+        env.clock.advance(1);
+        env.scope->read(currentNicknameProvider).set(u"ana"_s);
+        EmojiPickerState picker(*env.scope);
+        env.settings().setNickColor(0xFF112233);
+        picker.chooseAura(u"stars"_s);
+        const qint64 nonce = env.settings().state().auraChangeNonce;
+        env.prefs.log.clear();
+        publisher.published.clear();
+        QSignalSpy aura(&picker, &EmojiPickerState::auraChanged);
+
+        picker.removeAuraInMemory();
+        QCOMPARE(currentAuras(picker), QStringList { u"none"_s });
+        QCOMPARE(picker.currentAura(), u"none"_s);
+        QCOMPARE(aura.count(), 1);
+        QCOMPARE(env.settings().state().nickColor, std::optional<qint64>(0xFF112233));
+
+        picker.chooseAura(u"stars"_s);
+        env.prefs.log.clear();
+        publisher.published.clear();
+        picker.defaultColorInMemory();
+        QCOMPARE(currentAuras(picker), QStringList { u"none"_s });
+        QCOMPARE(env.settings().state().nickColor, std::nullopt);
+
+        QVERIFY(env.prefs.log.isEmpty());
+        QVERIFY(publisher.published.empty());
+        // Only the saving tile in between counted a change.
+        QCOMPARE(env.settings().state().auraChangeNonce, nonce + 1);
+        QCOMPARE(env.prefs.text(NotificationSettingsNotifier::kNickAuraKey), u"stars"_s);
+    }
+
+    void aStoredNameThatIsNoAuraMarksNoTile()
+    {
+        Env env;
+        env.prefs.setValue(NotificationSettingsNotifier::kNickAuraKey, u"not-an-aura"_s);
+        EmojiPickerState picker(*env.scope);
+        env.clock.advance(1);
+        QVERIFY(currentAuras(picker).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmojiPickerState)
+#include "tst_emoji_picker_state.moc"
