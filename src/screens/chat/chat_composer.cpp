@@ -55,6 +55,9 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(&_chat, &ChatScreenState::nickChanged, this, &ChatComposer::_updateLetterPalette);
     connect(&_scope.read(notificationSettingsProvider), &NotifierBase::changed, this,
             &ChatComposer::_updateLetterPalette);
+
+    // The own-nick style sheet of the toolbar.
+    _nickStyleSheet = new NickStyleSheetState(scope, this);
 }
 
 ChatComposer::~ChatComposer() = default;

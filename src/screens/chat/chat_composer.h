@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "screens/chat/composer_input.h"
+#include "screens/chat/nick_style_sheet.h"
 
 #include <QColor>
 #include <QList>
@@ -55,6 +56,8 @@ class APP_EXPORT ChatComposer : public QObject {
     // turn: the own nick's letter colours while per-letter nick colours are
     // on and the nick is known; empty (plain text) otherwise.
     Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
+    // The own-nick style sheet "Formato IRC" of the toolbar.
+    Q_PROPERTY(NickStyleSheetState* nickStyleSheet READ nickStyleSheet CONSTANT)
 
 public:
     // The reset code closing a line wrapped in format codes.
@@ -84,6 +87,7 @@ public:
     QString videoCallIcon() const;
     bool showsSongRequest() const;
     QVariantList letterPalette() const;
+    NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -177,4 +181,6 @@ private:
     int _selectionEnd = -1;
     bool _convertingEmoticons = false;
     QList<QColor> _letterPalette;
+    // The own-nick style sheet (a child of this object).
+    NickStyleSheetState* _nickStyleSheet = nullptr;
 };
