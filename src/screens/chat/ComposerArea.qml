@@ -76,7 +76,7 @@ Rectangle {
                 visible: !composer.simpleMode
                 text: qsTr("Formato IRC (color de nick y aura)")
                 iconName: "color_lens"
-                onClicked: composer.unavailablePressed()
+                onClicked: composer.nickStyleSheet.open()
             }
             ComposerToolButton {
                 objectName: "composerEmojiButton"
@@ -363,6 +363,11 @@ Rectangle {
     VoiceMessageDialog {
         id: voiceMessage
         composer: root.composer
+    }
+    // The own-nick style sheet; it opens itself when its state asks.
+    NickStyleSheet {
+        sheet: root.composer.nickStyleSheet
+        textScale: root.textScale
     }
     Connections {
         target: root.composer
