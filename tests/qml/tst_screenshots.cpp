@@ -923,6 +923,65 @@ private slots:
         scope.read(connectionStatusProvider).set(false);
     }
 
+    void chatNickStyleSheet_data() { screens_data(); }
+
+    // The own-nick style sheet "Formato IRC" opened from the composer's
+    // toolbar: its top (preview, swatches, sliders) with a palette colour
+    // chosen, then scrolled to the aura tiles with one selected, and to its
+    // end.
+    void chatNickStyleSheet()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& screen, const QString& state) {
+            const QString path = s.save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        scope.read(connectionStatusProvider).set(true);
+        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
+        struct : NickStylePublisher {
+            void publish(const PublishedNickStyle&) override { }
+        } quiet;
+        settings.setStylePublisher(&quiet);
+        QVERIFY(s.load(kWide));
+        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
+        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
+        settings.setNickColor(3);
+        settings.setNickAura(QStringLiteral("fire"));
+        settings.setNickBold(true);
+
+        QObject* sheet = s.find(QStringLiteral("nickStyleSheet"));
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("composerNickStyleButton")), "clicked");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("top"));
+
+        auto* scroll = qobject_cast<QQuickItem*>(s.find(QStringLiteral("nickStyleScroll")));
+        auto* auras = qobject_cast<QQuickItem*>(s.find(QStringLiteral("nickStyleAuras")));
+        QVERIFY(scroll && auras);
+        const qreal maxY = scroll->property("contentHeight").toReal() - scroll->height();
+        scroll->setProperty("contentY", std::min(maxY, auras->y() - 40));
+        QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("auras"));
+        // The end: the last tiles and the two buttons below them.
+        scroll->setProperty("contentY", maxY);
+        QTRY_COMPARE(scroll->property("contentY").toReal(), maxY);
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("bottom"));
+
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        settings.setStylePublisher(nullptr);
+        scope.read(connectionStatusProvider).set(false);
+    }
+
 private:
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;

@@ -82,7 +82,7 @@ Rectangle {
                 visible: !composer.simpleMode
                 text: qsTr("Formato IRC (color de nick y aura)")
                 iconName: "color_lens"
-                onClicked: composer.unavailablePressed()
+                onClicked: composer.nickStyleSheet.open()
             }
             ComposerToolButton {
                 objectName: "composerEmojiButton"
@@ -422,6 +422,11 @@ Rectangle {
     Connections {
         target: root.composer.formats
         function onColorPickerRequested() { mircColors.open() }
+    }
+    // The own-nick style sheet; it opens itself when its state asks.
+    NickStyleSheet {
+        sheet: root.composer.nickStyleSheet
+        textScale: root.textScale
     }
     Connections {
         target: root.composer

@@ -68,6 +68,8 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     host.write = [this](const QString& text, int caret) { _writeTextAt(text, caret); };
     host.focus = [this] { _focus->request(); };
     _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(host), this);
+    // The own-nick style sheet of the toolbar.
+    _nickStyleSheet = new NickStyleSheetState(scope, this);
 }
 
 ChatComposer::~ChatComposer() = default;
