@@ -312,6 +312,8 @@ Rectangle {
                     focus: true
                     // The completion pop-ups close a moment after the focus leaves.
                     onActiveFocusChanged: composer.suggestions.focusChanged(activeFocus)
+                    onCursorPositionChanged: composer.caretMoved(selectionStart, selectionEnd)
+                    onSelectionStartChanged: composer.caretMoved(selectionStart, selectionEnd)
                     Keys.onShortcutOverride: (event) => {
                         event.accepted = composer.claimsShortcut(event.key, event.modifiers,
                                                                  selectionStart, selectionEnd)

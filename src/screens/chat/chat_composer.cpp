@@ -369,6 +369,18 @@ void ChatComposer::setSelection(int start, int end)
     _selectionEnd = end;
 }
 
+void ChatComposer::caretMoved(int start, int end)
+{
+    if (_writingText || (start == _selectionStart && end == _selectionEnd))
+        return;
+    _selectionStart = start;
+    _selectionEnd = end;
+    // Only the completion pop-ups follow a caret that moved without an edit:
+    // moving it is not typing.
+    const QString text = _chat.composerText();
+    _suggestions->textChanged(text, start >= 0 && start <= text.size() ? start : int(text.size()));
+}
+
 void ChatComposer::_onTextChanged()
 {
     if (_convertingEmoticons)

@@ -126,6 +126,9 @@ public:
     // The field's selection as the text last changed (-1: none); the live
     // emoticon conversion moves the caret from it.
     Q_INVOKABLE void setSelection(int start, int end);
+    // The caret or selection moved without an edit: the completion pop-ups
+    // are computed again at the new caret.
+    Q_INVOKABLE void caretMoved(int start, int end);
     // A row of the attachment menu: "pick", "chat_style", "schedule" or
     // "view_scheduled".
     Q_INVOKABLE void chooseAttachment(const QString& value);
