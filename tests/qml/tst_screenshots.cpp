@@ -37,6 +37,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,10 +108,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         QVERIFY(s.load(kWide));
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
@@ -194,10 +192,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         QVERIFY(s.load(QSize(1100, 820)));
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
@@ -253,10 +248,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         FakeHttpServer http;
         QVERIFY(http.listen(FakeHttpServer::Mode::Https));
@@ -334,10 +326,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
         const auto clicked = [&](const QString& name) {
             QObject* button = s.find(name);
             QVERIFY2(button, qPrintable(name));
@@ -424,10 +413,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         ProviderScope& scope = *_fx->scope;
         scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
@@ -442,13 +428,7 @@ private slots:
         MessagesNotifier& messages = scope.read(messagesProvider);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¿Alguien para una partida?"), now));
-        scope.read(connectionStatusProvider).set(true);
-        QVERIFY(s.load(kWide));
-        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
-        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
-        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
-        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
 
         chat->setComposerText(QStringLiteral("Yo me apunto, dadme un minuto\ny preparo la mesa"));
@@ -543,10 +523,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
         const auto closed = [&](const QString& name) {
             QObject* dialog = s.find(name);
             QMetaObject::invokeMethod(dialog, "close");
@@ -839,23 +816,11 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         ProviderScope& scope = *_fx->scope;
-        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
-        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
-        scope.read(connectionStatusProvider).set(true);
-        QVERIFY(s.load(kWide));
-        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
-        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
-        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
-        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
 
         ComposerFormats& formats = *chat->composer()->formats();
@@ -885,16 +850,10 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
 
         ProviderScope& scope = *_fx->scope;
-        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
-        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        joinOrbelnetAsNube();
         _fx->engine()._parseIRCMessage(
             QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana Alba Albert +Amaranta Arcadio [Astro] Aurelio Brisa"));
         _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
@@ -902,13 +861,7 @@ private slots:
         MessagesNotifier& messages = scope.read(messagesProvider);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         messages._onMessage(IRCMessage(QStringLiteral("Bea"), QStringLiteral("#orbelnet"), QStringLiteral("¿Quién viene a la partida?"), now));
-        scope.read(connectionStatusProvider).set(true);
-        QVERIFY(s.load(kWide));
-        QVERIFY(ScreenshotSaver::setTheme(scope, theme));
-        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        QTRY_VERIFY(s.find(QStringLiteral("chatScreen")));
-        QTRY_VERIFY(s.find(QStringLiteral("chatFrame"))->property("visible").toBool());
-        auto* chat = qobject_cast<ChatScreenState*>(s.find(QStringLiteral("chatScreen"))->property("controller").value<QObject*>());
+        ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         ChatComposer& composer = *chat->composer();
 
@@ -926,6 +879,54 @@ private slots:
         QVERIFY(!s.find(QStringLiteral("commandSuggestionPopup"))->property("visible").toBool());
         QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
         saved(QStringLiteral("chat-suggestions"), QStringLiteral("nicks"));
+        scope.read(connectionStatusProvider).set(false);
+    }
+
+    void chatNickStyleSheet_data() { screens_data(); }
+
+    // The own-nick style sheet "Formato IRC" opened from the composer's
+    // toolbar: its top (preview, swatches, sliders) with a palette colour
+    // chosen, then scrolled to the aura tiles with one selected, and to its
+    // end.
+    void chatNickStyleSheet()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        ProviderScope& scope = *_fx->scope;
+        joinOrbelnetAsNube();
+        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
+        struct : NickStylePublisher {
+            void publish(const PublishedNickStyle&) override { }
+        } quiet;
+        settings.setStylePublisher(&quiet);
+        QVERIFY(openChat(theme));
+        settings.setNickColor(3);
+        settings.setNickAura(QStringLiteral("fire"));
+        settings.setNickBold(true);
+
+        QObject* sheet = s.find(QStringLiteral("nickStyleSheet"));
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("composerNickStyleButton")), "clicked");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("top"));
+
+        auto* scroll = qobject_cast<QQuickItem*>(s.find(QStringLiteral("nickStyleScroll")));
+        auto* auras = qobject_cast<QQuickItem*>(s.find(QStringLiteral("nickStyleAuras")));
+        QVERIFY(scroll && auras);
+        const qreal maxY = scroll->property("contentHeight").toReal() - scroll->height();
+        scroll->setProperty("contentY", std::min(maxY, auras->y() - 40));
+        QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("auras"));
+        // The end: the last tiles and the two buttons below them.
+        scroll->setProperty("contentY", maxY);
+        QTRY_COMPARE(scroll->property("contentY").toReal(), maxY);
+        saved(QStringLiteral("chat-nick-style"), QStringLiteral("bottom"));
+
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        settings.setStylePublisher(nullptr);
         scope.read(connectionStatusProvider).set(false);
     }
 
@@ -979,6 +980,44 @@ private slots:
     }
 
 private:
+    // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
+    // test and the test goes on to its next state.
+    std::function<void(const QString&, const QString&)> saverFor(const QString& theme)
+    {
+        return [this, theme](const QString& screen, const QString& state) {
+            const QString path = _saver->save(screen, state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+        };
+    }
+
+    // Nube in #orbelnet, as the engine has it after the server's welcome
+    // and the JOIN; #orbelnet is the conversation on screen.
+    void joinOrbelnetAsNube()
+    {
+        ProviderScope& scope = *_fx->scope;
+        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
+        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+    }
+
+    // The chat screen, connected, in `theme`, its frame shown; null when
+    // it did not show.
+    ChatScreenState* openChat(const QString& theme)
+    {
+        ScreenshotSaver& s = *_saver;
+        _fx->scope->read(connectionStatusProvider).set(true);
+        if (!s.load(kWide) || !ScreenshotSaver::setTheme(*_fx->scope, theme))
+            return nullptr;
+        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
+        const bool shown = QTest::qWaitFor([&s] {
+            const QObject* frame = s.find(QStringLiteral("chatFrame"));
+            return frame && frame->property("visible").toBool();
+        });
+        QObject* screen = shown ? s.find(QStringLiteral("chatScreen")) : nullptr;
+        return screen ? qobject_cast<ChatScreenState*>(screen->property("controller").value<QObject*>()) : nullptr;
+    }
+
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;
     std::unique_ptr<ScreenshotSaver> _saver;

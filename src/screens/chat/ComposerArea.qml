@@ -82,7 +82,7 @@ Rectangle {
                 visible: !composer.simpleMode
                 text: qsTr("Formato IRC (color de nick y aura)")
                 iconName: "color_lens"
-                onClicked: composer.unavailablePressed()
+                onClicked: composer.nickStyleSheet.open()
             }
             ComposerToolButton {
                 objectName: "composerEmojiButton"
@@ -312,6 +312,8 @@ Rectangle {
                     focus: true
                     // The completion pop-ups close a moment after the focus leaves.
                     onActiveFocusChanged: composer.suggestions.focusChanged(activeFocus)
+                    onCursorPositionChanged: composer.caretMoved(selectionStart, selectionEnd)
+                    onSelectionStartChanged: composer.caretMoved(selectionStart, selectionEnd)
                     Keys.onShortcutOverride: (event) => {
                         event.accepted = composer.claimsShortcut(event.key, event.modifiers,
                                                                  selectionStart, selectionEnd)
@@ -422,6 +424,11 @@ Rectangle {
     Connections {
         target: root.composer.formats
         function onColorPickerRequested() { mircColors.open() }
+    }
+    // The own-nick style sheet; it opens itself when its state asks.
+    NickStyleSheet {
+        sheet: root.composer.nickStyleSheet
+        textScale: root.textScale
     }
     Connections {
         target: root.composer

@@ -68,6 +68,8 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     host.write = [this](const QString& text, int caret) { _writeTextAt(text, caret); };
     host.focus = [this] { _focus->request(); };
     _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(host), this);
+    // The own-nick style sheet of the toolbar.
+    _nickStyleSheet = new NickStyleSheetState(scope, this);
 }
 
 ChatComposer::~ChatComposer() = default;
@@ -365,6 +367,18 @@ void ChatComposer::setSelection(int start, int end)
         return;
     _selectionStart = start;
     _selectionEnd = end;
+}
+
+void ChatComposer::caretMoved(int start, int end)
+{
+    if (_writingText || (start == _selectionStart && end == _selectionEnd))
+        return;
+    _selectionStart = start;
+    _selectionEnd = end;
+    // Only the completion pop-ups follow a caret that moved without an edit:
+    // moving it is not typing.
+    const QString text = _chat.composerText();
+    _suggestions->textChanged(text, start >= 0 && start <= text.size() ? start : int(text.size()));
 }
 
 void ChatComposer::_onTextChanged()

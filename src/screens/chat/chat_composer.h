@@ -10,6 +10,7 @@
 #include "screens/chat/composer_formats.h"
 #include "screens/chat/composer_input.h"
 #include "screens/chat/composer_suggestions.h"
+#include "screens/chat/nick_style_sheet.h"
 
 #include <QColor>
 #include <QList>
@@ -59,6 +60,8 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
     // The command and nick completion pop-ups over the field.
     Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
+    // The own-nick style sheet "Formato IRC" of the toolbar.
+    Q_PROPERTY(NickStyleSheetState* nickStyleSheet READ nickStyleSheet CONSTANT)
 
 public:
     // A picker opened from the toolbar hands the focus back to the field
@@ -86,6 +89,7 @@ public:
     QString videoCallIcon() const;
     bool showsSongRequest() const;
     QVariantList letterPalette() const;
+    NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -122,6 +126,9 @@ public:
     // The field's selection as the text last changed (-1: none); the live
     // emoticon conversion moves the caret from it.
     Q_INVOKABLE void setSelection(int start, int end);
+    // The caret or selection moved without an edit: the completion pop-ups
+    // are computed again at the new caret.
+    Q_INVOKABLE void caretMoved(int start, int end);
     // A row of the attachment menu: "pick", "chat_style", "schedule" or
     // "view_scheduled".
     Q_INVOKABLE void chooseAttachment(const QString& value);
@@ -181,4 +188,6 @@ private:
     std::unique_ptr<ComposerSuggestions> _suggestions;
     // The composer is writing a text with its own caret.
     bool _writingText = false;
+    // The own-nick style sheet (a child of this object).
+    NickStyleSheetState* _nickStyleSheet = nullptr;
 };

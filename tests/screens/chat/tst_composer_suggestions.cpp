@@ -470,6 +470,31 @@ private slots:
         QCOMPARE(f.wire("^PRIVMSG"), QStringList { "PRIVMSG #sala :hola al" });
     }
 
+    // A caret moved without an edit computes the pop-ups at the new caret,
+    // and sends no typing notice.
+    void caretMoveRecomputes()
+    {
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QVERIFY(f.connect());
+        f.line(QStringLiteral(":ana!u@h JOIN #sala"));
+        f.line(QStringLiteral(":irc.test 353 ana = #sala :ana Alfa alba"));
+        f.setCurrent(QStringLiteral("#sala"));
+        ChatComposer& composer = *chat.composer();
+        ComposerSuggestions& suggestions = *composer.suggestions();
+        chat.setComposerText(QStringLiteral("al y"));
+        QVERIFY(!suggestions.showNickSuggestions());
+        f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
+        f.clearWire();
+
+        composer.caretMoved(2, 2);
+        QVERIFY(suggestions.showNickSuggestions());
+        QCOMPARE(suggestions.nickSuggestions(), (QStringList { "alba", "Alfa" }));
+        composer.caretMoved(4, 4);
+        QVERIFY(!suggestions.showNickSuggestions());
+        QCOMPARE(f.wire(QStringLiteral("TYPING")), QStringList {});
+    }
+
     // --- focus loss ---------------------------------------------------------------------------
 
     void closesAfterFocusLoss_data()
