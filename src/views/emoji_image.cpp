@@ -44,8 +44,15 @@ EmojiImageState::Plan EmojiImageState::plan(const QString& emoji)
         p.code = *code;
         characters = emoji;
     }
-    if (p.code.isEmpty())
-        return p; // not an emoji of the tables: its text
+    if (p.code.isEmpty()) {
+        // Not an emoji of the tables: its text, or its picture when the
+        // colour font draws it as one glyph (an emoji the tables spell
+        // another way).
+        const bool ascii = std::all_of(emoji.cbegin(), emoji.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii)
+            p.glyph = EmojiGlyphs::drawableText(emoji);
+        return p;
+    }
     if (characters)
         p.glyph = EmojiGlyphs::drawableText(*characters);
 

@@ -127,8 +127,8 @@ private slots:
         QTest::newRow("plain text") << "hola" << false << "hola";
         QTest::newRow("digit") << "1" << false << "1";
         QTest::newRow("empty") << "" << false << "";
-        QTest::newRow("selector inside the value") << characters({ 0x1F636, 0x200D, 0x1F32B, 0xFE0F }) << false
-                                                   << characters({ 0x1F636, 0x200D, 0x1F32B, 0xFE0F });
+        // Not in the tables, but one colour glyph of the font: its picture.
+        QTest::newRow("selector inside the value") << characters({ 0x1F636, 0x200D, 0x1F32B, 0xFE0F }) << true << "";
         QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << false << QString(QChar(0xDC00));
     }
     void shown()
@@ -174,6 +174,30 @@ private slots:
             QVERIFY2(!state.showsText(), qPrintable(code));
             QVERIFY2(opaquePixels(provided(state.source(), 40)) > 0, qPrintable(code));
         }
+    }
+
+    // Offline, every entry of the picker's catalogue gives a non-empty tile
+    // as the picker hands it over (its characters, or the shortcode when it
+    // has none); only the entries the font lacks show their shortcode.
+    void offlineEveryCatalogueEntryHasATile()
+    {
+        int entries = 0;
+        for (const EmojiCategory& category : EmojiService::getEmojisByCategory()) {
+            for (const QString& code : category.codes) {
+                ++entries;
+                EmojiImageState state;
+                state.setSize(40);
+                state.setEmoji(EmojiService::getEmojiUnicode(code).value_or(code));
+                if (state.showsText()) {
+                    QVERIFY2(kMissingFromFont.contains(code) || !EmojiImageState::plan(code).assets.isEmpty(),
+                             qPrintable(category.name + u' ' + code));
+                    QVERIFY2(!state.text().isEmpty(), qPrintable(code));
+                } else {
+                    QVERIFY2(!state.source().isEmpty(), qPrintable(code));
+                }
+            }
+        }
+        QCOMPARE(entries, 1267);
     }
 
     // The QML view: the engine gets the provider from the view itself.
