@@ -4,7 +4,9 @@ import Wyrmlight
 // One emoji as a square picture of `size` pixels: drawn from the colour
 // font, replaced by the image host's picture once it has arrived; the text
 // (a known emoji's shortcode, or the text as given) when there is no
-// picture. EmojiImageState decides which.
+// picture. An emoji of our own plays its packaged GIF on the shared picture
+// tick, over its still until the first frame is up; a GIF that cannot be
+// played leaves the still. EmojiImageState decides which.
 Item {
     id: root
 
@@ -28,7 +30,8 @@ Item {
     Image {
         objectName: "emojiPicture"
         anchors.fill: parent
-        visible: !decision.showsText
+        // The still: under the animation until its first frame is up.
+        visible: decision.source.toString().length > 0 && !animationLoader.framed
         source: decision.source
         sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectFit
@@ -36,6 +39,25 @@ Item {
         // Drawn by the provider at once: a replacement never leaves a gap.
         asynchronous: false
         onStatusChanged: if (status === Image.Error) decision.imageFailed()
+    }
+
+    Loader {
+        id: animationLoader
+        objectName: "emojiAnimation"
+        // The animation's first frame is on screen.
+        readonly property bool framed: item ? item.framed : false
+        anchors.fill: parent
+        // Only while shown: a hidden view (a closed picker's tiles) leaves
+        // the shared picture tick alone.
+        active: decision.showsAnimation && root.visible
+        sourceComponent: PacedGifImage {
+            property bool framed: false
+            bytes: decision.animation
+            size: root.size
+            onBytesChanged: framed = false
+            onFrameShown: framed = true
+            onFailedChanged: if (failed) decision.animationFailed()
+        }
     }
 
     Text {

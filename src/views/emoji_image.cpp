@@ -3,8 +3,10 @@
 #include "services/emoji_service.h"
 #include "views/emoji_glyphs.h"
 #include "views/emoji_remote_images.h"
+#include "views/paced_gif_image.h"
 
 #include <QFile>
+#include <QHash>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -83,6 +85,25 @@ QUrl EmojiImageState::assetUrl(const QString& path)
     return QUrl(QStringLiteral("qrc:/") + path);
 }
 
+QByteArray EmojiImageState::assetAnimation(const QString& path)
+{
+    if (!EmojiService::isAssetPath(path) || !path.endsWith(QLatin1String(".gif")))
+        return {};
+    // Few pictures, a few KiB each, kept for the process: views of the same
+    // picture then hold the same bytes instead of reading their own copy.
+    static QHash<QString, QByteArray> read;
+    if (const auto it = read.constFind(path); it != read.cend())
+        return *it;
+    QByteArray bytes;
+    QFile file(assetResource(path));
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!PacedGifImage::looksLikeGif(bytes))
+        bytes.clear();
+    read.insert(path, bytes);
+    return bytes;
+}
+
 EmojiImageState::EmojiImageState(QObject* parent)
     : QObject(parent)
 {
@@ -127,12 +148,16 @@ void EmojiImageState::_start()
 {
     ++_generation; // answers for the previous emoji or size are dropped
     const QString textBefore = _plan.text;
+    const QByteArray animationBefore = _animation;
     _plan = plan(_emoji);
     _showingRemote = false;
     _remoteIndex = 0;
     const QUrl sourceBefore = _source;
-    _showLocal(0);
-    if (_source == sourceBefore && _plan.text != textBefore)
+    // A packaged GIF plays; the still under it is the next packaged
+    // picture (its ".png" twin), else the glyph.
+    _animation = _plan.assets.isEmpty() ? QByteArray() : assetAnimation(_plan.assets.first());
+    _showLocal(_animation.isEmpty() ? 0 : 1);
+    if (_source == sourceBefore && (_plan.text != textBefore || _animation != animationBefore))
         emit shownChanged();
     _tryRemote();
 }
@@ -189,6 +214,14 @@ void EmojiImageState::imageFailed()
         return;
     }
     _show(QUrl()); // the glyph itself: the text
+}
+
+void EmojiImageState::animationFailed()
+{
+    if (_animation.isEmpty())
+        return;
+    _animation.clear();
+    emit shownChanged();
 }
 
 void EmojiImageState::_show(const QUrl& source)

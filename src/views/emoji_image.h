@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -19,6 +20,11 @@
 // failing host changes nothing on screen). Without any picture the view
 // shows text: the shortcode of a known emoji the font lacks, otherwise the
 // text as given.
+//
+// An emoji of our own whose packaged picture is a GIF plays it: `animation`
+// holds its bytes for a PacedGifImage, and `source` the still shown until
+// the first frame is up and after the animation failed (the ".png" twin,
+// else the glyph, else the text).
 class APP_EXPORT EmojiImageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -31,6 +37,9 @@ class APP_EXPORT EmojiImageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QUrl source READ source NOTIFY shownChanged)
     Q_PROPERTY(bool showsText READ showsText NOTIFY shownChanged)
     Q_PROPERTY(QString text READ text NOTIFY shownChanged)
+    // The packaged GIF to play; empty when the emoji does not animate.
+    Q_PROPERTY(QByteArray animation READ animation NOTIFY shownChanged)
+    Q_PROPERTY(bool showsAnimation READ showsAnimation NOTIFY shownChanged)
 
 public:
     // The candidates for one emoji, in the order they are tried.
@@ -54,11 +63,20 @@ public:
     qreal size() const { return _size; }
     void setSize(qreal size);
     QUrl source() const { return _source; }
-    bool showsText() const { return _source.isEmpty(); }
+    bool showsText() const { return _source.isEmpty() && _animation.isEmpty(); }
     QString text() const { return _plan.text; }
+    QByteArray animation() const { return _animation; }
+    bool showsAnimation() const { return !_animation.isEmpty(); }
+
+    // The bytes of a packaged GIF ("assets/….gif"); empty when there is no
+    // such resource or it is not a GIF. Read once per path: every view of
+    // the same picture holds the same bytes.
+    static QByteArray assetAnimation(const QString& path);
 
     // The view could not show `source`: the next candidate, down to the text.
     Q_INVOKABLE void imageFailed();
+    // The view could not play `animation`: the still stays, for good.
+    Q_INVOKABLE void animationFailed();
 
     void classBegin() override;
     void componentComplete() override;
@@ -81,6 +99,7 @@ private:
     bool _completing = false;
     Plan _plan;
     QUrl _source;
+    QByteArray _animation;
     qsizetype _assetIndex = 0;
     qsizetype _remoteIndex = 0;
     bool _showingRemote = false;

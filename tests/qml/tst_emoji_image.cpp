@@ -1,7 +1,8 @@
 // The emoji view's chain: the glyph first (or our own packaged picture),
 // a host's picture only once it has arrived, the text when there is no
 // picture; a failing host left alone for its rest time (manual clock,
-// against a local HTTPS server); the QML view itself.
+// against a local HTTPS server); our own GIFs played on the one shared
+// picture tick; the QML view itself.
 
 #include "fake_http_server.h"
 #include "manual_time_source.h"
@@ -10,15 +11,19 @@
 
 #include "config/deployment_settings.h"
 #include "services/emoji_service.h"
+#include "services/shared_ticker.h"
 #include "views/emoji_glyphs.h"
 #include "views/emoji_image.h"
 #include "views/emoji_remote_images.h"
+#include "views/paced_gif_image.h"
 
 #include "../providers/scope_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -56,6 +61,46 @@ std::unique_ptr<QObject> loadView(QQmlEngine& engine, const QString& emoji, qrea
     if (!view)
         qWarning().noquote() << component.errorString();
     return view;
+}
+
+const QString kOwn = QStringLiteral("assets/emoji_animated_noto/");
+
+QUrl ownStill(const QString& id)
+{
+    return QUrl(QStringLiteral("qrc:/") + kOwn + id + QStringLiteral(".png"));
+}
+
+QByteArray resourceBytes(const QString& path)
+{
+    QFile file(QStringLiteral(":/") + path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The shortcodes of our own pictures, every alias.
+QStringList ownPictureCodes()
+{
+    QStringList codes;
+    for (auto it = EmojiService::animatedEmojiMap().cbegin(); it != EmojiService::animatedEmojiMap().cend(); ++it)
+        if (!isCodePointValue(it.value()))
+            codes.append(it.key());
+    codes.sort();
+    return codes;
+}
+
+void collectGifs(QQuickItem* item, QList<PacedGifImage*>& out)
+{
+    if (auto* gif = qobject_cast<PacedGifImage*>(item))
+        out.append(gif);
+    for (QQuickItem* child : item->childItems())
+        collectGifs(child, out);
+}
+
+QList<PacedGifImage*> gifsUnder(QObject* root)
+{
+    QList<PacedGifImage*> out;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        collectGifs(item, out);
+    return out;
 }
 
 } // namespace
@@ -232,6 +277,211 @@ private slots:
         } else {
             QCOMPARE(text->property("text").toString(), emoji);
         }
+    }
+
+    // --- our own animated pictures ---
+
+    // Our own pictures play their packaged GIF over the ".png" twin; every
+    // other emoji, the hosts' animated ones included, shows a still.
+    void animation_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<QString>("gif");   // the packaged GIF played; empty: none
+        QTest::addColumn<QString>("still"); // the still's address; "glyph": the font's; empty: the text
+        QTest::newRow("zarpi") << ":zarpi:" << kOwn + "zarpi_1000.gif" << ownStill("zarpi_1000").toString();
+        QTest::newRow("alias in capitals") << ":DUCK:" << kOwn + "pato_antipatos.gif" << ownStill("pato_antipatos").toString();
+        QTest::newRow("spain") << ":espana:" << kOwn + "spain_37163.gif" << ownStill("spain_37163").toString();
+        QTest::newRow("host GIF, hosts off") << ":check_mark:"
+                                             << ""
+                                             << "glyph";
+        QTest::newRow("glyph") << characters({ 0x1F47B }) << ""
+                               << "glyph";
+        QTest::newRow("text") << "hola"
+                              << ""
+                              << "";
+    }
+    void animation()
+    {
+        QFETCH(QString, emoji);
+        QFETCH(QString, gif);
+        QFETCH(QString, still);
+        EmojiImageState state;
+        state.setSize(32);
+        state.setEmoji(emoji);
+        QCOMPARE(state.showsAnimation(), !gif.isEmpty());
+        if (!gif.isEmpty()) {
+            QVERIFY(PacedGifImage::looksLikeGif(state.animation()));
+            QCOMPARE(state.animation(), resourceBytes(gif));
+        } else {
+            QVERIFY(state.animation().isEmpty());
+        }
+        if (still == QLatin1String("glyph"))
+            QCOMPARE(providerId(state.source()).left(2), QStringLiteral("g/"));
+        else
+            QCOMPARE(state.source(), QUrl(still));
+        QCOMPARE(state.showsText(), gif.isEmpty() && still.isEmpty());
+    }
+
+    void assetAnimation_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("gif");
+        QTest::newRow("packaged GIF") << kOwn + "bacteria_14871.gif" << true;
+        QTest::newRow("its still") << kOwn + "bacteria_14871.png" << false;
+        QTest::newRow("missing") << kOwn + "no_such_picture.gif" << false;
+        QTest::newRow("not an asset path") << "emoji_animated_noto/bacteria_14871.gif" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void assetAnimation()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, gif);
+        const QByteArray bytes = EmojiImageState::assetAnimation(path);
+        QCOMPARE(PacedGifImage::looksLikeGif(bytes), gif);
+        QCOMPARE(bytes.isEmpty(), !gif);
+        // Read once: every view of the picture holds the same bytes.
+        if (gif)
+            QCOMPARE(EmojiImageState::assetAnimation(path).constData(), bytes.constData());
+    }
+
+    // A GIF that cannot be played leaves its still; a still that cannot be
+    // shown either leaves the text.
+    void failedAnimationLeavesTheStill()
+    {
+        EmojiImageState state;
+        state.setSize(32);
+        state.setEmoji(QStringLiteral(":zarpi:"));
+        QVERIFY(state.showsAnimation());
+        QSignalSpy shown(&state, &EmojiImageState::shownChanged);
+        state.animationFailed();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!state.showsAnimation());
+        QCOMPARE(state.source(), ownStill(QStringLiteral("zarpi_1000")));
+        QVERIFY(!state.showsText());
+        state.animationFailed();
+        QCOMPARE(shown.count(), 1);
+        state.imageFailed();
+        QVERIFY(state.showsText());
+        QCOMPARE(state.text(), QStringLiteral(":zarpi:"));
+        // Another emoji starts afresh.
+        state.setEmoji(QStringLiteral(":pato:"));
+        QVERIFY(state.showsAnimation());
+        QCOMPARE(state.source(), ownStill(QStringLiteral("pato_antipatos")));
+    }
+
+    // The QML view plays the GIF at the view's size over its still, and
+    // falls back to the still when the GIF fails.
+    void qmlViewPlaysOwnPicture()
+    {
+        ScopeFixture fx;
+        ProviderScope::setRoot(fx.scope.get());
+        auto clearRoot = qScopeGuard([] { ProviderScope::setRoot(nullptr); });
+        QQmlEngine engine;
+        std::unique_ptr<QObject> view = loadView(engine, QStringLiteral(":zarpi_hola:"), 32);
+        QVERIFY(view);
+        auto* image = view->findChild<QQuickItem*>(QStringLiteral("emojiPicture"));
+        auto* loader = view->findChild<QQuickItem*>(QStringLiteral("emojiAnimation"));
+        auto* text = view->findChild<QQuickItem*>(QStringLiteral("emojiText"));
+        QVERIFY(image && loader && text);
+        QPointer<PacedGifImage> gif = qobject_cast<PacedGifImage*>(loader->property("item").value<QObject*>());
+        QVERIFY(gif);
+        // The still until the first frame is up.
+        QVERIFY(image->isVisible());
+        QVERIFY(!text->isVisible());
+        QCOMPARE(image->property("source").toUrl(), ownStill(QStringLiteral("zarpi_hola_1001")));
+        QCOMPARE(gif->bytes(), resourceBytes(kOwn + QStringLiteral("zarpi_hola_1001.gif")));
+        fx.clock.fireDue();
+        QTRY_VERIFY(!gif->frame().isNull());
+        QVERIFY(!image->isVisible());
+        QCOMPARE(gif->frame().width(), PacedGifImage::kDecodeScale * 32);
+
+        // Bytes that are not a GIF: the still comes back, the player goes.
+        gif->setBytes(QByteArray("GIF89a"));
+        QVERIFY(!loader->property("active").toBool());
+        QVERIFY(image->isVisible());
+        QCOMPARE(image->property("source").toUrl(), ownStill(QStringLiteral("zarpi_hola_1001")));
+        QVERIFY(!text->isVisible());
+        QTRY_VERIFY(!gif);
+    }
+
+    // A screen full of animated tiles wakes the event loop through one
+    // timer, the shared picture tick's; with no animated tile shown (none,
+    // or all hidden) no timer runs.
+    void oneTimerForEveryAnimatedTile()
+    {
+        ScopeFixture fx;
+        ProviderScope::setRoot(fx.scope.get());
+        auto clearRoot = qScopeGuard([] { ProviderScope::setRoot(nullptr); });
+        SharedTicker& gifs = SharedTicker::gifs();
+        const int timersBefore = fx.clock.pendingCount();
+        const auto settle = [&fx] {
+            for (int i = 0; i < 5; ++i) {
+                fx.clock.fireDue();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+        };
+
+        const QStringList stills = { characters({ 0x1F47B }), QStringLiteral(":ghost:"), QStringLiteral(":check_mark:"), QStringLiteral("hola") };
+        QStringList animated = ownPictureCodes();
+        QVERIFY(animated.size() >= 34);
+        animated += animated; // every picture twice
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nimport Wyrmlight\n"
+                                            "Item { property var emojis: []\n"
+                                            "  Repeater { model: emojis; EmojiImage { emoji: modelData; size: 32 } } }"),
+                          QUrl(QStringLiteral("qrc:/tst_emoji_image_tiles.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("emojis"), stills } }));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        settle();
+        QVERIFY(gifsUnder(root.get()).isEmpty());
+        QVERIFY(!gifs.isRunning());
+        QCOMPARE(fx.clock.pendingCount(), timersBefore);
+
+        root->setProperty("emojis", QVariant(animated + stills));
+        settle();
+        const QList<PacedGifImage*> views = gifsUnder(root.get());
+        QCOMPARE(views.size(), animated.size());
+        for (PacedGifImage* v : views) {
+            QVERIFY(!v->frame().isNull());
+            QVERIFY(v->_listening());
+        }
+        QVERIFY(gifs.isRunning());
+        QCOMPARE(gifs.callbackCount(), views.size());
+        QCOMPARE(fx.clock.pendingCount(), timersBefore + 1);
+        // Views of the same bytes share one decoder; other pictures do not.
+        for (PacedGifImage* a : views)
+            for (PacedGifImage* b : views)
+                QCOMPARE(a->sharesDecoderWith(*b), a->bytes() == b->bytes());
+        // Frames move on the tick, still through that one timer.
+        QSignalSpy moved(views.first(), &PacedGifImage::frameShown);
+        for (int i = 0; i < 20 && moved.isEmpty(); ++i) {
+            fx.clock.advance(SharedTicker::kGifsPeriodMs);
+            settle();
+        }
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(fx.clock.pendingCount(), timersBefore + 1);
+
+        // Hidden (a closed picker keeps its tiles): nothing animates.
+        root->setProperty("visible", false);
+        settle();
+        QVERIFY(gifsUnder(root.get()).isEmpty());
+        QVERIFY(!gifs.isRunning());
+        QCOMPARE(fx.clock.pendingCount(), timersBefore);
+
+        root->setProperty("visible", true);
+        settle();
+        QCOMPARE(gifsUnder(root.get()).size(), animated.size());
+        QVERIFY(gifs.isRunning());
+
+        // Only stills again.
+        root->setProperty("emojis", QVariant(stills));
+        settle();
+        QVERIFY(!gifs.isRunning());
+        QCOMPARE(fx.clock.pendingCount(), timersBefore);
     }
 
     // --- a host's pictures (local HTTPS server, manual clock) ---

@@ -24,8 +24,10 @@
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "services/scheduled_messages_service.h"
+#include "services/shared_ticker.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "views/paced_gif_image.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -977,6 +980,51 @@ private slots:
         QTRY_VERIFY(s.find(QStringLiteral("nickAuraPanel")));
         saved(QStringLiteral("auras"));
         settings.setStylePublisher(nullptr);
+    }
+
+    // The picker's "Zarpi" category, our own animated pictures, playing on
+    // the shared picture tick: their first frames, then a few ticks later.
+    void emojiPickerAnimated()
+    {
+        const QString theme = QStringLiteral("Oscuro");
+        ScreenshotSaver& s = *_saver;
+        const auto saved = [&](const QString& state) {
+            QVERIFY(s.settle());
+            const QString path = s.save(QStringLiteral("emoji-picker"), state, theme);
+            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
+        };
+        QVERIFY(s.load(QSize(420, 360), stageUrl(QStringLiteral("EmojiPickerStage.qml"))));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        QObject* picker = s.find(QStringLiteral("emojiPicker"))->property("picker").value<QObject*>();
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(picker, "selectCategory", Q_ARG(QString, QStringLiteral("Zarpi")));
+        QTRY_COMPARE(picker->property("selectedCategory").toString(), QStringLiteral("Zarpi"));
+        QVERIFY(s.settle());
+        // The pictures are decoded on the scope's (manual) clock.
+        const auto playing = [&] {
+            QList<PacedGifImage*> gifs;
+            const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                if (auto* gif = qobject_cast<PacedGifImage*>(item))
+                    gifs.append(gif);
+                for (QQuickItem* child : item->childItems())
+                    collect(child);
+            };
+            collect(s.view()->rootObject());
+            return !gifs.isEmpty()
+                && std::all_of(gifs.cbegin(), gifs.cend(), [](const PacedGifImage* g) { return !g->frame().isNull(); });
+        };
+        for (int i = 0; i < 50 && !playing(); ++i) {
+            _fx->clock.fireDue();
+            QTest::qWait(10);
+        }
+        QVERIFY(playing());
+        QVERIFY(SharedTicker::gifs().isRunning());
+        saved(QStringLiteral("zarpi"));
+        for (int i = 0; i < 4; ++i) {
+            _fx->clock.advance(SharedTicker::kGifsPeriodMs);
+            QTest::qWait(10);
+        }
+        saved(QStringLiteral("zarpi-later"));
     }
 
 private:
