@@ -8,6 +8,9 @@
 #include <QColor>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -145,11 +148,32 @@ QHash<int, QByteArray> EmojiPickerGrid::roleNames() const
     return { { KindRole, "kind" }, { TextRole, "text" }, { CodesRole, "codes" }, { AnimatedRole, "animated" }, { EmojisRole, "emojis" } };
 }
 
-void EmojiPickerGrid::reset(std::vector<Row> rows)
+void EmojiPickerGrid::update(std::vector<Row> rows)
 {
-    beginResetModel();
-    _rows = std::move(rows);
-    endResetModel();
+    const std::size_t kept = std::min(_rows.size(), rows.size());
+    if (_rows.size() > kept) {
+        beginRemoveRows({}, int(kept), int(_rows.size()) - 1);
+        _rows.resize(kept);
+        endRemoveRows();
+    }
+    // Each run of changed rows as one change.
+    std::size_t i = 0;
+    while (i < kept) {
+        if (_rows[i] == rows[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t first = i;
+        for (; i < kept && !(_rows[i] == rows[i]); ++i)
+            _rows[i] = std::move(rows[i]);
+        emit dataChanged(index(int(first)), index(int(i) - 1));
+    }
+    if (rows.size() > kept) {
+        beginInsertRows({}, int(kept), int(rows.size()) - 1);
+        _rows.insert(_rows.end(), std::make_move_iterator(rows.begin() + std::ptrdiff_t(kept)),
+                     std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
 }
 
 // ---- auras
@@ -387,7 +411,7 @@ void EmojiPickerState::_rebuild()
             _appendTiles(rows, c.codes);
         }
     }
-    _grid.reset(std::move(rows));
+    _grid.update(std::move(rows));
     _tabs.refresh();
     emit viewChanged();
 }

@@ -60,12 +60,17 @@ public:
         QStringList codes;
         QVariantList animated;
         QStringList emojis;
+        bool operator==(const Row&) const = default;
     };
     explicit EmojiPickerGrid(QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void reset(std::vector<Row> rows);
+    // Takes `rows` in place of the current ones as row changes, removals
+    // and insertions, never as a reset: a view keeps the delegates of rows
+    // that stay and only rebinds those whose content changed, so a search
+    // keystroke costs a few bindings instead of every delegate on screen.
+    void update(std::vector<Row> rows);
     const std::vector<Row>& rows() const { return _rows; }
 
 private:
