@@ -23,6 +23,7 @@ struct TileLook {
     bool shown = false;
     bool decorated = false;
     QString emoji;
+    std::optional<QString> characters;
 };
 
 const TileLook& tileLook(const QString& code)
@@ -33,7 +34,8 @@ const TileLook& tileLook(const QString& code)
         TileLook look;
         look.shown = EmojiPickerState::hasTile(code);
         look.decorated = look.shown && EmojiPickerState::isDecorated(code);
-        look.emoji = EmojiService::getEmojiUnicode(code).value_or(code);
+        look.characters = EmojiService::getEmojiUnicode(code);
+        look.emoji = look.characters.value_or(code);
         it = looks.insert(code, look);
     }
     return *it;
@@ -322,6 +324,18 @@ bool EmojiPickerState::hasTile(const QString& code)
 bool EmojiPickerState::isDecorated(const QString& code)
 {
     return EmojiService::isAnimated(code);
+}
+
+std::optional<QString> EmojiPickerState::tileCharacters(const QString& code)
+{
+    const TileLook& look = tileLook(code);
+    return look.shown ? look.characters : std::nullopt;
+}
+
+void EmojiPickerState::prepareTiles()
+{
+    for (const QString& code : searchableCodes())
+        tileLook(code);
 }
 
 QString EmojiPickerState::resultsTitle(int count)

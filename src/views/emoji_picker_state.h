@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 class ProviderScope;
@@ -156,6 +157,12 @@ public:
     static bool hasTile(const QString& code);
     // An animated emoji with an image: drawn with a border and a dot.
     static bool isDecorated(const QString& code);
+    // The characters a tile of `code` draws from the colour font; none when
+    // the code gets no tile or has no characters (a local picture).
+    static std::optional<QString> tileCharacters(const QString& code);
+    // Works out every catalogue entry's tile and the search order now
+    // rather than on the first opening (idle-time warm-up).
+    static void prepareTiles();
     // "Resultados (n)".
     static QString resultsTitle(int count);
 
