@@ -5,7 +5,15 @@
 //   BM_OpenToFirstFrame      the catalogue and the reverse map built afresh,
 //                            the picker created and its first frame drawn
 //                            with the first category; the process's very
-//                            first opening is the counter "first_ms"
+//                            first opening is the counter "first_ms". As in
+//                            the program, it follows the chat screen's first
+//                            frame (stood in for by an icon, whose font the
+//                            screen's buttons load) and the idle-time
+//                            warm-up that the screen then starts
+//                            (EmojiWarmUp), run on the event loop to its end
+//                            (its wall time: "warmup_ms"). With
+//                            WL_BENCH_NO_WARMUP=1 the warm-up is left out and
+//                            "first_ms" is the opening with nothing prepared.
 //   BM_AllCategoriesFrame    a search cleared: every category listed (rows
 //                            created as they show) and the frame drawn
 //   BM_SearchKeystroke       one more letter of the query over every entry,
@@ -21,6 +29,7 @@
 #include "services/emoji_service.h"
 #include "utils/time_source.h"
 #include "views/emoji_picker_state.h"
+#include "views/emoji_warm_up.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,11 +96,43 @@ Stage& stage()
 }
 
 double firstOpenMs = -1;
+double warmUpMs = -1;
+
+// The chat screen's first frame, as far as the picker is concerned: the
+// interface's icon font is loaded (every header and composer button draws
+// from it), which makes the window lay out its texts afresh once.
+std::unique_ptr<QQuickItem> g_screenStandIn;
+
+void chatScreenFirstFrame(Stage& s)
+{
+    QQmlComponent icon(&s.engine);
+    icon.setData("import Wyrmlight\nIcon { name: \"send\" }", QUrl());
+    g_screenStandIn.reset(qobject_cast<QQuickItem*>(icon.create()));
+    if (!g_screenStandIn)
+        qFatal("%s", qPrintable(icon.errorString()));
+    g_screenStandIn->setParentItem(s.window.contentItem());
+    s.frame();
+}
+
+// The warm-up as the program runs it: started after that frame, then served
+// by the event loop until its last step.
+void warmUp(Stage& s)
+{
+    QElapsedTimer t;
+    t.start();
+    EmojiWarmUp::startOnce(s.window.devicePixelRatio());
+    while (!EmojiWarmUp::isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    warmUpMs = double(t.nsecsElapsed()) / 1e6;
+}
 
 void BM_OpenToFirstFrame(benchmark::State& state)
 {
     Stage& s = stage();
     if (firstOpenMs < 0) {
+        chatScreenFirstFrame(s);
+        if (!qEnvironmentVariableIsSet("WL_BENCH_NO_WARMUP"))
+            warmUp(s);
         QElapsedTimer t;
         t.start();
         s.open();
@@ -106,6 +147,7 @@ void BM_OpenToFirstFrame(benchmark::State& state)
         s.open();
     }
     state.counters["first_ms"] = firstOpenMs;
+    state.counters["warmup_ms"] = warmUpMs;
     state.counters["tiles"] = double(s.state().grid()->rowCount());
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -169,6 +211,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_screenStandIn.reset();
     g_stage.reset();
     return 0;
 }

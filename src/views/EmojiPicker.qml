@@ -194,6 +194,12 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     model: pickerState.grid
                     ScrollBar.vertical: ScrollBar { }
+                    // The grid's rows are updated in place: a new listing
+                    // starts at its top, as a fresh one would.
+                    Connections {
+                        target: pickerState
+                        function onViewChanged() { grid.positionViewAtBeginning() }
+                    }
                     delegate: Item {
                         id: row
                         required property string kind

@@ -8,6 +8,9 @@
 #include <QColor>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,6 +23,7 @@ struct TileLook {
     bool shown = false;
     bool decorated = false;
     QString emoji;
+    std::optional<QString> characters;
 };
 
 const TileLook& tileLook(const QString& code)
@@ -30,7 +34,8 @@ const TileLook& tileLook(const QString& code)
         TileLook look;
         look.shown = EmojiPickerState::hasTile(code);
         look.decorated = look.shown && EmojiPickerState::isDecorated(code);
-        look.emoji = EmojiService::getEmojiUnicode(code).value_or(code);
+        look.characters = EmojiService::getEmojiUnicode(code);
+        look.emoji = look.characters.value_or(code);
         it = looks.insert(code, look);
     }
     return *it;
@@ -145,11 +150,32 @@ QHash<int, QByteArray> EmojiPickerGrid::roleNames() const
     return { { KindRole, "kind" }, { TextRole, "text" }, { CodesRole, "codes" }, { AnimatedRole, "animated" }, { EmojisRole, "emojis" } };
 }
 
-void EmojiPickerGrid::reset(std::vector<Row> rows)
+void EmojiPickerGrid::update(std::vector<Row> rows)
 {
-    beginResetModel();
-    _rows = std::move(rows);
-    endResetModel();
+    const std::size_t kept = std::min(_rows.size(), rows.size());
+    if (_rows.size() > kept) {
+        beginRemoveRows({}, int(kept), int(_rows.size()) - 1);
+        _rows.resize(kept);
+        endRemoveRows();
+    }
+    // Each run of changed rows as one change.
+    std::size_t i = 0;
+    while (i < kept) {
+        if (_rows[i] == rows[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t first = i;
+        for (; i < kept && !(_rows[i] == rows[i]); ++i)
+            _rows[i] = std::move(rows[i]);
+        emit dataChanged(index(int(first)), index(int(i) - 1));
+    }
+    if (rows.size() > kept) {
+        beginInsertRows({}, int(kept), int(rows.size()) - 1);
+        _rows.insert(_rows.end(), std::make_move_iterator(rows.begin() + std::ptrdiff_t(kept)),
+                     std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
 }
 
 // ---- auras
@@ -300,6 +326,18 @@ bool EmojiPickerState::isDecorated(const QString& code)
     return EmojiService::isAnimated(code);
 }
 
+std::optional<QString> EmojiPickerState::tileCharacters(const QString& code)
+{
+    const TileLook& look = tileLook(code);
+    return look.shown ? look.characters : std::nullopt;
+}
+
+void EmojiPickerState::prepareTiles()
+{
+    for (const QString& code : searchableCodes())
+        tileLook(code);
+}
+
 QString EmojiPickerState::resultsTitle(int count)
 {
     return u"Resultados ("_s + QString::number(count) + u')';
@@ -387,7 +425,7 @@ void EmojiPickerState::_rebuild()
             _appendTiles(rows, c.codes);
         }
     }
-    _grid.reset(std::move(rows));
+    _grid.update(std::move(rows));
     _tabs.refresh();
     emit viewChanged();
 }

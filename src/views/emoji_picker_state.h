@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 class ProviderScope;
@@ -60,12 +61,17 @@ public:
         QStringList codes;
         QVariantList animated;
         QStringList emojis;
+        bool operator==(const Row&) const = default;
     };
     explicit EmojiPickerGrid(QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void reset(std::vector<Row> rows);
+    // Takes `rows` in place of the current ones as row changes, removals
+    // and insertions, never as a reset: a view keeps the delegates of rows
+    // that stay and only rebinds those whose content changed, so a search
+    // keystroke costs a few bindings instead of every delegate on screen.
+    void update(std::vector<Row> rows);
     const std::vector<Row>& rows() const { return _rows; }
 
 private:
@@ -151,6 +157,12 @@ public:
     static bool hasTile(const QString& code);
     // An animated emoji with an image: drawn with a border and a dot.
     static bool isDecorated(const QString& code);
+    // The characters a tile of `code` draws from the colour font; none when
+    // the code gets no tile or has no characters (a local picture).
+    static std::optional<QString> tileCharacters(const QString& code);
+    // Works out every catalogue entry's tile and the search order now
+    // rather than on the first opening (idle-time warm-up).
+    static void prepareTiles();
     // "Resultados (n)".
     static QString resultsTitle(int count);
 

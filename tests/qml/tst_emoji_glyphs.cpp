@@ -6,6 +6,8 @@
 
 #include "services/emoji_service.h"
 #include "views/emoji_glyphs.h"
+#include "views/emoji_picker_state.h"
+#include "views/emoji_warm_up.h"
 
 #include <QTest>
 
@@ -108,6 +110,26 @@ private slots:
         const QImage gone = provided(EmojiImageProvider::storedUrl(QStringLiteral("no/such"), characters({ 0x1F600 })), 40);
         QCOMPARE(gone.size(), QSize(40, 40));
         QVERIFY(opaquePixels(gone) > 0);
+    }
+
+    // The idle-time warm-up leaves the picker's first frame nothing to
+    // draw: the first category's tiles are in the cache at the tile size.
+    void warmUpDrawsTheFirstCategoryAtTheTileSize()
+    {
+        EmojiWarmUp::startOnce(1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(EmojiWarmUp::isFinished(), 30'000);
+        const qsizetype before = EmojiGlyphs::cachedBytes();
+        int drawable = 0;
+        for (const QString& code : EmojiService::getEmojisByCategory().first().codes) {
+            const auto characters = EmojiPickerState::tileCharacters(code);
+            const auto text = characters ? EmojiGlyphs::drawableText(*characters) : std::nullopt;
+            if (!text)
+                continue;
+            QVERIFY(!EmojiGlyphs::image(*text, EmojiWarmUp::kTilePoints).isNull());
+            ++drawable;
+        }
+        QVERIFY(drawable > 10);
+        QCOMPARE(EmojiGlyphs::cachedBytes(), before);
     }
 
     void cacheStaysWithinItsBound()

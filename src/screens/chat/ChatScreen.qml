@@ -50,6 +50,7 @@ Page {
                 return
             root._started = true
             chat.start(root.Window.window ? root.Window.window.width : root.width)
+            EmojiWarmUp.start(root.Window.window ? root.Window.window.devicePixelRatio : 1)
         }
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()

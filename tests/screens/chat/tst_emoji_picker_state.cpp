@@ -126,6 +126,43 @@ private slots:
         QCOMPARE(marks.count(true), 29);
     }
 
+    // The grid follows a change of listing row by row, never by a reset
+    // (a reset makes the view destroy and recreate every delegate), and
+    // ends with exactly the rows a picker opened on that listing has.
+    void listingChangesUpdateRowsInPlace_data()
+    {
+        QTest::addColumn<QStringList>("queries");
+        QTest::newRow("narrowing") << QStringList { u"c"_s, u"co"_s, u"cor"_s, u"cora"_s };
+        QTest::newRow("widening") << QStringList { u"cora"_s, u"co"_s, u"c"_s };
+        QTest::newRow("to a miss and back") << QStringList { u"fant"_s, u"qqqzzz"_s, u"fant"_s };
+        QTest::newRow("cleared") << QStringList { u"fant"_s, QString() };
+        QTest::newRow("from every category") << QStringList { u"a"_s, QString(), u"a"_s };
+    }
+    void listingChangesUpdateRowsInPlace()
+    {
+        QFETCH(QStringList, queries);
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setColumns(7);
+        QSignalSpy resets(picker.grid(), &QAbstractItemModel::modelReset);
+        for (const QString& query : queries) {
+            picker.setSearchText(query);
+            EmojiPickerState fresh(*env.scope);
+            fresh.setColumns(7);
+            if (query.isEmpty()) {
+                fresh.setSearchText(u"x"_s);
+                fresh.setSearchText(QString());
+            } else {
+                fresh.setSearchText(query);
+            }
+            QCOMPARE(picker.grid()->rowCount(), fresh.grid()->rowCount());
+            for (int r = 0; r < fresh.grid()->rowCount(); ++r)
+                for (const QByteArray name : { "kind", "text", "codes", "animated", "emojis" })
+                    QCOMPARE(role(picker.grid(), r, name), role(fresh.grid(), r, name));
+        }
+        QCOMPARE(resets.count(), 0);
+    }
+
     void searchResults_data()
     {
         QTest::addColumn<QString>("query");

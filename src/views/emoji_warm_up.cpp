@@ -1,0 +1,126 @@
+#include "views/emoji_warm_up.h"
+
+#include "config/tls_trust.h"
+#include "services/emoji_service.h"
+#include "views/emoji_glyphs.h"
+#include "views/emoji_picker_state.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+bool g_started = false;
+bool g_finished = false;
+
+// Lays `text` out in `font`: the font engines and the fallback fonts of
+// its characters are then loaded.
+void layOut(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// The steps, one per turn of the event loop; it ends itself after the last.
+class Runner final : public QObject {
+public:
+    Runner(qreal devicePixelRatio, QObject* parent)
+        : QObject(parent)
+        , _tilePixels(int(std::ceil(EmojiWarmUp::kTilePoints * std::max<qreal>(1, devicePixelRatio))))
+    {
+        _steps = {
+            [this] {
+                EmojiService::getEmojiCodeForUnicode(QString());
+                for (const EmojiCategory& c : EmojiService::getEmojisByCategory())
+                    _codes << c.codes;
+            },
+            [] { EmojiPickerState::prepareTiles(); },
+            // Tile pictures without a local one are asked of the image
+            // hosts as they show; the first request reads the trust store.
+            [] { trustedCaCertificates(); },
+            [] {
+                // The category bar's names carry emoji: the interface font
+                // falls back to another font for them.
+                QStringList names;
+                for (const EmojiCategory& c : EmojiService::getEmojisByCategory())
+                    names << c.name;
+                const QString text = names.join(QLatin1Char(' '));
+                QFont font = QGuiApplication::font();
+                font.setPixelSize(12);
+                for (const QFont::Weight weight : { QFont::Medium, QFont::Bold }) {
+                    font.setWeight(weight);
+                    layOut(text, font);
+                }
+            },
+            [this] {
+                const QList<EmojiCategory>& catalogue = EmojiService::getEmojisByCategory();
+                if (catalogue.isEmpty())
+                    return;
+                for (const QString& code : catalogue.first().codes)
+                    if (const auto text = EmojiPickerState::tileCharacters(code))
+                        if (const auto drawable = EmojiGlyphs::drawableText(*text))
+                            EmojiGlyphs::image(*drawable, _tilePixels);
+            },
+        };
+        QTimer::singleShot(0, this, [this] { _step(); });
+    }
+
+private:
+    void _step()
+    {
+        if (_next < _steps.size()) {
+            _steps[_next++]();
+        } else {
+            const qsizetype end = std::min(_codes.size(), _shaped + EmojiWarmUp::kShapesPerStep);
+            for (; _shaped < end; ++_shaped)
+                if (const auto text = EmojiPickerState::tileCharacters(_codes.at(_shaped)))
+                    EmojiGlyphs::drawableText(*text);
+            if (_shaped >= _codes.size()) {
+                g_finished = true;
+                deleteLater();
+                return;
+            }
+        }
+        QTimer::singleShot(0, this, [this] { _step(); });
+    }
+
+    const int _tilePixels;
+    std::vector<std::function<void()>> _steps;
+    std::size_t _next = 0;
+    QStringList _codes;
+    qsizetype _shaped = 0;
+};
+
+} // namespace
+
+EmojiWarmUp::EmojiWarmUp(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void EmojiWarmUp::start(qreal devicePixelRatio)
+{
+    startOnce(devicePixelRatio);
+}
+
+void EmojiWarmUp::startOnce(qreal devicePixelRatio)
+{
+    if (g_started || !QCoreApplication::instance())
+        return;
+    g_started = true;
+    new Runner(devicePixelRatio, QCoreApplication::instance());
+}
+
+bool EmojiWarmUp::isFinished()
+{
+    return g_finished;
+}

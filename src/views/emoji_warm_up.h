@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// Work the emoji picker would otherwise do on its first opening, done once
+// per process in small steps on the event loop while the program is idle
+// (the chat screen starts it after its first frame): the catalogue and the
+// reverse map, each tile's look, the trust store the remote tile pictures
+// are fetched with, the interface font's fallback for the emoji in the
+// category names, the colour font with the first category's tiles drawn at
+// their size, and then the shaping of every other entry a few at a time.
+// Each step is short, so input between steps is served at once.
+class APP_EXPORT EmojiWarmUp : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    // Entries shaped in one step of the event loop.
+    static constexpr int kShapesPerStep = 48;
+    // Side of a tile's picture in the picker (EmojiTile.qml), in points.
+    static constexpr int kTilePoints = 32;
+
+    explicit EmojiWarmUp(QObject* parent = nullptr);
+
+    // Starts the warm-up unless it ran or runs already; `devicePixelRatio`
+    // is that of the window the picker will show in.
+    Q_INVOKABLE void start(qreal devicePixelRatio);
+    static void startOnce(qreal devicePixelRatio);
+    // Every step has run.
+    static bool isFinished();
+};
