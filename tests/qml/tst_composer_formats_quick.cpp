@@ -4,6 +4,7 @@
 
 #include "../providers/scope_fixture.h"
 #include "providers/runtime_providers.h"
+#include "quick_harness_setup.h"
 #include "quick_test_main.h"
 #include "screens/chat/chat_screen_controller.h"
 
@@ -38,27 +39,9 @@ private:
     std::unique_ptr<ChatScreenState> _chat;
 };
 
-class FormatsQuickSetup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        if (!_harness)
-            _harness = std::make_unique<FormatsHarness>();
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());
-    }
-
-private:
-    std::unique_ptr<FormatsHarness> _harness;
-};
-
 int main(int argc, char** argv)
 {
-    return runQuickTest<FormatsQuickSetup>(argc, argv, "tst_composer_formats_quick");
+    return runQuickTest<HarnessSetup<FormatsHarness>>(argc, argv, "tst_composer_formats_quick");
 }
 
 #include "tst_composer_formats_quick.moc"

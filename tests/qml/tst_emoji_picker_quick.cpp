@@ -6,6 +6,7 @@
 #include "platform/secure_store.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "quick_harness_setup.h"
 #include "quick_test_main.h"
 
 #include <QQmlContext>
@@ -54,27 +55,9 @@ private:
     QStringList _published;
 };
 
-class PickerQuickSetup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        if (!_harness)
-            _harness = std::make_unique<PickerHarness>();
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());
-    }
-
-private:
-    std::unique_ptr<PickerHarness> _harness;
-};
-
 int main(int argc, char** argv)
 {
-    return runQuickTest<PickerQuickSetup>(argc, argv, "tst_emoji_picker_quick");
+    return runQuickTest<HarnessSetup<PickerHarness>>(argc, argv, "tst_emoji_picker_quick");
 }
 
 #include "tst_emoji_picker_quick.moc"

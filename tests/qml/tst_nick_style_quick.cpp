@@ -5,6 +5,7 @@
 #include "../providers/scope_fixture.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "quick_harness_setup.h"
 #include "quick_test_main.h"
 #include "screens/chat/nick_style_sheet.h"
 
@@ -73,29 +74,9 @@ private:
     QList<PublishedNickStyle> _published;
 };
 
-class NickStyleQuickSetup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        if (!_harness)
-            _harness = std::make_unique<NickStyleHarness>();
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());
-    }
-
-    void cleanupTestCase() { _harness.reset(); }
-
-private:
-    std::unique_ptr<NickStyleHarness> _harness;
-};
-
 int main(int argc, char** argv)
 {
-    return runQuickTest<NickStyleQuickSetup>(argc, argv, "tst_nick_style_quick");
+    return runQuickTest<HarnessSetup<NickStyleHarness>>(argc, argv, "tst_nick_style_quick");
 }
 
 #include "tst_nick_style_quick.moc"
