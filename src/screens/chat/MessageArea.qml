@@ -219,6 +219,12 @@ ColumnLayout {
                         // at the largest contentY.
                         readonly property real newestY: originY + contentHeight + bottomMargin - height
                         readonly property real extent: Math.max(0, contentHeight + topMargin + bottomMargin - height)
+                        // To the newest message: the view lays its rows
+                        // out there first, then takes the bottom margin in.
+                        function showNewest() {
+                            positionViewAtBeginning()
+                            contentY = newestY
+                        }
                         function report() {
                             if (root.area)
                                 root.area.onChatScroll(newestY - contentY, extent)
@@ -229,7 +235,7 @@ ColumnLayout {
                         // height (the pinned strip, the window) keeps it there.
                         onHeightChanged: {
                             if (!root.scrolledAway)
-                                positionViewAtBeginning()
+                                showNewest()
                             report()
                         }
 
@@ -239,7 +245,7 @@ ColumnLayout {
                             property: "contentY"
                             duration: Theme.reduceMotion ? 0 : 300
                             easing.type: Easing.OutQuad
-                            onFinished: list.positionViewAtBeginning()
+                            onFinished: list.showNewest()
                         }
                         Connections {
                             target: root.area
