@@ -363,7 +363,7 @@ inline const Provider<TranslationEnabledChannelsNotifier> translationEnabledChan
 // One service for every reader, built with an empty cache.
 inline const Provider<TranslationService> translationServiceProvider {
     "translationServiceProvider",
-    [](ProviderScope&) { return std::make_unique<TranslationService>(); },
+    [](ProviderScope& scope) { return std::make_unique<TranslationService>(scope.time()); },
 };
 inline const Provider<TranslationCacheNotifier> translationCacheProvider {
     "translationCacheProvider",

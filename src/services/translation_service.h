@@ -1,48 +1,93 @@
 #pragma once
 
-// Machine translation of chat text between Spanish and English.
+// Machine translation of chat text between Spanish and English through the
+// deployment's translation web API ("/get?q=...&langpair=en|es").
 //
-// This build has no translation backend: the service answers every request
-// with "no translation" and sends nothing anywhere. Screens that would show a
-// result show kUnavailableText instead. The interface is the one the message
-// rows, the translation dialog and the composer's commands use, so a real
-// backend can take its place without touching them.
+// Requests leave one by one from a single queue, at least 500 ms apart, so a
+// burst of incoming lines does not hammer the API. Spanish answers are
+// remembered (failures too, so a line that cannot be translated is not asked
+// for again) in a first-in-first-out cache of 200 entries; English answers
+// are never remembered. Every failure (time-out, refused connection, a status
+// other than 200, a body that is not the expected JSON) answers "no
+// translation": callers show their own message or nothing.
 
 #include "app_export.h"
 #include "utils/async.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <optional>
+
+class QNetworkAccessManager;
+class TimeSource;
 
 class APP_EXPORT TranslationService : public QObject {
     Q_OBJECT
 public:
     // Called once with the translation, or none when there is none.
     using Result = std::function<void(std::optional<QString>)>;
-    // Called once instead of Result when the request failed.
+    // Kept for callers written against failures; this service never calls
+    // it (a failure answers none through Result).
     using Failure = std::function<void(const AsyncError&)>;
 
     // Texts shorter than this (after trimming) are never sent for Spanish.
     static constexpr qsizetype kMinSpanishSourceLength = 3;
+    static constexpr int kMaxCacheEntries = 200;
+    static constexpr qint64 kMinRequestSpacingMs = 500;
+    static constexpr qint64 kRequestTimeoutMs = 15'000;
+    static inline const QString kPath = QStringLiteral("/get");
 
     // What a screen shows where a translation would appear.
     static inline const QString kUnavailableText = QStringLiteral("Traducción no disponible");
 
-    using QObject::QObject;
+    // On the system clock.
+    explicit TranslationService(QObject* parent = nullptr);
+    // Spacing and time-outs measured on `time`.
+    explicit TranslationService(TimeSource& time, QObject* parent = nullptr);
+    ~TranslationService() override;
 
-    // False while no backend exists.
-    virtual bool isAvailable() const { return false; }
+    virtual bool isAvailable() const { return true; }
 
-    // Spanish text to English. The answer may come before the call returns.
+    // Spanish text to English. Never cached; a blank text gives none at once.
     virtual void translateToEnglish(const QString& text, Result done, Failure failed = {});
-    // English text to Spanish. The answer may come before the call returns.
+    // English text to Spanish; cached (none included). Under three characters
+    // after trimming, or a cached text, answers before the call returns.
     virtual void translateToSpanish(const QString& text, Result done, Failure failed = {});
 
-    // Number of remembered answers.
-    virtual int cacheSize() const { return 0; }
+    // Number of remembered Spanish answers, "none" answers included.
+    virtual int cacheSize() const { return int(_cache.size()); }
     // Forgets every remembered answer.
-    virtual void clearCache() { }
+    virtual void clearCache();
+
+    // The API address for an already encoded query text ("?q=...").
+    static QUrl _buildRequestUrl(const QString& queryText);
+    // "?q=" + the text percent-encoded as a URI component + "&langpair=from|to".
+    static QString _queryText(const QString& text, const QString& from, const QString& to);
+
+protected:
+    // Runs `release` once the previous release is at least 500 ms ago. Calls
+    // made together are released one after another, 500 ms apart.
+    void _rateLimit(std::function<void()> release);
+    // Stores the answer under `key` (dropping the oldest entries beyond the
+    // cap) and gives it back.
+    std::optional<QString> _cacheAndReturn(const QString& key, const std::optional<QString>& translation);
+
+private:
+    // GET the query; `done` gets translatedText trimmed, or none on any failure.
+    void _request(const QString& queryText, std::function<void(std::optional<QString>)> done);
+    void _releaseNext();
+
+    TimeSource& _time;
+    QNetworkAccessManager* _http = nullptr;
+    QHash<QString, std::optional<QString>> _cache;
+    QStringList _cacheOrder;              // keys, oldest first
+    std::optional<qint64> _lastRequestAt; // monotonic clock
+    std::deque<std::function<void()>> _waiting;
+    bool _releaseScheduled = false;
 };

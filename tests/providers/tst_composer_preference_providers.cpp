@@ -756,33 +756,6 @@ private slots:
         QVERIFY(cache.state().isEmpty());
         QCOMPARE(f.prefs.keys(), QStringList {});
     }
-
-    void translationServiceIsAnInertStandIn()
-    {
-        ScopeFixture f;
-        TranslationService& service = f.scope->read(translationServiceProvider);
-        QVERIFY(!service.isAvailable());
-        QCOMPARE(TranslationService::kUnavailableText, QStringLiteral("Traducción no disponible"));
-        int calls = 0;
-        service.translateToSpanish("good morning", [&calls](std::optional<QString> t) {
-            ++calls;
-            QCOMPARE(t, std::nullopt);
-        });
-        service.translateToEnglish("buenos días", [&calls](std::optional<QString> t) {
-            ++calls;
-            QCOMPARE(t, std::nullopt);
-        });
-        QCOMPARE(calls, 2);
-        QCOMPARE(service.cacheSize(), 0);
-
-        // Through the cache entry the text is left untranslated and free for a later try.
-        TranslationCacheNotifier& cache = f.scope->read(translationCacheProvider);
-        std::optional<QString> answer = QStringLiteral("sin llamar");
-        cache.getOrTranslate("good morning", service, [&answer](std::optional<QString> t) { answer = t; });
-        QCOMPARE(answer, std::nullopt);
-        QVERIFY(cache.state().isEmpty());
-        QVERIFY(!cache.isInFlight("good morning"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstComposerPreferenceProviders)

@@ -8,6 +8,7 @@
 #include "providers/runtime_providers.h"
 #include "screens/chat/command_aliases.h"
 #include "screens/chat/composer_operations.h"
+#include "screens/chat/translation_commands.h"
 #include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_tools.h"
@@ -129,7 +130,9 @@ std::optional<std::pair<QString, QString>> ComposerCommands::parseCommandWithMes
 ComposerCommands::ComposerCommands(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
+    , _translation(new TranslationCommands(scope, this))
 {
+    connect(_translation, &TranslationCommands::toastRequested, this, &ComposerCommands::toastRequested);
 }
 
 ComposerCommands::~ComposerCommands() = default;
@@ -264,11 +267,8 @@ void ComposerCommands::handleCommand(const QString& line, int aliasDepth)
     }
     if (_handleBuiltIn(word, line, arguments))
         return;
-    if (translationWords().contains(word)) {
-        if (!_ops().translationCommand(word, arguments))
-            _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    if (_translation->handle(word, line, arguments))
         return;
-    }
     if (isIrcopRestrictedCommand(word) && !_canUseIrcopFeatures())
         emit snackBarRequested(kDenyIrcopText, kDenySnackMs);
     else

@@ -26,6 +26,7 @@ class ComposerOperations;
 class IRCService;
 class ModerationTools;
 class ProviderScope;
+class TranslationCommands;
 
 // One row of the built-in command table.
 struct CommandInfo {
@@ -103,6 +104,9 @@ public:
     // IDENTIFY, REGISTER, GHOST, ..., also through an alias) is not kept.
     QStringList sentHistory(const QString& conversation) const { return _sentHistory.value(conversation.toLower()); }
 
+    // The translation words' handler (its result toasts and status dialog).
+    TranslationCommands& translation() const { return *_translation; }
+
     // --- the alias list dialog ----------------------------------------------
     // Its delete button.
     void removeAliasFromList(const QString& name);
@@ -148,6 +152,7 @@ private:
     bool _serverCommand(const QString& word, const QStringList& args);
 
     ProviderScope& _scope;
+    TranslationCommands* _translation = nullptr; // a child
     std::function<QString(const QString&)> _format;
     std::function<void(const QString&, const std::optional<QString>&)> _join;
     std::function<void(const QString&)> _disconnect;

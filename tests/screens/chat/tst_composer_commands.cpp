@@ -278,12 +278,12 @@ void TstComposerCommands::commands_data()
     row("oper blank password", s("/oper ana  "), C, none, none,
         s("Por favor ingresa un nick y contraseña válidos"), 2000, true);
 
-    // Translation words are handed on.
-    row("traducir", s("/traducir en hola"), C, none, { s("translationCommand traducir|en|hola") }, kNotAvailable);
-    row("tradstatus", s("/tradstatus"), C, none, { s("translationCommand tradstatus") }, kNotAvailable);
-    row("tradtest", s("/tradtest"), C, none, { s("translationCommand tradtest") }, kNotAvailable);
-    row("tradeclear", s("/tradeclear"), C, none, { s("translationCommand tradeclear") }, kNotAvailable);
-    row("t", s("/t hola"), C, none, { s("translationCommand t|hola") }, kNotAvailable);
+    // Translation words (their translations are tested with the service).
+    row("traducir", s("/traducir"), C, none, none, s("[Traductor] Traducción automática ACTIVADA en #sala"));
+    row("traducir unknown word", s("/traducir en hola"), C, none, none, s("[Traductor] Uso: /traducir [on|off]"));
+    row("tradtest alone", s("/tradtest"), C, none, none, s("Uso: /tradtest <texto>"));
+    row("tradeclear", s("/tradeclear"), C, none, none, s("Caché del traductor limpiado"));
+    row("t alone", s("/t"), C, none, none, s("Uso: /t <texto> - Traduce al inglés y envía"));
 
     // Everything else.
     row("slash alone", s("/"), C, none, none, s("Comando desconocido: /"));
