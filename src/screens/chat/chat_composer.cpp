@@ -7,6 +7,7 @@
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/composer_commands.h"
 #include "screens/chat/nick_presentation.h"
+#include "screens/chat/translation_commands.h"
 #include "screens/chat/unavailable_text.h"
 #include "services/emoji_service.h"
 #include "services/scheduled_messages_service.h"
@@ -46,6 +47,9 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
             [this] { _typing->stopTypingNotify(std::nullopt); });
     connect(_commands.get(), &ComposerCommands::focusRequested, this, &ChatComposer::focusRequested);
     connect(_commands.get(), &ComposerCommands::aliasListRequested, this, &ChatComposer::aliasListRequested);
+    // Until the toast draws a bold title, the title is the first line.
+    connect(&_commands->translation(), &TranslationCommands::titledToastRequested, &_chat,
+            [this](const QString& title, const QString& text, int ms) { emit _chat.toastRequested(title + u'\n' + text, ms); });
 
     connect(&_chat, &ChatScreenState::composerTextChanged, this, &ChatComposer::_onTextChanged);
     connect(&_chat, &ChatScreenState::conversationChanged, this, &ChatComposer::conversationChanged);
