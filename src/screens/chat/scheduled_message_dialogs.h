@@ -51,6 +51,11 @@ APP_EXPORT std::optional<int> maximumFromText(const QString& text);
 APP_EXPORT QString dateText(qint64 msSinceEpoch);       // "dd/MM/yyyy"
 APP_EXPORT QString timeOfDayText(int hour, int minute); // "HH:mm"
 APP_EXPORT QString dateTimeText(qint64 msSinceEpoch);   // "dd/MM/yyyy HH:mm"
+// A date as the number yyyymmdd.
+inline int dayKey(QDate date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
 // `date` at hour:minute local time, seconds 0, in ms since the epoch.
 APP_EXPORT qint64 atDateAndTime(QDate date, int hour, int minute);
 // A card of the list: {id, message, dateText, recurring, recurrenceText,
@@ -72,9 +77,11 @@ class APP_EXPORT ScheduleMessageDialogState : public QObject {
     Q_PROPERTY(int year READ year NOTIFY changed)
     Q_PROPERTY(int month READ month NOTIFY changed) // 1..12
     Q_PROPERTY(int day READ day NOTIFY changed)
-    // The date picker's bounds: today and now + 365 days.
-    Q_PROPERTY(QDate minimumDate READ minimumDate NOTIFY changed)
-    Q_PROPERTY(QDate maximumDate READ maximumDate NOTIFY changed)
+    // The date picker's bounds, today and now + 365 days, each as the
+    // number yyyymmdd (plain numbers: a date crossing into QML as a
+    // JavaScript Date may shift by the time zone).
+    Q_PROPERTY(int firstDay READ firstDay NOTIFY changed)
+    Q_PROPERTY(int lastDay READ lastDay NOTIFY changed)
     // The chosen time of day for the clock button and the picker.
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
     Q_PROPERTY(int hour READ hour NOTIFY changed)
@@ -103,6 +110,8 @@ public:
     int day() const;
     QDate minimumDate() const;
     QDate maximumDate() const;
+    int firstDay() const { return scheduling::dayKey(minimumDate()); }
+    int lastDay() const { return scheduling::dayKey(maximumDate()); }
     QString timeText() const { return scheduling::timeOfDayText(_hour, _minute); }
     int hour() const { return _hour; }
     int minute() const { return _minute; }
