@@ -1027,6 +1027,85 @@ private slots:
         saved(QStringLiteral("zarpi-later"));
     }
 
+    void chatScheduledMessages_data() { screens_data(); }
+
+    // "Programar mensaje" filled from the composer, one-time and recurring
+    // (6 horas, at most 2), with its date and time pickers open and a
+    // refused past time; then "Mensajes programados" with cards and empty.
+    void chatScheduledMessages()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        ChatComposer* composer = chat->composer();
+        ScheduleMessageDialogState* form = composer->scheduleDialog();
+        QObject* dialog = s.find(QStringLiteral("scheduleMessageDialog"));
+        QVERIFY(dialog);
+
+        chat->setComposerText(QStringLiteral("¡Empieza el torneo de ajedrez en #orbelnet!"));
+        composer->chooseAttachment(QStringLiteral("schedule"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-schedule"), QStringLiteral("one-time"));
+
+        QObject* datePicker = s.find(QStringLiteral("scheduleDatePicker"));
+        QVERIFY(datePicker);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("scheduleDateButton")), "clicked");
+        QTRY_VERIFY(datePicker->property("opened").toBool());
+        saved(QStringLiteral("chat-schedule"), QStringLiteral("date-picker"));
+        QMetaObject::invokeMethod(datePicker, "close");
+        QTRY_VERIFY(!datePicker->property("visible").toBool());
+
+        QObject* timePicker = s.find(QStringLiteral("scheduleTimePicker"));
+        QVERIFY(timePicker);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("scheduleTimeButton")), "clicked");
+        QTRY_VERIFY(timePicker->property("opened").toBool());
+        saved(QStringLiteral("chat-schedule"), QStringLiteral("time-picker"));
+        QMetaObject::invokeMethod(timePicker, "close");
+        QTRY_VERIFY(!timePicker->property("visible").toBool());
+
+        form->setRecurring(true);
+        form->chooseInterval(1);
+        QObject* maximum = s.find(QStringLiteral("scheduleMaximum"));
+        QVERIFY(maximum);
+        maximum->setProperty("text", QStringLiteral("2"));
+        form->setMaximumText(QStringLiteral("2"));
+        saved(QStringLiteral("chat-schedule"), QStringLiteral("recurring"));
+
+        const qint64 scheduledAt = form->scheduledTime();
+        form->pickTime(0, 0);
+        QVERIFY(!form->submit());
+        saved(QStringLiteral("chat-schedule"), QStringLiteral("refused"));
+        const QTime back = QDateTime::fromMSecsSinceEpoch(scheduledAt).time();
+        form->pickTime(back.hour(), back.minute());
+        QVERIFY(form->submit());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        chat->setComposerText(QStringLiteral("Recordad votar la nueva regla del canal"));
+        composer->chooseAttachment(QStringLiteral("schedule"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(form->submit());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        QObject* list = s.find(QStringLiteral("scheduledMessagesDialog"));
+        QVERIFY(list);
+        composer->chooseAttachment(QStringLiteral("view_scheduled"));
+        QTRY_VERIFY(list->property("opened").toBool());
+        QCOMPARE(composer->scheduledList()->count(), 2);
+        saved(QStringLiteral("chat-scheduled-list"), QStringLiteral("cards"));
+        composer->scheduledList()->cancelAll();
+        QTRY_VERIFY(!list->property("visible").toBool());
+        composer->chooseAttachment(QStringLiteral("view_scheduled"));
+        QTRY_VERIFY(list->property("opened").toBool());
+        saved(QStringLiteral("chat-scheduled-list"), QStringLiteral("empty"));
+        QMetaObject::invokeMethod(list, "close");
+        QTRY_VERIFY(!list->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -425,6 +425,15 @@ Rectangle {
         target: root.composer.formats
         function onColorPickerRequested() { mircColors.open() }
     }
+    // The scheduled-message dialogs; each opens itself when its state asks.
+    ScheduleMessageDialog {
+        dialogState: root.composer.scheduleDialog
+        textScale: root.textScale
+    }
+    ScheduledMessagesDialog {
+        listState: root.composer.scheduledList
+        textScale: root.textScale
+    }
     // The own-nick style sheet; it opens itself when its state asks.
     NickStyleSheet {
         sheet: root.composer.nickStyleSheet

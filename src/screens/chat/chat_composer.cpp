@@ -74,6 +74,15 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(host), this);
     // The own-nick style sheet of the toolbar.
     _nickStyleSheet = new NickStyleSheetState(scope, this);
+    // The scheduled-message dialogs: a scheduled text leaves the composer.
+    _scheduleDialog = new ScheduleMessageDialogState(scope.time(), this);
+    connect(_scheduleDialog, &ScheduleMessageDialogState::scheduled, this, [this](const QString& confirmation) {
+        _chat.setComposerText(QString());
+        emit _chat.snackBarRequested(confirmation, scheduling::kSnackMs);
+    });
+    _scheduledList = new ScheduledMessagesListState(this);
+    connect(_scheduledList, &ScheduledMessagesListState::snackBarRequested, &_chat,
+            &ChatScreenState::snackBarRequested);
 }
 
 ChatComposer::~ChatComposer() = default;
@@ -307,10 +316,13 @@ void ChatComposer::toggleGifPicker()
 
 void ChatComposer::chooseAttachment(const QString& value)
 {
-    // The image picker, the chat style sheet and the scheduled-message
-    // dialogs are not built yet.
-    Q_UNUSED(value);
-    unavailablePressed();
+    // The image picker and the chat style sheet are not built yet.
+    if (value == QLatin1String("schedule"))
+        _scheduleDialog->open(_chat.scheduledMessagesService(), _chat.conversation(), _chat.composerText());
+    else if (value == QLatin1String("view_scheduled"))
+        _scheduledList->open(_chat.scheduledMessagesService(), _chat.conversation());
+    else
+        unavailablePressed();
 }
 
 int ChatComposer::scheduledCount() const

@@ -11,6 +11,7 @@
 #include "screens/chat/composer_input.h"
 #include "screens/chat/composer_suggestions.h"
 #include "screens/chat/nick_style_sheet.h"
+#include "screens/chat/scheduled_message_dialogs.h"
 
 #include <QColor>
 #include <QList>
@@ -62,6 +63,9 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
     // The own-nick style sheet "Formato IRC" of the toolbar.
     Q_PROPERTY(NickStyleSheetState* nickStyleSheet READ nickStyleSheet CONSTANT)
+    // The attachment menu's "Programar mensaje" and "Mensajes programados".
+    Q_PROPERTY(ScheduleMessageDialogState* scheduleDialog READ scheduleDialog CONSTANT)
+    Q_PROPERTY(ScheduledMessagesListState* scheduledList READ scheduledList CONSTANT)
 
 public:
     // A picker opened from the toolbar hands the focus back to the field
@@ -90,6 +94,8 @@ public:
     bool showsSongRequest() const;
     QVariantList letterPalette() const;
     NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
+    ScheduleMessageDialogState* scheduleDialog() const { return _scheduleDialog; }
+    ScheduledMessagesListState* scheduledList() const { return _scheduledList; }
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -190,4 +196,7 @@ private:
     bool _writingText = false;
     // The own-nick style sheet (a child of this object).
     NickStyleSheetState* _nickStyleSheet = nullptr;
+    // The scheduled-message dialogs (children of this object).
+    ScheduleMessageDialogState* _scheduleDialog = nullptr;
+    ScheduledMessagesListState* _scheduledList = nullptr;
 };

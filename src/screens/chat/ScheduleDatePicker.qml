@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The date picker of "Programar mensaje": one month at a time, only the days
+// from today to a year on can be picked. Light whatever the theme: white
+// surface, black text, the theme's primary colour (white on it) for the
+// chosen day. Dismissing it changes nothing.
+Popup {
+    id: root
+    objectName: "scheduleDatePicker"
+
+    property ScheduleMessageDialogState dialogState
+    // The month shown (0..11) and its year.
+    property int shownMonth: 0
+    property int shownYear: 2000
+
+    function openAt(year, month) {
+        shownYear = year
+        shownMonth = month
+        open()
+    }
+    function step(months) {
+        const index = shownYear * 12 + shownMonth + months
+        shownYear = Math.floor(index / 12)
+        shownMonth = index % 12
+    }
+    // Months counted from year 0, for the arrows' bounds.
+    readonly property int _first: dialogState ? Math.floor(dialogState.firstDay / 10000) * 12 + Math.floor(dialogState.firstDay / 100) % 100 - 1 : 0
+    readonly property int _last: dialogState ? Math.floor(dialogState.lastDay / 10000) * 12 + Math.floor(dialogState.lastDay / 100) % 100 - 1 : 0
+    readonly property int _shown: shownYear * 12 + shownMonth
+
+    // A day as a number that orders: yyyymmdd (month 1..12).
+    function dayKey(year, month, day) { return year * 10000 + month * 100 + day }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+    background: Rectangle { radius: 16; color: "white" }
+
+    ColumnLayout {
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                objectName: "datePickerPrevious"
+                text: "‹"
+                enabled: root._shown > root._first
+                font.pixelSize: 22
+                Accessible.name: qsTr("Mes anterior")
+                onClicked: root.step(-1)
+            }
+            Label {
+                objectName: "datePickerTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: grid.locale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
+                font.bold: true
+                font.pixelSize: 16
+                color: "black"
+            }
+            ToolButton {
+                objectName: "datePickerNext"
+                text: "›"
+                enabled: root._shown < root._last
+                font.pixelSize: 22
+                Accessible.name: qsTr("Mes siguiente")
+                onClicked: root.step(1)
+            }
+        }
+        DayOfWeekRow {
+            locale: grid.locale
+            Layout.fillWidth: true
+            delegate: Label {
+                required property string shortName
+                text: shortName
+                horizontalAlignment: Text.AlignHCenter
+                color: "#555555"
+                font.pixelSize: 12
+            }
+        }
+        MonthGrid {
+            id: grid
+            objectName: "datePickerGrid"
+            month: root.shownMonth
+            year: root.shownYear
+            locale: Qt.locale("es_ES")
+            Layout.preferredWidth: 300
+            Layout.preferredHeight: 240
+            delegate: Rectangle {
+                id: cell
+                required property var model
+                readonly property int key: root.dayKey(model.year, model.month + 1, model.day)
+                readonly property bool pickable: root.dialogState !== null && model.month === grid.month
+                                                 && key >= root.dialogState.firstDay && key <= root.dialogState.lastDay
+                readonly property bool chosen: root.dialogState !== null && model.month === grid.month
+                                               && key === root.dayKey(root.dialogState.year, root.dialogState.month, root.dialogState.day)
+                objectName: model.month === grid.month ? "datePickerDay_" + key : ""
+                radius: width / 2
+                color: chosen ? Theme.primary : "transparent"
+                opacity: model.month === grid.month ? 1 : 0
+                Label {
+                    anchors.centerIn: parent
+                    text: cell.model.day
+                    font.pixelSize: 14
+                    color: cell.chosen ? "white" : (cell.pickable ? "black" : "#BDBDBD")
+                }
+                TapHandler {
+                    enabled: cell.pickable
+                    onTapped: {
+                        root.dialogState.pickDate(cell.model.year, cell.model.month + 1, cell.model.day)
+                        root.close()
+                    }
+                }
+            }
+        }
+        DialogTextButton {
+            objectName: "datePickerCancel"
+            Layout.alignment: Qt.AlignRight
+            text: qsTr("Cancelar")
+            textColor: Theme.primary
+            onClicked: root.close()
+        }
+    }
+}

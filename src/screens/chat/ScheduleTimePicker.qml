@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The time picker of "Programar mensaje": an hour wheel and a minute wheel,
+// applied with "Aceptar". Light whatever the theme, like the date picker.
+Popup {
+    id: root
+    objectName: "scheduleTimePicker"
+
+    property ScheduleMessageDialogState dialogState
+
+    function openAt(hour, minute) {
+        hours.currentIndex = hour
+        minutes.currentIndex = minute
+        open()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+    background: Rectangle { radius: 16; color: "white" }
+
+    component Wheel: Tumbler {
+        id: wheel
+        implicitWidth: 72
+        implicitHeight: 180
+        visibleItemCount: 5
+        // Explicit: an inline component does not wrap its delegate itself.
+        delegate: Component {
+            Label {
+                required property int index
+                text: String(index).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: index === wheel.currentIndex ? 24 : 18
+                font.bold: index === wheel.currentIndex
+                color: "black"
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+            }
+        }
+    }
+
+    ColumnLayout {
+        spacing: 8
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 4
+            Wheel { id: hours; objectName: "timePickerHours"; model: 24 }
+            Label { text: ":"; font.pixelSize: 24; font.bold: true; color: "black" }
+            Wheel { id: minutes; objectName: "timePickerMinutes"; model: 60 }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 2
+            color: Theme.primary
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            DialogTextButton {
+                objectName: "timePickerCancel"
+                text: qsTr("Cancelar")
+                textColor: Theme.primary
+                onClicked: root.close()
+            }
+            DialogTextButton {
+                objectName: "timePickerAccept"
+                text: qsTr("Aceptar")
+                textColor: "white"
+                filledColor: Theme.primary
+                onClicked: {
+                    root.dialogState.pickTime(hours.currentIndex, minutes.currentIndex)
+                    root.close()
+                }
+            }
+        }
+    }
+}
