@@ -3,6 +3,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
+#include "screens/chat/chat_media_upload.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/composer_commands.h"
@@ -27,6 +28,7 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     , _focus(std::make_unique<composer::ComposerFocusScheduler>(scope.time(), this,
                                                                 [this] { emit focusRequested(); }))
     , _formats(std::make_unique<ComposerFormats>(scope, chat))
+    , _mediaUpload(new ChatMediaUpload(scope, this))
 {
     // Every sent line passes the format toggles; the field follows their
     // caret and focus requests.
@@ -303,9 +305,12 @@ void ChatComposer::toggleGifPicker()
 
 void ChatComposer::chooseAttachment(const QString& value)
 {
-    // The image picker, the chat style sheet and the scheduled-message
-    // dialogs are not built yet.
-    Q_UNUSED(value);
+    if (value == QLatin1String("pick")) {
+        _mediaUpload->pickAndSendImage();
+        return;
+    }
+    // The chat style sheet and the scheduled-message dialogs are not built
+    // yet.
     unavailablePressed();
 }
 

@@ -7,6 +7,7 @@
 // screen's `composerText`; this object follows its changes.
 
 #include "app_export.h"
+#include "screens/chat/chat_media_upload.h"
 #include "screens/chat/composer_formats.h"
 #include "screens/chat/composer_input.h"
 #include "screens/chat/composer_suggestions.h"
@@ -62,6 +63,8 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
     // The own-nick style sheet "Formato IRC" of the toolbar.
     Q_PROPERTY(NickStyleSheetState* nickStyleSheet READ nickStyleSheet CONSTANT)
+    // Attached images and videos: the file picker, dropped files, uploads.
+    Q_PROPERTY(ChatMediaUpload* mediaUpload READ mediaUpload CONSTANT)
 
 public:
     // A picker opened from the toolbar hands the focus back to the field
@@ -90,6 +93,7 @@ public:
     bool showsSongRequest() const;
     QVariantList letterPalette() const;
     NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
+    ChatMediaUpload* mediaUpload() const { return _mediaUpload; }
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -190,4 +194,6 @@ private:
     bool _writingText = false;
     // The own-nick style sheet (a child of this object).
     NickStyleSheetState* _nickStyleSheet = nullptr;
+    // The attachment uploads (a child of this object).
+    ChatMediaUpload* _mediaUpload = nullptr;
 };
