@@ -66,6 +66,12 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "hosts/translation", K::Url, "https://api.mymemory.translated.net" },
         // The network's web API that publishes and serves nick styles.
         { "hosts/nick_style_api", K::Url, "https://www.orbelnet.net" },
+        // The image and video host of attached files: its API host, the
+        // account (a bare name: one segment of the upload path) and the name
+        // of the account's unsigned upload preset.
+        { "upload/api_host", K::Url, "https://api.cloudinary.com" },
+        { "upload/account", K::Host, "orbelnet" },
+        { "upload/preset", K::Text, "orbelnet_unsigned" },
         { "staff/nicks", K::NickList, "" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },

@@ -89,6 +89,11 @@ public:
     QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
     QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
     QString nickStyleApiHost() const { return value(QStringLiteral("hosts/nick_style_api")); }
+    // The host attached images and videos are uploaded to (scheme
+    // included, no trailing slash), its account name and upload preset.
+    QString uploadApiHost() const { return value(QStringLiteral("upload/api_host")); }
+    QString uploadAccount() const { return value(QStringLiteral("upload/account")); }
+    QString uploadPreset() const { return value(QStringLiteral("upload/preset")); }
     // Nicks named in the credits; "" when the deployment names none.
     QString creditsLead() const { return value(QStringLiteral("credits/lead")); }
     // One place per acknowledgement row, in the rows' order; "" where the

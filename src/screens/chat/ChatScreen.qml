@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Wyrmlight
 
@@ -288,6 +289,35 @@ Page {
         function onFavoritesDialogRequested() { favoritesDialog.open() }
     }
 
+    // Attached images and videos: the file picker, files dropped on the
+    // chat, and the uploads' snack bars.
+    Connections {
+        target: chat.composer.mediaUpload
+        function onPickerRequested() { mediaPicker.open() }
+        function onSnackBarRequested(text, durationMs, icon, busy) { snack.show(text, durationMs, icon, "", busy) }
+    }
+    FileDialog {
+        id: mediaPicker
+        objectName: "mediaPicker"
+        title: "Seleccionar imagen o video"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Imágenes y videos (*.jpg *.jpeg *.png *.gif *.webp *.heic *.heif *.mp4 *.webm *.mov *.avi *.mkv)",
+                      "Todos los archivos (*)"]
+        onAccepted: chat.composer.mediaUpload.filesPicked(selectedFiles)
+        onRejected: chat.composer.mediaUpload.filesPicked([])
+    }
+    DropArea {
+        objectName: "mediaDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: (drop) => {
+            if (!drop.hasUrls)
+                return
+            drop.acceptProposedAction()
+            chat.composer.mediaUpload.filesDropped(drop.urls)
+        }
+    }
+
     // The snack bar: a short message at the bottom that goes by itself; a
     // new one takes the place of the one showing.
     Popup {
@@ -295,6 +325,7 @@ Page {
         objectName: "chatSnack"
         property string text
         property string iconName
+        property bool busy: false
         property color tint: "#323232"
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
@@ -306,22 +337,38 @@ Page {
             radius: 8
             color: snack.tint
         }
-        contentItem: SnackBarFeedback {
-            text: snack.text
-            iconSource: ""
-            iconName: snack.iconName
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: snack.text
+        contentItem: RowLayout {
+            spacing: 12
+            // The progress of a longer operation (an upload).
+            SmallSpinner {
+                visible: snack.busy
+                running: snack.busy && snack.visible
+                color: "white"
+                lineWidth: 2
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+                Layout.alignment: Qt.AlignVCenter
+            }
+            SnackBarFeedback {
+                text: snack.text
+                iconSource: ""
+                iconName: snack.iconName
+                Layout.fillWidth: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: snack.text
+            }
         }
         Timer {
             id: snackTimer
             onTriggered: snack.close()
         }
-        // `icon` (a Material icon name) and `color` (the bar's) are optional.
-        function show(message, durationMs, icon, color) {
+        // `icon` (a Material icon name), `color` (the bar's) and `busy` (a
+        // spinner before the text) are optional.
+        function show(message, durationMs, icon, color, busy) {
             close()
             text = message
             iconName = icon ? icon : ""
+            snack.busy = busy === true
             tint = color ? color : "#323232"
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()

@@ -3,6 +3,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
+#include "screens/chat/chat_media_upload.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/composer_commands.h"
@@ -28,6 +29,7 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     , _focus(std::make_unique<composer::ComposerFocusScheduler>(scope.time(), this,
                                                                 [this] { emit focusRequested(); }))
     , _formats(std::make_unique<ComposerFormats>(scope, chat))
+    , _mediaUpload(new ChatMediaUpload(scope, this))
 {
     // Every sent line passes the format toggles; the field follows their
     // caret and focus requests.
@@ -316,8 +318,10 @@ void ChatComposer::toggleGifPicker()
 
 void ChatComposer::chooseAttachment(const QString& value)
 {
-    // The image picker and the chat style sheet are not built yet.
-    if (value == QLatin1String("schedule"))
+    // The chat style sheet is not built yet.
+    if (value == QLatin1String("pick"))
+        _mediaUpload->pickAndSendImage();
+    else if (value == QLatin1String("schedule"))
         _scheduleDialog->open(_chat.scheduledMessagesService(), _chat.conversation(), _chat.composerText());
     else if (value == QLatin1String("view_scheduled"))
         _scheduledList->open(_chat.scheduledMessagesService(), _chat.conversation());

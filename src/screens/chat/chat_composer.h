@@ -7,6 +7,7 @@
 // screen's `composerText`; this object follows its changes.
 
 #include "app_export.h"
+#include "screens/chat/chat_media_upload.h"
 #include "screens/chat/composer_formats.h"
 #include "screens/chat/composer_input.h"
 #include "screens/chat/composer_suggestions.h"
@@ -66,6 +67,8 @@ class APP_EXPORT ChatComposer : public QObject {
     // The attachment menu's "Programar mensaje" and "Mensajes programados".
     Q_PROPERTY(ScheduleMessageDialogState* scheduleDialog READ scheduleDialog CONSTANT)
     Q_PROPERTY(ScheduledMessagesListState* scheduledList READ scheduledList CONSTANT)
+    // Attached images and videos: the file picker, dropped files, uploads.
+    Q_PROPERTY(ChatMediaUpload* mediaUpload READ mediaUpload CONSTANT)
 
 public:
     // A picker opened from the toolbar hands the focus back to the field
@@ -96,6 +99,7 @@ public:
     NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
     ScheduleMessageDialogState* scheduleDialog() const { return _scheduleDialog; }
     ScheduledMessagesListState* scheduledList() const { return _scheduledList; }
+    ChatMediaUpload* mediaUpload() const { return _mediaUpload; }
 
     ComposerCommands& commands() { return *_commands; }
     composer::ComposerRecall& recall() { return _recall; }
@@ -199,4 +203,6 @@ private:
     // The scheduled-message dialogs (children of this object).
     ScheduleMessageDialogState* _scheduleDialog = nullptr;
     ScheduledMessagesListState* _scheduledList = nullptr;
+    // The attachment uploads (a child of this object).
+    ChatMediaUpload* _mediaUpload = nullptr;
 };
