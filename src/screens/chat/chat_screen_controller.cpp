@@ -968,23 +968,21 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         emit serverSwitchDialogRequested();
     } else if (value == QLatin1String("credits")) {
         emit creditsDialogRequested();
+    } else if (value == QLatin1String("settings")) {
+        handlePreferences();
+    } else if (value == QLatin1String("export")) {
+        handleExportLogs();
     } else {
         // Profile, voice assistant, support, services, advanced settings,
-        // staff tools, global settings, the release check and the export
-        // open screens and dialogs that do not exist yet: the person is told.
+        // staff tools and the release check open screens and dialogs that
+        // do not exist yet: the person is told.
         _showNotAvailableYet();
     }
 }
 
-void ChatScreenState::openChannelList()
-{
-    _showNotAvailableYet();
-}
+void ChatScreenState::openChannelList() { handleChannelList(); }
 
-void ChatScreenState::openSearch()
-{
-    _showNotAvailableYet();
-}
+void ChatScreenState::openSearch() { handleFind(); }
 
 void ChatScreenState::_showNotAvailableYet()
 {

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -129,6 +130,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     // it opens with ("" when none is current).
     Q_PROPERTY(QVariantList serverProfiles READ serverProfiles CONSTANT)
     Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
+    // The message search is shown (from its request until it has closed).
+    Q_PROPERTY(bool searchDialogOpen READ searchDialogOpen NOTIFY searchDialogOpenChanged)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -146,6 +149,9 @@ public:
     static constexpr int kBackSnackMs = 1500;
     static constexpr int kPreloadLimit = 200;
     static constexpr int kDefaultToastMs = 2000;
+    // The avatars of the own nick reload on return from the settings and
+    // once more this much later.
+    static constexpr qint64 kSecondAvatarRefreshMs = 3000;
 
     // Over the application's root scope (the QML engine's way in).
     explicit ChatScreenState(QObject* parent = nullptr);
@@ -172,6 +178,13 @@ public:
     static QColor sidebarColorFor(const QColor& background);
     // The main menu's rows for a known or unknown own nick and staff flag.
     static QVariantList menuItemsFor(bool hasNick, bool staff);
+    // The join dialog's channel: the typed name trimmed, "#" put in front
+    // when missing; "" for a blank name.
+    static QString channelToJoinFrom(const QString& typed);
+    // The conversation on screen once `closed` is gone: the first channel
+    // among `keys` (in their order) other than `closed`, compared ignoring
+    // case; never a private conversation; none when no channel is left.
+    static std::optional<QString> conversationAfterClosing(const QStringList& keys, const QString& closed);
 
     // --- properties -----------------------------------------------------
     QString view() const;
@@ -224,6 +237,7 @@ public:
     bool exitDialogOpen() const { return _exitDialogOpen; }
     QVariantList serverProfiles() const;
     QString currentServerProfileId() const;
+    bool searchDialogOpen() const { return _searchDialogOpen; }
 
     // --- input ----------------------------------------------------------
     // The first frame is on screen, in a window this wide: the sidebar
@@ -263,6 +277,30 @@ public:
     Q_INVOKABLE void acceptInvitation(const QString& channel, const QString& typedKey);
     // The call question `questionId` was answered (false: declined or dismissed).
     Q_INVOKABLE void answerCallQuestion(int questionId, bool accepted);
+
+    // The actions behind the desktop shortcuts, the header's buttons and
+    // the main menu (chat_screen_actions.cpp).
+    // The message search: one at a time; a second request while it is
+    // shown does nothing.
+    Q_INVOKABLE void handleFind();
+    Q_INVOKABLE void handleFindNext();
+    // The message search has closed, however it closed.
+    Q_INVOKABLE void searchDialogClosed();
+    // "Unirse a canal".
+    Q_INVOKABLE void handleNewChannel();
+    // Its "Unirse": false, and nothing joined, for a blank name (the dialog
+    // stays open); the password is trimmed, blank for none.
+    Q_INVOKABLE bool joinFromDialog(const QString& name, const QString& password);
+    // Leaves the current channel (its PART goes out) or closes the current
+    // private conversation (nothing is sent); the next channel goes on screen.
+    Q_INVOKABLE void handleCloseTab();
+    // The settings (a stand-in until they exist); the own avatars reload
+    // on return, and again 3 s later.
+    Q_INVOKABLE void handlePreferences();
+    // The channel list (a stand-in until it exists).
+    Q_INVOKABLE void handleChannelList();
+    // Exports the current conversation.
+    Q_INVOKABLE void handleExportLogs();
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -319,6 +357,14 @@ signals:
     void callQuestionRequested(int questionId, const QString& title, const QString& message);
     // The chat screen gives way to a new login screen.
     void loginRequested();
+    void searchDialogOpenChanged();
+    // The message search is to be shown (the screen answers with
+    // searchDialogClosed once it has closed).
+    void searchDialogRequested();
+    // "Unirse a canal" is to be shown, its fields empty.
+    void joinChannelDialogRequested();
+    // The current conversation's export is to be offered.
+    void exportRequested();
 
 private:
     friend class TstChatScreenController;
@@ -408,6 +454,7 @@ private:
     bool _showGiftPicker = false;
     bool _showFormatToolbar = false;
     bool _exitDialogOpen = false;
+    bool _searchDialogOpen = false;
     int _backPressCount = 0;
     bool _initialJoinDone = false;
     bool _started = false;

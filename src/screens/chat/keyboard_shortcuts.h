@@ -1,0 +1,114 @@
+#pragma once
+
+// The chat screen's desktop keyboard shortcuts: each key with Ctrl alone or
+// with Meta alone (the Command key's place on this platform) names an
+// intent, and each intent's action calls one of the screen's handlers.
+//
+// The map sits at the chat screen's root, so it sees a key only after the
+// focused control left it unhandled: the composer's own Ctrl keys (Ctrl+K
+// opens its colour dialog) are taken there first, and dialogs, which live
+// outside the screen, never reach it.
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+namespace shortcuts {
+
+struct FindIntent { };
+struct FindNextIntent { };
+struct NewChannelIntent { };
+struct CloseTabIntent { };
+struct PreferencesIntent { };
+struct ExportLogsIntent { };
+struct ChannelListIntent { };
+struct HelpIntent { };
+struct NewPrivateMessageIntent { };
+
+using Intent = std::variant<FindIntent, FindNextIntent, NewChannelIntent, CloseTabIntent, PreferencesIntent,
+                            ExportLogsIntent, ChannelListIntent, HelpIntent, NewPrivateMessageIntent>;
+
+// One key with exactly one modifier.
+struct Activator {
+    int key;
+    Qt::KeyboardModifier modifier;
+    Intent intent;
+};
+
+inline constexpr int kActivatorCount = 18;
+
+// The bindings in their order: for each key its Meta form, then its Ctrl form.
+const std::array<Activator, kActivatorCount>& activators();
+
+// The intent a key press names: none for an unbound key, for no modifier,
+// and for any modifier beyond the one (Shift+Ctrl+F, Ctrl+Meta+F). The
+// keypad flag is not a modifier here (Ctrl with the keypad's slash is
+// Ctrl+/ whatever the Num Lock state).
+std::optional<Intent> intentFor(int key, Qt::KeyboardModifiers modifiers);
+
+// An action holds one callback and calls it when invoked with its intent.
+template <class IntentType>
+class CallbackAction {
+public:
+    explicit CallbackAction(std::function<void()> callback = {})
+        : _callback(std::move(callback))
+    {
+    }
+    void invoke(const IntentType&) const
+    {
+        if (_callback)
+            _callback();
+    }
+
+private:
+    std::function<void()> _callback;
+};
+
+using FindAction = CallbackAction<FindIntent>;
+using FindNextAction = CallbackAction<FindNextIntent>;
+using NewChannelAction = CallbackAction<NewChannelIntent>;
+using CloseTabAction = CallbackAction<CloseTabIntent>;
+using PreferencesAction = CallbackAction<PreferencesIntent>;
+using ExportLogsAction = CallbackAction<ExportLogsIntent>;
+using ChannelListAction = CallbackAction<ChannelListIntent>;
+using HelpAction = CallbackAction<HelpIntent>;
+using NewPrivateMessageAction = CallbackAction<NewPrivateMessageIntent>;
+
+} // namespace shortcuts
+
+// The shortcut map of the chat screen. Each signal is one handler of the
+// screen (ChatScreen.qml connects them); the help and new-private-message
+// keys are taken and do nothing.
+class APP_EXPORT MacOSKeyboardShortcuts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit MacOSKeyboardShortcuts(QObject* parent = nullptr);
+
+    // A key press that rose to the screen (repeats too): true when the map
+    // took it.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+
+signals:
+    void find();
+    void findNext();
+    void newChannel();
+    void closeTab();
+    void preferences();
+    void exportLogs();
+    void channelList();
+
+private:
+    std::tuple<shortcuts::FindAction, shortcuts::FindNextAction, shortcuts::NewChannelAction,
+               shortcuts::CloseTabAction, shortcuts::PreferencesAction, shortcuts::ExportLogsAction,
+               shortcuts::ChannelListAction, shortcuts::HelpAction, shortcuts::NewPrivateMessageAction>
+        _actions;
+};
