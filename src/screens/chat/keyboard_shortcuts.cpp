@@ -1,5 +1,7 @@
 #include "screens/chat/keyboard_shortcuts.h"
 
+#include <QKeySequence>
+
 namespace shortcuts {
 
 namespace {
@@ -34,6 +36,11 @@ const std::array<Activator, kActivatorCount>& activators()
     return table;
 }
 
+QString sequenceOf(const Activator& activator)
+{
+    return QKeySequence(QKeyCombination(activator.modifier, Qt::Key(activator.key))).toString(QKeySequence::PortableText);
+}
+
 std::optional<Intent> intentFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers held = modifiers & kBindingModifiers;
@@ -60,16 +67,36 @@ MacOSKeyboardShortcuts::MacOSKeyboardShortcuts(QObject* parent)
 {
 }
 
+QStringList MacOSKeyboardShortcuts::sequences() const
+{
+    QStringList list;
+    for (const shortcuts::Activator& activator : shortcuts::activators())
+        list << shortcuts::sequenceOf(activator);
+    return list;
+}
+
+void MacOSKeyboardShortcuts::activate(int index)
+{
+    if (index < 0 || index >= shortcuts::kActivatorCount)
+        return;
+    _invoke(shortcuts::activators()[std::size_t(index)].intent);
+}
+
 bool MacOSKeyboardShortcuts::handleKey(int key, int modifiers)
 {
     const std::optional<shortcuts::Intent> intent = shortcuts::intentFor(key, Qt::KeyboardModifiers(modifiers));
     if (!intent)
         return false;
+    _invoke(*intent);
+    return true;
+}
+
+void MacOSKeyboardShortcuts::_invoke(const shortcuts::Intent& intent)
+{
     std::visit(
         [this](const auto& named) {
             using IntentType = std::decay_t<decltype(named)>;
             std::get<shortcuts::CallbackAction<IntentType>>(_actions).invoke(named);
         },
-        *intent);
-    return true;
+        intent);
 }

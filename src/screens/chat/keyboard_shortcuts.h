@@ -4,14 +4,16 @@
 // with Meta alone (the Command key's place on this platform) names an
 // intent, and each intent's action calls one of the screen's handlers.
 //
-// The map sits at the chat screen's root, so it sees a key only after the
-// focused control left it unhandled: the composer's own Ctrl keys (Ctrl+K
-// opens its colour dialog) are taken there first, and dialogs, which live
-// outside the screen, never reach it.
+// The screen registers the activators as window shortcuts. The focused
+// control is asked first (its shortcut override): the composer claims its
+// own Ctrl keys there (Ctrl+K opens its colour dialog), and those never
+// reach this map. A modal dialog over the screen keeps the keys to itself.
 
 #include "app_export.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -47,6 +49,9 @@ inline constexpr int kActivatorCount = 18;
 
 // The bindings in their order: for each key its Meta form, then its Ctrl form.
 const std::array<Activator, kActivatorCount>& activators();
+
+// The activator's key sequence as the shortcut system writes it ("Ctrl+F").
+QString sequenceOf(const Activator& activator);
 
 // The intent a key press names: none for an unbound key, for no modifier,
 // and for any modifier beyond the one (Shift+Ctrl+F, Ctrl+Meta+F). The
@@ -90,11 +95,16 @@ using NewPrivateMessageAction = CallbackAction<NewPrivateMessageIntent>;
 class APP_EXPORT MacOSKeyboardShortcuts : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The activators' key sequences, in the table's order.
+    Q_PROPERTY(QStringList sequences READ sequences CONSTANT)
 public:
     explicit MacOSKeyboardShortcuts(QObject* parent = nullptr);
 
-    // A key press that rose to the screen (repeats too): true when the map
-    // took it.
+    QStringList sequences() const;
+
+    // The activator at `index` of the table fired (held keys fire again).
+    Q_INVOKABLE void activate(int index);
+    // A key press as the table reads it: true when the map took it.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
 
 signals:
@@ -107,6 +117,8 @@ signals:
     void channelList();
 
 private:
+    void _invoke(const shortcuts::Intent& intent);
+
     std::tuple<shortcuts::FindAction, shortcuts::FindNextAction, shortcuts::NewChannelAction,
                shortcuts::CloseTabAction, shortcuts::PreferencesAction, shortcuts::ExportLogsAction,
                shortcuts::ChannelListAction, shortcuts::HelpAction, shortcuts::NewPrivateMessageAction>

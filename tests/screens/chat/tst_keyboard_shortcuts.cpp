@@ -9,6 +9,7 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/keyboard_shortcuts.h"
 
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,6 +153,29 @@ private slots:
             QCOMPARE(table[i + 1].modifier, Qt::ControlModifier);
             QCOMPARE(table[i].intent.index(), table[i + 1].intent.index());
             QCOMPARE(table[i].intent.index(), std::size_t(i / 2));
+        }
+    }
+
+    // The sequences the screen registers are the table's, and each fires
+    // what the same key press fires.
+    void sequencesFollowTable()
+    {
+        MacOSKeyboardShortcuts map;
+        const QStringList sequences = map.sequences();
+        QCOMPARE(sequences.size(), shortcuts::kActivatorCount);
+        QCOMPARE(sequences.first(), QStringLiteral("Meta+F"));
+        QCOMPARE(sequences.at(9), QStringLiteral("Ctrl+,"));
+        for (int i = 0; i < shortcuts::kActivatorCount; ++i) {
+            const QKeyCombination combination = QKeySequence::fromString(sequences.at(i))[0];
+            const auto& activator = shortcuts::activators()[std::size_t(i)];
+            QCOMPARE(int(combination.key()), activator.key);
+            QCOMPARE(combination.keyboardModifiers(), Qt::KeyboardModifiers(activator.modifier));
+            HandlerSpies byIndex(map);
+            map.activate(i);
+            const QStringList fired = byIndex.fired();
+            HandlerSpies byKey(map);
+            QVERIFY(map.handleKey(activator.key, int(activator.modifier)));
+            QCOMPARE(byKey.fired(), fired);
         }
     }
 
