@@ -21,6 +21,7 @@
 #include "qml/my_app.h"
 #include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/composer_commands.h"
+#include "screens/chat/message_jumper.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/chat/unavailable_text.h"
 #include "screens/login/login_screen_controller.h"
@@ -104,6 +105,9 @@ ChatScreenState::ChatScreenState(ProviderScope& scope, QObject* parent)
 
 void ChatScreenState::_initState()
 {
+    // The favourites' jump is this screen's while it lives.
+    if (auto* jumper = dynamic_cast<SelectConversationJumper*>(&_scope.read(messageJumperProvider)))
+        jumper->setScreenJump(this, [this](const IRCMessage& message) { jumpToMessage(message); });
     auto& nickEntry = _scope.read(currentNicknameProvider);
     _nick = nickEntry.state().value_or(QString());
     connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);

@@ -132,6 +132,10 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
     // The message search is shown (from its request until it has closed).
     Q_PROPERTY(bool searchDialogOpen READ searchDialogOpen NOTIFY searchDialogOpenChanged)
+    // The message a jump brings into view (its id, else its favourite key;
+    // "" for none) and whether its row is drawn highlighted.
+    Q_PROPERTY(QString deepLinkTarget READ deepLinkTarget NOTIFY deepLinkChanged)
+    Q_PROPERTY(bool deepLinkHighlight READ deepLinkHighlight NOTIFY deepLinkChanged)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -152,6 +156,15 @@ public:
     // The avatars of the own nick reload on return from the settings and
     // once more this much later.
     static constexpr qint64 kSecondAvatarRefreshMs = 3000;
+    // A jump looks for its message's row this many times, this far apart,
+    // scrolls it to the middle over kDeepLinkScrollMs and keeps it
+    // highlighted for kDeepLinkHighlightMs.
+    static constexpr int kDeepLinkAttempts = 8;
+    static constexpr qint64 kDeepLinkAttemptMs = 800;
+    static constexpr int kDeepLinkScrollMs = 400;
+    static constexpr qint64 kDeepLinkHighlightMs = 6000;
+    static inline const QString kMessageNotFoundText = QStringLiteral("El mensaje ya no está en la conversación");
+    static constexpr int kMessageNotFoundSnackMs = 3000;
 
     // Over the application's root scope (the QML engine's way in).
     explicit ChatScreenState(QObject* parent = nullptr);
@@ -238,6 +251,8 @@ public:
     QVariantList serverProfiles() const;
     QString currentServerProfileId() const;
     bool searchDialogOpen() const { return _searchDialogOpen; }
+    QString deepLinkTarget() const { return _deepLinkTarget.value_or(QString()); }
+    bool deepLinkHighlight() const { return _deepLinkHighlight; }
 
     // --- input ----------------------------------------------------------
     // The first frame is on screen, in a window this wide: the sidebar
@@ -301,6 +316,13 @@ public:
     Q_INVOKABLE void handleChannelList();
     // Exports the current conversation.
     Q_INVOKABLE void handleExportLogs();
+    // Switches to the message's conversation (opened again when it was
+    // closed: a channel is joined, a private conversation reopened without
+    // sending anything) and brings the message into view, highlighted. The
+    // message search and the favourites call it.
+    void jumpToMessage(const IRCMessage& message);
+    // The message list's row `row` holds the jumped-to message.
+    Q_INVOKABLE bool isDeepLinkRow(int row) const;
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -358,6 +380,9 @@ signals:
     // The chat screen gives way to a new login screen.
     void loginRequested();
     void searchDialogOpenChanged();
+    void deepLinkChanged();
+    // The message list is to bring `row` to its middle over durationMs.
+    void scrollToMessageRequested(int row, int durationMs);
     // The message search is to be shown (the screen answers with
     // searchDialogClosed once it has closed).
     void searchDialogRequested();
@@ -401,6 +426,11 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    void _deepLinkAttempt(int generation, int attemptsLeft);
+    void _tryScrollToDeepLinkMessage();
+    // The message list's row of the jumped-to message; -1 when not built.
+    int _deepLinkRow() const;
+    void _setDeepLink(std::optional<QString> target, bool highlight);
     bool _isStaff() const;
     // The record of a conversation (its key compared ignoring case); none
     // without a name or a record.
@@ -455,6 +485,10 @@ private:
     bool _showFormatToolbar = false;
     bool _exitDialogOpen = false;
     bool _searchDialogOpen = false;
+    std::optional<QString> _deepLinkTarget;
+    bool _deepLinkHighlight = false;
+    // A newer jump ends the attempts of the one before.
+    int _deepLinkGeneration = 0;
     int _backPressCount = 0;
     bool _initialJoinDone = false;
     bool _started = false;

@@ -8,6 +8,7 @@
 #include "providers/conversation_list_providers.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/keyboard_shortcuts.h"
+#include "screens/chat/message_jumper.h"
 
 #include <QKeySequence>
 #include <QSignalSpy>
@@ -381,6 +382,109 @@ private slots:
         QCOMPARE(stamped.count(), stamps);
         for (const QList<QVariant>& args : stamped)
             QCOMPARE(args.first().toString(), QStringLiteral("ana"));
+    }
+
+    // --- the jump to a message -------------------------------------------------------------
+    // From another conversation: the message's conversation comes on
+    // screen, its row is scrolled to on the first attempt (800 ms) and stays
+    // highlighted for 6 s; then everything is cleared and no attempt
+    // scrolls again.
+    void jumpScrollsAndHighlights()
+    {
+        ShortcutFixture f;
+        QVERIFY(f.start({ "#a", "#b" }));
+        f.setCurrent("#a");
+        ChatScreenState& chat = f.screen();
+        f.line(":beto!b@h PRIVMSG #a :uno");
+        f.line(":beto!b@h PRIVMSG #a :dos");
+        const IRCMessage target = *chat.messageArea()->rows()->messageAtRow(1);
+        QCOMPARE(target.message(), QStringLiteral("uno"));
+        f.setCurrent("#b");
+        QSignalSpy scrolls(&chat, &ChatScreenState::scrollToMessageRequested);
+
+        chat.jumpToMessage(target);
+        QCOMPARE(f.current(), QStringLiteral("#a"));
+        QCOMPARE(f.scope->read(lastChannelProvider).state(), QStringLiteral("#a"));
+        QCOMPARE(chat.deepLinkTarget(), FavoriteMessagesNotifier::keyFor(target));
+        QVERIFY(chat.deepLinkHighlight());
+        f.clock.advance(ChatScreenState::kDeepLinkAttemptMs - 1);
+        QCOMPARE(scrolls.count(), 0);
+        f.clock.advance(1);
+        QCOMPARE(scrolls.count(), 1);
+        QCOMPARE(scrolls.first(), (QList<QVariant> { 1, ChatScreenState::kDeepLinkScrollMs }));
+        QVERIFY(chat.isDeepLinkRow(1));
+        QVERIFY(!chat.isDeepLinkRow(0));
+
+        f.clock.advance(ChatScreenState::kDeepLinkHighlightMs - 1);
+        QVERIFY(chat.deepLinkHighlight());
+        f.clock.advance(1);
+        QVERIFY(!chat.deepLinkHighlight());
+        QCOMPARE(chat.deepLinkTarget(), QString());
+        QVERIFY(!chat.isDeepLinkRow(1));
+        const int scrolled = scrolls.count();
+        f.clock.advance(ChatScreenState::kDeepLinkAttempts * ChatScreenState::kDeepLinkAttemptMs);
+        QCOMPARE(scrolls.count(), scrolled);
+        // The conversation was open: it is neither joined again nor left.
+        QCOMPARE(f.wire("^(JOIN|PART) #[ab]"), QStringList());
+    }
+
+    // A closed conversation is opened again: a channel is joined, a private
+    // conversation found in the stored history comes back without anything
+    // sent (its nick is no channel to join).
+    void jumpReopensClosedConversation_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("channel") << "#c" << QStringList { "JOIN #c" };
+        QTest::newRow("private") << "bea" << QStringList();
+    }
+    void jumpReopensClosedConversation()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QStringList, sent);
+        ShortcutFixture f;
+        QVERIFY(f.start({ "#a" }));
+        f.setCurrent("#a");
+        f.screen().jumpToMessage(IRCMessage("bea", conversation, "hola", 1'700'000'000'000));
+        QCOMPARE(f.current(), conversation);
+        QCOMPARE(f.wire("^(JOIN|PART|PRIVMSG) (?!#orbelnet)"), sent);
+        if (!conversation.startsWith(u'#'))
+            QVERIFY(f.keys().contains(conversation));
+    }
+
+    // A message no longer kept: eight attempts find no row, nothing
+    // scrolls, the person is told once, and the conversation stays.
+    void jumpToMessageNoLongerKept()
+    {
+        ShortcutFixture f;
+        QVERIFY(f.start({ "#a" }));
+        f.setCurrent("#a");
+        ChatScreenState& chat = f.screen();
+        QSignalSpy scrolls(&chat, &ChatScreenState::scrollToMessageRequested);
+        QSignalSpy snack(&chat, &ChatScreenState::snackBarRequested);
+        chat.jumpToMessage(IRCMessage("beto", "#a", "borrado", 1'600'000'000'000));
+        f.clock.advance(ChatScreenState::kDeepLinkAttempts * ChatScreenState::kDeepLinkAttemptMs - 1);
+        QCOMPARE(snack.count(), 0);
+        f.clock.advance(1);
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.first().first().toString(), ChatScreenState::kMessageNotFoundText);
+        f.clock.advance(10 * ChatScreenState::kDeepLinkAttemptMs);
+        QCOMPARE(scrolls.count(), 0);
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(f.current(), QStringLiteral("#a"));
+    }
+
+    // The favourites' jump is the screen's while it lives.
+    void favouritesUseTheScreensJump()
+    {
+        ShortcutFixture f;
+        QVERIFY(f.start({ "#a", "#b" }));
+        f.setCurrent("#b");
+        ChatScreenState& chat = f.screen();
+        const IRCMessage message("beto", "#a", "hola", 1'700'000'000'000);
+        f.scope->read(messageJumperProvider).jumpToMessage(message);
+        QCOMPARE(f.current(), QStringLiteral("#a"));
+        QCOMPARE(chat.deepLinkTarget(), FavoriteMessagesNotifier::keyFor(message));
     }
 
     // The export key and the menu's row both offer the export; the channel
