@@ -54,7 +54,7 @@ Dialog {
             font.pixelSize: 12 * root.textScale
             color: Theme.textSecondary
         }
-        TextField {
+        WebTextInput {
             id: nameField
             objectName: "joinChannelNameField"
             Layout.fillWidth: true
@@ -62,6 +62,12 @@ Dialog {
             font.pixelSize: 14 * root.textScale
             color: Theme.textPrimary
             placeholderTextColor: Theme.textSecondary
+            background: Rectangle {
+                radius: 8
+                color: Theme.background
+                border.width: parent.activeFocus ? 2 : 1
+                border.color: parent.activeFocus ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+            }
             Accessible.name: qsTr("Nombre del canal")
             onAccepted: root.join()
         }
@@ -70,16 +76,22 @@ Dialog {
             font.pixelSize: 12 * root.textScale
             color: Theme.textSecondary
         }
-        TextField {
+        WebTextInput {
             id: passwordField
             objectName: "joinChannelPasswordField"
             Layout.fillWidth: true
             placeholderText: qsTr("Opcional")
-            echoMode: TextInput.Password
+            obscureText: true
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             font.pixelSize: 14 * root.textScale
             color: Theme.textPrimary
             placeholderTextColor: Theme.textSecondary
+            background: Rectangle {
+                radius: 8
+                color: Theme.background
+                border.width: parent.activeFocus ? 2 : 1
+                border.color: parent.activeFocus ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+            }
             Accessible.name: qsTr("Contraseña (si el canal la requiere)")
             onAccepted: root.join()
         }
@@ -93,12 +105,13 @@ Dialog {
             objectName: "joinChannelCancelButton"
             flat: true
             text: qsTr("Cancelar")
+            contentItem: Label { text: qsTr("Cancelar"); color: Theme.textSecondary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: root.close()
         }
-        Button {
+        AccentButton {
             objectName: "joinChannelJoinButton"
+            implicitHeight: 40
             text: qsTr("Unirse")
-            highlighted: true
             onClicked: root.join()
         }
     }

@@ -319,7 +319,6 @@ ColumnLayout {
             // The message a jump brought into view, for a few seconds.
             readonly property bool jumpedTo: root.chat !== null && root.chat.deepLinkHighlight
                                              && root.chat.isDeepLinkRow(index)
-            objectName: jumpedTo ? "chatJumpedToRow" : ""
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: rowColumn.implicitHeight + 4
             color: model.pending ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.85)
