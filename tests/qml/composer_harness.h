@@ -66,13 +66,15 @@ public:
             mode.toggle();
     }
     // The chat lines written since the last call, all of them arrived.
-    Q_INVOKABLE QStringList written()
+    Q_INVOKABLE QStringList written() { return writtenMatching("^(PRIVMSG|NOTICE) (?!.*TYPING)"); }
+    // The same for any lines matching `pattern`.
+    Q_INVOKABLE QStringList writtenMatching(const QString& pattern)
     {
         const QString token = QString::number(++_syncs);
         _fx.engine().sendRaw(ScriptedIrcServer::kSyncPrefix + token);
         if (!_server.waitForSync(token))
             return { "(the server got nothing)" };
-        const QStringList lines = _server.texts().filter(QRegularExpression("^(PRIVMSG|NOTICE) (?!.*TYPING)"));
+        const QStringList lines = _server.texts().filter(QRegularExpression(pattern));
         _server.clearLines();
         return lines;
     }

@@ -1106,6 +1106,44 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatShortcutActions_data() { screens_data(); }
+
+    // "Unirse a canal" as the join key opens it, and a jumped-to message
+    // highlighted in the list.
+    void chatShortcutActions()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        ProviderScope& scope = *_fx->scope;
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        for (const QString& text : { QStringLiteral("Buenas a todos"), QStringLiteral("¿Alguien sabe de la quedada?"),
+                                     QStringLiteral("El sábado a las seis") })
+            _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
+
+        QObject* dialog = s.find(QStringLiteral("joinChannelDialog"));
+        QVERIFY(dialog);
+        chat->handleNewChannel();
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-join-channel"), QStringLiteral("open"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        const IRCMessage target = *chat->messageArea()->rows()->messageAtRow(1);
+        chat->jumpToMessage(target);
+        _fx->clock.advance(ChatScreenState::kDeepLinkAttemptMs);
+        QVERIFY(chat->deepLinkHighlight());
+        QVERIFY(chat->isDeepLinkRow(1));
+        QTest::qWait(ChatScreenState::kDeepLinkScrollMs + 100);
+        saved(QStringLiteral("chat-jumped-to-message"), QStringLiteral("highlighted"));
+        _fx->clock.advance(ChatScreenState::kDeepLinkHighlightMs);
+        scope.read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -40,6 +40,14 @@ Page {
         }
         onCreditsDialogRequested: creditsDialog.open()
         onLoginRequested: root.loginRequested()
+        onJoinChannelDialogRequested: joinChannelDialog.show()
+        // The message search and the export dialogs are not on this screen
+        // yet: their stand-in says so and is closed at once.
+        onSearchDialogRequested: {
+            snack.show(qsTr("No disponible todavía"), 2000)
+            chat.searchDialogClosed()
+        }
+        onExportRequested: snack.show(qsTr("No disponible todavía"), 2000)
     }
 
     // The state starts once the first frame is on screen.
@@ -74,6 +82,12 @@ Page {
         sequences: [StandardKey.Back]
         enabled: root.visible
         onActivated: chat.onBackPress()
+    }
+
+    // --- the desktop keyboard shortcuts -------------------------------------
+    ChatShortcuts {
+        chat: root.controller
+        active: root.visible && chat.view === "chat"
     }
 
     // --- what the screen shows ------------------------------------------------
@@ -267,6 +281,11 @@ Page {
     }
     CreditsDialog {
         id: creditsDialog
+    }
+    JoinChannelDialog {
+        id: joinChannelDialog
+        controller: chat
+        textScale: root.textScale
     }
     ChatReactionDialogs {
         controller: chat

@@ -255,6 +255,27 @@ ColumnLayout {
                                 toNewest.start()
                             }
                         }
+                        // A jumped-to message comes to the middle.
+                        NumberAnimation {
+                            id: toMessage
+                            target: list
+                            property: "contentY"
+                            easing.type: Easing.InOutQuad
+                        }
+                        Connections {
+                            target: root.chat
+                            function onScrollToMessageRequested(row, durationMs) {
+                                toNewest.stop()
+                                toMessage.stop()
+                                const from = list.contentY
+                                list.positionViewAtIndex(row, ListView.Center)
+                                const to = list.contentY
+                                list.contentY = from
+                                toMessage.duration = Theme.reduceMotion ? 0 : durationMs
+                                toMessage.to = to
+                                toMessage.start()
+                            }
+                        }
                     }
 
                     NewMessagesBadge {
@@ -294,9 +315,14 @@ ColumnLayout {
         Rectangle {
             id: row
             required property var model
+            required property int index
+            // The message a jump brought into view, for a few seconds.
+            readonly property bool jumpedTo: root.chat !== null && root.chat.deepLinkHighlight
+                                             && root.chat.isDeepLinkRow(index)
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: rowColumn.implicitHeight + 4
-            color: model.pending ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.85) : "transparent"
+            color: model.pending ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.85)
+                 : (jumpedTo ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.25) : "transparent")
             radius: model.pending ? 8 : 0
 
             Column {

@@ -21,6 +21,7 @@
 #include "qml/my_app.h"
 #include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/composer_commands.h"
+#include "screens/chat/message_jumper.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/chat/unavailable_text.h"
 #include "screens/login/login_screen_controller.h"
@@ -104,6 +105,9 @@ ChatScreenState::ChatScreenState(ProviderScope& scope, QObject* parent)
 
 void ChatScreenState::_initState()
 {
+    // The favourites' jump is this screen's while it lives.
+    if (auto* jumper = dynamic_cast<SelectConversationJumper*>(&_scope.read(messageJumperProvider)))
+        jumper->setScreenJump(this, [this](const IRCMessage& message) { jumpToMessage(message); });
     auto& nickEntry = _scope.read(currentNicknameProvider);
     _nick = nickEntry.state().value_or(QString());
     connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);
@@ -968,23 +972,21 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         emit serverSwitchDialogRequested();
     } else if (value == QLatin1String("credits")) {
         emit creditsDialogRequested();
+    } else if (value == QLatin1String("settings")) {
+        handlePreferences();
+    } else if (value == QLatin1String("export")) {
+        handleExportLogs();
     } else {
         // Profile, voice assistant, support, services, advanced settings,
-        // staff tools, global settings, the release check and the export
-        // open screens and dialogs that do not exist yet: the person is told.
+        // staff tools and the release check open screens and dialogs that
+        // do not exist yet: the person is told.
         _showNotAvailableYet();
     }
 }
 
-void ChatScreenState::openChannelList()
-{
-    _showNotAvailableYet();
-}
+void ChatScreenState::openChannelList() { handleChannelList(); }
 
-void ChatScreenState::openSearch()
-{
-    _showNotAvailableYet();
-}
+void ChatScreenState::openSearch() { handleFind(); }
 
 void ChatScreenState::_showNotAvailableYet()
 {

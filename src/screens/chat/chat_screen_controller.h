@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -129,6 +130,12 @@ class APP_EXPORT ChatScreenState : public QObject {
     // it opens with ("" when none is current).
     Q_PROPERTY(QVariantList serverProfiles READ serverProfiles CONSTANT)
     Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
+    // The message search is shown (from its request until it has closed).
+    Q_PROPERTY(bool searchDialogOpen READ searchDialogOpen NOTIFY searchDialogOpenChanged)
+    // The message a jump brings into view (its id, else its favourite key;
+    // "" for none) and whether its row is drawn highlighted.
+    Q_PROPERTY(QString deepLinkTarget READ deepLinkTarget NOTIFY deepLinkChanged)
+    Q_PROPERTY(bool deepLinkHighlight READ deepLinkHighlight NOTIFY deepLinkChanged)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -146,6 +153,18 @@ public:
     static constexpr int kBackSnackMs = 1500;
     static constexpr int kPreloadLimit = 200;
     static constexpr int kDefaultToastMs = 2000;
+    // The avatars of the own nick reload on return from the settings and
+    // once more this much later.
+    static constexpr qint64 kSecondAvatarRefreshMs = 3000;
+    // A jump looks for its message's row this many times, this far apart,
+    // scrolls it to the middle over kDeepLinkScrollMs and keeps it
+    // highlighted for kDeepLinkHighlightMs.
+    static constexpr int kDeepLinkAttempts = 8;
+    static constexpr qint64 kDeepLinkAttemptMs = 800;
+    static constexpr int kDeepLinkScrollMs = 400;
+    static constexpr qint64 kDeepLinkHighlightMs = 6000;
+    static inline const QString kMessageNotFoundText = QStringLiteral("El mensaje ya no está en la conversación");
+    static constexpr int kMessageNotFoundSnackMs = 3000;
 
     // Over the application's root scope (the QML engine's way in).
     explicit ChatScreenState(QObject* parent = nullptr);
@@ -172,6 +191,13 @@ public:
     static QColor sidebarColorFor(const QColor& background);
     // The main menu's rows for a known or unknown own nick and staff flag.
     static QVariantList menuItemsFor(bool hasNick, bool staff);
+    // The join dialog's channel: the typed name trimmed, "#" put in front
+    // when missing; "" for a blank name.
+    static QString channelToJoinFrom(const QString& typed);
+    // The conversation on screen once `closed` is gone: the first channel
+    // among `keys` (in their order) other than `closed`, compared ignoring
+    // case; never a private conversation; none when no channel is left.
+    static std::optional<QString> conversationAfterClosing(const QStringList& keys, const QString& closed);
 
     // --- properties -----------------------------------------------------
     QString view() const;
@@ -224,6 +250,9 @@ public:
     bool exitDialogOpen() const { return _exitDialogOpen; }
     QVariantList serverProfiles() const;
     QString currentServerProfileId() const;
+    bool searchDialogOpen() const { return _searchDialogOpen; }
+    QString deepLinkTarget() const { return _deepLinkTarget.value_or(QString()); }
+    bool deepLinkHighlight() const { return _deepLinkHighlight; }
 
     // --- input ----------------------------------------------------------
     // The first frame is on screen, in a window this wide: the sidebar
@@ -263,6 +292,37 @@ public:
     Q_INVOKABLE void acceptInvitation(const QString& channel, const QString& typedKey);
     // The call question `questionId` was answered (false: declined or dismissed).
     Q_INVOKABLE void answerCallQuestion(int questionId, bool accepted);
+
+    // The actions behind the desktop shortcuts, the header's buttons and
+    // the main menu (chat_screen_actions.cpp).
+    // The message search: one at a time; a second request while it is
+    // shown does nothing.
+    Q_INVOKABLE void handleFind();
+    Q_INVOKABLE void handleFindNext();
+    // The message search has closed, however it closed.
+    Q_INVOKABLE void searchDialogClosed();
+    // "Unirse a canal".
+    Q_INVOKABLE void handleNewChannel();
+    // Its "Unirse": false, and nothing joined, for a blank name (the dialog
+    // stays open); the password is trimmed, blank for none.
+    Q_INVOKABLE bool joinFromDialog(const QString& name, const QString& password);
+    // Leaves the current channel (its PART goes out) or closes the current
+    // private conversation (nothing is sent); the next channel goes on screen.
+    Q_INVOKABLE void handleCloseTab();
+    // The settings (a stand-in until they exist); the own avatars reload
+    // on return, and again 3 s later.
+    Q_INVOKABLE void handlePreferences();
+    // The channel list (a stand-in until it exists).
+    Q_INVOKABLE void handleChannelList();
+    // Exports the current conversation.
+    Q_INVOKABLE void handleExportLogs();
+    // Switches to the message's conversation (opened again when it was
+    // closed: a channel is joined, a private conversation reopened without
+    // sending anything) and brings the message into view, highlighted. The
+    // message search and the favourites call it.
+    void jumpToMessage(const IRCMessage& message);
+    // The message list's row `row` holds the jumped-to message.
+    Q_INVOKABLE bool isDeepLinkRow(int row) const;
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -319,6 +379,17 @@ signals:
     void callQuestionRequested(int questionId, const QString& title, const QString& message);
     // The chat screen gives way to a new login screen.
     void loginRequested();
+    void searchDialogOpenChanged();
+    void deepLinkChanged();
+    // The message list is to bring `row` to its middle over durationMs.
+    void scrollToMessageRequested(int row, int durationMs);
+    // The message search is to be shown (the screen answers with
+    // searchDialogClosed once it has closed).
+    void searchDialogRequested();
+    // "Unirse a canal" is to be shown, its fields empty.
+    void joinChannelDialogRequested();
+    // The current conversation's export is to be offered.
+    void exportRequested();
 
 private:
     friend class TstChatScreenController;
@@ -355,6 +426,11 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    void _deepLinkAttempt(int generation, int attemptsLeft);
+    void _tryScrollToDeepLinkMessage();
+    // The message list's row of the jumped-to message; -1 when not built.
+    int _deepLinkRow() const;
+    void _setDeepLink(std::optional<QString> target, bool highlight);
     bool _isStaff() const;
     // The record of a conversation (its key compared ignoring case); none
     // without a name or a record.
@@ -408,6 +484,11 @@ private:
     bool _showGiftPicker = false;
     bool _showFormatToolbar = false;
     bool _exitDialogOpen = false;
+    bool _searchDialogOpen = false;
+    std::optional<QString> _deepLinkTarget;
+    bool _deepLinkHighlight = false;
+    // A newer jump ends the attempts of the one before.
+    int _deepLinkGeneration = 0;
     int _backPressCount = 0;
     bool _initialJoinDone = false;
     bool _started = false;

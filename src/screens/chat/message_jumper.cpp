@@ -8,6 +8,10 @@ void SelectConversationJumper::jumpToMessage(const IRCMessage& message)
     if (conversation.isEmpty())
         return;
     _selected << conversation;
+    if (_screen && _screenJump) {
+        _screenJump(message);
+        return;
+    }
     _scope.read(currentChannelProvider).set(conversation);
     _scope.read(lastChannelProvider).set(conversation);
 }
