@@ -190,6 +190,9 @@ void ChatScreenState::_initMessageArea()
     _topicBar = std::make_unique<TopicBarState>(_scope);
     _composer = std::make_unique<ChatComposer>(_scope, *this);
     connect(&_composer->commands(), &ComposerCommands::activity, this, &ChatScreenState::_resetInactivityTimer);
+    _search = std::make_unique<MessageSearchState>(_scope);
+    _exporter = std::make_unique<ConversationExportState>(_scope);
+    connect(_exporter.get(), &ConversationExportState::snackBarRequested, this, &ChatScreenState::snackBarRequested);
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);
@@ -968,10 +971,11 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         emit serverSwitchDialogRequested();
     } else if (value == QLatin1String("credits")) {
         emit creditsDialogRequested();
+    } else if (value == QLatin1String("export")) {
+        emit exportDialogRequested();
     } else {
         // Profile, voice assistant, support, services, advanced settings,
-        // staff tools, global settings, the release check and the export
-        // open screens and dialogs that do not exist yet: the person is told.
+        // staff tools, global settings and the release check open screens and dialogs that do not exist yet: the person is told.
         _showNotAvailableYet();
     }
 }
@@ -983,7 +987,7 @@ void ChatScreenState::openChannelList()
 
 void ChatScreenState::openSearch()
 {
-    _showNotAvailableYet();
+    emit searchDialogRequested();
 }
 
 void ChatScreenState::_showNotAvailableYet()

@@ -413,8 +413,10 @@ private slots:
                                 << "server";
         QTest::newRow("credits") << "credits"
                                  << "credits";
+        QTest::newRow("export") << "export"
+                                << "export";
         for (const char* value : { "profile", "voice", "cau", "services", "advanced", "staff_admin", "ircop", "settings",
-                                   "cache", "export" })
+                                   "cache" })
             QTest::newRow(value) << value << "";
     }
     void menuChoices()
@@ -428,6 +430,7 @@ private slots:
         QSignalSpy exitDialog(&chat, &ChatScreenState::exitDialogRequested);
         QSignalSpy serverDialog(&chat, &ChatScreenState::serverSwitchDialogRequested);
         QSignalSpy creditsDialog(&chat, &ChatScreenState::creditsDialogRequested);
+        QSignalSpy exportDialog(&chat, &ChatScreenState::exportDialogRequested);
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
@@ -436,6 +439,7 @@ private slots:
         QCOMPARE(exitDialog.count(), dialog == "exit" ? 1 : 0);
         QCOMPARE(serverDialog.count(), dialog == "server" ? 1 : 0);
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
+        QCOMPARE(exportDialog.count(), dialog == "export" ? 1 : 0);
         // A row whose screen is not built yet says so; nothing goes on the wire.
         QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
         if (dialog.isEmpty())
