@@ -282,6 +282,15 @@ Page {
         favorites: chat.sidebars.channelTree.favorites
         textScale: root.textScale
     }
+    MessageSearchDialog {
+        id: searchDialog
+        search: chat.search
+        textScale: root.textScale
+    }
+    Connections {
+        target: chat
+        function onSearchDialogRequested() { if (!searchDialog.opened) searchDialog.open() }
+    }
     Connections {
         target: chat.sidebars.channelTree
         function onNotificationSheetRequested() { notificationSheet.open() }
