@@ -96,3 +96,24 @@ SearchService::Results SearchService::search(const QList<IRCMessage>& messages, 
     filters.to = criteria.end;
     return mergeStoredHits(memoryHits, history.searchMessages(*server, kStoredLimit, filters));
 }
+
+QList<SearchService::Span> SearchService::highlightText(const QString& text, const QString& query)
+{
+    if (query.isEmpty() || text.isEmpty())
+        return { Span { text, false } };
+
+    QList<Span> spans;
+    qsizetype p = 0;
+    while (true) {
+        const qsizetype start = text.indexOf(query, p, Qt::CaseInsensitive);
+        if (start < 0)
+            break;
+        if (start > p)
+            spans.append({ text.mid(p, start - p), false });
+        p = start + query.size();
+        spans.append({ text.mid(start, query.size()), true });
+    }
+    if (p < text.size())
+        spans.append({ text.mid(p), false });
+    return spans;
+}

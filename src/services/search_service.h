@@ -68,4 +68,19 @@ public:
     // the trimmed query against the message text only.
     static Results search(const QList<IRCMessage>& messages, const std::optional<QString>& server,
                           ChatHistoryService& history, const Criteria& criteria);
+
+    // One piece of a result's text: the matches of the query are the
+    // highlighted pieces.
+    struct Span {
+        QString text;
+        bool highlighted = false;
+        bool operator==(const Span&) const = default;
+    };
+
+    // The text cut into spans at the query's matches, left to right, never
+    // overlapping; the spans keep the text's own capitals. The same
+    // length-keeping fold as the search finds the matches, so positions in
+    // the fold are positions in the text. An empty query or text gives the
+    // whole text as one plain span.
+    static QList<Span> highlightText(const QString& text, const QString& query);
 };

@@ -60,6 +60,9 @@ private slots:
     void searchesStoredHistory_data();
     void searchesStoredHistory();
     void storedHitsAreLimited();
+
+    void highlightsMatches_data();
+    void highlightsMatches();
 };
 
 void TestSearchService::searchesMemory_data()
@@ -293,6 +296,57 @@ void TestSearchService::storedHitsAreLimited()
     QCOMPARE(results.storedCount, SearchService::kStoredLimit);
     QCOMPARE(results.messages.size(), SearchService::kStoredLimit);
     QCOMPARE(results.messages.first().message(), QStringLiteral("viejo %1").arg(SearchService::kStoredLimit + 49));
+}
+
+using Spans = QList<SearchService::Span>;
+
+void TestSearchService::highlightsMatches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Spans>("expected");
+
+    auto n = [](const char* t) { return SearchService::Span { QString::fromUtf8(t), false }; };
+    auto h = [](const char* t) { return SearchService::Span { QString::fromUtf8(t), true }; };
+
+    QTest::newRow("empty query") << QStringLiteral("Hola") << QString() << Spans { n("Hola") };
+    QTest::newRow("empty text") << QString() << QStringLiteral("a") << Spans { n("") };
+    QTest::newRow("no match") << QStringLiteral("Hola") << QStringLiteral("x") << Spans { n("Hola") };
+    QTest::newRow("whole text") << QStringLiteral("Hola") << QStringLiteral("hola") << Spans { h("Hola") };
+    QTest::newRow("keeps the text's capitals")
+        << QStringLiteral("Hola HOLA hola") << QStringLiteral("hOLA")
+        << Spans { h("Hola"), n(" "), h("HOLA"), n(" "), h("hola") };
+    QTest::newRow("middle") << QStringLiteral("un jazz suave") << QStringLiteral("jazz")
+                            << Spans { n("un "), h("jazz"), n(" suave") };
+    QTest::newRow("never overlapping") << QStringLiteral("aaaa") << QStringLiteral("aaa")
+                                       << Spans { h("aaa"), n("a") };
+    QTest::newRow("regex characters are plain text")
+        << QStringLiteral("a.*b (c)") << QStringLiteral(".*") << Spans { n("a"), h(".*"), n("b (c)") };
+    // The dotted capital I lower-cases to two characters; the fold must not
+    // shift the highlight of what follows it.
+    QTest::newRow("dotted capital I") << QString::fromUtf8("Vuelvo de İstanbul mañana") << QStringLiteral("mañana")
+                                      << Spans { n("Vuelvo de İstanbul "), h("mañana") };
+    QTest::newRow("dotted capital I matched") << QString::fromUtf8("de İstanbul") << QString::fromUtf8("İstanbul")
+                                              << Spans { n("de "), h("İstanbul") };
+    // A surrogate pair is never cut in two.
+    QTest::newRow("emoji") << QString::fromUtf8("ok 😀 ok 😀") << QString::fromUtf8("😀")
+                           << Spans { n("ok "), h("😀"), n(" ok "), h("😀") };
+    QTest::newRow("emoji then text") << QString::fromUtf8("😀ÉXITO") << QStringLiteral("éxito")
+                                     << Spans { n("😀"), h("ÉXITO") };
+}
+
+void TestSearchService::highlightsMatches()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(Spans, expected);
+
+    const Spans spans = SearchService::highlightText(text, query);
+    QCOMPARE(spans, expected);
+    QString joined;
+    for (const SearchService::Span& span : spans)
+        joined += span.text;
+    QCOMPARE(joined, text);
 }
 
 QTEST_GUILESS_MAIN(TestSearchService)

@@ -41,12 +41,8 @@ Page {
         onCreditsDialogRequested: creditsDialog.open()
         onLoginRequested: root.loginRequested()
         onJoinChannelDialogRequested: joinChannelDialog.show()
-        // The message search and the export dialogs are not on this screen
-        // yet: their stand-in says so and is closed at once.
-        onSearchDialogRequested: {
-            snack.show(qsTr("No disponible todavía"), 2000)
-            chat.searchDialogClosed()
-        }
+        // The export dialogs are not on this screen yet: their stand-in
+        // says so.
         onExportRequested: snack.show(qsTr("No disponible todavía"), 2000)
     }
 
@@ -301,6 +297,19 @@ Page {
         id: favoritesDialog
         favorites: chat.sidebars.channelTree.favorites
         textScale: root.textScale
+    }
+    MessageSearchDialog {
+        id: searchDialog
+        search: chat.search
+        textScale: root.textScale
+    }
+    Connections {
+        target: chat
+        function onSearchDialogRequested() { if (!searchDialog.opened) searchDialog.open() }
+    }
+    Connections {
+        target: searchDialog
+        function onClosed() { chat.searchDialogClosed() }
     }
     Connections {
         target: chat.sidebars.channelTree

@@ -194,6 +194,9 @@ void ChatScreenState::_initMessageArea()
     _topicBar = std::make_unique<TopicBarState>(_scope);
     _composer = std::make_unique<ChatComposer>(_scope, *this);
     connect(&_composer->commands(), &ComposerCommands::activity, this, &ChatScreenState::_resetInactivityTimer);
+    _search = std::make_unique<MessageSearchState>(_scope);
+    _exporter = std::make_unique<ConversationExportState>(_scope);
+    connect(_exporter.get(), &ConversationExportState::snackBarRequested, this, &ChatScreenState::snackBarRequested);
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);

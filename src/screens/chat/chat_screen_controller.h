@@ -4,7 +4,9 @@
 #include "models/user_profile.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_sidebars.h"
+#include "screens/chat/conversation_export_state.h"
 #include "screens/chat/message_area_state.h"
+#include "screens/chat/message_search_state.h"
 #include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
@@ -79,6 +81,9 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
     // The composer's rules: send path, keys, recall, drafts, toolbar.
     Q_PROPERTY(ChatComposer* composer READ composer CONSTANT)
+    // The message search dialog and the export dialogs.
+    Q_PROPERTY(MessageSearchState* search READ search CONSTANT)
+    Q_PROPERTY(ConversationExportState* exporter READ exporter CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -213,6 +218,8 @@ public:
     MessageAreaState* messageArea() { return _messageArea.get(); }
     TopicBarState* topicBar() { return _topicBar.get(); }
     ChatComposer* composer() { return _composer.get(); }
+    MessageSearchState* search() { return _search.get(); }
+    ConversationExportState* exporter() { return _exporter.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -519,4 +526,6 @@ private:
     std::unique_ptr<TopicBarState> _topicBar;
     // Made last, so it goes first: it follows the text and the conversation.
     std::unique_ptr<ChatComposer> _composer;
+    std::unique_ptr<MessageSearchState> _search;
+    std::unique_ptr<ConversationExportState> _exporter;
 };

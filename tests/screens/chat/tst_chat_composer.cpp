@@ -423,6 +423,19 @@ private slots:
         QCOMPARE(f.written(), QStringList {});
     }
 
+    // "/tradstatus" tells that its dialog is not there yet, rather than
+    // doing nothing.
+    void traductorStatusSaysNotAvailable()
+    {
+        ComposerWiringFixture f;
+        QVERIFY(f.start());
+        QStringList snacks;
+        QObject::connect(&f.screen(), &ChatScreenState::snackBarRequested, [&snacks](const QString& t, int) { snacks << t; });
+        f.typeAndEnter(QStringLiteral("/tradstatus"));
+        QCOMPARE(snacks, QStringList { "No disponible todavía" });
+        QCOMPARE(f.written(), QStringList {});
+    }
+
     // "Ver mensajes programados" counts the conversation's own messages.
     void scheduledCountIsTheConversations()
     {

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The message search: every message held when it opened, narrowed by the
+// query, the nick and the dates; Ctrl+G / Shift+Ctrl+G move the selection,
+// Enter or a tap brings the message into view.
+Dialog {
+    id: root
+    objectName: "messageSearchDialog"
+
+    // A MessageSearchState.
+    required property var search
+    property real textScale: 1
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(600, parent ? parent.width - 32 : 600)
+    height: Math.min(540, parent ? parent.height - 32 : 540)
+    modal: true
+    padding: 16
+    header: null
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+    background: Rectangle { radius: 16; color: Theme.surface }
+
+    onAboutToShow: {
+        search.open()
+        queryField.text = ""
+        userField.text = ""
+        queryField.forceActiveFocus()
+    }
+    onClosed: search.close()
+
+    Connections {
+        target: root.search
+        function onCloseRequested() { root.close() }
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+G", "Meta+G"]
+        enabled: root.opened
+        onActivated: root.search.selectNext()
+    }
+    Shortcut {
+        sequences: ["Shift+Ctrl+G", "Shift+Meta+G"]
+        enabled: root.opened
+        onActivated: root.search.selectPrevious()
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TextField {
+                id: queryField
+                objectName: "searchQueryField"
+                Layout.fillWidth: true
+                placeholderText: "Buscar en todos los canales..."
+                leftPadding: 34
+                onTextChanged: root.search.query = text
+                onAccepted: root.search.selectCurrent()
+                Icon { name: "search"; size: 18; color: Theme.textSecondary; x: 10; anchors.verticalCenter: parent.verticalCenter }
+            }
+            TextField {
+                id: userField
+                objectName: "searchUserField"
+                Layout.preferredWidth: 150
+                placeholderText: "Filtrar por usuario..."
+                leftPadding: 34
+                onTextChanged: root.search.userFilter = text
+                Icon { name: "person"; size: 18; color: Theme.textSecondary; x: 10; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "searchCountLabel"
+                text: root.search.countText
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: 12
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2) }
+
+        ListView {
+            id: list
+            objectName: "searchResultList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.search
+            visible: count > 0
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string nick
+                required property string conversation
+                required property string timeText
+                required property var spans
+                required property bool selected
+                width: ListView.view.width
+                background: Rectangle { color: row.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2) : "transparent" }
+                onClicked: root.search.choose(index)
+                contentItem: ColumnLayout {
+                    spacing: 2
+                    RowLayout {
+                        spacing: 8
+                        Label { text: row.nick; textFormat: Text.PlainText; font.bold: true; color: Theme.primary }
+                        Label { text: row.conversation; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
+                        Item { Layout.fillWidth: true }
+                        Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: row.spans
+                            Label {
+                                required property var modelData
+                                text: modelData.text
+                                textFormat: Text.PlainText
+                                color: Theme.textPrimary
+                                font.bold: modelData.highlighted
+                                background: Rectangle { color: modelData.highlighted ? "yellow" : "transparent" }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Label {
+            objectName: "searchEmptyLabel"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: list.count === 0
+            text: root.search.emptyText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.textSecondary
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2) }
+
+        Label {
+            Layout.fillWidth: true
+            text: root.search.footerText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 11
+            color: Theme.textSecondary
+        }
+    }
+}
