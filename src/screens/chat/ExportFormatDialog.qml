@@ -46,58 +46,70 @@ Dialog {
         bottomPadding: 8
     }
 
+    // One format: an icon, the name and, for some, a line under it.
+    component FormatRow: ItemDelegate {
+        id: row
+        property string format
+        property string iconName
+        property string subtitle
+        objectName: "exportFormat_" + format
+        Layout.fillWidth: true
+        padding: 12
+        Accessible.name: subtitle ? text + ". " + subtitle : text
+        background: Rectangle {
+            radius: 8
+            color: row.down ? Theme.focusColor : (row.hovered || row.visualFocus ? Theme.hoverColor : "transparent")
+        }
+        contentItem: RowLayout {
+            spacing: 16
+            Icon {
+                name: row.iconName
+                size: 24 * root.textScale
+                color: Theme.primary
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label {
+                    text: row.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15 * root.textScale
+                    color: Theme.textPrimary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Label {
+                    visible: text !== ""
+                    text: row.subtitle
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12 * root.textScale
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+        }
+        onClicked: root.choose(format)
+    }
+
     ColumnLayout {
         width: parent.width
         spacing: 0
-        Repeater {
-            model: [
-                { format: "txt", icon: "description", text: qsTr("Texto plano (.txt)"), subtitle: "" },
-                { format: "html", icon: "code", text: qsTr("HTML (.html)"), subtitle: "" },
-                { format: "encrypted", icon: "lock", text: qsTr("Encriptado (.enc)"),
-                  subtitle: qsTr("ZIP encriptado con AES-256") },
-            ]
-            delegate: ItemDelegate {
-                required property var modelData
-                objectName: "exportFormat_" + modelData.format
-                Layout.fillWidth: true
-                padding: 12
-                text: modelData.text
-                Accessible.name: modelData.subtitle ? modelData.text + ". " + modelData.subtitle : modelData.text
-                background: Rectangle {
-                    radius: 8
-                    color: parent.down ? Theme.focusColor : (parent.hovered || parent.visualFocus ? Theme.hoverColor : "transparent")
-                }
-                contentItem: RowLayout {
-                    spacing: 16
-                    Icon {
-                        name: modelData.icon
-                        size: 24 * root.textScale
-                        color: Theme.primary
-                    }
-                    ColumnLayout {
-                        spacing: 2
-                        Layout.fillWidth: true
-                        Label {
-                            text: modelData.text
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15 * root.textScale
-                            color: Theme.textPrimary
-                            elide: Text.ElideRight
-                            Layout.fillWidth: true
-                        }
-                        Label {
-                            visible: text !== ""
-                            text: modelData.subtitle
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12 * root.textScale
-                            color: Theme.textSecondary
-                            elide: Text.ElideRight
-                            Layout.fillWidth: true
-                        }
-                    }
-                }
-                onClicked: root.choose(modelData.format)
-            }
+        FormatRow {
+            format: "txt"
+            iconName: "description"
+            text: qsTr("Texto plano (.txt)")
+        }
+        FormatRow {
+            format: "html"
+            iconName: "code"
+            text: qsTr("HTML (.html)")
+        }
+        FormatRow {
+            format: "encrypted"
+            iconName: "lock"
+            text: qsTr("Encriptado (.enc)")
+            subtitle: qsTr("ZIP encriptado con AES-256")
         }
     }
 }
