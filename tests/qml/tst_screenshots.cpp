@@ -1144,6 +1144,49 @@ private slots:
         scope.read(connectionStatusProvider).set(false);
     }
 
+    void chatExportDialogs_data() { screens_data(); }
+
+    // "Exportar conversación" as the export key opens it, then "Clave de
+    // encriptación" from its encrypted row, empty and with a refused short
+    // key. Nothing is written: the dialogs are dismissed.
+    void chatExportDialogs()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        for (const QString& text : { QStringLiteral("Buenas a todos"), QStringLiteral("El sábado a las seis") })
+            _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
+
+        QObject* formats = s.find(QStringLiteral("exportFormatDialog"));
+        QObject* key = s.find(QStringLiteral("encryptionKeyDialog"));
+        QVERIFY(formats && key);
+        chat->handleExportLogs();
+        QTRY_VERIFY(formats->property("opened").toBool());
+        saved(QStringLiteral("chat-export-formats"), QStringLiteral("open"));
+
+        QObject* encrypted = s.find(QStringLiteral("exportFormat_encrypted"));
+        QVERIFY(encrypted);
+        QMetaObject::invokeMethod(encrypted, "clicked");
+        QTRY_VERIFY(key->property("opened").toBool());
+        QTRY_VERIFY(!formats->property("visible").toBool());
+        saved(QStringLiteral("chat-export-key"), QStringLiteral("empty"));
+
+        QObject* field = s.find(QStringLiteral("encryptionKeyField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("corta"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("encryptionKeyExportButton")), "clicked");
+        QVERIFY(key->property("visible").toBool());
+        saved(QStringLiteral("chat-export-key"), QStringLiteral("refused"));
+        QMetaObject::invokeMethod(key, "close");
+        QTRY_VERIFY(!key->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -41,9 +41,7 @@ Page {
         onCreditsDialogRequested: creditsDialog.open()
         onLoginRequested: root.loginRequested()
         onJoinChannelDialogRequested: joinChannelDialog.show()
-        // The export dialogs are not on this screen yet: their stand-in
-        // says so.
-        onExportRequested: snack.show(qsTr("No disponible todavía"), 2000)
+        onExportRequested: chat.exporter.start()
     }
 
     // The state starts once the first frame is on screen.
@@ -310,6 +308,23 @@ Page {
     Connections {
         target: searchDialog
         function onClosed() { chat.searchDialogClosed() }
+    }
+    // Exporting the conversation: the format, then for the encrypted file
+    // the passphrase.
+    ExportFormatDialog {
+        id: exportFormatDialog
+        exporter: chat.exporter
+        textScale: root.textScale
+    }
+    EncryptionKeyDialog {
+        id: encryptionKeyDialog
+        exporter: chat.exporter
+        textScale: root.textScale
+    }
+    Connections {
+        target: chat.exporter
+        function onFormatDialogRequested() { exportFormatDialog.open() }
+        function onKeyDialogRequested() { encryptionKeyDialog.open() }
     }
     Connections {
         target: chat.sidebars.channelTree
