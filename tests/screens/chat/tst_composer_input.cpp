@@ -18,12 +18,12 @@ using namespace composer;
 namespace {
 
 // A composer state from short words: "nofocus", "text=<text>" (the rest of
-// the spec), "sel=<start>:<end>", "cmd=<rows>:<highlighted>",
+// the words), "sel=<start>:<end>", "cmd=<rows>:<highlighted>",
 // "nick=<rows>:<highlighted>", "prev", "next". The text comes last.
-ComposerState stateFrom(const QString& spec)
+ComposerState stateFrom(const QString& words)
 {
     ComposerState state;
-    QString rest = spec;
+    QString rest = words;
     const qsizetype textAt = rest.indexOf(QLatin1String("text="));
     if (textAt >= 0) {
         state.value.text = rest.mid(textAt + 5);
