@@ -245,7 +245,7 @@ Dialog {
             objectName: "scheduleSubmit"
             text: qsTr("Programar")
             textScale: root.textScale
-            font.bold: true
+            font.weight: Font.Bold
             onClicked: root.dialogState.submit()
         }
     }
