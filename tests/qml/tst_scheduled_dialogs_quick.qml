@@ -187,6 +187,15 @@ Item {
             const picker = findChild(loader.item, "scheduleTimePicker")
             mouseClick(button)
             tryVerify(() => picker.opened)
+            // Each wheel opens already turned to the dialog's time (no spin
+            // from 00): its current row sits in the middle, where the eye reads it.
+            for (const [name, value] of [["timePickerHours", composer.scheduleDialog.hour],
+                                         ["timePickerMinutes", composer.scheduleDialog.minute]]) {
+                const wheel = pickerItem("scheduleTimePicker", name)
+                compare(wheel.currentIndex, value)
+                const middle = wheel.currentItem.mapToItem(wheel, 0, wheel.currentItem.height / 2).y
+                verify(Math.abs(middle - wheel.height / 2) < 2, name + " not turned to " + value + ": " + middle)
+            }
             pickerItem("scheduleTimePicker", "timePickerHours").currentIndex = 7
             mouseClick(pickerItem("scheduleTimePicker", "timePickerCancel"))
             tryVerify(() => !picker.visible)

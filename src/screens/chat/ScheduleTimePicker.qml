@@ -12,9 +12,21 @@ Popup {
     property ScheduleMessageDialogState dialogState
 
     function openAt(hour, minute) {
+        _hour = hour
+        _minute = minute
         hours.currentIndex = hour
         minutes.currentIndex = minute
         open()
+    }
+
+    property int _hour: 0
+    property int _minute: 0
+
+    // A wheel that was hidden when its index was set still shows its first
+    // row in the middle; once shown, it is turned to the time it holds.
+    onOpened: {
+        hours.positionViewAtIndex(_hour, Tumbler.Center)
+        minutes.positionViewAtIndex(_minute, Tumbler.Center)
     }
 
     parent: Overlay.overlay
