@@ -1,0 +1,102 @@
+#include "screens/chat/message_links.h"
+
+#include <QSet>
+
+namespace message_links {
+
+namespace {
+
+bool hasScheme(const QString& text)
+{
+    return text.startsWith(u"http://", Qt::CaseInsensitive) || text.startsWith(u"https://", Qt::CaseInsensitive)
+        || text.startsWith(u"ftp://", Qt::CaseInsensitive);
+}
+
+const QSet<QString>& knownTopLevelDomains()
+{
+    static const QSet<QString> domains = [] {
+        static const char* const labels[] = {
+            "com",  "net",   "org",  "edu",   "gov",  "mil",   "int",   "io",    "ai",    "app",   "dev",
+            "sh",   "me",    "tv",   "info",  "biz",  "co",    "xyz",   "online", "site", "blog",  "tech",
+            "store", "shop", "club", "live",  "news", "wiki",  "page",  "link",  "top",   "icu",   "cloud",
+            "run",  "chat",  "social", "group", "team", "work", "works", "studio", "design", "media", "photo",
+            "video", "audio", "music", "help", "click", "pro",  "es",    "us",    "uk",    "de",    "fr",
+            "it",   "pt",    "nl",   "eu",    "mx",   "ar",    "cl",    "br",    "ca",    "jp",    "cn",
+            "ru",   "ch",    "se",   "no",    "fi",   "pl",    "cz",    "gr",    "tr",    "au",    "nz",
+            "za",   "in",    "id",   "kr",    "tw",   "hk",    "sg",    "ve",    "ec",    "uy",    "py",
+            "bo",   "pe",    "do",   "cr",    "pa",   "hn",    "is",    "be",    "at",    "dk",    "ie",
+            "ro",   "hu",    "bg",   "rs",    "hr",   "sk",    "si",    "lt",    "lv",    "ee",    "lu",
+            "ua",   "il",    "qa",   "sa",    "ae",   "th",    "vn",    "ph",    "my",    "by",    "kz",
+        };
+        QSet<QString> set;
+        for (const char* label : labels)
+            set.insert(QString::fromLatin1(label));
+        return set;
+    }();
+    return domains;
+}
+
+} // namespace
+
+const QRegularExpression& normalUrlRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"((?:(?:https?|ftp):\/\/)?(?:www\.)?[-a-zA-Z0-9@:%._\+~#=]{1,256}\.[a-zA-Z0-9()]{1,6}\b(?:[-a-zA-Z0-9()@:%_\+.~#?&\/=]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool isKnownTopLevelDomain(QStringView label)
+{
+    return knownTopLevelDomains().contains(label.toString());
+}
+
+bool looksLikeUrl(const QString& candidate)
+{
+    QString host = candidate.trimmed();
+    if (host.isEmpty())
+        return false;
+    const bool scheme = hasScheme(host);
+    if (scheme)
+        host = host.mid(host.indexOf(u"://") + 3);
+    for (const QChar cut : { u'/', u'?', u'#', u':' }) {
+        const qsizetype at = host.indexOf(cut);
+        if (at >= 0)
+            host.truncate(at);
+    }
+    const qsizetype at = host.lastIndexOf(u'@');
+    if (at >= 0)
+        host = host.mid(at + 1);
+    if (host.startsWith(u"www.", Qt::CaseInsensitive))
+        host = host.mid(4);
+    const qsizetype dot = host.lastIndexOf(u'.');
+    if (dot <= 0 || dot == host.size() - 1)
+        return false;
+    const QString tld = host.mid(dot + 1).toLower();
+    if (tld.size() < 2 || tld.size() > 24)
+        return false;
+    for (const QChar c : tld)
+        if (c < u'a' || c > u'z')
+            return false;
+    return scheme || knownTopLevelDomains().contains(tld);
+}
+
+QList<LinkMatch> realUrlMatches(const QString& text)
+{
+    QList<LinkMatch> matches;
+    auto it = normalUrlRe().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString found = m.captured(0);
+        if (!found.isEmpty() && looksLikeUrl(found))
+            matches.append({ int(m.capturedStart(0)), int(m.capturedEnd(0)), found });
+    }
+    return matches;
+}
+
+QString addressToOpen(const QString& linkText)
+{
+    return hasScheme(linkText) ? linkText : QStringLiteral("https://") + linkText;
+}
+
+} // namespace message_links
