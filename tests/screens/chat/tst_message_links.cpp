@@ -66,11 +66,16 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("address");
-        QTest::newRow("bare") << "ejemplo.com" << "https://ejemplo.com";
-        QTest::newRow("http") << "http://ejemplo.com" << "http://ejemplo.com";
-        QTest::newRow("capital scheme") << "HTTPS://Ejemplo.org/x" << "HTTPS://Ejemplo.org/x";
-        QTest::newRow("ftp") << "ftp://archivos.net" << "ftp://archivos.net";
-        QTest::newRow("www") << "www.ejemplo.com" << "https://www.ejemplo.com";
+        QTest::newRow("bare") << "ejemplo.com"
+                              << "https://ejemplo.com";
+        QTest::newRow("http") << "http://ejemplo.com"
+                              << "http://ejemplo.com";
+        QTest::newRow("capital scheme") << "HTTPS://Ejemplo.org/x"
+                                        << "HTTPS://Ejemplo.org/x";
+        QTest::newRow("ftp") << "ftp://archivos.net"
+                             << "ftp://archivos.net";
+        QTest::newRow("www") << "www.ejemplo.com"
+                             << "https://www.ejemplo.com";
     }
     void addressToOpen()
     {
