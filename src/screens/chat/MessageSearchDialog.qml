@@ -40,6 +40,21 @@ Dialog {
     }
 
     // A calendar icon and the label, with the chosen day when set.
+    // An outlined field in the theme's colours (the toolkit's own is white
+    // whatever the theme).
+    component SearchField: TextField {
+        font.pixelSize: 14
+        color: Theme.textPrimary
+        placeholderTextColor: Theme.textSecondary
+        background: Rectangle {
+            radius: 8
+            color: Theme.background
+            border.width: parent.activeFocus ? 2 : 1
+            border.color: parent.activeFocus ? Theme.primary
+                                             : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+        }
+    }
+
     component DateButton: Button {
         id: dateButton
         implicitHeight: 36
@@ -109,7 +124,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            TextField {
+            SearchField {
                 id: queryField
                 objectName: "searchQueryField"
                 Layout.fillWidth: true
@@ -119,7 +134,7 @@ Dialog {
                 onAccepted: root.search.selectCurrent()
                 Icon { name: "search"; size: 18; color: Theme.textSecondary; x: 10; anchors.verticalCenter: parent.verticalCenter }
             }
-            TextField {
+            SearchField {
                 id: userField
                 objectName: "searchUserField"
                 Layout.preferredWidth: 150
