@@ -1260,6 +1260,38 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatTraductorStatus_data() { screens_data(); }
+
+    // "AutoTraductor" from "/tradstatus": with no channel enabled, then with
+    // three, the one on screen marked " (actual)".
+    void chatTraductorStatus()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        QObject* dialog = s.find(QStringLiteral("traductorStatusDialog"));
+        QVERIFY(dialog);
+        chat->composer()->send(QStringLiteral("/tradstatus"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-traductor-status"), QStringLiteral("none"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        TranslationEnabledChannelsNotifier& enabled = _fx->scope->read(translationEnabledChannelsProvider);
+        for (const QString& channel : { QStringLiteral("#orbelnet"), QStringLiteral("#Ayuda"), QStringLiteral("#tessalyradio") })
+            enabled.setEnabled(channel, true);
+        chat->composer()->send(QStringLiteral("/tradstatus"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-traductor-status"), QStringLiteral("channels"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.
