@@ -1292,6 +1292,71 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatUploadSnackBars_data() { screens_data(); }
+
+    // An image dropped on the chat: the progress snack bar while the media
+    // host holds the upload; then, dropped again on a host that refuses
+    // the upload preset, the error one.
+    void chatUploadSnackBars()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        // A media host that takes the connection and never answers, and one
+        // that refuses the preset.
+        QTcpServer silent;
+        const QHostAddress address = bindOnUniqueLoopback([&](const QHostAddress& a) { return silent.listen(a); });
+        QVERIFY(!address.isNull());
+        connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                socket->setParent(&silent);
+        });
+        FakeHttpServer refusing;
+        QVERIFY(TestCa::instance().isValid());
+        QVERIFY2(refusing.listen(FakeHttpServer::Mode::Https), qPrintable(refusing.errorString()));
+        refusing.route("POST", QStringLiteral("/v1_1/orbelnet/image/upload"),
+                       FakeHttpServer::Response::json(R"({"error":{"message":"Unknown API key"}})", 401));
+        const auto uploadTo = [](const QString& host) {
+            DeploymentSettings settings = DeploymentSettings::instance();
+            const bool set = settings.set(QStringLiteral("upload/api_host"), host)
+                && settings.set(QStringLiteral("upload/account"), QStringLiteral("orbelnet"))
+                && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath());
+            DeploymentSettings::setInstance(settings);
+            return set;
+        };
+        QTemporaryDir dir;
+        QFile png(dir.filePath(QStringLiteral("atardecer.png")));
+        QVERIFY(png.open(QIODevice::WriteOnly) && png.write(QByteArray("\x89PNG\r\n\x1a\nimagen", 14)) == 14);
+        png.close();
+        const QList<QUrl> dropped { QUrl::fromLocalFile(png.fileName()) };
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        ChatMediaUpload* upload = chat->composer()->mediaUpload();
+        QObject* snack = s.find(QStringLiteral("chatSnack"));
+        QVERIFY(snack);
+        const media_upload::UploadKind& image = media_upload::imageKind();
+
+        QVERIFY(uploadTo(QStringLiteral("https://%1:%2").arg(address.toString()).arg(silent.serverPort())));
+        upload->filesDropped(dropped);
+        QTRY_VERIFY(snack->property("opened").toBool());
+        QCOMPARE(snack->property("text").toString(), image.firstProgressText);
+        QVERIFY(snack->property("busy").toBool());
+        saved(QStringLiteral("chat-upload"), QStringLiteral("progress"));
+
+        QVERIFY(uploadTo(refusing.baseUrl()));
+        upload->filesDropped(dropped);
+        QTRY_VERIFY(snack->property("text").toString().startsWith(image.failurePrefix));
+        QVERIFY2(snack->property("text").toString().contains(QStringLiteral("(401)")),
+                 qPrintable(snack->property("text").toString()));
+        QVERIFY(!snack->property("busy").toBool());
+        QTRY_VERIFY(snack->property("opened").toBool());
+        saved(QStringLiteral("chat-upload"), QStringLiteral("error"));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.
@@ -1346,3 +1411,7 @@ int main(int argc, char** argv)
 }
 
 #include "tst_screenshots.moc"
+#include "screens/chat/chat_media_upload.h"
+#include "services/media_upload_client.h"
+#include <QFile>
+#include <QTemporaryDir>
