@@ -1410,8 +1410,8 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_screenshots.moc"
 #include "screens/chat/chat_media_upload.h"
 #include "services/media_upload_client.h"
+#include "tst_screenshots.moc"
 #include <QFile>
 #include <QTemporaryDir>
