@@ -17,6 +17,7 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_event_decisions.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/message_search_state.h"
 #include "screens/login/channel_directory_model.h"
 #include "screens/login/login_screen_controller.h"
 #include "screens/login/nick_registration.h"
@@ -1187,6 +1188,175 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatMessageSearch_data() { screens_data(); }
+
+    // The message search as it opens, with marked hits two of which come
+    // from the stored history, without results, and with "Desde" set and
+    // the picker of "Hasta" open.
+    void chatMessageSearch()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        // Connected, so that the stored history has a server to be read for.
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        IRCService& engine = _fx->engine();
+        std::optional<std::optional<AsyncError>> result;
+        engine.connect(server.host(), QStringLiteral("Nube"), server.port(), false, std::nullopt,
+                       [&](std::optional<AsyncError> e) { result = e; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->has_value());
+        QVERIFY(server.waitForConnection());
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        for (const QString& text : { QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :Buenas a todos"),
+                                     QStringLiteral(":Bea!b@h PRIVMSG #orbelnet :¿Alguien se apunta a la Quedada del sábado?"),
+                                     QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :Yo voy, la quedada siempre mola") })
+            engine._parseIRCMessage(text);
+        const qint64 day = 86'400'000;
+        const qint64 now = _fx->clock.nowMs();
+        const QString key = *engine.currentServer();
+        _fx->history.saveMessage(IRCMessage(QStringLiteral("Dani"), QStringLiteral("#orbelnet"),
+                                            QStringLiteral("Fotos de la quedada del mes pasado en el tablón"), now - 20 * day),
+                                 key);
+        _fx->history.saveMessage(IRCMessage(QStringLiteral("Carlos"), QStringLiteral("Carlos"),
+                                            QStringLiteral("¿Me guardas sitio en la quedada?"), now - 3 * day),
+                                 key);
+
+        QObject* dialog = s.find(QStringLiteral("messageSearchDialog"));
+        QObject* field = s.find(QStringLiteral("searchQueryField"));
+        QVERIFY(dialog && field);
+        MessageSearchState* search = chat->search();
+        chat->handleFind();
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(search->count(), 3);
+        saved(QStringLiteral("chat-search"), QStringLiteral("open"));
+
+        field->setProperty("text", QStringLiteral("quedada"));
+        _fx->clock.fireDue();
+        QCOMPARE(search->countText(), QStringLiteral("4 resultados (2 guardados)"));
+        search->selectNext();
+        saved(QStringLiteral("chat-search"), QStringLiteral("hits"));
+
+        field->setProperty("text", QStringLiteral("karaoke"));
+        _fx->clock.fireDue();
+        QCOMPARE(search->count(), 0);
+        saved(QStringLiteral("chat-search"), QStringLiteral("no-results"));
+
+        field->setProperty("text", QString());
+        search->pickFromDay(QDateTime::fromMSecsSinceEpoch(now - 7 * day).date());
+        QObject* picker = s.find(QStringLiteral("searchDatePicker"));
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(s.find(QStringLiteral("searchToButton")), "clicked");
+        QTRY_VERIFY(picker->property("opened").toBool());
+        saved(QStringLiteral("chat-search"), QStringLiteral("date-picker"));
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
+    void chatTraductorStatus_data() { screens_data(); }
+
+    // "AutoTraductor" from "/tradstatus": with no channel enabled, then with
+    // three, the one on screen marked " (actual)".
+    void chatTraductorStatus()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        QObject* dialog = s.find(QStringLiteral("traductorStatusDialog"));
+        QVERIFY(dialog);
+        chat->composer()->send(QStringLiteral("/tradstatus"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-traductor-status"), QStringLiteral("none"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        TranslationEnabledChannelsNotifier& enabled = _fx->scope->read(translationEnabledChannelsProvider);
+        for (const QString& channel : { QStringLiteral("#orbelnet"), QStringLiteral("#Ayuda"), QStringLiteral("#tessalyradio") })
+            enabled.setEnabled(channel, true);
+        chat->composer()->send(QStringLiteral("/tradstatus"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        saved(QStringLiteral("chat-traductor-status"), QStringLiteral("channels"));
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
+    void chatUploadSnackBars_data() { screens_data(); }
+
+    // An image dropped on the chat: the progress snack bar while the media
+    // host holds the upload; then, dropped again on a host that refuses
+    // the upload preset, the error one.
+    void chatUploadSnackBars()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        // A media host that takes the connection and never answers, and one
+        // that refuses the preset.
+        QTcpServer silent;
+        const QHostAddress address = bindOnUniqueLoopback([&](const QHostAddress& a) { return silent.listen(a); });
+        QVERIFY(!address.isNull());
+        connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                socket->setParent(&silent);
+        });
+        FakeHttpServer refusing;
+        QVERIFY(TestCa::instance().isValid());
+        QVERIFY2(refusing.listen(FakeHttpServer::Mode::Https), qPrintable(refusing.errorString()));
+        refusing.route("POST", QStringLiteral("/v1_1/orbelnet/image/upload"),
+                       FakeHttpServer::Response::json(R"({"error":{"message":"Unknown API key"}})", 401));
+        const auto uploadTo = [](const QString& host) {
+            DeploymentSettings settings = DeploymentSettings::instance();
+            const bool set = settings.set(QStringLiteral("upload/api_host"), host)
+                && settings.set(QStringLiteral("upload/account"), QStringLiteral("orbelnet"))
+                && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath());
+            DeploymentSettings::setInstance(settings);
+            return set;
+        };
+        QTemporaryDir dir;
+        QFile png(dir.filePath(QStringLiteral("atardecer.png")));
+        QVERIFY(png.open(QIODevice::WriteOnly) && png.write(QByteArray("\x89PNG\r\n\x1a\nimagen", 14)) == 14);
+        png.close();
+        const QList<QUrl> dropped { QUrl::fromLocalFile(png.fileName()) };
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        ChatMediaUpload* upload = chat->composer()->mediaUpload();
+        QObject* snack = s.find(QStringLiteral("chatSnack"));
+        QVERIFY(snack);
+        const media_upload::UploadKind& image = media_upload::imageKind();
+
+        QVERIFY(uploadTo(QStringLiteral("https://%1:%2").arg(address.toString()).arg(silent.serverPort())));
+        upload->filesDropped(dropped);
+        QTRY_VERIFY(snack->property("opened").toBool());
+        QCOMPARE(snack->property("text").toString(), image.firstProgressText);
+        QVERIFY(snack->property("busy").toBool());
+        saved(QStringLiteral("chat-upload"), QStringLiteral("progress"));
+
+        QVERIFY(uploadTo(refusing.baseUrl()));
+        upload->filesDropped(dropped);
+        QTRY_VERIFY(snack->property("text").toString().startsWith(image.failurePrefix));
+        QVERIFY2(snack->property("text").toString().contains(QStringLiteral("(401)")),
+                 qPrintable(snack->property("text").toString()));
+        QVERIFY(!snack->property("busy").toBool());
+        QTRY_VERIFY(snack->property("opened").toBool());
+        saved(QStringLiteral("chat-upload"), QStringLiteral("error"));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.
@@ -1240,4 +1410,8 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "screens/chat/chat_media_upload.h"
+#include "services/media_upload_client.h"
 #include "tst_screenshots.moc"
+#include <QFile>
+#include <QTemporaryDir>

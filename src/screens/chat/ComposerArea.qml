@@ -413,6 +413,10 @@ Rectangle {
         id: aliasList
         composer: root.composer
     }
+    TraductorStatusDialog {
+        id: traductorStatus
+        textScale: root.textScale
+    }
     VoiceMessageDialog {
         id: voiceMessage
         composer: root.composer
@@ -442,6 +446,7 @@ Rectangle {
     Connections {
         target: root.composer
         function onAliasListRequested(rows) { aliasList.show(rows) }
+        function onTraductorStatusRequested(status) { traductorStatus.show(status) }
         function onVoiceMessageDialogRequested() { voiceMessage.open() }
     }
 }

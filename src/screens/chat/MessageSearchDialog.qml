@@ -21,7 +21,9 @@ Dialog {
     modal: true
     padding: 16
     header: null
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // While the date picker is up, Escape and a press outside are its own:
+    // they dismiss the picker, not the search.
+    closePolicy: datePicker.visible ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
     background: Rectangle { radius: 16; color: Theme.surface }
@@ -32,7 +34,73 @@ Dialog {
         userField.text = ""
         queryField.forceActiveFocus()
     }
-    onClosed: search.close()
+    onClosed: {
+        datePicker.close()
+        search.close()
+    }
+
+    // A calendar icon and the label, with the chosen day when set.
+    // An outlined field in the theme's colours (the toolkit's own is white
+    // whatever the theme).
+    component SearchField: TextField {
+        font.pixelSize: 14
+        color: Theme.textPrimary
+        placeholderTextColor: Theme.textSecondary
+        background: Rectangle {
+            radius: 8
+            color: Theme.background
+            border.width: parent.activeFocus ? 2 : 1
+            border.color: parent.activeFocus ? Theme.primary
+                                             : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+        }
+    }
+
+    component DateButton: Button {
+        id: dateButton
+        implicitHeight: 36
+        font.pixelSize: 13
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: 6
+            Icon { name: "calendar_today"; size: 16; color: Theme.primary }
+            Label {
+                text: dateButton.text
+                textFormat: Text.PlainText
+                font: dateButton.font
+                color: Theme.textPrimary
+            }
+        }
+        background: Rectangle {
+            radius: 8
+            color: dateButton.down ? Theme.focusColor : (dateButton.hovered ? Theme.hoverColor : "transparent")
+            border.width: 1
+            border.color: Theme.textSecondary
+        }
+    }
+
+    // Which bound the open picker sets: "from" or "to".
+    property string _picking: ""
+    // A day handed over by the state as yyyymmdd.
+    function _key(day) { return Number(Qt.formatDate(day, "yyyyMMdd")) }
+    function pickDay(which) {
+        _picking = which
+        datePicker.openOn(_key(which === "from" ? search.fromDay : search.toDay),
+                          _key(search.firstPickableDay), _key(search.lastPickableDay))
+    }
+
+    SearchDatePicker {
+        id: datePicker
+        onPicked: (year, month, day) => {
+            if (!root.opened)
+                return
+            // Noon keeps the day the same in every time zone's conversion.
+            const picked = new Date(year, month - 1, day, 12)
+            if (root._picking === "from")
+                root.search.pickFromDay(picked)
+            else
+                root.search.pickToDay(picked)
+        }
+    }
 
     Connections {
         target: root.search
@@ -56,7 +124,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            TextField {
+            SearchField {
                 id: queryField
                 objectName: "searchQueryField"
                 Layout.fillWidth: true
@@ -66,7 +134,7 @@ Dialog {
                 onAccepted: root.search.selectCurrent()
                 Icon { name: "search"; size: 18; color: Theme.textSecondary; x: 10; anchors.verticalCenter: parent.verticalCenter }
             }
-            TextField {
+            SearchField {
                 id: userField
                 objectName: "searchUserField"
                 Layout.preferredWidth: 150
@@ -80,6 +148,35 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            DateButton {
+                objectName: "searchFromButton"
+                text: root.search.fromText
+                onClicked: root.pickDay("from")
+            }
+            DateButton {
+                objectName: "searchToButton"
+                text: root.search.toText
+                onClicked: root.pickDay("to")
+            }
+            Button {
+                id: clearDatesButton
+                objectName: "searchClearDatesButton"
+                visible: root.search.hasDates
+                text: "Limpiar fechas"
+                flat: true
+                font.pixelSize: 13
+                onClicked: root.search.clearDates()
+                contentItem: Label {
+                    text: clearDatesButton.text
+                    font: clearDatesButton.font
+                    color: Theme.primary
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: clearDatesButton.down ? Theme.focusColor : (clearDatesButton.hovered ? Theme.hoverColor : "transparent")
+                }
+            }
             Item { Layout.fillWidth: true }
             Label {
                 objectName: "searchCountLabel"

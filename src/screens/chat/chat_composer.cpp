@@ -49,9 +49,8 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
             [this] { _typing->stopTypingNotify(std::nullopt); });
     connect(_commands.get(), &ComposerCommands::focusRequested, this, &ChatComposer::focusRequested);
     connect(_commands.get(), &ComposerCommands::aliasListRequested, this, &ChatComposer::aliasListRequested);
-    // The "AutoTraductor" status dialog is not built yet: the person is told.
     connect(&_commands->translation(), &TranslationCommands::traductorStatusRequested, this,
-            [this] { emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs); });
+            &ChatComposer::traductorStatusRequested);
     // Until the toast draws a bold title, the title is the first line.
     connect(&_commands->translation(), &TranslationCommands::titledToastRequested, &_chat,
             [this](const QString& title, const QString& text, int ms) { emit _chat.toastRequested(title + u'\n' + text, ms); });

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -173,6 +174,9 @@ signals:
     void voiceMessageDialogRequested();
     // "Alias de comandos (/alias)": rows {name, template} sorted by name.
     void aliasListRequested(const QVariantList& rows);
+    // "/tradstatus": the "AutoTraductor" dialog opens with this content
+    // (TranslationCommands::traductorStatus()).
+    void traductorStatusRequested(const QVariantMap& status);
 
 private:
     composer::FontSizeControls _fontControls() const;

@@ -82,14 +82,44 @@ QVariantMap TranslationCommands::traductorStatus() const
 {
     const std::optional<QString> current = currentConversation(_scope);
     const QString currentKey = current ? current->toLower() : QString();
+    const int cacheSize = _scope.read(translationServiceProvider).cacheSize();
     // The set has no order of its own; sorted, the list reads the same every time.
     QStringList names(_scope.read(translationEnabledChannelsProvider).state().values());
     names.sort();
+
     QVariantList channels;
-    for (const QString& name : std::as_const(names))
-        channels << QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("current"), name == currentKey } };
-    return { { QStringLiteral("cacheSize"), _scope.read(translationServiceProvider).cacheSize() },
-             { QStringLiteral("channels"), channels } };
+    QVariantList rows;
+    const auto row = [&rows](const QString& text, const QString& style) {
+        rows << QVariantMap { { QStringLiteral("text"), text }, { QStringLiteral("style"), style } };
+    };
+    const QString line = QStringLiteral("line");
+    const QString heading = QStringLiteral("heading");
+    const QString command = QStringLiteral("command");
+    const QString gap = QStringLiteral("gap");
+    row(QStringLiteral("Idioma destino: Español"), line);
+    row(QStringLiteral("Mínimo caracteres: %1").arg(TranslationService::kMinSpanishSourceLength), line);
+    row(QStringLiteral("Mensajes en caché: %1").arg(cacheSize), line);
+    row(QString(), gap);
+    row(QStringLiteral("Canales activados:"), heading);
+    if (names.isEmpty())
+        row(kNoChannelsText, line);
+    for (const QString& name : std::as_const(names)) {
+        const bool isCurrent = name == currentKey;
+        channels << QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("current"), isCurrent } };
+        row(QStringLiteral("  • ") + name + (isCurrent ? kCurrentSuffix : QString()), line);
+    }
+    row(QString(), gap);
+    row(QStringLiteral("Comandos:"), heading);
+    row(QStringLiteral("/traducir [on|off] - Activar/desactivar en canal actual"), command);
+    row(QStringLiteral("/tradstatus - Ver estado"), command);
+    row(QStringLiteral("/tradtest <texto> - Probar traducción"), command);
+    row(QStringLiteral("/tradeclear - Limpiar caché"), command);
+
+    return { { QStringLiteral("title"), kStatusTitle },
+             { QStringLiteral("closeLabel"), kStatusCloseLabel },
+             { QStringLiteral("cacheSize"), cacheSize },
+             { QStringLiteral("channels"), channels },
+             { QStringLiteral("rows"), rows } };
 }
 
 void TranslationCommands::_showTraductorStatus() { emit traductorStatusRequested(traductorStatus()); }

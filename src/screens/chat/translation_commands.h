@@ -36,6 +36,11 @@ public:
     static inline const QString kTFailedText = QStringLiteral("[Traductor] No se pudo traducir");
     static inline const QString kSentPrefix = QStringLiteral("Enviado: ");
     static inline const QString kCacheClearedText = QStringLiteral("Caché del traductor limpiado");
+    // The status dialog.
+    static inline const QString kStatusTitle = QStringLiteral("AutoTraductor");
+    static inline const QString kStatusCloseLabel = QStringLiteral("Cerrar");
+    static inline const QString kNoChannelsText = QStringLiteral("Ninguno");
+    static inline const QString kCurrentSuffix = QStringLiteral(" (actual)");
 
     explicit TranslationCommands(ProviderScope& scope, QObject* parent = nullptr);
 
@@ -46,8 +51,11 @@ public:
     // argument pieces. False for a word that is not a translation word.
     bool handle(const QString& word, const QString& line, const QStringList& arguments);
 
-    // What the status dialog shows now: "cacheSize" (int) and "channels", a
-    // list of {"name", "current"} in the enabled set's order.
+    // What the status dialog shows now: "title", "closeLabel", "cacheSize"
+    // (int), "channels" (a list of {"name", "current"}, sorted by name) and
+    // "rows", the dialog's content top to bottom, each {"text", "style"}
+    // with style "line", "heading" (bold), "command" (smaller) or "gap"
+    // (an empty spacer).
     QVariantMap traductorStatus() const;
 
 signals:

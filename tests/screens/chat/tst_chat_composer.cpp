@@ -423,17 +423,62 @@ private slots:
         QCOMPARE(f.written(), QStringList {});
     }
 
-    // "/tradstatus" tells that its dialog is not there yet, rather than
-    // doing nothing.
-    void traductorStatusSaysNotAvailable()
+    // "/tradstatus" typed in the composer hands the "AutoTraductor" dialog
+    // its content; nothing is sent and no setting changes.
+    void traductorStatusContent_data()
     {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("channelRows");
+
+        QTest::newRow("none enabled") << "#sala" << QStringList {} << QStringList { "line|Ninguno" };
+        QTest::newRow("current enabled") << "#sala" << QStringList { "#sala" }
+                                         << QStringList { "line|  • #sala (actual)" };
+        QTest::newRow("current in other letter case")
+            << "#SALA" << QStringList { "#Sala" } << QStringList { "line|  • #sala (actual)" };
+        QTest::newRow("several, one current")
+            << "#sala" << QStringList { "#zeta", "#sala", "#alfa" }
+            << QStringList { "line|  • #alfa", "line|  • #sala (actual)", "line|  • #zeta" };
+        QTest::newRow("from a private conversation")
+            << "bob" << QStringList { "#sala" } << QStringList { "line|  • #sala" };
+    }
+    void traductorStatusContent()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, channelRows);
+
         ComposerWiringFixture f;
-        QVERIFY(f.start());
-        QStringList snacks;
-        QObject::connect(&f.screen(), &ChatScreenState::snackBarRequested, [&snacks](const QString& t, int) { snacks << t; });
+        QVERIFY(f.start(conversation));
+        for (const QString& channel : enabled)
+            f.scope->read(translationEnabledChannelsProvider).setEnabled(channel, true);
+        const QSet<QString> enabledBefore = f.scope->read(translationEnabledChannelsProvider).state();
+        QSignalSpy snacks(&f.screen(), &ChatScreenState::snackBarRequested);
+        QSignalSpy status(&f.composer(), &ChatComposer::traductorStatusRequested);
+
         f.typeAndEnter(QStringLiteral("/tradstatus"));
-        QCOMPARE(snacks, QStringList { "No disponible todavía" });
+
+        QCOMPARE(status.size(), 1);
+        const QVariantMap content = status.first().first().toMap();
+        QCOMPARE(content.value("title").toString(), QStringLiteral("AutoTraductor"));
+        QCOMPARE(content.value("closeLabel").toString(), QStringLiteral("Cerrar"));
+        QStringList rows;
+        for (const QVariant& row : content.value("rows").toList())
+            rows << row.toMap().value("style").toString() + u'|' + row.toMap().value("text").toString();
+        const QStringList expected = QStringList { "line|Idioma destino: Español", "line|Mínimo caracteres: 3",
+                                                   "line|Mensajes en caché: 0", "gap|", "heading|Canales activados:" }
+            + channelRows
+            + QStringList { "gap|",
+                            "heading|Comandos:",
+                            "command|/traducir [on|off] - Activar/desactivar en canal actual",
+                            "command|/tradstatus - Ver estado",
+                            "command|/tradtest <texto> - Probar traducción",
+                            "command|/tradeclear - Limpiar caché" };
+        QCOMPARE(rows, expected);
+        QCOMPARE(snacks.size(), 0);
+        QCOMPARE(f.toasts, QStringList {});
         QCOMPARE(f.written(), QStringList {});
+        QCOMPARE(f.scope->read(translationEnabledChannelsProvider).state(), enabledBefore);
     }
 
     // "Ver mensajes programados" counts the conversation's own messages.

@@ -1,8 +1,13 @@
 // The chat screen's keyboard shortcuts in the real window against a private
 // InspIRCd, with a second person on a plain client who sees the JOIN and
-// the PART they put on the wire. The steps run in order on one session.
+// the PART they put on the wire, and whose line the search finds. The steps
+// run in order on one session.
 
 #include "../../harness/raw_line_client.h"
+#include "providers/conversation_list_providers.h"
+#include "providers/messages_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -11,7 +16,10 @@
 #include <QQuickItem>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -51,6 +59,43 @@ class TstShortcutsFlow : public QObject {
             return false;
         frame->forceActiveFocus();
         return WindowFixture::waitFor([frame] { return frame->hasActiveFocus(); });
+    }
+
+    ChatScreenState* chat() const
+    {
+        QObject* screen = _w->find(QStringLiteral("chatScreen"));
+        return screen ? qobject_cast<ChatScreenState*>(screen->property("controller").value<QObject*>()) : nullptr;
+    }
+
+    // The message the engine holds for `text`, once it has arrived.
+    std::optional<IRCMessage> heldMessage(const QString& text) const
+    {
+        for (const IRCMessage& message : WindowFixture::scope().read(messagesProvider).state()) {
+            if (message.message() == text)
+                return message;
+        }
+        return std::nullopt;
+    }
+
+    // The message list draws the row showing `text` as the jumped-to one.
+    bool drawsJumpedTo(const QString& text) const
+    {
+        QQuickItem* list = _w->item(QStringLiteral("chatMessageList"));
+        if (!list)
+            return false;
+        const std::function<bool(QQuickItem*)> showsText = [&](QQuickItem* item) {
+            if (item->isVisible() && item->property("text").toString().contains(text))
+                return true;
+            const QList<QQuickItem*> children = item->childItems();
+            return std::any_of(children.begin(), children.end(), showsText);
+        };
+        const std::function<bool(QQuickItem*)> jumpedRow = [&](QQuickItem* item) {
+            if (item->property("jumpedTo").toBool() && WindowFixture::shows(item) && showsText(item))
+                return true;
+            const QList<QQuickItem*> children = item->childItems();
+            return std::any_of(children.begin(), children.end(), jumpedRow);
+        };
+        return jumpedRow(list);
     }
 
 private slots:
@@ -93,6 +138,38 @@ private slots:
         QVERIFY2(peerSees(QStringLiteral("JOIN"), kOther, from), qPrintable(peerLines()));
         QVERIFY(_w->waitShown(QStringLiteral("channelEntry_") + kOther));
         QVERIFY(WindowFixture::waitFor([this] { return !_w->isShown(QStringLiteral("joinChannelDialog")); }));
+    }
+
+    // The second person writes in the channel not on screen; Ctrl+F from
+    // the composer opens the search, a word of the line finds it and Enter
+    // closes the search and shows that channel with the line highlighted.
+    void ctrlFFindsALineAndJumpsToIt()
+    {
+        QVERIFY(_w->click(QStringLiteral("channelEntry_") + kOther));
+        QVERIFY2(_w->waitForChat(kOther, WindowFixture::kDefaultWaitMs), qPrintable(_w->errorString()));
+        const QString line = QStringLiteral("el faro se enciende al anochecer");
+        _peer->say(kChannel, line);
+        QVERIFY(WindowFixture::waitFor([&] { return heldMessage(line).has_value(); }));
+        const IRCMessage said = *heldMessage(line);
+        QCOMPARE(said.channel().toLower(), kChannel);
+
+        QVERIFY(_w->typeText(QStringLiteral("chatComposerInput"), QString()));
+        _w->pressKey(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(_w->waitShown(QStringLiteral("messageSearchDialog")));
+        QVERIFY(_w->typeText(QStringLiteral("searchQueryField"), QStringLiteral("faro")));
+        QVERIFY(_w->waitShown(QStringLiteral("searchResultList")));
+        QVERIFY(WindowFixture::waitFor([this] { return _w->showsText(QStringLiteral("searchResultList"), QStringLiteral("anochecer")); }));
+        _w->pressKey(Qt::Key_Return);
+
+        QVERIFY(WindowFixture::waitFor([this] { return !_w->isShown(QStringLiteral("messageSearchDialog")); }));
+        QVERIFY2(_w->waitForChat(kChannel, WindowFixture::kDefaultWaitMs), qPrintable(_w->errorString()));
+        QCOMPARE(WindowFixture::scope().read(currentChannelProvider).state().value_or(QString()).toLower(), kChannel);
+        ChatScreenState* screen = chat();
+        QVERIFY(screen);
+        QVERIFY(!screen->searchDialogOpen());
+        QCOMPARE(screen->deepLinkTarget(), FavoriteMessagesNotifier::keyFor(said));
+        QVERIFY(screen->deepLinkHighlight());
+        QVERIFY(WindowFixture::waitFor([&] { return drawsJumpedTo(line); }));
     }
 
     // Ctrl+W from the composer leaves the channel on screen; the second

@@ -129,6 +129,8 @@ private slots:
         f.composer->handleCommand(QStringLiteral("/tradstatus"));
         const QVariantMap status = f.statuses.last();
         QCOMPARE(status.value("cacheSize").toInt(), 1);
+        QCOMPARE(status.value("rows").toList().at(2).toMap().value("text").toString(),
+                 QStringLiteral("Mensajes en caché: 1"));
         const QVariantList channels = status.value("channels").toList();
         QCOMPARE(channels.size(), 2);
         QCOMPARE(channels.at(0).toMap().value("name").toString(), QStringLiteral("#otra"));
@@ -140,6 +142,8 @@ private slots:
         QCOMPARE(f.toasts.last(), TranslationCommands::kCacheClearedText);
         f.composer->handleCommand(QStringLiteral("/tradstatus"));
         QCOMPARE(f.statuses.last().value("cacheSize").toInt(), 0);
+        QCOMPARE(f.statuses.last().value("rows").toList().at(2).toMap().value("text").toString(),
+                 QStringLiteral("Mensajes en caché: 0"));
         QCOMPARE(f.enabled(), (QStringList { "#otra", "#sala" }));
     }
 

@@ -1,0 +1,10 @@
+// The "AutoTraductor" status dialog in a window, opened by "/tradstatus" typed
+// in the composer: its lines, the current channel marked, and "Cerrar".
+
+#include "composer_harness.h"
+#include "quick_test_main.h"
+
+int main(int argc, char** argv)
+{
+    return runQuickTest<ComposerQuickSetup>(argc, argv, "tst_traductor_status_quick");
+}
