@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <ctime>
+
 using message_display::DisplayRecords;
 using message_display::MessageDisplayMeta;
 using message_display::RowHighlight;
@@ -99,6 +101,14 @@ class TstMessageDisplay : public QObject {
     Q_OBJECT
 
 private slots:
+    // Local dates matter here: run in a zone with summer time (the rule
+    // written out, so no zone database is needed) rather than in UTC.
+    void initTestCase()
+    {
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+
     void systemCategory_data()
     {
         QTest::addColumn<QString>("text");
@@ -203,6 +213,9 @@ private slots:
         // Same day of the month, a month earlier.
         QTest::newRow("older by a month") << QList<Line> { said("ana", d + "12:05:00"), said("ana", "2024-01-15T12:00:00") }
                                           << true << true << QList<MessageDisplayMeta> { shown, shown };
+        QTest::newRow("clock set forward in between")
+            << QList<Line> { said("ana", "2024-03-31T01:58:00"), said("ana", "2024-03-31T03:03:00") } << true << true
+            << QList<MessageDisplayMeta> { shown, continues };
         QTest::newRow("older, across midnight")
             << QList<Line> { said("ana", "2024-02-16T00:02:00"), said("ana", d + "23:59:00") } << true << true
             << QList<MessageDisplayMeta> { shown, shown };
@@ -293,6 +306,40 @@ private slots:
                                          .arg(inRange)));
             }
         }
+    }
+
+    // A day whose midnight does not exist (summer time starting at 00:00)
+    // begins at 01:00: lines on either side of that start are on different
+    // dates, lines after it on the same one.
+    void localDateWithoutMidnight_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("eve and first minute") << "2018-11-03T23:59:00"
+                                              << "2018-11-04T01:00:30" << false;
+        QTest::newRow("both after the start") << "2018-11-04T01:00:30"
+                                              << "2018-11-04T01:05:00" << true;
+        QTest::newRow("later first") << "2018-11-04T01:05:00"
+                                     << "2018-11-03T23:58:00" << false;
+    }
+    void localDateWithoutMidnight()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "<-03>3<-02>,M11.1.0/0,M2.3.0/0");
+        tzset();
+        const qint64 ta = local(a).toMSecsSinceEpoch();
+        const qint64 tb = local(b).toMSecsSinceEpoch();
+        message_display::LocalDayWindow day;
+        const bool got = day.sameLocalDate(ta, tb);
+        const bool again = day.sameLocalDate(ta, tb);
+        qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(got, same);
+        QCOMPARE(again, same);
     }
 
     void outOfRangeRecordIsPlain()
