@@ -8,6 +8,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/message_display.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -171,7 +172,7 @@ int ChatScreenState::_deepLinkRow() const
     const MessageListRows& rows = *_messageArea->rows();
     for (int row = 0; row < rows.rowCount(); ++row) {
         const IRCMessage* message = rows.messageAtRow(row);
-        if (message && FavoriteMessagesNotifier::keyFor(*message) == *_deepLinkTarget)
+        if (message && message_display::matchesDeepLinkTarget(*message, _deepLinkTarget))
             return row;
     }
     return -1;
@@ -182,7 +183,7 @@ bool ChatScreenState::isDeepLinkRow(int row) const
     if (!_deepLinkHighlight || !_deepLinkTarget || !_messageArea)
         return false;
     const IRCMessage* message = _messageArea->rows()->messageAtRow(row);
-    return message && FavoriteMessagesNotifier::keyFor(*message) == *_deepLinkTarget;
+    return message && message_display::matchesDeepLinkTarget(*message, _deepLinkTarget);
 }
 
 void ChatScreenState::_setDeepLink(std::optional<QString> target, bool highlight)

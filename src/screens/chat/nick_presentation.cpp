@@ -24,7 +24,9 @@ QString getUserIcon(const std::optional<QString>& prefix, bool isRobot, const QS
     const QString p = prefix.value_or(QString());
     if (p == QLatin1String("@"))
         return emoji.operatorEmoji();
-    if (p == QLatin1String("&"))
+    // Networks mark the channel owner with "~" or "&" depending on the
+    // server software; both are the owner.
+    if (p == QLatin1String("~") || p == QLatin1String("&"))
         return emoji.ownerEmoji();
     if (p == QLatin1String("%"))
         return emoji.halfopEmoji();

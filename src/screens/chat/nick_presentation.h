@@ -20,8 +20,8 @@ namespace nick_presentation {
 
 // The icon text beside a nick: for a robot its custom robot's own icon when
 // it has one, else the robot emoji; then the emoji of the role prefix
-// ("@" operator, "&" owner, "%" half-operator, "+" voice); anything else
-// the user emoji.
+// ("@" operator, "~" or "&" owner, "%" half-operator, "+" voice), compared
+// as a whole text; anything else the user emoji.
 APP_EXPORT QString getUserIcon(const std::optional<QString>& prefix, bool isRobot, const QString& nick,
                                const EmojiConfig& emoji, const QList<CustomRobot>& robots);
 

@@ -175,7 +175,11 @@ private slots:
         QTest::newRow("voice") << "+" << false << "ana"
                                << "⭐";
         QTest::newRow("founder prefix") << "~" << false << "ana"
+                                        << "👑";
+        QTest::newRow("unknown prefix") << "!" << false << "ana"
                                         << "👤";
+        QTest::newRow("two prefixes") << "~@" << false << "ana"
+                                      << "👤";
         QTest::newRow("no prefix") << "" << false << "ana"
                                    << "👤";
     }
