@@ -34,7 +34,6 @@ public:
     {
         return _image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(_image);
     }
-    QString errorString() const override { return _error; }
 
     // Called by the image reader, possibly from its own thread.
     void cancel() override
@@ -88,9 +87,9 @@ private:
         if (_done)
             return;
         _done = true;
+        // No picture is no error: the view shows the emoji's characters, and
+        // the log stays quiet about emoji the hosts do not have.
         _image = image;
-        if (_image.isNull())
-            _error = QStringLiteral("no picture of the emoji could be loaded");
         emit finished();
     }
 
@@ -100,7 +99,6 @@ private:
     bool _done = false;
     std::atomic<bool> _cancelled { false };
     QImage _image;
-    QString _error;
 };
 
 // "<size>/<code>" as the chain of that code at that emoji size.

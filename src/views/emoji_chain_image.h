@@ -13,7 +13,8 @@ class QQmlEngine;
 // fall-back chain (our own "assets/…" pictures, then the configured image
 // hosts) and decoded at the chain's decode width, or at the width the
 // Image asks for. When no picture of the chain loads the answer is an
-// error without a picture, and the view shows the emoji's fall-back text.
+// empty picture (the Image is Ready with no size), and the view shows the
+// emoji's fall-back text.
 //
 // The chain waits on the network, so this provider answers asynchronously;
 // the glyphs of image://emoji/ stay synchronous so that a view swapping

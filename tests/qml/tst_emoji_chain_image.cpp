@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
@@ -134,7 +135,7 @@ private slots:
             QCOMPARE(answer.image.pixelColor(side / 2, side / 2), shown);
         } else {
             QVERIFY(answer.image.isNull());
-            QVERIFY(!answer.error.isEmpty());
+            QVERIFY(answer.error.isEmpty()); // nothing to log
         }
         QStringList asked;
         for (const FakeHttpServer::Request& r : hosts.http.requests())
@@ -211,8 +212,35 @@ private slots:
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, {}));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
         QVERIFY(finished.wait(5000));
-        QVERIFY(!response->errorString().isEmpty());
         QVERIFY(!response->textureFactory());
+    }
+
+    // Through a QML Image, whose reader asks from its own thread: the
+    // picture, else an empty one (the view's cue to show the characters).
+    void qmlImage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qreal>("size"); // one per row: Qt keeps loaded pictures by address
+        QTest::newRow("picture") << 200 << 40.0;
+        QTest::newRow("no picture") << 404 << 30.0;
+    }
+    void qmlImage()
+    {
+        QFETCH(int, status);
+        QFETCH(qreal, size);
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        if (status == 200)
+            hosts.http.route("GET", kStillGif, FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 512), "image/png"));
+        QQmlEngine engine;
+        EmojiImageProvider::install(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { asynchronous: true }", QUrl(QStringLiteral("qrc:/tst_chain.qml")));
+        std::unique_ptr<QObject> image(component.createWithInitialProperties(
+            { { QStringLiteral("source"), EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), size) } }));
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1 /* Image.Ready */, 10000);
+        QCOMPARE(image->property("sourceSize").toSize(), status == 200 ? QSize(80, 80) : QSize(0, 0));
     }
 
     // An engine that shows emoji pictures can show inline emoji too.

@@ -370,6 +370,11 @@ private slots:
         while (big.size() < 64 * 1024)
             big += QStringLiteral("palabra ");
         QTest::newRow("64 KB of words") << big << big;
+        // Typed emoji are rewritten as codes over the whole text.
+        QString bigEmoji;
+        while (bigEmoji.size() < 64 * 1024)
+            bigEmoji += QString::fromUtf8("hola \xF0\x9F\x91\x8D ");
+        QTest::newRow("64 KB with typed emoji") << bigEmoji << bigEmoji;
         QString codes;
         QString codesShown;
         for (int i = 0; i < 4000; ++i) {
