@@ -1,5 +1,7 @@
 #include "views/emoji_glyphs.h"
 
+#include "views/emoji_chain_image.h"
+
 #include <QCache>
 #include <QFont>
 #include <QGlyphRun>
@@ -224,6 +226,8 @@ void EmojiImageProvider::install(QQmlEngine& engine)
     const QString id = QString::fromLatin1(kProviderId);
     if (!engine.imageProvider(id))
         engine.addImageProvider(id, new EmojiImageProvider);
+    // Message text's inline emoji come with it.
+    EmojiChainImageProvider::install(engine);
 }
 
 namespace {

@@ -60,7 +60,8 @@ public:
     EmojiImageProvider();
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
-    // Adds the provider to `engine` unless it has one already.
+    // Adds the provider to `engine` unless it has one already, and the one
+    // of inline emoji chains (EmojiChainImageProvider) beside it.
     static void install(QQmlEngine& engine);
     static QUrl glyphUrl(const QString& text);
     static QUrl storedUrl(const QString& key, const QString& glyphText);

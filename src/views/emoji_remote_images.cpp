@@ -17,23 +17,6 @@ namespace {
 
 QPointer<EmojiRemoteImages> g_installed;
 
-// The picture of `bytes` decoded `width` pixels wide (aspect kept); null
-// when it is not a picture or is larger than allowed.
-QImage decode(const QByteArray& bytes, int width)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty() || full.width() > EmojiRemoteImages::kMaxImageSide
-        || full.height() > EmojiRemoteImages::kMaxImageSide)
-        return {};
-    if (width > 0 && width < full.width())
-        reader.setScaledSize(QSize(width, std::max(1, qRound(qreal(full.height()) * width / full.width()))));
-    return reader.read();
-}
-
 } // namespace
 
 EmojiRemoteImages::EmojiRemoteImages(TimeSource& time, QObject* parent)
@@ -74,6 +57,25 @@ QString EmojiRemoteImages::hostKey(const QUrl& url)
 QString EmojiRemoteImages::imageKey(const QUrl& url, int width)
 {
     return QString::number(width) + QLatin1Char('@') + url.toString(QUrl::FullyEncoded);
+}
+
+QImage EmojiRemoteImages::decodePicture(const QByteArray& bytes, int width)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The declared size is checked before any pixel is decoded: a small file
+    // may claim a huge picture.
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() || full.width() > kMaxImageSide || full.height() > kMaxImageSide)
+        return {};
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limitBytes > 0 && qint64(full.width()) * full.height() * 4 > limitBytes)
+        return {};
+    if (width > 0 && width < full.width())
+        reader.setScaledSize(QSize(width, std::max(1, qRound(qreal(full.height()) * width / full.width()))));
+    return reader.read();
 }
 
 bool EmojiRemoteImages::isResting(const QUrl& url) const
@@ -173,7 +175,7 @@ void EmojiRemoteImages::_deliver(const QUrl& url, const QByteArray& bytes, bool 
             if (const auto it = decoded.constFind(w.width); it != decoded.cend()) {
                 key = *it;
             } else {
-                const QImage image = decode(bytes, w.width);
+                const QImage image = decodePicture(bytes, w.width);
                 if (!image.isNull()) {
                     key = imageKey(url, w.width);
                     EmojiGlyphs::storeImage(key, image);

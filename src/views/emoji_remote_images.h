@@ -48,6 +48,11 @@ public:
     // under (EmojiGlyphs::storedImage).
     static QString imageKey(const QUrl& url, int width);
 
+    // The picture of `bytes` decoded `width` pixels wide (aspect kept, never
+    // enlarged); null when it is not a picture, declares a side beyond
+    // kMaxImageSide or more pixels than the image reader's allocation limit.
+    static QImage decodePicture(const QByteArray& bytes, int width);
+
     // Whether `url` may be asked now: a remote address whose host is not
     // resting and that was not found missing.
     bool mayAsk(const QUrl& url) const;

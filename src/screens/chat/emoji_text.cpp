@@ -1,7 +1,78 @@
 #include "screens/chat/emoji_text.h"
 
-// Placeholder until the emoji text builder lands: the text as one plain run.
+#include "screens/chat/message_links.h"
+#include "services/emoji_service.h"
+#include "utils/graphemes.h"
+
+#include <cmath>
+
 namespace message_content {
+
+namespace {
+
+bool isEmojiToken(const QString& token)
+{
+    return token.startsWith(QLatin1Char(':')) && token.endsWith(QLatin1Char(':'));
+}
+
+TextStyle colored(QRgb color, qreal size)
+{
+    TextStyle style;
+    style.color = color;
+    style.pixelSize = size;
+    return style;
+}
+
+// The look of the text between pictures: larger and medium-weight for a
+// robot.
+TextStyle senderStyle(bool isRobot)
+{
+    TextStyle style;
+    style.pixelSize = isRobot ? kRobotTextSize : kPlainTextSize;
+    style.weight = isRobot ? kRobotWeight : kPlainWeight;
+    style.letterSpacing = isRobot ? kRobotLetterSpacing : 0;
+    style.lineHeight = kEmojiTextLineHeight;
+    return style;
+}
+
+TextRun linkRun(const message_links::LinkMatch& link, bool onOwnBubble, qreal size)
+{
+    TextRun run;
+    run.text = link.text;
+    run.style = colored(onOwnBubble ? kLinkColorOnOwnBubble : kLinkColor, size);
+    run.style.underline = true;
+    run.link = message_links::addressToOpen(link.text);
+    return run;
+}
+
+// `text` cut at its links: the gaps between them as plain runs (empty ones
+// left out) and the links as link runs.
+void appendLinked(QList<TextRun>& runs, const QString& text, const QList<message_links::LinkMatch>& links,
+                  const TextStyle& plain, bool onOwnBubble)
+{
+    qsizetype previousEnd = 0;
+    for (const message_links::LinkMatch& link : links) {
+        if (link.start > previousEnd)
+            runs.append(TextRun { text.mid(previousEnd, link.start - previousEnd), plain, {}, {} });
+        runs.append(linkRun(link, onOwnBubble, plain.pixelSize.value_or(kPlainTextSize)));
+        previousEnd = link.end;
+    }
+    if (previousEnd < text.size())
+        runs.append(TextRun { text.mid(previousEnd), plain, {}, {} });
+}
+
+void colorizeAll(QList<TextRun>& runs, RenderContext& context)
+{
+    if (!context.ownLetterColorsActive)
+        return;
+    QList<TextRun> out;
+    out.reserve(runs.size());
+    for (const TextRun& run : std::as_const(runs))
+        out.append(colorizeSpan(run, context));
+    runs = std::move(out);
+}
+
+} // namespace
 
 const QRegularExpression& controlStripRe()
 {
@@ -9,23 +80,126 @@ const QRegularExpression& controlStripRe()
     return re;
 }
 
+const QRegularExpression& colorCodeRe()
+{
+    static const QRegularExpression re(QStringLiteral("\\x03(?:[0-9]{1,2}(?:,[0-9]{1,2})?)?"));
+    return re;
+}
+
+std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size)
+{
+    const std::optional<QString> image = EmojiService::getEmojiUrl(code);
+    if (!image)
+        return std::nullopt;
+    const std::optional<QString> unicode = EmojiService::getEmojiUnicode(code);
+    InlineEmoji emoji;
+    emoji.code = code;
+    emoji.animated = EmojiService::isAnimated(code);
+    emoji.fallbackText = unicode.value_or(code);
+    emoji.fallbackSize = unicode ? size : kPlainTextSize;
+    // The last picture before the text: the animated one of the network,
+    // for an animated code only.
+    const auto appendAnimatedFallback = [&emoji, &code] {
+        if (const auto url = EmojiService::getAnimatedFallbackNetworkUrl(code); url && !emoji.sources.contains(*url))
+            emoji.sources.append(*url);
+    };
+    if (emoji.animated) {
+        emoji.size = size + kAnimatedExtra;
+        emoji.sources.append(*image);
+        if (EmojiService::isAssetPath(*image)) {
+            // Our own GIF, then its still twin, then the network's.
+            if (const auto twin = EmojiService::getAlternativeAssetUrl(*image))
+                emoji.sources.append(*twin);
+            appendAnimatedFallback();
+        }
+    } else {
+        emoji.size = size;
+        // Prefer the animated rendering of a still emoji when there is one.
+        if (const auto gif = EmojiService::getNotoGifUrlForEmojiCode(code)) {
+            emoji.sources.append(*gif);
+            if (*image != *gif)
+                emoji.sources.append(*image);
+            appendAnimatedFallback();
+        } else {
+            emoji.sources.append(*image);
+        }
+    }
+    emoji.decodeWidth = int(std::lround(kDecodeScale * emoji.size));
+    return emoji;
+}
+
 TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context)
 {
-    Q_UNUSED(isRobot);
-    Q_UNUSED(onOwnBubble);
     TextView view;
     view.source = text;
     QString clean = text;
+    clean.remove(colorCodeRe());
     clean.remove(controlStripRe());
-    view.runs.append(TextRun { clean, {}, {}, {} });
-    view.base.color = context.textPrimary;
+
+    const QList<message_links::LinkMatch> links = message_links::realUrlMatches(clean);
+    if (!links.isEmpty()) {
+        // Links win: codes stay as written and no picture is drawn.
+        const QRgb plainColor = onOwnBubble ? kWhite : context.textPrimary;
+        const TextStyle plain = colored(plainColor, isRobot ? kRobotTextSize : kPlainTextSize);
+        appendLinked(view.runs, clean, links, plain, onOwnBubble);
+        colorizeAll(view.runs, context);
+        view.base = plain;
+        return view;
+    }
+
+    const QRgb baseColor = onOwnBubble ? kWhite : (isRobot ? kRobotTextColor : context.textPrimary);
+    const qreal emojiSize = context.emojiSize();
+    const TextStyle sender = senderStyle(isRobot);
+    for (const QString& token : EmojiService::parseEmojiCodes(clean)) {
+        if (isEmojiToken(token)) {
+            if (std::optional<InlineEmoji> emoji = inlineEmojiFor(token, emojiSize)) {
+                TextRun run;
+                run.style.color = baseColor; // of the fallback text
+                run.emoji = std::move(emoji);
+                view.rich = true;
+                view.runs.append(std::move(run));
+            } else {
+                view.runs.append(TextRun { token, colored(baseColor, kPlainTextSize), {}, {} });
+            }
+            continue;
+        }
+        // A robot's text is never cut at links.
+        const QList<message_links::LinkMatch> runLinks = isRobot ? QList<message_links::LinkMatch>() : message_links::realUrlMatches(token);
+        if (!runLinks.isEmpty()) {
+            appendLinked(view.runs, token, runLinks, colored(baseColor, kPlainTextSize), onOwnBubble);
+            continue;
+        }
+        TextStyle style = sender;
+        style.color = baseColor;
+        view.runs.append(TextRun { token, style, {}, {} });
+    }
+    colorizeAll(view.runs, context);
+    view.base = sender;
+    if (!view.rich)
+        view.base.color = baseColor;
     return view;
 }
 
 QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
 {
-    Q_UNUSED(context);
-    return { run };
+    // An empty palette would leave nothing to take a colour from.
+    if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty())
+        return { run };
+    const QStringList clusters = splitGraphemes(run.text);
+    QList<TextRun> out;
+    out.reserve(clusters.size());
+    const qsizetype paletteSize = context.ownLetterColors.size();
+    for (const QString& cluster : clusters) {
+        TextRun piece;
+        piece.text = cluster;
+        piece.style = run.style;
+        piece.link = run.link;
+        const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
+        piece.style.color = context.ownLetterColors.at(index);
+        ++context.ownLetterColorCursor;
+        out.append(std::move(piece));
+    }
+    return out;
 }
 
 } // namespace message_content

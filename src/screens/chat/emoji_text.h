@@ -11,10 +11,38 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace message_content {
 
 // Every C0 control character but tab, line feed and carriage return, and DEL.
 APP_EXPORT const QRegularExpression& controlStripRe();
+
+// A colour code with its numbers (0x03, then one or two digits and an
+// optional comma with one or two more). Text handed to the builder is not
+// IRC-formatted, so the numbers would otherwise show as stray digits.
+APP_EXPORT const QRegularExpression& colorCodeRe();
+
+// The colours and sizes the builder uses.
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr QRgb kRobotTextColor = 0xFF8B6914;
+inline constexpr QRgb kLinkColorOnOwnBubble = 0xFF40C4FF;
+inline constexpr QRgb kLinkColor = 0xFF2196F3;
+inline constexpr qreal kPlainTextSize = 15;
+inline constexpr qreal kRobotTextSize = 16;
+inline constexpr int kPlainWeight = 400;
+inline constexpr int kRobotWeight = 500;
+inline constexpr qreal kRobotLetterSpacing = 0.3;
+inline constexpr qreal kEmojiTextLineHeight = 1.6;
+// Animated pictures are drawn this much larger than still ones.
+inline constexpr qreal kAnimatedExtra = 2;
+// Pictures are decoded at this multiple of their side.
+inline constexpr qreal kDecodeScale = 2;
+
+// The inline picture of a ":name:" code at emoji size `size`: the pictures
+// to try in order and the text shown when all fail; none when no table has
+// a picture for the code (it stays text).
+APP_EXPORT std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size);
 
 // The text view of `text` (argument order as the callers use it: the text,
 // whether the sender is a robot, whether it sits on the own bubble).

@@ -1,0 +1,146 @@
+#include "views/emoji_chain_image.h"
+
+#include "screens/chat/emoji_text.h"
+#include "services/emoji_service.h"
+#include "views/emoji_glyphs.h"
+#include "views/emoji_image.h"
+#include "views/emoji_remote_images.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Walks one emoji's chain on the UI thread, where the image hosts are
+// asked; the image reader thread only waits for `finished`.
+class ChainResponse final : public QQuickImageResponse {
+public:
+    ChainResponse(std::optional<message_content::InlineEmoji> emoji, int width)
+        : _emoji(std::move(emoji))
+        , _width(width)
+    {
+    }
+
+    QQuickTextureFactory* textureFactory() const override
+    {
+        return _image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(_image);
+    }
+
+    // Called by the image reader, possibly from its own thread.
+    void cancel() override
+    {
+        _cancelled = true;
+        QMetaObject::invokeMethod(
+            this, [this] { _finish({}); }, Qt::QueuedConnection);
+    }
+
+    void start() { _tryNext(); }
+
+private:
+    void _tryNext()
+    {
+        if (_done)
+            return;
+        const QStringList sources = _emoji ? _emoji->sources : QStringList();
+        while (!_cancelled && _next < sources.size()) {
+            const QString source = sources.at(_next++);
+            if (EmojiService::isAssetPath(source)) {
+                QFile file(EmojiImageState::assetResource(source));
+                if (!file.open(QIODevice::ReadOnly) || file.size() > EmojiRemoteImages::kMaxImageBytes)
+                    continue;
+                const QImage image = EmojiRemoteImages::decodePicture(file.readAll(), _width);
+                if (!image.isNull()) {
+                    _finish(image);
+                    return;
+                }
+                continue;
+            }
+            const QUrl url(source);
+            // A switched-off host leaves a bare path: nothing to ask.
+            if (!EmojiRemoteImages::isRemoteAddress(url))
+                continue;
+            // Answers on the event loop, from the cache when it was decoded
+            // at this width before, with nothing when the host rests.
+            EmojiRemoteImages::instance().fetch(url, _width, this, [this](const QString& key) {
+                const QImage image = key.isEmpty() ? QImage() : EmojiGlyphs::storedImage(key);
+                if (image.isNull())
+                    _tryNext();
+                else
+                    _finish(image);
+            });
+            return;
+        }
+        _finish({});
+    }
+
+    void _finish(const QImage& image)
+    {
+        if (_done)
+            return;
+        _done = true;
+        // No picture is no error: the view shows the emoji's characters, and
+        // the log stays quiet about emoji the hosts do not have.
+        _image = image;
+        emit finished();
+    }
+
+    const std::optional<message_content::InlineEmoji> _emoji;
+    const int _width;
+    qsizetype _next = 0;
+    bool _done = false;
+    std::atomic<bool> _cancelled { false };
+    QImage _image;
+};
+
+// "<size>/<code>" as the chain of that code at that emoji size.
+std::optional<message_content::InlineEmoji> parseId(const QString& id)
+{
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const qreal size = id.left(slash).toDouble(&ok);
+    if (!ok || !std::isfinite(size) || size <= 0 || size > EmojiChainImageProvider::kMaxEmojiSize)
+        return std::nullopt;
+    const QString code = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    return message_content::inlineEmojiFor(code, size);
+}
+
+} // namespace
+
+QQuickImageResponse* EmojiChainImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    std::optional<message_content::InlineEmoji> emoji = parseId(id);
+    const int asked = std::max(requestedSize.width(), requestedSize.height());
+    const int width = std::clamp(asked > 0 ? asked : (emoji ? emoji->decodeWidth : 1), EmojiGlyphs::kMinPixels,
+                                 EmojiGlyphs::kMaxPixels);
+    auto* response = new ChainResponse(std::move(emoji), width);
+    // The image reader may ask from its own thread; the hosts are asked
+    // from the UI thread's event loop.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && response->thread() != app->thread())
+        response->moveToThread(app->thread());
+    QMetaObject::invokeMethod(response, &ChainResponse::start, Qt::QueuedConnection);
+    return response;
+}
+
+void EmojiChainImageProvider::install(QQmlEngine& engine)
+{
+    const QString id = QString::fromLatin1(kProviderId);
+    if (!engine.imageProvider(id))
+        engine.addImageProvider(id, new EmojiChainImageProvider);
+}
+
+QUrl EmojiChainImageProvider::url(const QString& code, qreal size)
+{
+    return QUrl(QStringLiteral("image://") + QString::fromLatin1(kProviderId) + QLatin1Char('/') + QString::number(size)
+                + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(code)));
+}
