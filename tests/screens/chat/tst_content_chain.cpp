@@ -2,7 +2,11 @@
 // and the pieces it lays out, over the texts people (and robots, and
 // hostile senders) write.
 
+#include "chat_fixture.h"
+#include "models/app_theme.h"
 #include "platform/url_launcher.h"
+#include "providers/notification_settings_provider.h"
+#include "providers/theme_provider.h"
 #include "recording_url_launcher.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/content_chain.h"
@@ -567,6 +571,36 @@ private slots:
         RecordingUrlLauncher launcher;
         QCOMPARE(openAddressWith(launcher, address), opened);
         QCOMPARE(launcher.opened.size(), opened ? 1 : 0);
+    }
+
+    // The screen hands the chain what it reads of its settings at the time
+    // of the build, and routes the pieces' taps.
+    void screenBuildsWithItsSettings()
+    {
+        ChatFixture f;
+        f.scope->read(currentNicknameProvider).set(QStringLiteral("ana"));
+        f.scope->read(notificationSettingsProvider).setNickLetterColors(true);
+        const AppTheme light = AppTheme::themes().at(*AppTheme::indexOf(QStringLiteral("Claro")));
+        f.scope->read(themeProvider).selectTheme(light);
+
+        const ContentInputs in = f.screen().contentInputs();
+        QVERIFY(in.nickLetterColors);
+        QCOMPARE(in.currentNick, QStringLiteral("ana"));
+        QCOMPARE(in.textPrimary, light.textPrimary());
+        QVERIFY(!in.darkTheme);
+        QCOMPARE(in.preferredEmojiSize, 40.0);
+        QCOMPARE(f.screen().buildMessageContent(QStringLiteral("**x**"), false, false).pieces.first().markdownStyle.color,
+                 std::optional<QRgb>(light.textPrimary()));
+
+        RecordingUrlLauncher launcher;
+        f.screen().openMessageAddress(QStringLiteral("https://ejemplo.com/v.mp4"));
+        f.screen().openMessageAddress(QStringLiteral("file:///etc/passwd"));
+        QCOMPARE(launcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://ejemplo.com/v.mp4")) });
+        // The own profile is loaded with the nick: the link's room is called.
+        f.screen().openConferenceLink(deployment().conferenceHost() + QStringLiteral("/sala"));
+        QCOMPARE(f.screen().callsStandIn().argumentsOf(QStringLiteral("startLiveKitVideoCall")),
+                 (QList<QStringList> { { "sala", "ana", "false", "false", "false" } }));
+        QCOMPARE(launcher.opened.size(), 1);
     }
 };
 
