@@ -72,6 +72,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "upload/api_host", K::Url, "https://api.cloudinary.com" },
         { "upload/account", K::Host, "orbelnet" },
         { "upload/preset", K::Text, "orbelnet_unsigned" },
+        // Where the image and video host serves what was uploaded: message
+        // addresses on it are shown as image or video boxes.
+        { "upload/delivery_host", K::Url, "https://res.cloudinary.com" },
+        // The network's file host; voice clips are kept under its "/audio/".
+        { "hosts/files", K::Url, "https://archivos.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },

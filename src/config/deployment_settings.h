@@ -94,6 +94,11 @@ public:
     QString uploadApiHost() const { return value(QStringLiteral("upload/api_host")); }
     QString uploadAccount() const { return value(QStringLiteral("upload/account")); }
     QString uploadPreset() const { return value(QStringLiteral("upload/preset")); }
+    // Where uploaded images and videos are served from (scheme included).
+    QString mediaDeliveryHost() const { return value(QStringLiteral("upload/delivery_host")); }
+    // The network's file host, and the voice clips' place on it (ends in "/").
+    QString filesHost() const { return value(QStringLiteral("hosts/files")); }
+    QString voiceClipLocation() const { return filesHost() + QStringLiteral("/audio/"); }
     // Nicks named in the credits; "" when the deployment names none.
     QString creditsLead() const { return value(QStringLiteral("credits/lead")); }
     // One place per acknowledgement row, in the rows' order; "" where the

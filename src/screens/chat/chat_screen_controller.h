@@ -27,6 +27,10 @@
 #include <vector>
 
 class CallsStandIn;
+namespace message_content {
+struct ContentInputs;
+struct ContentPlan;
+} // namespace message_content
 class EffectsStandIn;
 class GlobalPointsService;
 struct ChatScreenReactions;
@@ -330,6 +334,18 @@ public:
     void jumpToMessage(const IRCMessage& message);
     // The message list's row `row` holds the jumped-to message.
     Q_INVOKABLE bool isDeepLinkRow(int row) const;
+
+    // How a message text is drawn (the content chain), with the settings,
+    // the own nick, the theme and the emoji size read once for the build.
+    message_content::ContentPlan buildMessageContent(const QString& text, bool onOwnBubble, bool isRobot,
+                                                     std::optional<qreal> emojiSizeOverride = std::nullopt);
+    message_content::ContentInputs contentInputs();
+    // A message's conference button: the call in the link's room, else the
+    // link in the browser.
+    Q_INVOKABLE void openConferenceLink(const QString& url);
+    // An address taken from a message (a video box's tap), opened in the
+    // browser when the launcher can open it.
+    Q_INVOKABLE void openMessageAddress(const QString& address);
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);

@@ -1,0 +1,514 @@
+#include "screens/chat/content_chain.h"
+
+#include "config/deployment_settings.h"
+#include "models/app_theme.h"
+#include "platform/url_launcher.h"
+#include "screens/chat/chat_event_decisions.h"
+#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/emoji_text.h"
+#include "screens/chat/message_links.h"
+#include "utils/irc_color_parser.h"
+#include "utils/nick_colors.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QUrl>
+
+#include <cmath>
+
+namespace message_content {
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kGrey = 0xFF9E9E9E;
+constexpr QRgb kLinkOnOwnBubble = 0xFF40C4FF;
+constexpr QRgb kLink = 0xFF2196F3;
+constexpr qreal kBoxBorderOpacity = 0.3;
+constexpr qreal kPieceSpacing = 8;
+constexpr qreal kLineHeight = 1.6;
+constexpr qreal kMarkdownSize = 15;
+constexpr QSize kVideoBox { 400, 300 };
+constexpr QSize kImageBox { 300, 300 };
+constexpr int kImageDecodeWidth = 1200;
+
+const QString kCodeFence = QStringLiteral("```");
+const QString kDataImage = QStringLiteral("data:image/");
+const QString kImageTag = QStringLiteral("[Imagen]");
+const QString kConferenceLabel = QStringLiteral("Abrir Videoconferencia");
+const QString kVideoLabel = QStringLiteral("🎥 Video - Toca para reproducir");
+
+// JavaScript-like classes: \s is any Unicode white space, digits are ASCII.
+constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
+constexpr auto kMultiline = QRegularExpression::MultilineOption;
+constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
+
+QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {})
+{
+    QRegularExpression re(pattern, options | kUnicode);
+    re.optimize();
+    return re;
+}
+
+// "host[:port]" of an address setting, lower case; "" when it has no host.
+QString authorityOf(const QString& address)
+{
+    const QUrl url(address);
+    if (url.host().isEmpty())
+        return {};
+    QString authority = url.host().toLower();
+    if (url.port(-1) >= 0)
+        authority += QLatin1Char(':') + QString::number(url.port());
+    return authority;
+}
+
+TextStyle senderStyle(bool isRobot)
+{
+    TextStyle style;
+    style.pixelSize = isRobot ? 16 : 15;
+    style.weight = isRobot ? 500 : 400;
+    style.letterSpacing = isRobot ? 0.3 : 0;
+    style.lineHeight = kLineHeight;
+    return style;
+}
+
+QRgb textColour(bool onOwnBubble, const RenderContext& context)
+{
+    return onOwnBubble ? kWhite : context.textPrimary;
+}
+
+QRgb borderColour(bool onOwnBubble)
+{
+    return AppTheme::withOpacity(onOwnBubble ? kWhite : kGrey, kBoxBorderOpacity);
+}
+
+ContentPiece textPiece(TextView view)
+{
+    ContentPiece piece;
+    piece.kind = PieceKind::Text;
+    piece.text = std::move(view);
+    return piece;
+}
+
+ContentPiece spacer()
+{
+    ContentPiece piece;
+    piece.kind = PieceKind::Spacer;
+    piece.spacing = kPieceSpacing;
+    return piece;
+}
+
+// The spans the formatter found, or none when it made nothing of the text:
+// it then hands the input back unchanged, codes and all, which must not
+// reach the screen.
+std::optional<QList<IRCStyledSpan>> formattedSpans(const QString& text)
+{
+    QList<IRCStyledSpan> spans = IRCColorParser::parseIRCMessage(text);
+    if (spans.size() == 1 && spans.first().text == text)
+        return std::nullopt;
+    return spans;
+}
+
+TextRun runOf(const IRCStyledSpan& span)
+{
+    TextRun run;
+    run.text = span.text;
+    if (span.colorIndex)
+        run.style.color = IRCColorParser::rgbaForIndex(*span.colorIndex);
+    if (span.backgroundIndex)
+        run.style.background = IRCColorParser::rgbaForIndex(*span.backgroundIndex);
+    if (span.fontWeight != 400)
+        run.style.weight = span.fontWeight;
+    run.style.italic = span.italic;
+    using D = IRCStyledSpan::Decoration;
+    run.style.underline = span.decoration == D::Underline || span.decoration == D::UnderlineAndLineThrough;
+    run.style.strikeOut = span.decoration == D::LineThrough || span.decoration == D::UnderlineAndLineThrough;
+    run.style.fontFamily = span.fontFamily;
+    return run;
+}
+
+// Text drawn from the IRC formatter's spans, each recoloured by the own
+// letter palette when that is on.
+TextView formattedText(const QString& text, const TextStyle& base, bool selectable, RenderContext& context)
+{
+    TextView view;
+    view.source = text;
+    view.base = base;
+    view.selectable = selectable;
+    if (const auto spans = formattedSpans(text)) {
+        for (const IRCStyledSpan& span : *spans)
+            view.runs << colorizeSpan(runOf(span), context);
+    }
+    return view;
+}
+
+struct Builder {
+    const QString& text;
+    bool onOwnBubble;
+    bool isRobot;
+    const ContentPatterns& patterns;
+    RenderContext context;
+
+    TextView emojiText(const QString& piece) { return buildTextWithEmojis(piece, isRobot, onOwnBubble, context); }
+
+    // A piece of text between video or image boxes.
+    TextView boxText(const QString& piece)
+    {
+        if (isRobot)
+            return emojiText(IRCColorParser::stripIRCFormatting(piece, { .aggressive = true }));
+        if (piece.contains(QChar(0x03)) || piece.contains(QChar(0x02))) {
+            TextStyle base;
+            base.color = textColour(onOwnBubble, context);
+            base.pixelSize = 15;
+            base.weight = 400;
+            base.letterSpacing = 0;
+            base.lineHeight = kLineHeight;
+            return formattedText(piece, base, false, context);
+        }
+        return emojiText(piece);
+    }
+
+    ContentPlan markdown(ContentStep step, const QString& source) const
+    {
+        ContentPiece piece;
+        piece.kind = PieceKind::Markdown;
+        piece.markdown = IRCColorParser::stripIRCFormatting(source);
+        piece.dark = context.darkTheme;
+        piece.markdownStyle.color = textColour(onOwnBubble, context);
+        piece.markdownStyle.pixelSize = kMarkdownSize;
+        return { step, { piece } };
+    }
+
+    bool looksLikeMarkdown(const QString& source) const
+    {
+        return source.contains(kCodeFence) || source.contains(patterns.inlineCodeRe)
+            || source.contains(patterns.headingRe) || source.contains(patterns.boldRe)
+            || source.contains(patterns.ulRe) || source.contains(patterns.olRe) || source.contains(patterns.quoteRe);
+    }
+
+    ContentPlan media()
+    {
+        ContentPlan plan { ContentStep::Media, {} };
+        qsizetype end = 0;
+        auto it = patterns.mediaUrlRe.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedStart() > end)
+                plan.pieces << textPiece(emojiText(text.mid(end, match.capturedStart() - end)));
+            ContentPiece preview;
+            preview.kind = PieceKind::MediaPreview;
+            preview.address = match.captured();
+            const QString lower = preview.address.toLower();
+            preview.isAudio = lower.contains(patterns.voiceClipLocation);
+            preview.isVideo = !preview.isAudio
+                && (lower.contains(QLatin1String(".mp4")) || lower.contains(QLatin1String(".webm"))
+                    || lower.contains(QLatin1String(".mov")) || lower.contains(QLatin1String(".avi")));
+            plan.pieces << spacer() << preview << spacer();
+            end = match.capturedEnd();
+        }
+        if (end < text.size())
+            plan.pieces << textPiece(emojiText(text.mid(end)));
+        return plan;
+    }
+
+    ContentPlan conference(const QRegularExpressionMatch& match)
+    {
+        ContentPlan plan { ContentStep::Conference, {} };
+        const QString url = match.captured();
+        const QString before = text.left(match.capturedStart()).trimmed();
+        const QString after = text.mid(match.capturedEnd()).trimmed();
+        if (!before.isEmpty())
+            plan.pieces << textPiece(emojiText(before));
+        ContentPiece button;
+        button.kind = PieceKind::ConferenceButton;
+        button.address = url;
+        button.label = kConferenceLabel;
+        ContentPiece link;
+        link.kind = PieceKind::ConferenceLink;
+        link.address = url;
+        link.linkColor = onOwnBubble ? kLinkOnOwnBubble : kLink;
+        plan.pieces << spacer() << button << spacer() << link;
+        if (!after.isEmpty())
+            plan.pieces << spacer() << textPiece(emojiText(after));
+        return plan;
+    }
+
+    // Real links that are not media or conference links.
+    QList<message_links::LinkMatch> previewLinks() const
+    {
+        static const QStringList media { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                         QStringLiteral(".gif"), QStringLiteral(".webp"), QStringLiteral(".mp4"),
+                                         QStringLiteral(".webm"), QStringLiteral(".mov"), QStringLiteral(".avi"),
+                                         QStringLiteral("#/video?room=") };
+        QList<message_links::LinkMatch> kept;
+        for (const message_links::LinkMatch& link : message_links::realUrlMatches(text)) {
+            const QString lower = link.text.toLower();
+            bool drop = !patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority);
+            for (const QString& ending : media)
+                drop = drop || lower.contains(ending);
+            if (!drop)
+                kept << link;
+        }
+        return kept;
+    }
+
+    ContentPlan dataImage()
+    {
+        ContentPlan plan { ContentStep::DataImage, {} };
+        const qsizetype first = text.indexOf(kDataImage);
+        const qsizetype afterFirst = first + kDataImage.size();
+        const qsizetype second = text.indexOf(kDataImage, afterFirst);
+        const QString part = text.mid(afterFirst, second < 0 ? -1 : second - afterFirst);
+        const qsizetype space = part.indexOf(QLatin1Char(' '));
+        const QString address = kDataImage + (space < 0 ? part : part.left(space));
+        const QString rest = space < 0 ? QString() : part.mid(space + 1);
+        if (text.startsWith(kImageTag)) {
+            ContentPiece box;
+            box.kind = PieceKind::DataImageBox;
+            box.address = address;
+            box.isGif = address.startsWith(QLatin1String("data:image/gif"));
+            box.broken = !isDecodableDataImage(address);
+            box.maxSize = kDataImageBox;
+            box.borderColor = borderColour(onOwnBubble);
+            plan.pieces << box;
+        } else {
+            // Without the tag no picture is drawn; what was written before
+            // the address is still shown rather than silently lost.
+            const QString before = text.left(first).trimmed();
+            if (!before.isEmpty())
+                plan.pieces << textPiece(emojiText(before));
+        }
+        if (!rest.isEmpty())
+            plan.pieces << textPiece(emojiText(rest));
+        return plan;
+    }
+
+    ContentPlan boxes(ContentStep step, const QRegularExpression& re)
+    {
+        ContentPlan plan { step, {} };
+        qsizetype end = 0;
+        auto it = re.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedStart() > end)
+                plan.pieces << textPiece(boxText(text.mid(end, match.capturedStart() - end)));
+            ContentPiece box;
+            box.address = match.captured();
+            box.borderColor = borderColour(onOwnBubble);
+            if (step == ContentStep::VideoLinks) {
+                box.kind = PieceKind::VideoBox;
+                box.maxSize = kVideoBox;
+                box.label = kVideoLabel;
+            } else {
+                box.kind = PieceKind::ImageBox;
+                box.maxSize = kImageBox;
+                box.decodeWidth = kImageDecodeWidth;
+            }
+            plan.pieces << box;
+            end = match.capturedEnd();
+        }
+        if (end < text.size())
+            plan.pieces << textPiece(boxText(text.mid(end)));
+        return plan;
+    }
+
+    ContentPlan formattedOrPlain()
+    {
+        if (isRobot) {
+            const QString stripped = IRCColorParser::stripIRCFormatting(text, { .aggressive = true });
+            if (!stripped.isEmpty())
+                return { ContentStep::RobotText, { textPiece(emojiText(stripped)) } };
+        }
+        static const QRegularExpression formatting(QStringLiteral("[\\x{03}\\x{02}\\x{1F}\\x{1D}\\x{1E}\\x{16}\\x{0F}]"));
+        if (!text.contains(formatting))
+            return { ContentStep::PlainText, { textPiece(emojiText(text)) } };
+        const QRgb colour = textColour(onOwnBubble, context);
+        if (!formattedSpans(text)) {
+            const QString stripped = IRCColorParser::stripIRCFormatting(text);
+            if (!stripped.isEmpty())
+                return { ContentStep::StrippedText, { textPiece(emojiText(stripped)) } };
+        }
+        TextStyle base = senderStyle(isRobot);
+        base.color = colour;
+        return { ContentStep::IrcText, { textPiece(formattedText(text, base, true, context)) } };
+    }
+
+    ContentPlan run()
+    {
+        if (!isRobot && !text.contains(kCodeFence) && text.contains(patterns.indentedCodeRe))
+            return markdown(ContentStep::IndentedCode, kCodeFence + QLatin1Char('\n') + text + QLatin1Char('\n') + kCodeFence);
+        if (!isRobot && looksLikeMarkdown(text))
+            return markdown(ContentStep::Markdown, text);
+        if (text.contains(patterns.mediaUrlRe))
+            return media();
+        if (const QRegularExpressionMatch match = patterns.videoConferenceUrlRe.match(text); match.hasMatch())
+            return conference(match);
+        if (const QList<message_links::LinkMatch> links = previewLinks(); !links.isEmpty()) {
+            ContentPiece preview;
+            preview.kind = PieceKind::LinkPreview;
+            preview.address = message_links::addressToOpen(links.first().text);
+            return { ContentStep::LinkPreview, { textPiece(emojiText(text)), preview } };
+        }
+        if (text.contains(kDataImage))
+            return dataImage();
+        if (text.contains(patterns.videoUrlRe))
+            return boxes(ContentStep::VideoLinks, patterns.videoUrlRe);
+        if (text.contains(patterns.imageUrlRe))
+            return boxes(ContentStep::ImageLinks, patterns.imageUrlRe);
+        return formattedOrPlain();
+    }
+};
+
+struct DataImageHeader {
+    QByteArray bytes;
+    QSize size;
+};
+
+std::optional<DataImageHeader> readDataImageHeader(const QString& dataAddress)
+{
+    const qsizetype comma = dataAddress.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QStringView payload = QStringView(dataAddress).mid(comma + 1);
+    for (const QChar c : payload)
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    DataImageHeader header { std::move(decoded.decoded), {} };
+    QBuffer buffer(&header.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    header.size = reader.size();
+    if (!header.size.isValid() || header.size.isEmpty())
+        return std::nullopt;
+    // Four bytes a pixel, refused before any pixel is allocated.
+    const qint64 bytes = qint64(header.size.width()) * header.size.height() * 4;
+    if (bytes > qint64(kMaxImageAllocationMiB) * 1024 * 1024)
+        return std::nullopt;
+    return header;
+}
+
+} // namespace
+
+ContentHosts ContentHosts::fromDeployment()
+{
+    const DeploymentSettings& settings = deployment();
+    return { settings.conferenceHost(), settings.mediaDeliveryHost(), settings.voiceClipLocation() };
+}
+
+ContentPatterns::ContentPatterns(const ContentHosts& hostValues)
+    : hosts(hostValues)
+    , conferenceAuthority(authorityOf(hostValues.conferenceHost))
+    , voiceClipLocation(hostValues.voiceClipLocation.toLower())
+    , inlineCodeRe(compiled(QStringLiteral("`[^`\\n]+`")))
+    , headingRe(compiled(QStringLiteral("^\\s{0,3}#{1,6}\\s"), kMultiline))
+    , boldRe(compiled(QStringLiteral("\\*\\*[^*\\n]+\\*\\*")))
+    , ulRe(compiled(QStringLiteral("^\\s*[-*+]\\s"), kMultiline))
+    , olRe(compiled(QStringLiteral("^\\s*[0-9]+[.)]\\s"), kMultiline))
+    , quoteRe(compiled(QStringLiteral("^\\s*>\\s"), kMultiline))
+    , mediaUrlRe(compiled(QStringLiteral("(https?://[^\\s]+\\.(jpg|jpeg|png|gif|webp|mp4|webm|mov|avi))"), kCaseless))
+    , indentedCodeRe(compiled(QStringLiteral("(^|\\n)[ \\t]{2,}\\S"), kMultiline))
+{
+    const QString roomLink = QStringLiteral("https?://[^\\s#]+#/video\\?room=[^\\s]+");
+    videoConferenceUrlRe = compiled(conferenceAuthority.isEmpty()
+                                        ? roomLink
+                                        : QStringLiteral("https?://") + QRegularExpression::escape(conferenceAuthority)
+                                            + QStringLiteral("/[^\\s]+|") + roomLink);
+    const QString delivery = authorityOf(hostValues.mediaDeliveryHost);
+    const QString onDelivery = delivery.isEmpty() ? QString()
+                                                  : QStringLiteral("|") + QRegularExpression::escape(delivery);
+    videoUrlRe = compiled(QStringLiteral("https?://(?:[^\\s]+\\.(?:mp4|webm|mov)")
+                              + (delivery.isEmpty() ? QString() : onDelivery + QStringLiteral("/[^\\s]*video[^\\s]*"))
+                              + QStringLiteral(")"),
+                          kCaseless);
+    imageUrlRe = compiled(QStringLiteral("https?://(?:[^\\s]+\\.(?:jpg|jpeg|png|gif|webp)")
+                              + (delivery.isEmpty() ? QString() : onDelivery + QStringLiteral("/[^\\s]*(?<!video)[^\\s]*"))
+                              + QStringLiteral(")"),
+                          kCaseless);
+}
+
+const ContentPatterns& contentPatterns()
+{
+    static std::optional<ContentPatterns> patterns;
+    const ContentHosts hosts = ContentHosts::fromDeployment();
+    if (!patterns || patterns->hosts != hosts)
+        patterns.emplace(hosts);
+    return *patterns;
+}
+
+RenderContext renderContextFor(const ContentInputs& inputs, bool onOwnBubble, std::optional<qreal> emojiSizeOverride)
+{
+    RenderContext context;
+    context.emojiSizeOverride = emojiSizeOverride;
+    context.preferredEmojiSize = inputs.preferredEmojiSize;
+    context.ownLetterColorsActive = onOwnBubble && inputs.nickLetterColors && !inputs.currentNick.isEmpty();
+    if (context.ownLetterColorsActive) {
+        for (const QColor& colour : colorsPerLetter(inputs.currentNick))
+            context.ownLetterColors << colour.rgba();
+    }
+    context.ownLetterColorCursor = 0;
+    context.textPrimary = inputs.textPrimary;
+    context.darkTheme = inputs.darkTheme;
+    return context;
+}
+
+ContentPlan buildMessageContent(const QString& text, bool onOwnBubble, bool isRobot, bool selectable,
+                                const ContentInputs& inputs, std::optional<qreal> emojiSizeOverride)
+{
+    return buildMessageContentRaw(text, onOwnBubble, emojiSizeOverride, isRobot, selectable, inputs);
+}
+
+ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBubble, std::optional<qreal> emojiSizeOverride,
+                                   bool isRobot, bool selectable, const ContentInputs& inputs)
+{
+    Q_UNUSED(selectable);
+    return buildMessageContentRaw(text, onOwnBubble, emojiSizeOverride, isRobot, inputs, contentPatterns());
+}
+
+ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBubble, std::optional<qreal> emojiSizeOverride,
+                                   bool isRobot, const ContentInputs& inputs, const ContentPatterns& patterns)
+{
+    Builder builder { text, onOwnBubble, isRobot, patterns, renderContextFor(inputs, onOwnBubble, emojiSizeOverride) };
+    return builder.run();
+}
+
+bool isDecodableDataImage(const QString& dataAddress)
+{
+    return readDataImageHeader(dataAddress).has_value();
+}
+
+QImage decodeDataImage(const QString& dataAddress, QSize box)
+{
+    std::optional<DataImageHeader> header = readDataImageHeader(dataAddress);
+    if (!header)
+        return {};
+    // Cover fit: the picture fills a box of at most `box` (never larger
+    // than itself), so it is decoded at the larger of the two scales.
+    const QSize full = header->size;
+    const QSize shown(std::min(full.width(), box.width()), std::min(full.height(), box.height()));
+    const qreal scale = std::min(1.0, std::max(qreal(shown.width()) / full.width(), qreal(shown.height()) / full.height()));
+    QBuffer buffer(&header->bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kMaxImageAllocationMiB);
+    if (scale < 1.0)
+        reader.setScaledSize(QSize(std::max(1, int(std::ceil(full.width() * scale))),
+                                   std::max(1, int(std::ceil(full.height() * scale)))));
+    return reader.read();
+}
+
+void runConferenceAction(const QString& url, const QString& conferenceHost, const std::optional<QString>& profileNick,
+                         CallsStandIn& calls, UrlLauncher& launcher)
+{
+    const std::optional<QString> room = chat_events::roomFromVideoUrl(url, conferenceHost);
+    if (room && profileNick) {
+        calls.startLiveKitVideoCall(*room, *profileNick, false, false, false);
+        return;
+    }
+    openAddressWith(launcher, url);
+}
+
+} // namespace message_content
