@@ -256,6 +256,32 @@ std::optional<QString> EmojiService::getEmojiCodeForUnicode(const QString& text)
     return *it;
 }
 
+namespace {
+
+// The first code point of a text, the key the emoji are bucketed by.
+char32_t firstCodePoint(QStringView text)
+{
+    if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text.isEmpty() ? 0 : text[0].unicode();
+}
+
+// The rows of the longest-first key list, bucketed by their first code
+// point, so a text is looked at once rather than once per known emoji.
+const QHash<char32_t, QList<int>>& keysByFirstCodePoint()
+{
+    static const QHash<char32_t, QList<int>> buckets = [] {
+        QHash<char32_t, QList<int>> b;
+        const QStringList& keys = EmojiService::_unicodeKeysByLength();
+        for (int i = 0; i < keys.size(); ++i)
+            b[firstCodePoint(keys[i])].append(i);
+        return b;
+    }();
+    return buckets;
+}
+
+} // namespace
+
 QString EmojiService::_unicodeEmojisToCodes(const QString& text)
 {
     if (text.isEmpty())
@@ -267,10 +293,27 @@ QString EmojiService::_unicodeEmojisToCodes(const QString& text)
     const QHash<QString, QString>& map = _unicodeCodeReverseCache();
     if (map.isEmpty())
         return text;
-    QString out = text;
-    for (const QString& key : _unicodeKeysByLength()) {
-        if (out.contains(key))
-            out.replace(key, map.value(key));
+    // The keys that occur in the text, found in one pass. Replacing them
+    // longest first, as if every known key were tried in turn, gives the
+    // same text: a replacement writes a plain ":code:", which no key holds,
+    // so it never makes a key appear that was not there.
+    const QStringList& keys = _unicodeKeysByLength();
+    const auto& buckets = keysByFirstCodePoint();
+    QList<int> present;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto bucket = buckets.constFind(firstCodePoint(QStringView(text).mid(i)));
+        if (bucket == buckets.cend())
+            continue;
+        for (const int row : *bucket)
+            if (QStringView(text).mid(i).startsWith(keys[row]))
+                present.append(row);
     }
+    if (present.isEmpty())
+        return text;
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    QString out = text;
+    for (const int row : present)
+        out.replace(keys[row], map.value(keys[row]));
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "config/deployment_settings.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -198,6 +199,44 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(EmojiService::_unicodeEmojisToCodes(text), expected);
+    }
+
+    // The one-pass replacement gives what trying every known key in turn,
+    // longest first, gives: random mixes of emoji (sequences, selectors,
+    // pieces of sequences, flags) and text, checked against that reference.
+    void emojisToCodesMatchesKeyByKeyReplacement()
+    {
+        const QStringList& keys = EmojiService::_unicodeKeysByLength();
+        const auto reference = [&keys](const QString& text) {
+            QString out = text;
+            for (const QString& key : keys)
+                if (out.contains(key))
+                    out.replace(key, EmojiService::_unicodeCodeReverseCache().value(key));
+            return out;
+        };
+        const QStringList filler { QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("€"), QString(QChar(0x200D)),
+                                   QString(QChar(0xFE0F)), QStringLiteral("ñ") };
+        QRandomGenerator random(20261215);
+        for (int round = 0; round < 300; ++round) {
+            QString text;
+            const int parts = 1 + random.bounded(8);
+            for (int p = 0; p < parts; ++p) {
+                switch (random.bounded(3)) {
+                case 0:
+                    text += keys[random.bounded(int(keys.size()))];
+                    break;
+                case 1: {
+                    // The front of a key: a sequence cut short.
+                    const QString& key = keys[random.bounded(int(keys.size()))];
+                    text += key.left(1 + random.bounded(int(key.size())));
+                    break;
+                }
+                default:
+                    text += filler[random.bounded(int(filler.size()))];
+                }
+            }
+            QCOMPARE(EmojiService::_unicodeEmojisToCodes(text), reference(text));
+        }
     }
 
     void normalizeReaction_data()
