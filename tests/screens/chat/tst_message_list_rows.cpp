@@ -49,6 +49,10 @@ public:
 };
 
 IRCMessage line(const QString& nick, const QString& text, qint64 t = kT0) { return IRCMessage(nick, "#sala", text, t); }
+IRCMessage joinNotice(const QString& nick, qint64 t)
+{
+    return IRCMessage(nick, "#sala", nick + " se unió al canal", t, { .isSystem = true });
+}
 IRCMessage pending(const QString& text, qint64 t, std::optional<int> delay, const QString& id = "p")
 {
     return IRCMessage("ana", "#sala", text, t, { .isPending = true, .pendingId = id, .delaySeconds = delay });
@@ -182,6 +186,146 @@ private slots:
         clock.advance(1000);
         QVERIFY(!rows.countdownRunning());
         QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    // One appended line is one row inserted; the only earlier rows told
+    // are those of the run of notices it lengthens.
+    void appendedLineTouchesOnlyItsRun()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { line("ana", "hola", kT0), line("luis", "qué tal", kT0 + 1000) };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        const auto record = [&rows](int row) { return rows.index(row).data(MessageListRows::RecordRole).toMap(); };
+
+        source.insert(2, joinNotice("eva", kT0 + 2000));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        source.insert(3, joinNotice("pio", kT0 + 3000));
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(changed.size(), 1);
+        // The earlier notice (now row 1) is hidden in the run of two.
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int> { MessageListRows::RecordRole });
+        QCOMPARE(record(1).value("hidden").toBool(), true);
+        QCOMPARE(record(0).value("hidden").toBool(), false);
+        QCOMPARE(record(0).value("count").toInt(), 2);
+
+        changed.clear();
+        source.insert(4, line("luis", "sigo aquí", kT0 + 4000));
+        QCOMPARE(inserted.size(), 3);
+        QCOMPARE(changed.size(), 0);
+        // Continuation of luis's group is broken by the notices.
+        QCOMPARE(record(0).value("continuation").toBool(), false);
+        source.insert(5, line("luis", "y más", kT0 + 5000));
+        QCOMPARE(record(0).value("continuation").toBool(), true);
+        QCOMPARE(changed.size(), 0);
+
+        // History put in front: the records follow, the shifted rows that
+        // kept their record are not told.
+        // Ana's older line makes her "hola" continue her group: that row only.
+        source.insert(0, line("ana", "antes", kT0 - 1000));
+        QCOMPARE(changed.size(), 1);
+        const int hola = rows.rowCount() - 2;
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), hola);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), hola);
+        QCOMPARE(record(hola).value("continuation").toBool(), true);
+    }
+
+    // A change of the shared inputs redraws every row with one notice, and
+    // the content is built again only once per row.
+    void inputChangeIsOneNotice()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { line("ana", "hola :joy:", kT0), line("luis", "adiós", kT0 + 1000), line("eva", "ya", kT0 + 2000) };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        const auto readAll = [&rows] {
+            for (int r = 0; r < rows.rowCount(); ++r)
+                rows.index(r).data(MessageListRows::ContentRole);
+        };
+        readAll();
+        readAll();
+        QCOMPARE(rows.contentBuilds(), 3);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+
+        message_rows::RowInputs inputs = rows.inputs();
+        inputs.content.preferredEmojiSize = 24;
+        rows.setInputs(inputs);
+        rows.setInputs(inputs); // unchanged: nothing
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 2);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().contains(MessageListRows::ContentRole));
+        readAll();
+        QCOMPARE(rows.contentBuilds(), 6);
+
+        inputs.groupMessages = false;
+        rows.setInputs(inputs);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(), QList<int> { MessageListRows::RecordRole });
+        readAll();
+        QCOMPARE(rows.contentBuilds(), 6);
+
+        // An edited text is planned anew.
+        source.replace(2, line("eva", "ya está", kT0 + 2000));
+        rows.index(0).data(MessageListRows::ContentRole);
+        QCOMPARE(rows.contentBuilds(), 7);
+    }
+
+    // Whatever a message, a nick or a notice holds reaches the row as text.
+    void messageTextIsNeverMarkup()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = {
+            line("<u>x", "<img src=x> &amp; \"q\"", kT0),
+            IRCMessage("ana", "#sala", "<b>baila</b>", kT0 + 1000, { .isAction = true }),
+            IRCMessage("<i>", "#sala", "<i>se unió", kT0 + 2000, { .isSystem = true }),
+        };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        const QVariantList content = rows.index(2).data(MessageListRows::ContentRole).toList();
+        QCOMPARE(content.size(), 1);
+        QCOMPARE(content.at(0).toMap().value("kind").toString(), QStringLiteral("text"));
+        QVERIFY(content.at(0).toMap().value("styled").toString().contains("&lt;img src=x&gt; &amp;amp; &quot;q&quot;"));
+        QVERIFY(rows.index(2).data(MessageListRows::HeaderRole).toMap().value("nick").toString().contains("&lt;u&gt;x"));
+        QCOMPARE(rows.index(1).data(MessageListRows::RowKindRole).toString(), QStringLiteral("action"));
+        QVERIFY(rows.index(1).data(MessageListRows::ActionRole).toMap().value("styled").toString().contains("&lt;b&gt;baila&lt;/b&gt;"));
+        QCOMPARE(rows.index(0).data(MessageListRows::RowKindRole).toString(), QStringLiteral("system"));
+        QCOMPARE(rows.index(0).data(MessageListRows::SystemTextRole).toString(), QStringLiteral("&lt;i&gt; &lt;i&gt;se unió"));
+    }
+
+    // The jumped-to row wears its highlight while the flag is on; a
+    // mention of the own nick wears the mention highlight.
+    void highlights()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { IRCMessage("ana", "#sala", "hola yo", kT0, { .messageId = QStringLiteral("m1") }),
+                        IRCMessage("luis", "#sala", "hola", kT0 + 1000, { .messageId = QStringLiteral("m2") }) };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        message_rows::RowInputs inputs = rows.inputs();
+        inputs.content.currentNick = QStringLiteral("yo");
+        rows.setInputs(inputs);
+        const auto highlight = [&rows](int row) { return rows.index(row).data(MessageListRows::HighlightRole).toString(); };
+        QCOMPARE(highlight(1), QStringLiteral("mention"));
+        QCOMPARE(highlight(0), QString());
+        QCOMPARE(rows.index(0).data(MessageListRows::RowKeyRole).toString(), QStringLiteral("m2"));
+
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        rows.setDeepLink(QStringLiteral("m1"), true);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(highlight(1), QStringLiteral("deepLink"));
+        rows.setDeepLink(QStringLiteral("m1"), false);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(highlight(1), QString());
     }
 };
 
