@@ -46,7 +46,7 @@ HighlightEngine& engine()
 void highlightFresh(benchmark::State& state, const QString& language, const QString& code)
 {
     HighlightEngine& e = engine();
-    qint64 n = 0;
+    static qint64 n = 0; // across repetitions too: never a cached piece
     for (auto _ : state) {
         auto result = e.highlightNow(language, code.arg(++n));
         benchmark::DoNotOptimize(result);
