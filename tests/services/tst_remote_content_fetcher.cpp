@@ -9,9 +9,13 @@
 #include "test_env.h"
 
 #include "config/deployment_settings.h"
+#include "services/remote_content_access.h"
 #include "services/remote_content_fetcher.h"
 
 #include <QHash>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -380,6 +384,40 @@ private slots:
         QCOMPARE(web.fetcher->inFlightCount(), 0);
         QTest::qWait(300);
         QVERIFY(!called);
+    }
+
+    // The QML engine's network access: web images follow the same rules,
+    // kept ones come from the disk cache, other schemes load as usual.
+    void engineImagesFollowTheRules()
+    {
+        Web web;
+        QVERIFY(web.ready);
+        web.a.route("GET", QStringLiteral("/img.png"), FakeHttpServer::Response::bytes("PNG!", "image/png"));
+        web.b.route("GET", QStringLiteral("/img.png"), FakeHttpServer::Response::bytes("PNG!", "image/png"));
+        web.resolver.names.insert(QStringLiteral("intranet.ejemplo.com"), { QHostAddress(QStringLiteral("10.0.0.1")) });
+        QTemporaryDir dir;
+        RemoteContentAccessManager manager(web.fetcher.get());
+        auto* cache = new QNetworkDiskCache(&manager);
+        cache->setCacheDirectory(dir.path());
+        manager.setCache(cache);
+        auto load = [&](const QString& url) {
+            std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(web.expand(url)))));
+            if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10'000))
+                return QByteArray("<sin respuesta>");
+            return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray("<error>");
+        };
+        QCOMPARE(load(QStringLiteral("http://localhost:{aport}/img.png")), QByteArray("PNG!"));
+        QCOMPARE(load(QStringLiteral("https://localhost:{aport}/img.png")), QByteArray("PNG!"));
+        QCOMPARE(web.a.requests().size(), 1);
+        QCOMPARE(load(QStringLiteral("{b}/img.png")), QByteArray("<error>"));
+        QCOMPARE(load(QStringLiteral("https://intranet.ejemplo.com/img.png")), QByteArray("<error>"));
+        QCOMPARE(web.b.requests().size(), 0);
+
+        QFile asset(dir.filePath(QStringLiteral("local.txt")));
+        QVERIFY(asset.open(QIODevice::WriteOnly));
+        asset.write("local");
+        asset.close();
+        QCOMPARE(load(QUrl::fromLocalFile(asset.fileName()).toString()), QByteArray("local"));
     }
 };
 
