@@ -86,8 +86,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // may have local ones.
         { "remote/allowed_local_hosts", K::HostList, "" },
         // Where the video site's links get their title, uploader and
-        // thumbnail ("?url=...&format=json").
-        { "remote/video_oembed_endpoint", K::Url, "https://www.youtube.com/oembed" },
+        // thumbnail ("/oembed?url=...&format=json").
+        { "hosts/video_oembed", K::Url, "https://www.youtube.com" },
     };
     return table;
 }

@@ -109,8 +109,10 @@ public:
     // Hosts whose addresses may be local (loopback, private...) when content
     // named in messages is fetched; empty by default.
     QStringList allowedLocalHosts() const { return list(QStringLiteral("remote/allowed_local_hosts")); }
-    // The video site's oEmbed endpoint asked for its links' preview facts.
-    QString videoOembedEndpoint() const { return value(QStringLiteral("remote/video_oembed_endpoint")); }
+    // The video site's oEmbed host (scheme included, no trailing slash); its
+    // "/oembed" is asked for the preview facts of the site's links.
+    QString videoOembedHost() const { return value(QStringLiteral("hosts/video_oembed")); }
+    QString videoOembedEndpoint() const { return videoOembedHost() + QStringLiteral("/oembed"); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

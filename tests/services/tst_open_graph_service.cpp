@@ -61,7 +61,7 @@ struct Web {
             return;
         DeploymentSettings settings = loopbackDeploymentSettings(http.address(), TestCa::instance().caCertPath());
         if (!settings.set(QStringLiteral("remote/allowed_local_hosts"), http.address().toString())
-            || !settings.set(QStringLiteral("remote/video_oembed_endpoint"), http.baseUrl() + QStringLiteral("/oembed")))
+            || !settings.set(QStringLiteral("hosts/video_oembed"), http.baseUrl()))
             return;
         DeploymentSettings::setInstance(settings);
         fetcher = std::make_unique<RemoteContentFetcher>(names, clock);
