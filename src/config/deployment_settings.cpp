@@ -81,6 +81,13 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },
         { "tls/extra_ca_bundle", K::FilePath, "" },
+        // Content named in message text is only fetched from public
+        // addresses; hosts listed here (an intranet server, a test server)
+        // may have local ones.
+        { "remote/allowed_local_hosts", K::HostList, "" },
+        // Where the video site's links get their title, uploader and
+        // thumbnail ("/oembed?url=...&format=json").
+        { "hosts/video_oembed", K::Url, "https://www.youtube.com" },
     };
     return table;
 }
@@ -89,10 +96,14 @@ bool DeploymentSettings::isValid(Kind kind, const QString& v)
 {
     if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')) || v.contains(QChar(0)))
         return false;
+    static const QRegularExpression hostRe(QStringLiteral("^[A-Za-z0-9._\\-]+$|^\\[[0-9A-Fa-f:.]+\\]$"));
     switch (kind) {
-    case Kind::Host: {
-        static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._\\-]+$|^\\[[0-9A-Fa-f:.]+\\]$"));
-        return re.match(v).hasMatch();
+    case Kind::Host: return hostRe.match(v).hasMatch();
+    case Kind::HostList: {
+        for (const QString& p : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!hostRe.match(p.trimmed()).hasMatch())
+                return false;
+        return true;
     }
     case Kind::Url: {
         const QUrl url(v, QUrl::StrictMode);

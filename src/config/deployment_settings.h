@@ -25,6 +25,7 @@ public:
         NickList,  // comma-separated nicks, stored lower-cased
         NickSlots, // comma-separated nicks in fixed places, case kept; a place may be empty
         FilePath,  // a path to a readable file
+        HostList,  // comma-separated hosts (as Host); may be empty
     };
 
     struct Entry {
@@ -105,6 +106,13 @@ public:
     // deployment names nobody.
     QStringList creditsContributors() const;
     QStringList staffNicks() const { return list(QStringLiteral("staff/nicks")); }
+    // Hosts whose addresses may be local (loopback, private...) when content
+    // named in messages is fetched; empty by default.
+    QStringList allowedLocalHosts() const { return list(QStringLiteral("remote/allowed_local_hosts")); }
+    // The video site's oEmbed host (scheme included, no trailing slash); its
+    // "/oembed" is asked for the preview facts of the site's links.
+    QString videoOembedHost() const { return value(QStringLiteral("hosts/video_oembed")); }
+    QString videoOembedEndpoint() const { return videoOembedHost() + QStringLiteral("/oembed"); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

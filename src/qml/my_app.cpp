@@ -1,6 +1,8 @@
 #include "qml/my_app.h"
 
 #include "config/debug_config.h"
+#include "config/deployment_settings.h"
+#include "config/tls_trust.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "platform/system_color_scheme.h"
@@ -11,6 +13,7 @@
 #include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
+#include "services/remote_content_access.h"
 #include "utils/time_source.h"
 #include "views/emoji_glyphs.h"
 
@@ -27,12 +30,14 @@
 namespace detail {
 
 // Network images go through the engine's network access manager; its disk
-// cache is the one image cache Qt lets us bound.
+// cache is the one image cache Qt lets us bound. Its web loads follow the
+// rules for content named in messages (HTTPS, public addresses, limits).
+// Called on QML's image thread as well as the UI thread.
 class ImageCacheFactory final : public QQmlNetworkAccessManagerFactory {
 public:
     QNetworkAccessManager* create(QObject* parent) override
     {
-        auto* manager = new QNetworkAccessManager(parent);
+        auto* manager = new RemoteContentAccessManager(nullptr, parent);
         auto* cache = new QNetworkDiskCache(manager);
         // The settings screen measures and clears this folder.
         cache->setCacheDirectory(CacheService::instance().directory());
@@ -147,6 +152,9 @@ void MyApp::prepareEngine(QQmlEngine& engine)
     EmojiImageProvider::install(engine);
 
     if (!engine.networkAccessManagerFactory()) {
+        // Read here, on the UI thread, before an image thread reads them.
+        deployment();
+        trustedCaCertificates();
         ProcessRoot* process = g_process ? g_process.data() : g_orphanProcess;
         if (process)
             engine.setNetworkAccessManagerFactory(&process->imageCache());

@@ -340,7 +340,7 @@ void FakeHttpServer::process(Client* client)
                 break;
             }
         }
-        response.close = response.close || closeAfter;
+        response.close = response.close || closeAfter || response.withoutLength;
         if (!socket)
             return;
 
@@ -351,7 +351,8 @@ void FakeHttpServer::process(Client* client)
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
             for (const auto& header : response.headers)
                 out += header.first + ": " + header.second + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (!response.withoutLength)
+                out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             out += response.close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
             out += "\r\n";
             if (method != "HEAD")

@@ -71,6 +71,9 @@ public:
         QByteArray body;
         int delayMs = 0;    // answer this long after the request arrived
         bool close = false; // close the connection after this response
+        // No Content-Length: the body ends when the connection closes
+        // (implies close), as some servers send it.
+        bool withoutLength = false;
 
         static Response json(const QByteArray& body, int status = 200);
         static Response text(const QByteArray& body, int status = 200);
