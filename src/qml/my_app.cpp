@@ -12,6 +12,7 @@
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
 #include "utils/time_source.h"
+#include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,8 @@ void MyApp::prepareEngine(QQmlEngine& engine)
 
     // Emoji pictures drawn from the colour font.
     EmojiImageProvider::install(engine);
+    // Inline pictures of messages, decoded at their display size.
+    DataImageProvider::install(engine);
 
     if (!engine.networkAccessManagerFactory()) {
         ProcessRoot* process = g_process ? g_process.data() : g_orphanProcess;

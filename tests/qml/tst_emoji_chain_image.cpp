@@ -264,8 +264,7 @@ private slots:
         QQmlComponent component(view.engine());
         component.setData("import QtQuick\nText { textFormat: Text.StyledText }", QUrl(QStringLiteral("qrc:/tst_text.qml")));
         std::unique_ptr<QObject> text(component.createWithInitialProperties(
-            { { QStringLiteral("text"), QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">")
-                                            .arg(EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), 40).toString()) } }));
+            { { QStringLiteral("text"), QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">").arg(EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), 40).toString()) } }));
         QVERIFY2(text, qPrintable(component.errorString()));
         qobject_cast<QQuickItem*>(text.get())->setParentItem(view.contentItem());
         view.show();
