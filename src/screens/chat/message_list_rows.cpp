@@ -41,6 +41,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                         return;
                                     endInsertRows();
                                     emit countChanged();
+                                    _appendRecords(first, last);
                                     _watchRows(first, last);
                                 })
                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -51,11 +52,13 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     beginRemoveRows({}, n - 1 - last, n - 1 - first);
                                 })
                      << connect(source, &QAbstractItemModel::rowsRemoved, this,
-                                [this](const QModelIndex& parent, int, int) {
+                                [this](const QModelIndex& parent, int first, int last) {
                                     if (parent.isValid())
                                         return;
                                     endRemoveRows();
                                     emit countChanged();
+                                    const int removed = last - first + 1;
+                                    _rebuildRecords([first, removed](int row) { return row < first ? row : row + removed; });
                                 })
                      << connect(source, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -64,15 +67,20 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     const int last = bottomRight.row();
                                     // A changed message may have stopped (or
                                     // started) being pending.
+                                    // and is drawn anew.
                                     QList<int> shown = roles;
                                     if (!shown.isEmpty())
-                                        shown << PendingRole << PendingIdRole << PendingLabelRole;
+                                        shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
+                                              << HighlightRole << RowKindRole << HeaderRole << ContentRole
+                                              << ActionRole << SystemTextRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
+                                    _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
                                 })
                      << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); })
                      << connect(source, &QAbstractItemModel::modelReset, this,
                                 [this] {
+                                    _rebuildRecords({});
                                     endResetModel();
                                     emit countChanged();
                                     _rescan();
@@ -81,16 +89,20 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                 [this] { emit layoutAboutToBeChanged(); })
                      << connect(source, &QAbstractItemModel::layoutChanged, this,
                                 [this] {
+                                    _rebuildRecords({});
                                     emit layoutChanged();
                                     _rescan();
                                 })
                      << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
                                 [this] { emit layoutAboutToBeChanged(); })
                      << connect(source, &QAbstractItemModel::rowsMoved, this, [this] {
+                            _rebuildRecords({});
                             emit layoutChanged();
                             _rescan();
                         });
     }
+    _contentCache.clear();
+    _rebuildRecords({});
     endResetModel();
     emit countChanged();
     _rescan();
@@ -148,7 +160,30 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     const IRCMessage* m = messageAtRow(index.row());
     if (!m)
         return {};
+    const int sourceRow = _sourceRows() - 1 - index.row();
     switch (role) {
+    case RowKeyRole:
+        return message_display::messageTileKey(*m);
+    case RecordRole:
+        return message_rows::recordMap(sourceRow < _records.size() ? _records.at(sourceRow)
+                                                                   : message_display::MessageDisplayMeta {});
+    case HighlightRole: {
+        const QString& nick = _inputs.content.currentNick;
+        return message_rows::highlightName(message_display::rowHighlight(
+            *m, _deepLinkTarget, _deepLinkHighlight, nick.isEmpty() ? std::nullopt : std::optional<QString>(nick)));
+    }
+    case RowKindRole:
+        return message_rows::rowKind(*m);
+    case HeaderRole:
+        return message_rows::headerMap(*m, _memberOf ? _memberOf(*m) : message_rows::Member {}, _inputs);
+    case ContentRole:
+        if (m->isSystem() || m->isAction())
+            return QVariantList {};
+        return _content(*m);
+    case ActionRole:
+        return m->isAction() && !m->isSystem() ? message_rows::actionMap(*m, _inputs) : QVariantMap {};
+    case SystemTextRole:
+        return m->isSystem() ? message_rows::systemText(*m) : QString();
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -165,12 +200,26 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
     QHash<int, QByteArray> names = _source ? _source->roleNames() : QHash<int, QByteArray> {};
     // These names are the rows' own: a source role of the same name would
     // make QML's choice between the two a matter of chance.
+    static const QHash<int, QByteArray> own {
+        { PendingRole, "pending" },
+        { PendingIdRole, "pendingId" },
+        { PendingLabelRole, "pendingLabel" },
+        { RowKeyRole, "rowKey" },
+        { RecordRole, "record" },
+        { HighlightRole, "highlight" },
+        { RowKindRole, "rowKind" },
+        { HeaderRole, "header" },
+        { ContentRole, "content" },
+        { ActionRole, "action" },
+        { SystemTextRole, "systemText" },
+    };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
-        return entry.second == "pending" || entry.second == "pendingId" || entry.second == "pendingLabel";
+        for (const QByteArray& name : own)
+            if (entry.second == name)
+                return true;
+        return false;
     });
-    names.insert(PendingRole, "pending");
-    names.insert(PendingIdRole, "pendingId");
-    names.insert(PendingLabelRole, "pendingLabel");
+    names.insert(own);
     return names;
 }
 
@@ -229,4 +278,130 @@ void MessageListRows::_tick()
     }
     if (_counting.isEmpty() && _timer)
         _timer->stop();
+}
+
+// --- how rows are drawn -------------------------------------------------------------
+
+QVariant MessageListRows::_content(const IRCMessage& message) const
+{
+    const QString key = message_display::messageTileKey(message);
+    const QString text = message.message();
+    const bool own = message_rows::isOwn(message, _inputs);
+    if (const CachedContent* cached = _contentCache.object(key); cached && cached->own == own && cached->text == text)
+        return cached->pieces;
+    ++_contentBuilds;
+    auto* entry = new CachedContent { text, own, message_rows::contentList(message_rows::rowPlan(text, own, _inputs)) };
+    const QVariantList pieces = entry->pieces;
+    _contentCache.insert(key, entry);
+    return pieces;
+}
+
+void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
+{
+    if (inputs == _inputs)
+        return;
+    const bool recordsChanged
+        = inputs.collapseJoinPart != _inputs.collapseJoinPart || inputs.groupMessages != _inputs.groupMessages;
+    message_rows::RowInputs drawn = inputs;
+    drawn.collapseJoinPart = _inputs.collapseJoinPart;
+    drawn.groupMessages = _inputs.groupMessages;
+    const bool lookChanged = drawn != _inputs;
+    _inputs = inputs;
+    QList<int> roles;
+    if (recordsChanged) {
+        _rebuildRecords({});
+        roles << RecordRole;
+    }
+    if (lookChanged) {
+        _contentCache.clear();
+        roles << HighlightRole << HeaderRole << ContentRole << ActionRole;
+    }
+    // One notice for every row, whatever changed.
+    _emitAll(roles);
+}
+
+void MessageListRows::membersChanged() { _emitAll({ HeaderRole }); }
+
+void MessageListRows::setDeepLink(const std::optional<QString>& target, bool highlight)
+{
+    if (target == _deepLinkTarget && highlight == _deepLinkHighlight)
+        return;
+    _deepLinkTarget = target;
+    _deepLinkHighlight = highlight;
+    _emitAll({ HighlightRole });
+}
+
+void MessageListRows::_emitAll(const QList<int>& roles)
+{
+    const int n = _sourceRows();
+    if (n > 0)
+        emit dataChanged(index(0), index(n - 1), roles);
+}
+
+void MessageListRows::_emitRows(int firstSource, int lastSource, const QList<int>& roles)
+{
+    const int n = _sourceRows();
+    emit dataChanged(index(n - 1 - lastSource), index(n - 1 - firstSource), roles);
+}
+
+void MessageListRows::_appendRecords(int first, int last)
+{
+    const int n = _sourceRows();
+    const int added = last - first + 1;
+    // Only lines after every other extend the records; anything else
+    // (history put in front, a line in the middle) rebuilds them.
+    if (!_messageAt || last != n - 1 || _records.size() != n - added) {
+        _rebuildRecords([first, added](int row) { return row < first ? row : (row <= first + added - 1 ? -1 : row - added); });
+        return;
+    }
+    qsizetype changedFirst = -1;
+    qsizetype changedLast = -1;
+    for (int row = first; row <= last; ++row) {
+        const IRCMessage* m = _messageAt(row);
+        if (!m) {
+            _rebuildRecords({});
+            return;
+        }
+        const message_display::DisplayRecords::Changed changed = _records.append(*m);
+        // Earlier rows of this same insert are new to the views anyway.
+        const qsizetype end = std::min<qsizetype>(changed.first + changed.count, first);
+        if (changed.count > 0 && changed.first < end) {
+            changedFirst = changedFirst < 0 ? changed.first : std::min(changedFirst, changed.first);
+            changedLast = std::max(changedLast, end - 1);
+        }
+    }
+    if (changedFirst >= 0)
+        _emitRows(int(changedFirst), int(changedLast), { RecordRole });
+}
+
+void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& oldIndexOf)
+{
+    const QList<message_display::MessageDisplayMeta> old = oldIndexOf ? _records.toList() : QList<message_display::MessageDisplayMeta> {};
+    QList<IRCMessage> messages;
+    const int n = _sourceRows();
+    messages.reserve(n);
+    for (int row = 0; row < n && _messageAt; ++row) {
+        if (const IRCMessage* m = _messageAt(row))
+            messages.append(*m);
+    }
+    if (messages.size() != n)
+        messages.clear();
+    _records.reset(messages, _inputs.collapseJoinPart, _inputs.groupMessages);
+    if (!oldIndexOf || messages.isEmpty())
+        return;
+    // Tell the views about each stretch of rows whose record changed.
+    int stretch = -1;
+    for (int row = 0; row <= n; ++row) {
+        bool changed = false;
+        if (row < n) {
+            const int before = oldIndexOf(row);
+            changed = before >= 0 && before < old.size() && old.at(before) != _records.at(row);
+        }
+        if (changed && stretch < 0)
+            stretch = row;
+        if (!changed && stretch >= 0) {
+            _emitRows(stretch, row - 1, { RecordRole });
+            stretch = -1;
+        }
+    }
 }

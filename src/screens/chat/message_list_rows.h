@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/chat/message_display.h"
+#include "screens/chat/message_row_roles.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -11,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IRCMessage;
 class Timer;
@@ -25,6 +29,15 @@ class TimeSource;
 // inserted here, never a reset). The countdowns share one 1 s timer, which
 // runs only while some pending row still counts down; each tick touches
 // only those rows.
+//
+// The rows also say how each message is drawn (message_rows): its display
+// record, key, highlight, kind, header, content pieces, action line or
+// system line. Roles are worked out when a view asks for them (only the
+// rows on screen do); the records are kept as lines arrive (an appended
+// line changes at most the rest of the run of notices it lengthens) and
+// the content of a row is cached by its key and text. A change of the
+// shared inputs (theme, own nick, letter colours, emoji size, ...) drops
+// the cache and tells the views once for every row.
 class APP_EXPORT MessageListRows : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -38,22 +51,48 @@ public:
         PendingIdRole,
         // "Enviando en 3s..." or "Enviando..."; "" when not pending.
         PendingLabelRole,
+        // How the message is drawn (see message_row_roles.h).
+        RowKeyRole,
+        RecordRole,
+        HighlightRole,
+        RowKindRole,
+        HeaderRole,
+        ContentRole,
+        ActionRole,
+        SystemTextRole,
     };
     Q_ENUM(Role)
 
     static constexpr qint64 kCountdownTickMs = 1000;
+    // Content of this many rows is kept, the least recently drawn dropped.
+    static constexpr int kContentCacheRows = 2000;
 
     // The message shown at a row of the source (oldest first); none when
     // the row is out of range.
     using MessageAt = std::function<const IRCMessage*(int sourceRow)>;
     // The send delay in seconds for a pending message that carries none.
     using DefaultDelay = std::function<int()>;
+    // The sender of a message as its conversation knows him.
+    using MemberOf = std::function<message_rows::Member(const IRCMessage& message)>;
 
     explicit MessageListRows(TimeSource& time, QObject* parent = nullptr);
     ~MessageListRows() override;
 
     void setSource(QAbstractItemModel* source, MessageAt messageAt);
     void setDefaultDelay(DefaultDelay delay) { _defaultDelay = std::move(delay); }
+
+    // The inputs every row shares. A change redraws every row once (one
+    // dataChanged over all rows for the roles it touches).
+    void setInputs(const message_rows::RowInputs& inputs);
+    const message_rows::RowInputs& inputs() const { return _inputs; }
+    void setMemberLookup(MemberOf memberOf) { _memberOf = std::move(memberOf); }
+    // The members' modes changed: the headers are redrawn.
+    void membersChanged();
+    // The message the frame jumped to and whether it wears its highlight.
+    void setDeepLink(const std::optional<QString>& target, bool highlight);
+
+    // Content plans built so far (the cache's misses).
+    int contentBuilds() const { return _contentBuilds; }
 
     // --- decisions (tested without a window) ------------------------------
     // Seconds left of a send delay after `elapsedMs` (whole seconds count):
@@ -81,6 +120,14 @@ private:
     void _watchRows(int first, int last);
     void _rescan();
     void _tick();
+    // The records after anything but an append: rebuilt, and the rows whose
+    // record changed told. `oldIndexOf` maps a source row to its row before
+    // the change (-1 for a new one).
+    void _rebuildRecords(const std::function<int(int sourceRow)>& oldIndexOf);
+    void _appendRecords(int first, int last);
+    void _emitRows(int firstSource, int lastSource, const QList<int>& roles);
+    void _emitAll(const QList<int>& roles);
+    QVariant _content(const IRCMessage& message) const;
 
     TimeSource& _time;
     QPointer<QAbstractItemModel> _source;
@@ -90,4 +137,17 @@ private:
     // Source rows of the pending messages still counting down.
     QList<QPersistentModelIndex> _counting;
     QList<QMetaObject::Connection> _connections;
+
+    message_rows::RowInputs _inputs;
+    MemberOf _memberOf;
+    std::optional<QString> _deepLinkTarget;
+    bool _deepLinkHighlight = false;
+    message_display::DisplayRecords _records;
+    struct CachedContent {
+        QString text;
+        bool own = false;
+        QVariantList pieces;
+    };
+    mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
+    mutable int _contentBuilds = 0;
 };
