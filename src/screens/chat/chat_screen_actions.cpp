@@ -8,6 +8,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/message_area_state.h"
 #include "screens/chat/message_display.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
@@ -192,5 +193,7 @@ void ChatScreenState::_setDeepLink(std::optional<QString> target, bool highlight
         return;
     _deepLinkTarget = std::move(target);
     _deepLinkHighlight = highlight;
+    if (_messageArea)
+        _messageArea->rows()->setDeepLink(_deepLinkTarget, _deepLinkHighlight);
     emit deepLinkChanged();
 }

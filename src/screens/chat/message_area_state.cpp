@@ -5,10 +5,15 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
+#include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/notification_settings_provider.h"
+#include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "qml/theme.h"
+#include "screens/chat/nick_presentation.h"
 #include "screens/chat/topic_bar_state.h"
 #include "services/irc/irc_service.h"
 
@@ -44,9 +49,61 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
                     _syncTyping();
             });
     _syncBackground();
+
+    // What every row of the list shares, pushed to the rows when it changes.
+    for (NotifierBase* input : std::initializer_list<NotifierBase*> {
+             &scope.read(notificationSettingsProvider), &scope.read(currentNicknameProvider),
+             &scope.read(themeProvider), &scope.read(platformDarkModeProvider),
+             &scope.read(messageFormatPreferencesProvider), &scope.read(emojiConfigProvider),
+             &scope.read(customRobotsProvider) })
+        connect(input, &NotifierBase::changed, this, &MessageAreaState::_syncRowInputs);
+    connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &MessageAreaState::_syncMembers);
+    _rows.setMemberLookup([this](const IRCMessage& message) {
+        message_rows::Member member;
+        const QList<CustomRobot>& robots = _scope.read(customRobotsProvider).state();
+        if (const IRCChannel* channel = TopicBarState::findRecord(_scope.read(channelsProvider).state(), message.channel())) {
+            member.mode = channel->getUserMode(message.nick());
+            member.robot = channel->isRobot(message.nick(), robots);
+        } else {
+            member.robot = nick_presentation::customRobotFor(message.nick(), robots).has_value();
+        }
+        return member;
+    });
+    _syncRowInputs();
 }
 
 MessageAreaState::~MessageAreaState() = default;
+
+void MessageAreaState::_syncRowInputs()
+{
+    message_rows::RowInputs inputs;
+    const AppTheme theme = Theme::drawnTheme(_scope.read(themeProvider).state(), _scope.read(platformDarkModeProvider).state());
+    const MessageFormatPreferences& format = _scope.read(messageFormatPreferencesProvider).state();
+    inputs.content.nickLetterColors = _scope.read(notificationSettingsProvider).state().nickLetterColors;
+    inputs.content.currentNick = _scope.read(currentNicknameProvider).state().value_or(QString());
+    inputs.content.textPrimary = theme.textPrimary();
+    inputs.content.darkTheme = theme.isDark();
+    inputs.content.preferredEmojiSize = format.emojiSize;
+    inputs.theme = theme;
+    inputs.emoji = _scope.read(emojiConfigProvider).state();
+    inputs.robots = _scope.read(customRobotsProvider).state();
+    inputs.collapseJoinPart = format.collapseJoinPart;
+    inputs.groupMessages = format.groupMessages;
+    _rows.setInputs(inputs);
+}
+
+void MessageAreaState::_syncMembers()
+{
+    // Only the modes of the conversation on screen show in its rows.
+    const IRCChannel* channel = _conversation.isEmpty()
+        ? nullptr
+        : TopicBarState::findRecord(_scope.read(channelsProvider).state(), _conversation);
+    QHash<QString, QString> modes = channel ? channel->userModes() : QHash<QString, QString> {};
+    if (modes == _memberModes)
+        return;
+    _memberModes = std::move(modes);
+    _rows.membersChanged();
+}
 
 void MessageAreaState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
 
@@ -56,6 +113,7 @@ void MessageAreaState::setConversation(const QString& conversation)
         return;
     _conversation = conversation;
     _pinned.setConversation(conversation);
+    _syncMembers();
     _syncView();
     emit viewChanged();
     _syncBackground();

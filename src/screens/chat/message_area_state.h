@@ -5,6 +5,7 @@
 #include "screens/chat/pinned_strip_model.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -159,6 +160,8 @@ private:
     void _syncBackground();
     void _syncHistoryLoading();
     void _syncTyping();
+    void _syncRowInputs();
+    void _syncMembers();
 
     ProviderScope& _scope;
     IRCService& _irc;
@@ -173,4 +176,6 @@ private:
     QString _themedBackground;
     bool _historyLoading = false;
     QString _typingNick;
+    // The shown modes of the conversation's members, as last drawn.
+    QHash<QString, QString> _memberModes;
 };
