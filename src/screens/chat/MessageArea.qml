@@ -313,8 +313,6 @@ ColumnLayout {
         MessageRow {
             area: root.area
             textScale: root.messageTextScale
-            // The deep-link row before the rows carry their highlight.
-            fallbackJumpedTo: root.chat !== null && root.chat.deepLinkHighlight && root.chat.isDeepLinkRow(index)
             onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
             onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
         }

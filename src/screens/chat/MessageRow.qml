@@ -30,9 +30,7 @@ Item {
     readonly property bool continuation: record.continuation === true
     readonly property string kind: model.rowKind !== undefined ? model.rowKind : "message"
     readonly property var header: model.header !== undefined ? model.header : ({})
-    // Rows without a highlight role: whether this is the jumped-to row.
-    property bool fallbackJumpedTo: false
-    readonly property string highlight: model.highlight ? model.highlight : (fallbackJumpedTo ? "deepLink" : "")
+    readonly property string highlight: model.highlight !== undefined ? model.highlight : ""
     readonly property bool pending: model.pending === true
     readonly property bool hasHeader: !continuation && kind !== "system"
     // The message a jump brought into view, for a few seconds.
