@@ -56,7 +56,10 @@ Column {
             width: parent.width
             styled: piece.styled !== undefined ? piece.styled : ""
             rich: piece.rich === true
-            pixelSize: 15 * root.textScale
+            pixelSize: (piece.pixelSize > 0 ? piece.pixelSize : 15) * root.textScale
+            weight: piece.weight > 0 ? piece.weight : Font.Normal
+            letterSpacing: piece.letterSpacing !== undefined ? piece.letterSpacing : 0
+            lineHeight: piece.lineHeight > 0 ? piece.lineHeight : 1
             accessibleText: root.accessibleText
             onLinkActivated: link => root.addressActivated(link)
         }

@@ -17,6 +17,10 @@ Item {
     property string styled
     property bool rich: false
     property real pixelSize: 15
+    property int weight: Font.Normal
+    property real letterSpacing: 0
+    // Line height as a multiple of the font size (1: the font's own).
+    property real lineHeight: 1
     property color color: Theme.textPrimary
     property bool italic: false
     property int elide: Text.ElideNone
@@ -69,7 +73,14 @@ Item {
         elide: root.elide
         maximumLineCount: root.maximumLineCount > 0 ? root.maximumLineCount : 2147483647
         font.pixelSize: root.pixelSize
+        font.weight: root.weight
+        font.letterSpacing: root.letterSpacing
         font.italic: root.italic
+        // The font's own line is about this many times its size; a line
+        // height asked as a multiple of the size is a share of that.
+        readonly property real naturalLine: 1.36
+        lineHeightMode: Text.ProportionalHeight
+        lineHeight: Math.max(1, root.lineHeight / naturalLine)
         color: root.color
         onLinkActivated: link => root.linkActivated(link)
         Accessible.role: Accessible.StaticText
@@ -104,6 +115,8 @@ Item {
             selectByMouse: true
             persistentSelection: true
             font.pixelSize: root.pixelSize
+            font.weight: root.weight
+            font.letterSpacing: root.letterSpacing
             font.italic: root.italic
             color: root.color
             selectionColor: Theme.primary
