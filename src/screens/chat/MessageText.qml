@@ -95,7 +95,7 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: menu.popup()
+            onTapped: root.openMenu()
         }
     }
 
@@ -124,23 +124,33 @@ Item {
             onLinkActivated: link => root.linkActivated(link)
             // Done selecting: back to a plain Text, unless the menu took
             // the focus for "Copiar".
-            onActiveFocusChanged: if (!activeFocus && !menu.visible) root.selecting = false
+            onActiveFocusChanged: if (!activeFocus && !root.menuOpen) root.selecting = false
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: menu.popup()
+                onTapped: root.openMenu()
             }
         }
     }
 
 
-    Menu {
-        id: menu
-        objectName: "messageTextMenu"
-        MenuItem {
-            objectName: "messageTextCopy"
-            text: qsTr("Copiar")
-            onTriggered: root.copy()
+    // "Copiar", made the first time it is asked for (rows are many, menus few).
+    function openMenu() {
+        menuLoader.active = true
+        menuLoader.item.popup()
+    }
+    readonly property bool menuOpen: menuLoader.item !== null && menuLoader.item.visible
+
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Menu {
+            objectName: "messageTextMenu"
+            MenuItem {
+                objectName: "messageTextCopy"
+                text: qsTr("Copiar")
+                onTriggered: root.copy()
+            }
+            onClosed: if (root.selecting && editor.item && !editor.item.activeFocus) root.selecting = false
         }
-        onClosed: if (root.selecting && editor.item && !editor.item.activeFocus) root.selecting = false
     }
 }
