@@ -15,6 +15,7 @@
 #include "services/local_services.h"
 #include "services/remote_content_access.h"
 #include "utils/time_source.h"
+#include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,8 @@ void MyApp::prepareEngine(QQmlEngine& engine)
 
     // Emoji pictures drawn from the colour font.
     EmojiImageProvider::install(engine);
+    // Inline pictures of messages, decoded at their display size.
+    DataImageProvider::install(engine);
 
     if (!engine.networkAccessManagerFactory()) {
         // Read here, on the UI thread, before an image thread reads them.

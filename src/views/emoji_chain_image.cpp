@@ -79,7 +79,19 @@ private:
             });
             return;
         }
-        _finish({});
+        _finish(_fallbackPicture());
+    }
+
+    // Every picture failed: the emoji's characters drawn from the colour
+    // font, so that an <img> inside StyledText (which cannot fall back to
+    // text by itself) still shows the emoji. Nothing when the font has no
+    // glyph for them (a code without characters stays an empty picture).
+    QImage _fallbackPicture() const
+    {
+        if (_cancelled || !_emoji || _emoji->fallbackText.isEmpty())
+            return {};
+        const std::optional<QString> drawable = EmojiGlyphs::drawableText(_emoji->fallbackText);
+        return drawable ? EmojiGlyphs::image(*drawable, _width) : QImage();
     }
 
     void _finish(const QImage& image)

@@ -12,9 +12,11 @@ class QQmlEngine;
 // inline emoji of a message at emoji size <size>, found by walking its
 // fall-back chain (our own "assets/…" pictures, then the configured image
 // hosts) and decoded at the chain's decode width, or at the width the
-// Image asks for. When no picture of the chain loads the answer is an
-// empty picture (the Image is Ready with no size), and the view shows the
-// emoji's fall-back text.
+// Image asks for. When no picture of the chain loads the answer is the
+// emoji's characters drawn from the colour font at that width (an <img>
+// inside StyledText cannot fall back to text by itself); when the font has
+// no glyph for them either, an empty picture (the Image is Ready with no
+// size).
 //
 // The chain waits on the network, so this provider answers asynchronously;
 // the glyphs of image://emoji/ stay synchronous so that a view swapping

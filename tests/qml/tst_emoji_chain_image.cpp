@@ -1,7 +1,7 @@
 // An inline emoji's picture through its fall-back chain, against a local
 // HTTPS server standing in for both image hosts: the animated picture,
-// else the still one, else nothing (the view shows the characters);
-// decoded at the chain's width, never at the host's full size.
+// else the still one, else the emoji's characters drawn from the colour
+// font; decoded at the chain's width, never at the host's full size.
 
 #include "fake_http_server.h"
 #include "manual_time_source.h"
@@ -11,6 +11,7 @@
 #include "config/deployment_settings.h"
 #include "screens/chat/emoji_text.h"
 #include "views/emoji_chain_image.h"
+#include "views/emoji_glyphs.h"
 #include "views/emoji_remote_images.h"
 
 #include <QBuffer>
@@ -20,7 +21,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
+#include <QQuickItem>
 #include <QQuickTextureFactory>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,7 +99,7 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("animatedStatus");
         QTest::addColumn<int>("stillStatus");
-        QTest::addColumn<QColor>("shown"); // invalid: no picture
+        QTest::addColumn<QColor>("shown"); // invalid: the characters
         QTest::addColumn<QStringList>("asked");
 
         QTest::newRow("animated picture") << ":thumbsup:" << 200 << 200 << QColor(Qt::blue) << QStringList { kStillGif };
@@ -127,15 +132,15 @@ private slots:
 
         const Answer answer = ask(EmojiChainImageProvider::url(code, 40));
         QFETCH(QColor, shown);
+        QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error)); // nothing to log
+        // Decoded at twice the emoji's side, not at the host's 512.
+        const int side = code == QLatin1String(":rocket:") ? 84 : 80;
+        QCOMPARE(answer.image.size(), QSize(side, side));
         if (shown.isValid()) {
-            QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
-            // Decoded at twice the emoji's side, not at the host's 512.
-            const int side = code == QLatin1String(":rocket:") ? 84 : 80;
-            QCOMPARE(answer.image.size(), QSize(side, side));
             QCOMPARE(answer.image.pixelColor(side / 2, side / 2), shown);
         } else {
-            QVERIFY(answer.image.isNull());
-            QVERIFY(answer.error.isEmpty()); // nothing to log
+            const std::optional<QString> characters = message_content::inlineEmojiFor(code, 40)->fallbackText;
+            QCOMPARE(answer.image, EmojiGlyphs::image(*EmojiGlyphs::drawableText(*characters), side));
         }
         QStringList asked;
         for (const FakeHttpServer::Request& r : hosts.http.requests())
@@ -168,8 +173,9 @@ private slots:
         QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
         QCOMPARE(answer.image.width(), 28);
         QVERIFY(opaquePixels(answer.image) > 0);
-        // With the hosts off a host-only emoji has no picture at all.
-        QVERIFY(ask(EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), 40)).image.isNull());
+        // With the hosts off a host-only emoji shows its characters.
+        const Answer characters = ask(EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), 40));
+        QCOMPARE(characters.image, EmojiGlyphs::image(*EmojiGlyphs::drawableText(QStringLiteral("👍")), 80));
     }
 
     // A picture declaring a huge size is refused before it is decoded.
@@ -216,7 +222,7 @@ private slots:
     }
 
     // Through a QML Image, whose reader asks from its own thread: the
-    // picture, else an empty one (the view's cue to show the characters).
+    // picture, else the characters, at the chain's width either way.
     void qmlImage_data()
     {
         QTest::addColumn<int>("status");
@@ -240,7 +246,40 @@ private slots:
             { { QStringLiteral("source"), EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), size) } }));
         QVERIFY2(image, qPrintable(component.errorString()));
         QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1 /* Image.Ready */, 10000);
-        QCOMPARE(image->property("sourceSize").toSize(), status == 200 ? QSize(80, 80) : QSize(0, 0));
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(2 * int(size), 2 * int(size)));
+    }
+
+    // Inside StyledText an <img> cannot fall back to text, so the picture
+    // itself carries the characters: with every host failing, the message
+    // text still shows the emoji where its <img> stands.
+    void styledTextShowsTheCharacters()
+    {
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickView view;
+        EmojiImageProvider::install(*view.engine());
+        view.setColor(Qt::white);
+        view.resize(120, 60);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nText { textFormat: Text.StyledText }", QUrl(QStringLiteral("qrc:/tst_text.qml")));
+        std::unique_ptr<QObject> text(component.createWithInitialProperties(
+            { { QStringLiteral("text"), QStringLiteral("<img src=\"%1\" width=\"40\" height=\"40\">").arg(EmojiChainImageProvider::url(QStringLiteral(":thumbsup:"), 40).toString()) } }));
+        QVERIFY2(text, qPrintable(component.errorString()));
+        qobject_cast<QQuickItem*>(text.get())->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The thumb's yellow, drawn where the picture stands.
+        const auto showsColour = [&view] {
+            const QImage shot = view.grabWindow();
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    if (const QColor c = shot.pixelColor(x, y); c.saturation() > 100)
+                        return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(showsColour(), 10000);
+        QVERIFY(!hosts.http.requests().isEmpty()); // the hosts were asked first
     }
 
     // An engine that shows emoji pictures can show inline emoji too.

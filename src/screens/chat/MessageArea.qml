@@ -23,8 +23,8 @@ ColumnLayout {
     // The screen's new-message counter.
     property bool scrolledAway: chat ? chat.scrolledAwayFromBottom : false
     property int unseenCount: chat ? chat.unseenMessageCount : 0
-    // How one message row is drawn (plain rows until the real ones come).
-    property Component rowComponent: plainRow
+    // How one message row is drawn.
+    property Component rowComponent: messageRow
 
     // "Unirse a un canal" of the notice after leaving a channel.
     signal joinChannelRequested()
@@ -308,56 +308,13 @@ ColumnLayout {
         Layout.preferredHeight: 24
     }
 
-    // A plain row: the line with its IRC colours and, inside an own message
-    // waiting to be sent, its countdown and buttons.
     Component {
-        id: plainRow
-        Rectangle {
-            id: row
-            required property var model
-            required property int index
-            // The message a jump brought into view, for a few seconds.
-            readonly property bool jumpedTo: root.chat !== null && root.chat.deepLinkHighlight
-                                             && root.chat.isDeepLinkRow(index)
-            width: ListView.view ? ListView.view.width : 0
-            implicitHeight: rowColumn.implicitHeight + 4
-            color: model.pending ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.85)
-                 : (jumpedTo ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.25) : "transparent")
-            radius: model.pending ? 8 : 0
-
-            Column {
-                id: rowColumn
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: row.model.pending ? 8 : 0
-                Label {
-                    width: parent.width
-                    // The network's text is escaped by the model, never
-                    // read as markup.
-                    textFormat: Text.StyledText
-                    wrapMode: Text.Wrap
-                    text: row.model.styledText !== undefined ? row.model.styledText : ""
-                    font.pixelSize: 15 * root.messageTextScale
-                    color: row.model.pending ? Theme.onPrimary
-                         : (row.model.isSystem === true ? Theme.textSecondary : Theme.textPrimary)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: row.model.displayText !== undefined ? row.model.displayText : ""
-                }
-                Loader {
-                    width: parent.width
-                    active: row.model.pending === true
-                    visible: active
-                    sourceComponent: PendingMessageIndicator {
-                        label: row.model.pendingLabel
-                        textScale: root.messageTextScale
-                        onSendNow: root.area.sendPendingNow(row.model.channel, row.model.pendingId)
-                        onRemove: root.area.removePending(row.model.channel, row.model.pendingId)
-                    }
-                }
-            }
+        id: messageRow
+        MessageRow {
+            area: root.area
+            textScale: root.messageTextScale
+            onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
+            onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
         }
     }
 }

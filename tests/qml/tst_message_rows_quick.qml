@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Wyrmlight
+
+Item {
+    id: stage
+    width: 700
+    height: 900
+
+    property string opened: ""
+    property string conference: ""
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: harness.rows
+        spacing: 2
+        delegate: MessageRow {
+            onAddressActivated: address => stage.opened = address
+            onConferenceRequested: url => stage.conference = url
+        }
+    }
+
+    function header(time, nick) { return { time: time, icon: "👤", nick: nick } }
+    function record(continuation, hidden) { return { continuation: continuation, hidden: hidden, count: 1 } }
+    function text(styled) { return { kind: "text", styled: styled, rich: false } }
+
+    TestCase {
+        name: "MessageRows"
+        when: windowShown
+
+        function init() {
+            stage.opened = ""
+            stage.conference = ""
+            harness.clearClipboard()
+        }
+
+        function item(name, root) {
+            const found = findChild(root, name)
+            verify(found, "no item " + name)
+            return found
+        }
+        function rows(list_) {
+            harness.setRows(list_)
+            tryCompare(list, "count", list_.length)
+            waitForRendering(list)
+        }
+        function row(i) {
+            const r = list.itemAtIndex(i)
+            verify(r, "no row " + i)
+            return r
+        }
+
+        function test_recordAndHeader() {
+            rows([
+                { record: record(false, true), rowKind: "system", systemText: "beto se unió", header: ({}) },
+                { record: record(false, false), rowKind: "message", header: header("10:04", "<b>beto</b>"),
+                  content: [text("hola")] },
+                { record: record(true, false), rowKind: "message", header: header("10:05", "beto"),
+                  content: [text("sigo aquí")] },
+            ])
+            // An earlier member of a collapsed run takes no room.
+            compare(row(0).height, 0)
+            verify(!row(0).visible)
+            const first = row(1)
+            verify(item("messageHeader", first).visible)
+            compare(item("messageTime", first).text, "10:04")
+            compare(item("messageRoleIcon", first).text, "👤")
+            // A continuation has no header.
+            verify(!item("messageHeader", row(2)).visible)
+            verify(row(2).height > 0 && row(2).height < first.height)
+        }
+
+        function test_linkOpens() {
+            rows([{ record: record(false, false), rowKind: "message", header: header("11:00", "ana"),
+                                        // StyledText reads an href literally (no entities).
+content: [text('<a href="https://ejemplo.es/a?b=1&c=2">https://ejemplo.es/a?b=1&amp;c=2</a>')] }])
+            const t = item("messageText", row(0))
+            mouseClick(t, 10, t.height / 2)
+            compare(stage.opened, "https://ejemplo.es/a?b=1&c=2")
+        }
+
+        function test_escapedMarkupIsText() {
+            rows([{ record: record(false, false), rowKind: "message", header: header("11:00", "ana"),
+                    content: [text("&lt;img src=x&gt; &amp;")] }])
+            const t = item("messageText", row(0))
+            compare(t.textFormat, Text.StyledText)
+            // Shown as the characters it was: no picture fetched.
+            verify(t.contentWidth > 40)
+        }
+
+        function test_actionAndSystemLines() {
+            rows([
+                { record: record(false, false), rowKind: "action", header: header("12:00", "beto"),
+                  action: { icon: "✨", styled: "<b>beto</b> baila", color: "#FF8F00" } },
+                { record: record(false, false), rowKind: "system", systemText: "carla ya no está conectado" },
+            ])
+            const action = item("actionText", row(0))
+            compare(action.styled, "<b>beto</b> baila")
+            verify(Qt.colorEqual(action.color, "#FF8F00"))
+            verify(action.italic)
+            compare(item("systemText", row(1)).styled, "carla ya no está conectado")
+            verify(!item("messageHeader", row(1)).visible)
+        }
+
+        function test_highlights_data() {
+            return [
+                { tag: "mention", highlight: "mention", alpha: 0.1, bar: true },
+                { tag: "deep link", highlight: "deepLink", alpha: 0.18, bar: false },
+                { tag: "none", highlight: "", alpha: 0, bar: false },
+            ]
+        }
+        function test_highlights(data) {
+            rows([{ record: record(false, false), rowKind: "message", header: header("12:00", "beto"),
+                    highlight: data.highlight, content: [text("ana, mira")] }])
+            const bg = item("rowBackground", row(0))
+            fuzzyCompare(bg.color.a, data.alpha, 0.01)
+            if (data.highlight === "deepLink") {
+                fuzzyCompare(bg.color.r, 1, 0.01)
+                fuzzyCompare(bg.color.g, 0xC1 / 255, 0.01)
+                verify(row(0).jumpedTo)
+            }
+            compare(item("mentionBar", row(0)).visible, data.bar)
+        }
+
+        function test_conferenceBlock() {
+            const url = "https://meet.ejemplo.es/sala-uno"
+            rows([{ record: record(false, false), rowKind: "message", header: header("13:00", "beto"),
+                    content: [text("vamos"), { kind: "spacer", spacing: 8 },
+                              { kind: "conferenceButton", label: "Abrir Videoconferencia", address: url },
+                              { kind: "spacer", spacing: 8 },
+                              { kind: "conferenceLink", address: url, linkColor: "#2196F3" }] }])
+            const button = item("conferenceButton", row(0))
+            mouseClick(button)
+            compare(stage.conference, url)
+            const link = item("conferenceLinkText", row(0))
+            compare(link.text, url)
+            verify(link.font.underline)
+            mouseClick(item("conferenceLinkCopy", row(0)))
+            compare(harness.clipboardText(), url)
+            compare(stage.opened, "")
+        }
+
+        function test_dataImage_data() {
+            return [
+                // Cover fit into 300 × 300: decoded at 600 × 300, not 1200 × 600.
+                { tag: "picture", address: harness.pngAddress(1200, 600, "green"), broken: false, w: 300, h: 300,
+                  decoded: Qt.size(600, 300) },
+                { tag: "small picture", address: harness.pngAddress(40, 30, "green"), broken: false, w: 40, h: 30,
+                  decoded: Qt.size(40, 30) },
+                { tag: "not base64", address: "data:image/png;base64,@@@@", broken: true },
+                { tag: "huge declared size", address: harness.hugeDeclaredAddress(), broken: true },
+            ]
+        }
+        function test_dataImage(data) {
+            rows([{ record: record(false, false), rowKind: "message", header: header("14:00", "beto"),
+                    content: [{ kind: "dataImage", address: data.address, maxWidth: 300, maxHeight: 300,
+                                broken: false, borderColor: "#4D9E9E9E" }] }])
+            const picture = item("dataImagePicture", row(0))
+            tryVerify(() => picture.status === Image.Ready || picture.status === Image.Error, 5000)
+            const icon = item("brokenImageIcon", row(0))
+            tryCompare(icon, "visible", data.broken)
+            if (!data.broken) {
+                const box = item("dataImageBox", row(0))
+                // Decoded at the size shown (cover fit), never the full size.
+                compare(picture.implicitWidth, data.decoded.width)
+                compare(picture.implicitHeight, data.decoded.height)
+                compare(box.width, data.w)
+                compare(box.height, data.h)
+            } else {
+                compare(icon.size, 48)
+            }
+        }
+
+        function test_videoBox() {
+            const url = "https://media.ejemplo.es/video/abc.mp4"
+            rows([{ record: record(false, false), rowKind: "message", header: header("15:00", "beto"),
+                    content: [{ kind: "videoBox", address: url, label: "🎥 Video - Toca para reproducir",
+                                maxWidth: 400, maxHeight: 300, borderColor: "#4D9E9E9E" }] }])
+            const box = item("videoBox", row(0))
+            verify(box.width <= 400 && box.height <= 300)
+            compare(item("videoBoxLabel", box).text, "🎥 Video - Toca para reproducir")
+            mouseClick(box, box.width / 2, 100)
+            compare(stage.opened, url)
+        }
+
+        // A press held on a text makes it selectable; "Copiar" copies the
+        // selection, or the whole text without its markup.
+        function test_selectionAndCopy() {
+            rows([{ record: record(false, false), rowKind: "message", header: header("16:00", "beto"),
+                    content: [text('hola <font color="#ff0000">mundo</font> &lt;b&gt;')] }])
+            const piece = item("messageTextPiece", row(0))
+            verify(!findChild(piece, "messageTextEditor"))
+            const t = item("messageText", row(0))
+            mousePress(t, 5, t.height / 2)
+            wait(Qt.styleHints.mousePressAndHoldInterval + 300)
+            mouseRelease(t, 5, t.height / 2)
+            const editor = findChild(piece, "messageTextEditor")
+            verify(editor, "no editor after a press and hold")
+            compare(editor.selectedText, "hola")
+
+            mouseClick(editor, 5, editor.height / 2, Qt.RightButton)
+            const menu = item("messageTextMenu", piece)
+            tryVerify(() => menu.opened)
+            mouseClick(item("messageTextCopy", menu.contentItem))
+            compare(harness.clipboardText(), "hola")
+
+            // Done with the menu, the text is plain again; "Copiar" with
+            // nothing selected copies the whole piece as read.
+            tryVerify(() => !findChild(piece, "messageTextEditor"))
+            compare(JSON.stringify(piece.copiedText()), JSON.stringify("hola mundo <b>"))
+        }
+    }
+}
