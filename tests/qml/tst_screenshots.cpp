@@ -1204,6 +1204,14 @@ private slots:
         saved(QStringLiteral("chat-message-rows"), QStringLiteral("text"));
         _fx->clock.advance(ChatScreenState::kDeepLinkHighlightMs);
 
+        // A conference link with text on both sides.
+        const DeploymentSettings& settings = DeploymentSettings::instance();
+        from(QStringLiteral("Lirio"), QStringLiteral("Nos vemos en %1/tertulia-del-martes a las nueve").arg(settings.conferenceHost()));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 10);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-rows"), QStringLiteral("conference"));
+
         // A small picture sent inline.
         QImage picture(180, 120, QImage::Format_ARGB32);
         picture.fill(QColor(0x4A, 0x90, 0xE2));
@@ -1215,8 +1223,6 @@ private slots:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
-        const DeploymentSettings& settings = DeploymentSettings::instance();
-        from(QStringLiteral("Lirio"), QStringLiteral("Nos vemos en %1/tertulia-del-martes a las nueve").arg(settings.conferenceHost()));
         from(QStringLiteral("Bruma"), QStringLiteral("[Imagen] data:image/png;base64,%1 el sol de hoy").arg(QString::fromLatin1(png.toBase64())));
         // A video on the media host, named by its address (a host that is no
         // web link of its own, so no link preview comes first).
