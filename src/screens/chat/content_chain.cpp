@@ -143,12 +143,71 @@ TextView formattedText(const QString& text, const TextStyle& base, bool selectab
     return view;
 }
 
+// What the chain's patterns need before they can find anything, from one
+// look at the text, so that a pattern with nothing to find is not run.
+// Each mark is a necessary condition only: when it is set the pattern
+// still decides.
+struct TextMarks {
+    bool backquote = false;   // code fences and inline code
+    bool headingMark = false; // "#" then a blank
+    bool doubleStar = false;  // bold
+    bool listMark = false;    // "-", "*" or "+" then a blank
+    bool numberMark = false;  // a digit, "." or ")", then a blank
+    bool quoteMark = false;   // ">" then a blank
+    bool twoBlanks = false;   // indented code: two spaces or tabs in a row
+    bool scheme = false;      // "://": media, conference, video and image addresses
+    bool formatting = false;  // an IRC formatting code
+
+    static TextMarks of(QStringView text)
+    {
+        TextMarks marks;
+        const qsizetype size = text.size();
+        const auto blankAt = [&](qsizetype i) { return i < size && mayBeBlank(text[i]); };
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text[i].unicode();
+            const char16_t next = i + 1 < size ? text[i + 1].unicode() : 0;
+            switch (c) {
+            case u'`': marks.backquote = true; break;
+            case u'#': marks.headingMark = marks.headingMark || blankAt(i + 1); break;
+            case u'*':
+                marks.doubleStar = marks.doubleStar || next == u'*';
+                marks.listMark = marks.listMark || blankAt(i + 1);
+                break;
+            case u'-':
+            case u'+': marks.listMark = marks.listMark || blankAt(i + 1); break;
+            case u'>': marks.quoteMark = marks.quoteMark || blankAt(i + 1); break;
+            case u' ':
+            case u'\t': marks.twoBlanks = marks.twoBlanks || next == u' ' || next == u'\t'; break;
+            case u':': marks.scheme = marks.scheme || text.mid(i).startsWith(u"://"); break;
+            case 0x03:
+            case 0x02:
+            case 0x1F:
+            case 0x1D:
+            case 0x1E:
+            case 0x16:
+            case 0x0F: marks.formatting = true; break;
+            default:
+                if (c >= u'0' && c <= u'9' && (next == u'.' || next == u')'))
+                    marks.numberMark = marks.numberMark || blankAt(i + 2);
+                break;
+            }
+        }
+        return marks;
+    }
+
+private:
+    // Whether a pattern's \s could match the character: any control
+    // character, the ASCII blank, or anything beyond ASCII.
+    static bool mayBeBlank(QChar c) { return c.unicode() <= 0x20 || c.unicode() >= 0x7F; }
+};
+
 struct Builder {
     const QString& text;
     bool onOwnBubble;
     bool isRobot;
     const ContentPatterns& patterns;
     RenderContext context;
+    TextMarks marks = TextMarks::of(text);
 
     TextView emojiText(const QString& piece) { return buildTextWithEmojis(piece, isRobot, onOwnBubble, context); }
 
@@ -180,11 +239,12 @@ struct Builder {
         return { step, { piece } };
     }
 
-    bool looksLikeMarkdown(const QString& source) const
+    bool looksLikeMarkdown() const
     {
-        return source.contains(kCodeFence) || source.contains(patterns.inlineCodeRe)
-            || source.contains(patterns.headingRe) || source.contains(patterns.boldRe)
-            || source.contains(patterns.ulRe) || source.contains(patterns.olRe) || source.contains(patterns.quoteRe);
+        return (marks.backquote && (text.contains(kCodeFence) || text.contains(patterns.inlineCodeRe)))
+            || (marks.headingMark && text.contains(patterns.headingRe))
+            || (marks.doubleStar && text.contains(patterns.boldRe)) || (marks.listMark && text.contains(patterns.ulRe))
+            || (marks.numberMark && text.contains(patterns.olRe)) || (marks.quoteMark && text.contains(patterns.quoteRe));
     }
 
     ContentPlan media()
@@ -320,8 +380,7 @@ struct Builder {
             if (!stripped.isEmpty())
                 return { ContentStep::RobotText, { textPiece(emojiText(stripped)) } };
         }
-        static const QRegularExpression formatting(QStringLiteral("[\\x{03}\\x{02}\\x{1F}\\x{1D}\\x{1E}\\x{16}\\x{0F}]"));
-        if (!text.contains(formatting))
+        if (!marks.formatting)
             return { ContentStep::PlainText, { textPiece(emojiText(text)) } };
         const QRgb colour = textColour(onOwnBubble, context);
         if (!formattedSpans(text)) {
@@ -336,14 +395,16 @@ struct Builder {
 
     ContentPlan run()
     {
-        if (!isRobot && !text.contains(kCodeFence) && text.contains(patterns.indentedCodeRe))
+        if (!isRobot && marks.twoBlanks && !text.contains(kCodeFence) && text.contains(patterns.indentedCodeRe))
             return markdown(ContentStep::IndentedCode, kCodeFence + QLatin1Char('\n') + text + QLatin1Char('\n') + kCodeFence);
-        if (!isRobot && looksLikeMarkdown(text))
+        if (!isRobot && looksLikeMarkdown())
             return markdown(ContentStep::Markdown, text);
-        if (text.contains(patterns.mediaUrlRe))
+        if (marks.scheme && text.contains(patterns.mediaUrlRe))
             return media();
-        if (const QRegularExpressionMatch match = patterns.videoConferenceUrlRe.match(text); match.hasMatch())
-            return conference(match);
+        if (marks.scheme) {
+            if (const QRegularExpressionMatch match = patterns.videoConferenceUrlRe.match(text); match.hasMatch())
+                return conference(match);
+        }
         if (const QList<message_links::LinkMatch> links = previewLinks(); !links.isEmpty()) {
             ContentPiece preview;
             preview.kind = PieceKind::LinkPreview;
@@ -352,9 +413,9 @@ struct Builder {
         }
         if (text.contains(kDataImage))
             return dataImage();
-        if (text.contains(patterns.videoUrlRe))
+        if (marks.scheme && text.contains(patterns.videoUrlRe))
             return boxes(ContentStep::VideoLinks, patterns.videoUrlRe);
-        if (text.contains(patterns.imageUrlRe))
+        if (marks.scheme && text.contains(patterns.imageUrlRe))
             return boxes(ContentStep::ImageLinks, patterns.imageUrlRe);
         return formattedOrPlain();
     }

@@ -184,6 +184,15 @@ private slots:
         QTest::newRow("decimal number") << "1.5 kilos" << false << "plain text" << QStringList { "text:1.5 kilos" };
         QTest::newRow("quote") << "> dijo" << false << "markdown" << QStringList { "markdown:> dijo" };
         QTest::newRow("arrow mid-line") << "a -> b" << false << "plain text" << QStringList { "text:a -> b" };
+        // Markers whose blank is a line break, a tab or a blank beyond ASCII.
+        QTest::newRow("heading before a no-break space") << QStringLiteral("#\u00a0Título") << false << "markdown"
+                                                         << QStringList { QStringLiteral("markdown:#\u00a0Título") };
+        QTest::newRow("dash at a line end") << "-\nuno" << false << "markdown" << QStringList { "markdown:-\nuno" };
+        QTest::newRow("numbered item before a tab") << "2.\tdos" << false << "markdown" << QStringList { "markdown:2.\tdos" };
+        QTest::newRow("quote before an em space") << QStringLiteral(">\u2003dijo") << false << "markdown"
+                                                  << QStringList { QStringLiteral("markdown:>\u2003dijo") };
+        QTest::newRow("blank then tab of indent") << "x\n \ty" << false << "indented code"
+                                                  << QStringList { "markdown:```\nx\n \ty\n```" };
         QTest::newRow("markdown loses IRC codes") << "**\x02hola\x02**" << false << "markdown"
                                                   << QStringList { "markdown:**hola**" };
 
