@@ -4,6 +4,7 @@
 #include "services/emoji_service.h"
 #include "utils/graphemes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace message_content {
@@ -133,8 +134,15 @@ TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble
     TextView view;
     view.source = text;
     QString clean = text;
-    clean.remove(colorCodeRe());
-    clean.remove(controlStripRe());
+    // Both patterns start at a character controlStripRe removes.
+    const bool hasControl = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+    });
+    if (hasControl) {
+        clean.remove(colorCodeRe());
+        clean.remove(controlStripRe());
+    }
 
     const QList<message_links::LinkMatch> links = message_links::realUrlMatches(clean);
     if (!links.isEmpty()) {

@@ -194,6 +194,9 @@ bool looksLikeUrl(const QString& candidate)
 QList<LinkMatch> realUrlMatches(const QString& text)
 {
     QList<LinkMatch> matches;
+    // Every address the pattern finds holds a ".".
+    if (!text.contains(QLatin1Char('.')))
+        return matches;
     auto it = normalUrlRe().globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
