@@ -494,7 +494,13 @@ ContentPatterns::ContentPatterns(const ContentHosts& hostValues)
 const ContentPatterns& contentPatterns()
 {
     static std::optional<ContentPatterns> patterns;
+    // The hosts are read again only when the process settings were replaced.
+    static std::optional<quint64> readAt;
+    const quint64 revision = DeploymentSettings::instanceRevision();
+    if (patterns && readAt == revision)
+        return *patterns;
     const ContentHosts hosts = ContentHosts::fromDeployment();
+    readAt = revision;
     if (!patterns || patterns->hosts != hosts)
         patterns.emplace(hosts);
     return *patterns;

@@ -3,6 +3,7 @@
 // hostile senders) write.
 
 #include "chat_fixture.h"
+#include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
 #include "providers/notification_settings_provider.h"
@@ -307,6 +308,22 @@ private slots:
         const ContentPlan result = plan(text, isRobot);
         QCOMPARE(stepName(result.step), step);
         QCOMPARE(describe(result), pieces);
+    }
+
+    // The process's patterns follow the deployment's conference host when
+    // the settings are replaced, and go back with them.
+    void processPatternsFollowTheSettings()
+    {
+        const DeploymentSettings saved = DeploymentSettings::instance();
+        const QString address = QStringLiteral("https://sala.example.net/reunion");
+        QCOMPARE(buildMessageContent(address, false, false, false, inputs()).step, ContentStep::LinkPreview);
+        DeploymentSettings moved = saved;
+        QVERIFY(moved.set(QStringLiteral("hosts/conference"), QStringLiteral("https://sala.example.net")));
+        DeploymentSettings::setInstance(moved);
+        const ContentStep onTheHost = buildMessageContent(address, false, false, false, inputs()).step;
+        DeploymentSettings::setInstance(saved);
+        QCOMPARE(onTheHost, ContentStep::Conference);
+        QCOMPARE(buildMessageContent(address, false, false, false, inputs()).step, ContentStep::LinkPreview);
     }
 
     // What the chain draws itself from the IRC formatter: the runs with
