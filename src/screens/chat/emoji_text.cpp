@@ -193,19 +193,20 @@ QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
     // An empty palette would leave nothing to take a colour from.
     if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty())
         return { run };
-    const QStringList clusters = splitGraphemes(run.text);
     QList<TextRun> out;
-    out.reserve(clusters.size());
+    out.reserve(run.text.size());
     const qsizetype paletteSize = context.ownLetterColors.size();
-    for (const QString& cluster : clusters) {
+    for (qsizetype pos = 0; pos < run.text.size();) {
+        const qsizetype length = graphemeLengthAt(run.text, pos);
         TextRun piece;
-        piece.text = cluster;
+        piece.text = run.text.mid(pos, length);
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
         piece.style.color = context.ownLetterColors.at(index);
         ++context.ownLetterColorCursor;
         out.append(std::move(piece));
+        pos += length;
     }
     return out;
 }
