@@ -70,12 +70,20 @@ public:
     // "#rrggbb", or "#aarrggbb" when not opaque.
     static void appendMarkupColor(QString& out, QRgb color)
     {
-        out += QLatin1Char('#');
+        // Written whole: a run of every letter takes a colour of its own.
+        char16_t digits[9];
+        qsizetype size = 0;
+        digits[size++] = u'#';
+        const auto hex = [&](int value) {
+            digits[size++] = kHexDigits[(value >> 4) & 0xF];
+            digits[size++] = kHexDigits[value & 0xF];
+        };
         if (qAlpha(color) != 255)
-            appendHex(out, qAlpha(color));
-        appendHex(out, qRed(color));
-        appendHex(out, qGreen(color));
-        appendHex(out, qBlue(color));
+            hex(qAlpha(color));
+        hex(qRed(color));
+        hex(qGreen(color));
+        hex(qBlue(color));
+        out += QStringView(digits, size);
     }
 
     // "#rrggbb", or "rgba(r,g,b,a)" when not opaque.
@@ -100,11 +108,12 @@ public:
     }
 
 private:
+    static constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+
     static void appendHex(QString& out, int value)
     {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        out += QLatin1Char(kDigits[(value >> 4) & 0xF]);
-        out += QLatin1Char(kDigits[value & 0xF]);
+        out += QChar(kHexDigits[(value >> 4) & 0xF]);
+        out += QChar(kHexDigits[value & 0xF]);
     }
 
     void special(QChar c)
