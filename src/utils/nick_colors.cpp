@@ -1,6 +1,7 @@
 #include "utils/nick_colors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 quint32 stableStringHash(QStringView text)
 {
@@ -46,6 +47,13 @@ QList<QColor> colorsPerLetter(const QString& nick)
 bool containsMention(const QString& text, const std::optional<QString>& nick)
 {
     if (!nick || nick->isEmpty())
+        return false;
+    // In an ASCII text an ASCII nick matches only where it occurs, ASCII
+    // case ignored: without such an occurrence the pattern need not run.
+    const auto isAscii = [](const QString& s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (isAscii(*nick) && isAscii(text) && !text.contains(*nick, Qt::CaseInsensitive))
         return false;
     // Built per nick and kept: the own nick is tested against every line.
     static QString cachedNick;
