@@ -259,7 +259,7 @@ QString pictureTag(const InlineEmoji& emoji, bool rich)
     // The chain is asked at the emoji size; an animated picture is drawn
     // kAnimatedExtra larger than that.
     const qreal emojiSize = emoji.animated ? emoji.size - kAnimatedExtra : emoji.size;
-    const QString source = EmojiChainImageProvider::url(emoji.code, emojiSize).toString(QUrl::FullyEncoded);
+    const QString source = EmojiChainImageProvider::source(emoji.code, emojiSize);
     const QString side = QString::number(int(std::lround(emoji.size)));
     QString tag = QLatin1String("<img src=\"") + attributeAddress(source, rich) + QLatin1String("\" width=\"") + side
         + QLatin1String("\" height=\"") + side;
