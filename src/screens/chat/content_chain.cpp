@@ -138,7 +138,7 @@ TextView formattedText(const QString& text, const TextStyle& base, bool selectab
     view.selectable = selectable;
     if (const auto spans = formattedSpans(text)) {
         for (const IRCStyledSpan& span : *spans)
-            view.runs << colorizeSpan(runOf(span), context);
+            colorizeInto(view.runs, runOf(span), context);
     }
     return view;
 }

@@ -67,9 +67,8 @@ void colorizeAll(QList<TextRun>& runs, RenderContext& context)
     if (!context.ownLetterColorsActive)
         return;
     QList<TextRun> out;
-    out.reserve(runs.size());
     for (const TextRun& run : std::as_const(runs))
-        out.append(colorizeSpan(run, context));
+        colorizeInto(out, run, context);
     runs = std::move(out);
 }
 
@@ -190,11 +189,23 @@ TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble
 
 QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
 {
-    // An empty palette would leave nothing to take a colour from.
-    if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty())
-        return { run };
     QList<TextRun> out;
-    out.reserve(run.text.size());
+    colorizeInto(out, run, context);
+    return out;
+}
+
+void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context)
+{
+    // An empty palette would leave nothing to take a colour from.
+    if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty()) {
+        out.append(run);
+        return;
+    }
+    // Room for a run per UTF-16 unit at most, growing geometrically when
+    // several runs are coloured into one list.
+    const qsizetype needed = out.size() + run.text.size();
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, 2 * out.capacity()));
     const qsizetype paletteSize = context.ownLetterColors.size();
     for (qsizetype pos = 0; pos < run.text.size();) {
         const qsizetype length = graphemeLengthAt(run.text, pos);
@@ -208,7 +219,6 @@ QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
         out.append(std::move(piece));
         pos += length;
     }
-    return out;
 }
 
 } // namespace message_content

@@ -52,5 +52,7 @@ APP_EXPORT TextView buildTextWithEmojis(const QString& text, bool isRobot, bool 
 // else one run per grapheme cluster, each taking the next palette colour
 // (the cursor advances in `context`). Other style values stay.
 APP_EXPORT QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context);
+// The same runs appended to `out`.
+APP_EXPORT void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context);
 
 } // namespace message_content

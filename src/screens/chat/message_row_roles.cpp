@@ -94,9 +94,8 @@ void applyOwnLetterColors(ContentPlan& plan, const ContentInputs& inputs)
         if (piece.kind != PieceKind::Text)
             continue;
         QList<TextRun> runs;
-        runs.reserve(piece.text.runs.size());
         for (const TextRun& run : std::as_const(piece.text.runs))
-            runs << colorizeSpan(run, context);
+            colorizeInto(runs, run, context);
         piece.text.runs = std::move(runs);
     }
 }
