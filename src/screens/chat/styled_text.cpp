@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -286,6 +287,16 @@ QString escapeStyledText(QStringView text)
 
 QString attributeAddress(const QString& address, bool rich)
 {
+    const auto kept = [rich](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            return u > 0x20 && u != 0x7F && u != u'"' && u != u'\'' && u != u'<' && u != u'>' && u != u'`'
+                && !(rich && u == u'&');
+        return !c.isSpace();
+    };
+    // Most addresses need nothing written differently.
+    if (std::all_of(address.cbegin(), address.cend(), kept))
+        return address;
     QString out;
     out.reserve(address.size());
     for (const QChar c : address) {
