@@ -208,8 +208,18 @@ struct Builder {
     const ContentPatterns& patterns;
     RenderContext context;
     TextMarks marks = TextMarks::of(text);
+    std::optional<QList<message_links::LinkMatch>> foundLinks {};
+
+    // The text's links, searched for once.
+    const QList<message_links::LinkMatch>& textLinks()
+    {
+        if (!foundLinks)
+            foundLinks = message_links::realUrlMatches(text);
+        return *foundLinks;
+    }
 
     TextView emojiText(const QString& piece) { return buildTextWithEmojis(piece, isRobot, onOwnBubble, context); }
+    TextView wholeEmojiText() { return buildTextWithEmojis(text, isRobot, onOwnBubble, context, textLinks()); }
 
     // A piece of text between video or image boxes.
     TextView boxText(const QString& piece)
@@ -295,14 +305,14 @@ struct Builder {
     }
 
     // Real links that are not media or conference links.
-    QList<message_links::LinkMatch> previewLinks() const
+    QList<message_links::LinkMatch> previewLinks()
     {
         static const QStringList media { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
                                          QStringLiteral(".gif"), QStringLiteral(".webp"), QStringLiteral(".mp4"),
                                          QStringLiteral(".webm"), QStringLiteral(".mov"), QStringLiteral(".avi"),
                                          QStringLiteral("#/video?room=") };
         QList<message_links::LinkMatch> kept;
-        for (const message_links::LinkMatch& link : message_links::realUrlMatches(text)) {
+        for (const message_links::LinkMatch& link : textLinks()) {
             const QString lower = link.text.toLower();
             bool drop = !patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority);
             for (const QString& ending : media)
@@ -381,7 +391,7 @@ struct Builder {
                 return { ContentStep::RobotText, { textPiece(emojiText(stripped)) } };
         }
         if (!marks.formatting)
-            return { ContentStep::PlainText, { textPiece(emojiText(text)) } };
+            return { ContentStep::PlainText, { textPiece(wholeEmojiText()) } };
         const QRgb colour = textColour(onOwnBubble, context);
         if (!formattedSpans(text)) {
             const QString stripped = IRCColorParser::stripIRCFormatting(text);
@@ -409,7 +419,7 @@ struct Builder {
             ContentPiece preview;
             preview.kind = PieceKind::LinkPreview;
             preview.address = message_links::addressToOpen(links.first().text);
-            return { ContentStep::LinkPreview, { textPiece(emojiText(text)), preview } };
+            return { ContentStep::LinkPreview, { textPiece(wholeEmojiText()), preview } };
         }
         if (text.contains(kDataImage))
             return dataImage();

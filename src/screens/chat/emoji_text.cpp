@@ -128,7 +128,10 @@ std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size)
     return emoji;
 }
 
-TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context)
+namespace {
+
+TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
+                        const QList<message_links::LinkMatch>* textLinks)
 {
     TextView view;
     view.source = text;
@@ -143,7 +146,10 @@ TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble
         clean.remove(controlStripRe());
     }
 
-    const QList<message_links::LinkMatch> links = message_links::realUrlMatches(clean);
+    // Without control characters the clean text is the text, whose links
+    // the caller may have found already.
+    const QList<message_links::LinkMatch> links
+        = textLinks && !hasControl ? *textLinks : message_links::realUrlMatches(clean);
     if (!links.isEmpty()) {
         // Links win: codes stay as written and no picture is drawn.
         const QRgb plainColor = onOwnBubble ? kWhite : context.textPrimary;
@@ -185,6 +191,19 @@ TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble
     if (!view.rich)
         view.base.color = baseColor;
     return view;
+}
+
+} // namespace
+
+TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context)
+{
+    return textWithEmojis(text, isRobot, onOwnBubble, context, nullptr);
+}
+
+TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
+                             const QList<message_links::LinkMatch>& textLinks)
+{
+    return textWithEmojis(text, isRobot, onOwnBubble, context, &textLinks);
 }
 
 QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)

@@ -326,6 +326,41 @@ private slots:
         QCOMPARE(buildMessageContent(address, false, false, false, inputs()).step, ContentStep::LinkPreview);
     }
 
+    // The links of a text piece holding the whole text are the links of
+    // its text once control characters are gone.
+    void wholeTextLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("a link") << "mira ejemplo.com ya"
+                                << "link preview" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("a control character inside an address")
+            << "mira ejemplo\x01.com ya"
+            << "plain text" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("a control character beside an address")
+            << "\x1b"
+               "ejemplo.com"
+            << "link preview" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("no address") << "hola, 1.5 kilos"
+                                    << "plain text" << QStringList {};
+    }
+    void wholeTextLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, step);
+        QFETCH(QStringList, links);
+        const ContentPlan result = plan(text);
+        QCOMPARE(stepName(result.step), step);
+        QVERIFY(!result.pieces.isEmpty());
+        QCOMPARE(result.pieces.first().kind, PieceKind::Text);
+        QStringList found;
+        for (const TextRun& run : result.pieces.first().text.runs)
+            if (!run.link.isEmpty())
+                found << run.link;
+        QCOMPARE(found, links);
+    }
+
     // What the chain draws itself from the IRC formatter: the runs with
     // their colours and weights, never a code, and nothing at all for a
     // text of codes alone.
