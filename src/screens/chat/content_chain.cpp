@@ -130,13 +130,14 @@ TextRun runOf(const IRCStyledSpan& span)
 
 // Text drawn from the IRC formatter's spans, each recoloured by the own
 // letter palette when that is on.
-TextView formattedText(const QString& text, const TextStyle& base, bool selectable, RenderContext& context)
+TextView formattedText(const QString& text, const std::optional<QList<IRCStyledSpan>>& spans, const TextStyle& base,
+                       bool selectable, RenderContext& context)
 {
     TextView view;
     view.source = text;
     view.base = base;
     view.selectable = selectable;
-    if (const auto spans = formattedSpans(text)) {
+    if (spans) {
         for (const IRCStyledSpan& span : *spans)
             colorizeInto(view.runs, runOf(span), context);
     }
@@ -233,7 +234,7 @@ struct Builder {
             base.weight = 400;
             base.letterSpacing = 0;
             base.lineHeight = kLineHeight;
-            return formattedText(piece, base, false, context);
+            return formattedText(piece, formattedSpans(piece), base, false, context);
         }
         return emojiText(piece);
     }
@@ -393,14 +394,15 @@ struct Builder {
         if (!marks.formatting)
             return { ContentStep::PlainText, { textPiece(wholeEmojiText()) } };
         const QRgb colour = textColour(onOwnBubble, context);
-        if (!formattedSpans(text)) {
+        const std::optional<QList<IRCStyledSpan>> spans = formattedSpans(text);
+        if (!spans) {
             const QString stripped = IRCColorParser::stripIRCFormatting(text);
             if (!stripped.isEmpty())
                 return { ContentStep::StrippedText, { textPiece(emojiText(stripped)) } };
         }
         TextStyle base = senderStyle(isRobot);
         base.color = colour;
-        return { ContentStep::IrcText, { textPiece(formattedText(text, base, true, context)) } };
+        return { ContentStep::IrcText, { textPiece(formattedText(text, spans, base, true, context)) } };
     }
 
     ContentPlan run()
