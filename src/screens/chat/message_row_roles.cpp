@@ -128,9 +128,11 @@ QString highlightName(message_display::RowHighlight highlight)
 
 QVariantMap recordMap(const message_display::MessageDisplayMeta& record)
 {
-    return { { QStringLiteral("continuation"), record.isContinuation },
-             { QStringLiteral("hidden"), record.isHidden },
-             { QStringLiteral("count"), record.count } };
+    AscendingMap map;
+    map.add(QStringLiteral("continuation"), record.isContinuation);
+    map.add(QStringLiteral("count"), record.count);
+    map.add(QStringLiteral("hidden"), record.isHidden);
+    return map.take();
 }
 
 QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
