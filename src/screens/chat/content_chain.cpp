@@ -305,20 +305,32 @@ struct Builder {
         return plan;
     }
 
+    // A link to media or to a conference has its own step.
+    bool isMediaOrConference(const QString& lower) const
+    {
+        if (!patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority))
+            return true;
+        // The media endings all start with ".": they are looked for at
+        // each "." of the address.
+        static const QLatin1String endings[] { QLatin1String(".jpg"), QLatin1String(".jpeg"), QLatin1String(".png"),
+                                               QLatin1String(".gif"), QLatin1String(".webp"), QLatin1String(".mp4"),
+                                               QLatin1String(".webm"), QLatin1String(".mov"), QLatin1String(".avi") };
+        const QStringView view(lower);
+        for (qsizetype dot = view.indexOf(u'.'); dot >= 0; dot = view.indexOf(u'.', dot + 1)) {
+            const QStringView rest = view.mid(dot);
+            for (const QLatin1String ending : endings)
+                if (rest.startsWith(ending))
+                    return true;
+        }
+        return lower.contains(QLatin1String("#/video?room="));
+    }
+
     // Real links that are not media or conference links.
     QList<message_links::LinkMatch> previewLinks()
     {
-        static const QStringList media { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                                         QStringLiteral(".gif"), QStringLiteral(".webp"), QStringLiteral(".mp4"),
-                                         QStringLiteral(".webm"), QStringLiteral(".mov"), QStringLiteral(".avi"),
-                                         QStringLiteral("#/video?room=") };
         QList<message_links::LinkMatch> kept;
         for (const message_links::LinkMatch& link : textLinks()) {
-            const QString lower = link.text.toLower();
-            bool drop = !patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority);
-            for (const QString& ending : media)
-                drop = drop || lower.contains(ending);
-            if (!drop)
+            if (!isMediaOrConference(link.text.toLower()))
                 kept << link;
         }
         return kept;

@@ -219,6 +219,11 @@ private slots:
             << QStringList { "text:\x02ver\x02 ", "8", "media:https://x.org/a.png", "8" };
         QTest::newRow("image without a scheme") << "x.org/a.jpg" << false << "plain text"
                                                 << QStringList { "text:x.org/a.jpg" };
+        QTest::newRow("media ending after the third dot") << "web.ejemplo.com/v.MOV.txt" << false << "plain text"
+                                                          << QStringList { "text:web.ejemplo.com/v.MOV.txt" };
+        QTest::newRow("a dot with no media ending") << "web.ejemplo.com/v.txt" << false << "link preview"
+                                                    << QStringList { "text:web.ejemplo.com/v.txt",
+                                                                     "preview:https://web.ejemplo.com/v.txt" };
 
         // Conference links.
         QTest::newRow("conference with text around")
