@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace message_content {
@@ -59,6 +60,19 @@ public:
     void markup(QLatin1String tag) { _out += tag; }
     void markup(const QString& tag) { _out += tag; }
     void color(QRgb color) { appendMarkupColor(_out, color); }
+    // <font color="…">, written whole: a run of every letter takes one.
+    void fontColor(QRgb color)
+    {
+        static constexpr char16_t kOpen[] = u"<font color=\"";
+        char16_t tag[32];
+        qsizetype size = 0;
+        for (qsizetype i = 0; i + 1 < qsizetype(std::size(kOpen)); ++i)
+            tag[size++] = kOpen[i];
+        size = writeMarkupColor(tag, size, color);
+        tag[size++] = u'"';
+        tag[size++] = u'>';
+        _out += QStringView(tag, size);
+    }
     void cssColor(QRgb color) { appendCssColor(_out, color); }
     // A picture stands where text would: a blank after it is its own.
     void picture(const QString& tag)
@@ -71,20 +85,25 @@ public:
     // "#rrggbb", or "#aarrggbb" when not opaque.
     static void appendMarkupColor(QString& out, QRgb color)
     {
-        // Written whole: a run of every letter takes a colour of its own.
         char16_t digits[9];
-        qsizetype size = 0;
-        digits[size++] = u'#';
+        out += QStringView(digits, writeMarkupColor(digits, 0, color));
+    }
+
+    // Writes "#rrggbb" or "#aarrggbb" at `at` (room for nine); returns the
+    // end.
+    static qsizetype writeMarkupColor(char16_t* out, qsizetype at, QRgb color)
+    {
+        out[at++] = u'#';
         const auto hex = [&](int value) {
-            digits[size++] = kHexDigits[(value >> 4) & 0xF];
-            digits[size++] = kHexDigits[value & 0xF];
+            out[at++] = kHexDigits[(value >> 4) & 0xF];
+            out[at++] = kHexDigits[value & 0xF];
         };
         if (qAlpha(color) != 255)
             hex(qAlpha(color));
         hex(qRed(color));
         hex(qGreen(color));
         hex(qBlue(color));
-        out += QStringView(digits, size);
+        return at;
     }
 
     // "#rrggbb", or "rgba(r,g,b,a)" when not opaque.
@@ -167,11 +186,8 @@ struct StyledTags {
 
     void open(Writer& w) const
     {
-        if (color) {
-            w.markup(QLatin1String("<font color=\""));
-            w.color(*color);
-            w.markup(QLatin1String("\">"));
-        }
+        if (color)
+            w.fontColor(*color);
         if (bold)
             w.markup(QLatin1String("<b>"));
         if (italic)
