@@ -317,7 +317,7 @@ const QRegularExpression& EmojiService::_urlRegex()
 QString EmojiService::_maskUrls(const QString& text, QStringList& store)
 {
     // Every address starts "http:/", "https:/", "ftp:/" or "www.".
-    if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('.')))
+    if (!text.contains(QLatin1String(":/")) && !text.contains(QLatin1Char('.')))
         return text;
     QString out;
     qsizetype last = 0;
