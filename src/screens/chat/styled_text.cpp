@@ -34,7 +34,7 @@ bool isPlainCharacter(QChar c)
 // split over several runs still keep every blank.
 class Writer {
 public:
-    void reserve(qsizetype size) { _out.reserve(size); }
+    void reserve(qsizetype size) { grow(size); }
 
     void text(QStringView text)
     {
@@ -46,20 +46,24 @@ public:
             if (isPlainCharacter(c))
                 continue;
             if (i > plainFrom) {
-                _out += text.mid(plainFrom, i - plainFrom);
+                put(text.mid(plainFrom, i - plainFrom));
                 _afterBlank = false;
             }
             plainFrom = i + 1;
             special(c);
         }
         if (size > plainFrom) {
-            _out += text.mid(plainFrom);
+            put(text.mid(plainFrom));
             _afterBlank = false;
         }
     }
-    void markup(QLatin1String tag) { _out += tag; }
-    void markup(const QString& tag) { _out += tag; }
-    void color(QRgb color) { appendMarkupColor(_out, color); }
+    void markup(QLatin1String tag) { put(tag); }
+    void markup(const QString& tag) { put(QStringView(tag)); }
+    void color(QRgb color)
+    {
+        char16_t digits[9];
+        put(QStringView(digits, writeMarkupColor(digits, 0, color)));
+    }
     // <font color="…">, written whole: a run of every letter takes one.
     void fontColor(QRgb color)
     {
@@ -71,16 +75,29 @@ public:
         size = writeMarkupColor(tag, size, color);
         tag[size++] = u'"';
         tag[size++] = u'>';
-        _out += QStringView(tag, size);
+        put(QStringView(tag, size));
     }
-    void cssColor(QRgb color) { appendCssColor(_out, color); }
+    void cssColor(QRgb color)
+    {
+        QString css;
+        appendCssColor(css, color);
+        put(QStringView(css));
+    }
     // A picture stands where text would: a blank after it is its own.
     void picture(const QString& tag)
     {
-        _out += tag;
+        put(QStringView(tag));
         _afterBlank = false;
     }
-    QString take() { return std::move(_out); }
+    QString take()
+    {
+        if (_size == 0)
+            return {};
+        _out.resize(_size);
+        _size = 0;
+        _data = nullptr;
+        return std::move(_out);
+    }
 
     // "#rrggbb", or "#aarrggbb" when not opaque.
     static void appendMarkupColor(QString& out, QRgb color)
@@ -140,26 +157,53 @@ private:
     {
         const char16_t u = c.unicode();
         if (u == u'\n') {
-            _out += QLatin1String("<br>");
+            put(QLatin1String("<br>"));
             _afterBlank = true;
         } else if (isDroppedControl(u)) {
             return;
         } else if (c.isSpace()) {
-            _out += _afterBlank ? QLatin1String("&nbsp;") : QLatin1String(" ");
+            put(_afterBlank ? QLatin1String("&nbsp;") : QLatin1String(" "));
             _afterBlank = true;
         } else {
             _afterBlank = false;
             switch (u) {
-            case u'<': _out += QLatin1String("&lt;"); break;
-            case u'>': _out += QLatin1String("&gt;"); break;
-            case u'&': _out += QLatin1String("&amp;"); break;
-            case u'"': _out += QLatin1String("&quot;"); break;
-            default: _out += c;
+            case u'<': put(QLatin1String("&lt;")); break;
+            case u'>': put(QLatin1String("&gt;")); break;
+            case u'&': put(QLatin1String("&amp;")); break;
+            case u'"': put(QLatin1String("&quot;")); break;
+            default: put(QStringView(&c, 1));
             }
         }
     }
 
+    // The markup is written straight into the string's buffer, which grows
+    // geometrically; take() cuts it to what was written.
+    void grow(qsizetype needed)
+    {
+        if (needed <= _out.size())
+            return;
+        _out.resize(std::max(needed, 2 * _out.size()));
+        _data = reinterpret_cast<char16_t*>(_out.data());
+    }
+    void put(QStringView s)
+    {
+        const qsizetype n = s.size();
+        grow(_size + n);
+        std::copy_n(s.utf16(), n, _data + _size);
+        _size += n;
+    }
+    void put(QLatin1String s)
+    {
+        const qsizetype n = s.size();
+        grow(_size + n);
+        for (qsizetype i = 0; i < n; ++i)
+            _data[_size + i] = uchar(s[i].toLatin1());
+        _size += n;
+    }
+
     QString _out;
+    char16_t* _data = nullptr;
+    qsizetype _size = 0;
     bool _afterBlank = true;
 };
 
