@@ -16,6 +16,12 @@ std::optional<DeploymentSettings>& processSettings()
     return settings;
 }
 
+quint64& processRevision()
+{
+    static quint64 revision = 0;
+    return revision;
+}
+
 bool isNick(const QString& v)
 {
     static const QRegularExpression re(QStringLiteral("^[^\\s,!@#:*?][^\\s,!@*?]*$"));
@@ -183,6 +189,12 @@ const DeploymentSettings& DeploymentSettings::instance()
 void DeploymentSettings::setInstance(const DeploymentSettings& settings)
 {
     processSettings() = settings;
+    ++processRevision();
+}
+
+quint64 DeploymentSettings::instanceRevision()
+{
+    return processRevision();
 }
 
 QString DeploymentSettings::value(const QString& key) const

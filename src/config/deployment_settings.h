@@ -55,6 +55,9 @@ public:
     static const DeploymentSettings& instance();
     // Tests replace the process settings (e.g. to point hosts at loopback).
     static void setInstance(const DeploymentSettings& settings);
+    // Counts the replacements: what is derived from the process settings
+    // stays valid while it is unchanged.
+    static quint64 instanceRevision();
 
     QString value(const QString& key) const;
     QStringList list(const QString& key) const;

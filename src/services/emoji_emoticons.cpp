@@ -95,6 +95,43 @@ struct EmoticonRule {
     QString emoticon;
     QString code;
     std::optional<QRegularExpression> guarded;
+    // The ASCII characters of the emoticon, one bit each; a rule whose
+    // characters are not all in the text cannot fire.
+    quint64 low = 0;
+    quint64 high = 0;
+    bool nonAscii = false;
+};
+
+// Which ASCII characters a text holds, one bit each, and whether it holds
+// any other character.
+struct CharacterSet {
+    quint64 low = 0;
+    quint64 high = 0;
+    bool nonAscii = false;
+
+    void add(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < 64)
+            low |= quint64(1) << u;
+        else if (u < 128)
+            high |= quint64(1) << (u - 64);
+        else
+            nonAscii = true;
+    }
+    static CharacterSet of(QStringView text)
+    {
+        CharacterSet set;
+        for (const QChar c : text)
+            set.add(c);
+        return set;
+    }
+    bool has(char16_t u) const { return u < 64 ? (low >> u) & 1 : u < 128 ? (high >> (u - 64)) & 1
+                                                                          : nonAscii; }
+    bool holdsAll(const EmoticonRule& rule) const
+    {
+        return (rule.low & ~low) == 0 && (rule.high & ~high) == 0 && (!rule.nonAscii || nonAscii);
+    }
 };
 
 // The rows longest first (UTF-16 code units), table order among equals; the
@@ -110,7 +147,8 @@ const std::vector<EmoticonRule>& emoticonRules()
                 continue;
             const bool left = EmojiService::_asciiEmoticonNeedsLeftBoundary(emoticon);
             const bool right = EmojiService::_asciiEmoticonNeedsRightBoundary(emoticon);
-            EmoticonRule rule { emoticon, code, std::nullopt };
+            const CharacterSet characters = CharacterSet::of(emoticon);
+            EmoticonRule rule { emoticon, code, std::nullopt, characters.low, characters.high, characters.nonAscii };
             if (left || right) {
                 QString pattern;
                 if (left)
@@ -131,14 +169,22 @@ const std::vector<EmoticonRule>& emoticonRules()
 QString applyEmoticonRules(QString text)
 {
     static const QRegularExpression xd(QStringLiteral("(?<![a-zA-Z])[xX][dD]{1,2}(?![a-zA-Z])"));
-    text.replace(xd, QStringLiteral(":rofl:"));
+    // Most texts lack a character of most emoticons: those rows are skipped
+    // without a search. The set is taken again after each replacement, as
+    // the shortcode brings characters of its own.
+    CharacterSet present = CharacterSet::of(text);
+    if ((present.has(u'x') || present.has(u'X')) && (present.has(u'd') || present.has(u'D'))) {
+        text.replace(xd, QStringLiteral(":rofl:"));
+        present = CharacterSet::of(text);
+    }
     for (const EmoticonRule& rule : emoticonRules()) {
-        if (!text.contains(rule.emoticon))
+        if (!present.holdsAll(rule) || !text.contains(rule.emoticon))
             continue;
         if (rule.guarded)
             text.replace(*rule.guarded, rule.code);
         else
             text.replace(rule.emoticon, rule.code);
+        present = CharacterSet::of(text);
     }
     return text;
 }
@@ -270,6 +316,9 @@ const QRegularExpression& EmojiService::_urlRegex()
 
 QString EmojiService::_maskUrls(const QString& text, QStringList& store)
 {
+    // Every address starts "http:/", "https:/", "ftp:/" or "www.".
+    if (!text.contains(QLatin1String(":/")) && !text.contains(QLatin1Char('.')))
+        return text;
     QString out;
     qsizetype last = 0;
     auto it = _urlRegex().globalMatch(text);

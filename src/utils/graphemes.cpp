@@ -23,7 +23,7 @@ bool isExtender(char32_t cp)
 
 // Reads the code point at `pos`, joining a valid surrogate pair; `width`
 // receives the number of UTF-16 units it takes (a lone surrogate is one).
-char32_t codePointAt(const QString& text, qsizetype pos, qsizetype& width)
+char32_t codePointAt(QStringView text, qsizetype pos, qsizetype& width)
 {
     const QChar c = text.at(pos);
     if (c.isHighSurrogate() && pos + 1 < text.size() && text.at(pos + 1).isLowSurrogate()) {
@@ -36,38 +36,44 @@ char32_t codePointAt(const QString& text, qsizetype pos, qsizetype& width)
 
 } // namespace
 
+qsizetype graphemeLengthAt(QStringView text, qsizetype start)
+{
+    const qsizetype size = text.size();
+    qsizetype pos = start;
+    qsizetype width = 0;
+    const char32_t first = codePointAt(text, pos, width);
+    pos += width;
+
+    if (isRegionalIndicator(first) && pos < size) {
+        const char32_t next = codePointAt(text, pos, width);
+        if (isRegionalIndicator(next))
+            pos += width;
+    }
+
+    while (pos < size) {
+        const char32_t cp = codePointAt(text, pos, width);
+        if (cp == kZeroWidthJoiner) {
+            pos += width;
+            if (pos < size) {
+                codePointAt(text, pos, width);
+                pos += width;
+            }
+        } else if (isExtender(cp)) {
+            pos += width;
+        } else {
+            break;
+        }
+    }
+    return pos - start;
+}
+
 QStringList splitGraphemes(const QString& text)
 {
     QStringList clusters;
-    const qsizetype size = text.size();
-    qsizetype pos = 0;
-    while (pos < size) {
-        const qsizetype start = pos;
-        qsizetype width = 0;
-        const char32_t first = codePointAt(text, pos, width);
-        pos += width;
-
-        if (isRegionalIndicator(first) && pos < size) {
-            const char32_t next = codePointAt(text, pos, width);
-            if (isRegionalIndicator(next))
-                pos += width;
-        }
-
-        while (pos < size) {
-            const char32_t cp = codePointAt(text, pos, width);
-            if (cp == kZeroWidthJoiner) {
-                pos += width;
-                if (pos < size) {
-                    codePointAt(text, pos, width);
-                    pos += width;
-                }
-            } else if (isExtender(cp)) {
-                pos += width;
-            } else {
-                break;
-            }
-        }
-        clusters.append(text.mid(start, pos - start));
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype length = graphemeLengthAt(text, pos);
+        clusters.append(text.mid(pos, length));
+        pos += length;
     }
     return clusters;
 }

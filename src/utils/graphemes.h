@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Cuts a text into user-perceived characters so that colours can be given per
 // visible letter and emoji sequences are never split.
@@ -16,3 +17,8 @@
 // so CR LF is two clusters and a lone surrogate is a cluster of its own.
 // Joining the result gives back the input exactly.
 APP_EXPORT QStringList splitGraphemes(const QString& text);
+
+// The length in UTF-16 units of the cluster that starts at `pos` (a valid
+// position of `text`), by the same rules: stepping from 0 by these lengths
+// visits the clusters splitGraphemes returns.
+APP_EXPORT qsizetype graphemeLengthAt(QStringView text, qsizetype pos);

@@ -1,6 +1,7 @@
 #include "utils/nick_colors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 quint32 stableStringHash(QStringView text)
 {
@@ -46,6 +47,24 @@ QList<QColor> colorsPerLetter(const QString& nick)
 bool containsMention(const QString& text, const std::optional<QString>& nick)
 {
     if (!nick || nick->isEmpty())
+        return false;
+    // In an ASCII text an ASCII nick matches only where it occurs, ASCII
+    // case ignored: without such an occurrence the pattern need not run.
+    const auto isAscii = [](const QString& s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const auto containsAsciiCaseless = [&lower](QStringView haystack, QStringView needle) {
+        for (qsizetype at = 0; at + needle.size() <= haystack.size(); ++at) {
+            qsizetype i = 0;
+            while (i < needle.size() && lower(haystack[at + i].unicode()) == lower(needle[i].unicode()))
+                ++i;
+            if (i == needle.size())
+                return true;
+        }
+        return false;
+    };
+    if (isAscii(*nick) && isAscii(text) && !containsAsciiCaseless(text, *nick))
         return false;
     // Built per nick and kept: the own nick is tested against every line.
     static QString cachedNick;

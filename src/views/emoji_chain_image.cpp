@@ -151,6 +151,38 @@ void EmojiChainImageProvider::install(QQmlEngine& engine)
         engine.addImageProvider(id, new EmojiChainImageProvider);
 }
 
+QString EmojiChainImageProvider::source(const QString& code, qreal size)
+{
+    const QString number = QString::number(size);
+    const bool plainSize = std::all_of(number.cbegin(), number.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'.';
+    });
+    const bool shortcode = std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-'
+            || c == u'+' || c == u':';
+    });
+    if (!plainSize || !shortcode)
+        return url(code, size).toString(QUrl::FullyEncoded);
+    // Percent-encoded as QUrl::toPercentEncoding does: all but ":" and "+"
+    // are unreserved.
+    QString out;
+    out.reserve(32 + code.size() * 3);
+    out += QLatin1String("image://");
+    out += QLatin1String(kProviderId);
+    out += QLatin1Char('/');
+    out += number;
+    out += QLatin1Char('/');
+    for (const QChar c : code) {
+        if (c == u':')
+            out += QLatin1String("%3A");
+        else if (c == u'+')
+            out += QLatin1String("%2B");
+        else
+            out += c;
+    }
+    return out;
+}
+
 QUrl EmojiChainImageProvider::url(const QString& code, qreal size)
 {
     return QUrl(QStringLiteral("image://") + QString::fromLatin1(kProviderId) + QLatin1Char('/') + QString::number(size)

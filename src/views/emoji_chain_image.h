@@ -32,4 +32,9 @@ public:
     // Adds the provider to `engine` unless it has one already.
     static void install(QQmlEngine& engine);
     static QUrl url(const QString& code, qreal size);
+    // The same address as text, url(code, size).toString(QUrl::FullyEncoded),
+    // written directly for a shortcode (ASCII letters, digits, "_", "-",
+    // "+" and ":") at a size of digits and a point: markup takes one for
+    // every inline emoji.
+    static QString source(const QString& code, qreal size);
 };

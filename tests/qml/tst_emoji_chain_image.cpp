@@ -200,6 +200,25 @@ private slots:
         QCOMPARE(answer.image.pixelColor(40, 40), QColor(Qt::green));
     }
 
+    // The address markup writes is the provider's address, for every
+    // shortcode the tables know and for codes and sizes that go through QUrl.
+    void sourceIsTheAddress()
+    {
+        QStringList codes;
+        for (const auto* map : { &EmojiService::emojiMap(), &EmojiService::animatedEmojiMap(),
+                                 &EmojiService::fallbackEmojiMap(), &EmojiService::specialEmojiMap() })
+            codes << map->keys();
+        QVERIFY(codes.size() > 100);
+        codes << QStringLiteral(":+1:") << QStringLiteral(":-1:") << QStringLiteral(":A_b-9:") << QString()
+              << QStringLiteral(":a\"b' c>:") << QStringLiteral(":50%:") << QStringLiteral(":a/b?c#d:")
+              << QStringLiteral(":ñandú:") << QStringLiteral(":a.b~c:");
+        for (const qreal size : { 12.0, 24.0, 40.0, 42.5, 20.25, 1e6, -3.0 }) {
+            for (const QString& code : std::as_const(codes))
+                QCOMPARE(EmojiChainImageProvider::source(code, size),
+                         EmojiChainImageProvider::url(code, size).toString(QUrl::FullyEncoded));
+        }
+    }
+
     void badAddresses_data()
     {
         QTest::addColumn<QString>("id");

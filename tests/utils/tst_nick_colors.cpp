@@ -121,6 +121,10 @@ private slots:
         QTest::newRow("brackets are nick characters") << "[ana]" << ana << false;
         QTest::newRow("latin-1 letter after") << "anaé" << ana << false;
         QTest::newRow("second occurrence counts") << "banana y ana" << ana << true;
+        QTest::newRow("upper case in a text beyond ASCII") << "¡ANA!" << ana << true;
+        QTest::newRow("mixed case in an ASCII text") << "oye aNa" << ana << true;
+        QTest::newRow("kelvin sign for k") << QStringLiteral("\u212Aira ven") << std::optional<QString>(QStringLiteral("kira"))
+                                           << true;
         QTest::newRow("no nick") << "hola ana" << std::optional<QString>() << false;
         QTest::newRow("empty nick") << "hola" << std::optional<QString>(QString()) << false;
         QTest::newRow("dot is literal") << "axb" << std::optional<QString>(QStringLiteral("a.b")) << false;

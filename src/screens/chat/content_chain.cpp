@@ -130,18 +130,77 @@ TextRun runOf(const IRCStyledSpan& span)
 
 // Text drawn from the IRC formatter's spans, each recoloured by the own
 // letter palette when that is on.
-TextView formattedText(const QString& text, const TextStyle& base, bool selectable, RenderContext& context)
+TextView formattedText(const QString& text, const std::optional<QList<IRCStyledSpan>>& spans, const TextStyle& base,
+                       bool selectable, RenderContext& context)
 {
     TextView view;
     view.source = text;
     view.base = base;
     view.selectable = selectable;
-    if (const auto spans = formattedSpans(text)) {
+    if (spans) {
         for (const IRCStyledSpan& span : *spans)
-            view.runs << colorizeSpan(runOf(span), context);
+            colorizeInto(view.runs, runOf(span), context);
     }
     return view;
 }
+
+// What the chain's patterns need before they can find anything, from one
+// look at the text, so that a pattern with nothing to find is not run.
+// Each mark is a necessary condition only: when it is set the pattern
+// still decides.
+struct TextMarks {
+    bool backquote = false;   // code fences and inline code
+    bool headingMark = false; // "#" then a blank
+    bool doubleStar = false;  // bold
+    bool listMark = false;    // "-", "*" or "+" then a blank
+    bool numberMark = false;  // a digit, "." or ")", then a blank
+    bool quoteMark = false;   // ">" then a blank
+    bool twoBlanks = false;   // indented code: two spaces or tabs in a row
+    bool scheme = false;      // "://": media, conference, video and image addresses
+    bool formatting = false;  // an IRC formatting code
+
+    static TextMarks of(QStringView text)
+    {
+        TextMarks marks;
+        const qsizetype size = text.size();
+        const auto blankAt = [&](qsizetype i) { return i < size && mayBeBlank(text[i]); };
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text[i].unicode();
+            const char16_t next = i + 1 < size ? text[i + 1].unicode() : 0;
+            switch (c) {
+            case u'`': marks.backquote = true; break;
+            case u'#': marks.headingMark = marks.headingMark || blankAt(i + 1); break;
+            case u'*':
+                marks.doubleStar = marks.doubleStar || next == u'*';
+                marks.listMark = marks.listMark || blankAt(i + 1);
+                break;
+            case u'-':
+            case u'+': marks.listMark = marks.listMark || blankAt(i + 1); break;
+            case u'>': marks.quoteMark = marks.quoteMark || blankAt(i + 1); break;
+            case u' ':
+            case u'\t': marks.twoBlanks = marks.twoBlanks || next == u' ' || next == u'\t'; break;
+            case u':': marks.scheme = marks.scheme || text.mid(i).startsWith(u"://"); break;
+            case 0x03:
+            case 0x02:
+            case 0x1F:
+            case 0x1D:
+            case 0x1E:
+            case 0x16:
+            case 0x0F: marks.formatting = true; break;
+            default:
+                if (c >= u'0' && c <= u'9' && (next == u'.' || next == u')'))
+                    marks.numberMark = marks.numberMark || blankAt(i + 2);
+                break;
+            }
+        }
+        return marks;
+    }
+
+private:
+    // Whether a pattern's \s could match the character: any control
+    // character, the ASCII blank, or anything beyond ASCII.
+    static bool mayBeBlank(QChar c) { return c.unicode() <= 0x20 || c.unicode() >= 0x7F; }
+};
 
 struct Builder {
     const QString& text;
@@ -149,8 +208,19 @@ struct Builder {
     bool isRobot;
     const ContentPatterns& patterns;
     RenderContext context;
+    TextMarks marks = TextMarks::of(text);
+    std::optional<QList<message_links::LinkMatch>> foundLinks {};
+
+    // The text's links, searched for once.
+    const QList<message_links::LinkMatch>& textLinks()
+    {
+        if (!foundLinks)
+            foundLinks = message_links::realUrlMatches(text);
+        return *foundLinks;
+    }
 
     TextView emojiText(const QString& piece) { return buildTextWithEmojis(piece, isRobot, onOwnBubble, context); }
+    TextView wholeEmojiText() { return buildTextWithEmojis(text, isRobot, onOwnBubble, context, textLinks()); }
 
     // A piece of text between video or image boxes.
     TextView boxText(const QString& piece)
@@ -164,7 +234,7 @@ struct Builder {
             base.weight = 400;
             base.letterSpacing = 0;
             base.lineHeight = kLineHeight;
-            return formattedText(piece, base, false, context);
+            return formattedText(piece, formattedSpans(piece), base, false, context);
         }
         return emojiText(piece);
     }
@@ -180,11 +250,12 @@ struct Builder {
         return { step, { piece } };
     }
 
-    bool looksLikeMarkdown(const QString& source) const
+    bool looksLikeMarkdown() const
     {
-        return source.contains(kCodeFence) || source.contains(patterns.inlineCodeRe)
-            || source.contains(patterns.headingRe) || source.contains(patterns.boldRe)
-            || source.contains(patterns.ulRe) || source.contains(patterns.olRe) || source.contains(patterns.quoteRe);
+        return (marks.backquote && (text.contains(kCodeFence) || text.contains(patterns.inlineCodeRe)))
+            || (marks.headingMark && text.contains(patterns.headingRe))
+            || (marks.doubleStar && text.contains(patterns.boldRe)) || (marks.listMark && text.contains(patterns.ulRe))
+            || (marks.numberMark && text.contains(patterns.olRe)) || (marks.quoteMark && text.contains(patterns.quoteRe));
     }
 
     ContentPlan media()
@@ -234,20 +305,32 @@ struct Builder {
         return plan;
     }
 
-    // Real links that are not media or conference links.
-    QList<message_links::LinkMatch> previewLinks() const
+    // A link to media or to a conference has its own step.
+    bool isMediaOrConference(const QString& lower) const
     {
-        static const QStringList media { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                                         QStringLiteral(".gif"), QStringLiteral(".webp"), QStringLiteral(".mp4"),
-                                         QStringLiteral(".webm"), QStringLiteral(".mov"), QStringLiteral(".avi"),
-                                         QStringLiteral("#/video?room=") };
+        if (!patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority))
+            return true;
+        // The media endings all start with ".": they are looked for at
+        // each "." of the address.
+        static const QLatin1String endings[] { QLatin1String(".jpg"), QLatin1String(".jpeg"), QLatin1String(".png"),
+                                               QLatin1String(".gif"), QLatin1String(".webp"), QLatin1String(".mp4"),
+                                               QLatin1String(".webm"), QLatin1String(".mov"), QLatin1String(".avi") };
+        const QStringView view(lower);
+        for (qsizetype dot = view.indexOf(u'.'); dot >= 0; dot = view.indexOf(u'.', dot + 1)) {
+            const QStringView rest = view.mid(dot);
+            for (const QLatin1String ending : endings)
+                if (rest.startsWith(ending))
+                    return true;
+        }
+        return lower.contains(QLatin1String("#/video?room="));
+    }
+
+    // Real links that are not media or conference links.
+    QList<message_links::LinkMatch> previewLinks()
+    {
         QList<message_links::LinkMatch> kept;
-        for (const message_links::LinkMatch& link : message_links::realUrlMatches(text)) {
-            const QString lower = link.text.toLower();
-            bool drop = !patterns.conferenceAuthority.isEmpty() && lower.contains(patterns.conferenceAuthority);
-            for (const QString& ending : media)
-                drop = drop || lower.contains(ending);
-            if (!drop)
+        for (const message_links::LinkMatch& link : textLinks()) {
+            if (!isMediaOrConference(link.text.toLower()))
                 kept << link;
         }
         return kept;
@@ -320,41 +403,43 @@ struct Builder {
             if (!stripped.isEmpty())
                 return { ContentStep::RobotText, { textPiece(emojiText(stripped)) } };
         }
-        static const QRegularExpression formatting(QStringLiteral("[\\x{03}\\x{02}\\x{1F}\\x{1D}\\x{1E}\\x{16}\\x{0F}]"));
-        if (!text.contains(formatting))
-            return { ContentStep::PlainText, { textPiece(emojiText(text)) } };
+        if (!marks.formatting)
+            return { ContentStep::PlainText, { textPiece(wholeEmojiText()) } };
         const QRgb colour = textColour(onOwnBubble, context);
-        if (!formattedSpans(text)) {
+        const std::optional<QList<IRCStyledSpan>> spans = formattedSpans(text);
+        if (!spans) {
             const QString stripped = IRCColorParser::stripIRCFormatting(text);
             if (!stripped.isEmpty())
                 return { ContentStep::StrippedText, { textPiece(emojiText(stripped)) } };
         }
         TextStyle base = senderStyle(isRobot);
         base.color = colour;
-        return { ContentStep::IrcText, { textPiece(formattedText(text, base, true, context)) } };
+        return { ContentStep::IrcText, { textPiece(formattedText(text, spans, base, true, context)) } };
     }
 
     ContentPlan run()
     {
-        if (!isRobot && !text.contains(kCodeFence) && text.contains(patterns.indentedCodeRe))
+        if (!isRobot && marks.twoBlanks && !text.contains(kCodeFence) && text.contains(patterns.indentedCodeRe))
             return markdown(ContentStep::IndentedCode, kCodeFence + QLatin1Char('\n') + text + QLatin1Char('\n') + kCodeFence);
-        if (!isRobot && looksLikeMarkdown(text))
+        if (!isRobot && looksLikeMarkdown())
             return markdown(ContentStep::Markdown, text);
-        if (text.contains(patterns.mediaUrlRe))
+        if (marks.scheme && text.contains(patterns.mediaUrlRe))
             return media();
-        if (const QRegularExpressionMatch match = patterns.videoConferenceUrlRe.match(text); match.hasMatch())
-            return conference(match);
+        if (marks.scheme) {
+            if (const QRegularExpressionMatch match = patterns.videoConferenceUrlRe.match(text); match.hasMatch())
+                return conference(match);
+        }
         if (const QList<message_links::LinkMatch> links = previewLinks(); !links.isEmpty()) {
             ContentPiece preview;
             preview.kind = PieceKind::LinkPreview;
             preview.address = message_links::addressToOpen(links.first().text);
-            return { ContentStep::LinkPreview, { textPiece(emojiText(text)), preview } };
+            return { ContentStep::LinkPreview, { textPiece(wholeEmojiText()), preview } };
         }
         if (text.contains(kDataImage))
             return dataImage();
-        if (text.contains(patterns.videoUrlRe))
+        if (marks.scheme && text.contains(patterns.videoUrlRe))
             return boxes(ContentStep::VideoLinks, patterns.videoUrlRe);
-        if (text.contains(patterns.imageUrlRe))
+        if (marks.scheme && text.contains(patterns.imageUrlRe))
             return boxes(ContentStep::ImageLinks, patterns.imageUrlRe);
         return formattedOrPlain();
     }
@@ -433,7 +518,13 @@ ContentPatterns::ContentPatterns(const ContentHosts& hostValues)
 const ContentPatterns& contentPatterns()
 {
     static std::optional<ContentPatterns> patterns;
+    // The hosts are read again only when the process settings were replaced.
+    static std::optional<quint64> readAt;
+    const quint64 revision = DeploymentSettings::instanceRevision();
+    if (patterns && readAt == revision)
+        return *patterns;
     const ContentHosts hosts = ContentHosts::fromDeployment();
+    readAt = revision;
     if (!patterns || patterns->hosts != hosts)
         patterns.emplace(hosts);
     return *patterns;

@@ -4,6 +4,7 @@
 #include "services/emoji_service.h"
 #include "utils/graphemes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace message_content {
@@ -66,9 +67,8 @@ void colorizeAll(QList<TextRun>& runs, RenderContext& context)
     if (!context.ownLetterColorsActive)
         return;
     QList<TextRun> out;
-    out.reserve(runs.size());
     for (const TextRun& run : std::as_const(runs))
-        out.append(colorizeSpan(run, context));
+        colorizeInto(out, run, context);
     runs = std::move(out);
 }
 
@@ -128,15 +128,28 @@ std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size)
     return emoji;
 }
 
-TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context)
+namespace {
+
+TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
+                        const QList<message_links::LinkMatch>* textLinks)
 {
     TextView view;
     view.source = text;
     QString clean = text;
-    clean.remove(colorCodeRe());
-    clean.remove(controlStripRe());
+    // Both patterns start at a character controlStripRe removes.
+    const bool hasControl = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+    });
+    if (hasControl) {
+        clean.remove(colorCodeRe());
+        clean.remove(controlStripRe());
+    }
 
-    const QList<message_links::LinkMatch> links = message_links::realUrlMatches(clean);
+    // Without control characters the clean text is the text, whose links
+    // the caller may have found already.
+    const QList<message_links::LinkMatch> links
+        = textLinks && !hasControl ? *textLinks : message_links::realUrlMatches(clean);
     if (!links.isEmpty()) {
         // Links win: codes stay as written and no picture is drawn.
         const QRgb plainColor = onOwnBubble ? kWhite : context.textPrimary;
@@ -180,26 +193,51 @@ TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble
     return view;
 }
 
+} // namespace
+
+TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context)
+{
+    return textWithEmojis(text, isRobot, onOwnBubble, context, nullptr);
+}
+
+TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
+                             const QList<message_links::LinkMatch>& textLinks)
+{
+    return textWithEmojis(text, isRobot, onOwnBubble, context, &textLinks);
+}
+
 QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
 {
-    // An empty palette would leave nothing to take a colour from.
-    if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty())
-        return { run };
-    const QStringList clusters = splitGraphemes(run.text);
     QList<TextRun> out;
-    out.reserve(clusters.size());
+    colorizeInto(out, run, context);
+    return out;
+}
+
+void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context)
+{
+    // An empty palette would leave nothing to take a colour from.
+    if (!context.ownLetterColorsActive || context.ownLetterColors.isEmpty() || run.emoji || run.text.isEmpty()) {
+        out.append(run);
+        return;
+    }
+    // Room for a run per UTF-16 unit at most, growing geometrically when
+    // several runs are coloured into one list.
+    const qsizetype needed = out.size() + run.text.size();
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, 2 * out.capacity()));
     const qsizetype paletteSize = context.ownLetterColors.size();
-    for (const QString& cluster : clusters) {
+    for (qsizetype pos = 0; pos < run.text.size();) {
+        const qsizetype length = graphemeLengthAt(run.text, pos);
         TextRun piece;
-        piece.text = cluster;
+        piece.text = run.text.mid(pos, length);
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
         piece.style.color = context.ownLetterColors.at(index);
         ++context.ownLetterColorCursor;
         out.append(std::move(piece));
+        pos += length;
     }
-    return out;
 }
 
 } // namespace message_content

@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "screens/chat/message_content.h"
+#include "screens/chat/message_links.h"
 
 #include <QRegularExpression>
 
@@ -47,10 +48,16 @@ APP_EXPORT std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal 
 // The text view of `text` (argument order as the callers use it: the text,
 // whether the sender is a robot, whether it sits on the own bubble).
 APP_EXPORT TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context);
+// The same, given message_links::realUrlMatches(text) found already, so
+// that a text is searched for links once.
+APP_EXPORT TextView buildTextWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
+                                        const QList<message_links::LinkMatch>& textLinks);
 
 // `run` unchanged while letter colouring is off or for an inline picture;
 // else one run per grapheme cluster, each taking the next palette colour
 // (the cursor advances in `context`). Other style values stay.
 APP_EXPORT QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context);
+// The same runs appended to `out`.
+APP_EXPORT void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context);
 
 } // namespace message_content

@@ -6,7 +6,7 @@ namespace message_links {
 
 namespace {
 
-bool hasScheme(const QString& text)
+bool hasScheme(QStringView text)
 {
     return text.startsWith(u"http://", Qt::CaseInsensitive) || text.startsWith(u"https://", Qt::CaseInsensitive)
         || text.startsWith(u"ftp://", Qt::CaseInsensitive);
@@ -163,7 +163,8 @@ bool isKnownTopLevelDomain(QStringView label)
 
 bool looksLikeUrl(const QString& candidate)
 {
-    QString host = candidate.trimmed();
+    // Cut down as views: only the top-level domain is copied.
+    QStringView host = QStringView(candidate).trimmed();
     if (host.isEmpty())
         return false;
     const bool scheme = hasScheme(host);
@@ -172,7 +173,7 @@ bool looksLikeUrl(const QString& candidate)
     for (const QChar cut : { u'/', u'?', u'#', u':' }) {
         const qsizetype at = host.indexOf(cut);
         if (at >= 0)
-            host.truncate(at);
+            host = host.left(at);
     }
     const qsizetype at = host.lastIndexOf(u'@');
     if (at >= 0)
@@ -182,7 +183,7 @@ bool looksLikeUrl(const QString& candidate)
     const qsizetype dot = host.lastIndexOf(u'.');
     if (dot <= 0 || dot == host.size() - 1)
         return false;
-    const QString tld = host.mid(dot + 1).toLower();
+    const QString tld = host.mid(dot + 1).toString().toLower();
     if (tld.size() < 2 || tld.size() > 24)
         return false;
     for (const QChar c : tld)
@@ -194,6 +195,9 @@ bool looksLikeUrl(const QString& candidate)
 QList<LinkMatch> realUrlMatches(const QString& text)
 {
     QList<LinkMatch> matches;
+    // Every address the pattern finds holds a ".".
+    if (!text.contains(QLatin1Char('.')))
+        return matches;
     auto it = normalUrlRe().globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();

@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QDateTime>
 
+#include <map>
+#include <optional>
+
 namespace message_rows {
 
 using namespace message_content;
@@ -49,17 +52,35 @@ TextView addressView(const QString& address, QRgb color)
     return view;
 }
 
-void putView(QVariantMap& map, const TextView& view)
+// What a piece's text view puts in its map.
+struct ViewValues {
+    QString styled;
+    bool rich = false;
+    bool selectable = false;
+    // The base font; none for a piece without text.
+    std::optional<TextStyle> font;
+};
+
+ViewValues viewValues(const TextView& view)
 {
-    const StyledText styled = toStyledText(view);
-    map.insert(QStringLiteral("styled"), styled.markup);
-    map.insert(QStringLiteral("rich"), styled.rich);
-    map.insert(QStringLiteral("selectable"), view.selectable);
-    map.insert(QStringLiteral("pixelSize"), view.base.pixelSize.value_or(kPlainTextSize));
-    map.insert(QStringLiteral("weight"), view.base.weight.value_or(kPlainWeight));
-    map.insert(QStringLiteral("letterSpacing"), view.base.letterSpacing.value_or(0));
-    map.insert(QStringLiteral("lineHeight"), view.base.lineHeight.value_or(1));
+    StyledText styled = toStyledText(view);
+    return { std::move(styled.markup), styled.rich, view.selectable, view.base };
 }
+
+// A map filled with its keys in ascending order: each entry goes in at the
+// end without a search.
+class AscendingMap {
+public:
+    void add(const QString& key, QVariant value)
+    {
+        Q_ASSERT(_map.empty() || _map.rbegin()->first < key);
+        _map.emplace_hint(_map.end(), key, std::move(value));
+    }
+    QVariantMap take() { return QVariantMap(std::move(_map)); }
+
+private:
+    std::map<QString, QVariant> _map;
+};
 
 // Recolours every text run of the plan with the own nick's palette, one
 // entry per grapheme cluster, the cursor running on across the pieces (as
@@ -73,9 +94,8 @@ void applyOwnLetterColors(ContentPlan& plan, const ContentInputs& inputs)
         if (piece.kind != PieceKind::Text)
             continue;
         QList<TextRun> runs;
-        runs.reserve(piece.text.runs.size());
         for (const TextRun& run : std::as_const(piece.text.runs))
-            runs << colorizeSpan(run, context);
+            colorizeInto(runs, run, context);
         piece.text.runs = std::move(runs);
     }
 }
@@ -108,9 +128,11 @@ QString highlightName(message_display::RowHighlight highlight)
 
 QVariantMap recordMap(const message_display::MessageDisplayMeta& record)
 {
-    return { { QStringLiteral("continuation"), record.isContinuation },
-             { QStringLiteral("hidden"), record.isHidden },
-             { QStringLiteral("count"), record.count } };
+    AscendingMap map;
+    map.add(QStringLiteral("continuation"), record.isContinuation);
+    map.add(QStringLiteral("count"), record.count);
+    map.add(QStringLiteral("hidden"), record.isHidden);
+    return map.take();
 }
 
 QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
@@ -154,47 +176,50 @@ ContentPlan rowPlan(const QString& text, bool own, const RowInputs& inputs)
 
 QVariantMap pieceMap(const ContentPiece& piece)
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("kind"), kindName(piece.kind));
+    ViewValues view;
     switch (piece.kind) {
-    case PieceKind::Text:
-        putView(map, piece.text);
-        break;
+    case PieceKind::Text: view = viewValues(piece.text); break;
     case PieceKind::Markdown: {
-        TextView view;
-        view.source = piece.markdown;
-        view.base = piece.markdownStyle;
-        view.runs.append(TextRun { piece.markdown, {}, {}, {} });
-        putView(map, view);
+        TextView markdown;
+        markdown.source = piece.markdown;
+        markdown.base = piece.markdownStyle;
+        markdown.runs.append(TextRun { piece.markdown, {}, {}, {} });
+        view = viewValues(markdown);
         break;
     }
     case PieceKind::MediaPreview:
     case PieceKind::LinkPreview:
-    case PieceKind::ImageBox:
-        putView(map, addressView(piece.address, kLinkColor));
-        break;
-    case PieceKind::ConferenceLink:
-        putView(map, addressView(piece.address, piece.linkColor));
-        break;
-    default:
-        map.insert(QStringLiteral("styled"), QString());
-        map.insert(QStringLiteral("rich"), false);
-        map.insert(QStringLiteral("selectable"), false);
-        break;
+    case PieceKind::ImageBox: view = viewValues(addressView(piece.address, kLinkColor)); break;
+    case PieceKind::ConferenceLink: view = viewValues(addressView(piece.address, piece.linkColor)); break;
+    default: break;
     }
-    map.insert(QStringLiteral("address"), piece.address);
-    map.insert(QStringLiteral("label"), piece.label);
-    map.insert(QStringLiteral("isVideo"), piece.isVideo);
-    map.insert(QStringLiteral("isAudio"), piece.isAudio);
-    map.insert(QStringLiteral("isGif"), piece.isGif);
-    map.insert(QStringLiteral("broken"), piece.broken);
-    map.insert(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0);
-    map.insert(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0);
-    map.insert(QStringLiteral("decodeWidth"), piece.decodeWidth);
-    map.insert(QStringLiteral("borderColor"), QColor::fromRgba(piece.borderColor));
-    map.insert(QStringLiteral("linkColor"), QColor::fromRgba(piece.linkColor));
-    map.insert(QStringLiteral("spacing"), piece.spacing);
-    return map;
+    // The keys in ascending order.
+    AscendingMap map;
+    map.add(QStringLiteral("address"), piece.address);
+    map.add(QStringLiteral("borderColor"), QColor::fromRgba(piece.borderColor));
+    map.add(QStringLiteral("broken"), piece.broken);
+    map.add(QStringLiteral("decodeWidth"), piece.decodeWidth);
+    map.add(QStringLiteral("isAudio"), piece.isAudio);
+    map.add(QStringLiteral("isGif"), piece.isGif);
+    map.add(QStringLiteral("isVideo"), piece.isVideo);
+    map.add(QStringLiteral("kind"), kindName(piece.kind));
+    map.add(QStringLiteral("label"), piece.label);
+    if (view.font) {
+        map.add(QStringLiteral("letterSpacing"), view.font->letterSpacing.value_or(0));
+        map.add(QStringLiteral("lineHeight"), view.font->lineHeight.value_or(1));
+    }
+    map.add(QStringLiteral("linkColor"), QColor::fromRgba(piece.linkColor));
+    map.add(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0);
+    map.add(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0);
+    if (view.font)
+        map.add(QStringLiteral("pixelSize"), view.font->pixelSize.value_or(kPlainTextSize));
+    map.add(QStringLiteral("rich"), view.rich);
+    map.add(QStringLiteral("selectable"), view.selectable);
+    map.add(QStringLiteral("spacing"), piece.spacing);
+    map.add(QStringLiteral("styled"), view.styled);
+    if (view.font)
+        map.add(QStringLiteral("weight"), view.font->weight.value_or(kPlainWeight));
+    return map.take();
 }
 
 QVariantList contentList(const ContentPlan& plan)

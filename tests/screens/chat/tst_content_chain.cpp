@@ -3,6 +3,7 @@
 // hostile senders) write.
 
 #include "chat_fixture.h"
+#include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
 #include "providers/notification_settings_provider.h"
@@ -184,6 +185,15 @@ private slots:
         QTest::newRow("decimal number") << "1.5 kilos" << false << "plain text" << QStringList { "text:1.5 kilos" };
         QTest::newRow("quote") << "> dijo" << false << "markdown" << QStringList { "markdown:> dijo" };
         QTest::newRow("arrow mid-line") << "a -> b" << false << "plain text" << QStringList { "text:a -> b" };
+        // Markers whose blank is a line break, a tab or a blank beyond ASCII.
+        QTest::newRow("heading before a no-break space") << QStringLiteral("#\u00a0Título") << false << "markdown"
+                                                         << QStringList { QStringLiteral("markdown:#\u00a0Título") };
+        QTest::newRow("dash at a line end") << "-\nuno" << false << "markdown" << QStringList { "markdown:-\nuno" };
+        QTest::newRow("numbered item before a tab") << "2.\tdos" << false << "markdown" << QStringList { "markdown:2.\tdos" };
+        QTest::newRow("quote before an em space") << QStringLiteral(">\u2003dijo") << false << "markdown"
+                                                  << QStringList { QStringLiteral("markdown:>\u2003dijo") };
+        QTest::newRow("blank then tab of indent") << "x\n \ty" << false << "indented code"
+                                                  << QStringList { "markdown:```\nx\n \ty\n```" };
         QTest::newRow("markdown loses IRC codes") << "**\x02hola\x02**" << false << "markdown"
                                                   << QStringList { "markdown:**hola**" };
 
@@ -209,6 +219,11 @@ private slots:
             << QStringList { "text:\x02ver\x02 ", "8", "media:https://x.org/a.png", "8" };
         QTest::newRow("image without a scheme") << "x.org/a.jpg" << false << "plain text"
                                                 << QStringList { "text:x.org/a.jpg" };
+        QTest::newRow("media ending after the third dot") << "web.ejemplo.com/v.MOV.txt" << false << "plain text"
+                                                          << QStringList { "text:web.ejemplo.com/v.MOV.txt" };
+        QTest::newRow("a dot with no media ending") << "web.ejemplo.com/v.txt" << false << "link preview"
+                                                    << QStringList { "text:web.ejemplo.com/v.txt",
+                                                                     "preview:https://web.ejemplo.com/v.txt" };
 
         // Conference links.
         QTest::newRow("conference with text around")
@@ -298,6 +313,57 @@ private slots:
         const ContentPlan result = plan(text, isRobot);
         QCOMPARE(stepName(result.step), step);
         QCOMPARE(describe(result), pieces);
+    }
+
+    // The process's patterns follow the deployment's conference host when
+    // the settings are replaced, and go back with them.
+    void processPatternsFollowTheSettings()
+    {
+        const DeploymentSettings saved = DeploymentSettings::instance();
+        const QString address = QStringLiteral("https://sala.example.net/reunion");
+        QCOMPARE(buildMessageContent(address, false, false, false, inputs()).step, ContentStep::LinkPreview);
+        DeploymentSettings moved = saved;
+        QVERIFY(moved.set(QStringLiteral("hosts/conference"), QStringLiteral("https://sala.example.net")));
+        DeploymentSettings::setInstance(moved);
+        const ContentStep onTheHost = buildMessageContent(address, false, false, false, inputs()).step;
+        DeploymentSettings::setInstance(saved);
+        QCOMPARE(onTheHost, ContentStep::Conference);
+        QCOMPARE(buildMessageContent(address, false, false, false, inputs()).step, ContentStep::LinkPreview);
+    }
+
+    // The links of a text piece holding the whole text are the links of
+    // its text once control characters are gone.
+    void wholeTextLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("a link") << "mira ejemplo.com ya"
+                                << "link preview" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("a control character inside an address")
+            << "mira ejemplo\x01.com ya"
+            << "plain text" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("a control character beside an address")
+            << "\x1b"
+               "ejemplo.com"
+            << "link preview" << QStringList { "https://ejemplo.com" };
+        QTest::newRow("no address") << "hola, 1.5 kilos"
+                                    << "plain text" << QStringList {};
+    }
+    void wholeTextLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, step);
+        QFETCH(QStringList, links);
+        const ContentPlan result = plan(text);
+        QCOMPARE(stepName(result.step), step);
+        QVERIFY(!result.pieces.isEmpty());
+        QCOMPARE(result.pieces.first().kind, PieceKind::Text);
+        QStringList found;
+        for (const TextRun& run : result.pieces.first().text.runs)
+            if (!run.link.isEmpty())
+                found << run.link;
+        QCOMPARE(found, links);
     }
 
     // What the chain draws itself from the IRC formatter: the runs with

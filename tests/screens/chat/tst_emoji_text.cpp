@@ -200,6 +200,13 @@ private slots:
         QTest::newRow("tab, line feed and carriage return stay")
             << "a\tb\nc\rd\x7f\x01" << false << false << QStringList { "a\tb\nc\rd" } << QStringList { "" }
             << QList<QRgb> { kPrimary } << false;
+        QTest::newRow("tab, line feed and carriage return alone stay")
+            << "a\tb\nc\rd" << false << false << QStringList { "a\tb\nc\rd" } << QStringList { "" }
+            << QList<QRgb> { kPrimary } << false;
+        QTest::newRow("a delete character alone goes")
+            << "a\x7f"
+               "b"
+            << false << false << QStringList { "ab" } << QStringList { "" } << QList<QRgb> { kPrimary } << false;
         QTest::newRow("control characters removed before links are found")
             << "ejemplo\x01.com" << false << false << QStringList { "ejemplo.com" }
             << QStringList { "https://ejemplo.com" } << QList<QRgb> { kLinkColor } << false;

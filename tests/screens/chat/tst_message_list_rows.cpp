@@ -5,6 +5,7 @@
 #include "manual_time_source.h"
 #include "models/irc_message.h"
 #include "screens/chat/message_list_rows.h"
+#include "screens/chat/message_row_roles.h"
 
 #include <QAbstractListModel>
 #include <QSignalSpy>
@@ -299,6 +300,63 @@ private slots:
         QVERIFY(rows.index(1).data(MessageListRows::ActionRole).toMap().value("styled").toString().contains("&lt;b&gt;baila&lt;/b&gt;"));
         QCOMPARE(rows.index(0).data(MessageListRows::RowKindRole).toString(), QStringLiteral("system"));
         QCOMPARE(rows.index(0).data(MessageListRows::SystemTextRole).toString(), QStringLiteral("&lt;i&gt; &lt;i&gt;se unió"));
+    }
+
+    // A piece reaches the view as one map with every field the rows read:
+    // the font of its text, or no font for a piece without text.
+    void pieceMapsCarryEveryField_data()
+    {
+        using namespace message_content;
+        QTest::addColumn<ContentPiece>("piece");
+        QTest::addColumn<QVariantMap>("map");
+        const QVariantMap common { { "address", QString() }, { "borderColor", QColor::fromRgba(0) }, { "broken", false }, { "decodeWidth", 0 }, { "isAudio", false }, { "isGif", false }, { "isVideo", false }, { "label", QString() }, { "linkColor", QColor::fromRgba(0) }, { "maxHeight", 0 }, { "maxWidth", 0 }, { "spacing", qreal(0) } };
+
+        ContentPiece text;
+        text.kind = PieceKind::Text;
+        text.text.selectable = true;
+        text.text.base.color = 0xFF102030;
+        text.text.base.weight = 500;
+        text.text.base.lineHeight = 1.6;
+        text.text.runs.append(TextRun { QStringLiteral("hola"), {}, {}, {} });
+        QVariantMap textMap = common;
+        textMap.insert({ { "kind", QStringLiteral("text") },
+                         { "styled", QStringLiteral("<font color=\"#102030\">hola</font>") },
+                         { "rich", false },
+                         { "selectable", true },
+                         { "pixelSize", qreal(15) },
+                         { "weight", 500 },
+                         { "letterSpacing", qreal(0) },
+                         { "lineHeight", qreal(1.6) } });
+        QTest::newRow("text") << text << textMap;
+
+        ContentPiece box;
+        box.kind = PieceKind::VideoBox;
+        box.address = QStringLiteral("https://x.org/v.mp4");
+        box.label = QStringLiteral("vídeo");
+        box.maxSize = QSize(400, 300);
+        box.borderColor = 0x4DFFFFFF;
+        box.isVideo = true;
+        QVariantMap boxMap = common;
+        boxMap.insert({ { "kind", QStringLiteral("videoBox") },
+                        { "styled", QString() },
+                        { "rich", false },
+                        { "selectable", false },
+                        { "address", box.address },
+                        { "label", box.label },
+                        { "maxWidth", 400 },
+                        { "maxHeight", 300 },
+                        { "borderColor", QColor::fromRgba(0x4DFFFFFF) },
+                        { "isVideo", true } });
+        QTest::newRow("video box") << box << boxMap;
+    }
+    void pieceMapsCarryEveryField()
+    {
+        QFETCH(message_content::ContentPiece, piece);
+        QFETCH(QVariantMap, map);
+        const QVariantMap got = message_rows::pieceMap(piece);
+        QCOMPARE(got.keys(), map.keys());
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            QCOMPARE(got.value(it.key()), it.value());
     }
 
     // The jumped-to row wears its highlight while the flag is on; a

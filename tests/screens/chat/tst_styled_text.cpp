@@ -236,6 +236,45 @@ private slots:
         QCOMPARE(document.begin().begin().fragment().charFormat().background().color(), QColor(0xFF000080));
     }
 
+    // Each difference of a run on a RichText view is one declaration of its
+    // span, in a fixed order.
+    void richRunDeclarations_data()
+    {
+        QTest::addColumn<TextStyle>("style");
+        QTest::addColumn<QString>("span");
+        TextStyle translucent;
+        translucent.background = 0x80FF8000;
+        translucent.color = 0x33000000;
+        TextStyle sized;
+        sized.background = 0xFF000000;
+        sized.pixelSize = 17.5;
+        sized.letterSpacing = 0.3;
+        sized.weight = 500;
+        TextStyle decorated;
+        decorated.background = 0xFF000000;
+        decorated.italic = true;
+        decorated.underline = true;
+        decorated.strikeOut = true;
+        TextStyle struck;
+        struck.background = 0xFF000000;
+        struck.strikeOut = true;
+        QTest::newRow("translucent colours")
+            << translucent << "color:rgba(0,0,0,0.2);background-color:rgba(255,128,0,0.502)";
+        QTest::newRow("size, spacing and weight")
+            << sized << "background-color:#000000;font-size:17.5px;font-weight:500;letter-spacing:0.3px";
+        QTest::newRow("italics and both decorations")
+            << decorated << "background-color:#000000;font-style:italic;text-decoration:underline line-through";
+        QTest::newRow("strike-out alone") << struck << "background-color:#000000;text-decoration:line-through";
+    }
+    void richRunDeclarations()
+    {
+        QFETCH(TextStyle, style);
+        QFETCH(QString, span);
+        const StyledText styled = toStyledText(view({ run("x", style) }));
+        QVERIFY(styled.rich);
+        QCOMPARE(styled.markup, QStringLiteral("<span style=\"") + span + QStringLiteral("\">x</span>"));
+    }
+
     // Inline emoji are pictures of the chain provider at the emoji size;
     // an animated one is drawn larger but asked at the same emoji size.
     void inlineEmojiPictures_data()
