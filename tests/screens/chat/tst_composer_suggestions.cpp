@@ -541,10 +541,10 @@ private slots:
             members << QStringLiteral("Usuario%1").arg(i, 4, 10, QLatin1Char('0'));
         SuggestionsFixture f(QStringLiteral("#sala"), members);
 
-        // Each keystroke's best of three runs, so that a busy machine's
+        // Each keystroke's best of five runs, spread over time, so that a busy machine's
         // pauses do not count.
         const QString line = QStringLiteral("hola usuario12 que tal @usu");
-        constexpr int kRuns = 3;
+        constexpr int kRuns = 5;
         std::vector<qint64> bestNs(std::size_t(line.size()), std::numeric_limits<qint64>::max());
         QElapsedTimer timer;
         for (int run = 0; run < kRuns; ++run) {
