@@ -34,10 +34,11 @@ AbstractButton {
     ToolTip.delay: 500
     transform: Translate { y: pulse.offset }
 
-    // A soft glow around a rounded shape of `shapeWidth` × `shapeHeight`:
-    // `strength` at the shape grown by `spread`, fading out over `blur`
-    // pixels beyond. Drawn as a few nested rounded layers rather than an
-    // offscreen blur, which keeps a redraw per tick cheap.
+    // A soft glow around a rounded shape of `shapeWidth` × `shapeHeight`
+    // grown by `spread`: like a blurred shadow, half of `strength` at that
+    // edge, fading out over `blur` pixels beyond. Drawn as a few nested
+    // rounded layers rather than an offscreen blur, which keeps a redraw per
+    // tick cheap.
     component SoftGlow: Item {
         id: glow
 
@@ -50,9 +51,10 @@ AbstractButton {
         property real blur
         property real dy
 
-        readonly property int layers: 6
-        // Each layer's alpha, so that all of them over one another make `strength`.
-        readonly property real layerAlpha: 1 - Math.pow(1 - Math.min(0.999, Math.max(0, strength)), 1 / layers)
+        readonly property int layers: 8
+        // Each layer's alpha, so that all of them over one another make half
+        // of `strength`.
+        readonly property real layerAlpha: 1 - Math.pow(1 - Math.min(1, Math.max(0, strength)) / 2, 1 / layers)
 
         width: shapeWidth
         height: shapeHeight
