@@ -2,53 +2,189 @@ import QtQuick
 import QtQuick.Controls
 import Wyrmlight
 
-// A round button that jumps to the newest message, with the number of
-// messages that arrived meanwhile in a pill.
+// The round button that jumps to the newest message: a white disc with a
+// down arrow inside a ring of `color`, the number of messages that arrived
+// meanwhile in a red pill on its upper right, and a gentle pulse (a small
+// bounce, a breathing glow, a fading disc) on the interface's shared tick.
+// The badge pulses from the moment it is made until it is destroyed, so the
+// frame makes it only while it is shown; with animations reduced it stands
+// still.
 AbstractButton {
     id: root
 
-    // The pill's text for the number of new messages ("99+" from 100 on).
-    property string countText
+    // Messages that arrived below the visible part; no pill at 0.
+    property int unseenCount
+    // The ring's colour and the colour of its glow.
     property color color: Theme.primary
 
-    implicitWidth: 44
-    implicitHeight: 44
+    readonly property alias pulse: pulse
+    readonly property color redAccent: "#FFFF5252"
+
+    NewMessagesBadgeState {
+        id: pulse
+        unseenCount: root.unseenCount
+    }
+
+    implicitWidth: ring.width
+    implicitHeight: ring.height
     text: qsTr("Ir a los mensajes nuevos")
-    Accessible.name: text + ", " + countText
+    Accessible.name: pulse.countText === "" ? text : text + ", " + pulse.countText
     ToolTip.visible: hovered
     ToolTip.text: text
     ToolTip.delay: 500
+    transform: Translate { y: pulse.offset }
 
-    contentItem: Icon {
-        name: "arrow_downward"
-        size: 24
-        color: Theme.contrastOn(root.color)
-    }
-    background: Rectangle {
-        radius: width / 2
-        color: root.down ? Qt.darker(root.color, 1.15) : root.color
-        border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.15)
+    // A soft glow around a rounded shape of `shapeWidth` × `shapeHeight`
+    // grown by `spread`: like a blurred shadow, half of `strength` at that
+    // edge, fading out over `blur` pixels beyond. Drawn as a few nested
+    // rounded layers rather than an offscreen blur, which keeps a redraw per
+    // tick cheap.
+    component SoftGlow: Item {
+        id: glow
+
+        property real shapeWidth
+        property real shapeHeight
+        property real shapeRadius
+        property color glowColor
+        property real strength
+        property real spread
+        property real blur
+        property real dy
+
+        readonly property int layers: 8
+        // Each layer's alpha, so that all of them over one another make half
+        // of `strength`.
+        readonly property real layerAlpha: 1 - Math.pow(1 - Math.min(1, Math.max(0, strength)) / 2, 1 / layers)
+
+        width: shapeWidth
+        height: shapeHeight
+
+        Repeater {
+            model: glow.layers
+            Rectangle {
+                readonly property real grow: glow.spread + glow.blur * (index + 1) / glow.layers
+                x: -grow
+                y: -grow + glow.dy
+                width: glow.shapeWidth + 2 * grow
+                height: glow.shapeHeight + 2 * grow
+                radius: glow.shapeRadius + grow
+                color: Qt.rgba(glow.glowColor.r, glow.glowColor.g, glow.glowColor.b, glow.layerAlpha)
+            }
+        }
     }
 
-    Rectangle {
-        objectName: "newMessagesCount"
-        anchors.horizontalCenter: parent.right
-        anchors.horizontalCenterOffset: -6
-        anchors.verticalCenter: parent.top
-        anchors.verticalCenterOffset: 4
-        height: 18
-        width: Math.max(18, pillText.implicitWidth + 10)
-        radius: 9
-        color: Theme.error
-        Label {
-            id: pillText
-            anchors.centerIn: parent
-            text: root.countText
-            textFormat: Text.PlainText
-            color: "white"
-            font.pixelSize: 10
-            font.bold: true
+    background: Item {
+        // The ring's drop shadow and coloured glow, under everything.
+        SoftGlow {
+            x: ring.x
+            y: ring.y
+            shapeWidth: ring.width
+            shapeHeight: ring.height
+            shapeRadius: ring.radius
+            glowColor: "black"
+            strength: 0.35
+            blur: 8
+            dy: 4
+        }
+        SoftGlow {
+            x: ring.x
+            y: ring.y
+            shapeWidth: ring.width
+            shapeHeight: ring.height
+            shapeRadius: ring.radius
+            glowColor: root.color
+            strength: 0.7 * pulse.glow
+            spread: 2
+            blur: 18
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: ring
+            width: disc.width + 2 * 10
+            height: width
+            radius: width / 2
+            color: root.color
+            border.width: 1.5
+            border.color: Qt.rgba(1, 1, 1, 0x3D / 255)
+
+            Item {
+                id: discLayer
+                anchors.fill: parent
+                opacity: pulse.discOpacity
+
+                SoftGlow {
+                    x: disc.x
+                    y: disc.y
+                    shapeWidth: disc.width
+                    shapeHeight: disc.height
+                    shapeRadius: disc.radius
+                    glowColor: "white"
+                    strength: 0.9 * pulse.glow
+                    spread: 1
+                    blur: 12
+                }
+                Rectangle {
+                    id: disc
+                    objectName: "newMessagesDisc"
+                    anchors.centerIn: parent
+                    width: 40
+                    height: 40
+                    radius: 20
+                    color: "white"
+
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "arrow_downward"
+                        size: 30
+                        color: Qt.rgba(0, 0, 0, 0.87)
+                    }
+                }
+            }
+        }
+
+        // The count pill, outside the ring's top right corner.
+        SoftGlow {
+            visible: pill.visible
+            x: pill.x
+            y: pill.y
+            shapeWidth: pill.width
+            shapeHeight: pill.height
+            shapeRadius: pill.radius
+            glowColor: root.redAccent
+            strength: 0.6
+            spread: 1
+            blur: 8
+        }
+        Rectangle {
+            id: pill
+            objectName: "newMessagesCount"
+            visible: pulse.countText !== ""
+            anchors.top: ring.top
+            anchors.topMargin: -6
+            anchors.right: ring.right
+            anchors.rightMargin: -6
+            width: Math.max(22, countLabel.implicitWidth + 2 * 7 + 2 * border.width)
+            height: countLabel.implicitHeight + 2 * 3 + 2 * border.width
+            radius: Math.min(12, height / 2)
+            color: root.redAccent
+            border.width: 1.5
+            border.color: "white"
+
+            Label {
+                id: countLabel
+                objectName: "newMessagesCountText"
+                anchors.centerIn: parent
+                text: pulse.countText
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 11
+                font.weight: 800
+                lineHeight: 1.1
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

@@ -65,7 +65,7 @@ Item {
             harness.say("tres")
             tryVerify(() => badge.visible)
             compare(harness.unseen, 3)
-            compare(item("newMessagesCount", badge).children[0].text, "3")
+            compare(item("newMessagesCountText", badge).text, "3")
 
             click(badge)
             tryVerify(() => !badge.visible)

@@ -1449,6 +1449,33 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void newMessagesBadge_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Oscuro") << QStringLiteral("Oscuro");
+        QTest::newRow("Claro") << QStringLiteral("Claro");
+    }
+
+    // The jump-to-newest badge without a pill, with 7 and with "99+": still
+    // (animations reduced), then mid-pulse, near the glow's peak.
+    void newMessagesBadge()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        QVERIFY(s.load(QSize(520, 200), stageUrl(QStringLiteral("NewMessagesBadgeStage.qml"))));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("new-messages-badge"), QStringLiteral("still"));
+
+        _fx->scope->read(reduceMotionProvider).setReduceMotion(false);
+        for (int i = 0; i < 7; ++i)
+            _fx->clock.advance(SharedTicker::kUiPeriodMs);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("new-messages-badge"), QStringLiteral("pulse"));
+        _fx->scope->read(reduceMotionProvider).setReduceMotion(true);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -278,16 +278,21 @@ ColumnLayout {
                         }
                     }
 
-                    NewMessagesBadge {
+                    // Made only while shown: the badge pulses on the shared
+                    // tick for as long as it exists.
+                    Loader {
                         objectName: "newMessagesBadge"
-                        visible: root.scrolledAway && root.unseenCount > 0
-                        countText: root.area ? root.area.badgeText(root.unseenCount) : ""
-                        color: Theme.primary
+                        active: root.scrolledAway && root.unseenCount > 0
+                        visible: active
                         anchors.right: parent.right
-                        anchors.rightMargin: 12
+                        anchors.rightMargin: 16
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 8
-                        onClicked: root.area.jumpToBottom()
+                        anchors.bottomMargin: 12
+                        sourceComponent: NewMessagesBadge {
+                            unseenCount: root.unseenCount
+                            color: Theme.primary
+                            onClicked: root.area.jumpToBottom()
+                        }
                     }
                 }
             }

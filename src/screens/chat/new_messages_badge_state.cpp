@@ -1,6 +1,7 @@
 #include "new_messages_badge_state.h"
 
 #include "providers/composer_preference_providers.h"
+#include "providers/provider_scope.h"
 #include "services/shared_ticker.h"
 #include "unread_badge.h"
 
@@ -20,12 +21,24 @@ double twoLegs(double t, double from, double peak, double split)
 
 } // namespace
 
+NewMessagesBadgeState::NewMessagesBadgeState(QObject* parent)
+    : NewMessagesBadgeState(ProviderScope::root() ? &ProviderScope::root()->read(reduceMotionProvider) : nullptr,
+                            SharedTicker::ui(), parent)
+{
+}
+
 NewMessagesBadgeState::NewMessagesBadgeState(ReduceMotionNotifier& reduceMotion, SharedTicker& ticker, QObject* parent)
+    : NewMessagesBadgeState(&reduceMotion, ticker, parent)
+{
+}
+
+NewMessagesBadgeState::NewMessagesBadgeState(ReduceMotionNotifier* reduceMotion, SharedTicker& ticker, QObject* parent)
     : QObject(parent)
     , _reduceMotion(reduceMotion)
     , _ticker(&ticker)
 {
-    connect(&reduceMotion, &ReduceMotionNotifier::changed, this, &NewMessagesBadgeState::draw);
+    if (reduceMotion)
+        connect(reduceMotion, &ReduceMotionNotifier::changed, this, &NewMessagesBadgeState::draw);
     draw();
 }
 
@@ -87,7 +100,7 @@ void NewMessagesBadgeState::draw()
 {
     if (_disposed)
         return;
-    const bool still = _reduceMotion.state();
+    const bool still = _reduceMotion && _reduceMotion->state();
     setListening(!still);
     if (still) {
         _discOpacity = kStillOpacity;

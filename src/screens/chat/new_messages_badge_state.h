@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class ReduceMotionNotifier;
 class SharedTicker;
@@ -14,8 +15,11 @@ class SharedTicker;
 // tick moves the phase one tick period on a 1000 ms cycle, and each frame
 // is a function of the phase. While animations are reduced the badge
 // stands still and leaves the tick, so the tick stops when no badge pulses.
+// A badge exists only while it is on screen: it joins the tick when made
+// and leaves it when destroyed.
 class APP_EXPORT NewMessagesBadgeState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int unseenCount READ unseenCount WRITE setUnseenCount NOTIFY unseenCountChanged)
     // The pill's text: empty (no pill) at 0, the count up to 99, then "99+".
     Q_PROPERTY(QString countText READ countText NOTIFY unseenCountChanged)
@@ -34,6 +38,9 @@ public:
     static constexpr double kStillGlow = 0.7;
     static constexpr double kLowestOpacity = 0.4;
 
+    // Over the application's reduce-motion setting and interface tick (the
+    // QML engine's way in).
+    explicit NewMessagesBadgeState(QObject* parent = nullptr);
     NewMessagesBadgeState(ReduceMotionNotifier& reduceMotion, SharedTicker& ticker, QObject* parent = nullptr);
     ~NewMessagesBadgeState() override;
 
@@ -69,7 +76,10 @@ signals:
     void frameChanged();
 
 private:
-    ReduceMotionNotifier& _reduceMotion;
+    NewMessagesBadgeState(ReduceMotionNotifier* reduceMotion, SharedTicker& ticker, QObject* parent);
+
+    // None without an application scope: animations then run.
+    QPointer<ReduceMotionNotifier> _reduceMotion;
     QPointer<SharedTicker> _ticker;
     int _unseenCount = 0;
     int _phaseMs = 0;
