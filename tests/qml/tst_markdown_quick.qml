@@ -111,6 +111,18 @@ Item {
             compare(text.hoveredLink, "")
         }
 
+        // A theme or size change after the view is made reaches its blocks.
+        function test_laterInputsRebuildTheBlocks() {
+            content.pieces = [markdownPiece("# Título\n\n```\nx\n```", true)]
+            const message = item("markdownMessage", content)
+            compare(item("markdownCodeFrame", message).color, Qt.color("#212121"))
+            message.dark = false
+            waitForRendering(message)
+            compare(item("markdownCodeFrame", message).color, Qt.color("#f5f5f5"))
+            message.basePixelSize = 20
+            compare(message.blocks[0].pixelSize, 30)
+        }
+
         function test_headingSizesFollowTheBase() {
             content.pieces = [markdownPiece("# Uno\n\n## Dos\n\n### Tres\n\nfin", false)]
             const message = item("markdownMessage", content)
