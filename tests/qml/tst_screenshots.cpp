@@ -1476,6 +1476,70 @@ private slots:
         _fx->scope->read(reduceMotionProvider).setReduceMotion(true);
     }
 
+    void chatMarkdownMessages_data() { chatMessageRows_data(); }
+
+    // Markdown with code: a heading, bold and italic, a link (drawn, inert),
+    // inline code, a quote, a list with a task, a table and a python fence,
+    // then a fence in an unknown language (root colours), each code box
+    // once its highlight has arrived.
+    void chatMarkdownMessages()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        // Tall enough for the long message whole.
+        QVERIFY(s.resize(QSize(kWide.width(), 900)));
+        const auto from = [this](const QString& nick, const QString& text) {
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+        };
+        // IRC lines hold no line breaks: the multi-line messages go in as
+        // the network's history would deliver them.
+        const auto multiLine = [this](const QString& nick, const QString& text) {
+            const IRCMessage message(nick, QStringLiteral("#orbelnet"), text, _fx->clock.nowMs());
+            unreachable_state::append(_fx->engine(), QStringLiteral("#orbelnet"), message);
+            _fx->scope->read(messagesProvider)._onMessage(message);
+        };
+        multiLine(QStringLiteral("Lirio"),
+                  QStringLiteral("## Notas de la versión\n\n"
+                                 "Hay **cambios** y *detalles*: mira [la web](https://www.orbelnet.net/notas) "
+                                 "o ejecuta `make check`.\n\n"
+                                 "> Lo importante va primero\n\n"
+                                 "- [x] parser nuevo\n- [ ] documentación\n\n"
+                                 "| Módulo | Estado |\n|:--|--:|\n| red | listo |\n| vista | en curso |\n\n"
+                                 "```python\n"
+                                 "def saluda(nombre):\n"
+                                 "\t# un comentario\n"
+                                 "\treturn f\"hola, {nombre}\" * 2\n"
+                                 "```"));
+        multiLine(QStringLiteral("Bruma"), QStringLiteral("Y en mi lenguaje:\n\n```cobolito\nMUEVE 1 A X.\n```"));
+        from(QStringLiteral("Lirio"), QStringLiteral("¿Se ve bien?"));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
+        // Every code box shown, with its spans (delegates are found through
+        // the item tree: their QObject parent is not the view's).
+        const auto codeViews = [&s] {
+            QList<QQuickItem*> found;
+            QList<QQuickItem*> pending { s.view()->contentItem() };
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeLast();
+                if (item->objectName() == u"codeHighlightView")
+                    found.append(item);
+                pending.append(item->childItems());
+            }
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(codeViews().size() >= 2, 5000);
+        for (QQuickItem* view : codeViews())
+            QTRY_VERIFY_WITH_TIMEOUT(view->property("highlighted").toBool(), 5000);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-markdown"), QStringLiteral("code"));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

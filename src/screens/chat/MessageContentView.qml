@@ -40,8 +40,9 @@ Column {
                 case "dataImage": return dataImage
                 case "videoBox": return videoBox
                 case "spacer": return spacer
-                // Text, and until their own views exist Markdown, media,
-                // link previews and image boxes: their text or address.
+                case "markdown": return piece.markdown !== undefined ? markdownPiece : textPiece
+                // Text, and until their own views exist media, link
+                // previews and image boxes: their text or address.
                 default: return textPiece
                 }
             }
@@ -62,6 +63,18 @@ Column {
             lineHeight: piece.lineHeight > 0 ? piece.lineHeight : 1
             accessibleText: root.accessibleText
             onLinkActivated: link => root.addressActivated(link)
+        }
+    }
+
+    Component {
+        id: markdownPiece
+        MarkdownMessage {
+            readonly property var piece: parent.piece
+            width: parent.width
+            text: piece.markdown
+            dark: piece.dark === true
+            baseColor: piece.baseColor !== undefined ? piece.baseColor : Theme.textPrimary
+            basePixelSize: (piece.pixelSize > 0 ? piece.pixelSize : 15) * root.textScale
         }
     }
 

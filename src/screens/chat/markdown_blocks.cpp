@@ -229,7 +229,7 @@ private:
             pushStyle([&](TextStyle& style) { style.italic = true; });
             return;
         case CMARK_NODE_STRONG:
-            pushStyle([&](TextStyle& style) { style.weight = kBoldWeight; });
+            pushStyle([&](TextStyle& style) { style.weight = kMarkdownBoldWeight; });
             return;
         case CMARK_NODE_LINK:
             // Drawn as a link; no address is kept, so a tap does nothing.
@@ -449,18 +449,18 @@ MarkdownStyleSheet markdownStyleSheet(bool dark, const TextStyle& base, QRgb pri
     for (int level = 0; level < 6; ++level) {
         sheet.headings[level] = base;
         sheet.headings[level].pixelSize = size * scales[level];
-        sheet.headings[level].weight = kBoldWeight;
+        sheet.headings[level].weight = kMarkdownBoldWeight;
     }
     sheet.blockquote = base;
     sheet.blockquote.italic = true;
     sheet.blockquote.color = primary;
     sheet.listBullet = base;
-    sheet.strong.weight = kBoldWeight;
+    sheet.strong.weight = kMarkdownBoldWeight;
     sheet.emphasis.italic = true;
     sheet.link.color = primary;
     sheet.link.underline = true;
     sheet.tableHead = base;
-    sheet.tableHead.weight = kBoldWeight;
+    sheet.tableHead.weight = kMarkdownBoldWeight;
     sheet.tableBody = base;
     sheet.codeBlockFrame = dark ? kCodeFrameDark : kCodeFrameLight;
     sheet.quoteBar = primary;

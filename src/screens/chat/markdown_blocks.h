@@ -47,7 +47,7 @@ inline const QString kPlaintextLanguage = QStringLiteral("plaintext");
 inline constexpr qreal kHeading1Scale = 1.5;
 inline constexpr qreal kHeading2Scale = 1.3;
 inline constexpr qreal kHeading3Scale = 1.1;
-inline constexpr int kBoldWeight = 700;
+inline constexpr int kMarkdownBoldWeight = 700;
 
 // The styles of one message's blocks, made from its base style, the dark
 // flag and the theme's primary colour.

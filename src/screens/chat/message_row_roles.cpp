@@ -196,8 +196,14 @@ QVariantMap pieceMap(const ContentPiece& piece)
     // The keys in ascending order.
     AscendingMap map;
     map.add(QStringLiteral("address"), piece.address);
+    // Markdown pieces: the view's inputs (the base colour; its size is
+    // `pixelSize`), `styled` staying the text for anything drawing it plain.
+    if (piece.kind == PieceKind::Markdown)
+        map.add(QStringLiteral("baseColor"), QColor::fromRgba(piece.markdownStyle.color.value_or(0xFF000000)));
     map.add(QStringLiteral("borderColor"), QColor::fromRgba(piece.borderColor));
     map.add(QStringLiteral("broken"), piece.broken);
+    if (piece.kind == PieceKind::Markdown)
+        map.add(QStringLiteral("dark"), piece.dark);
     map.add(QStringLiteral("decodeWidth"), piece.decodeWidth);
     map.add(QStringLiteral("isAudio"), piece.isAudio);
     map.add(QStringLiteral("isGif"), piece.isGif);
@@ -209,6 +215,8 @@ QVariantMap pieceMap(const ContentPiece& piece)
         map.add(QStringLiteral("lineHeight"), view.font->lineHeight.value_or(1));
     }
     map.add(QStringLiteral("linkColor"), QColor::fromRgba(piece.linkColor));
+    if (piece.kind == PieceKind::Markdown)
+        map.add(QStringLiteral("markdown"), piece.markdown);
     map.add(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0);
     map.add(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0);
     if (view.font)

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(block.kind, MarkdownBlockKind::Heading);
         QCOMPARE(block.headingLevel, level);
         QCOMPARE(block.style.pixelSize, std::optional<qreal>(size));
-        QCOMPARE(block.style.weight, std::optional<int>(kBoldWeight));
+        QCOMPARE(block.style.weight, std::optional<int>(kMarkdownBoldWeight));
         QCOMPARE(block.style.color, std::optional<QRgb>(kText));
         QCOMPARE(block.runs.size(), 1);
         QCOMPARE(block.runs.first().style, block.style);

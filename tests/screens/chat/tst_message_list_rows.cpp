@@ -348,6 +348,28 @@ private slots:
                         { "borderColor", QColor::fromRgba(0x4DFFFFFF) },
                         { "isVideo", true } });
         QTest::newRow("video box") << box << boxMap;
+
+        // The Markdown view's inputs: the text, the dark flag, the base
+        // colour and size.
+        ContentPiece markdown;
+        markdown.kind = PieceKind::Markdown;
+        markdown.markdown = QStringLiteral("**hola** <b>");
+        markdown.dark = true;
+        markdown.markdownStyle.color = 0xFFFFFFFF;
+        markdown.markdownStyle.pixelSize = 15;
+        QVariantMap markdownMap = common;
+        markdownMap.insert({ { "kind", QStringLiteral("markdown") },
+                             { "markdown", markdown.markdown },
+                             { "dark", true },
+                             { "baseColor", QColor::fromRgba(0xFFFFFFFF) },
+                             { "styled", QStringLiteral("<font color=\"#ffffff\">**hola** &lt;b&gt;</font>") },
+                             { "rich", false },
+                             { "selectable", false },
+                             { "pixelSize", qreal(15) },
+                             { "weight", 400 },
+                             { "letterSpacing", qreal(0) },
+                             { "lineHeight", qreal(1) } });
+        QTest::newRow("markdown") << markdown << markdownMap;
     }
     void pieceMapsCarryEveryField()
     {
