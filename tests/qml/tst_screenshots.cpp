@@ -1540,6 +1540,114 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void linkPreviewAndImageBox_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Oscuro") << QStringLiteral("Oscuro");
+        QTest::newRow("Claro") << QStringLiteral("Claro");
+    }
+
+    // A message with a link preview card while the page loads and once it
+    // came, then a picture in an image box, served by a local HTTPS server.
+    void linkPreviewAndImageBox()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        FakeHttpServer http;
+        QVERIFY2(http.listen(FakeHttpServer::Mode::Https), qPrintable(http.errorString()));
+        DeploymentSettings settings = DeploymentSettings::instance();
+        QVERIFY(settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath()));
+        QVERIFY(settings.set(QStringLiteral("remote/allowed_local_hosts"), http.address().toString()));
+        DeploymentSettings::setInstance(settings);
+        const auto picture = [](int width, int height, QColor top, QColor bottom, QColor sun) {
+            QImage image(width, height, QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y) {
+                const double t = double(y) / height;
+                const QColor c = QColor::fromRgbF(top.redF() + t * (bottom.redF() - top.redF()),
+                                                  top.greenF() + t * (bottom.greenF() - top.greenF()),
+                                                  top.blueF() + t * (bottom.blueF() - top.blueF()));
+                for (int x = 0; x < width; ++x)
+                    image.setPixelColor(x, y, c);
+            }
+            const int r = height / 5;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if ((x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2) < r * r)
+                        image.setPixelColor(x, y, sun);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return FakeHttpServer::Response::bytes(png, "image/png");
+        };
+        FakeHttpServer::Response page = FakeHttpServer::Response::bytes(
+            "<html><head>"
+            "<meta property=\"og:title\" content=\"La tertulia del martes vuelve a la plaza mayor con música en directo\">"
+            "<meta property=\"og:description\" content=\"Vecinos y visitantes se reúnen cada semana para charlar, "
+            "escuchar música y compartir la merienda. Este martes, además, habrá un pequeño mercado de libros.\">"
+            "<meta property=\"og:image\" content=\"/img/portada.png\">"
+            "<meta property=\"og:site_name\" content=\"Noticias de Orbelnet\">"
+            "</head></html>",
+            "text/html; charset=utf-8");
+        // Answered late enough for the loading row to be seen.
+        page.delayMs = 1500;
+        http.route("GET", QStringLiteral("/noticias/tertulia"), page);
+        http.route("GET", QStringLiteral("/img/portada.png"), picture(800, 420, QColor(0x1E, 0x3C, 0x72), QColor(0xF2, 0x9E, 0x4C), QColor(0xFF, 0xE0, 0x82)));
+        http.route("GET", QStringLiteral("/fotos/atardecer.png"), picture(640, 420, QColor(0x2C, 0x3E, 0x50), QColor(0xE6, 0x7E, 0x22), QColor(0xF1, 0xC4, 0x0F)));
+
+        QVERIFY(s.load(QSize(520, 620), stageUrl(QStringLiteral("LinkPreviewStage.qml"))));
+        QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
+        // Network pictures under the same rules as in the application.
+        class RemoteImages final : public QQmlNetworkAccessManagerFactory {
+        public:
+            QNetworkAccessManager* create(QObject* parent) override { return new RemoteContentAccessManager(nullptr, parent); }
+        };
+        static RemoteImages images;
+        trustedCaCertificates();
+        s.view()->engine()->setNetworkAccessManagerFactory(&images);
+        QObject* content = s.find(QStringLiteral("stageContent"));
+        QVERIFY(content);
+        // The pieces' views are made by loaders: found through the items.
+        const std::function<QQuickItem*(QQuickItem*, const QString&)> inItems = [&](QQuickItem* item, const QString& name) -> QQuickItem* {
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = inItems(child, name))
+                    return found;
+            return nullptr;
+        };
+        const auto shown = [&](const QString& name) {
+            QQuickItem* item = inItems(s.view()->contentItem(), name);
+            return item && item->isVisible() ? item : nullptr;
+        };
+        const QString link = http.baseUrl() + QStringLiteral("/noticias/tertulia");
+        const QVariantMap text { { QStringLiteral("kind"), QStringLiteral("text") },
+                                 { QStringLiteral("styled"), QStringLiteral("¿Os venís el martes? ") + link } };
+        const QVariantMap preview { { QStringLiteral("kind"), QStringLiteral("linkPreview") }, { QStringLiteral("address"), link } };
+        content->setProperty("pieces", QVariantList { text, preview });
+        QTRY_VERIFY(shown(QStringLiteral("linkPreviewLoading")));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("link-preview"), QStringLiteral("loading"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("linkPreviewCard")), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("linkPreviewImage"))
+                                     && shown(QStringLiteral("linkPreviewImage"))->property("status").toInt() == 1,
+                                 10'000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("link-preview"), QStringLiteral("loaded"));
+
+        const QString photo = http.baseUrl() + QStringLiteral("/fotos/atardecer.png");
+        const QVariantMap caption { { QStringLiteral("kind"), QStringLiteral("text") },
+                                    { QStringLiteral("styled"), QStringLiteral("El atardecer de ayer desde el puerto") } };
+        const QVariantMap box { { QStringLiteral("kind"), QStringLiteral("imageBox") }, { QStringLiteral("address"), photo }, { QStringLiteral("maxWidth"), 300 }, { QStringLiteral("maxHeight"), 300 }, { QStringLiteral("decodeWidth"), 1200 } };
+        content->setProperty("pieces", QVariantList { caption, box });
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("imageBoxPicture")), 10'000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("image-box"), QStringLiteral("loaded"));
+        s.view()->engine()->setNetworkAccessManagerFactory(nullptr);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.
@@ -1598,3 +1706,7 @@ int main(int argc, char** argv)
 #include "tst_screenshots.moc"
 #include <QFile>
 #include <QTemporaryDir>
+#include "config/tls_trust.h"
+#include "services/remote_content_access.h"
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>

@@ -39,10 +39,12 @@ Column {
                 case "conferenceLink": return conferenceLink
                 case "dataImage": return dataImage
                 case "videoBox": return videoBox
+                case "imageBox": return imageBox
+                case "linkPreview": return linkPreview
                 case "spacer": return spacer
                 case "markdown": return piece.markdown !== undefined ? markdownPiece : textPiece
-                // Text, and until their own views exist media, link
-                // previews and image boxes: their text or address.
+                // Text, and until its own view exists media: its text or
+                // address.
                 default: return textPiece
                 }
             }
@@ -292,6 +294,74 @@ Column {
                 }
                 Accessible.role: Accessible.Button
                 Accessible.name: piece.label
+            }
+        }
+    }
+
+    // The card of the message's first web link.
+    Component {
+        id: linkPreview
+        LinkPreview {
+            readonly property var piece: parent.piece
+            width: parent.width
+            textScale: root.textScale
+            url: piece.address
+            onActivated: address => root.addressActivated(address)
+        }
+    }
+
+    // A picture named by its address, at most 300 × 300, cover fit; a
+    // spinner while it loads, the broken-image placeholder when it fails.
+    Component {
+        id: imageBox
+        Item {
+            id: holder
+            readonly property var piece: parent.piece
+            readonly property size most: Qt.size(piece.maxWidth > 0 ? piece.maxWidth : 300,
+                                                 piece.maxHeight > 0 ? piece.maxHeight : 300)
+            readonly property bool broken: picture.status === Image.Error || picture.status === Image.Null
+                                           || (picture.status === Image.Ready && picture.implicitPictureWidth <= 0)
+            readonly property bool ready: picture.status === Image.Ready && !broken
+            readonly property int placeholderSide: root.brokenIconSize + 24
+            implicitHeight: box.height
+            Rectangle {
+                id: box
+                objectName: "imageBox"
+                width: holder.ready ? Math.min(holder.most.width, holder.width, picture.implicitPictureWidth) : holder.placeholderSide
+                height: holder.ready ? Math.min(holder.most.height, picture.implicitPictureHeight) : holder.placeholderSide
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: piece.borderColor !== undefined ? piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                clip: true
+                CoverImage {
+                    id: picture
+                    objectName: "imageBoxPicture"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: holder.ready
+                    // Decoded at most this wide, whatever the picture's own
+                    // size, and never enlarged.
+                    decodeWidth: piece.decodeWidth > 0 ? piece.decodeWidth : 1200
+                    source: piece.address
+                }
+                SmallSpinner {
+                    objectName: "imageBoxLoading"
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    lineWidth: 2
+                    visible: picture.status === Image.Loading
+                    running: visible
+                }
+                Icon {
+                    objectName: "brokenImageIcon"
+                    anchors.centerIn: parent
+                    visible: holder.broken
+                    name: "broken_image"
+                    size: root.brokenIconSize
+                    color: Theme.textSecondary
+                }
             }
         }
     }

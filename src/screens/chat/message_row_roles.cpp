@@ -37,8 +37,8 @@ QString kindName(PieceKind kind)
     return QStringLiteral("text");
 }
 
-// An address drawn as its own link (the pieces Rendering II draws as
-// previews and boxes show as text until then).
+// An address drawn as its own link (media previews show as text until
+// their view exists).
 TextView addressView(const QString& address, QRgb color)
 {
     TextView view;
@@ -187,9 +187,7 @@ QVariantMap pieceMap(const ContentPiece& piece)
         view = viewValues(markdown);
         break;
     }
-    case PieceKind::MediaPreview:
-    case PieceKind::LinkPreview:
-    case PieceKind::ImageBox: view = viewValues(addressView(piece.address, kLinkColor)); break;
+    case PieceKind::MediaPreview: view = viewValues(addressView(piece.address, kLinkColor)); break;
     case PieceKind::ConferenceLink: view = viewValues(addressView(piece.address, piece.linkColor)); break;
     default: break;
     }
