@@ -43,6 +43,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "config/tls_trust.h"
+#include "screens/chat/chat_media_upload.h"
+#include "services/media_upload_client.h"
+#include "services/remote_content_access.h"
+#include <QFile>
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -1701,12 +1709,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "screens/chat/chat_media_upload.h"
-#include "services/media_upload_client.h"
 #include "tst_screenshots.moc"
-#include <QFile>
-#include <QTemporaryDir>
-#include "config/tls_trust.h"
-#include "services/remote_content_access.h"
-#include <QQmlEngine>
-#include <QQmlNetworkAccessManagerFactory>
