@@ -39,9 +39,10 @@ Column {
                 case "conferenceLink": return conferenceLink
                 case "dataImage": return dataImage
                 case "videoBox": return videoBox
+                case "mediaPreview": return mediaPreview
                 case "spacer": return spacer
-                // Text, and until their own views exist Markdown, media,
-                // link previews and image boxes: their text or address.
+                // Text, and until their own views exist Markdown, link
+                // previews and image boxes: their text or address.
                 default: return textPiece
                 }
             }
@@ -62,6 +63,20 @@ Column {
             lineHeight: piece.lineHeight > 0 ? piece.lineHeight : 1
             accessibleText: root.accessibleText
             onLinkActivated: link => root.addressActivated(link)
+        }
+    }
+
+    // An image, GIF, video or voice clip named in the text; the players
+    // live as long as this piece.
+    Component {
+        id: mediaPreview
+        MediaPreview {
+            readonly property var piece: parent.piece
+            width: parent.width
+            url: piece.address
+            isVideo: piece.isVideo === true
+            isAudio: piece.isAudio === true
+            textScale: root.textScale
         }
     }
 
