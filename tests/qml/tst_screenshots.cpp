@@ -1451,7 +1451,7 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
-    void chatMediaPreviews_data() { screens_data(); }
+    void chatMediaPreviews_data() { chatMessageRows_data(); }
 
     // Media named in messages, served by a local HTTPS server: an image, a
     // GIF, a video's first frame and a voice clip's row.
