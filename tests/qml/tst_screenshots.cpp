@@ -54,6 +54,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "test_gif.h"
+#include "test_media.h"
 
 namespace {
 
@@ -1654,6 +1656,67 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("image-box"), QStringLiteral("loaded"));
         s.view()->engine()->setNetworkAccessManagerFactory(nullptr);
+    }
+
+    void chatMediaPreviews_data() { chatMessageRows_data(); }
+
+    // Media named in messages, served by a local HTTPS server: an image, a
+    // GIF, a video's first frame and a voice clip's row.
+    void chatMediaPreviews()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+        QVERIFY(TestCa::instance().isValid());
+        FakeHttpServer media;
+        QVERIFY2(media.listen(FakeHttpServer::Mode::Https), qPrintable(media.errorString()));
+        QImage picture(240, 160, QImage::Format_RGB32);
+        picture.fill(QColor(0x4A, 0x90, 0xE2));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((x - 120) * (x - 120) + (y - 80) * (y - 80) < 50 * 50)
+                    picture.setPixelColor(x, y, QColor(0xFF, 0xC1, 0x07));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        media.route("GET", "/fotos/sol.png", FakeHttpServer::Response::bytes(png, "image/png"));
+        media.route("GET", "/fotos/baile.gif",
+                    FakeHttpServer::Response::bytes(
+                        test_gif::make({ { QColor(0xE9, 0x1E, 0x63), 400 }, { QColor(0x4C, 0xAF, 0x50), 400 } }, 40, 30),
+                        "image/gif"));
+        media.route("GET", "/video/playa.avi",
+                    FakeHttpServer::Response::bytes(
+                        test_media::mjpegAvi({ QColor(0x26, 0xA6, 0x9A), QColor(0x26, 0xA6, 0x9A) }, 320, 180),
+                        "video/x-msvideo"));
+        // Voice clips live under the file host's "/audio/" (this one is WAV
+        // inside, whatever its name says; the player reads what it gets).
+        media.route("GET", "/audio/saludo.webm", FakeHttpServer::Response::bytes(test_media::wav(12'000), "audio/wav"));
+
+        joinOrbelnetAsNube();
+        DeploymentSettings settings = DeploymentSettings::instance();
+        QVERIFY(settings.set(QStringLiteral("remote/allowed_local_hosts"), media.address().toString())
+                && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath())
+                && settings.set(QStringLiteral("hosts/files"), media.baseUrl()));
+        DeploymentSettings::setInstance(settings);
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto from = [this](const QString& nick, const QString& text) {
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+        };
+        from(QStringLiteral("Lirio"), QStringLiteral("Mirad: %1/fotos/sol.png").arg(media.baseUrl()));
+        from(QStringLiteral("Bruma"), QStringLiteral("%1/fotos/baile.gif").arg(media.baseUrl()));
+        from(QStringLiteral("Lirio"), QStringLiteral("%1/video/playa.avi").arg(media.baseUrl()));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
+        QTest::qWait(1500);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-media"), QStringLiteral("image-gif-video"));
+        from(QStringLiteral("Bruma"), QStringLiteral("%1/audio/saludo.webm").arg(media.baseUrl()));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 4);
+        QTest::qWait(800);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-media"), QStringLiteral("voice"));
+        _fx->scope->read(connectionStatusProvider).set(false);
     }
 
 private:

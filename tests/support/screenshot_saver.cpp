@@ -3,11 +3,13 @@
 #include "models/app_theme.h"
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
+#include "services/remote_content_access.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -80,11 +82,24 @@ QUrl ScreenshotSaver::mainUrl()
     return QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/qml/Main.qml"));
 }
 
+namespace {
+
+// Network images load as in the application: through the remote-content
+// rules (so a test server is reached only when the settings allow it).
+class RemoteImagesFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager* create(QObject* parent) override { return new RemoteContentAccessManager(nullptr, parent); }
+};
+
+} // namespace
+
 QQuickView* ScreenshotSaver::load(QSize size, const QUrl& source)
 {
+    static RemoteImagesFactory remoteImages;
     _view.reset();
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->engine()->setNetworkAccessManagerFactory(&remoteImages);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
     view->setSource(source);

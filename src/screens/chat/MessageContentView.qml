@@ -41,10 +41,9 @@ Column {
                 case "videoBox": return videoBox
                 case "imageBox": return imageBox
                 case "linkPreview": return linkPreview
+                case "mediaPreview": return mediaPreview
                 case "spacer": return spacer
                 case "markdown": return piece.markdown !== undefined ? markdownPiece : textPiece
-                // Text, and until its own view exists media: its text or
-                // address.
                 default: return textPiece
                 }
             }
@@ -65,6 +64,20 @@ Column {
             lineHeight: piece.lineHeight > 0 ? piece.lineHeight : 1
             accessibleText: root.accessibleText
             onLinkActivated: link => root.addressActivated(link)
+        }
+    }
+
+    // An image, GIF, video or voice clip named in the text; the players
+    // live as long as this piece.
+    Component {
+        id: mediaPreview
+        MediaPreview {
+            readonly property var piece: parent.piece
+            width: parent.width
+            url: piece.address
+            isVideo: piece.isVideo === true
+            isAudio: piece.isAudio === true
+            textScale: root.textScale
         }
     }
 

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Wyrmlight
+
+// The inline preview of a media address: a voice clip's player row, a
+// video's first frame under a play sign, or an image (animated for a GIF)
+// cropped into its box. The state owns the players; they go with this item.
+Item {
+    id: root
+    objectName: "mediaPreview"
+
+    property string url
+    property bool isVideo: false
+    property bool isAudio: false
+    property real textScale: 1
+
+    readonly property alias previewState: preview
+    readonly property color frameColor: Qt.rgba(0.62, 0.62, 0.62, 0.6)
+    readonly property int brokenIconSize: 48
+
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
+
+    MediaPreviewState {
+        id: preview
+        url: root.url
+        isVideo: root.isVideo
+        isAudio: root.isAudio
+    }
+
+    Loader {
+        id: loader
+        width: root.width
+        sourceComponent: root.isAudio ? audioRow : (root.isVideo ? videoBox : imageBox)
+    }
+
+    // The voice clip: play/pause, a microphone, "Audio de voz" and its times.
+    Component {
+        id: audioRow
+        Item {
+            implicitWidth: Math.min(320, root.width)
+            implicitHeight: frame.height
+            Rectangle {
+                id: frame
+                objectName: "mediaAudioRow"
+                width: parent.implicitWidth
+                height: Math.min(64, line.implicitHeight + 12)
+                radius: 12
+                color: Theme.surface
+                border.width: 1
+                border.color: root.frameColor
+                Row {
+                    id: line
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Item {
+                        width: 40
+                        height: 40
+                        anchors.verticalCenter: parent.verticalCenter
+                        BusyIndicator {
+                            objectName: "mediaAudioLoading"
+                            anchors.centerIn: parent
+                            width: 20
+                            height: 20
+                            padding: 0
+                            running: preview.isLoadingAudio
+                            visible: preview.isLoadingAudio
+                        }
+                        IconButton {
+                            objectName: "mediaAudioToggle"
+                            anchors.centerIn: parent
+                            visible: !preview.isLoadingAudio
+                            enabled: !preview.isLoadingAudio
+                            iconName: preview.isPlaying ? "pause" : "play_arrow"
+                            iconColor: Theme.primary
+                            Accessible.name: preview.isPlaying ? qsTr("Pausar") : qsTr("Reproducir")
+                            onClicked: preview._toggleAudio()
+                        }
+                    }
+                    Icon {
+                        name: "mic"
+                        size: 18
+                        color: "grey"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        width: line.width - 40 - 18 - time.implicitWidth - 3 * line.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Audio de voz")
+                        font.pixelSize: 14 * root.textScale
+                        elide: Text.ElideRight
+                        color: Theme.textPrimary
+                    }
+                    Label {
+                        id: time
+                        objectName: "mediaAudioTime"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: preview.timeText
+                        font.pixelSize: 12 * root.textScale
+                        color: "grey"
+                    }
+                }
+            }
+        }
+    }
+
+    // The video: its first frame (nothing plays inline) under a play sign.
+    Component {
+        id: videoBox
+        Item {
+            implicitWidth: box.width
+            implicitHeight: box.height
+            Rectangle {
+                id: box
+                objectName: "mediaVideoBox"
+                width: Math.min(300, root.width)
+                height: preview.isVideoInitialized ? Math.min(200, width / preview.videoAspectRatio) : Math.min(200, width * 9 / 16)
+                radius: 8
+                color: "black"
+                border.width: 1
+                border.color: root.frameColor
+                clip: true
+                VideoOutput {
+                    id: picture
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    fillMode: VideoOutput.PreserveAspectFit
+                    visible: preview.isVideoInitialized
+                    Component.onCompleted: preview.videoOutput = picture
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: !preview.isVideoInitialized
+                    visible: running
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    name: "play_circle_filled"
+                    size: 48
+                    color: "white"
+                }
+                TapHandler {
+                    onTapped: preview._showFullScreenVideo()
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Vídeo")
+            }
+        }
+    }
+
+    // An image, animated when it is a GIF, cropped to cover its box.
+    Component {
+        id: imageBox
+        Item {
+            readonly property var shown: preview.isGif ? animated : still
+            readonly property bool broken: shown.status === Image.Error
+            implicitWidth: box.width
+            implicitHeight: box.height
+            Rectangle {
+                id: box
+                objectName: "mediaImageBox"
+                width: Math.min(300, root.width)
+                height: 200
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: root.frameColor
+                clip: true
+                AnimatedImage {
+                    id: animated
+                    objectName: "mediaGif"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: preview.isGif && status === Image.Ready
+                    fillMode: Image.PreserveAspectCrop
+                    // Qt 6.4's AnimatedImage decodes at the file's own size
+                    // (its sourceSize cannot be set).
+                    source: preview.isGif ? root.url : ""
+                }
+                Image {
+                    id: still
+                    objectName: "mediaImage"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: !preview.isGif && status === Image.Ready
+                    asynchronous: true
+                    cache: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize.width: 300
+                    source: preview.isGif ? "" : root.url
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.parent.shown.status === Image.Loading
+                    visible: running
+                }
+                Icon {
+                    objectName: "mediaBrokenIcon"
+                    anchors.centerIn: parent
+                    visible: parent.parent.broken
+                    name: "broken_image"
+                    size: root.brokenIconSize
+                    color: Theme.textSecondary
+                }
+                TapHandler {
+                    onTapped: preview._showFullScreenImage()
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Imagen")
+            }
+        }
+    }
+}
