@@ -47,6 +47,8 @@
 #include "screens/chat/chat_media_upload.h"
 #include "services/media_upload_client.h"
 #include "services/remote_content_access.h"
+#include "test_gif.h"
+#include "test_media.h"
 #include <QFile>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
@@ -54,8 +56,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include "test_gif.h"
-#include "test_media.h"
 
 namespace {
 
