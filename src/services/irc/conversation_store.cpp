@@ -20,6 +20,35 @@ bool ConversationStore::isPinnedId(const QString& key, const QString& id) const
     return it != _pinnedIds.cend() && it->contains(id);
 }
 
+int ConversationStore::replyCount(const QString& key, const QString& id) const
+{
+    const auto it = _replyCounts.constFind(key);
+    return it == _replyCounts.cend() ? 0 : it->value(id, 0);
+}
+
+void ConversationStore::_countReply(const QString& key, const IRCMessage& message, int delta)
+{
+    const std::optional<QString> to = message.replyToMessageId();
+    if (!to)
+        return;
+    QHash<QString, int>& counts = _replyCounts[key];
+    const int n = counts.value(*to, 0) + delta;
+    if (n > 0)
+        counts.insert(*to, n);
+    else
+        counts.remove(*to);
+    if (counts.isEmpty())
+        _replyCounts.remove(key);
+}
+
+void ConversationStore::_recountReplies(const QString& key)
+{
+    _replyCounts.remove(key);
+    if (const IRCChannel* ch = find(key))
+        for (const IRCMessage& m : ch->messages())
+            _countReply(key, m, +1);
+}
+
 void ConversationStore::_announce(Kind kind, const QString& key, qsizetype index, const QString& nick,
                                   const QString& oldNick, qsizetype dropped)
 {
@@ -34,6 +63,7 @@ void ConversationStore::_announce(Kind kind, const QString& key, qsizetype index
 IRCChannel& ConversationStore::put(const QString& key, IRCChannel channel)
 {
     auto [it, inserted] = _conversations.insert_or_assign(key, std::move(channel));
+    _recountReplies(key);
     // A replaced record is a new conversation for its readers.
     if (!inserted)
         _announce(Kind::ConversationRemoved, key);
@@ -45,6 +75,7 @@ bool ConversationStore::remove(const QString& key)
 {
     if (_conversations.erase(key) == 0)
         return false;
+    _replyCounts.remove(key);
     _announce(Kind::ConversationRemoved, key);
     return true;
 }
@@ -53,6 +84,7 @@ void ConversationStore::clear()
 {
     Map gone;
     gone.swap(_conversations);
+    _replyCounts.clear();
     for (const auto& [key, channel] : gone)
         _announce(Kind::ConversationRemoved, key);
 }
@@ -68,17 +100,20 @@ bool ConversationStore::appendMessage(const QString& key, const IRCMessage& mess
     // The oldest messages that will leave to keep the cap; only looked at
     // when the caller asks (pins of messages that leave are forgotten).
     const qsizetype leaving = std::max<qsizetype>(0, before + 1 - IRCChannel::kMaxMessages);
-    if (dropped && leaving > 0) {
-        dropped->clear();
-        for (qsizetype i = 0; i < leaving && i < before; ++i)
-            dropped->append(ch->messages().at(i));
-    }
+    Messages leavers;
+    for (qsizetype i = 0; i < leaving && i < before; ++i)
+        leavers.append(ch->messages().at(i));
     if (!ch->addMessage(message)) {
         if (dropped)
             dropped->clear();
         return false;
     }
     const qsizetype left = before + 1 - ch->messages().size();
+    for (qsizetype i = 0; i < left && i < leavers.size(); ++i)
+        _countReply(key, leavers.at(i), -1);
+    _countReply(key, message, +1);
+    if (dropped)
+        *dropped = leavers;
     _announce(Kind::MessageAppended, key, ch->messages().size() - 1, QString(), QString(), left);
     return true;
 }
@@ -86,8 +121,13 @@ bool ConversationStore::appendMessage(const QString& key, const IRCMessage& mess
 bool ConversationStore::replaceMessage(const QString& key, qsizetype index, const IRCMessage& message)
 {
     IRCChannel* ch = _find(key);
-    if (!ch || !ch->replaceMessage(index, message))
+    if (!ch || index < 0 || index >= ch->messages().size())
         return false;
+    const IRCMessage old = ch->messages().at(index);
+    if (!ch->replaceMessage(index, message))
+        return false;
+    _countReply(key, old, -1);
+    _countReply(key, message, +1);
     _announce(Kind::MessageReplaced, key, index);
     return true;
 }
@@ -95,8 +135,12 @@ bool ConversationStore::replaceMessage(const QString& key, qsizetype index, cons
 bool ConversationStore::removeMessageAt(const QString& key, qsizetype index)
 {
     IRCChannel* ch = _find(key);
-    if (!ch || !ch->removeMessageAt(index))
+    if (!ch || index < 0 || index >= ch->messages().size())
         return false;
+    const IRCMessage old = ch->messages().at(index);
+    if (!ch->removeMessageAt(index))
+        return false;
+    _countReply(key, old, -1);
     _announce(Kind::MessageRemoved, key, index);
     return true;
 }
@@ -107,6 +151,7 @@ void ConversationStore::setMessages(const QString& key, const QList<IRCMessage>&
     if (!ch)
         return;
     ch->setMessages(messages);
+    _recountReplies(key);
     _announce(Kind::MessagesReset, key);
 }
 

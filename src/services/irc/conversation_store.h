@@ -91,6 +91,12 @@ public:
     const QHash<QString, IRCMessage>& pinnedMessagesById() const { return _pinnedById; }
     bool isPinnedId(const QString& key, const QString& id) const;
 
+    // How many of the conversation's held messages answer the message `id`
+    // (their replyToMessageId equals it); 0 for an unknown conversation.
+    // O(1): the counts are kept as messages come and go, so reply previews
+    // and thread badges can ask once per row.
+    int replyCount(const QString& key, const QString& id) const;
+
     // --- changes ------------------------------------------------------------------
     // Failures of a reader are its own: the next reader still runs.
     // Subscribing changes no state, so readers subscribe through a const
@@ -148,11 +154,17 @@ private:
     // Forgets pins of messages that left a conversation's live list.
     void prunePins(const QString& key, const Messages& gone);
 
+    // The reply counts of one conversation follow its messages.
+    void _countReply(const QString& key, const IRCMessage& message, int delta);
+    void _recountReplies(const QString& key);
+
     Map _conversations;
     QSet<QString> _joined;
     QSet<QString> _pendingJoins;
     QStringList _sessionChannels;
     QHash<QString, QSet<QString>> _pinnedIds;
     QHash<QString, IRCMessage> _pinnedById;
+    // Conversation key -> answered message id -> number of held replies.
+    QHash<QString, QHash<QString, int>> _replyCounts;
     mutable ListenerList<const ConversationChange&> _changes { ListenerFailure::Ignored };
 };

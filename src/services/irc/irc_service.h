@@ -301,7 +301,9 @@ public:
     bool editMessage(const QString& conversation, const QString& messageId, const QString& newText);
     bool pinMessage(const QString& conversation, const QString& messageId, bool broadcast = true);
     bool unpinMessage(const QString& conversation, const QString& messageId, bool broadcast = true);
-    void replyToMessage(const QString& conversation, const QString& messageId, const QString& text);
+    // Whether the reply went out (and its echo was stored): false while the
+    // connection is not ready, for a channel not joined, or a refused text.
+    bool replyToMessage(const QString& conversation, const QString& messageId, const QString& text);
     int getReplyCount(const QString& conversation, const QString& messageId) const;
     QList<IRCMessage> getReplies(const QString& conversation, const QString& messageId) const;
     std::optional<IRCMessage> getMessageById(const QString& conversation, const QString& messageId) const;

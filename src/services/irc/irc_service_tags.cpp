@@ -135,7 +135,7 @@ QList<IRCMessage> IRCService::getReplies(const QString& conversation, const QStr
 
 int IRCService::getReplyCount(const QString& conversation, const QString& messageId) const
 {
-    return int(getReplies(conversation, messageId).size());
+    return _store.replyCount(_resolveReactionTarget(conversation), messageId);
 }
 
 // --- sending tags ----------------------------------------------------------
@@ -608,19 +608,17 @@ int IRCService::_applyPinnedFromHistory(const QString& key)
 
 // --- replies and read marks ------------------------------------------------
 
-void IRCService::replyToMessage(const QString& conversation, const QString& messageId, const QString& text)
+bool IRCService::replyToMessage(const QString& conversation, const QString& messageId, const QString& text)
 {
     // A private conversation answers its peer; only channel names take the
     // channel path (which would otherwise turn a nick into "#nick").
     const QString name = conversation.trimmed();
     if (!name.startsWith(QLatin1Char('#'))) {
         const QString key = channel(name) ? name : name.toLower();
-        if (channel(key)) {
-            sendPrivateMessage(key, text, messageId);
-            return;
-        }
+        if (channel(key))
+            return sendPrivateMessage(key, text, messageId);
     }
-    sendMessage(_normalizeChannelName(conversation), text, messageId);
+    return sendMessage(_normalizeChannelName(conversation), text, messageId);
 }
 
 bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)

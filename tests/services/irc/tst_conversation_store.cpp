@@ -1,7 +1,8 @@
 // The engine's conversation store as its readers see it: every server line
 // announces exactly what it changed (and a line that changes nothing
-// announces nothing), a known sender costs one message event, and the
-// message cap takes the pin of the message it pushes out.
+// announces nothing), a known sender costs one message event, the
+// message cap takes the pin of the message it pushes out, and the reply
+// counts follow the messages however they come and go.
 
 #include "../../providers/scope_fixture.h"
 #include "providers/message_list_model.h"
@@ -335,6 +336,90 @@ private slots:
         QVERIFY(f.engine().channel("#sala")->pinnedMessageIds().isEmpty());
         QVERIFY(!store.isPinnedId("#sala", "m0"));
         QVERIFY(!store.pinnedMessagesById().contains("m0"));
+    }
+
+    // The reply counts the store keeps answer what counting the held
+    // messages answers, after every way a message comes or goes. Steps are
+    // server lines, or "answer ID TEXT" (our own answer), "edit own TEXT"
+    // (our newest line), "expire ID", "fill" (to the cap with plain lines)
+    // and "part"/"join".
+    void replyCountsFollowTheMessages_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected"); // "id=count ..." for m0, m1
+        const QString root0 = "@msgid=m0 :Bea!b@h.example PRIVMSG #sala :raíz";
+        const QString root1 = "@msgid=m1 :Bea!b@h.example PRIVMSG #sala :otra raíz";
+        const auto reply = [](const QString& id, const QString& to, const QString& nick = "carl") {
+            return QStringLiteral("@msgid=%1;+draft/reply-msgid=%2 :%3!c@h.example PRIVMSG #sala :respuesta %1")
+                .arg(id, to, nick);
+        };
+        QTest::newRow("arriving replies") << QStringList { root0, root1, reply("r1", "m0"), reply("r2", "m0"), reply("r3", "m1") }
+                                          << "m0=2 m1=1";
+        QTest::newRow("a repeated id counts once")
+            << QStringList { root0, reply("r1", "m0"), reply("r1", "m0") } << "m0=1 m1=0";
+        QTest::newRow("a reply before its root") << QStringList { reply("r1", "m0"), root0 } << "m0=1 m1=0";
+        QTest::newRow("an edited reply still counts once")
+            << QStringList { root0, "answer m0 mía", "edit own cambiada" } << "m0=1 m1=0";
+        QTest::newRow("an expired reply leaves")
+            << QStringList { root0, reply("r1", "m0"), reply("r2", "m0"), "expire r1" } << "m0=1 m1=0";
+        QTest::newRow("an expired root keeps its replies")
+            << QStringList { root0, reply("r1", "m0"), "expire m0" } << "m0=1 m1=0";
+        QTest::newRow("the cap pushes a reply out") << QStringList { root0, reply("r1", "m0"), "fill" } << "m0=0 m1=0";
+        QTest::newRow("a history page adds its replies once")
+            << QStringList { root0,
+                             reply("r1", "m0"),
+                             ":irc.test BATCH +h chathistory #sala",
+                             "@batch=h;msgid=r1;+draft/reply-msgid=m0;time=2026-01-01T00:00:01.000Z :carl!c@h.example "
+                             "PRIVMSG #sala :respuesta r1",
+                             "@batch=h;msgid=r9;+draft/reply-msgid=m0;time=2026-01-01T00:00:02.000Z :carl!c@h.example "
+                             "PRIVMSG #sala :vieja",
+                             "@batch=h;msgid=r8;+draft/reply-msgid=m1;time=2026-01-01T00:00:03.000Z :carl!c@h.example "
+                             "PRIVMSG #sala :vieja",
+                             ":irc.test BATCH -h" }
+            << "m0=2 m1=1";
+        QTest::newRow("leaving forgets the counts")
+            << QStringList { root0, reply("r1", "m0"), "part", "join" } << "m0=0 m1=0";
+    }
+
+    void replyCountsFollowTheMessages()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        Live f;
+        QVERIFY(f.setUp());
+        QVERIFY(inSala(f));
+        IRCService& e = f.engine();
+        for (const QString& step : steps) {
+            const QStringList words = step.split(' ');
+            if (words[0] == "answer")
+                QVERIFY(e.replyToMessage("#sala", words[1], words.mid(2).join(' ')));
+            else if (words[0] == "edit") {
+                const IRCMessage own = e.channel("#sala")->messages().constLast();
+                QVERIFY(e.editMessage("#sala", own.messageId().value_or(QString()), words.mid(2).join(' ')));
+            } else if (words[0] == "expire") {
+                QVERIFY(e.setMessageExpiration("#sala", words[1], 1000));
+                f.clock.advance(1000);
+            } else if (step == "fill") {
+                for (int i = 0; i < IRCChannel::kMaxMessages; ++i)
+                    f.line(QStringLiteral(":Bea!b@h.example PRIVMSG #sala :relleno %1").arg(i));
+            } else if (step == "part")
+                f.line(":yo!y@me.example PART #sala");
+            else if (step == "join")
+                f.line(":yo!y@me.example JOIN #sala");
+            else
+                f.line(step);
+        }
+        QStringList counted;
+        for (const QString id : { "m0", "m1" }) {
+            counted << id + '=' + QString::number(e.getReplyCount("#sala", id));
+            const IRCChannel* sala = e.channel("#sala");
+            const int held = sala ? int(std::count_if(sala->messages().cbegin(), sala->messages().cend(),
+                                                      [&](const IRCMessage& m) { return m.replyToMessageId() == id; }))
+                                  : 0;
+            QCOMPARE(e.getReplyCount("#sala", id), held);
+            QCOMPARE(int(e.getReplies("#SALA", id).size()), held);
+        }
+        QCOMPARE(counted.join(' '), expected);
     }
 };
 
