@@ -285,6 +285,19 @@ Page {
         controller: chat
         textScale: root.textScale
     }
+    // Reactions and replies on one message.
+    ReactionPickerSheet {
+        pickerState: chat.reactionPicker
+        textScale: root.textScale
+    }
+    ReplyDialog {
+        dialogState: chat.replyDialog
+        textScale: root.textScale
+    }
+    ThreadSheet {
+        sheetState: chat.threadSheet
+        textScale: root.textScale
+    }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet

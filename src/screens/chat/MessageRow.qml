@@ -107,6 +107,19 @@ Item {
             }
         }
 
+        // The answered message, when this row answers one that is held.
+        Loader {
+            id: replyPreviewLoader
+            width: parent.width
+            readonly property var preview: row.model.replyPreview !== undefined ? row.model.replyPreview : ({})
+            active: Object.keys(preview).length > 0
+            visible: active
+            sourceComponent: ReplyPreview {
+                preview: replyPreviewLoader.preview
+                textScale: row.textScale
+            }
+        }
+
         Loader {
             objectName: "messageBody"
             width: parent.width

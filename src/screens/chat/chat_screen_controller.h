@@ -6,6 +6,7 @@
 #include "screens/chat/chat_sidebars.h"
 #include "screens/chat/conversation_export_state.h"
 #include "screens/chat/message_area_state.h"
+#include "screens/chat/message_replies.h"
 #include "screens/chat/message_search_state.h"
 #include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
@@ -145,6 +146,10 @@ class APP_EXPORT ChatScreenState : public QObject {
     // "" for none) and whether its row is drawn highlighted.
     Q_PROPERTY(QString deepLinkTarget READ deepLinkTarget NOTIFY deepLinkChanged)
     Q_PROPERTY(bool deepLinkHighlight READ deepLinkHighlight NOTIFY deepLinkChanged)
+    // Reactions and replies on one message (chat_screen_replies.cpp).
+    Q_PROPERTY(ReactionPickerState* reactionPicker READ reactionPicker CONSTANT)
+    Q_PROPERTY(ReplyDialogState* replyDialog READ replyDialog CONSTANT)
+    Q_PROPERTY(ThreadSheetState* threadSheet READ threadSheet CONSTANT)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -264,6 +269,9 @@ public:
     bool searchDialogOpen() const { return _searchDialogOpen; }
     QString deepLinkTarget() const { return _deepLinkTarget.value_or(QString()); }
     bool deepLinkHighlight() const { return _deepLinkHighlight; }
+    ReactionPickerState* reactionPicker() const { return _reactionPicker; }
+    ReplyDialogState* replyDialog() const { return _replyDialog; }
+    ThreadSheetState* threadSheet() const { return _threadSheet; }
 
     // --- input ----------------------------------------------------------
     // The first frame is on screen, in a window this wide: the sidebar
@@ -334,6 +342,13 @@ public:
     void jumpToMessage(const IRCMessage& message);
     // The message list's row `row` holds the jumped-to message.
     Q_INVOKABLE bool isDeepLinkRow(int row) const;
+
+    // Operations on the message at a row of messageArea.rows; each copies
+    // the message as it opens. A row out of range opens nothing.
+    Q_INVOKABLE void showReactionPicker(int row);
+    Q_INVOKABLE void showReplyDialog(int row);
+    // Nothing opens for a message without an id.
+    Q_INVOKABLE void showThreadSheet(int row);
 
     // How a message text is drawn (the content chain), with the settings,
     // the own nick, the theme and the emoji size read once for the build.
@@ -444,6 +459,7 @@ private:
     void _onNickEntryChanged();
     void _showConversation();
     void _initMessageArea();
+    void _initReplies();
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
@@ -544,4 +560,7 @@ private:
     std::unique_ptr<ChatComposer> _composer;
     std::unique_ptr<MessageSearchState> _search;
     std::unique_ptr<ConversationExportState> _exporter;
+    ReactionPickerState* _reactionPicker = nullptr;
+    ReplyDialogState* _replyDialog = nullptr;
+    ThreadSheetState* _threadSheet = nullptr;
 };

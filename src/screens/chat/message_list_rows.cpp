@@ -72,7 +72,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     if (!shown.isEmpty())
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
-                                              << ActionRole << SystemTextRole;
+                                              << ActionRole << SystemTextRole << ReplyPreviewRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -184,6 +184,10 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return m->isAction() && !m->isSystem() ? message_rows::actionMap(*m, _inputs) : QVariantMap {};
     case SystemTextRole:
         return m->isSystem() ? message_rows::systemText(*m) : QString();
+    case ReplyPreviewRole:
+        // Looked up each time the row is drawn: the answered message may
+        // have arrived or left since.
+        return m->replyToMessageId() && _replyPreviewOf ? _replyPreviewOf(*m) : QVariantMap {};
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -212,6 +216,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { ContentRole, "content" },
         { ActionRole, "action" },
         { SystemTextRole, "systemText" },
+        { ReplyPreviewRole, "replyPreview" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)

@@ -60,6 +60,9 @@ public:
         ContentRole,
         ActionRole,
         SystemTextRole,
+        // The answered message above a reply (message_replies::previewMap);
+        // an empty map when the row answers nothing held.
+        ReplyPreviewRole,
     };
     Q_ENUM(Role)
 
@@ -74,6 +77,8 @@ public:
     using DefaultDelay = std::function<int()>;
     // The sender of a message as its conversation knows him.
     using MemberOf = std::function<message_rows::Member(const IRCMessage& message)>;
+    // The reply preview of a message that answers another.
+    using ReplyPreviewOf = std::function<QVariantMap(const IRCMessage& message)>;
 
     explicit MessageListRows(TimeSource& time, QObject* parent = nullptr);
     ~MessageListRows() override;
@@ -86,6 +91,7 @@ public:
     void setInputs(const message_rows::RowInputs& inputs);
     const message_rows::RowInputs& inputs() const { return _inputs; }
     void setMemberLookup(MemberOf memberOf) { _memberOf = std::move(memberOf); }
+    void setReplyPreviewLookup(ReplyPreviewOf previewOf) { _replyPreviewOf = std::move(previewOf); }
     // The members' modes changed: the headers are redrawn.
     void membersChanged();
     // The message the frame jumped to and whether it wears its highlight.
@@ -140,6 +146,7 @@ private:
 
     message_rows::RowInputs _inputs;
     MemberOf _memberOf;
+    ReplyPreviewOf _replyPreviewOf;
     std::optional<QString> _deepLinkTarget;
     bool _deepLinkHighlight = false;
     message_display::DisplayRecords _records;
