@@ -1719,6 +1719,92 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatRepliesAndThreads_data() { chatMessageRows_data(); }
+
+    // Reactions and replies on a message: a reply's preview and its
+    // "Mensaje original" dialog, the reaction picker, the reply dialog
+    // typed and then refused (no server here: the text stays with the
+    // reason), and the thread sheet with an answer and an action.
+    void chatRepliesAndThreads()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto line = [this](const QString& l) { _fx->engine()._parseIRCMessage(l); };
+        line(QStringLiteral("@msgid=q0 :Lirio!u@h PRIVMSG #orbelnet :¿Alguien sabe a qué hora empieza el torneo de "
+                            "ajedrez de esta tarde? En la web salen dos horarios distintos y no sé cuál vale"));
+        line(QStringLiteral("@msgid=q1;+draft/reply-msgid=q0 :Bruma!u@h PRIVMSG #orbelnet :A las seis, lo acaban de "
+                            "confirmar en el canal de avisos"));
+        line(QStringLiteral("@msgid=q2;+draft/reply-msgid=q0 :Cierzo!u@h PRIVMSG #orbelnet :\x01"
+                            "ACTION confirma: a las seis en punto\x01"));
+        MessageListRows* rows = chat->messageArea()->rows();
+        QTRY_VERIFY(rows->rowCount() >= 3);
+        int rootRow = -1;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->messageAtRow(row)->messageId() == std::optional<QString>(QStringLiteral("q0")))
+                rootRow = row;
+        QVERIFY(rootRow >= 0);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-replies"), QStringLiteral("preview"));
+
+        // The previews live in the list's rows: found through the items.
+        QQuickItem* preview = nullptr;
+        const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!preview && item->objectName() == QLatin1String("replyPreview") && item->isVisible())
+                preview = item;
+            for (QQuickItem* c : item->childItems())
+                visit(c);
+        };
+        visit(s.view()->rootObject());
+        QVERIFY(preview);
+        QObject* original = preview->findChild<QObject*>(QStringLiteral("originalMessageDialog"));
+        QVERIFY(original);
+        QMetaObject::invokeMethod(original, "open");
+        QTRY_VERIFY(original->property("opened").toBool());
+        saved(QStringLiteral("chat-replies"), QStringLiteral("original"));
+        QMetaObject::invokeMethod(original, "close");
+        QTRY_VERIFY(!original->property("visible").toBool());
+
+        QObject* picker = s.find(QStringLiteral("reactionPicker"));
+        QVERIFY(picker);
+        chat->showReactionPicker(rootRow);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        saved(QStringLiteral("chat-reaction-picker"), QStringLiteral("open"));
+        chat->reactionPicker()->close();
+        QTRY_VERIFY(!picker->property("visible").toBool());
+
+        QObject* dialog = s.find(QStringLiteral("replyDialog"));
+        QVERIFY(dialog);
+        chat->showReplyDialog(rootRow);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject* field = s.find(QStringLiteral("replyField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("Gracias, allí estaré con el tablero"));
+        QCOMPARE(chat->replyDialog()->text(), QStringLiteral("Gracias, allí estaré con el tablero"));
+        saved(QStringLiteral("chat-reply-dialog"), QStringLiteral("typed"));
+        QVERIFY(!chat->replyDialog()->submit());
+        QVERIFY(dialog->property("visible").toBool());
+        saved(QStringLiteral("chat-reply-dialog"), QStringLiteral("refused"));
+        chat->replyDialog()->close();
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        QObject* sheet = s.find(QStringLiteral("threadSheet"));
+        QVERIFY(sheet);
+        chat->showThreadSheet(rootRow);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(chat->threadSheet()->replyCount(), 2);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-thread-sheet"), QStringLiteral("open"));
+        chat->threadSheet()->close();
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -15,6 +15,8 @@ Popup {
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 400
+    // Follows its content as answers arrive.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     modal: true
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -42,16 +44,16 @@ Popup {
                 id: emojiButton
                 required property string modelData
                 objectName: "reactionEmoji"
-                implicitWidth: glyph.implicitWidth + 8
-                implicitHeight: glyph.implicitHeight + 4
+                implicitWidth: glyph.size + 8
+                implicitHeight: glyph.size + 8
                 Accessible.name: modelData
-                contentItem: Text {
-                    id: glyph
-                    text: emojiButton.modelData
-                    textFormat: Text.PlainText
-                    font.pixelSize: root.pickerState ? root.pickerState.emojiPixelSize : 28
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                contentItem: Item {
+                    EmojiImage {
+                        id: glyph
+                        anchors.centerIn: parent
+                        emoji: emojiButton.modelData
+                        size: root.pickerState ? root.pickerState.emojiPixelSize : 28
+                    }
                 }
                 background: Rectangle {
                     radius: 8

@@ -17,6 +17,8 @@ Popup {
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 400
+    // Follows its content as answers arrive.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     modal: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -64,79 +66,90 @@ Popup {
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2) }
 
-        ListView {
+        // The root's row, then the answers: no taller than its content, at
+        // most half the window.
+        Flickable {
             id: list
             objectName: "threadList"
             Layout.fillWidth: true
-            // No taller than its content, at most half the window.
             Layout.preferredHeight: Math.min(contentHeight, (root.parent ? root.parent.height : 600) / 2)
+            contentHeight: rowsColumn.implicitHeight + 16
             clip: true
-            spacing: 6
-            topMargin: 8
-            bottomMargin: 8
-            leftMargin: 12
-            rightMargin: 12
-            model: root.sheetState ? root.sheetState.rows : []
-            delegate: Rectangle {
-                id: threadRow
-                objectName: "threadRow"
-                required property var modelData
-                readonly property bool isRoot: modelData.isRoot === true
-                width: ListView.view.width - 24
-                implicitHeight: rowColumn.implicitHeight + 16
-                radius: 10
-                color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-                              : Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.35)
-                border.width: 1
-                border.color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
-                                     : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.15)
-                Column {
-                    id: rowColumn
-                    x: 8
-                    y: 8
-                    width: parent.width - 16
-                    spacing: 4
-                    RowLayout {
-                        width: parent.width
-                        spacing: 8
-                        Label {
-                            text: threadRow.modelData.nick
-                            textFormat: Text.PlainText
-                            font.bold: true
-                            font.pixelSize: 13 * root.textScale
-                            color: threadRow.modelData.nickColor
-                            elide: Text.ElideRight
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+
+            function positionViewAtBeginning() { contentY = 0 }
+            function positionViewAtEnd() { contentY = Math.max(0, contentHeight - height) }
+
+            Column {
+                id: rowsColumn
+                x: 12
+                y: 8
+                width: list.width - 24
+                spacing: 6
+                Repeater {
+                    model: root.sheetState ? root.sheetState.rows : []
+                    delegate: Rectangle {
+                        id: threadRow
+                        objectName: "threadRow"
+                        required property var modelData
+                        readonly property bool isRoot: modelData.isRoot === true
+                        width: rowsColumn.width
+                        implicitHeight: rowColumn.implicitHeight + 16
+                        radius: 10
+                        color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
+                                      : Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.35)
+                        border.width: 1
+                        border.color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
+                                             : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.15)
+                        Column {
+                            id: rowColumn
+                            x: 8
+                            y: 8
+                            width: parent.width - 16
+                            spacing: 4
+                            Row {
+                                spacing: 8
+                                Label {
+                                    text: threadRow.modelData.nick
+                                    textFormat: Text.PlainText
+                                    font.bold: true
+                                    font.pixelSize: 13 * root.textScale
+                                    color: threadRow.modelData.nickColor
+                                    elide: Text.ElideRight
+                                    width: Math.min(implicitWidth, rowColumn.width / 2)
+                                }
+                                Label {
+                                    text: threadRow.modelData.time
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 11 * root.textScale
+                                    color: Theme.textSecondary
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                Label {
+                                    visible: threadRow.isRoot
+                                    text: qsTr("origen del hilo")
+                                    font.pixelSize: 11 * root.textScale
+                                    color: Theme.accent
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                            Label {
+                                objectName: "threadBody"
+                                width: parent.width
+                                text: threadRow.modelData.body
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 14 * root.textScale
+                                color: Theme.textPrimary
+                            }
+                            Label {
+                                visible: threadRow.modelData.edited === true
+                                text: qsTr("editado")
+                                font.pixelSize: 11 * root.textScale
+                                color: Theme.textSecondary
+                            }
                         }
-                        Label {
-                            text: threadRow.modelData.time
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11 * root.textScale
-                            color: Theme.textSecondary
-                        }
-                        Label {
-                            visible: threadRow.isRoot
-                            text: qsTr("origen del hilo")
-                            font.pixelSize: 11 * root.textScale
-                            color: Theme.accent
-                        }
-                        Item { Layout.fillWidth: true }
-                    }
-                    Label {
-                        objectName: "threadBody"
-                        width: parent.width
-                        text: threadRow.modelData.body
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 14 * root.textScale
-                        color: Theme.textPrimary
-                    }
-                    Label {
-                        visible: threadRow.modelData.edited === true
-                        text: qsTr("editado")
-                        font.pixelSize: 11 * root.textScale
-                        color: Theme.textSecondary
                     }
                 }
             }
