@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace message_replies {
 
 QString cut(const QString& text, int limit)
