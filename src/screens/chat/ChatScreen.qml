@@ -285,6 +285,11 @@ Page {
         controller: chat
         textScale: root.textScale
     }
+    // The dialogs on one message and the chat style sheet.
+    MessageActionDialogLayer {
+        dialogs: chat.messageDialogs
+        textScale: root.textScale
+    }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet
