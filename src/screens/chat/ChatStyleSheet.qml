@@ -54,67 +54,70 @@ Drawer {
         return Qt.rgba(color.r, color.g, color.b, alpha)
     }
 
-    component StyleSwitch: RowLayout {
+    component StyleSwitch: SwitchDelegate {
         id: styleSwitch
         property string iconName
-        property string title
         property string subtitle
+        // The stored value; the switch asks for the other one when used.
         property bool value
-        property string switchName
         signal changeRequested(bool on)
-        spacing: 8
         Layout.fillWidth: true
-        Icon {
-            name: styleSwitch.iconName
-            size: 18
-            color: Theme.textSecondary
+        leftPadding: 0
+        rightPadding: 0
+        checked: value
+        Accessible.name: text
+        onToggled: {
+            changeRequested(checked)
+            checked = Qt.binding(() => styleSwitch.value)
         }
-        ColumnLayout {
-            spacing: 2
-            Layout.fillWidth: true
-            Label {
-                text: styleSwitch.title
-                textFormat: Text.PlainText
-                font.pixelSize: 14 * root.textScale
-                color: Theme.textPrimary
-                Layout.fillWidth: true
-                elide: Text.ElideRight
+        indicator: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 22
+            x: styleSwitch.width - width - styleSwitch.rightPadding
+            y: (styleSwitch.height - height) / 2
+            radius: 11
+            color: styleSwitch.checked ? root.faded(Theme.primary, 0.4) : root.faded(Theme.textSecondary, 0.3)
+            Rectangle {
+                width: 18
+                height: 18
+                radius: 9
+                y: 2
+                x: styleSwitch.checked ? parent.width - width - 2 : 2
+                color: styleSwitch.checked ? Theme.primary : Theme.surface
+                border.width: styleSwitch.checked ? 0 : 1
+                border.color: Theme.textSecondary
             }
-            Label {
-                text: styleSwitch.subtitle
-                textFormat: Text.PlainText
-                font.pixelSize: 11 * root.textScale
+        }
+        background: Rectangle {
+            color: styleSwitch.hovered ? Theme.hoverColor : "transparent"
+            radius: 8
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            Icon {
+                name: styleSwitch.iconName
+                size: 18
                 color: Theme.textSecondary
-                wrapMode: Text.Wrap
+            }
+            ColumnLayout {
                 Layout.fillWidth: true
-            }
-        }
-        Switch {
-            id: toggle
-            objectName: styleSwitch.switchName
-            checked: styleSwitch.value
-            Accessible.name: styleSwitch.title
-            onToggled: {
-                styleSwitch.changeRequested(checked)
-                checked = Qt.binding(() => styleSwitch.value)
-            }
-            indicator: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 22
-                x: toggle.leftPadding
-                y: (toggle.height - height) / 2
-                radius: 11
-                color: toggle.checked ? root.faded(Theme.primary, 0.4) : root.faded(Theme.textSecondary, 0.3)
-                Rectangle {
-                    width: 18
-                    height: 18
-                    radius: 9
-                    y: 2
-                    x: toggle.checked ? parent.width - width - 2 : 2
-                    color: toggle.checked ? Theme.primary : Theme.surface
-                    border.width: toggle.checked ? 0 : 1
-                    border.color: Theme.textSecondary
-                    Behavior on x { NumberAnimation { duration: 120 } }
+                Layout.rightMargin: styleSwitch.indicator.width + 8
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: styleSwitch.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14 * root.textScale
+                    color: Theme.textPrimary
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: styleSwitch.subtitle
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11 * root.textScale
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
                 }
             }
         }
@@ -262,8 +265,8 @@ Drawer {
             StyleSwitch {
                 Layout.topMargin: 8
                 iconName: "animation"
-                switchName: "animatedAvatarsSwitch"
-                title: qsTr("Avatares animados")
+                objectName: "animatedAvatarsSwitch"
+                text: qsTr("Avatares animados")
                 subtitle: qsTr("Usar avatares GIF animados en los nicks")
                 value: root.sheet ? root.sheet.animatedAvatars : false
                 onChangeRequested: (on) => root.sheet.setAnimatedAvatars(on)
@@ -271,8 +274,8 @@ Drawer {
             StyleSwitch {
                 Layout.topMargin: 8
                 iconName: "account_circle"
-                switchName: "inlineChannelAvatarSwitch"
-                title: qsTr("Avatar en canales")
+                objectName: "inlineChannelAvatarSwitch"
+                text: qsTr("Avatar en canales")
                 subtitle: qsTr("Mostrar avatar pequeño junto al nick en los mensajes")
                 value: root.sheet ? root.sheet.inlineChannelAvatar : false
                 onChangeRequested: (on) => root.sheet.setInlineChannelAvatar(on)

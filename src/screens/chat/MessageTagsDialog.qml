@@ -56,7 +56,9 @@ Dialog {
         property bool selected
         checkable: false
         implicitHeight: 32 * root.textScale
-        implicitWidth: pillRow.implicitWidth + 24
+        leftPadding: 10
+        rightPadding: 12
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         Accessible.role: Accessible.CheckBox
         Accessible.name: text
         Accessible.checked: selected
