@@ -362,7 +362,7 @@ private slots:
         QTest::newRow("default 5") << 0 << Setup::AsIs << 5 << "";
         QTest::newRow("1 chosen") << 1 << Setup::AsIs << 1 << "";
         QTest::newRow("not offered") << 7 << Setup::AsIs << 5 << "";
-        QTest::newRow("someone else's") << 0 << Setup::OthersMessage << 5 << "";
+        QTest::newRow("someone else's") << 1 << Setup::OthersMessage << 1 << "";
         QTest::newRow("no id") << 0 << Setup::NoId << 0 << "";
         QTest::newRow("conversation gone") << 0 << Setup::ConversationGone << 0 << kConversationGoneText;
     }
@@ -405,6 +405,26 @@ private slots:
         // Every opening starts again at 5.
         chat.showTemporaryMessageDialog(0);
         QCOMPARE(dialog.minutes(), 5);
+        dialog.close();
+
+        // When the time is up the row leaves the list, and a line says so
+        // (a longer wait on the manual clock outlasts the scripted server's
+        // silence: the engine would give the connection up first).
+        if (minutes != 1)
+            return;
+        const MessageListRows& rows = *chat.messageArea()->rows();
+        const auto listed = [&](const QString& text) {
+            for (int row = 0; row < rows.rowCount(); ++row)
+                if (rows.messageAtRow(row)->message() == text)
+                    return true;
+            return false;
+        };
+        const QString text = setup == Setup::OthersMessage ? "de beto" : "hola";
+        f.clock.advance(qint64(minutes) * 60 * 1000 - 1);
+        QVERIFY(listed(text));
+        f.clock.advance(1);
+        QVERIFY(!listed(text));
+        QVERIFY(listed("Mensaje temporal eliminado"));
     }
 };
 
