@@ -116,7 +116,7 @@ private slots:
         const QString tag = QStringLiteral("+orbelnet/edit=") + id + QStringLiteral("\\sQuedamos\\sa\\slas\\snueve");
         QVERIFY2(WindowFixture::waitFor([&] {
                      for (const QString& line : _peer->lines.mid(from))
-                         if (line.contains(tag) && RawLineClient::isFrom(line, kNick, QStringLiteral("TAGMSG")))
+                         if (line.contains(tag) && line.contains(QStringLiteral(" :%1!").arg(kNick)) && line.contains(QStringLiteral(" TAGMSG ")))
                              return true;
                      return false;
                  }),
