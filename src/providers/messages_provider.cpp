@@ -108,6 +108,12 @@ MessagesNotifier::MessagesNotifier(ProviderScope& scope)
         [this](const QString& conversation, const QString& pendingId) { _onPendingRemoved(conversation, pendingId); }, this);
     _historyHandle = _irc->addChathistoryListener(
         [this](const QString& target, const QList<IRCMessage>& page) { _onChathistory(target, page); }, this);
+    _storeHandle = _irc->conversations().addChangeListener(
+        [this](const ConversationChange& change) {
+            if (change.kind == ConversationChange::Kind::MessageRemoved)
+                _onMessageRemoved(change.key);
+        },
+        this);
 
     _lastSwitch = _enabled->state();
     QObject::connect(_enabled, &NotifierBase::changed, this, &MessagesNotifier::_onHistorySwitch);
@@ -144,6 +150,7 @@ MessagesNotifier::~MessagesNotifier()
         _irc->removeMessageListener(_messageHandle);
         _irc->removePendingRemovalListener(_pendingHandle);
         _irc->removeChathistoryListener(_historyHandle);
+        _irc->conversations().removeChangeListener(_storeHandle);
     }
 }
 
@@ -352,6 +359,8 @@ void MessagesNotifier::_onMessage(const IRCMessage& message)
     if (!row && messageId)
         row = _firstRow(_byId, *messageId);
 
+    if (messageId && message.expiresAt())
+        _expiringIds.insert(*messageId);
     if (row) {
         _replaceAt(*row, message);
         return;
@@ -390,6 +399,33 @@ void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QS
     }
     emit changed();
     _armSave();
+}
+
+void MessagesNotifier::_onMessageRemoved(const QString& key)
+{
+    if (_expiringIds.isEmpty())
+        return;
+    const IRCChannel* channel = _irc->channel(key);
+    for (auto it = _expiringIds.begin(); it != _expiringIds.end();) {
+        const std::optional<qsizetype> row = _firstRow(_byId, *it);
+        if (!row) {
+            it = _expiringIds.erase(it);
+            continue;
+        }
+        const IRCMessage& message = _state.at(*row);
+        if (message.channel().compare(key, Qt::CaseInsensitive) != 0
+            || (channel && channel->indexOfMessageId(*it) >= 0)) {
+            ++it;
+            continue;
+        }
+        it = _expiringIds.erase(it);
+        emit rowsAboutToBeRemoved(int(*row), int(*row));
+        _state.removeAt(*row);
+        _rebuildIndex();
+        emit rowsRemoved();
+        emit changed();
+        _armSave();
+    }
 }
 
 void MessagesNotifier::_onPendingRemoved(const QString& conversation, const QString& pendingId)

@@ -120,6 +120,9 @@ public:
     void _onMessage(const IRCMessage& message);
     void _onPendingRemoved(const QString& conversation, const QString& pendingId);
     void _onChathistory(const QString& target, const QList<IRCMessage>& messages);
+    // A message left the engine's conversation `key`: a temporary message
+    // whose time is up leaves this store with it.
+    void _onMessageRemoved(const QString& key);
 
     // The de-duplication key of a stored message.
     static QString messageKey(const IRCMessage& message);
@@ -187,6 +190,9 @@ private:
     ListenerHandle _messageHandle = 0;
     ListenerHandle _pendingHandle = 0;
     ListenerHandle _historyHandle = 0;
+    ListenerHandle _storeHandle = 0;
+    // Ids of the stored messages that have an expiry time.
+    QSet<QString> _expiringIds;
 
     // Which older-history request a running guard belongs to, so that the
     // guard of an answered request cannot end a later one.

@@ -1805,6 +1805,90 @@ private slots:
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
+    void chatMessageActionDialogs_data() { chatMessageRows_data(); }
+
+    // "Etiquetas del mensaje" before any label and with three (two on the
+    // message), "Editar mensaje" as it opens and refusing a text too long,
+    // "Mensaje temporal" with 5 minutes chosen, and "Estilo de chat" from
+    // the composer's attachment menu.
+    void chatMessageActionDialogs()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        _fx->engine()._parseIRCMessage(
+            QStringLiteral("@msgid=s1 :Lirio!u@h PRIVMSG #orbelnet :¿Quedamos el sábado para la partida?"));
+        _fx->clock.advance(1);
+        const IRCMessage own(QStringLiteral("Nube"), QStringLiteral("#orbelnet"),
+                             QStringLiteral("Yo llevo el tablero y las fichas"), _fx->clock.nowMs(),
+                             { .messageId = QStringLiteral("s2") });
+        unreachable_state::append(_fx->engine(), QStringLiteral("#orbelnet"), own);
+        _fx->scope->read(messagesProvider)._onMessage(own);
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
+        QCOMPARE(chat->messageArea()->rows()->messageAtRow(0)->nick(), QStringLiteral("Nube"));
+        const auto shows = [&s](const QString& name) {
+            return QTest::qWaitFor([&] {
+                const QObject* dialog = s.find(name);
+                return dialog && dialog->property("opened").toBool();
+            });
+        };
+        const auto closes = [&s](const QString& name) {
+            QObject* dialog = s.find(name);
+            if (!dialog)
+                return false;
+            QMetaObject::invokeMethod(dialog, "close");
+            return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); });
+        };
+
+        MessageActionDialogs* dialogs = chat->messageDialogs();
+        chat->showMessageTagsDialog(1);
+        QVERIFY(shows(QStringLiteral("messageTagsDialog")));
+        saved(QStringLiteral("chat-message-tags"), QStringLiteral("empty"));
+        QVERIFY(closes(QStringLiteral("messageTagsDialog")));
+
+        const QStringList names { QStringLiteral("Importante"), QStringLiteral("Planes"), QStringLiteral("Juegos de mesa") };
+        for (const QString& name : names) {
+            chat->showMessageTagsDialog(1);
+            _fx->clock.advance(1);
+            dialogs->tags()->setNewName(name);
+            QVERIFY(dialogs->tags()->createAndAssign());
+        }
+        chat->showMessageTagsDialog(1);
+        QVERIFY(shows(QStringLiteral("messageTagsDialog")));
+        dialogs->tags()->toggleTag(dialogs->tags()->pills().at(0).toMap().value(QStringLiteral("id")).toString());
+        QTRY_COMPARE(dialogs->tags()->pills().at(0).toMap().value(QStringLiteral("selected")).toBool(), false);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tags"), QStringLiteral("labels"));
+        QVERIFY(closes(QStringLiteral("messageTagsDialog")));
+
+        chat->showEditMessageDialog(0);
+        QVERIFY(shows(QStringLiteral("editMessageDialog")));
+        saved(QStringLiteral("chat-edit-message"), QStringLiteral("open"));
+        QObject* field = s.find(QStringLiteral("editMessageField"));
+        QVERIFY(field);
+        field->setProperty("text", QString(10000, u'a'));
+        QVERIFY(!dialogs->edit()->save());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-edit-message"), QStringLiteral("too-long"));
+        QVERIFY(closes(QStringLiteral("editMessageDialog")));
+
+        chat->showTemporaryMessageDialog(0);
+        QVERIFY(shows(QStringLiteral("temporaryMessageDialog")));
+        saved(QStringLiteral("chat-temporary-message"), QStringLiteral("open"));
+        QVERIFY(closes(QStringLiteral("temporaryMessageDialog")));
+
+        chat->composer()->chooseAttachment(QStringLiteral("chat_style"));
+        QVERIFY(shows(QStringLiteral("chatStyleSheet")));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-style-sheet"), QStringLiteral("open"));
+        QVERIFY(closes(QStringLiteral("chatStyleSheet")));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

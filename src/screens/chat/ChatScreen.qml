@@ -298,6 +298,11 @@ Page {
         sheetState: chat.threadSheet
         textScale: root.textScale
     }
+    // The dialogs on one message and the chat style sheet.
+    MessageActionDialogLayer {
+        dialogs: chat.messageDialogs
+        textScale: root.textScale
+    }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet

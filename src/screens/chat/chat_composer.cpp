@@ -320,13 +320,14 @@ void ChatComposer::toggleGifPicker()
 
 void ChatComposer::chooseAttachment(const QString& value)
 {
-    // The chat style sheet is not built yet.
     if (value == QLatin1String("pick"))
         _mediaUpload->pickAndSendImage();
     else if (value == QLatin1String("schedule"))
         _scheduleDialog->open(_chat.scheduledMessagesService(), _chat.conversation(), _chat.composerText());
     else if (value == QLatin1String("view_scheduled"))
         _scheduledList->open(_chat.scheduledMessagesService(), _chat.conversation());
+    else if (value == QLatin1String("chat_style"))
+        _chat.showChatStyleSheet();
     else
         unavailablePressed();
 }

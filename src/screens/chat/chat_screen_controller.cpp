@@ -197,6 +197,8 @@ void ChatScreenState::_initMessageArea()
     _search = std::make_unique<MessageSearchState>(_scope);
     _exporter = std::make_unique<ConversationExportState>(_scope);
     connect(_exporter.get(), &ConversationExportState::snackBarRequested, this, &ChatScreenState::snackBarRequested);
+    _messageDialogs = std::make_unique<MessageActionDialogs>(_scope, _irc);
+    connect(_messageDialogs.get(), &MessageActionDialogs::snackBarRequested, this, &ChatScreenState::snackBarRequested);
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);

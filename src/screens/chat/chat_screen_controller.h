@@ -5,6 +5,7 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_sidebars.h"
 #include "screens/chat/conversation_export_state.h"
+#include "screens/chat/message_action_dialogs.h"
 #include "screens/chat/message_area_state.h"
 #include "screens/chat/message_replies.h"
 #include "screens/chat/message_search_state.h"
@@ -89,6 +90,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     // The message search dialog and the export dialogs.
     Q_PROPERTY(MessageSearchState* search READ search CONSTANT)
     Q_PROPERTY(ConversationExportState* exporter READ exporter CONSTANT)
+    // The labels, edit and temporary-message dialogs and the chat style sheet.
+    Q_PROPERTY(MessageActionDialogs* messageDialogs READ messageDialogs CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -229,6 +232,7 @@ public:
     ChatComposer* composer() { return _composer.get(); }
     MessageSearchState* search() { return _search.get(); }
     ConversationExportState* exporter() { return _exporter.get(); }
+    MessageActionDialogs* messageDialogs() { return _messageDialogs.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -361,6 +365,16 @@ public:
     // An address taken from a message (a video box's tap), opened in the
     // browser when the launcher can open it.
     Q_INVOKABLE void openMessageAddress(const QString& address);
+
+    // Dialogs on the message of row `row` of messageArea.rows, copied when
+    // the dialog opens; a row out of range opens nothing
+    // (chat_screen_message_actions.cpp). The labels dialog opens for
+    // channel messages only.
+    Q_INVOKABLE void showMessageTagsDialog(int row);
+    Q_INVOKABLE void showEditMessageDialog(int row);
+    Q_INVOKABLE void showTemporaryMessageDialog(int row);
+    // "Estilo de chat" (the composer's attachment menu).
+    Q_INVOKABLE void showChatStyleSheet();
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -563,4 +577,5 @@ private:
     ReactionPickerState* _reactionPicker = nullptr;
     ReplyDialogState* _replyDialog = nullptr;
     ThreadSheetState* _threadSheet = nullptr;
+    std::unique_ptr<MessageActionDialogs> _messageDialogs;
 };
