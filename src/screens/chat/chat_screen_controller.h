@@ -368,7 +368,7 @@ public:
 
     // Dialogs on the message of row `row` of messageArea.rows, copied when
     // the dialog opens; a row out of range opens nothing
-    // (chat_screen_message_actions.cpp). The labels dialog opens for
+    // (chat_screen_message_dialogs.cpp). The labels dialog opens for
     // channel messages only.
     Q_INVOKABLE void showMessageTagsDialog(int row);
     Q_INVOKABLE void showEditMessageDialog(int row);
