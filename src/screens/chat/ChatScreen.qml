@@ -285,6 +285,10 @@ Page {
         controller: chat
         textScale: root.textScale
     }
+    TranslateMessageDialog {
+        dialogState: chat.translateDialog
+        textScale: root.textScale
+    }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet

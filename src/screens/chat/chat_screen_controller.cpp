@@ -197,6 +197,7 @@ void ChatScreenState::_initMessageArea()
     _search = std::make_unique<MessageSearchState>(_scope);
     _exporter = std::make_unique<ConversationExportState>(_scope);
     connect(_exporter.get(), &ConversationExportState::snackBarRequested, this, &ChatScreenState::snackBarRequested);
+    _initTranslation();
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);

@@ -7,6 +7,7 @@
 #include "screens/chat/conversation_export_state.h"
 #include "screens/chat/message_area_state.h"
 #include "screens/chat/message_search_state.h"
+#include "screens/chat/message_translation.h"
 #include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
@@ -88,6 +89,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     // The message search dialog and the export dialogs.
     Q_PROPERTY(MessageSearchState* search READ search CONSTANT)
     Q_PROPERTY(ConversationExportState* exporter READ exporter CONSTANT)
+    // The translate dialog opened on a message.
+    Q_PROPERTY(TranslateMessageDialogState* translateDialog READ translateDialog CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -224,6 +227,7 @@ public:
     ChatComposer* composer() { return _composer.get(); }
     MessageSearchState* search() { return _search.get(); }
     ConversationExportState* exporter() { return _exporter.get(); }
+    TranslateMessageDialogState* translateDialog() { return _translateDialog.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -347,6 +351,10 @@ public:
     // browser when the launcher can open it.
     Q_INVOKABLE void openMessageAddress(const QString& address);
 
+    // The translate dialog on the message of the list's row `row` (its text
+    // taken now); nothing for a row out of range (chat_screen_translation.cpp).
+    Q_INVOKABLE void showTranslateMessageDialog(int row);
+
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
@@ -444,6 +452,7 @@ private:
     void _onNickEntryChanged();
     void _showConversation();
     void _initMessageArea();
+    void _initTranslation();
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
@@ -544,4 +553,7 @@ private:
     std::unique_ptr<ChatComposer> _composer;
     std::unique_ptr<MessageSearchState> _search;
     std::unique_ptr<ConversationExportState> _exporter;
+    // Made last, so they go first: they follow the rows.
+    std::unique_ptr<TranslateMessageDialogState> _translateDialog;
+    std::unique_ptr<MessageTranslationLines> _translationLines;
 };

@@ -72,7 +72,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     if (!shown.isEmpty())
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
-                                              << ActionRole << SystemTextRole;
+                                              << ActionRole << SystemTextRole << TranslationLineRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -184,6 +184,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return m->isAction() && !m->isSystem() ? message_rows::actionMap(*m, _inputs) : QVariantMap {};
     case SystemTextRole:
         return m->isSystem() ? message_rows::systemText(*m) : QString();
+    case TranslationLineRole:
+        return _translationLineOf ? _translationLineOf(*m) : QVariantMap {};
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -212,6 +214,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { ContentRole, "content" },
         { ActionRole, "action" },
         { SystemTextRole, "systemText" },
+        { TranslationLineRole, "translationLine" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)
