@@ -1,7 +1,8 @@
-// The translation lines of a translated channel in a window: a flood of
-// lines scrolls rows off the list, whose requests still waiting for their
-// turn are dropped, so the translation API is asked for about as many rows
-// as the list holds, not for every row seen.
+// Translations in a window: the translate dialog driven like a person, and
+// the translation lines of a translated channel, where a flood of lines
+// scrolls rows off the list, whose requests still waiting for their turn are
+// dropped, so the translation API is asked for about as many rows as the
+// list holds, not for every row seen.
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
@@ -34,6 +35,7 @@
 class LinesHarness : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* area READ area CONSTANT)
+    Q_PROPERTY(QObject* dialog READ dialog CONSTANT)
 
 public:
     ~LinesHarness() override { DeploymentSettings::setInstance(DeploymentSettings()); }
@@ -45,11 +47,13 @@ public:
         DeploymentSettings settings = loopbackDeploymentSettings(_server.address(), TestCa::instance().caCertPath());
         settings.set(QStringLiteral("hosts/translation"), _http.baseUrl());
         DeploymentSettings::setInstance(settings);
-        _http.route("GET", QStringLiteral("/get"), [](const FakeHttpServer::Request& r) {
+        _http.route("GET", QStringLiteral("/get"), [this](const FakeHttpServer::Request& r) {
             const QString q = r.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
             const QJsonObject data { { QStringLiteral("translatedText"), QStringLiteral("es: ") + q } };
-            return FakeHttpServer::Response::json(
+            FakeHttpServer::Response answer = FakeHttpServer::Response::json(
                 QJsonDocument(QJsonObject { { QStringLiteral("responseData"), data } }).toJson(QJsonDocument::Compact));
+            answer.delayMs = _answerDelayMs;
+            return answer;
         });
         IRCService& engine = _fx.engine();
         _store = &_fx.scope->read(messagesProvider);
@@ -76,6 +80,14 @@ public:
     }
 
     QObject* area() const { return _area.get(); }
+    QObject* dialog() { return &_dialog; }
+
+    // The translate dialog on `text`; the API answers `delayMs` later.
+    Q_INVOKABLE void translate(const QString& text, int delayMs)
+    {
+        _answerDelayMs = delayMs;
+        _dialog.open(text, _fx.scope->read(translationServiceProvider));
+    }
 
     Q_INVOKABLE void say(const QString& text) { line(QStringLiteral(":beto!b@h.example PRIVMSG #sala :") + text); }
     // The frame's end: the rows drawn in it ask for their translations.
@@ -100,6 +112,8 @@ private:
     std::unique_ptr<MessageListModel> _rowsSource;
     std::unique_ptr<MessageAreaState> _area;
     std::unique_ptr<MessageTranslationLines> _lines;
+    TranslateMessageDialogState _dialog;
+    int _answerDelayMs = 0;
 };
 
 class TranslationLinesQuickSetup : public QObject {
@@ -125,7 +139,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    return runQuickTest<TranslationLinesQuickSetup>(argc, argv, "tst_translation_lines_quick");
+    return runQuickTest<TranslationLinesQuickSetup>(argc, argv, "tst_translation_quick");
 }
 
-#include "tst_translation_lines_quick.moc"
+#include "tst_translation_quick.moc"

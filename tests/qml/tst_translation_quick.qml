@@ -14,6 +14,11 @@ Item {
         area: harness ? harness.area : null
     }
 
+    TranslateMessageDialog {
+        id: translateDialog
+        dialogState: harness ? harness.dialog : null
+    }
+
     TestCase {
         name: "TranslationLines"
         when: windowShown
@@ -27,6 +32,42 @@ Item {
             const found = findChild(root || messageArea, name)
             verify(found, "no item " + name)
             return found
+        }
+
+        function click(target) {
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            mouseClick(target)
+        }
+
+        // The waiting dialog stays through a tap outside; the answer brings
+        // the original over the Spanish text; "Cerrar" closes it.
+        function test_dialogLikeAPerson() {
+            const waiting = translateDialog.waitingDialog
+            const result = translateDialog.resultDialog
+            harness.translate("see you tomorrow", 800)
+            tryCompare(waiting, "opened", true)
+            compare(item("translateWaitingText", waiting.contentItem).text, "Traduciendo...")
+            mouseClick(top, 10, 10)
+            wait(50)
+            verify(waiting.opened)
+            tryCompare(result, "opened", true, 5000)
+            verify(!waiting.visible)
+            compare(item("translateTitle", result.header).text, "Traducción")
+            compare(item("translateOriginal", result.contentItem).text, "see you tomorrow")
+            compare(item("translateSpanish", result.contentItem).text, "es: see you tomorrow")
+            const close = item("translateCloseButton", result.footer)
+            compare(close.text, "Cerrar")
+            click(close)
+            tryCompare(result, "visible", false)
+            compare(harness.dialog.phase, "")
+
+            // A tap outside closes the result dialog too.
+            harness.translate("see you tomorrow", 0)
+            tryCompare(result, "opened", true)
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            mouseClick(top, 10, 10)
+            tryCompare(result, "visible", false)
+            compare(harness.dialog.phase, "")
         }
 
         // Lines arrive one a frame, each row asking at the end of its frame;
