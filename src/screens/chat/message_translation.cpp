@@ -116,6 +116,8 @@ MessageTranslationLines::MessageTranslationLines(ProviderScope& scope, MessageLi
             [this] { _rows.refreshTranslationLines([](const IRCMessage&) { return true; }); });
 }
 
+MessageTranslationLines::~MessageTranslationLines() { _rows.setTranslationLines({}, {}); }
+
 bool MessageTranslationLines::_enabledFor(const IRCMessage& message) const
 {
     return _scope.read(translationEnabledChannelsProvider).state().contains(message.channel().toLower());

@@ -98,6 +98,8 @@ class APP_EXPORT MessageTranslationLines : public QObject {
     Q_OBJECT
 public:
     MessageTranslationLines(ProviderScope& scope, MessageListRows& rows, QObject* parent = nullptr);
+    // The rows show no lines and ask nothing any more.
+    ~MessageTranslationLines() override;
 
     // { text: the line ("" for none), ask: the row is to ask for it }.
     QVariantMap lineFor(const IRCMessage& message) const;
