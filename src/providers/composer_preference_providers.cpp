@@ -430,8 +430,22 @@ void TranslationEnabledChannelsNotifier::_saveToPrefs(PreferenceStore& prefs) co
 
 // --- translation cache ----------------------------------------------------------------------
 
+bool TranslationCacheNotifier::Interest::wanted() const
+{
+    if (always)
+        return true;
+    return std::any_of(callers.cbegin(), callers.cend(), [](const TranslationService::Wanted& w) { return w(); });
+}
+
 void TranslationCacheNotifier::getOrTranslate(const QString& text, TranslationService& service,
                                               TranslationService::Result done, TranslationService::Failure failed)
+{
+    getOrTranslate(text, service, std::move(done), std::move(failed), {});
+}
+
+void TranslationCacheNotifier::getOrTranslate(const QString& text, TranslationService& service,
+                                              TranslationService::Result done, TranslationService::Failure failed,
+                                              TranslationService::Wanted wanted)
 {
     const auto answer = [&done](std::optional<QString> result) {
         if (done)
@@ -442,11 +456,22 @@ void TranslationCacheNotifier::getOrTranslate(const QString& text, TranslationSe
         return answer(std::nullopt);
     if (const auto it = state().constFind(trimmed); it != state().cend())
         return answer(*it);
-    // The same text is already on its way; its answer fills the cache.
-    if (_inFlight.contains(trimmed))
+    // The same text is already on its way; its answer fills the cache, and
+    // this caller's interest keeps it on its way.
+    if (const auto it = _inFlight.find(trimmed); it != _inFlight.end()) {
+        if (wanted)
+            it->callers << std::move(wanted);
+        else
+            it->always = true;
         return answer(std::nullopt);
+    }
 
-    _inFlight.insert(trimmed);
+    Interest& interest = _inFlight[trimmed];
+    const bool conditional = bool(wanted);
+    if (conditional)
+        interest.callers << std::move(wanted);
+    else
+        interest.always = true;
     QPointer<TranslationCacheNotifier> self(this);
     auto onResult = [self, trimmed, done](std::optional<QString> translation) {
         if (self) {
@@ -467,7 +492,17 @@ void TranslationCacheNotifier::getOrTranslate(const QString& text, TranslationSe
             failed(error);
     };
     try {
-        service.translateToSpanish(trimmed, std::move(onResult), std::move(onFailure));
+        if (conditional) {
+            auto stillWanted = [self, trimmed] {
+                if (!self)
+                    return false;
+                const auto it = self->_inFlight.constFind(trimmed);
+                return it != self->_inFlight.cend() && it->wanted();
+            };
+            service.translateToSpanish(trimmed, std::move(onResult), std::move(onFailure), std::move(stillWanted));
+        } else {
+            service.translateToSpanish(trimmed, std::move(onResult), std::move(onFailure));
+        }
     } catch (const std::exception& e) {
         _inFlight.remove(trimmed);
         if (failed)

@@ -295,6 +295,12 @@ public:
     // returns.
     void getOrTranslate(const QString& text, TranslationService& service, TranslationService::Result done,
                         TranslationService::Failure failed = {});
+    // The same for a caller that may stop wanting the answer (a row that
+    // left the screen). A text's request is dropped at its turn when every
+    // caller that asked for it no longer wants it; a caller without
+    // `wanted` always does.
+    void getOrTranslate(const QString& text, TranslationService& service, TranslationService::Result done,
+                        TranslationService::Failure failed, TranslationService::Wanted wanted);
 
     // Empties the service's cache and this one.
     void clearCache();
@@ -302,8 +308,15 @@ public:
     bool isInFlight(const QString& trimmedText) const { return _inFlight.contains(trimmedText); }
 
 private:
+    // Who still wants a text on its way.
+    struct Interest {
+        bool always = false;
+        QList<TranslationService::Wanted> callers;
+        bool wanted() const;
+    };
+
     ProviderScope& _scope;
-    QSet<QString> _inFlight;
+    QHash<QString, Interest> _inFlight;
 };
 
 // --- tokens -----------------------------------------------------------------------------

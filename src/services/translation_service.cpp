@@ -108,9 +108,14 @@ std::optional<QString> TranslationService::_cacheAndReturn(const QString& key, c
 
 void TranslationService::_rateLimit(std::function<void()> release)
 {
+    _rateLimit(std::move(release), {}, {});
+}
+
+void TranslationService::_rateLimit(std::function<void()> release, Wanted wanted, std::function<void()> dropped)
+{
     // One queue rather than a shared "last time": requests started together
     // would otherwise all see the same last time and leave together.
-    _waiting.push_back(std::move(release));
+    _waiting.push_back({ std::move(release), std::move(wanted), std::move(dropped) });
     if (!_releaseScheduled)
         _releaseNext();
 }
@@ -119,6 +124,14 @@ void TranslationService::_releaseNext()
 {
     _releaseScheduled = false;
     while (!_waiting.empty()) {
+        // Requests nobody wants any more leave the queue without using a turn.
+        if (const Waiting& front = _waiting.front(); front.wanted && !front.wanted()) {
+            std::function<void()> dropped = std::move(_waiting.front().dropped);
+            _waiting.pop_front();
+            if (dropped)
+                dropped();
+            continue;
+        }
         const qint64 now = _time.monotonicMs();
         const qint64 wait = _lastRequestAt ? std::max<qint64>(0, *_lastRequestAt + kMinRequestSpacingMs - now) : 0;
         if (wait > 0) {
@@ -127,13 +140,14 @@ void TranslationService::_releaseNext()
             return;
         }
         _lastRequestAt = now;
-        std::function<void()> release = std::move(_waiting.front());
+        std::function<void()> release = std::move(_waiting.front().release);
         _waiting.pop_front();
         release();
     }
 }
 
-void TranslationService::_request(const QString& queryText, std::function<void(std::optional<QString>)> done)
+void TranslationService::_request(const QString& queryText, std::function<void(std::optional<QString>)> done,
+                                  Wanted wanted, std::function<void()> dropped)
 {
     _rateLimit([this, queryText, done = std::move(done)]() mutable {
         if (!_http)
@@ -164,12 +178,24 @@ void TranslationService::_request(const QString& queryText, std::function<void(s
             }
             done(std::move(result));
         });
-    });
+    },
+               std::move(wanted), std::move(dropped));
 }
 
 void TranslationService::translateToSpanish(const QString& text, Result done, Failure failed)
 {
     Q_UNUSED(failed);
+    _translateToSpanish(text, std::move(done), {});
+}
+
+void TranslationService::translateToSpanish(const QString& text, Result done, Failure failed, Wanted wanted)
+{
+    Q_UNUSED(failed);
+    _translateToSpanish(text, std::move(done), std::move(wanted));
+}
+
+void TranslationService::_translateToSpanish(const QString& text, Result done, Wanted wanted)
+{
     const QString source = text.trimmed();
     if (source.size() < kMinSpanishSourceLength) {
         if (done)
@@ -181,15 +207,22 @@ void TranslationService::translateToSpanish(const QString& text, Result done, Fa
             done(*it);
         return;
     }
-    _request(_queryText(source, QStringLiteral("en"), QStringLiteral("es")),
-             [this, source, done = std::move(done)](std::optional<QString> translation) {
-                 // Nothing to show: none, blank, or the source again in other letter case.
-                 if (translation && (translation->isEmpty() || translation->toLower() == source.toLower()))
-                     translation.reset();
-                 _cacheAndReturn(source, translation);
-                 if (done)
-                     done(std::move(translation));
-             });
+    // A dropped request caches nothing: a later ask sends it again.
+    auto dropped = [done] {
+        if (done)
+            done(std::nullopt);
+    };
+    _request(
+        _queryText(source, QStringLiteral("en"), QStringLiteral("es")),
+        [this, source, done = std::move(done)](std::optional<QString> translation) {
+            // Nothing to show: none, blank, or the source again in other letter case.
+            if (translation && (translation->isEmpty() || translation->toLower() == source.toLower()))
+                translation.reset();
+            _cacheAndReturn(source, translation);
+            if (done)
+                done(std::move(translation));
+        },
+        std::move(wanted), std::move(dropped));
 }
 
 void TranslationService::translateToEnglish(const QString& text, Result done, Failure failed)

@@ -35,6 +35,9 @@ public:
     // Kept for callers written against failures; this service never calls
     // it (a failure answers none through Result).
     using Failure = std::function<void(const AsyncError&)>;
+    // Asked when a request's turn comes: false drops it (nothing is sent or
+    // cached, `done` gets none) and the next one takes the turn at once.
+    using Wanted = std::function<bool()>;
 
     // Texts shorter than this (after trimming) are never sent for Spanish.
     static constexpr qsizetype kMinSpanishSourceLength = 3;
@@ -59,6 +62,9 @@ public:
     // English text to Spanish; cached (none included). Under three characters
     // after trimming, or a cached text, answers before the call returns.
     virtual void translateToSpanish(const QString& text, Result done, Failure failed = {});
+    // The same, for a caller that may stop wanting the answer while the
+    // request waits for its turn (a row that left the screen).
+    void translateToSpanish(const QString& text, Result done, Failure failed, Wanted wanted);
 
     // Number of remembered Spanish answers, "none" answers included.
     virtual int cacheSize() const { return int(_cache.size()); }
@@ -74,13 +80,18 @@ protected:
     // Runs `release` once the previous release is at least 500 ms ago. Calls
     // made together are released one after another, 500 ms apart.
     void _rateLimit(std::function<void()> release);
+    // The same; when `wanted` says no at the turn, `dropped` runs instead
+    // and the turn passes on without waiting.
+    void _rateLimit(std::function<void()> release, Wanted wanted, std::function<void()> dropped);
     // Stores the answer under `key` (dropping the oldest entries beyond the
     // cap) and gives it back.
     std::optional<QString> _cacheAndReturn(const QString& key, const std::optional<QString>& translation);
 
 private:
     // GET the query; `done` gets translatedText trimmed, or none on any failure.
-    void _request(const QString& queryText, std::function<void(std::optional<QString>)> done);
+    void _request(const QString& queryText, std::function<void(std::optional<QString>)> done, Wanted wanted = {},
+                  std::function<void()> dropped = {});
+    void _translateToSpanish(const QString& text, Result done, Wanted wanted);
     void _releaseNext();
 
     TimeSource& _time;
@@ -88,6 +99,11 @@ private:
     QHash<QString, std::optional<QString>> _cache;
     QStringList _cacheOrder;              // keys, oldest first
     std::optional<qint64> _lastRequestAt; // monotonic clock
-    std::deque<std::function<void()>> _waiting;
+    struct Waiting {
+        std::function<void()> release;
+        Wanted wanted;
+        std::function<void()> dropped;
+    };
+    std::deque<Waiting> _waiting;
     bool _releaseScheduled = false;
 };

@@ -50,6 +50,8 @@
 #include "test_gif.h"
 #include "test_media.h"
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTemporaryDir>
@@ -1887,6 +1889,85 @@ private slots:
         saved(QStringLiteral("chat-style-sheet"), QStringLiteral("open"));
         QVERIFY(closes(QStringLiteral("chatStyleSheet")));
         _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
+    void chatTranslation_data() { chatMessageRows_data(); }
+
+    // The translate dialog while the local translation API holds its answer,
+    // then with the answer; the translation lines of a translated channel.
+    void chatTranslation()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        QVERIFY(TestCa::instance().isValid());
+        FakeHttpServer http;
+        QVERIFY(http.listen(FakeHttpServer::Mode::Https));
+        DeploymentSettings settings = DeploymentSettings::instance();
+        settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath());
+        settings.set(QStringLiteral("hosts/translation"), http.baseUrl());
+        DeploymentSettings::setInstance(settings);
+        bool answerNow = false;
+        // The concert question has its translation; any other text comes
+        // back unchanged (no translation), as the API does for Spanish.
+        http.route("GET", QStringLiteral("/get"), [&answerNow](const FakeHttpServer::Request& request) {
+            const QString q = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+            const QString translated = q.startsWith(QStringLiteral("Does anyone"))
+                ? QStringLiteral("¿Alguien sabe a qué hora empieza el concierto esta noche?")
+                : q;
+            FakeHttpServer::Response r = FakeHttpServer::Response::json(
+                QJsonDocument(QJsonObject { { QStringLiteral("responseData"),
+                                              QJsonObject { { QStringLiteral("translatedText"), translated } } } })
+                    .toJson(QJsonDocument::Compact));
+            if (!answerNow)
+                r.delayMs = 3000;
+            return r;
+        });
+
+        ProviderScope& scope = *_fx->scope;
+        joinOrbelnetAsNube();
+        scope.read(translationEnabledChannelsProvider).setEnabled(QStringLiteral("#orbelnet"), true);
+        // Lines already translated this session.
+        scope.read(translationCacheProvider)
+            .set({ { QStringLiteral("Good evening everyone"), QStringLiteral("Buenas noches a todos") },
+                   { QStringLiteral("I will bring the snacks, see you there"),
+                     QStringLiteral("Yo llevo algo de picar, nos vemos allí") } });
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto from = [this](const QString& nick, const QString& text) {
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+        };
+        from(QStringLiteral("Lirio"), QStringLiteral("Good evening everyone"));
+        from(QStringLiteral("Bruma"), QStringLiteral("Hola Lirio, ¿qué tal?"));
+        from(QStringLiteral("Lirio"), QStringLiteral("I will bring the snacks, see you there"));
+        from(QStringLiteral("Lirio"), QStringLiteral("Does anyone know what time the concert starts tonight?"));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 4);
+
+        // The newest row asks for its own translation; the dialog waits.
+        chat->showTranslateMessageDialog(0);
+        QObject* waiting = s.find(QStringLiteral("translateWaitingDialog"));
+        QVERIFY(waiting);
+        QTRY_VERIFY(waiting->property("opened").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-translation"), QStringLiteral("waiting"));
+
+        QObject* result = s.find(QStringLiteral("translateResultDialog"));
+        QVERIFY(result);
+        QTRY_VERIFY_WITH_TIMEOUT(result->property("opened").toBool(), 10000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-translation"), QStringLiteral("done"));
+        QMetaObject::invokeMethod(result, "close");
+        QTRY_VERIFY(!result->property("visible").toBool());
+
+        // The lines, the newest one's after its own request.
+        answerNow = true;
+        _fx->clock.advance(TranslationService::kMinRequestSpacingMs);
+        QTRY_VERIFY(chat->messageArea()->rows()->data(chat->messageArea()->rows()->index(0), MessageListRows::TranslationLineRole).toMap().contains(QStringLiteral("text")));
+        QTest::qWait(200);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-translation"), QStringLiteral("lines"));
+        scope.read(connectionStatusProvider).set(false);
     }
 
 private:

@@ -197,6 +197,37 @@ private slots:
         QCOMPARE(w.service.cacheSize(), 0);
     }
 
+    // A request nobody wants any more at its turn: nothing sent or cached,
+    // its caller told none, and the next request takes the turn at once.
+    void unwantedRequestIsDroppedAtItsTurn()
+    {
+        Web w;
+        QVERIFY(w.ready);
+        std::optional<std::optional<QString>> first;
+        std::optional<std::optional<QString>> dropped;
+        std::optional<std::optional<QString>> last;
+        bool wanted = true;
+        w.service.translateToSpanish(QStringLiteral("first text"), [&](std::optional<QString> t) { first = t; });
+        w.service.translateToSpanish(
+            QStringLiteral("gone text"), [&](std::optional<QString> t) { dropped = t; }, {}, [&] { return wanted; });
+        w.service.translateToSpanish(QStringLiteral("last text"), [&](std::optional<QString> t) { last = t; });
+        QVERIFY(w.http.waitForRequests(1));
+        QTRY_VERIFY(first.has_value());
+        wanted = false;
+        w.clock.advance(TranslationService::kMinRequestSpacingMs);
+        QCOMPARE(dropped, std::optional<std::optional<QString>>(std::optional<QString>()));
+        QVERIFY(w.http.waitForRequests(2));
+        QTRY_VERIFY(last.has_value());
+        QCOMPARE(w.http.requests().size(), 2);
+        QCOMPARE(w.http.requests().at(1).query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                 QStringLiteral("last text"));
+        // Not remembered: asked again, it is sent.
+        QCOMPARE(w.service.cacheSize(), 2);
+        w.clock.advance(TranslationService::kMinRequestSpacingMs);
+        QVERIFY(w.toSpanish(QStringLiteral("gone text")).has_value());
+        QCOMPARE(w.http.requests().size(), 3);
+    }
+
     void shortSpanishTextIsNotAsked_data()
     {
         QTest::addColumn<QString>("text");

@@ -303,6 +303,10 @@ Page {
         dialogs: chat.messageDialogs
         textScale: root.textScale
     }
+    TranslateMessageDialog {
+        dialogState: chat.translateDialog
+        textScale: root.textScale
+    }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet

@@ -37,6 +37,10 @@ Item {
     readonly property bool jumpedTo: highlight === "deepLink"
 
     readonly property color amber: "#FFC107"
+    // In the list's pool of unused rows.
+    property bool pooled: false
+    ListView.onPooled: pooled = true
+    ListView.onReused: pooled = false
 
     width: ListView.view ? ListView.view.width : 0
     implicitHeight: hidden ? 0 : body.implicitHeight + 8
@@ -124,6 +128,32 @@ Item {
             objectName: "messageBody"
             width: parent.width
             sourceComponent: row.kind === "action" ? actionLine : row.kind === "system" ? systemLine : contentView
+        }
+
+        // The Spanish translation under a message of another user, where
+        // automatic translation is on. The line item asks for it after its
+        // frame; a row leaving the screen drops the item, and with it the
+        // request still waiting for its turn.
+        Loader {
+            objectName: "translationLineLoader"
+            readonly property var line: row.model.translationLine !== undefined ? row.model.translationLine : ({})
+            width: parent.width
+            active: !row.pooled && (line.text !== undefined || line.ask === true)
+            visible: active && item !== null && item.text !== ""
+            sourceComponent: Text {
+                id: lineText
+                objectName: "translationLine"
+                topPadding: 6
+                text: parent && parent.line.text !== undefined ? parent.line.text : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12 * row.textScale
+                font.italic: true
+                color: Theme.primary
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                Component.onCompleted: if (text === "" && row.ListView.view) row.ListView.view.model.requestTranslationLine(row.index, lineText)
+            }
         }
 
         Loader {

@@ -199,6 +199,7 @@ void ChatScreenState::_initMessageArea()
     connect(_exporter.get(), &ConversationExportState::snackBarRequested, this, &ChatScreenState::snackBarRequested);
     _messageDialogs = std::make_unique<MessageActionDialogs>(_scope, _irc);
     connect(_messageDialogs.get(), &MessageActionDialogs::snackBarRequested, this, &ChatScreenState::snackBarRequested);
+    _initTranslation();
     // A cleared channel's preloaded lines go with its stored history.
     connect(_topicBar.get(), &TopicBarState::channelHistoryCleared, this, [this](const QString& channel) {
         _preloadedHistory.remove(channel);

@@ -9,6 +9,7 @@
 #include "screens/chat/message_area_state.h"
 #include "screens/chat/message_replies.h"
 #include "screens/chat/message_search_state.h"
+#include "screens/chat/message_translation.h"
 #include "screens/chat/topic_bar_state.h"
 #include "screens/chat/visible_messages_model.h"
 #include "utils/listener_list.h"
@@ -92,6 +93,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(ConversationExportState* exporter READ exporter CONSTANT)
     // The labels, edit and temporary-message dialogs and the chat style sheet.
     Q_PROPERTY(MessageActionDialogs* messageDialogs READ messageDialogs CONSTANT)
+    // The translate dialog opened on a message.
+    Q_PROPERTY(TranslateMessageDialogState* translateDialog READ translateDialog CONSTANT)
 
     // The composer's text; the conversation switch swaps drafts through it.
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
@@ -233,6 +236,7 @@ public:
     MessageSearchState* search() { return _search.get(); }
     ConversationExportState* exporter() { return _exporter.get(); }
     MessageActionDialogs* messageDialogs() { return _messageDialogs.get(); }
+    TranslateMessageDialogState* translateDialog() { return _translateDialog.get(); }
     QString composerText() const { return _composerText; }
     void setComposerText(const QString& text);
     int unreadBadgeCount() const;
@@ -375,6 +379,9 @@ public:
     Q_INVOKABLE void showTemporaryMessageDialog(int row);
     // "Estilo de chat" (the composer's attachment menu).
     Q_INVOKABLE void showChatStyleSheet();
+    // The translate dialog on the message of the list's row `row` (its text
+    // taken now); nothing for a row out of range (chat_screen_translation.cpp).
+    Q_INVOKABLE void showTranslateMessageDialog(int row);
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -474,6 +481,7 @@ private:
     void _showConversation();
     void _initMessageArea();
     void _initReplies();
+    void _initTranslation();
     void _updateUnseenCounter();
     void _countUnseen();
     void _setInitialJoinDone();
@@ -578,4 +586,7 @@ private:
     ReplyDialogState* _replyDialog = nullptr;
     ThreadSheetState* _threadSheet = nullptr;
     std::unique_ptr<MessageActionDialogs> _messageDialogs;
+    // Made last, so they go first: they follow the rows.
+    std::unique_ptr<TranslateMessageDialogState> _translateDialog;
+    std::unique_ptr<MessageTranslationLines> _translationLines;
 };

@@ -72,7 +72,8 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     if (!shown.isEmpty())
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
-                                              << ActionRole << SystemTextRole << ReplyPreviewRole;
+                                              << ActionRole << SystemTextRole << ReplyPreviewRole
+                                              << TranslationLineRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -188,6 +189,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         // Looked up each time the row is drawn: the answered message may
         // have arrived or left since.
         return m->replyToMessageId() && _replyPreviewOf ? _replyPreviewOf(*m) : QVariantMap {};
+    case TranslationLineRole:
+        return _translationLineOf ? _translationLineOf(*m) : QVariantMap {};
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -217,6 +220,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { ActionRole, "action" },
         { SystemTextRole, "systemText" },
         { ReplyPreviewRole, "replyPreview" },
+        { TranslationLineRole, "translationLine" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)

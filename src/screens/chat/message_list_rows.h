@@ -63,6 +63,9 @@ public:
         // The answered message above a reply (message_replies::previewMap);
         // an empty map when the row answers nothing held.
         ReplyPreviewRole,
+        // { text: the translation line ("" for none), ask: the row is to
+        // ask for its translation } (message_translation.h).
+        TranslationLineRole,
     };
     Q_ENUM(Role)
 
@@ -96,6 +99,15 @@ public:
     void membersChanged();
     // The message the frame jumped to and whether it wears its highlight.
     void setDeepLink(const std::optional<QString>& target, bool highlight);
+
+    // The translation lines: each row's value, and what a row's ask does.
+    using TranslationLineOf = std::function<QVariantMap(const IRCMessage& message)>;
+    using TranslationAsk = std::function<void(int row, QObject* requester)>;
+    void setTranslationLines(TranslationLineOf lineOf, TranslationAsk ask);
+    // The lines of the rows whose message is `affected` changed.
+    void refreshTranslationLines(const std::function<bool(const IRCMessage& message)>& affected);
+    // A row's line item asks for its translation, for as long as it lives.
+    Q_INVOKABLE void requestTranslationLine(int row, QObject* requester);
 
     // Content plans built so far (the cache's misses).
     int contentBuilds() const { return _contentBuilds; }
@@ -157,4 +169,6 @@ private:
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
     mutable int _contentBuilds = 0;
+    TranslationLineOf _translationLineOf;
+    TranslationAsk _translationAsk;
 };
