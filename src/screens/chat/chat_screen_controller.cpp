@@ -209,6 +209,7 @@ void ChatScreenState::_initMessageArea()
     };
     connect(this, &ChatScreenState::conversationChanged, this, follow);
     follow();
+    _initMessageActions();
 }
 
 ChatScreenState::~ChatScreenState()
