@@ -1,3 +1,4 @@
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
@@ -19,29 +20,34 @@ Menu {
     readonly property real fixedBottom: 100
 
     property string messageKey
-    property var items: []
+    // Where it was placed, in the window's coordinates.
+    property real windowX: 0
+    property real windowY: 0
 
     // x, y in the window's coordinates; atPointer false: the fixed place.
     function openFor(row, x, y, atPointer) {
-        if (!chat)
+        if (!chat || !parent)
             return
         const actions = chat.messageActions(row)
         if (!actions.valid)
             return
         messageKey = chat.messageKey(row)
-        items = actions.compactItems
-        const overlay = parent
-        if (atPointer && overlay && overlay.width > 0 && overlay.height > 0) {
-            root.x = Math.max(0, Math.min(x, overlay.width - root.implicitWidth))
-            root.y = Math.max(0, Math.min(y, overlay.height - root.implicitHeight))
+        entries.model = actions.compactItems
+        const w = parent.Window.width
+        const h = parent.Window.height
+        if (atPointer && w > 0 && h > 0) {
+            windowX = Math.max(0, Math.min(x, w - root.width))
+            windowY = Math.max(0, Math.min(y, h - root.implicitHeight))
         } else {
-            root.x = fixedLeft
-            root.y = fixedTop
+            windowX = fixedLeft
+            windowY = fixedTop
         }
+        const local = parent.mapFromItem(null, windowX, windowY)
+        root.x = local.x
+        root.y = local.y
         open()
     }
 
-    parent: Overlay.overlay
     modal: false
     width: 260
     topPadding: 6
@@ -54,8 +60,11 @@ Menu {
         border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
     }
 
-    Repeater {
-        model: root.items
+    Instantiator {
+        id: entries
+        model: []
+        onObjectAdded: (index, object) => root.insertItem(index, object)
+        onObjectRemoved: (index, object) => root.removeItem(object)
         delegate: MenuItem {
             id: item
             required property var modelData

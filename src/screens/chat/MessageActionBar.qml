@@ -1,3 +1,4 @@
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
@@ -28,7 +29,7 @@ Item {
     component BarButton: ToolButton {
         id: button
         property string iconName
-        property color iconColor: root.iconColor
+        property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
         padding: 0
         implicitWidth: 24
         implicitHeight: 24
@@ -93,22 +94,24 @@ Item {
             Menu {
                 id: reactMenu
                 objectName: "actionReactMenu"
-                Repeater {
-                    model: root.actions.showReact === true ? root.actions.barEmoji : []
-                    delegate: MenuItem {
-                        required property string modelData
-                        required property int index
-                        objectName: "actionReactEmoji_" + index
-                        implicitHeight: 40
-                        Accessible.name: modelData
-                        contentItem: EmojiImage { emoji: modelData; size: 22 }
-                        onTriggered: {
-                            const at = root.rowOf(reactButton.messageKey)
-                            if (at >= 0)
-                                root.chat.toggleMessageReaction(at, modelData)
-                        }
+            }
+            Instantiator {
+                model: root.actions.showReact === true ? root.actions.barEmoji : []
+                delegate: MenuItem {
+                    required property string modelData
+                    required property int index
+                    objectName: "actionReactEmoji_" + index
+                    implicitHeight: 40
+                    Accessible.name: modelData
+                    contentItem: EmojiImage { emoji: modelData; size: 22 }
+                    onTriggered: {
+                        const at = root.rowOf(reactButton.messageKey)
+                        if (at >= 0)
+                            root.chat.toggleMessageReaction(at, modelData)
                     }
                 }
+                onObjectAdded: (index, object) => reactMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => reactMenu.removeItem(object)
             }
         }
         Item { width: 8; height: 1; visible: root.actions.showReact === true }
@@ -118,7 +121,6 @@ Item {
             chat: root.chat
             row: root.row
             dark: root.dark
-            anchors.verticalCenter: undefined
         }
         Item { width: 4; height: 1; visible: root.actions.showEdit === true }
         BarButton {
@@ -153,18 +155,21 @@ Item {
             Menu {
                 id: moreMenu
                 objectName: "actionMoreMenu"
-                Repeater {
-                    id: moreItems
-                    delegate: OptionItem {
-                        required property var modelData
-                        entry: modelData
-                        onTriggered: {
-                            const at = root.rowOf(moreButton.messageKey)
-                            if (at >= 0)
-                                root.chat.chooseMessageOption(at, modelData.value)
-                        }
+            }
+            Instantiator {
+                id: moreItems
+                model: []
+                delegate: OptionItem {
+                    required property var modelData
+                    entry: modelData
+                    onTriggered: {
+                        const at = root.rowOf(moreButton.messageKey)
+                        if (at >= 0)
+                            root.chat.chooseMessageOption(at, modelData.value)
                     }
                 }
+                onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => moreMenu.removeItem(object)
             }
         }
     }

@@ -88,7 +88,6 @@ Item {
                         color: Theme.primary
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        font.features: { "tnum": 1 }
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                     }

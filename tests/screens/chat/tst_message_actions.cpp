@@ -452,7 +452,8 @@ private slots:
         QFETCH(QString, operation);
         ActionsFixture f;
         QVERIFY(f.start());
-        f.line(":ana!a@h PRIVMSG #sala :mi mensaje");
+        f.line(":beto!b@h PRIVMSG #sala :mi mensaje");
+        QVERIFY(f.rowOf("mi mensaje") >= 0);
         ChatScreenState& chat = f.screen();
         QSignalSpy asked(&chat, &ChatScreenState::messageOperationRequested);
         const int row = f.rowOf("mi mensaje");

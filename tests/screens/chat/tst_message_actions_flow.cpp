@@ -205,8 +205,8 @@ private slots:
         QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, rowOf(text)), Q_ARG(QVariant, 0.0), Q_ARG(QVariant, 0.0),
                                   Q_ARG(QVariant, false));
         QVERIFY(WindowFixture::waitFor([menu] { return menu->property("opened").toBool(); }));
-        QCOMPARE(menu->property("x").toReal(), 100.0);
-        QCOMPARE(menu->property("y").toReal(), 200.0);
+        QCOMPARE(menu->property("windowX").toReal(), 100.0);
+        QCOMPARE(menu->property("windowY").toReal(), 200.0);
         QQuickItem* entry = nullptr;
         QVERIFY(WindowFixture::waitFor([&] {
             entry = _w->item(item);

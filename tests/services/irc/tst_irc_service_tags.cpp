@@ -257,8 +257,8 @@ private slots:
         QVERIFY(h.setUp(false));
         IRCService& e = *h.engine;
         const qint64 t = h.clock.nowMs() - 60000;
-        QVERIFY(e._store.appendMessage("#abcd", IRCMessage("beto", "#abcd", "antiguo", t)));
-        QVERIFY(e._store.appendMessage("#abcd", IRCMessage("beto", "#abcd", "reciente", t + 30000)));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "antiguo", t)));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "reciente", t + 30000)));
         QVERIFY(h.receive({ ":carla!c@h.example JOIN #abcd", ":carla!c@h.example QUIT :adiós" }));
         const qsizetype count = e.channel("#abcd")->messages().size();
 
