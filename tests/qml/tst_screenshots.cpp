@@ -1815,7 +1815,18 @@ private slots:
         stage->setProperty("row", chat->rowOfMessage(key));
         QObject* reactions = stage->findChild<QObject*>(QStringLiteral("actionReactions"));
         QVERIFY(reactions);
-        QTRY_COMPARE(reactions->findChildren<QQuickItem*>(QRegularExpression(QStringLiteral("^reactionPill_"))).size(), 3);
+        // The pills are the strip's items, not its QObject children.
+        const auto pillCount = [reactions] {
+            int n = 0;
+            QList<QQuickItem*> pending { qobject_cast<QQuickItem*>(reactions) };
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeLast();
+                n += item->objectName().startsWith(u"reactionPill_") ? 1 : 0;
+                pending.append(item->childItems());
+            }
+            return n;
+        };
+        QTRY_COMPARE(pillCount(), 3);
         reactions->setProperty("showPicker", true);
         QTest::qWait(300);
         QVERIFY(s.settle());

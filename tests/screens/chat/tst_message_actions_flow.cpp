@@ -93,10 +93,21 @@ class TstMessageActionsFlow : public QObject {
         return true;
     }
 
-    QQuickItem* stageItem(const QString& objectName) const
+    // Searched through the items: repeaters' delegates are not QObject
+    // children of the stage.
+    static QQuickItem* itemNamed(QQuickItem* root, const QString& objectName)
     {
-        return _stage ? _stage->findChild<QQuickItem*>(objectName) : nullptr;
+        if (!root)
+            return nullptr;
+        for (QQuickItem* c : root->childItems()) {
+            if (c->objectName() == objectName)
+                return c;
+            if (QQuickItem* found = itemNamed(c, objectName))
+                return found;
+        }
+        return nullptr;
     }
+    QQuickItem* stageItem(const QString& objectName) const { return itemNamed(_stage.get(), objectName); }
 
     IRCMessage held(const QString& key, const QString& text) const
     {
