@@ -73,6 +73,7 @@ Menu {
             implicitHeight: 48
             leftPadding: 16
             rightPadding: 16
+            background: Rectangle { color: item.highlighted ? Theme.hoverColor : "transparent" }
             contentItem: Row {
                 spacing: 8
                 Icon {

@@ -51,6 +51,9 @@ Item {
         objectName: "messageOption_" + entry.value
         text: entry.label
         implicitHeight: 48
+        leftPadding: 16
+        rightPadding: 16
+        background: Rectangle { color: option.highlighted ? Theme.hoverColor : "transparent" }
         contentItem: Row {
             spacing: 8
             Icon {
@@ -94,6 +97,16 @@ Item {
             Menu {
                 id: reactMenu
                 objectName: "actionReactMenu"
+                width: 72
+                topPadding: 6
+                bottomPadding: 6
+                background: Rectangle {
+                    implicitWidth: 72
+                    radius: 8
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+                }
             }
             Instantiator {
                 model: root.actions.showReact === true ? root.actions.barEmoji : []
@@ -103,7 +116,12 @@ Item {
                     objectName: "actionReactEmoji_" + index
                     implicitHeight: 40
                     Accessible.name: modelData
-                    contentItem: EmojiImage { emoji: modelData; size: 22 }
+                    background: Rectangle { color: parent.highlighted ? Theme.hoverColor : "transparent" }
+                    contentItem: Item {
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        EmojiImage { anchors.centerIn: parent; emoji: modelData; size: 22 }
+                    }
                     onTriggered: {
                         const at = root.rowOf(reactButton.messageKey)
                         if (at >= 0)
@@ -155,6 +173,16 @@ Item {
             Menu {
                 id: moreMenu
                 objectName: "actionMoreMenu"
+                width: 240
+                topPadding: 6
+                bottomPadding: 6
+                background: Rectangle {
+                    implicitWidth: 240
+                    radius: 8
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+                }
             }
             Instantiator {
                 id: moreItems

@@ -32,8 +32,23 @@ Item {
 
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    // The strip's items side by side, hidden ones left out.
+    function naturalWidth() {
+        let total = 0
+        let shown = 0
+        for (let i = 0; i < strip.children.length; ++i) {
+            const item = strip.children[i]
+            if (item.visible && item.width > 0) {
+                total += item.width
+                ++shown
+            }
+        }
+        return total + Math.max(0, shown - 1) * strip.spacing
+    }
+
     visible: !(compact && lone)
-    implicitWidth: lone ? loneIcon.width : strip.width
+    // As wide as what it shows, up to the width it wraps at.
+    implicitWidth: lone ? loneIcon.width : Math.min(availableWidth, naturalWidth())
     implicitHeight: lone ? loneIcon.height : strip.implicitHeight
 
     Icon {
@@ -140,7 +155,8 @@ Item {
                 x: 8
                 y: 8
                 spacing: 8
-                width: Math.min(implicitWidth, 8 * 28 + 7 * 8)
+                // The eight on one line.
+                width: 8 * 28 + 7 * 8
                 Repeater {
                     model: root.chat ? root.chat.quickReactionEmoji() : []
                     delegate: Item {
