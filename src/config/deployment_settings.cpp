@@ -83,6 +83,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "upload/delivery_host", K::Url, "https://res.cloudinary.com" },
         // The network's file host; voice clips are kept under its "/audio/".
         { "hosts/files", K::Url, "https://archivos.orbelnet.net" },
+        // The network's web chat: links to a message open there.
+        { "hosts/web_chat", K::Url, "https://chat.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },

@@ -103,6 +103,9 @@ public:
     // The network's file host, and the voice clips' place on it (ends in "/").
     QString filesHost() const { return value(QStringLiteral("hosts/files")); }
     QString voiceClipLocation() const { return filesHost() + QStringLiteral("/audio/"); }
+    // The network's web chat (scheme included, no trailing slash): the
+    // origin of the links to a message.
+    QString webChatOrigin() const { return value(QStringLiteral("hosts/web_chat")); }
     // Nicks named in the credits; "" when the deployment names none.
     QString creditsLead() const { return value(QStringLiteral("credits/lead")); }
     // One place per acknowledgement row, in the rows' order; "" where the

@@ -1970,6 +1970,99 @@ private slots:
         scope.read(connectionStatusProvider).set(false);
     }
 
+    void chatMessageActions_data() { chatMessageRows_data(); }
+
+    // The per-message controls over a row of #orbelnet: the action bar with
+    // its pills and the quick panel open, its "Más opciones" menu, and the
+    // compact rows' menu at the pointer.
+    void chatMessageActions()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto from = [this](const QString& nick, const QString& text) {
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+        };
+        from(QStringLiteral("Lirio"), QStringLiteral("¿Quién se apunta al concierto del sábado?"));
+        from(QStringLiteral("Bruma"), QStringLiteral("Yo voy seguro"));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
+        const QString key = chat->messageKey(1);
+        for (const QString& nick : { QStringLiteral("Bruma"), QStringLiteral("Niebla"), QStringLiteral("Rocío") })
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
+        chat->toggleMessageReaction(chat->rowOfMessage(key), QStringLiteral("🔥"));
+        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).value(QStringLiteral("reactions")).toList().size(), 3);
+
+        QQmlComponent component(s.view()->engine());
+        component.setData("import QtQuick\n"
+                          "import Wyrmlight\n"
+                          "Rectangle {\n"
+                          "    property alias chat: bar.chat\n"
+                          "    property alias row: bar.row\n"
+                          "    color: Theme.surface\n"
+                          "    radius: 12\n"
+                          "    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)\n"
+                          "    width: 520; height: bar.implicitHeight + 16\n"
+                          "    MessageActionBar { id: bar; objectName: \"stageActionBar\"; x: 12; y: 4 }\n"
+                          "    CompactMessageMenu { id: menu; objectName: \"stageCompactMenu\"; chat: bar.chat }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/stage/MessageActionsStage.qml")));
+        QObject* object = component.create();
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* stage = qobject_cast<QQuickItem*>(object);
+        stage->setParentItem(s.view()->contentItem());
+        stage->setPosition(QPointF(300, 180));
+        stage->setProperty("chat", QVariant::fromValue<QObject*>(chat));
+        stage->setProperty("row", chat->rowOfMessage(key));
+        QObject* reactions = stage->findChild<QObject*>(QStringLiteral("actionReactions"));
+        QVERIFY(reactions);
+        // The pills are the strip's items, not its QObject children.
+        const auto pillCount = [reactions] {
+            int n = 0;
+            QList<QQuickItem*> pending { qobject_cast<QQuickItem*>(reactions) };
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeLast();
+                n += item->objectName().startsWith(u"reactionPill_") ? 1 : 0;
+                pending.append(item->childItems());
+            }
+            return n;
+        };
+        QTRY_COMPARE(pillCount(), 3);
+        reactions->setProperty("showPicker", true);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-actions"), QStringLiteral("bar"));
+
+        reactions->setProperty("showPicker", false);
+        auto* more = stage->findChild<QQuickItem*>(QStringLiteral("actionMore"));
+        QVERIFY(more);
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+        QObject* moreMenu = stage->findChild<QObject*>(QStringLiteral("actionMoreMenu"));
+        QVERIFY(moreMenu);
+        QTRY_VERIFY(moreMenu->property("opened").toBool());
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-actions"), QStringLiteral("more"));
+        QMetaObject::invokeMethod(moreMenu, "close");
+        QTRY_VERIFY(!moreMenu->property("visible").toBool());
+
+        QObject* compact = stage->findChild<QObject*>(QStringLiteral("stageCompactMenu"));
+        QVERIFY(compact);
+        QMetaObject::invokeMethod(compact, "openFor", Q_ARG(QVariant, chat->rowOfMessage(key)), Q_ARG(QVariant, 420.0),
+                                  Q_ARG(QVariant, 120.0), Q_ARG(QVariant, true));
+        QTRY_VERIFY(compact->property("opened").toBool());
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-actions"), QStringLiteral("compact-menu"));
+        QMetaObject::invokeMethod(compact, "close");
+        delete object;
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

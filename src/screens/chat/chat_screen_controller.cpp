@@ -213,6 +213,7 @@ void ChatScreenState::_initMessageArea()
     connect(this, &ChatScreenState::conversationChanged, this, follow);
     follow();
     _initReplies();
+    _initMessageActions();
 }
 
 ChatScreenState::~ChatScreenState()

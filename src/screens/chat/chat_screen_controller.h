@@ -19,9 +19,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -156,6 +158,10 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(ReactionPickerState* reactionPicker READ reactionPicker CONSTANT)
     Q_PROPERTY(ReplyDialogState* replyDialog READ replyDialog CONSTANT)
     Q_PROPERTY(ThreadSheetState* threadSheet READ threadSheet CONSTANT)
+    // Moves whenever what messageActions(row) answers may have changed
+    // (a row's message, the favourites, the local pins, the reactions
+    // switch, the own nick): the per-message controls bind to it.
+    Q_PROPERTY(int messageActionsRevision READ messageActionsRevision NOTIFY messageActionsChanged)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -382,6 +388,37 @@ public:
     // The translate dialog on the message of the list's row `row` (its text
     // taken now); nothing for a row out of range (chat_screen_translation.cpp).
     Q_INVOKABLE void showTranslateMessageDialog(int row);
+    // --- per-message controls (chat_screen_message_actions.cpp) -------------
+    // `row` is a row of messageArea.rows; an unknown row does nothing.
+    static constexpr int kCompactCopySnackMs = 1000;
+    int messageActionsRevision() const { return _messageActionsRevision; }
+    // What the controls of a row show: "valid", "own", "channel", "hasId",
+    // "system", "pinned", "favorite", "locallyPinned", "reactionsOn", the
+    // bar's "showReact", "showEdit", "showPin", its "barEmoji", the
+    // "reactions" pills ({emoji, count}; a last pill without an emoji sums
+    // what is not drawn), and the menus' "moreItems" and "compactItems"
+    // ({value, label, icon, filled, amber}).
+    Q_INVOKABLE QVariantMap messageActions(int row) const;
+    // A menu opened on a row keeps its message's key and finds its row again
+    // when a choice is made: rows shift as messages arrive. -1 when the
+    // message is no longer listed.
+    Q_INVOKABLE QString messageKey(int row) const;
+    Q_INVOKABLE int rowOfMessage(const QString& key) const;
+    // The reaction strip's quick panel.
+    Q_INVOKABLE QStringList quickReactionEmoji() const;
+    // Toggles the own reaction `emoji` on the row's message.
+    Q_INVOKABLE void toggleMessageReaction(int row, const QString& emoji);
+    // Pins the row's channel message, or unpins it when pinned.
+    Q_INVOKABLE void toggleMessagePin(int row);
+    // A choice of the action bar ("responder", "editar") or of its
+    // "Más opciones" menu.
+    Q_INVOKABLE void chooseMessageOption(int row, const QString& value);
+    // A choice of the compact rows' menu.
+    Q_INVOKABLE void handleCompactMenuAction(int row, const QString& value);
+    // The same operations on a message (a copy from a row).
+    void toggleMessageReaction(const IRCMessage& message, const QString& emoji);
+    void toggleMessagePin(const IRCMessage& message);
+    QString messagePermalink(const IRCMessage& message) const;
 
     // The application's lifecycle (resume re-arms the inactivity reminder).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -449,6 +486,13 @@ signals:
     void joinChannelDialogRequested();
     // The current conversation's export is to be offered.
     void exportRequested();
+    void messageActionsChanged();
+    // A per-message dialog is to be opened for the message of `row`:
+    // `operation` is the screen's invokable that opens it
+    // ("showReplyDialog", "showReactionPicker", "showEditMessageDialog",
+    // "showTemporaryMessageDialog", "showMessageTagsDialog",
+    // "showTranslateMessageDialog").
+    void messageOperationRequested(const QString& operation, int row);
 
 private:
     friend class TstChatScreenController;
@@ -487,6 +531,9 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    void _initMessageActions();
+    void _runMessageAction(int row, const QString& value);
+    void _bumpMessageActions();
     void _deepLinkAttempt(int generation, int attemptsLeft);
     void _tryScrollToDeepLinkMessage();
     // The message list's row of the jumped-to message; -1 when not built.
@@ -566,6 +613,11 @@ private:
     std::unique_ptr<Timer> _backPressTimer;
     ExitFunction _exit;
     std::shared_ptr<DisconnectRun> _disconnectRun;
+    // Favourite message keys and local pin keys, hashed for the rows'
+    // look-ups; rebuilt when their state entries change.
+    QSet<QString> _favoriteMessageKeys;
+    QSet<QString> _localPinKeys;
+    int _messageActionsRevision = 0;
 
     // Every registration of this screen on the engine, in the order made;
     // the tear-down removes each one.

@@ -296,6 +296,13 @@ public:
     // conversation name is a conversation key, else a channel name.
     bool reactToMessage(const IRCMessage& message, const QString& emoji);
     bool toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji);
+    // The id of the stored message that `message` is a copy of, found as
+    // reactToMessage finds it (same id; else, for a non-system line, same
+    // sender and text less than kReactionMatchWindowMs apart). A stored
+    // message without an id gets a fresh local id first, so that a reaction
+    // or pin made with it lands on this message and no other. None when
+    // the conversation or the message is not held (nothing changes).
+    std::optional<QString> ensureMessageId(const IRCMessage& message);
     bool sendReaction(const QString& target, const QString& messageId, const QString& emoji);
     bool unsendReaction(const QString& target, const QString& messageId, const QString& emoji);
     bool editMessage(const QString& conversation, const QString& messageId, const QString& newText);
@@ -633,6 +640,8 @@ private:
     static QString _wireTarget(const QString& target);
     // The conversation key a name stands for (it may not exist).
     QString _resolveReactionTarget(const QString& name) const;
+    // Index in `ch` of the stored message `message` is a copy of; -1 when none.
+    static qsizetype _indexOfStoredCopy(const IRCChannel& ch, const IRCMessage& message);
     bool _editPendingMessage(const QString& key, qsizetype index, const QString& newText);
     void _confirmPendingLater(const QString& key, const QString& pendingId, const QString& text, bool onlyAutoConfirmable);
     bool _forceSendNewestPending(const QString& key);

@@ -225,21 +225,7 @@ bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
     const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
-    qsizetype index = -1;
-    const auto id = message.messageId();
-    if (id && !id->isEmpty())
-        index = ch->indexOfMessageId(*id);
-    if (index < 0 && !message.isSystem()) {
-        const auto& list = ch->messages();
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const IRCMessage& m = list[i];
-            if (m.nick() == message.nick() && m.message() == message.message()
-                && qAbs(m.time() - message.time()) < kReactionMatchWindowMs) {
-                index = i;
-                break;
-            }
-        }
-    }
+    const qsizetype index = _indexOfStoredCopy(*ch, message);
     if (index < 0)
         return false;
     const IRCMessage& found = ch->messages().at(index);
@@ -248,6 +234,42 @@ bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
         _store.replaceMessage(key, index, found.copyWith({ .messageId = IRCMessage::generateMessageId() }));
     _applyLocalToggle(key, index, emoji);
     return true;
+}
+
+qsizetype IRCService::_indexOfStoredCopy(const IRCChannel& ch, const IRCMessage& message)
+{
+    const auto id = message.messageId();
+    if (id && !id->isEmpty()) {
+        if (const qsizetype index = ch.indexOfMessageId(*id); index >= 0)
+            return index;
+    }
+    if (message.isSystem())
+        return -1;
+    const auto& list = ch.messages();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const IRCMessage& m = list[i];
+        if (m.nick() == message.nick() && m.message() == message.message()
+            && qAbs(m.time() - message.time()) < kReactionMatchWindowMs)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IRCService::ensureMessageId(const IRCMessage& message)
+{
+    const QString key = _resolveReactionTarget(message.channel());
+    const IRCChannel* ch = channel(key);
+    if (!ch)
+        return std::nullopt;
+    const qsizetype index = _indexOfStoredCopy(*ch, message);
+    if (index < 0)
+        return std::nullopt;
+    const IRCMessage& found = ch->messages().at(index);
+    if (const auto id = found.messageId(); id && !id->isEmpty())
+        return *id;
+    const QString fresh = IRCMessage::generateMessageId();
+    _store.replaceMessage(key, index, found.copyWith({ .messageId = fresh }));
+    return fresh;
 }
 
 bool IRCService::toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji)

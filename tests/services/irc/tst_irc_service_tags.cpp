@@ -223,6 +223,66 @@ private slots:
         QCOMPARE(h.message("#abcd", "m1").readBy().value("carla"), h.clock.nowMs());
     }
 
+    // A message without an id takes a fresh one before a reaction or pin
+    // is made with it, so the newest id-less line (here a quit line) is not
+    // the one marked; a copy the engine does not hold changes nothing.
+    void ensureMessageIdMarksThatMessage_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QString>("found"); // text of the marked message, "" for none
+        QTest::newRow("older line") << "beto"
+                                    << "antiguo" << qint64(0) << false << "antiguo";
+        QTest::newRow("time 4999 ms away") << "beto"
+                                           << "antiguo" << qint64(-4999) << false << "antiguo";
+        QTest::newRow("time 5 s away") << "beto"
+                                       << "antiguo" << qint64(5000) << false << "";
+        QTest::newRow("other sender") << "carla"
+                                      << "antiguo" << qint64(0) << false << "";
+        QTest::newRow("other text") << "beto"
+                                    << "otro" << qint64(0) << false << "";
+        QTest::newRow("system copy") << "beto"
+                                     << "antiguo" << qint64(0) << true << "";
+    }
+    void ensureMessageIdMarksThatMessage()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, text);
+        QFETCH(qint64, offset);
+        QFETCH(bool, system);
+        QFETCH(QString, found);
+        Tagged h;
+        QVERIFY(h.setUp(false));
+        IRCService& e = *h.engine;
+        const qint64 t = h.clock.nowMs() - 60000;
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "antiguo", t)));
+        QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "reciente", t + 30000)));
+        QVERIFY(h.receive({ ":carla!c@h.example JOIN #abcd", ":carla!c@h.example QUIT :adiós" }));
+        const qsizetype count = e.channel("#abcd")->messages().size();
+
+        const std::optional<QString> id = e.ensureMessageId(IRCMessage(nick, "#abcd", text, t + offset, { .isSystem = system }));
+        QCOMPARE(e.channel("#abcd")->messages().size(), count);
+        if (found.isEmpty()) {
+            QCOMPARE(id, std::nullopt);
+            for (const IRCMessage& m : e.channel("#abcd")->messages())
+                QVERIFY(m.message() != "antiguo" || !m.messageId());
+            return;
+        }
+        QVERIFY(id && id->startsWith("msg_"));
+        QVERIFY(e.toggleReaction("#abcd", *id, "👍"));
+        QVERIFY(e.pinMessage("#abcd", *id));
+        const IRCMessage marked = h.message("#abcd", *id);
+        QCOMPARE(marked.message(), found);
+        QCOMPARE(reactionsOf(marked), QString("👍:ana"));
+        QVERIFY(marked.isPinned());
+        QCOMPARE(e.channel("#abcd")->messages().last().messageId(), std::nullopt); // the quit line
+        QVERIFY(!e.channel("#abcd")->messages().last().isPinned());
+        // A copy that has the id now finds the same message.
+        QCOMPARE(e.ensureMessageId(marked), id);
+    }
+
     void incomingTagmsg_data()
     {
         QTest::addColumn<QStringList>("lines");

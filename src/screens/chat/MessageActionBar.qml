@@ -1,0 +1,204 @@
+import QtQml.Models
+import QtQuick
+import QtQuick.Controls
+import Wyrmlight
+
+// The action bar under a bubble or a plain row: reply, react (seven emoji
+// and the reaction strip), edit, pin and "Más opciones". Which controls
+// show comes from `chat.messageActions(row)`; the choices go back to the
+// chat screen. Menus keep their message and find its row again when a
+// choice is made, since rows shift as messages arrive.
+Item {
+    id: root
+
+    property ChatScreenState chat
+    // Row of chat.messageArea.rows.
+    property int row: -1
+    property bool dark: Theme.isDark
+
+    readonly property var actions: chat ? (chat.messageActionsRevision, chat.messageActions(row)) : ({})
+    readonly property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+
+    // The row of the message a menu was opened on; -1 when it is gone.
+    function rowOf(key) { return chat ? chat.rowOfMessage(key) : -1 }
+
+    visible: actions.valid === true
+    implicitWidth: bar.implicitWidth
+    implicitHeight: bar.implicitHeight + 8
+
+    component BarButton: ToolButton {
+        id: button
+        property string iconName
+        property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+        padding: 0
+        implicitWidth: 24
+        implicitHeight: 24
+        display: AbstractButton.IconOnly
+        Accessible.name: text
+        ToolTip.visible: hovered && text !== ""
+        ToolTip.text: text
+        ToolTip.delay: 500
+        contentItem: Icon { name: button.iconName; size: 16; color: button.iconColor }
+        background: Rectangle {
+            radius: width / 2
+            color: button.down ? Theme.focusColor : (button.hovered ? Theme.hoverColor : "transparent")
+        }
+    }
+
+    component OptionItem: MenuItem {
+        id: option
+        property var entry
+        objectName: "messageOption_" + entry.value
+        text: entry.label
+        implicitHeight: 48
+        leftPadding: 16
+        rightPadding: 16
+        background: Rectangle { color: option.highlighted ? Theme.hoverColor : "transparent" }
+        contentItem: Row {
+            spacing: 8
+            Icon {
+                name: option.entry.icon
+                size: 18
+                anchors.verticalCenter: parent.verticalCenter
+                color: option.entry.amber ? "#FFC107" : Theme.textPrimary
+            }
+            Label {
+                text: option.text
+                textFormat: Text.PlainText
+                color: Theme.textPrimary
+                font.pixelSize: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    Row {
+        id: bar
+        y: 8
+
+        BarButton {
+            objectName: "actionReply"
+            text: "Responder"
+            iconName: "reply"
+            onClicked: root.chat.chooseMessageOption(root.row, "responder")
+        }
+        Item { width: 4; height: 1; visible: root.actions.showReact === true }
+        BarButton {
+            id: reactButton
+            objectName: "actionReact"
+            visible: root.actions.showReact === true
+            text: "Reaccionar"
+            iconName: "add_reaction"
+            property string messageKey
+            onClicked: {
+                messageKey = root.chat.messageKey(root.row)
+                reactMenu.popup(reactButton, 0, reactButton.height)
+            }
+            Menu {
+                id: reactMenu
+                objectName: "actionReactMenu"
+                width: 72
+                topPadding: 6
+                bottomPadding: 6
+                background: Rectangle {
+                    implicitWidth: 72
+                    radius: 8
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+                }
+            }
+            Instantiator {
+                model: root.actions.showReact === true ? root.actions.barEmoji : []
+                delegate: MenuItem {
+                    required property string modelData
+                    required property int index
+                    objectName: "actionReactEmoji_" + index
+                    implicitHeight: 40
+                    Accessible.name: modelData
+                    background: Rectangle { color: parent.highlighted ? Theme.hoverColor : "transparent" }
+                    contentItem: Item {
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        EmojiImage { anchors.centerIn: parent; emoji: modelData; size: 22 }
+                    }
+                    onTriggered: {
+                        const at = root.rowOf(reactButton.messageKey)
+                        if (at >= 0)
+                            root.chat.toggleMessageReaction(at, modelData)
+                    }
+                }
+                onObjectAdded: (index, object) => reactMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => reactMenu.removeItem(object)
+            }
+        }
+        Item { width: 8; height: 1; visible: root.actions.showReact === true }
+        MessageReactions {
+            objectName: "actionReactions"
+            visible: root.actions.showReact === true
+            chat: root.chat
+            row: root.row
+            dark: root.dark
+        }
+        Item { width: 4; height: 1; visible: root.actions.showEdit === true }
+        BarButton {
+            objectName: "actionEdit"
+            visible: root.actions.showEdit === true
+            text: "Editar"
+            iconName: "edit"
+            onClicked: root.chat.chooseMessageOption(root.row, "editar")
+        }
+        Item { width: 4; height: 1; visible: root.actions.showPin === true }
+        BarButton {
+            objectName: "actionPin"
+            visible: root.actions.showPin === true
+            text: root.actions.pinned === true ? "Desfijar mensaje" : "Fijar mensaje"
+            iconName: "push_pin"
+            iconColor: root.actions.pinned === true ? Theme.primary : root.iconColor
+            onClicked: root.chat.toggleMessagePin(root.row)
+        }
+        Item { width: 4; height: 1 }
+        BarButton {
+            id: moreButton
+            objectName: "actionMore"
+            text: "Más opciones"
+            iconName: "more_vert"
+            property string messageKey
+            onClicked: {
+                // Built each time it opens.
+                messageKey = root.chat.messageKey(root.row)
+                moreItems.model = root.actions.moreItems
+                moreMenu.popup(moreButton, 0, moreButton.height)
+            }
+            Menu {
+                id: moreMenu
+                objectName: "actionMoreMenu"
+                width: 240
+                topPadding: 6
+                bottomPadding: 6
+                background: Rectangle {
+                    implicitWidth: 240
+                    radius: 8
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+                }
+            }
+            Instantiator {
+                id: moreItems
+                model: []
+                delegate: OptionItem {
+                    required property var modelData
+                    entry: modelData
+                    onTriggered: {
+                        const at = root.rowOf(moreButton.messageKey)
+                        if (at >= 0)
+                            root.chat.chooseMessageOption(at, modelData.value)
+                    }
+                }
+                onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => moreMenu.removeItem(object)
+            }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import Wyrmlight
+
+// The reactions of one message as pills (emoji and count), a toggle and a
+// quick panel of eight emoji. A tap on a pill or a quick emoji toggles the
+// own reaction through the chat screen. Without reactions and with the
+// panel closed only a small icon shows, and only a long press opens the
+// panel. The row's message is read through `chat.messageActions(row)`.
+Item {
+    id: root
+
+    property ChatScreenState chat
+    // Row of chat.messageArea.rows.
+    property int row: -1
+    // In a compact row the strip is there only while the message has reactions.
+    property bool compact: false
+    property bool dark: Theme.isDark
+    // The quick panel is open.
+    property bool showPicker: false
+    // The strip wraps at this width.
+    property real availableWidth: 320
+
+    readonly property var actions: chat ? (chat.messageActionsRevision, chat.messageActions(row)) : ({})
+    readonly property var pills: actions.valid ? actions.reactions : []
+    readonly property bool lone: pills.length === 0 && !showPicker
+
+    // The own reaction `emoji` is toggled.
+    function tap(emoji) {
+        if (chat && emoji.length > 0)
+            chat.toggleMessageReaction(row, emoji)
+    }
+
+    function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    // The strip's items side by side, hidden ones left out.
+    function naturalWidth() {
+        let total = 0
+        let shown = 0
+        for (let i = 0; i < strip.children.length; ++i) {
+            const item = strip.children[i]
+            if (item.visible && item.width > 0) {
+                total += item.width
+                ++shown
+            }
+        }
+        return total + Math.max(0, shown - 1) * strip.spacing
+    }
+
+    visible: !(compact && lone)
+    // As wide as what it shows, up to the width it wraps at.
+    implicitWidth: lone ? loneIcon.width : Math.min(availableWidth, naturalWidth())
+    implicitHeight: lone ? loneIcon.height : strip.implicitHeight
+
+    Icon {
+        id: loneIcon
+        objectName: "reactionsLoneIcon"
+        visible: root.lone
+        name: "add_reaction"
+        size: 16
+        color: root.faded(Theme.textSecondary, 0.5)
+        TapHandler {
+            // A plain tap does nothing.
+            onLongPressed: root.showPicker = true
+        }
+    }
+
+    Flow {
+        id: strip
+        objectName: "reactionsStrip"
+        visible: !root.lone
+        width: root.availableWidth
+        spacing: 4
+
+        Repeater {
+            model: root.pills
+            delegate: Rectangle {
+                id: pill
+                required property var modelData
+                required property int index
+                objectName: "reactionPill_" + index
+                implicitWidth: pillRow.implicitWidth + 16
+                implicitHeight: pillRow.implicitHeight + 6
+                radius: 12
+                color: root.faded(Theme.primary, 0.2)
+                border.width: 1
+                border.color: root.faded(Theme.primary, 0.4)
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.emoji + " " + modelData.count
+
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    EmojiImage {
+                        visible: pill.modelData.emoji.length > 0
+                        emoji: pill.modelData.emoji
+                        size: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        // The pill that sums what is not drawn.
+                        text: pill.modelData.emoji.length > 0 ? pill.modelData.count : "+" + pill.modelData.count
+                        color: Theme.primary
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                TapHandler { onTapped: root.tap(pill.modelData.emoji) }
+            }
+        }
+
+        Rectangle {
+            objectName: "reactionsToggle"
+            implicitWidth: 14 + 16
+            implicitHeight: 14 + 6
+            radius: 12
+            color: Theme.surface
+            border.width: 1
+            border.color: root.faded(Theme.textSecondary, 0.2)
+            Accessible.role: Accessible.Button
+            Accessible.name: root.showPicker ? "Cerrar" : "Reaccionar"
+            Icon {
+                anchors.centerIn: parent
+                name: root.showPicker ? "close" : "add_reaction"
+                size: 14
+                color: Theme.textSecondary
+            }
+            TapHandler { onTapped: root.showPicker = !root.showPicker }
+        }
+
+        Item {
+            objectName: "reactionsQuickPanel"
+            visible: root.showPicker
+            implicitWidth: quick.implicitWidth + 16
+            implicitHeight: quick.implicitHeight + 16
+
+            SoftShadow {
+                anchors.fill: parent
+                radius: 8
+                blur: 12
+                offsetY: 4
+                color: Qt.rgba(0, 0, 0, 0.3)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: Theme.surface
+                border.width: 1
+                border.color: root.faded(Theme.textSecondary, 0.2)
+            }
+            Flow {
+                id: quick
+                x: 8
+                y: 8
+                spacing: 8
+                // The eight on one line.
+                width: 8 * 28 + 7 * 8
+                Repeater {
+                    model: root.chat ? root.chat.quickReactionEmoji() : []
+                    delegate: Item {
+                        id: quickEmoji
+                        required property string modelData
+                        required property int index
+                        objectName: "quickReaction_" + index
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData
+                        EmojiImage {
+                            anchors.centerIn: parent
+                            emoji: quickEmoji.modelData
+                            size: 20
+                        }
+                        TapHandler {
+                            onTapped: {
+                                root.tap(quickEmoji.modelData)
+                                root.showPicker = false
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
