@@ -1699,6 +1699,8 @@ private slots:
                 && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath())
                 && settings.set(QStringLiteral("hosts/files"), media.baseUrl()));
         DeploymentSettings::setInstance(settings);
+        // Read on this thread before the image thread reads it.
+        trustedCaCertificates();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
@@ -1708,12 +1710,31 @@ private slots:
         from(QStringLiteral("Bruma"), QStringLiteral("%1/fotos/baile.gif").arg(media.baseUrl()));
         from(QStringLiteral("Lirio"), QStringLiteral("%1/video/playa.avi").arg(media.baseUrl()));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
-        QTest::qWait(1500);
+        // Each preview as a person sees it once it loaded: the picture, the
+        // GIF's first frame, the video's first frame. Rows are delegates:
+        // looked for in the item tree.
+        const auto shown = [&s](const char* name, const char* key, const QVariant& value) {
+            std::function<bool(QQuickItem*)> walk = [&](QQuickItem* item) {
+                const QVariant has = item->property(key);
+                // Enumerations (an image's status) compare as numbers.
+                const bool same = value.typeId() == QMetaType::Int ? has.toInt() == value.toInt() : has == value;
+                if (item->objectName() == QLatin1String(name) && item->isVisible() && same)
+                    return true;
+                for (QQuickItem* child : item->childItems())
+                    if (walk(child))
+                        return true;
+                return false;
+            };
+            return walk(s.view()->contentItem());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaImage", "status", 1 /* Image.Ready */), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaGif", "failed", false), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaVideoPicture", "hasFrame", true), 10000);
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-media"), QStringLiteral("image-gif-video"));
+
         from(QStringLiteral("Bruma"), QStringLiteral("%1/audio/saludo.webm").arg(media.baseUrl()));
-        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 4);
-        QTest::qWait(800);
+        QTRY_VERIFY(shown("mediaAudioTime", "text", QStringLiteral("0:00 / 0:00")));
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-media"), QStringLiteral("voice"));
         _fx->scope->read(connectionStatusProvider).set(false);
