@@ -183,8 +183,8 @@ Item {
     Component {
         id: imageBox
         Item {
-            readonly property bool loading: preview.isGif ? preview.isImageLoading : still.status === Image.Loading
-            readonly property bool broken: preview.isGif ? (preview.hasImageError || gifLoader.failed) : still.status === Image.Error
+            readonly property bool loading: preview.isGif ? preview.isImageLoading : still.status === RoundedStillImage.Loading
+            readonly property bool broken: preview.isGif ? (preview.hasImageError || gifLoader.failed) : still.status === RoundedStillImage.Error
             implicitWidth: box.width
             implicitHeight: box.height
             Rectangle {
@@ -210,18 +210,18 @@ Item {
                         objectName: "mediaGif"
                         bytes: preview.gifBytes
                         size: preview.gifDecodeWidth / 3
+                        radius: box.radius - 1
                     }
                 }
-                Image {
+                // Drawn with its corners cut round, as the frame is.
+                RoundedStillImage {
                     id: still
                     objectName: "mediaImage"
                     anchors.fill: parent
                     anchors.margins: 1
-                    visible: !preview.isGif && status === Image.Ready
-                    asynchronous: true
-                    cache: true
-                    fillMode: Image.PreserveAspectCrop
-                    sourceSize.width: 300
+                    radius: box.radius - 1
+                    visible: !preview.isGif && status === RoundedStillImage.Ready
+                    sourceWidth: 300
                     source: preview.isGif ? "" : root.url
                 }
                 BusyIndicator {

@@ -47,9 +47,13 @@ void VideoFrameItem::_take(const QVideoFrame& frame)
     if (!frame.isValid() || !(frame == _sink->videoFrame()))
         return;
     QImage image = frame.toImage();
-    if (image.isNull())
-        return;
-    _frame = std::move(image);
+    if (!image.isNull())
+        showPicture(std::move(image));
+}
+
+void VideoFrameItem::showPicture(QImage picture)
+{
+    _frame = std::move(picture);
     _frameDirty = true;
     update();
     emit frameShown();

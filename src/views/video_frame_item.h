@@ -47,6 +47,8 @@ signals:
     void frameShown();
 
 protected:
+    // Puts `picture` on screen in place of the one shown.
+    void showPicture(QImage picture);
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 

@@ -68,6 +68,31 @@ Item {
             tryVerify(() => preview.page === null, 5000)
         }
 
+        // The picture covers its box and its corners are cut round like
+        // the frame's: the corner shows what lies below, the middle of an
+        // edge shows the picture.
+        function test_picturesHaveRoundedCorners_data() {
+            return [
+                { tag: "still image", path: "/fotos/sol.png", name: "mediaImage", colour: "#008080" },
+                { tag: "gif", path: "/fotos/baile.gif", name: "mediaGif", colour: "red" },
+            ]
+        }
+        function test_picturesHaveRoundedCorners(data) {
+            show(data.path)
+            tryVerify(() => findChild(content, data.name) !== null, 10000)
+            const picture = item(data.name)
+            tryVerify(() => picture.hasFrame, 10000)
+            waitForRendering(content)
+            const shot = grabImage(picture)
+            const w = shot.width
+            const h = shot.height
+            const corners = [shot.pixel(0, 0), shot.pixel(w - 1, 0), shot.pixel(0, h - 1), shot.pixel(w - 1, h - 1)]
+            for (const corner of corners)
+                verify(!Qt.colorEqual(corner, data.colour), "corner not cut: " + corner)
+            verify(Qt.colorEqual(shot.pixel(w / 2, 1), data.colour), "edge: " + shot.pixel(w / 2, 1))
+            verify(Qt.colorEqual(shot.pixel(w / 2, h / 2), data.colour), "middle: " + shot.pixel(w / 2, h / 2))
+        }
+
         function test_videoPageOutlivesTheRow() {
             const preview = show("/video/playa.avi", true)
             tryVerify(() => preview.previewState.isVideoInitialized, 10000)

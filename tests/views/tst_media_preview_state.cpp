@@ -19,8 +19,11 @@
 #include "views/full_screen_video_state.h"
 #include "views/media_preview_state.h"
 #include "views/media_video_session.h"
+#include "views/rounded_still_image.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QProcess>
@@ -248,6 +251,39 @@ private slots:
         QFETCH(int, asked);
         QFETCH(int, width);
         QCOMPARE(MediaPreviewState::decodeWidth(own, asked), width);
+    }
+
+    // A still picture is decoded at the box's width, never enlarged, with
+    // its proportions; what is no picture gives nothing.
+    void stillDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QSize>("size");
+        const auto png = [](int w, int h) {
+            QImage image(w, h, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        QTest::newRow("larger: the asked width") << png(800, 400) << 300 << QSize(300, 150);
+        QTest::newRow("smaller: never enlarged") << png(120, 90) << 300 << QSize(120, 90);
+        QTest::newRow("no width asked: its own") << png(800, 400) << 0 << QSize(800, 400);
+        QTest::newRow("not a picture") << QByteArray("no es una imagen") << 300 << QSize();
+        QTest::newRow("nothing") << QByteArray() << 300 << QSize();
+    }
+    void stillDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, asked);
+        QFETCH(QSize, size);
+        const QImage picture = RoundedStillImage::decode(bytes, asked);
+        QCOMPARE(picture.isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(picture.size(), size);
     }
 
     void tapOpens_data()
