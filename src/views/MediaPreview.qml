@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Wyrmlight
 
 // The inline preview of a media address: a voice clip's player row, a
@@ -27,6 +26,29 @@ Item {
         url: root.url
         isVideo: root.isVideo
         isAudio: root.isAudio
+        onFullScreenImageRequested: root.openPage({
+            url: root.url,
+            isGif: preview.isGif,
+            gifBytes: preview.gifBytes,
+            gifDecodeWidth: preview.gifPageDecodeWidth,
+            gifSize: preview.gifSize
+        })
+        onFullScreenVideoRequested: root.openPage({ preview: preview })
+    }
+
+    // The page that a tap on the box opens, on the window's overlay (not
+    // in the row, which a flood may recycle while the page is open).
+    property Popup page: null
+    function openPage(properties) {
+        root.page = preview.createPage(Overlay.overlay, properties)
+        if (root.page)
+            root.page.open()
+    }
+    function tapBox() {
+        if (preview.fullScreenPage === "image")
+            preview._showFullScreenImage()
+        else if (preview.fullScreenPage === "video")
+            preview._showFullScreenVideo()
     }
 
     Loader {
@@ -125,13 +147,14 @@ Item {
                 border.width: 1
                 border.color: root.frameColor
                 clip: true
-                VideoOutput {
+                VideoFrameItem {
                     id: picture
+                    objectName: "mediaVideoPicture"
                     anchors.fill: parent
                     anchors.margins: 1
-                    fillMode: VideoOutput.PreserveAspectFit
+                    radius: box.radius - 1
                     visible: preview.isVideoInitialized
-                    Component.onCompleted: preview.videoOutput = picture
+                    Component.onCompleted: preview.videoOutput = picture.videoSink
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -145,7 +168,7 @@ Item {
                     color: "white"
                 }
                 TapHandler {
-                    onTapped: preview._showFullScreenVideo()
+                    onTapped: root.tapBox()
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor
@@ -160,8 +183,8 @@ Item {
     Component {
         id: imageBox
         Item {
-            readonly property var shown: preview.isGif ? animated : still
-            readonly property bool broken: shown.status === Image.Error
+            readonly property bool loading: preview.isGif ? preview.isImageLoading : still.status === RoundedStillImage.Loading
+            readonly property bool broken: preview.isGif ? (preview.hasImageError || gifLoader.failed) : still.status === RoundedStillImage.Error
             implicitWidth: box.width
             implicitHeight: box.height
             Rectangle {
@@ -174,32 +197,36 @@ Item {
                 border.width: 1
                 border.color: root.frameColor
                 clip: true
-                AnimatedImage {
-                    id: animated
-                    objectName: "mediaGif"
+                // Qt 6.4's AnimatedImage decodes every frame at the file's
+                // own size (its sourceSize is read-only) and keeps them all:
+                // the frames are decoded here at the asked width instead.
+                Loader {
+                    id: gifLoader
+                    readonly property bool failed: item ? item.failed : false
                     anchors.fill: parent
                     anchors.margins: 1
-                    visible: preview.isGif && status === Image.Ready
-                    fillMode: Image.PreserveAspectCrop
-                    // Qt 6.4's AnimatedImage decodes at the file's own size
-                    // (its sourceSize cannot be set).
-                    source: preview.isGif ? root.url : ""
+                    active: preview.isGif && !preview.isImageLoading && !preview.hasImageError
+                    sourceComponent: PacedGifImage {
+                        objectName: "mediaGif"
+                        bytes: preview.gifBytes
+                        size: preview.gifDecodeWidth / 3
+                        radius: box.radius - 1
+                    }
                 }
-                Image {
+                // Drawn with its corners cut round, as the frame is.
+                RoundedStillImage {
                     id: still
                     objectName: "mediaImage"
                     anchors.fill: parent
                     anchors.margins: 1
-                    visible: !preview.isGif && status === Image.Ready
-                    asynchronous: true
-                    cache: true
-                    fillMode: Image.PreserveAspectCrop
-                    sourceSize.width: 300
+                    radius: box.radius - 1
+                    visible: !preview.isGif && status === RoundedStillImage.Ready
+                    sourceWidth: 300
                     source: preview.isGif ? "" : root.url
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: parent.parent.shown.status === Image.Loading
+                    running: parent.parent.loading
                     visible: running
                 }
                 Icon {
@@ -211,7 +238,7 @@ Item {
                     color: Theme.textSecondary
                 }
                 TapHandler {
-                    onTapped: preview._showFullScreenImage()
+                    onTapped: root.tapBox()
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor

@@ -1,12 +1,15 @@
 #include "views/media_preview_state.h"
 
 #include "utils/audio_duration.h"
+#include "views/media_video_session.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QImageReader>
 #include <QMediaDevices>
-#include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSize>
 #include <QVideoSink>
 
@@ -53,21 +56,54 @@ bool MediaPreviewState::isGifAddress(const QString& url, bool isVideo, bool isAu
     return !isVideo && !isAudio && url.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
 }
 
-bool MediaPreviewState::isVideoPlaying() const
-{
-    return _videoController && _videoController->playbackState() == QMediaPlayer::PlayingState;
-}
+bool MediaPreviewState::isVideoInitialized() const { return _video && _video->isInitialized(); }
+
+bool MediaPreviewState::isVideoPlaying() const { return _video && _video->isPlaying(); }
+
+qreal MediaPreviewState::videoAspectRatio() const { return _video ? _video->aspectRatio() : 16.0 / 9.0; }
+
+QMediaPlayer* MediaPreviewState::videoController() const { return _video ? _video->player() : nullptr; }
 
 void MediaPreviewState::setVideoOutput(QObject* output)
 {
     if (output == _videoOutput)
         return;
     _videoOutput = output;
-    if (_videoController) {
-        _videoController->setVideoOutput(output);
-        _watchVideoSink();
-    }
+    if (_video)
+        _video->attach(this, qobject_cast<QVideoSink*>(output));
     emit videoOutputChanged();
+}
+
+int MediaPreviewState::decodeWidth(int ownWidth, int asked)
+{
+    return ownWidth > 0 ? qMin(ownWidth, asked) : asked;
+}
+
+QString MediaPreviewState::fullScreenPage() const
+{
+    if (_isAudio)
+        return {};
+    return _isVideo ? QStringLiteral("video") : QStringLiteral("image");
+}
+
+QObject* MediaPreviewState::createPage(QObject* parent, const QVariantMap& properties)
+{
+    QQmlEngine* engine = qmlEngine(this);
+    const QString page = fullScreenPage();
+    if (!engine || page.isEmpty() || !parent)
+        return nullptr;
+    const QString file = page == QLatin1String("video") ? QStringLiteral("MediaVideoPage.qml")
+                                                        : QStringLiteral("MediaImagePage.qml");
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/") + file));
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("parent"), QVariant::fromValue(parent));
+    QObject* created = component.createWithInitialProperties(initial, engine->rootContext());
+    if (!created) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(created, QQmlEngine::JavaScriptOwnership);
+    return created;
 }
 
 QString MediaPreviewState::timeText() const
@@ -88,107 +124,58 @@ void MediaPreviewState::initState()
         _initializeAudio();
     else if (_isVideo)
         _initializeVideo();
+    else if (isGif())
+        _initializeGif();
 }
 
-void MediaPreviewState::_fetchInto(std::unique_ptr<QBuffer>& buffer, std::function<void(bool)> done)
+void MediaPreviewState::_fetch(RemoteContentFetcher::Kind kind, std::function<void(QByteArray)> done)
 {
     RemoteContentFetcher::Request request;
     request.url = QUrl(_url);
-    request.kind = RemoteContentFetcher::Kind::Media;
+    request.kind = kind;
     // This object is the fetch's context: once it is gone the answer is
     // dropped, and a fetch nobody else waits for is abandoned.
-    _fetcher.fetch(request, this, [this, &buffer, done = std::move(done)](const RemoteContentFetcher::Response& r) {
-        if (_disposed || !r.isOk() || r.body.isEmpty()) {
-            done(false);
-            return;
-        }
-        buffer = std::make_unique<QBuffer>();
-        buffer->setData(r.body);
-        buffer->open(QIODevice::ReadOnly);
-        done(true);
+    _fetcher.fetch(request, this, [this, done = std::move(done)](const RemoteContentFetcher::Response& r) {
+        done(_disposed || !r.isOk() ? QByteArray() : r.body);
     });
 }
 
 void MediaPreviewState::_initializeVideo()
 {
     // Stored at once, so that a page opened before the bytes arrive shares it.
-    _videoController = new QMediaPlayer();
-    if (hasAudioOutput()) {
-        _videoAudio = new QAudioOutput(_videoController);
-        _videoController->setAudioOutput(_videoAudio);
-    }
-    if (_videoOutput) {
-        _videoController->setVideoOutput(_videoOutput.data());
-        _watchVideoSink();
-    }
-    connect(_videoController, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (_isVideoInitialized
-            || (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia
-                && status != QMediaPlayer::BufferingMedia))
-            return;
-        _isVideoInitialized = true;
-        // Paused at the start, the player draws its first frame (a stopped
-        // one draws nothing); nothing plays.
-        QMetaObject::invokeMethod(
-            _videoController, [player = _videoController] { player->pause(); }, Qt::QueuedConnection);
-        _updateAspectRatio();
-        emit videoChanged();
-    });
-    connect(_videoController, &QMediaPlayer::metaDataChanged, this, [this] {
-        if (_updateAspectRatio())
-            emit videoChanged();
-    });
-    connect(_videoController, &QMediaPlayer::playbackStateChanged, this, &MediaPreviewState::videoChanged);
+    _video = std::make_shared<MediaVideoSession>();
+    _videoSubscription = connect(_video.get(), &MediaVideoSession::changed, this, &MediaPreviewState::videoChanged);
+    if (_videoOutput)
+        _video->attach(this, qobject_cast<QVideoSink*>(_videoOutput.data()));
     // A broken video keeps the progress indicator: nothing else to do.
-    _fetchInto(_videoBytes, [this](bool ok) {
-        if (ok && _videoController)
-            _videoController->setSourceDevice(_videoBytes.get(), QUrl(_url));
+    _fetch(RemoteContentFetcher::Kind::Media, [this](const QByteArray& bytes) {
+        if (_video)
+            _video->setSource(bytes, QUrl(_url));
     });
 }
 
-bool MediaPreviewState::_updateAspectRatio()
+void MediaPreviewState::_initializeGif()
 {
-    // The picture's own size when a frame was drawn, else what the file says.
-    QSize size;
-    if (QVideoSink* sink = _videoController ? _videoController->videoSink() : nullptr)
-        size = sink->videoSize();
-    if (size.isEmpty() && _videoController)
-        size = _videoController->metaData().value(QMediaMetaData::Resolution).toSize();
-    if (size.isEmpty())
-        return false;
-    const qreal ratio = qreal(size.width()) / size.height();
-    if (qFuzzyCompare(ratio, _videoAspectRatio))
-        return false;
-    _videoAspectRatio = ratio;
-    return true;
-}
-
-void MediaPreviewState::_watchVideoSink()
-{
-    disconnect(_sinkSubscription);
-    if (QVideoSink* sink = _videoController->videoSink()) {
-        // Queued: Qt 6.4's sink says so while it holds the lock that
-        // videoSize() takes.
-        _sinkSubscription = connect(
-            sink, &QVideoSink::videoSizeChanged, this,
-            [this] {
-                if (_updateAspectRatio())
-                    emit videoChanged();
-            },
-            Qt::QueuedConnection);
-    }
-    if (_updateAspectRatio())
-        emit videoChanged();
+    _imageLoading = true;
+    emit imageChanged();
+    _fetch(RemoteContentFetcher::Kind::Image, [this](const QByteArray& bytes) {
+        _imageLoading = false;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, "gif");
+        _gifSize = reader.size();
+        // What is not a GIF shows the error icon.
+        _imageError = bytes.isEmpty() || !_gifSize.isValid() || !bytes.startsWith("GIF8");
+        if (!_imageError)
+            _gifBytes = bytes;
+        emit imageChanged();
+    });
 }
 
 void MediaPreviewState::toggleVideo()
 {
-    if (!_videoController || !_isVideoInitialized)
-        return;
-    if (isVideoPlaying())
-        _videoController->pause();
-    else if (_videoAudio && hasAudioOutput())
-        _videoController->play();
+    if (_video)
+        _video->toggle();
 }
 
 void MediaPreviewState::_initializeAudio()
@@ -267,12 +254,15 @@ void MediaPreviewState::_toggleAudio()
     if (_audioFetching)
         return;
     _audioFetching = true;
-    _fetchInto(_audioBytes, [this](bool ok) {
+    _fetch(RemoteContentFetcher::Kind::Media, [this](const QByteArray& bytes) {
         _audioFetching = false;
-        if (!ok || !_audioPlayer) {
+        if (bytes.isEmpty() || !_audioPlayer) {
             _setLoadingAudio(false);
             return;
         }
+        _audioBytes = std::make_unique<QBuffer>();
+        _audioBytes->setData(bytes);
+        _audioBytes->open(QIODevice::ReadOnly);
         _audioPlayer->setSourceDevice(_audioBytes.get(), QUrl(_url));
         _startAudio();
     });
@@ -299,15 +289,14 @@ void MediaPreviewState::dispose()
     if (_disposed)
         return;
     _disposed = true;
-    if (_videoController) {
-        _videoController->disconnect(this);
-        _videoController->stop();
-        delete _videoController;
-        _videoController = nullptr;
-        _videoAudio = nullptr;
+    if (_video) {
+        // A full-screen page may still hold the video: it is released when
+        // the page lets go too.
+        _video->detach(this);
+        _video.reset();
     }
     for (QMetaObject::Connection* c : { &_positionSubscription, &_durationSubscription, &_stateSubscription,
-                                        &_statusSubscription, &_errorSubscription, &_sinkSubscription }) {
+                                        &_statusSubscription, &_errorSubscription, &_videoSubscription }) {
         if (*c)
             disconnect(*c);
     }
@@ -317,7 +306,6 @@ void MediaPreviewState::dispose()
         _audioPlayer = nullptr;
         _audioOutput = nullptr;
     }
-    // The players read these: they go after them.
-    _videoBytes.reset();
+    // The player reads these: they go after it.
     _audioBytes.reset();
 }

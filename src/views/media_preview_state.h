@@ -6,14 +6,18 @@
 #include <QBuffer>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
+class MediaVideoSession;
 class QAudioOutput;
 class QMediaPlayer;
+class QVideoSink;
 
 // The state of one inline media preview (an image, a GIF, a video or a voice
 // clip named in a message) and the players it owns.
@@ -27,6 +31,13 @@ class QMediaPlayer;
 //
 // Nothing plays without an audio output: with no sound device the platform's
 // player fails hard, so a start is refused while QMediaDevices lists none.
+//
+// A GIF's bytes come through the fetcher too (kind Image), for a view that
+// decodes its frames at a bounded width; a still image is left to the
+// view's own network loader.
+//
+// The video player lives in a MediaVideoSession that the full-screen page
+// shares (FullScreenVideoState): it is released when neither holds it.
 //
 // Set-up runs once, when the view has set its inputs (componentComplete, or
 // initState() outside QML); the players live until dispose() or the
@@ -48,9 +59,21 @@ class APP_EXPORT MediaPreviewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isVideoPlaying READ isVideoPlaying NOTIFY videoChanged)
     // Width / height of the video's picture; 16/9 until it is known.
     Q_PROPERTY(qreal videoAspectRatio READ videoAspectRatio NOTIFY videoChanged)
-    // Where the video player draws (a VideoOutput or a QVideoSink). The
-    // full-screen page takes it over and gives it back.
+    // Where the video player draws (a QVideoSink) while no full-screen page
+    // shows it.
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+
+    // GIF: its bytes once fetched, its own size, and whether they failed.
+    Q_PROPERTY(QByteArray gifBytes READ gifBytes NOTIFY imageChanged)
+    Q_PROPERTY(bool isImageLoading READ isImageLoading NOTIFY imageChanged)
+    Q_PROPERTY(bool hasImageError READ hasImageError NOTIFY imageChanged)
+    // The width a GIF is decoded at in the box and on the full-screen page.
+    Q_PROPERTY(int gifDecodeWidth READ gifDecodeWidth NOTIFY imageChanged)
+    Q_PROPERTY(int gifPageDecodeWidth READ gifPageDecodeWidth NOTIFY imageChanged)
+    Q_PROPERTY(QSize gifSize READ gifSize NOTIFY imageChanged)
+    // Which page a tap on the box opens: "image", "video" or "" (a clip's
+    // row has its own button).
+    Q_PROPERTY(QString fullScreenPage READ fullScreenPage NOTIFY inputsChanged)
 
     // Voice clip.
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY audioChanged)
@@ -74,9 +97,9 @@ public:
     bool isGif() const { return isGifAddress(_url, _isVideo, _isAudio); }
     static bool isGifAddress(const QString& url, bool isVideo, bool isAudio);
 
-    bool isVideoInitialized() const { return _isVideoInitialized; }
+    bool isVideoInitialized() const;
     bool isVideoPlaying() const;
-    qreal videoAspectRatio() const { return _videoAspectRatio; }
+    qreal videoAspectRatio() const;
     QObject* videoOutput() const { return _videoOutput; }
     void setVideoOutput(QObject* output);
 
@@ -86,7 +109,24 @@ public:
     qint64 position() const { return _position; }
     QString timeText() const;
 
-    QMediaPlayer* videoController() const { return _videoController; }
+    QByteArray gifBytes() const { return _gifBytes; }
+    bool isImageLoading() const { return _imageLoading; }
+    bool hasImageError() const { return _imageError; }
+    QSize gifSize() const { return _gifSize; }
+    int gifDecodeWidth() const { return decodeWidth(_gifSize.width(), kGifDecodeWidth); }
+    int gifPageDecodeWidth() const { return decodeWidth(_gifSize.width(), kGifPageDecodeWidth); }
+    // Pictures are decoded at the asked width, never enlarged: the smaller
+    // of the two (the asked one when the own width is unknown).
+    static int decodeWidth(int ownWidth, int asked);
+    static constexpr int kGifDecodeWidth = 600;
+    static constexpr int kGifPageDecodeWidth = 1600;
+    static constexpr int kStillDecodeWidth = 300;
+    static constexpr int kStillPageMaxSide = 2400;
+    QString fullScreenPage() const;
+
+    QMediaPlayer* videoController() const;
+    // The shared video (none for other kinds or once disposed).
+    std::shared_ptr<MediaVideoSession> videoSession() const { return _video; }
     QMediaPlayer* audioPlayer() const { return _audioPlayer; }
 
     // A sound device exists to play on.
@@ -104,6 +144,11 @@ public:
     // Ask the view to push the full-screen pages.
     Q_INVOKABLE void _showFullScreenImage() { emit fullScreenImageRequested(); }
     Q_INVOKABLE void _showFullScreenVideo() { emit fullScreenVideoRequested(); }
+    // Makes the full-screen page `fullScreenPage` names, a child of `parent`
+    // (the window's overlay) in the engine's root context: a page made in
+    // the row's context would stop answering once the row is recycled.
+    // The page belongs to JavaScript and destroys itself when closed.
+    Q_INVOKABLE QObject* createPage(QObject* parent, const QVariantMap& properties);
     // Releases the players (the sound stops) and drops the subscriptions.
     Q_INVOKABLE void dispose();
 
@@ -115,18 +160,17 @@ signals:
     void videoChanged();
     void videoOutputChanged();
     void audioChanged();
+    void imageChanged();
     void fullScreenImageRequested();
     void fullScreenVideoRequested();
 
 private:
     void _initializeVideo();
     void _initializeAudio();
-    // Fetches the address's bytes into `buffer`; `done(ok)` later.
-    void _fetchInto(std::unique_ptr<QBuffer>& buffer, std::function<void(bool)> done);
-    // True when the ratio changed.
-    bool _updateAspectRatio();
-    // Follows the size of the picture in the current video output.
-    void _watchVideoSink();
+    void _initializeGif();
+    // Fetches the address's bytes; `done` later gets them, or nothing on
+    // any failure.
+    void _fetch(RemoteContentFetcher::Kind kind, std::function<void(QByteArray)> done);
     void _setLoadingAudio(bool loading);
     // Playing and loading from what the player says of its state and clip.
     void _audioStateChanged();
@@ -139,13 +183,13 @@ private:
     bool _initialized = false;
     bool _disposed = false;
 
-    QMediaPlayer* _videoController = nullptr; // owned
-    QAudioOutput* _videoAudio = nullptr;      // child of the video player
-    std::unique_ptr<QBuffer> _videoBytes;
-    bool _isVideoInitialized = false;
-    qreal _videoAspectRatio = 16.0 / 9.0;
+    std::shared_ptr<MediaVideoSession> _video;
     QPointer<QObject> _videoOutput;
-    QMetaObject::Connection _sinkSubscription;
+
+    QByteArray _gifBytes;
+    QSize _gifSize;
+    bool _imageLoading = false;
+    bool _imageError = false;
 
     QMediaPlayer* _audioPlayer = nullptr; // owned
     QAudioOutput* _audioOutput = nullptr; // child of the audio player
@@ -160,4 +204,5 @@ private:
     QMetaObject::Connection _stateSubscription;
     QMetaObject::Connection _statusSubscription;
     QMetaObject::Connection _errorSubscription;
+    QMetaObject::Connection _videoSubscription;
 };

@@ -2,6 +2,7 @@
 
 #include "services/shared_ticker.h"
 #include "utils/time_source.h"
+#include "views/video_frame_item.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -278,6 +279,16 @@ void PacedGifImage::setEdgeSize(qreal size)
         _reload();
 }
 
+void PacedGifImage::setRadius(qreal radius)
+{
+    if (radius == _radius)
+        return;
+    _radius = radius;
+    _frameDirty = true;
+    update();
+    emit radiusChanged();
+}
+
 QObject* PacedGifImage::ticker() const
 {
     return _ticker;
@@ -323,10 +334,13 @@ void PacedGifImage::_invalidate()
     _isAdvancing = false;
     _unlisten();
     _codec.reset();
+    const bool had = hasFrame();
     _frame = QImage();
     _frameDirty = true;
     _setFailed(false);
     update();
+    if (had)
+        emit hasFrameChanged();
 }
 
 void PacedGifImage::_setFailed(bool failed)
@@ -398,10 +412,13 @@ void PacedGifImage::_advance()
             return;
         }
         if (image) {
+            const bool had = hasFrame();
             _frame = std::move(*image);
             _frameDirty = true;
             update();
             emit frameShown();
+            if (!had && hasFrame())
+                emit hasFrameChanged();
             // A still picture needs no tick.
             if (!_codec->animates())
                 _unlisten();
@@ -471,16 +488,40 @@ QSGNode* PacedGifImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setFiltering(QSGTexture::Linear);
         _frameDirty = true;
     }
-    if (_frameDirty) {
-        node->setFrameTexture(window()->createTextureFromImage(_frame));
+    node->setRect(target);
+    if (_radius > 0) {
+        // Corners cut in the picture itself, drawn at the box's pixel size:
+        // every scene graph backend shows that as it is.
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const QSize pixels = (target.size() * dpr).toSize();
+        if (_frameDirty && !pixels.isEmpty()) {
+            const QRectF box(QPointF(0, 0), QSizeF(pixels));
+            const QRectF at = VideoFrameItem::placement(_frame.size(), box, true);
+            node->setFrameTexture(
+                window()->createTextureFromImage(VideoFrameItem::rounded(_frame, pixels, at, _radius * dpr)));
+        }
+        node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
         _frameDirty = false;
+        return node;
     }
+    if (_frameDirty)
+        node->setFrameTexture(window()->createTextureFromImage(_frame));
+    _frameDirty = false;
     // Cover: the frame scaled to fill the box, the overflow cut off evenly.
     const QSizeF image = _frame.size();
     const qreal scale = qMax(target.width() / image.width(), target.height() / image.height());
     const QSizeF shown(target.width() / scale, target.height() / scale);
     node->setSourceRect(
         QRectF(QPointF((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2), shown));
-    node->setRect(target);
     return node;
+}
+
+void PacedGifImage::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // A rounded picture is drawn at the box's size.
+    if (_radius > 0 && newGeometry.size() != oldGeometry.size()) {
+        _frameDirty = true;
+        update();
+    }
 }

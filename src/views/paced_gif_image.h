@@ -36,6 +36,10 @@ class APP_EXPORT PacedGifImage : public QQuickItem {
     // Edge of the square the frame covers, in logical pixels.
     Q_PROPERTY(qreal size READ edgeSize WRITE setEdgeSize NOTIFY edgeSizeChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // Corners cut round in the drawn picture (0: square).
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    // A frame is on screen.
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
     // The tick to pace on; none: the application's picture tick.
     Q_PROPERTY(QObject* ticker READ ticker WRITE setTicker NOTIFY tickerChanged)
 
@@ -60,6 +64,9 @@ public:
     qreal edgeSize() const { return _size; }
     void setEdgeSize(qreal size);
     bool failed() const { return _failed; }
+    qreal radius() const { return _radius; }
+    void setRadius(qreal radius);
+    bool hasFrame() const { return !_frame.isNull(); }
     QObject* ticker() const;
     void setTicker(QObject* ticker);
 
@@ -86,12 +93,15 @@ signals:
     void edgeSizeChanged();
     void failedChanged();
     void tickerChanged();
+    void radiusChanged();
+    void hasFrameChanged();
     // A new frame went on screen.
     void frameShown();
 
 protected:
     void componentComplete() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     SharedTicker& _effectiveTicker() const;
@@ -103,6 +113,7 @@ private:
 
     QByteArray _bytes;
     qreal _size = 0;
+    qreal _radius = 0;
     QPointer<SharedTicker> _ticker;
     QPointer<SharedTicker> _registeredOn;
 

@@ -1703,21 +1703,85 @@ private slots:
                 && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath())
                 && settings.set(QStringLiteral("hosts/files"), media.baseUrl()));
         DeploymentSettings::setInstance(settings);
+        // Read on this thread before the image thread reads it.
+        trustedCaCertificates();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
             _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         from(QStringLiteral("Lirio"), QStringLiteral("Mirad: %1/fotos/sol.png").arg(media.baseUrl()));
+        // Each preview as a person sees it once it loaded: the picture, the
+        // GIF's first frame, the video's first frame. Rows are delegates:
+        // looked for in the item tree.
+        const auto shown = [&s](const char* name, const char* key, const QVariant& value) {
+            std::function<bool(QQuickItem*)> walk = [&](QQuickItem* item) {
+                const QVariant has = item->property(key);
+                // Enumerations (an image's status) compare as numbers.
+                const bool same = value.typeId() == QMetaType::Int ? has.toInt() == value.toInt() : has == value;
+                if (item->objectName() == QLatin1String(name) && item->isVisible() && same)
+                    return true;
+                for (QQuickItem* child : item->childItems())
+                    if (walk(child))
+                        return true;
+                return false;
+            };
+            return walk(s.view()->contentItem());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaImage", "status", 1 /* Ready */), 10000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-media"), QStringLiteral("image"));
+
+        // A tap on the picture opens its full-screen page; the back arrow
+        // closes it.
+        const auto tap = [&s](const char* name) {
+            std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
+                if (at->objectName() == QLatin1String(name) && at->isVisible())
+                    return at;
+                for (QQuickItem* child : at->childItems())
+                    if (QQuickItem* found = walk(child))
+                        return found;
+                return nullptr;
+            };
+            QQuickItem* item = walk(s.view()->contentItem());
+            if (!item)
+                return false;
+            QTest::mouseClick(s.view(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            return true;
+        };
+        QVERIFY(tap("mediaImage"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaImagePageStill", "status", 1 /* Image.Ready */), 10000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-media"), QStringLiteral("image-page"));
+        QVERIFY(tap("mediaImagePageBack"));
+        QTRY_VERIFY(!shown("mediaImagePageBar", "visible", true));
+
+        // The three boxes do not fit the list together: the still picture
+        // scrolls up out of view.
         from(QStringLiteral("Bruma"), QStringLiteral("%1/fotos/baile.gif").arg(media.baseUrl()));
         from(QStringLiteral("Lirio"), QStringLiteral("%1/video/playa.avi").arg(media.baseUrl()));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
-        QTest::qWait(1500);
+        // GIF frames are decoded on the scope's (manual) clock.
+        for (int i = 0; i < 500 && !shown("mediaGif", "hasFrame", true); ++i) {
+            _fx->clock.fireDue();
+            QTest::qWait(20);
+        }
+        QVERIFY(shown("mediaGif", "hasFrame", true));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaVideoPicture", "hasFrame", true), 10000);
         QVERIFY(s.settle());
-        saved(QStringLiteral("chat-media"), QStringLiteral("image-gif-video"));
+        saved(QStringLiteral("chat-media"), QStringLiteral("gif-video"));
+
+        // A tap on the video box opens its full-screen page.
+        QVERIFY(tap("mediaVideoBox"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("mediaVideoPagePicture", "hasFrame", true), 10000);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-media"), QStringLiteral("video-page"));
+        QVERIFY(tap("mediaVideoPageBack"));
+        QTRY_VERIFY(!shown("mediaVideoPageBar", "visible", true));
+
         from(QStringLiteral("Bruma"), QStringLiteral("%1/audio/saludo.webm").arg(media.baseUrl()));
-        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 4);
-        QTest::qWait(800);
+        QTRY_VERIFY(shown("mediaAudioTime", "text", QStringLiteral("0:00 / 0:00")));
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-media"), QStringLiteral("voice"));
         _fx->scope->read(connectionStatusProvider).set(false);

@@ -296,21 +296,56 @@ private slots:
         QVERIFY(!stage.ticker.isRunning());
     }
 
-    // Drawn in a window: the frame covers the square.
+    // Drawn in a window: the frame covers the square; with a radius the
+    // corners show what lies below, the edges stay covered.
+    void drawsTheFrame_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<bool>("cornerCut");
+        QTest::newRow("square") << 0.0 << false;
+        QTest::newRow("rounded") << 10.0 << true;
+    }
     void drawsTheFrame()
     {
+        QFETCH(qreal, radius);
+        QFETCH(bool, cornerCut);
         Stage stage;
         QQuickWindow window;
+        window.setColor(kRed);
         window.resize(40, 40);
         auto view = stage.view(test_gif::make({ { kBlue }, { kBlue } }, 8, 4), 40);
+        view->setRadius(radius);
+        QSignalSpy shown(view.get(), &PacedGifImage::hasFrameChanged);
         view->setParentItem(window.contentItem());
         view->setSize(QSizeF(40, 40));
         stage.clock.fireDue();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(view->hasFrame());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage grabbed = window.grabWindow();
-        QCOMPARE(grabbed.pixelColor(2, 2), kBlue);
-        QCOMPARE(grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3), kBlue);
+        const int w = grabbed.width();
+        const int h = grabbed.height();
+        QCOMPARE(grabbed.pixelColor(0, 0), cornerCut ? kRed : kBlue);
+        QCOMPARE(grabbed.pixelColor(w - 1, h - 1), cornerCut ? kRed : kBlue);
+        QCOMPARE(grabbed.pixelColor(w / 2, 0), kBlue);
+        QCOMPARE(grabbed.pixelColor(w / 2, h / 2), kBlue);
+    }
+
+    // A new picture takes the old frame off the screen until its own shows.
+    void newBytesDropTheFrame()
+    {
+        Stage stage;
+        auto view = stage.view(threeColours(100));
+        stage.clock.fireDue();
+        QVERIFY(view->hasFrame());
+        QSignalSpy changed(view.get(), &PacedGifImage::hasFrameChanged);
+        view->setBytes(test_gif::make({ { kGreen } }));
+        QVERIFY(!view->hasFrame());
+        stage.clock.fireDue();
+        QVERIFY(view->hasFrame());
+        QCOMPARE(centreOf(view->frame()), kGreen);
+        QCOMPARE(changed.count(), 2);
     }
 
     // --- the program's own pictures ------------------------------------------
