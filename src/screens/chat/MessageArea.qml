@@ -320,6 +320,12 @@ ColumnLayout {
             textScale: root.messageTextScale
             onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
             onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
+            onCompactMenuRequested: (row, x, y, atPointer) => root.openCompactMenu(row, x, y, atPointer)
         }
+    }
+
+    // A compact row's menu: double tap or long press (at its fixed place)
+    // or a right click (at the pointer). The menu itself comes later.
+    function openCompactMenu(row, x, y, atPointer) {
     }
 }
