@@ -84,6 +84,30 @@ Item {
     signal compactMenuRequested(int row, real x, real y, bool atPointer)
     readonly property point compactMenuPlace: Qt.point(100, 200)
 
+    // Compact rows open their menu by gestures on the whole row (under the
+    // row's texts, so their links still answer): double tap and long press
+    // at the menu's fixed place, a right click at the pointer.
+    MouseArea {
+        objectName: "compactGestures"
+        anchors.fill: parent
+        enabled: row.look === "compact" && !row.hidden
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+        }
+        onPressAndHold: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+        }
+        onClicked: mouse => {
+            if (mouse.button !== Qt.RightButton)
+                return
+            const p = mapToItem(null, mouse.x, mouse.y)
+            row.compactMenuRequested(row.index, p.x, p.y, true)
+        }
+    }
+
     Loader {
         id: body
         anchors.left: parent.left
@@ -623,20 +647,6 @@ Item {
         }
     }
 
-    // Compact rows open their menu by gestures on the whole row.
-    TapHandler {
-        enabled: row.look === "compact" && !row.hidden
-        onTapped: if (tapCount === 2) row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
-        onLongPressed: row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
-    }
-    TapHandler {
-        enabled: row.look === "compact" && !row.hidden
-        acceptedButtons: Qt.RightButton
-        onTapped: eventPoint => {
-            const p = row.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
-            row.compactMenuRequested(row.index, p.x, p.y, true)
-        }
-    }
 
     Component {
         id: contentView
