@@ -367,9 +367,13 @@ Item {
                 id: bubble
                 objectName: "bubble"
                 readonly property real bw: row.tile.borderWidth !== undefined ? row.tile.borderWidth : 0
-                readonly property color fillTo: row.tile.fillTo !== undefined ? row.tile.fillTo : Theme.surface
+                // Fills laid on the area's background, so the square corner
+                // drawn over the round one matches it.
+                readonly property color fillFrom: Qt.tint(Theme.background, row.tile.fillFrom !== undefined ? row.tile.fillFrom : Theme.surface)
+                readonly property color fillTo: Qt.tint(Theme.background, row.tile.fillTo !== undefined ? row.tile.fillTo : Theme.surface)
                 width: Math.min(500, parent.width - parent.sideWidth,
-                                Math.max(bubbleHeader.implicitWidth, textMeasure.advanceWidth + 4) + 28)
+                                Math.max(bubbleHeader.implicitWidth, textMeasure.advanceWidth + 4,
+                                         pinnedBadge.width, editedLine.implicitWidth, readByLine.implicitWidth) + 28)
                 TextMetrics {
                     id: textMeasure
                     font.pixelSize: 15 * row.textScale
@@ -382,7 +386,7 @@ Item {
                 border.width: bw
                 border.color: row.tile.borderColor !== undefined ? row.tile.borderColor : "transparent"
                 gradient: Gradient {
-                    GradientStop { position: 0; color: row.tile.fillFrom !== undefined ? row.tile.fillFrom : Theme.surface }
+                    GradientStop { position: 0; color: bubble.fillFrom }
                     GradientStop { position: 1; color: bubble.fillTo }
                 }
                 // The nearly square corner on the sender's side.
@@ -521,6 +525,7 @@ Item {
                     }
                     Loader { width: parent.width; sourceComponent: pendingLine }
                     Rectangle {
+                        id: pinnedBadge
                         objectName: "pinnedBadge"
                         visible: row.tile.serverPinned === true
                         width: visible ? pinnedRow.implicitWidth + 16 : 0
@@ -554,6 +559,7 @@ Item {
                     }
                     Loader { sourceComponent: threadBadge }
                     Row {
+                        id: editedLine
                         objectName: "editedLine"
                         visible: row.tile.edited === true
                         spacing: 4
@@ -567,6 +573,7 @@ Item {
                         }
                     }
                     Row {
+                        id: readByLine
                         objectName: "readByLine"
                         visible: row.tile.readBy !== undefined && row.tile.readBy !== ""
                         spacing: 4
@@ -576,7 +583,8 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: 11 * row.textScale
                             font.italic: true
-                            color: row.colorAt(Theme.textSecondary, 0.6)
+                            // Secondary text would vanish on the own colour.
+                            color: row.tile.own === true ? Qt.rgba(1, 1, 1, 0.75) : row.colorAt(Theme.textSecondary, 0.6)
                         }
                     }
                     Item { objectName: "replyPreviewSlot"; width: 0; height: 0; visible: row.tile.reply === true }
