@@ -1769,6 +1769,13 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-message-tiles"), QStringLiteral("bubbles"));
         _fx->clock.advance(ChatScreenState::kDeepLinkHighlightMs);
+        // The older rows: the joins' pill, the pinned, answered and edited lines.
+        QObject* list = s.find(QStringLiteral("chatMessageList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("bubbles-older"));
 
         scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::plain);
         QTest::qWait(300);
