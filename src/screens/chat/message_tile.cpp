@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace message_tile {
 
 namespace {
@@ -19,6 +21,21 @@ QColor withAlpha(QRgb rgb, qreal alpha)
 }
 
 bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
+
+// "HH:mm" of a time. Rows next to each other mostly share their minute,
+// and turning a time into local time is the dearest step of a row's
+// values: the last minute's text is kept (the UI thread only).
+QString minuteText(qint64 ms)
+{
+    static qint64 lastMinute = std::numeric_limits<qint64>::min();
+    static QString lastText;
+    const qint64 minute = ms >= 0 ? ms / 60'000 : (ms - 59'999) / 60'000;
+    if (minute != lastMinute) {
+        lastText = QDateTime::fromMSecsSinceEpoch(minute * 60'000).toString(QStringLiteral("HH:mm"));
+        lastMinute = minute;
+    }
+    return lastText;
+}
 
 // The colour of a nick by its role, none for a user without one.
 std::optional<QRgb> roleColor(const Derived& derived)
@@ -112,7 +129,7 @@ Derived derive(const IRCMessage& message, const Sender& sender, const TileSettin
 {
     Derived d;
     d.nick = message.nick();
-    d.time = QDateTime::fromMSecsSinceEpoch(message.time()).toString(QStringLiteral("HH:mm"));
+    d.time = minuteText(message.time());
     d.own = !settings.currentNick.isEmpty() && message.nick() == settings.currentNick;
     d.channel = isChannelName(message.channel());
     d.robot = sender.robot;
@@ -355,8 +372,9 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     switch (layout) {
     case Layout::Bubble: {
         const bool strong = d.robot || (d.mode && !d.mode->isEmpty());
-        map.insert(QStringLiteral("inlineAvatar"),
-                   avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
         map.insert(QStringLiteral("icon"), strong ? d.userIcon + QLatin1Char(' ') : QString());
         map.insert(QStringLiteral("nickPixelSize"), strong ? 15 : 14);
         map.insert(QStringLiteral("nickWeight"), strong ? 700 : 600);
@@ -394,12 +412,15 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
         break;
     }
     case Layout::Plain:
-        map.insert(QStringLiteral("inlineAvatar"), avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
         map.insert(QStringLiteral("conversation"), message.channel());
         break;
     case Layout::Compact:
-        map.insert(QStringLiteral("inlineAvatar"),
-                   avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
         map.insert(QStringLiteral("reactions"), !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
         break;
     }
