@@ -1,5 +1,6 @@
 // A message of the list to the roles its row is drawn from: display record
-// (kept incrementally), row key, highlight, content plan and its StyledText
+// (kept incrementally), row key, highlight, the tile (look and values, in
+// the format the argument names), content plan and its StyledText
 // pieces, with no cache, over a mix of typical lines: short text, IRC
 // colours, a link, an emoji code and own lines in the own nick's letter
 // colours. items_per_second is rows per second on one core.
@@ -8,6 +9,7 @@
 #include "models/irc_message.h"
 #include "screens/chat/message_display.h"
 #include "screens/chat/message_row_roles.h"
+#include "screens/chat/message_tile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +49,8 @@ void BM_MessageToRoles(benchmark::State& state)
     inputs.content.currentNick = kOwnNick;
     inputs.content.textPrimary = inputs.theme.textPrimary();
     inputs.content.darkTheme = inputs.theme.isDark();
+    inputs.tile.currentNick = kOwnNick;
+    inputs.tile.format.channelFormat = MessageFormat(state.range(0));
     const std::optional<QString> nick = kOwnNick;
     message_display::DisplayRecords records;
     qsizetype next = 0;
@@ -63,8 +67,14 @@ void BM_MessageToRoles(benchmark::State& state)
         const QString key = message_display::messageTileKey(m);
         const QString highlight
             = message_rows::highlightName(message_display::rowHighlight(m, std::nullopt, false, nick));
-        const QVariantList content
-            = message_rows::contentList(message_rows::rowPlan(m.message(), message_rows::isOwn(m, inputs), inputs));
+        message_tile::Sender sender;
+        sender.color = 0xFF3366CC;
+        const QVariantMap tile = message_tile::tileMap(m, records.at(records.size() - 1), sender, inputs.tile,
+                                                       {}, {}, std::nullopt);
+        const message_tile::TileKind kind = message_tile::decideKind(m, false, inputs.tile, {}, std::nullopt);
+        const QVariantList content = message_rows::contentList(
+            message_rows::layoutPlan(m.message(), message_rows::isOwn(m, inputs), false, kind, inputs));
+        benchmark::DoNotOptimize(tile);
         benchmark::DoNotOptimize(record);
         benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(highlight);
@@ -72,7 +82,8 @@ void BM_MessageToRoles(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MessageToRoles);
+// Bubble, plain and compact rows.
+BENCHMARK(BM_MessageToRoles)->Arg(int(MessageFormat::bubble))->Arg(int(MessageFormat::plain))->Arg(int(MessageFormat::compact));
 
 } // namespace
 

@@ -32,7 +32,7 @@ public:
     {
         static const QList<QByteArray> n { "record", "rowKey", "highlight", "rowKind", "header",
                                            "content", "action", "systemText", "pending", "pendingLabel",
-                                           "pendingId", "channel", "displayText", "message", "styledText" };
+                                           "pendingId", "channel", "displayText", "message", "styledText", "tile", "nick" };
         return n;
     }
     void setRows(const QVariantList& rows)

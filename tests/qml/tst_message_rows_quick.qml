@@ -10,6 +10,7 @@ Item {
 
     property string opened: ""
     property string conference: ""
+    property var menus: []
 
     ListView {
         id: list
@@ -17,6 +18,7 @@ Item {
         model: harness.rows
         spacing: 2
         delegate: MessageRow {
+            onCompactMenuRequested: (row, x, y, atPointer) => stage.menus.push({ row: row, x: x, y: y, atPointer: atPointer })
             onAddressActivated: address => stage.opened = address
             onConferenceRequested: url => stage.conference = url
         }
@@ -31,6 +33,7 @@ Item {
         when: windowShown
 
         function init() {
+            stage.menus = []
             stage.opened = ""
             stage.conference = ""
             harness.clearClipboard()
@@ -70,6 +73,79 @@ Item {
             // A continuation has no header.
             verify(!item("messageHeader", row(2)).visible)
             verify(row(2).height > 0 && row(2).height < first.height)
+        }
+
+        function compactTile(kind) {
+            return { kind: kind, header: true, time: "10:04", nick: "ana", nickColor: "#FFD700",
+                     times: { afterNick: true, secondLineInvisible: true } }
+        }
+
+        // Double tap and long press ask for the compact menu at its fixed
+        // place, a right click at the pointer; a single tap asks nothing,
+        // and other looks have no such gestures.
+        function test_compactGestures_data() {
+            return [
+                { tag: "double tap", kind: "compact", gesture: "double", count: 1, atPointer: false },
+                { tag: "long press", kind: "compact", gesture: "long", count: 1, atPointer: false },
+                { tag: "right click", kind: "compact", gesture: "right", count: 1, atPointer: true },
+                { tag: "single tap", kind: "compact", gesture: "single", count: 0, atPointer: false },
+                { tag: "bubble: right click", kind: "bubble", gesture: "right", count: 0, atPointer: false },
+            ]
+        }
+        function test_compactGestures(data) {
+            rows([
+                { record: record(false, false), rowKind: "message", tile: compactTile(data.kind),
+                  content: [text("primera")] },
+                { record: record(false, false), rowKind: "message", tile: compactTile(data.kind),
+                  content: [text("segunda")] },
+            ])
+            const r = row(1)
+            const x = r.width - 30
+            const y = r.height / 2
+            if (data.gesture === "double")
+                mouseDoubleClickSequence(r, x, y)
+            else if (data.gesture === "long") {
+                mousePress(r, x, y)
+                wait(1200)
+                mouseRelease(r, x, y)
+            } else if (data.gesture === "right")
+                mouseClick(r, x, y, Qt.RightButton)
+            else
+                mouseClick(r, x, y)
+            wait(400)
+            compare(stage.menus.length, data.count)
+            if (data.count === 0)
+                return
+            const m = stage.menus[0]
+            compare(m.row, 1)
+            compare(m.atPointer, data.atPointer)
+            if (data.atPointer) {
+                const p = r.mapToItem(null, x, y)
+                compare(Math.round(m.x), Math.round(p.x))
+                compare(Math.round(m.y), Math.round(p.y))
+            } else {
+                compare(m.x, 100)
+                compare(m.y, 200)
+            }
+        }
+
+        // The compact row's texts line up: a header row's invisible time
+        // takes the room a continuing row's visible time takes.
+        function test_compactGroupAligned() {
+            const header = compactTile("compact")
+            const continuing = { kind: "compact", header: false, time: "10:05", times: { oneLine: true } }
+            rows([
+                { record: record(true, false), rowKind: "message", tile: continuing, content: [text("dos")] },
+                { record: record(false, false), rowKind: "message", tile: header, content: [text("uno")] },
+            ])
+            const lead = item("compactLeadTime", row(1))
+            verify(lead.visible)
+            compare(lead.opacity, 0)
+            verify(item("compactLeadTime", row(0)).visible)
+            compare(item("compactLeadTime", row(0)).opacity, 1)
+            const a = item("messageText", row(0)).mapToItem(null, 0, 0)
+            const b = item("messageText", row(1)).mapToItem(null, 0, 0)
+            compare(Math.round(a.x), Math.round(b.x))
         }
 
         function test_linkOpens() {

@@ -44,6 +44,8 @@
 #include <QTest>
 
 #include "config/tls_trust.h"
+#include "providers/custom_robots_provider.h"
+#include "providers/message_format_preferences_provider.h"
 #include "screens/chat/chat_media_upload.h"
 #include "services/media_upload_client.h"
 #include "services/remote_content_access.h"
@@ -2127,6 +2129,86 @@ private slots:
         QMetaObject::invokeMethod(compact, "close");
         delete object;
         _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
+    void chatMessageTiles_data() { chatMessageRows_data(); }
+
+    // The rows in each look: bubbles of another user, the user, a robot
+    // and an operator with their avatars, a pinned, replied-to, edited
+    // line, the mention and the jumped-to bubble; join and quit pills;
+    // the private bubbles with read receipts; then plain and compact groups.
+    void chatMessageTiles()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
+        scope.read(messageFormatPreferencesProvider).setPrivateFormat(MessageFormat::bubble);
+        scope.read(customRobotsProvider).addRobot(CustomRobot(QStringLiteral("Vigia"), QStringLiteral("🦾")));
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
+        const auto held = [&](const IRCMessage& m) {
+            unreachable_state::append(_fx->engine(), m.channel(), m);
+            scope.read(messagesProvider)._onMessage(m);
+        };
+        const qint64 now = _fx->clock.nowMs();
+        const QString room = QStringLiteral("#orbelnet");
+        for (const QString& nick : { QStringLiteral("Alba"), QStringLiteral("Brezo"), QStringLiteral("Cira") })
+            raw(QStringLiteral(":%1!u@h JOIN #orbelnet").arg(nick));
+        held(IRCMessage(QStringLiteral("Lirio"), room, QStringLiteral("¿Alguien ha probado la versión nueva?"), now,
+                        { .messageId = QStringLiteral("t1"), .isPinned = true, .pinnedBy = QStringLiteral("Bruma") }));
+        held(IRCMessage(QStringLiteral("Bruma"), room, QStringLiteral("Sí, va muy fina"), now + 1000,
+                        { .messageId = QStringLiteral("t2"), .isEdited = true, .replyToMessageId = QStringLiteral("t1") }));
+        held(IRCMessage(QStringLiteral("Vigia"), room, QStringLiteral("Recordad las normas del canal"), now + 2000));
+        held(IRCMessage(QStringLiteral("Nube"), room, QStringLiteral("Yo la instalé ayer, todo bien"), now + 3000,
+                        { .messageId = QStringLiteral("t3") }));
+        held(IRCMessage(QStringLiteral("Lirio"), room, QStringLiteral("Nube, ¿me pasas el enlace?"), now + 4000));
+        held(IRCMessage(QStringLiteral("Bruma"), room, QStringLiteral("Me voy a comer"), now + 5000,
+                        { .messageId = QStringLiteral("t5") }));
+        raw(QStringLiteral(":Alba!u@h QUIT :adiós"));
+        raw(QStringLiteral(":Brezo!u@h QUIT :adiós"));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 8);
+        const IRCMessage target = *chat->messageArea()->rows()->messageAtRow(2);
+        chat->jumpToMessage(target);
+        _fx->clock.advance(ChatScreenState::kDeepLinkAttemptMs);
+        QTest::qWait(ChatScreenState::kDeepLinkScrollMs + 100);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("bubbles"));
+        _fx->clock.advance(ChatScreenState::kDeepLinkHighlightMs);
+        // The older rows: the joins' pill, the pinned, answered and edited lines.
+        QObject* list = s.find(QStringLiteral("chatMessageList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("bubbles-older"));
+
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::plain);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("plain"));
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::compact);
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("compact"));
+
+        const QString peer = QStringLiteral("Lirio");
+        IRCMessage::ReadReceipts readers;
+        readers.insert(peer, now);
+        raw(QStringLiteral(":Lirio!u@h PRIVMSG Nube :Hola, ¿tienes un momento?"));
+        held(IRCMessage(QStringLiteral("Nube"), peer, QStringLiteral("Claro, dime"), now + 6000,
+                        { .messageId = QStringLiteral("p1"), .readBy = readers }));
+        scope.read(currentChannelProvider).set(peer);
+        QTest::qWait(400);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-message-tiles"), QStringLiteral("private"));
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::compact);
+        scope.read(messageFormatPreferencesProvider).setPrivateFormat(MessageFormat::compact);
+        scope.read(connectionStatusProvider).set(false);
     }
 
 private:

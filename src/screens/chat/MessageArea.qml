@@ -317,9 +317,21 @@ ColumnLayout {
         id: messageRow
         MessageRow {
             area: root.area
+            chat: root.chat
             textScale: root.messageTextScale
             onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
             onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
+            onCompactMenuRequested: (row, x, y, atPointer) => root.openCompactMenu(row, x, y, atPointer)
         }
+    }
+
+    // A compact row's menu: double tap or long press (at its fixed place)
+    // or a right click (at the pointer).
+    function openCompactMenu(row, x, y, atPointer) {
+        compactMenu.openFor(row, x, y, atPointer)
+    }
+    CompactMessageMenu {
+        id: compactMenu
+        chat: root.chat
     }
 }

@@ -57,6 +57,26 @@ void ChatScreenState::_initMessageActions()
     };
     rebuildFavorites();
     rebuildPins();
+    // The dialogs the controls and the rows ask for.
+    connect(this, &ChatScreenState::messageOperationRequested, this, [this](const QString& operation, int row) {
+        if (operation == kReply)
+            showReplyDialog(row);
+        else if (operation == kPicker)
+            showReactionPicker(row);
+        else if (operation == kEdit)
+            showEditMessageDialog(row);
+        else if (operation == kTemporary)
+            showTemporaryMessageDialog(row);
+        else if (operation == kTags)
+            showMessageTagsDialog(row);
+        else if (operation == kTranslate)
+            showTranslateMessageDialog(row);
+    });
+    connect(_messageArea.get(), &MessageAreaState::messageOperationRequested, this,
+            [this](const QString& operation, int row) {
+                if (operation == QLatin1String("thread"))
+                    showThreadSheet(row);
+            });
     connect(&favorites, &NotifierBase::changed, this, [this, rebuildFavorites] {
         rebuildFavorites();
         _bumpMessageActions();

@@ -9,7 +9,9 @@
 #include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/nick_display.h"
 #include "providers/notification_settings_provider.h"
+#include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "qml/theme.h"
@@ -55,8 +57,11 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
              &scope.read(notificationSettingsProvider), &scope.read(currentNicknameProvider),
              &scope.read(themeProvider), &scope.read(platformDarkModeProvider),
              &scope.read(messageFormatPreferencesProvider), &scope.read(emojiConfigProvider),
-             &scope.read(customRobotsProvider) })
+             &scope.read(customRobotsProvider), &scope.read(favoriteMessagesProvider),
+             &scope.read(pinnedMessagesProvider) })
         connect(input, &NotifierBase::changed, this, &MessageAreaState::_syncRowInputs);
+    // Published colours and auras show in the rows' nicks and avatars.
+    connect(&scope.read(remoteNickStylesProvider), &NotifierBase::changed, this, [this] { _rows.membersChanged(); });
     connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &MessageAreaState::_syncMembers);
     _rows.setMemberLookup([this](const IRCMessage& message) {
         message_rows::Member member;
@@ -67,6 +72,11 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
         } else {
             member.robot = nick_presentation::customRobotFor(message.nick(), robots).has_value();
         }
+        member.color = displayColorForNick(message.nick(), _scope).rgba();
+        const QString current = _scope.read(currentNicknameProvider).state().value_or(QString());
+        const bool self = !current.isEmpty() && message.nick().compare(current, Qt::CaseInsensitive) == 0;
+        if (const std::optional<NickAura> aura = displayAuraForNick(message.nick(), _scope, self))
+            member.aura = aura->emoji();
         return member;
     });
     _syncRowInputs();
@@ -89,6 +99,21 @@ void MessageAreaState::_syncRowInputs()
     inputs.robots = _scope.read(customRobotsProvider).state();
     inputs.collapseJoinPart = format.collapseJoinPart;
     inputs.groupMessages = format.groupMessages;
+    const NotificationSettings& settings = _scope.read(notificationSettingsProvider).state();
+    inputs.tile.currentNick = inputs.content.currentNick;
+    inputs.tile.format = format;
+    inputs.tile.timestampPosition = settings.timestampPosition;
+    inputs.tile.avatarPosition = settings.channelAvatarPosition;
+    inputs.tile.ownNickColor = settings.nickColor;
+    inputs.tile.nickLetterColors = settings.nickLetterColors;
+    inputs.tile.theme = theme;
+    inputs.tile.emoji = inputs.emoji;
+    inputs.tile.robots = inputs.robots;
+    const QStringList& favourites = _scope.read(favoriteMessagesProvider).state();
+    inputs.favourites = QSet<QString>(favourites.begin(), favourites.end());
+    for (const QList<IRCMessage>& pins : _scope.read(pinnedMessagesProvider).state())
+        for (const IRCMessage& pin : pins)
+            inputs.localPins.insert(message_tile::localPinKey(pin));
     _rows.setInputs(inputs);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/message_list_rows.h"
 #include "screens/chat/pinned_strip_model.h"
 
@@ -144,6 +145,20 @@ public:
     // a recipient opens the gift's confirmation; none asks for one.
     Q_INVOKABLE bool giftChosen(int giftId, const QString& giftName, const QString& recipient);
 
+    // --- a row's own buttons (message_tile_actions.cpp); `row` is the index
+    // in `rows`, a row no longer there does nothing ---
+    // The bubble's push pin: the locally pinned list.
+    Q_INVOKABLE void toggleLocalPin(int row);
+    Q_INVOKABLE void toggleFavourite(int row);
+    // The text on the clipboard and "Mensaje copiado al portapapeles".
+    Q_INVOKABLE void copyMessage(int row);
+    // The thread badge: the thread sheet of that message.
+    Q_INVOKABLE void openThread(int row);
+    // A tap on a row's nick or avatar.
+    Q_INVOKABLE void showUserMenu(const QString& nick);
+    UserMenuStandIn& userMenu() { return _userMenu; }
+    static constexpr int kCopySnackBarMs = 2000;
+
 signals:
     void viewChanged();
     void backgroundChanged();
@@ -154,6 +169,8 @@ signals:
     // A snack bar: its text, how long it stays, a Material icon name ("" for
     // none) and its background colour ("" for the usual one).
     void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
+    // A dialog or sheet of one message ("thread", ...) to open for a row.
+    void messageOperationRequested(const QString& operation, int row);
 
 private:
     void _syncView();
@@ -169,6 +186,7 @@ private:
     NewMessageCounter _counter;
     PinnedStripModel _pinned;
     MessageListRows _rows;
+    UserMenuStandIn _userMenu;
     QString _conversation;
     QString _view = QStringLiteral("empty");
     QString _backgroundImage;

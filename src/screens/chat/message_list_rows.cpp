@@ -1,9 +1,11 @@
 #include "screens/chat/message_list_rows.h"
 
 #include "models/irc_message.h"
+#include "providers/conversation_list_providers.h"
 #include "utils/time_source.h"
 
 #include <algorithm>
+#include <utility>
 
 MessageListRows::MessageListRows(TimeSource& time, QObject* parent)
     : QAbstractListModel(parent)
@@ -73,7 +75,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
                                               << ActionRole << SystemTextRole << ReplyPreviewRole
-                                              << TranslationLineRole;
+                                              << TranslationLineRole << TileRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -166,8 +168,9 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case RowKeyRole:
         return message_display::messageTileKey(*m);
     case RecordRole:
-        return message_rows::recordMap(sourceRow < _records.size() ? _records.at(sourceRow)
-                                                                   : message_display::MessageDisplayMeta {});
+        return message_rows::recordMap(_recordAt(sourceRow));
+    case TileRole:
+        return _tile(*m, sourceRow);
     case HighlightRole: {
         const QString& nick = _inputs.content.currentNick;
         return message_rows::highlightName(message_display::rowHighlight(
@@ -180,7 +183,7 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case ContentRole:
         if (m->isSystem() || m->isAction())
             return QVariantList {};
-        return _content(*m);
+        return _content(*m, _kindOf(*m, sourceRow));
     case ActionRole:
         return m->isAction() && !m->isSystem() ? message_rows::actionMap(*m, _inputs) : QVariantMap {};
     case SystemTextRole:
@@ -221,6 +224,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { SystemTextRole, "systemText" },
         { ReplyPreviewRole, "replyPreview" },
         { TranslationLineRole, "translationLine" },
+        { TileRole, "tile" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)
@@ -291,15 +295,52 @@ void MessageListRows::_tick()
 
 // --- how rows are drawn -------------------------------------------------------------
 
-QVariant MessageListRows::_content(const IRCMessage& message) const
+message_display::MessageDisplayMeta MessageListRows::_recordAt(int sourceRow) const
+{
+    return sourceRow >= 0 && sourceRow < _records.size() ? _records.at(sourceRow) : message_display::MessageDisplayMeta {};
+}
+
+message_tile::TileKind MessageListRows::_kindOf(const IRCMessage& message, int sourceRow) const
+{
+    // The registration cards' look-back has nothing to look at until the
+    // nick service recognises its notices.
+    return message_tile::decideKind(message, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors, std::nullopt);
+}
+
+QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
+{
+    message_tile::RowFacts facts;
+    if (const std::optional<QString> id = message.messageId())
+        facts.replyCount = _replyCounts.value(*id);
+    if (!_inputs.favourites.isEmpty())
+        facts.favourite = _inputs.favourites.contains(FavoriteMessagesNotifier::keyFor(message));
+    if (!_inputs.localPins.isEmpty())
+        facts.locallyPinned = _inputs.localPins.contains(message_tile::localPinKey(message));
+    return message_tile::tileMap(message, _recordAt(sourceRow), _memberOf ? _memberOf(message) : message_rows::Member {},
+                                 _inputs.tile, facts, _detectors, std::nullopt);
+}
+
+bool MessageListRows::_countReply(const IRCMessage& message)
+{
+    const std::optional<QString> parent = message.replyToMessageId();
+    if (!parent)
+        return false;
+    ++_replyCounts[*parent];
+    return true;
+}
+
+QVariant MessageListRows::_content(const IRCMessage& message, message_tile::TileKind kind) const
 {
     const QString key = message_display::messageTileKey(message);
     const QString text = message.message();
     const bool own = message_rows::isOwn(message, _inputs);
-    if (const CachedContent* cached = _contentCache.object(key); cached && cached->own == own && cached->text == text)
+    const bool robot = _memberOf && kind != message_tile::TileKind::Plain ? _memberOf(message).robot : false;
+    if (const CachedContent* cached = _contentCache.object(key);
+        cached && cached->own == own && cached->robot == robot && cached->kind == kind && cached->text == text)
         return cached->pieces;
     ++_contentBuilds;
-    auto* entry = new CachedContent { text, own, message_rows::contentList(message_rows::rowPlan(text, own, _inputs)) };
+    auto* entry = new CachedContent { text, own, robot, kind,
+                                      message_rows::contentList(message_rows::layoutPlan(text, own, robot, kind, _inputs)) };
     const QVariantList pieces = entry->pieces;
     _contentCache.insert(key, entry);
     return pieces;
@@ -311,10 +352,17 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
         return;
     const bool recordsChanged
         = inputs.collapseJoinPart != _inputs.collapseJoinPart || inputs.groupMessages != _inputs.groupMessages;
-    message_rows::RowInputs drawn = inputs;
-    drawn.collapseJoinPart = _inputs.collapseJoinPart;
-    drawn.groupMessages = _inputs.groupMessages;
-    const bool lookChanged = drawn != _inputs;
+    // What the content, headers and action lines are drawn from: everything
+    // but the records' switches, the favourites and the local pins.
+    const auto drawnPart = [](message_rows::RowInputs part) {
+        part.collapseJoinPart = true;
+        part.groupMessages = true;
+        part.favourites.clear();
+        part.localPins.clear();
+        return part;
+    };
+    const bool lookChanged = drawnPart(inputs) != drawnPart(_inputs);
+    const bool tileChanged = lookChanged || inputs.favourites != _inputs.favourites || inputs.localPins != _inputs.localPins;
     _inputs = inputs;
     QList<int> roles;
     if (recordsChanged) {
@@ -325,11 +373,13 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
         _contentCache.clear();
         roles << HighlightRole << HeaderRole << ContentRole << ActionRole;
     }
+    if (tileChanged || recordsChanged)
+        roles << TileRole;
     // One notice for every row, whatever changed.
     _emitAll(roles);
 }
 
-void MessageListRows::membersChanged() { _emitAll({ HeaderRole }); }
+void MessageListRows::membersChanged() { _emitAll({ HeaderRole, TileRole, ContentRole }); }
 
 void MessageListRows::setDeepLink(const std::optional<QString>& target, bool highlight)
 {
@@ -365,12 +415,14 @@ void MessageListRows::_appendRecords(int first, int last)
     }
     qsizetype changedFirst = -1;
     qsizetype changedLast = -1;
+    bool repliesChanged = false;
     for (int row = first; row <= last; ++row) {
         const IRCMessage* m = _messageAt(row);
         if (!m) {
             _rebuildRecords({});
             return;
         }
+        repliesChanged = _countReply(*m) || repliesChanged;
         const message_display::DisplayRecords::Changed changed = _records.append(*m);
         // Earlier rows of this same insert are new to the views anyway.
         const qsizetype end = std::min<qsizetype>(changed.first + changed.count, first);
@@ -380,7 +432,11 @@ void MessageListRows::_appendRecords(int first, int last)
         }
     }
     if (changedFirst >= 0)
-        _emitRows(int(changedFirst), int(changedLast), { RecordRole });
+        _emitRows(int(changedFirst), int(changedLast), { RecordRole, TileRole });
+    // The message replied to shows its new count (only rows on screen
+    // redraw).
+    if (repliesChanged)
+        _emitAll({ TileRole });
 }
 
 void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& oldIndexOf)
@@ -396,8 +452,13 @@ void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& o
     if (messages.size() != n)
         messages.clear();
     _records.reset(messages, _inputs.collapseJoinPart, _inputs.groupMessages);
+    QHash<QString, int> oldReplies = std::exchange(_replyCounts, {});
+    for (const IRCMessage& m : std::as_const(messages))
+        _countReply(m);
     if (!oldIndexOf || messages.isEmpty())
         return;
+    if (oldReplies != _replyCounts)
+        _emitAll({ TileRole });
     // Tell the views about each stretch of rows whose record changed.
     int stretch = -1;
     for (int row = 0; row <= n; ++row) {
@@ -409,7 +470,7 @@ void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& o
         if (changed && stretch < 0)
             stretch = row;
         if (!changed && stretch >= 0) {
-            _emitRows(stretch, row - 1, { RecordRole });
+            _emitRows(stretch, row - 1, { RecordRole, TileRole });
             stretch = -1;
         }
     }

@@ -66,6 +66,8 @@ public:
         // { text: the translation line ("" for none), ask: the row is to
         // ask for its translation } (message_translation.h).
         TranslationLineRole,
+        // The look of the row and its values (message_tile.h).
+        TileRole,
     };
     Q_ENUM(Role)
 
@@ -95,6 +97,8 @@ public:
     const message_rows::RowInputs& inputs() const { return _inputs; }
     void setMemberLookup(MemberOf memberOf) { _memberOf = std::move(memberOf); }
     void setReplyPreviewLookup(ReplyPreviewOf previewOf) { _replyPreviewOf = std::move(previewOf); }
+    // Services that recognise their own messages and draw cards for them.
+    void setDetectors(message_tile::Detectors detectors) { _detectors = std::move(detectors); }
     // The members' modes changed: the headers are redrawn.
     void membersChanged();
     // The message the frame jumped to and whether it wears its highlight.
@@ -145,7 +149,12 @@ private:
     void _appendRecords(int first, int last);
     void _emitRows(int firstSource, int lastSource, const QList<int>& roles);
     void _emitAll(const QList<int>& roles);
-    QVariant _content(const IRCMessage& message) const;
+    QVariant _content(const IRCMessage& message, message_tile::TileKind kind) const;
+    QVariant _tile(const IRCMessage& message, int sourceRow) const;
+    message_tile::TileKind _kindOf(const IRCMessage& message, int sourceRow) const;
+    message_display::MessageDisplayMeta _recordAt(int sourceRow) const;
+    // Counts a reply into the index; true when it was one.
+    bool _countReply(const IRCMessage& message);
 
     TimeSource& _time;
     QPointer<QAbstractItemModel> _source;
@@ -159,12 +168,17 @@ private:
     message_rows::RowInputs _inputs;
     MemberOf _memberOf;
     ReplyPreviewOf _replyPreviewOf;
+    message_tile::Detectors _detectors;
+    // Message id -> replies to it among the rows, kept with the records.
+    QHash<QString, int> _replyCounts;
     std::optional<QString> _deepLinkTarget;
     bool _deepLinkHighlight = false;
     message_display::DisplayRecords _records;
     struct CachedContent {
         QString text;
         bool own = false;
+        bool robot = false;
+        message_tile::TileKind kind = message_tile::TileKind::Bubble;
         QVariantList pieces;
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };

@@ -174,6 +174,22 @@ ContentPlan rowPlan(const QString& text, bool own, const RowInputs& inputs)
     return plan;
 }
 
+ContentPlan layoutPlan(const QString& text, bool own, bool robot, message_tile::TileKind kind, const RowInputs& inputs)
+{
+    switch (kind) {
+    case message_tile::TileKind::Bubble: return buildMessageContent(text, own, robot, false, inputs.content);
+    case message_tile::TileKind::Compact: {
+        ContentPlan plan = buildMessageContent(text, false, robot, false, inputs.content,
+                                               robot ? kCompactRobotEmojiSize : kCompactEmojiSize);
+        if (own)
+            applyOwnLetterColors(plan, inputs.content);
+        return plan;
+    }
+    default: break;
+    }
+    return rowPlan(text, own, inputs);
+}
+
 QVariantMap pieceMap(const ContentPiece& piece)
 {
     ViewValues view;

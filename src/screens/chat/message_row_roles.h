@@ -13,8 +13,10 @@
 #include "models/irc_message.h"
 #include "screens/chat/content_chain.h"
 #include "screens/chat/message_display.h"
+#include "screens/chat/message_tile.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -35,18 +37,18 @@ struct RowInputs {
     // "message_collapse_join_part" and "message_group_messages".
     bool collapseJoinPart = true;
     bool groupMessages = true;
+    // The layouts' settings, and the favourites' keys and local pins' keys
+    // (message_tile::localPinKey) looked up per row.
+    message_tile::TileSettings tile;
+    QSet<QString> favourites;
+    QSet<QString> localPins;
 
     bool operator==(const RowInputs&) const = default;
 };
 
-// The sender as the conversation knows him: his shown mode ("@", "+", ...)
-// and whether he counts as a robot there.
-struct Member {
-    std::optional<QString> mode;
-    bool robot = false;
-
-    bool operator==(const Member&) const = default;
-};
+// The sender as the conversation knows him: his shown mode ("@", "+", ...),
+// whether he counts as a robot there, his colour and his aura.
+using Member = message_tile::Sender;
 
 // The header's nick: 14 px, bold.
 inline constexpr qreal kNickPixelSize = 14;
@@ -80,6 +82,14 @@ APP_EXPORT QVariantMap headerMap(const IRCMessage& message, const Member& member
 // user's own messages take the own nick's letter colours while they are on,
 // the palette running on across every piece.
 APP_EXPORT message_content::ContentPlan rowPlan(const QString& text, bool own, const RowInputs& inputs);
+// The content plan of the look the row takes: the bubble draws an own
+// message white on its own colour and a robot's in the robot's type; a
+// compact row keeps the robot's type and its emoji at 20 px (18 px for
+// everybody else); any other look is rowPlan above.
+inline constexpr qreal kCompactRobotEmojiSize = 20;
+inline constexpr qreal kCompactEmojiSize = 18;
+APP_EXPORT message_content::ContentPlan layoutPlan(const QString& text, bool own, bool robot,
+                                                   message_tile::TileKind kind, const RowInputs& inputs);
 
 // One piece as the map the view lays out: kind, styled, rich, selectable,
 // the base font (pixelSize, weight, letterSpacing, lineHeight), address,

@@ -324,6 +324,59 @@ private slots:
         QCOMPARE(view.count(), 1);
     }
 
+    // A row's own buttons and taps reach the stores and the screen, and a
+    // change of the format redraws the rows' look at once.
+    void rowButtons()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h.example JOIN #sala");
+        f.setCurrent("#sala");
+        MessageAreaState& area = *f.screen().messageArea();
+        f.line(":beto!b@h.example PRIVMSG #sala :hola");
+        MessageListRows& rows = *area.rows();
+        QTRY_VERIFY(rows.rowCount() > 0);
+        const auto tile = [&rows] { return rows.index(0).data(MessageListRows::TileRole).toMap(); };
+        QCOMPARE(rows.messageAtRow(0)->message(), "hola");
+
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
+        QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
+            return args.at(2).value<QList<int>>().contains(MessageListRows::TileRole);
+        }));
+        QCOMPARE(tile().value("kind").toString(), "bubble");
+        f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::plain);
+        QCOMPARE(tile().value("kind").toString(), "plain");
+        f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
+
+        QVERIFY(!tile().value("localPinned").toBool());
+        area.toggleLocalPin(0);
+        QCOMPARE(f.scope->read(pinnedMessagesProvider).state().value("#sala").size(), 1);
+        QVERIFY(tile().value("localPinned").toBool());
+        area.toggleFavourite(0);
+        QVERIFY(tile().value("favourite").toBool());
+        area.toggleFavourite(0);
+        QVERIFY(!tile().value("favourite").toBool());
+
+        QSignalSpy snacks(&area, &MessageAreaState::snackBarRequested);
+        area.copyMessage(0);
+        QCOMPARE(snackTexts(snacks), QStringList { "Mensaje copiado al portapapeles" });
+        QCOMPARE(snacks.at(0).at(1).toInt(), MessageAreaState::kCopySnackBarMs);
+
+        QSignalSpy operations(&area, &MessageAreaState::messageOperationRequested);
+        area.openThread(0);
+        area.openThread(7); // no such row: nothing
+        area.copyMessage(-1);
+        QCOMPARE(operations.count(), 1);
+        QCOMPARE(operations.at(0).at(0).toString(), "thread");
+        QCOMPARE(operations.at(0).at(1).toInt(), 0);
+        QCOMPARE(snacks.count(), 1);
+
+        area.showUserMenu("beto");
+        area.showUserMenu("");
+        QCOMPARE(area.userMenu().argumentsOf("showUserContextMenu"), QList<QStringList> { { "beto" } });
+    }
+
     void pinnedStrip()
     {
         ScopeFixture f;

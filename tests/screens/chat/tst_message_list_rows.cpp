@@ -211,7 +211,7 @@ private slots:
         // The earlier notice (now row 1) is hidden in the run of two.
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
-        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int> { MessageListRows::RecordRole });
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole }));
         QCOMPARE(record(1).value("hidden").toBool(), true);
         QCOMPARE(record(0).value("hidden").toBool(), false);
         QCOMPARE(record(0).value("count").toInt(), 2);
@@ -269,7 +269,7 @@ private slots:
         inputs.groupMessages = false;
         rows.setInputs(inputs);
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(changed.at(1).at(2).value<QList<int>>(), QList<int> { MessageListRows::RecordRole });
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole }));
         readAll();
         QCOMPARE(rows.contentBuilds(), 6);
 

@@ -1,0 +1,430 @@
+#include "screens/chat/message_tile.h"
+
+#include "screens/chat/nick_label.h"
+#include "screens/chat/nick_presentation.h"
+#include "screens/chat/styled_text.h"
+#include "utils/irc_color_parser.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+namespace message_tile {
+
+namespace {
+
+QColor withAlpha(QRgb rgb, qreal alpha)
+{
+    QColor color = QColor::fromRgba(rgb);
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
+
+// "HH:mm" of a time. Rows next to each other mostly share their minute,
+// and turning a time into local time is the dearest step of a row's
+// values: the last minute's text is kept (the UI thread only).
+QString minuteText(qint64 ms)
+{
+    static qint64 lastMinute = std::numeric_limits<qint64>::min();
+    static QString lastText;
+    const qint64 minute = ms >= 0 ? ms / 60'000 : (ms - 59'999) / 60'000;
+    if (minute != lastMinute) {
+        lastText = QDateTime::fromMSecsSinceEpoch(minute * 60'000).toString(QStringLiteral("HH:mm"));
+        lastMinute = minute;
+    }
+    return lastText;
+}
+
+// The colour of a nick by its role, none for a user without one.
+std::optional<QRgb> roleColor(const Derived& derived)
+{
+    if (derived.robot)
+        return kDarkGold;
+    const QString mode = derived.mode.value_or(QString());
+    if (mode == u"@" || mode == u"&")
+        return kGold;
+    if (mode == u"%")
+        return kOrange;
+    if (mode == u"+")
+        return kSkyBlue;
+    return std::nullopt;
+}
+
+// The nick as StyledText in its colour, letters coloured while that is on.
+QString nickMarkup(const QString& nick, QRgb color, const TileSettings& settings)
+{
+    message_content::TextStyle style;
+    style.color = color;
+    const message_content::NickLabel label = message_content::nickLabel(nick, style, settings.nickLetterColors);
+    return label.text.runs.isEmpty() ? QString() : message_content::toStyledText(label.text).markup;
+}
+
+QVariantMap avatarMap(const AvatarLook& look)
+{
+    return { { QStringLiteral("nick"), look.nick }, { QStringLiteral("letter"), look.letter }, { QStringLiteral("size"), look.size }, { QStringLiteral("from"), look.from }, { QStringLiteral("to"), look.to }, { QStringLiteral("shadow"), look.shadow }, { QStringLiteral("border"), look.border }, { QStringLiteral("borderWidth"), look.borderWidth }, { QStringLiteral("aura"), look.aura }, { QStringLiteral("rounded"), look.rounded } };
+}
+
+QVariantMap timeMap(const TimeSlots& where)
+{
+    return { { QStringLiteral("beforeNick"), where.beforeNick },
+             { QStringLiteral("afterNick"), where.afterNick },
+             { QStringLiteral("afterMessage"), where.afterMessage },
+             { QStringLiteral("secondLine"), where.secondLine },
+             { QStringLiteral("secondLineInvisible"), where.secondLineInvisible },
+             { QStringLiteral("oneLine"), where.oneLine } };
+}
+
+} // namespace
+
+QString kindName(TileKind kind)
+{
+    switch (kind) {
+    case TileKind::Hidden: return QStringLiteral("hidden");
+    case TileKind::RegistrationCard: return QStringLiteral("registration");
+    case TileKind::RadioCard: return QStringLiteral("radio");
+    case TileKind::Compact: return QStringLiteral("compact");
+    case TileKind::Plain: return QStringLiteral("plain");
+    case TileKind::Bubble: return QStringLiteral("bubble");
+    case TileKind::Pill: return QStringLiteral("pill");
+    }
+    return QStringLiteral("bubble");
+}
+
+bool saysNotRegistered(const QString& text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QStringLiteral("no está registrado")) || lower.contains(QStringLiteral("no esta registrado"));
+}
+
+TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings, const Detectors& detectors,
+                    std::optional<qint64> newestNotRegisteredMs)
+{
+    if (hidden)
+        return TileKind::Hidden;
+    if (detectors.nickRegistration && detectors.nickRegistration(message)) {
+        if (saysNotRegistered(message.message()))
+            return TileKind::RegistrationCard;
+        // The card of a recent "not registered" notice already stands for
+        // this one.
+        const bool coveredByRecent
+            = newestNotRegisteredMs && *newestNotRegisteredMs > message.time() - kRegistrationLookBackMs;
+        if (!coveredByRecent)
+            return TileKind::RegistrationCard;
+    }
+    if (detectors.radio && detectors.radio(message))
+        return TileKind::RadioCard;
+    if (message.isSystem())
+        return TileKind::Pill;
+    switch (settings.format.formatFor(message.channel())) {
+    case MessageFormat::compact: return TileKind::Compact;
+    case MessageFormat::plain: return TileKind::Plain;
+    case MessageFormat::bubble: break;
+    }
+    return TileKind::Bubble;
+}
+
+Derived derive(const IRCMessage& message, const Sender& sender, const TileSettings& settings)
+{
+    Derived d;
+    d.nick = message.nick();
+    d.time = minuteText(message.time());
+    d.own = !settings.currentNick.isEmpty() && message.nick() == settings.currentNick;
+    d.channel = isChannelName(message.channel());
+    d.robot = sender.robot;
+    d.mode = sender.mode;
+    d.nickColor = sender.robot ? kGold : sender.color;
+    d.userIcon = nick_presentation::getUserIcon(sender.mode, sender.robot, message.nick(), settings.emoji,
+                                                settings.robots);
+    const bool hasMode = sender.mode.has_value() && !sender.mode->isEmpty();
+    d.avatarLetter = sender.robot || hasMode ? d.userIcon : nick_presentation::avatarInitial(message.nick());
+    d.aura = sender.aura;
+    return d;
+}
+
+QRgb ownNickDisplayColor(const TileSettings& settings)
+{
+    return nick_presentation::ownNickDisplayColor(settings.ownNickColor, settings.theme).rgba();
+}
+
+QRgb nickLabelColor(Layout layout, const Derived& derived, const Sender& sender, const TileSettings& settings)
+{
+    if (derived.own) {
+        switch (layout) {
+        case Layout::Bubble: return 0xFFFFFFFF;
+        case Layout::Plain: return settings.theme.primary();
+        case Layout::Compact: return ownNickDisplayColor(settings);
+        }
+    }
+    if (const std::optional<QRgb> role = roleColor(derived))
+        return *role;
+    switch (layout) {
+    case Layout::Bubble: return derived.nickColor;
+    case Layout::Plain: return settings.theme.accent();
+    case Layout::Compact: return sender.color;
+    }
+    return sender.color;
+}
+
+AvatarLook avatarLook(AvatarPlace place, const Derived& derived, const Sender& sender, const TileSettings& settings)
+{
+    AvatarLook look;
+    look.aura = derived.aura;
+    look.rounded = settings.format.avatarShape == QLatin1String("rounded");
+    const qreal scale = settings.format.avatarScale;
+    if (place == AvatarPlace::OwnSide) {
+        look.nick = settings.currentNick;
+        look.letter = settings.currentNick.isEmpty() ? QStringLiteral("Y")
+                                                     : nick_presentation::avatarInitial(settings.currentNick);
+        look.size = 48 * scale;
+        look.from = QColor::fromRgba(settings.theme.primary());
+        look.to = withAlpha(settings.theme.primary(), 0.8);
+        look.shadow = withAlpha(settings.theme.primary(), 0.25);
+        return look;
+    }
+    // The colour the gradient starts from: a plain row paints the own
+    // avatar in the own nick colour, a compact row in its label's colour.
+    QRgb color = derived.nickColor;
+    if (place == AvatarPlace::PlainInline)
+        color = derived.own ? ownNickDisplayColor(settings) : sender.color;
+    else if (place == AvatarPlace::CompactInline)
+        color = nickLabelColor(Layout::Compact, derived, sender, settings);
+
+    look.nick = derived.nick;
+    // The small avatars name nobody but robots by their icon; the stand-in
+    // draws the others' initial, as the avatar itself does without a letter.
+    look.letter = place == AvatarPlace::BubbleSide ? derived.avatarLetter
+        : derived.robot                            ? derived.userIcon
+                                                   : nick_presentation::avatarInitial(derived.nick);
+    look.size = (place == AvatarPlace::CompactInline ? 30 : place == AvatarPlace::BubbleSide ? 48
+                                                                                             : 40)
+        * scale;
+    if (derived.robot) {
+        look.from = QColor::fromRgba(kGold);
+        look.to = QColor::fromRgba(kOrange);
+    } else {
+        look.from = QColor::fromRgba(color);
+        look.to = withAlpha(color, 0.7);
+    }
+    switch (place) {
+    case AvatarPlace::BubbleSide:
+        look.shadow = derived.robot ? withAlpha(kGold, 0.35) : withAlpha(color, 0.25);
+        break;
+    case AvatarPlace::BubbleInline: look.shadow = derived.robot ? withAlpha(kGold, 0.35) : withAlpha(color, 0.25); break;
+    case AvatarPlace::PlainInline: look.shadow = derived.robot ? withAlpha(kGold, 0.3) : withAlpha(color, 0.2); break;
+    case AvatarPlace::CompactInline:
+    case AvatarPlace::OwnSide: break;
+    }
+    if (derived.robot && place != AvatarPlace::CompactInline) {
+        look.border = withAlpha(kGold, 0.45);
+        look.borderWidth = 1;
+    }
+    return look;
+}
+
+TimeSlots timeSlots(Layout layout, bool header, const TileSettings& settings)
+{
+    TimeSlots where;
+    if (!settings.format.showTimestamp)
+        return where;
+    const MessageTimestampPosition position = settings.timestampPosition;
+    const bool inHeader = position != MessageTimestampPosition::afterMessage;
+    where.afterMessage = !inHeader;
+    switch (layout) {
+    case Layout::Bubble:
+        where.beforeNick = position == MessageTimestampPosition::beforeNick;
+        where.afterNick = position == MessageTimestampPosition::afterNick;
+        break;
+    case Layout::Plain:
+        where.beforeNick = header && position == MessageTimestampPosition::beforeNick;
+        where.afterNick = header && position == MessageTimestampPosition::afterNick;
+        break;
+    case Layout::Compact:
+        if (header) {
+            where.afterNick = position == MessageTimestampPosition::afterNick;
+            where.secondLine = position == MessageTimestampPosition::beforeNick;
+            where.secondLineInvisible = position == MessageTimestampPosition::afterNick;
+        } else {
+            where.oneLine = inHeader;
+        }
+        break;
+    }
+    return where;
+}
+
+bool headerShown(Layout layout, const IRCMessage& message, bool continuation)
+{
+    switch (layout) {
+    case Layout::Bubble: return true;
+    case Layout::Plain: return !continuation;
+    case Layout::Compact: return !continuation && !message.isAction();
+    }
+    return true;
+}
+
+bool inlineAvatarShown(Layout layout, bool channel, const TileSettings& settings)
+{
+    if (layout == Layout::Compact && !channel)
+        return true;
+    return channel && settings.format.showInlineChannelAvatar
+        && settings.avatarPosition != ChannelAvatarPosition::hidden;
+}
+
+QString threadText(bool channel, int replyCount, const TileSettings& settings)
+{
+    if ((channel && !settings.format.enableThreadsInChannels) || replyCount <= 0)
+        return {};
+    return replyCount == 1 ? QStringLiteral("1 respuesta") : QStringLiteral("%1 respuestas").arg(replyCount);
+}
+
+bool replyShown(const IRCMessage& message, bool channel, const TileSettings& settings)
+{
+    return message.replyToMessageId().has_value() && !(channel && !settings.format.enableThreadsInChannels);
+}
+
+QString readByText(const IRCMessage& message, bool channel)
+{
+    const qsizetype readers = message.readBy().size();
+    if (channel || !message.messageId() || readers == 0)
+        return {};
+    return QStringLiteral("Leído por %1 %2")
+        .arg(readers)
+        .arg(readers == 1 ? QStringLiteral("persona") : QStringLiteral("personas"));
+}
+
+QString pillText(const IRCMessage& message, int count)
+{
+    const message_display::SystemCategory category = message_display::systemCategory(message);
+    if (count <= 1 || category == message_display::SystemCategory::Other)
+        return IRCColorParser::stripIRCFormatting(message.message());
+    const QString others = count == 2 ? QStringLiteral("1 usuario más") : QStringLiteral("%1 usuarios más").arg(count - 1);
+    const QString what = category == message_display::SystemCategory::Join ? QStringLiteral(" se unieron al canal")
+                                                                           : QStringLiteral(" ya no están conectados");
+    return QStringLiteral("y ") + others + what;
+}
+
+PillLook pillLook(message_display::SystemCategory category)
+{
+    switch (category) {
+    case message_display::SystemCategory::Join:
+        return { 0xFF4CAF50, 0xFF69F0AE, 0xFF388E3C, 0xFF43A047, QStringLiteral("person_add") };
+    case message_display::SystemCategory::Offline:
+        return { 0xFFE91E63, 0xFF9C27B0, 0xFFC2185B, 0xFFD81B60, QStringLiteral("person_off") };
+    case message_display::SystemCategory::Other: break;
+    }
+    return { 0xFFFF9800, 0xFFFF5252, 0xFFF57C00, 0xFFFB8C00, QStringLiteral("person_remove") };
+}
+
+QString localPinKey(const IRCMessage& message)
+{
+    return message.channel().toLower() + QChar(0x1F) + message.nick() + QChar(0x1F) + message.message() + QChar(0x1F)
+        + QString::number(message.time());
+}
+
+QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
+                    const Sender& sender, const TileSettings& settings, const RowFacts& facts,
+                    const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs)
+{
+    const TileKind kind = decideKind(message, record.isHidden, settings, detectors, newestNotRegisteredMs);
+    QVariantMap map { { QStringLiteral("kind"), kindName(kind) } };
+    if (kind == TileKind::Hidden)
+        return map;
+    const Derived d = derive(message, sender, settings);
+    map.insert(QStringLiteral("time"), d.time);
+    map.insert(QStringLiteral("own"), d.own);
+    map.insert(QStringLiteral("channel"), d.channel);
+    map.insert(QStringLiteral("robot"), d.robot);
+    map.insert(QStringLiteral("sender"), message.nick());
+    map.insert(QStringLiteral("dense"), settings.format.compactDensity);
+
+    if (kind == TileKind::Pill) {
+        const message_display::SystemCategory category = message_display::systemCategory(message);
+        const PillLook look = pillLook(category);
+        map.insert(QStringLiteral("pillText"), pillText(message, record.count));
+        map.insert(QStringLiteral("family"), QColor::fromRgba(look.family));
+        map.insert(QStringLiteral("second"), QColor::fromRgba(look.second));
+        map.insert(QStringLiteral("shade700"), QColor::fromRgba(look.shade700));
+        map.insert(QStringLiteral("shade600"), QColor::fromRgba(look.shade600));
+        map.insert(QStringLiteral("icon"), look.icon);
+        return map;
+    }
+    if (kind == TileKind::RegistrationCard || kind == TileKind::RadioCard)
+        return map;
+
+    const Layout layout = kind == TileKind::Compact ? Layout::Compact
+        : kind == TileKind::Plain                   ? Layout::Plain
+                                                    : Layout::Bubble;
+    const bool header = headerShown(layout, message, record.isContinuation);
+    const bool inlineAvatar = header && inlineAvatarShown(layout, d.channel, settings);
+    // A private compact row keeps its avatar on the left.
+    const bool avatarRight = d.channel && settings.avatarPosition == ChannelAvatarPosition::right;
+    const QRgb labelColor = nickLabelColor(layout, d, sender, settings);
+    map.insert(QStringLiteral("header"), header);
+    map.insert(QStringLiteral("times"), timeMap(timeSlots(layout, header, settings)));
+    map.insert(QStringLiteral("inlineAvatarLeft"), inlineAvatar && !avatarRight);
+    map.insert(QStringLiteral("inlineAvatarRight"), inlineAvatar && avatarRight);
+    map.insert(QStringLiteral("nick"), nickMarkup(message.nick(), labelColor, settings));
+    map.insert(QStringLiteral("nickColor"), QColor::fromRgba(labelColor));
+    map.insert(QStringLiteral("threadText"), threadText(d.channel, facts.replyCount, settings));
+    map.insert(QStringLiteral("reply"), replyShown(message, d.channel, settings));
+
+    switch (layout) {
+    case Layout::Bubble: {
+        const bool strong = d.robot || (d.mode && !d.mode->isEmpty());
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
+        map.insert(QStringLiteral("icon"), strong ? d.userIcon + QLatin1Char(' ') : QString());
+        map.insert(QStringLiteral("nickPixelSize"), strong ? 15 : 14);
+        map.insert(QStringLiteral("nickWeight"), strong ? 700 : 600);
+        map.insert(QStringLiteral("underline"), d.own ? withAlpha(0xFFFFFFFF, 0.5) : d.robot ? withAlpha(kDarkGold, 0.5)
+                                                                                             : withAlpha(d.nickColor, 0.5));
+        const bool sideAvatar = !d.own && !d.channel;
+        map.insert(QStringLiteral("sideAvatar"), sideAvatar);
+        if (sideAvatar)
+            map.insert(QStringLiteral("side"), avatarMap(avatarLook(AvatarPlace::BubbleSide, d, sender, settings)));
+        if (d.own)
+            map.insert(QStringLiteral("ownAvatar"), avatarMap(avatarLook(AvatarPlace::OwnSide, d, sender, settings)));
+        const AppTheme& theme = settings.theme;
+        if (d.own) {
+            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(theme.primary()));
+            map.insert(QStringLiteral("fillTo"), withAlpha(theme.primary(), 0.9));
+            map.insert(QStringLiteral("borderWidth"), 0);
+            map.insert(QStringLiteral("borderColor"), QColor(Qt::transparent));
+        } else if (d.robot) {
+            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(0xFFFFF8DC));
+            map.insert(QStringLiteral("fillTo"), QColor::fromRgba(0xFFFFFACD));
+            map.insert(QStringLiteral("borderWidth"), 2);
+            map.insert(QStringLiteral("borderColor"), withAlpha(kGold, 0.4));
+        } else {
+            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(theme.surface()));
+            map.insert(QStringLiteral("fillTo"), withAlpha(theme.surface(), 0.95));
+            map.insert(QStringLiteral("borderWidth"), 1);
+            map.insert(QStringLiteral("borderColor"), withAlpha(theme.textPrimary(), 0.1));
+        }
+        map.insert(QStringLiteral("favourite"), facts.favourite);
+        map.insert(QStringLiteral("localPinned"), facts.locallyPinned);
+        map.insert(QStringLiteral("serverPinned"), message.isPinned());
+        map.insert(QStringLiteral("pinnedBy"), message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
+        map.insert(QStringLiteral("edited"), message.isEdited());
+        map.insert(QStringLiteral("readBy"), readByText(message, d.channel));
+        break;
+    }
+    case Layout::Plain:
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
+        map.insert(QStringLiteral("conversation"), message.channel());
+        break;
+    case Layout::Compact:
+        if (inlineAvatar)
+            map.insert(QStringLiteral("inlineAvatar"),
+                       avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
+        map.insert(QStringLiteral("reactions"), !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
+        break;
+    }
+    return map;
+}
+
+} // namespace message_tile

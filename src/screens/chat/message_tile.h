@@ -1,0 +1,235 @@
+#pragma once
+
+// How one message becomes its row: which look it takes (nothing, a card,
+// a compact or plain row, a bubble, a join or quit pill) and every value
+// the look draws with (time, sides, colours, avatars, badges and their
+// texts). Plain values, worked out without a window; MessageListRows
+// serves them as the `tile` role and MessageRow.qml lays them out.
+
+#include "app_export.h"
+#include "models/app_theme.h"
+#include "models/custom_robot.h"
+#include "models/emoji_config.h"
+#include "models/irc_message.h"
+#include "models/message_format_preferences.h"
+#include "models/notification_settings.h"
+#include "screens/chat/message_display.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace message_tile {
+
+// The looks a row can take, in the order they are tried.
+enum class TileKind {
+    Hidden,
+    RegistrationCard,
+    RadioCard,
+    Compact,
+    Plain,
+    Bubble,
+    Pill
+};
+
+APP_EXPORT QString kindName(TileKind kind);
+
+// The sender as his conversation and the published nick styles know him.
+struct Sender {
+    // His shown mode ("@", "+", ...); none outside the conversation.
+    std::optional<QString> mode;
+    bool robot = false;
+    // His published colour, else the hashed palette colour.
+    QRgb color = 0xFF000000;
+    // The aura's emoji shown as every avatar's corner badge; "" for none.
+    QString aura;
+
+    bool operator==(const Sender&) const = default;
+};
+
+// What every row shares: read once from the preferences and the theme.
+struct TileSettings {
+    QString currentNick;
+    MessageFormatPreferences format;
+    MessageTimestampPosition timestampPosition = MessageTimestampPosition::beforeNick;
+    ChannelAvatarPosition avatarPosition = ChannelAvatarPosition::left;
+    // The own nick's palette index (or a full colour), none for the theme's.
+    std::optional<qint64> ownNickColor;
+    bool nickLetterColors = false;
+    AppTheme theme = AppTheme::themes().first();
+    EmojiConfig emoji = EmojiConfig::defaultConfig();
+    QList<CustomRobot> robots;
+
+    bool operator==(const TileSettings&) const = default;
+};
+
+// Messages recognised by services that draw their own cards. Each answers
+// false until that service exists.
+struct Detectors {
+    // A notice of the nick service about the nick's registration.
+    std::function<bool(const IRCMessage&)> nickRegistration;
+    // One of the radio's announcements (now playing, DJ on or off, greeting).
+    std::function<bool(const IRCMessage&)> radio;
+};
+
+// A notice of the nick service saying the nick is not registered, newer
+// than this many ms before a registration notice, sends that notice to an
+// ordinary row: the card is already on screen for it.
+inline constexpr qint64 kRegistrationLookBackMs = 10'000;
+
+// The text of a notice that says the nick is not registered.
+APP_EXPORT bool saysNotRegistered(const QString& text);
+
+// The look, first that applies: hidden; registration card (see
+// kRegistrationLookBackMs: `newestNotRegisteredMs` is the time of the
+// newest notice from "nick" the detector accepts and that says the nick is
+// not registered, none when there is none); radio card; for anything but a
+// system line the conversation's format (compact, plain, else bubble);
+// a system line is a pill in every format.
+APP_EXPORT TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings,
+                               const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
+
+// Values every look derives from the message.
+struct Derived {
+    QString nick;
+    QString time;     // "HH:mm", local time
+    bool own = false; // the sender is the current nick exactly
+    bool channel = false;
+    bool robot = false;
+    std::optional<QString> mode;
+    QRgb nickColor = 0;   // gold for a robot, else the sender's colour
+    QString userIcon;     // the role or robot emoji
+    QString avatarLetter; // the icon for a robot or a user with a mode, else the initial
+    QString aura;
+
+    bool operator==(const Derived&) const = default;
+};
+
+inline constexpr QRgb kGold = 0xFFFFD700;
+inline constexpr QRgb kOrange = 0xFFFFA500;
+inline constexpr QRgb kDarkGold = 0xFFB8860B;
+inline constexpr QRgb kSkyBlue = 0xFF87CEEB;
+inline constexpr QRgb kAmber = 0xFFFFC107;
+
+APP_EXPORT Derived derive(const IRCMessage& message, const Sender& sender, const TileSettings& settings);
+
+// The own nick's colour in plain and compact rows.
+APP_EXPORT QRgb ownNickDisplayColor(const TileSettings& settings);
+
+// The nick label's colour in each look: own (white on the bubble, the
+// theme's primary in a plain row, the own nick colour in a compact row),
+// robot, operator or owner, half-operator, voice, then everybody else (the
+// nick colour on the bubble, the accent in a plain row, the sender's colour
+// in a compact row).
+enum class Layout {
+    Bubble,
+    Plain,
+    Compact
+};
+APP_EXPORT QRgb nickLabelColor(Layout layout, const Derived& derived, const Sender& sender,
+                               const TileSettings& settings);
+
+// One avatar as the stand-in draws it: the letter on its gradient, with
+// the aura's badge in the corner.
+struct AvatarLook {
+    QString nick;
+    QString letter;
+    qreal size = 0;
+    QColor from;
+    QColor to;
+    // Offset 1 down, blur 3; invalid for none.
+    QColor shadow;
+    QColor border;
+    qreal borderWidth = 0;
+    QString aura;
+    bool rounded = false;
+
+    bool operator==(const AvatarLook&) const = default;
+};
+
+enum class AvatarPlace {
+    // Another user's 48-unit avatar beside a private bubble.
+    BubbleSide,
+    // The user's own 48-unit avatar beside an own bubble.
+    OwnSide,
+    // The small avatars in the header of each layout.
+    BubbleInline,
+    PlainInline,
+    CompactInline
+};
+APP_EXPORT AvatarLook avatarLook(AvatarPlace place, const Derived& derived, const Sender& sender,
+                                 const TileSettings& settings);
+
+// Where the time goes. Bubble: before the nick, in the button box (after
+// the nick) or under the content. Plain: before or after the nick in the
+// header, or under the content. Compact: after the nick on the first line,
+// before the text on the second (or, invisible, to keep a group's texts in
+// line), before the text of a one-line row, or after the text.
+struct TimeSlots {
+    bool beforeNick = false;
+    bool afterNick = false;
+    bool afterMessage = false;
+    // Compact rows only.
+    bool secondLine = false;
+    bool secondLineInvisible = false;
+    bool oneLine = false;
+
+    bool operator==(const TimeSlots&) const = default;
+};
+APP_EXPORT TimeSlots timeSlots(Layout layout, bool header, const TileSettings& settings);
+
+// The header of plain and compact rows: plain rows leave it out for a
+// continuation, compact rows for a continuation or an action.
+APP_EXPORT bool headerShown(Layout layout, const IRCMessage& message, bool continuation);
+
+// Whether the small avatar is shown in a header: a channel's with the
+// switch on and the position not hidden; in a compact row also every
+// private conversation's (on the left).
+APP_EXPORT bool inlineAvatarShown(Layout layout, bool channel, const TileSettings& settings);
+
+// "1 respuesta", "3 respuestas"; "" for none or while threads are off in
+// a channel.
+APP_EXPORT QString threadText(bool channel, int replyCount, const TileSettings& settings);
+// A reply's preview shows except in a channel while threads are off.
+APP_EXPORT bool replyShown(const IRCMessage& message, bool channel, const TileSettings& settings);
+// "Leído por 1 persona", "Leído por 2 personas": a private message with
+// an id that somebody read; "" otherwise.
+APP_EXPORT QString readByText(const IRCMessage& message, bool channel);
+
+// The join and quit pill: the text beside the sender (the run's count
+// folded in) and its colours.
+APP_EXPORT QString pillText(const IRCMessage& message, int count);
+struct PillLook {
+    QRgb family = 0;
+    QRgb second = 0;
+    QRgb shade700 = 0;
+    QRgb shade600 = 0;
+    // "person_add", "person_off", "person_remove".
+    QString icon;
+
+    bool operator==(const PillLook&) const = default;
+};
+APP_EXPORT PillLook pillLook(message_display::SystemCategory category);
+
+// Row-specific facts looked up by the caller in hashed sets and indexes.
+struct RowFacts {
+    int replyCount = 0;
+    bool favourite = false;
+    bool locallyPinned = false;
+};
+
+// Everything the row draws, as the map MessageRow.qml reads: `kind` and
+// the values of that look (see message_tile.cpp for the keys).
+APP_EXPORT QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
+                               const Sender& sender, const TileSettings& settings, const RowFacts& facts,
+                               const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
+
+// The key of a locally pinned message: the same sender (exactly), the same
+// text and the same time in the same conversation (letter case ignored).
+APP_EXPORT QString localPinKey(const IRCMessage& message);
+
+} // namespace message_tile
