@@ -1801,6 +1801,8 @@ private slots:
         ScreenshotSaver& s = *_saver;
         const auto saved = saverFor(theme);
 
+        // Compact rows show no reply preview: the bubbles do.
+        _fx->scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);

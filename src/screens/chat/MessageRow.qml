@@ -20,6 +20,10 @@ Item {
     property MessageAreaState area: null
     // The per-message controls' operations.
     property ChatScreenState chat: null
+    // The row and the chat screen for the controls, whose own `row` and
+    // `chat` properties would hide the id.
+    readonly property int rowNumber: index
+    readonly property ChatScreenState controlsChat: chat
     property real textScale: 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
@@ -177,16 +181,16 @@ Item {
     Component {
         id: actionBarView
         MessageActionBar {
-            chat: row.chat
-            row: row.index
+            chat: controlsChat
+            row: rowNumber
         }
     }
     // A compact row's reactions.
     Component {
         id: compactReactionsView
         MessageReactions {
-            chat: row.chat
-            row: row.index
+            chat: controlsChat
+            row: rowNumber
             compact: true
             availableWidth: row.textWidth
         }
@@ -385,7 +389,8 @@ Item {
                 Loader {
                     objectName: "replyPreviewSlot"
                     width: Math.min(parent.width, 420)
-                    active: row.model.replyPreview !== undefined && Object.keys(row.model.replyPreview).length > 0
+                    active: row.tile.reply === true && row.model.replyPreview !== undefined
+                            && Object.keys(row.model.replyPreview).length > 0
                     visible: active
                     sourceComponent: replyPreviewView
                 }
@@ -657,7 +662,8 @@ Item {
                     Loader {
                         objectName: "replyPreviewSlot"
                         width: Math.min(parent.width, 420)
-                        active: row.model.replyPreview !== undefined && Object.keys(row.model.replyPreview).length > 0
+                        active: row.tile.reply === true && row.model.replyPreview !== undefined
+                            && Object.keys(row.model.replyPreview).length > 0
                         visible: active
                         sourceComponent: replyPreviewView
                     }
