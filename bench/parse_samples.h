@@ -54,10 +54,13 @@ inline std::vector<std::string> lines(int kind)
         int n = 0;
         for (int i = 0; i < 20; ++i) {
             std::string line = ":irc.orbelnet.example 353 medidor = #charla :";
-            while (line.size() < 400)
-                line += (n % 9 == 0 ? "@" : n % 5 == 0 ? "+"
-                                                       : "")
-                    + std::string("usuario") + std::to_string(n++) + " ";
+            for (; line.size() < 400; ++n) {
+                line += n % 9 == 0 ? "@" : n % 5 == 0 ? "+"
+                                                      : "";
+                line += "usuario";
+                line += std::to_string(n);
+                line += ' ';
+            }
             line.pop_back();
             out.push_back(line);
         }
