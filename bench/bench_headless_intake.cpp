@@ -8,7 +8,8 @@
 //
 // It connects as "medidor", stays until the server closes the connection
 // (after the PONG that ends the flood) or the bound passes, then prints one
-// JSON object: {"registered":bool,"messages_held":n,"last_seen":bool}.
+// JSON object: {"registered":bool,"messages_seen":n,"last_seen":bool}, n
+// being the channel messages the engine announced.
 // Exit status 0 only when it registered and, with --expect-last, the
 // channel's newest message holds TEXT (the last flood line arrived).
 #include "config/deployment_settings.h"
@@ -78,25 +79,23 @@ int main(int argc, char** argv)
     MessageListModel messageRows { messages };
     ConversationListModel conversationRows { scope };
 
-    // Read as the lines arrive and when the server closes: the engine lets
-    // go of its conversations once disconnected.
+    // Counted as the lines arrive: the engine lets go of its conversations
+    // once disconnected.
     const QString channelKey = IRCService::_normalizeChannelName(parser.value(channelOption));
     bool registered = false;
     bool closed = false;
-    qsizetype held = 0;
+    qsizetype seen = 0;
     QString lastText;
     engine.addMessageListener(
         [&](const IRCMessage& message) {
-            if (message.channel() == channelKey)
+            if (message.channel() == channelKey) {
                 lastText = message.message();
+                ++seen;
+            }
         },
         &app);
     engine.addDisconnectionListener(
-        [&] {
-            closed = true;
-            if (const IRCChannel* channel = engine.channel(channelKey))
-                held = channel->messages().size();
-        },
+        [&] { closed = true; },
         &app);
     engine.connect(host, kOwnNick, quint16(port), false, std::nullopt, [](std::optional<AsyncError>) {});
     engine.waitForRegistration([&](std::optional<AsyncError> error) { registered = !error; });
@@ -105,8 +104,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, kEventSliceMs);
 
     const bool lastSeen = parser.isSet(expectOption) && lastText.contains(parser.value(expectOption));
-    std::printf("{\"registered\":%s,\"messages_held\":%lld,\"last_seen\":%s}\n", registered ? "true" : "false",
-                static_cast<long long>(held), lastSeen ? "true" : "false");
+    std::printf("{\"registered\":%s,\"messages_seen\":%lld,\"last_seen\":%s}\n", registered ? "true" : "false",
+                static_cast<long long>(seen), lastSeen ? "true" : "false");
     if (!closed)
         std::fprintf(stderr, "bench_headless_intake: the server did not close the connection within %lld ms\n",
                      static_cast<long long>(timeoutMs));
