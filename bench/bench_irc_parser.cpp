@@ -1,4 +1,10 @@
 // Received-line throughput: splitting the byte stream and parsing each line.
+//
+//   BM_ParseSample/<kind>   our parser on the comparison's samples
+//                           (parse_samples.h), reading the fields a chat-line
+//                           handler reads; items/s is lines/s
+//   BM_SplitFloor/<kind>    the zero-copy string_view split of the same lines
+#include "parse_samples.h"
 #include "services/irc/irc_line_parser.h"
 #include "services/irc/irc_line_splitter.h"
 
@@ -77,6 +83,47 @@ void BM_SplitAndParseStream(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * stream.size());
 }
 BENCHMARK(BM_SplitAndParseStream);
+
+QList<QByteArray> sampleBytes(int kind)
+{
+    QList<QByteArray> out;
+    for (const std::string& line : parse_samples::lines(kind))
+        out << QByteArray::fromStdString(line);
+    return out;
+}
+
+void BM_ParseSample(benchmark::State& state)
+{
+    const QList<QByteArray> lines = sampleBytes(int(state.range(0)));
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const IrcLine parsed = parseIrcLine(lines[i]);
+        benchmark::DoNotOptimize(parsed.command());
+        benchmark::DoNotOptimize(parsed.nick());
+        benchmark::DoNotOptimize(parsed.tag(u"msgid"));
+        benchmark::DoNotOptimize(parsed.trailing());
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(parse_samples::name(int(state.range(0))));
+}
+BENCHMARK(BM_ParseSample)->DenseRange(0, parse_samples::kCount - 1);
+
+void BM_SplitFloor(benchmark::State& state)
+{
+    const std::vector<std::string> lines = parse_samples::lines(int(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        const parse_samples::Fields fields = parse_samples::split(lines[i]);
+        benchmark::DoNotOptimize(fields);
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(parse_samples::name(int(state.range(0))));
+}
+BENCHMARK(BM_SplitFloor)->DenseRange(0, parse_samples::kCount - 1);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "models/custom_robot.h"
 #include "models/irc_message.h"
 #include "models/prefix_model.h"
+#include "utils/quick_hash.h"
 
 #include <QByteArrayView>
 #include <QChar>
@@ -203,7 +204,21 @@ private:
     // oldest messages only advances _firstSeq. Each key is a view of the id
     // bytes inside a message of _messages (no copy): an entry is removed
     // before its message leaves the list, or the index is rebuilt.
-    QHash<QByteArrayView, qint64> _idIndex;
+    // The key, hashed with quickHash: Qt's hash of a byte array view costs
+    // more than the rest of taking in a line (see quick_hash.h).
+    struct IdKey {
+        QByteArrayView bytes;
+        IdKey(QByteArrayView b)
+            : bytes(b)
+        {
+        }
+        friend bool operator==(IdKey a, IdKey b) noexcept { return a.bytes == b.bytes; }
+        friend size_t qHash(IdKey k, size_t seed) noexcept
+        {
+            return quickHash(k.bytes.data(), size_t(k.bytes.size()), seed);
+        }
+    };
+    QHash<IdKey, qint64> _idIndex;
     qint64 _firstSeq = 0;
     // Whether some id is held by more than one message (only possible
     // through the constructor, replaceMessage or setMessages); then the

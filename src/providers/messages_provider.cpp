@@ -31,7 +31,7 @@ void sortedInsert(MessagesNotifier::Rows& list, qint64 pos)
     list.insert(std::lower_bound(list.begin(), list.end(), pos), pos);
 }
 
-void removeFrom(QHash<QString, MessagesNotifier::Rows>& index, const QString& key, qint64 pos)
+void removeFrom(MessagesNotifier::IdIndex& index, const QString& key, qint64 pos)
 {
     auto it = index.find(key);
     if (it == index.end())
@@ -564,7 +564,7 @@ std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& chan
 
 void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)
 {
-    auto add = [&](QHash<QString, MessagesNotifier::Rows>& index, const QString& key) {
+    auto add = [&](MessagesNotifier::IdIndex& index, const QString& key) {
         Rows& list = index[key];
         if (front)
             list.insert(list.begin(), pos);
@@ -609,7 +609,7 @@ void MessagesNotifier::_rebuildIndex()
         _indexAdd(_state.at(i), i, false);
 }
 
-std::optional<qsizetype> MessagesNotifier::_firstRow(const QHash<QString, MessagesNotifier::Rows>& index, const QString& key) const
+std::optional<qsizetype> MessagesNotifier::_firstRow(const MessagesNotifier::IdIndex& index, const QString& key) const
 {
     const auto it = index.constFind(key);
     if (it == index.cend() || it->isEmpty())

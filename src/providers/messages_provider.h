@@ -4,6 +4,7 @@
 #include "models/irc_message.h"
 #include "providers/provider_scope.h"
 #include "utils/listener_list.h"
+#include "utils/quick_hash.h"
 
 #include <QHash>
 #include <QList>
@@ -168,9 +169,24 @@ public:
     // Positions holding one id, ascending: almost always one, kept inline so
     // an index entry costs no allocation of its own.
     using Rows = QVarLengthArray<qint64, 1>;
+    // An index key (a message id), hashed with quickHash: Qt's string hash
+    // costs more per incoming line than the rest of the store's work.
+    struct IdKey {
+        QString id;
+        IdKey(const QString& s)
+            : id(s)
+        {
+        }
+        friend bool operator==(const IdKey& a, const IdKey& b) noexcept { return a.id == b.id; }
+        friend size_t qHash(const IdKey& k, size_t seed) noexcept
+        {
+            return quickHash(k.id.constData(), size_t(k.id.size()) * sizeof(QChar), seed);
+        }
+    };
+    using IdIndex = QHash<IdKey, Rows>;
 
 private:
-    std::optional<qsizetype> _firstRow(const QHash<QString, Rows>& index, const QString& key) const;
+    std::optional<qsizetype> _firstRow(const IdIndex& index, const QString& key) const;
     std::optional<qsizetype> _findEchoTarget(const IRCMessage& incoming) const;
 
     ProviderScope& _scope;
@@ -200,8 +216,8 @@ private:
     quint64 _nextGuardToken = 0;
 
     qint64 _base = 0;
-    QHash<QString, Rows> _byId;
-    QHash<QString, Rows> _byPendingId;
+    IdIndex _byId;
+    IdIndex _byPendingId;
     std::set<qint64> _pendingRows;
 };
 

@@ -2,7 +2,50 @@
 
 #include <QHash>
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Calls visit(i), in order, for every i in [from, to) where chars[i] is one
+// of `wanted`. Lines are scanned eight characters at a time where the CPU
+// allows: a 512-byte line has some eighty blanks, and a character-by-
+// character loop with a branch per character was most of its parse time.
+// `visit` may rewrite characters before the one it is given.
+template <size_t N, typename Visit>
+void forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t (&wanted)[N], Visit&& visit)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    __m128i needles[N];
+    for (size_t k = 0; k < N; ++k)
+        needles[k] = _mm_set1_epi16(static_cast<short>(wanted[k]));
+    for (; i + 8 <= to; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        __m128i hits = _mm_cmpeq_epi16(block, needles[0]);
+        for (size_t k = 1; k < N; ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, needles[k]));
+        // Two mask bits per 16-bit character.
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            visit(i + bit / 2);
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i < to; ++i) {
+        for (size_t k = 0; k < N; ++k) {
+            if (chars[i].unicode() == wanted[k]) {
+                visit(i);
+                break;
+            }
+        }
+    }
+}
 
 // Above this many tags a hash index replaces the linear duplicate check, so
 // that a line stuffed with distinct keys stays linear to parse.
@@ -75,14 +118,11 @@ void IrcLine::parse()
     // One pass over the characters: a line of chat text has a dozen words
     // or more, and a search call per word costs more than the scan.
     const QStringView text(_text);
-    const QChar* chars = text.data();
     qsizetype start = pos;
-    for (qsizetype i = pos; i < n; ++i) {
-        if (chars[i] == u' ') {
-            _words.append({ start, i - start });
-            start = i + 1;
-        }
-    }
+    forEachOf(text.data(), pos, n, { u' ' }, [&](qsizetype i) {
+        _words.append({ start, i - start });
+        start = i + 1;
+    });
     _words.append({ start, n - start });
 
     const Span first = _words.front();
@@ -123,26 +163,28 @@ void IrcLine::parseTags(qsizetype end)
             const auto it = index.constFind(key);
             return it == index.cend() ? -1 : *it;
         }
+        // Lengths first: most keys differ in length, and the string
+        // comparison is an out-of-line call per pair.
         for (qsizetype i = 0; i < _tags.size(); ++i)
-            if (spanView(_tags[i].key) == key)
+            if (_tags[i].key.len == key.size() && spanView(_tags[i].key) == key)
                 return i;
         return -1;
     };
 
-    qsizetype pos = 1;
-    while (pos < end) {
-        qsizetype semi = text.indexOf(u';', pos);
-        if (semi < 0 || semi > end)
-            semi = end;
-        if (semi > pos) {
-            const qsizetype eq = text.mid(pos, semi - pos).indexOf(u'=');
+    // One pass over the block for the item separators, the first "=" of
+    // each item and the backslashes of its value.
+    qsizetype itemStart = 1;
+    qsizetype eq = -1;
+    bool escaped = false;
+    const auto finishItem = [&](qsizetype semi) {
+        if (semi > itemStart) {
             TagSpan tag;
             if (eq < 0) {
-                tag.key = { pos, semi - pos };
+                tag.key = { itemStart, semi - itemStart };
             } else {
-                tag.key = { pos, eq };
-                const qsizetype vBegin = pos + eq + 1;
-                const qsizetype vLen = d ? unescapeInPlace(d, vBegin, semi) : semi - vBegin;
+                tag.key = { itemStart, eq - itemStart };
+                const qsizetype vBegin = eq + 1;
+                const qsizetype vLen = escaped ? unescapeInPlace(d, vBegin, semi) : semi - vBegin;
                 tag.value = { vBegin, vLen };
             }
             const qsizetype existing = findExisting(spanView(tag.key));
@@ -158,14 +200,28 @@ void IrcLine::parseTags(qsizetype end)
                 }
             }
         }
-        pos = semi + 1;
-    }
+        itemStart = semi + 1;
+        eq = -1;
+        escaped = false;
+    };
+    forEachOf(text.data(), 1, end, { u';', u'=', u'\\' }, [&](qsizetype i) {
+        const char16_t c = text[i].unicode();
+        if (c == u';')
+            finishItem(i);
+        else if (c == u'=') {
+            if (eq < 0)
+                eq = i;
+        } else if (eq >= 0) {
+            escaped = true; // only values are unescaped; d is set, the block holds a backslash
+        }
+    });
+    finishItem(end);
 }
 
 qsizetype IrcLine::findTag(QStringView key) const
 {
     for (qsizetype i = 0; i < _tags.size(); ++i)
-        if (spanView(_tags[i].key) == key)
+        if (_tags[i].key.len == key.size() && spanView(_tags[i].key) == key)
             return i;
     return -1;
 }

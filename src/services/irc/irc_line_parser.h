@@ -130,8 +130,9 @@ private:
     Span _host;
     // Every blank-separated word of line(): 0 is the prefix word (with its
     // ":"), 1 the command, 2.. the parameter words.
-    // A chat line is a few dozen words: room for them without a heap block.
-    QVarLengthArray<Span, 40> _words;
+    // A chat line is a few dozen words, a full 512-byte one some eighty:
+    // room for them without a heap block.
+    QVarLengthArray<Span, 96> _words;
     QVarLengthArray<TagSpan, 4> _tags;
 };
 

@@ -88,6 +88,10 @@ void TestIrcLineParser::tags_data()
     QTest::newRow("empty block") << "@ :n P" << QStringList();
     QTest::newRow("client tags") << R"(@+draft/reply-msgid=ab\:c;+typing=active :n TAGMSG #c)"
                                  << QStringList { "+draft/reply-msgid=ab;c", "+typing=active" };
+    QTest::newRow("escaped values among plain ones, across scan blocks")
+        << R"(@msgid=abc123;+a=x\sy\:z;time=2026-01-01T00:00:00.000Z;+b=\\\\;c=d;e=f\s :n P)"
+        << QStringList { "msgid=abc123", "+a=x y;z", "time=2026-01-01T00:00:00.000Z", R"(+b=\\)", "c=d", "e=f " };
+    QTest::newRow("backslash in a key stays") << R"(@k\s=v\s;x=1 :n P)" << QStringList { R"(k\s=v )", "x=1" };
     QTest::newRow("non-ASCII value") << QString::fromUtf8(R"(@k=ñ\s✓ :n P)") << QStringList { QString::fromUtf8("k=ñ ✓") };
 }
 
@@ -276,6 +280,16 @@ void TestIrcLineParser::params_data()
         << ":n PRIVMSG #c  :a  b"
         << "PRIVMSG" << QStringList { "#c", "", ":a", "", "b" } << "a  b"
         << "a  b";
+    {
+        // More words than the parser keeps without a heap block.
+        QStringList words;
+        for (int i = 0; i < 150; ++i)
+            words << QStringLiteral("w%1").arg(i);
+        const QString text = words.join(u' ');
+        QStringList params { "#c" };
+        params << ":" + words.first() << words.mid(1);
+        QTest::newRow("a line of 150 words") << ":n PRIVMSG #c :" + text << "PRIVMSG" << params << text << text;
+    }
     QTest::newRow("lone colon trailing") << ":n PRIVMSG #c :"
                                          << "PRIVMSG" << QStringList { "#c", ":" } << ""
                                          << "";

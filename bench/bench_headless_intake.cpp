@@ -1,0 +1,113 @@
+// The engine without a window, as the application runs it (the root scope's
+// conversations entry, the message store with its list model, the
+// conversation list model and the history service, on the system clock),
+// connected over loopback to a flood server, which does the timing.
+//
+//   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
+//                         [--timeout-ms MS]
+//
+// It connects as "medidor", stays until the server closes the connection
+// (after the PONG that ends the flood) or the bound passes, then prints one
+// JSON object: {"registered":bool,"messages_seen":n,"last_seen":bool}, n
+// being the channel messages the engine announced.
+// Exit status 0 only when it registered and, with --expect-last, the
+// channel's newest message holds TEXT (the last flood line arrived).
+#include "config/deployment_settings.h"
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_model.h"
+#include "providers/irc_provider.h"
+#include "providers/message_list_model.h"
+#include "providers/messages_provider.h"
+#include "services/irc/irc_service.h"
+#include "utils/time_source.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+const QString kOwnNick = QStringLiteral("medidor");
+constexpr qint64 kDefaultTimeoutMs = 180'000;
+constexpr int kEventSliceMs = 50;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("server address"), QStringLiteral("H"),
+                                        QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("server port"), QStringLiteral("P"));
+    const QCommandLineOption channelOption(QStringLiteral("channel"), QStringLiteral("flooded channel"), QStringLiteral("C"),
+                                           QStringLiteral("#flood"));
+    const QCommandLineOption expectOption(QStringLiteral("expect-last"), QStringLiteral("text of the last line"),
+                                          QStringLiteral("TEXT"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout-ms"), QStringLiteral("bound"), QStringLiteral("MS"),
+                                           QString::number(kDefaultTimeoutMs));
+    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption });
+    parser.process(app);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    bool timeoutOk = false;
+    const qint64 timeoutMs = parser.value(timeoutOption).toLongLong(&timeoutOk);
+    if (!portOk || port == 0 || port > 65535 || !timeoutOk || timeoutMs <= 0) {
+        std::fprintf(stderr, "bench_headless_intake: --port 1..65535 and a positive --timeout-ms are needed\n");
+        return 2;
+    }
+    const QString host = parser.value(hostOption);
+
+    // Every IRC host of the deployment points at the flood server.
+    DeploymentSettings settings;
+    for (const char* key : { "irc/alder_host", "irc/birch_host", "irc/cedar_host", "irc/larch_host", "irc/network_host" })
+        settings.set(QString::fromLatin1(key), host);
+    DeploymentSettings::setInstance(settings);
+
+    MemoryPreferenceStore prefs;
+    MemorySecureStore secrets;
+    ProviderScope scope { prefs, secrets, TimeSource::system() };
+    IRCService& engine = scope.read(ircServiceProvider);
+    scope.read(channelsProvider);
+    MessagesNotifier& messages = scope.read(messagesProvider);
+    MessageListModel messageRows { messages };
+    ConversationListModel conversationRows { scope };
+
+    // Counted as the lines arrive: the engine lets go of its conversations
+    // once disconnected.
+    const QString channelKey = IRCService::_normalizeChannelName(parser.value(channelOption));
+    bool registered = false;
+    bool closed = false;
+    qsizetype seen = 0;
+    QString lastText;
+    engine.addMessageListener(
+        [&](const IRCMessage& message) {
+            if (message.channel() == channelKey) {
+                lastText = message.message();
+                ++seen;
+            }
+        },
+        &app);
+    engine.addDisconnectionListener(
+        [&] { closed = true; },
+        &app);
+    engine.connect(host, kOwnNick, quint16(port), false, std::nullopt, [](std::optional<AsyncError>) {});
+    engine.waitForRegistration([&](std::optional<AsyncError> error) { registered = !error; });
+    QDeadlineTimer deadline(timeoutMs);
+    while (!closed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, kEventSliceMs);
+
+    const bool lastSeen = parser.isSet(expectOption) && lastText.contains(parser.value(expectOption));
+    std::printf("{\"registered\":%s,\"messages_seen\":%lld,\"last_seen\":%s}\n", registered ? "true" : "false",
+                static_cast<long long>(seen), lastSeen ? "true" : "false");
+    if (!closed)
+        std::fprintf(stderr, "bench_headless_intake: the server did not close the connection within %lld ms\n",
+                     static_cast<long long>(timeoutMs));
+    return registered && (lastSeen || !parser.isSet(expectOption)) ? 0 : 1;
+}
