@@ -1,6 +1,8 @@
 // Wyrmlight: opens the main window and lets the QML engine load App's module.
 // It holds no application logic and calls no App function.
 
+#include "bench_hooks.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QImage>
@@ -33,6 +35,7 @@ int main(int argc, char* argv[])
             qCritical().noquote() << e.toString();
         return 1;
     }
+    installBenchHooks(view);
     view.show();
 
     // Smoke runs: save the first drawn frame and end.
