@@ -29,13 +29,15 @@ int main(int argc, char* argv[])
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
     QObject::connect(view.engine(), &QQmlEngine::exit, &app, &QGuiApplication::exit);
 
+    // Before the QML connects its own handlers, so a measured frame is
+    // stamped before any work the frame starts.
+    installBenchHooks(view);
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError& e : view.errors())
             qCritical().noquote() << e.toString();
         return 1;
     }
-    installBenchHooks(view);
     view.show();
 
     // Smoke runs: save the first drawn frame and end.
