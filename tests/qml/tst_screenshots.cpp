@@ -1615,7 +1615,7 @@ private slots:
             QNetworkAccessManager* create(QObject* parent) override { return new RemoteContentAccessManager(nullptr, parent); }
         };
         static RemoteImages images;
-        trustedCaCertificates();
+        trustedTlsConfiguration();
         s.view()->engine()->setNetworkAccessManagerFactory(&images);
         QObject* content = s.find(QStringLiteral("stageContent"));
         QVERIFY(content);
