@@ -64,6 +64,16 @@ Item {
             return found
         }
 
+        // Nothing the first frame does not show is built with it.
+        function test_dialogsMadeWhenTheyOpen() {
+            for (const name of ["confirmDialog", "zncDialog", "registrationDialog", "creditsDialog", "themeSelectorDialog"])
+                compare(findChild(screen, name), null, name)
+            click(item("loginThemesLink"))
+            tryVerify(() => item("themeSelectorDialog").opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !item("themeSelectorDialog").visible)
+        }
+
         function test_tabsAndPassword() {
             const login = screen.controller
             const password = item("loginPasswordField")

@@ -77,6 +77,13 @@ QUrl chatViewsStageUrl()
     return stageUrl(QStringLiteral("ChatViewsStage.qml"));
 }
 
+// A dialog made when it first opens: there and open.
+bool opened(const ScreenshotSaver& s, const QString& objectName)
+{
+    const QObject* dialog = s.find(objectName);
+    return dialog && dialog->property("opened").toBool();
+}
+
 } // namespace
 
 class TstScreenshots : public QObject {
@@ -147,7 +154,7 @@ private slots:
 
         QVERIFY(s.resize(kWide));
         login->_confirmBeforeConnect();
-        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("confirmDialog")));
         login->setConfirmAgeChecked(true);
         saved(QStringLiteral("login"), QStringLiteral("confirm"));
 
@@ -160,7 +167,7 @@ private slots:
         saved(QStringLiteral("rules"), QStringLiteral("narrow"));
         QVERIFY(s.resize(kWide));
         QMetaObject::invokeMethod(s.find(QStringLiteral("rulesBackButton")), "clicked");
-        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("confirmDialog")));
 
         // Confirmed with an empty nick: the form shows why it cannot go on.
         login->setConfirmRulesChecked(true);
@@ -219,8 +226,8 @@ private slots:
         saved(QStringLiteral("login"), QStringLiteral("palette"));
 
         login->_showThemeSelector();
+        QTRY_VERIFY(opened(s, QStringLiteral("themeSelectorDialog")));
         QObject* selector = s.find(QStringLiteral("themeSelectorDialog"));
-        QTRY_VERIFY(selector->property("opened").toBool());
         QVERIFY(s.settle());
         saved(QStringLiteral("theme-selector"), QStringLiteral("open"));
         QMetaObject::invokeMethod(selector, "close");
@@ -285,9 +292,8 @@ private slots:
         QVERIFY(s.settle());
 
         login->selectTab(2);
+        QTRY_VERIFY(opened(s, QStringLiteral("registrationDialog")));
         QObject* dialog = s.find(QStringLiteral("registrationDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->property("opened").toBool());
         saved(QStringLiteral("registration"), QStringLiteral("empty"));
 
         const QString nick = QStringLiteral("Ana_1");
@@ -323,9 +329,8 @@ private slots:
         QCOMPARE(login->nick(), nick);
 
         QMetaObject::invokeMethod(s.find(QStringLiteral("loginCreditsLink")), "clicked");
+        QTRY_VERIFY(opened(s, QStringLiteral("creditsDialog")));
         QObject* credits = s.find(QStringLiteral("creditsDialog"));
-        QVERIFY(credits);
-        QTRY_VERIFY(credits->property("opened").toBool());
         saved(QStringLiteral("credits"), QStringLiteral("wide"));
         QVERIFY(s.resize(kNarrow));
         saved(QStringLiteral("credits"), QStringLiteral("narrow"));
