@@ -234,8 +234,6 @@ private slots:
         QTRY_VERIFY(!selector->property("visible").toBool());
 
         QObject* channelSelector = s.find(QStringLiteral("loginChannelSelector"));
-        QObject* dialog = s.find(QStringLiteral("channelDialog"));
-        QObject* search = s.find(QStringLiteral("channelDialogSearch"));
         login->channels()->setChannels({
             ChannelInfo(QStringLiteral("#orbelnet"), 128, QStringLiteral("Canal principal de Orbelnet: bienvenidos, normas en la web")),
             ChannelInfo(QStringLiteral("#ayuda"), 14, QStringLiteral("Ayuda y soporte")),
@@ -246,7 +244,10 @@ private slots:
             ChannelInfo(QStringLiteral("#deportes"), 33, QStringLiteral("Fútbol, baloncesto y más")),
         });
         QMetaObject::invokeMethod(channelSelector, "openDialog");
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("channelDialog")));
+        QObject* dialog = s.find(QStringLiteral("channelDialog"));
+        QObject* search = s.find(QStringLiteral("channelDialogSearch"));
+        QVERIFY(search);
         QVERIFY(s.settle());
         saved(QStringLiteral("channel-dialog"), QStringLiteral("list"));
 
