@@ -1,6 +1,8 @@
 // Wyrmlight: opens the main window and lets the QML engine load App's module.
 // It holds no application logic and calls no App function.
 
+#include "bench_hooks.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,6 +29,9 @@ int main(int argc, char* argv[])
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
     QObject::connect(view.engine(), &QQmlEngine::exit, &app, &QGuiApplication::exit);
 
+    // Before the QML connects its own handlers, so a measured frame is
+    // stamped before any work the frame starts.
+    installBenchHooks(view);
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError& e : view.errors())

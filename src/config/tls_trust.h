@@ -2,10 +2,9 @@
 
 #include "app_export.h"
 
-#include <QList>
-#include <QSslCertificate>
+#include <QSslConfiguration>
 
-// The certificates every TLS peer (IRC servers, web APIs) is checked
-// against: the system trust store plus the deployment's extra CA bundle.
-// Read again only when the configured bundle changes.
-APP_EXPORT QList<QSslCertificate> trustedCaCertificates();
+// The TLS settings every peer (IRC servers, web APIs) is checked with: the
+// peer's certificate is verified against the system trust store plus the
+// deployment's extra CA bundle. Safe to call from QML's image threads.
+APP_EXPORT QSslConfiguration trustedTlsConfiguration();

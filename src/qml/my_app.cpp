@@ -2,7 +2,6 @@
 
 #include "config/debug_config.h"
 #include "config/deployment_settings.h"
-#include "config/tls_trust.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "platform/system_color_scheme.h"
@@ -156,8 +155,9 @@ void MyApp::prepareEngine(QQmlEngine& engine)
 
     if (!engine.networkAccessManagerFactory()) {
         // Read here, on the UI thread, before an image thread reads them.
+        // The trust store is not: it guards itself and is read on first use,
+        // as reading it would hold back the first frame.
         deployment();
-        trustedCaCertificates();
         ProcessRoot* process = g_process ? g_process.data() : g_orphanProcess;
         if (process)
             engine.setNetworkAccessManagerFactory(&process->imageCache());

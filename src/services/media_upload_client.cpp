@@ -186,9 +186,7 @@ void uploadMedia(TimeSource& time, const UploadKind& kind, const QByteArray& byt
     multipart->append(presetField);
 
     QNetworkRequest request(QUrl(settings.uploadApiHost() + uploadPath(kind, settings.uploadAccount())));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(trustedCaCertificates());
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QSslConfiguration tls = trustedTlsConfiguration();
     request.setSslConfiguration(tls);
 
     // One client per upload, gone with its answer: the upload does not

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Peers are verified against the same trust as the IRC servers.
-QSslConfiguration tlsConfiguration()
-{
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(trustedCaCertificates());
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return conf;
-}
-
 // Characters a query component keeps as they are.
 bool isUnreservedQueryChar(char c)
 {
@@ -132,7 +123,7 @@ QNetworkRequest NickStyleService::_request(const QByteArray& pathAndQuery) const
     const QUrl url = QUrl::fromEncoded(deployment().nickStyleApiHost().toUtf8() + pathAndQuery, QUrl::StrictMode);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(tlsConfiguration());
+        request.setSslConfiguration(trustedTlsConfiguration());
     return request;
 }
 

@@ -312,9 +312,7 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
         request.setPeerVerifyName(QString::fromLatin1(aceHost));
         request.setRawHeader("Host", aceHost + (url.port() > 0 ? ":" + QByteArray::number(url.port()) : QByteArray()));
     }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(trustedCaCertificates());
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QSslConfiguration tls = trustedTlsConfiguration();
     request.setSslConfiguration(tls);
     // Redirects are followed here, each one checked like the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -5,7 +5,7 @@
 // anyone on the network and every reader's client fetches what it names, so
 // the rules are strict:
 //
-// - HTTPS only, verified against trustedCaCertificates(); an http address is
+// - HTTPS only, verified with trustedTlsConfiguration(); an http address is
 //   asked as https, never in clear; any other scheme is refused.
 // - The host is looked up first and every address it has must be public (no
 //   loopback, private, link-local, shared 100.64/10, multicast or

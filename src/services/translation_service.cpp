@@ -156,9 +156,7 @@ void TranslationService::_request(const QString& queryText, std::function<void(s
         QNetworkRequest request(url);
         if (url.scheme() == QLatin1String("https")) {
             // Peers are verified against the same trust as the IRC servers.
-            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-            conf.setCaCertificates(trustedCaCertificates());
-            conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            QSslConfiguration conf = trustedTlsConfiguration();
             request.setSslConfiguration(conf);
         }
         QNetworkReply* reply = _http->get(request);

@@ -114,9 +114,7 @@ void EmojiRemoteImages::fetch(const QUrl& url, int width, QObject* context, std:
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https")) {
         // Checked against the same trust as every other peer.
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setCaCertificates(trustedCaCertificates());
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        QSslConfiguration conf = trustedTlsConfiguration();
         request.setSslConfiguration(conf);
     }
     QNetworkReply* reply = _http->get(request);

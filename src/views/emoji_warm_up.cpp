@@ -45,8 +45,8 @@ public:
             },
             [] { EmojiPickerState::prepareTiles(); },
             // Tile pictures without a local one are asked of the image
-            // hosts as they show; the first request reads the trust store.
-            [] { trustedCaCertificates(); },
+            // hosts as they show; the first request sets up TLS.
+            [] { trustedTlsConfiguration(); },
             [] {
                 // The category bar's names carry emoji: the interface font
                 // falls back to another font for them.

@@ -72,7 +72,7 @@ public:
             return false;
         DeploymentSettings::setInstance(settings);
         // Read on this thread before the image thread reads it.
-        trustedCaCertificates();
+        trustedTlsConfiguration();
 
         const QByteArray full = meta("og:title", "Un título de página") + meta("og:description", "Lo que la página cuenta de sí misma")
             + meta("og:image", "/img/portada.png") + meta("og:site_name", "Ejemplo");

@@ -64,6 +64,16 @@ Item {
             return found
         }
 
+        // Nothing the first frame does not show is built with it.
+        function test_dialogsMadeWhenTheyOpen() {
+            for (const name of ["confirmDialog", "zncDialog", "registrationDialog", "creditsDialog", "themeSelectorDialog", "channelDialog"])
+                compare(findChild(screen, name), null, name)
+            click(item("loginThemesLink"))
+            tryVerify(() => item("themeSelectorDialog").opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !item("themeSelectorDialog").visible)
+        }
+
         function test_tabsAndPassword() {
             const login = screen.controller
             const password = item("loginPasswordField")
@@ -350,12 +360,13 @@ Item {
         }
 
         function test_emptyDirectoryAndRetry() {
-            const dialog = selector.dialog
             compare(findChild(selector, "loginChannelArrow").visible, false)
+            compare(selector.dialog, null)
 
             // A tap on the field asks for the directory and opens the dialog.
             click(selector.field)
-            tryVerify(() => dialog.opened)
+            tryVerify(() => selector.dialog && selector.dialog.opened)
+            const dialog = selector.dialog
             compare(refreshSpy.count, 1)
             compare(dialog.width, Math.min(top.width - 48, 480))
             compare(dialog.height, Math.min(top.height * 0.6, 420))
@@ -383,13 +394,13 @@ Item {
                 { name: "#musica", users: 12, topic: "Rock y pop" },
                 { name: "#largo", users: 1, topic: longTopic },
             ])
-            const dialog = selector.dialog
             const arrow = findChild(selector, "loginChannelArrow")
             verify(arrow.visible)
             selector.text = "#viejo"
 
             click(arrow)
-            tryVerify(() => dialog.opened)
+            tryVerify(() => selector.dialog && selector.dialog.opened)
+            const dialog = selector.dialog
             compare(refreshSpy.count, 0)
             const search = part("channelDialogSearch")
             tryVerify(() => search.activeFocus)

@@ -83,6 +83,13 @@ QUrl chatViewsStageUrl()
     return stageUrl(QStringLiteral("ChatViewsStage.qml"));
 }
 
+// A dialog made when it first opens: there and open.
+bool opened(const ScreenshotSaver& s, const QString& objectName)
+{
+    const QObject* dialog = s.find(objectName);
+    return dialog && dialog->property("opened").toBool();
+}
+
 } // namespace
 
 class TstScreenshots : public QObject {
@@ -153,7 +160,7 @@ private slots:
 
         QVERIFY(s.resize(kWide));
         login->_confirmBeforeConnect();
-        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("confirmDialog")));
         login->setConfirmAgeChecked(true);
         saved(QStringLiteral("login"), QStringLiteral("confirm"));
 
@@ -166,7 +173,7 @@ private slots:
         saved(QStringLiteral("rules"), QStringLiteral("narrow"));
         QVERIFY(s.resize(kWide));
         QMetaObject::invokeMethod(s.find(QStringLiteral("rulesBackButton")), "clicked");
-        QTRY_VERIFY(s.find(QStringLiteral("confirmDialog"))->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("confirmDialog")));
 
         // Confirmed with an empty nick: the form shows why it cannot go on.
         login->setConfirmRulesChecked(true);
@@ -225,16 +232,14 @@ private slots:
         saved(QStringLiteral("login"), QStringLiteral("palette"));
 
         login->_showThemeSelector();
+        QTRY_VERIFY(opened(s, QStringLiteral("themeSelectorDialog")));
         QObject* selector = s.find(QStringLiteral("themeSelectorDialog"));
-        QTRY_VERIFY(selector->property("opened").toBool());
         QVERIFY(s.settle());
         saved(QStringLiteral("theme-selector"), QStringLiteral("open"));
         QMetaObject::invokeMethod(selector, "close");
         QTRY_VERIFY(!selector->property("visible").toBool());
 
         QObject* channelSelector = s.find(QStringLiteral("loginChannelSelector"));
-        QObject* dialog = s.find(QStringLiteral("channelDialog"));
-        QObject* search = s.find(QStringLiteral("channelDialogSearch"));
         login->channels()->setChannels({
             ChannelInfo(QStringLiteral("#orbelnet"), 128, QStringLiteral("Canal principal de Orbelnet: bienvenidos, normas en la web")),
             ChannelInfo(QStringLiteral("#ayuda"), 14, QStringLiteral("Ayuda y soporte")),
@@ -245,7 +250,10 @@ private slots:
             ChannelInfo(QStringLiteral("#deportes"), 33, QStringLiteral("Fútbol, baloncesto y más")),
         });
         QMetaObject::invokeMethod(channelSelector, "openDialog");
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(opened(s, QStringLiteral("channelDialog")));
+        QObject* dialog = s.find(QStringLiteral("channelDialog"));
+        QObject* search = s.find(QStringLiteral("channelDialogSearch"));
+        QVERIFY(search);
         QVERIFY(s.settle());
         saved(QStringLiteral("channel-dialog"), QStringLiteral("list"));
 
@@ -291,9 +299,8 @@ private slots:
         QVERIFY(s.settle());
 
         login->selectTab(2);
+        QTRY_VERIFY(opened(s, QStringLiteral("registrationDialog")));
         QObject* dialog = s.find(QStringLiteral("registrationDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->property("opened").toBool());
         saved(QStringLiteral("registration"), QStringLiteral("empty"));
 
         const QString nick = QStringLiteral("Ana_1");
@@ -329,9 +336,8 @@ private slots:
         QCOMPARE(login->nick(), nick);
 
         QMetaObject::invokeMethod(s.find(QStringLiteral("loginCreditsLink")), "clicked");
+        QTRY_VERIFY(opened(s, QStringLiteral("creditsDialog")));
         QObject* credits = s.find(QStringLiteral("creditsDialog"));
-        QVERIFY(credits);
-        QTRY_VERIFY(credits->property("opened").toBool());
         saved(QStringLiteral("credits"), QStringLiteral("wide"));
         QVERIFY(s.resize(kNarrow));
         saved(QStringLiteral("credits"), QStringLiteral("narrow"));
@@ -1621,7 +1627,7 @@ private slots:
             QNetworkAccessManager* create(QObject* parent) override { return new RemoteContentAccessManager(nullptr, parent); }
         };
         static RemoteImages images;
-        trustedCaCertificates();
+        trustedTlsConfiguration();
         s.view()->engine()->setNetworkAccessManagerFactory(&images);
         QObject* content = s.find(QStringLiteral("stageContent"));
         QVERIFY(content);

@@ -15,7 +15,8 @@ ColumnLayout {
     property QtObject channels: null
     property alias text: field.text
     readonly property alias field: field
-    readonly property alias dialog: dialog
+    // "Canales disponibles", made the first time it opens.
+    readonly property Dialog dialog: dialogLoader.item
 
     // The user typed into the field or chose a channel.
     signal textEdited(string text)
@@ -25,6 +26,7 @@ ColumnLayout {
     function openDialog() {
         if (!channels || channels.count === 0)
             refreshRequested()
+        dialogLoader.active = true
         dialog.open()
     }
 
@@ -73,16 +75,21 @@ ColumnLayout {
         }
     }
 
-    ChannelDialog {
-        id: dialog
-        parent: Overlay.overlay
-        channels: root.channels
-        onChosen: (name) => root.choose(name)
-        onRetryRequested: root.refreshRequested()
-        // The dialog hands focus back on closing; a choice leaves the field
-        // without it.
-        property bool _chose: false
-        onAboutToShow: _chose = false
-        onClosed: if (_chose) field.focus = false
+    Loader {
+        id: dialogLoader
+        active: false
+        // It holds a popup, not an item: it takes no place in the column.
+        visible: false
+        sourceComponent: ChannelDialog {
+            parent: Overlay.overlay
+            channels: root.channels
+            onChosen: (name) => root.choose(name)
+            onRetryRequested: root.refreshRequested()
+            // The dialog hands focus back on closing; a choice leaves the
+            // field without it.
+            property bool _chose: false
+            onAboutToShow: _chose = false
+            onClosed: if (_chose) field.focus = false
+        }
     }
 }

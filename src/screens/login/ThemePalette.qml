@@ -81,14 +81,27 @@ ColumnLayout {
                     }
                 }
                 contentItem: Item {
+                    // The check's dark edge is four shifted copies under
+                    // it: an outlined text style would add two shader
+                    // programs to the login screen's first frame.
+                    Repeater {
+                        model: swatch.isCurrent ? [[-1, 0], [1, 0], [0, -1], [0, 1]] : []
+                        Icon {
+                            required property var modelData
+                            anchors.centerIn: parent
+                            anchors.horizontalCenterOffset: modelData[0]
+                            anchors.verticalCenterOffset: modelData[1]
+                            name: "check"
+                            size: 22
+                            color: Qt.rgba(0, 0, 0, 0.2)
+                        }
+                    }
                     Icon {
                         anchors.centerIn: parent
                         visible: swatch.isCurrent
                         name: "check"
                         size: 22
                         color: "white"
-                        style: Text.Outline
-                        styleColor: Qt.rgba(0, 0, 0, 0.35)
                     }
                 }
             }

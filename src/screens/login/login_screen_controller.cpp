@@ -55,14 +55,6 @@ bool isAllowedNickChar(QChar c)
     return QStringView(u"_-[]\\`^{}|").contains(c);
 }
 
-QSslConfiguration trustedTls()
-{
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(trustedCaCertificates());
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return conf;
-}
-
 const QString kZncNotice = QStringLiteral("🔐 Conectado via ZNC - Tus buffers serán sincronizados");
 
 } // namespace
@@ -467,7 +459,7 @@ void LoginScreenState::_loadChannels()
     url.setQuery(query);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(trustedTls());
+        request.setSslConfiguration(trustedTlsConfiguration());
     QNetworkReply* reply = _http()->get(request);
     ++_directoryRequests;
     emit stateChanged();
@@ -508,7 +500,7 @@ void LoginScreenState::_checkServerStatus()
     qint64 timeoutMs = kProbePlainTimeoutMs;
     if (port == kDefaultPort) {
         auto* tls = new QSslSocket(this);
-        tls->setSslConfiguration(trustedTls());
+        tls->setSslConfiguration(trustedTlsConfiguration());
         // Closed politely: what the handshake still has to write leaves first.
         connect(tls, &QSslSocket::encrypted, tls, [tls] { tls->disconnectFromHost(); });
         connect(tls, &QSslSocket::disconnected, tls, [tls] { tls->deleteLater(); });

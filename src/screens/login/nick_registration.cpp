@@ -130,9 +130,7 @@ bool NickRegistration::submit(const QString& nick, const QString& password, cons
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     if (url.scheme() == QLatin1String("https")) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setCaCertificates(trustedCaCertificates());
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        QSslConfiguration conf = trustedTlsConfiguration();
         request.setSslConfiguration(conf);
     }
     if (!_network)

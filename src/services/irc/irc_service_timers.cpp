@@ -6,6 +6,7 @@
 
 #include "config/debug_config.h"
 #include "config/deployment_settings.h"
+#include "config/tls_trust.h"
 #include "utils/time_source.h"
 
 #include <QCryptographicHash>
@@ -31,20 +32,6 @@ QString avatarHashOfNick(const QString& nick)
     if (trimmed.isEmpty())
         return QString();
     return QString::fromLatin1(QCryptographicHash::hash(trimmed.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-// The same trust as the IRC sockets: the system store plus the deployment's
-// extra CA bundle.
-QSslConfiguration avatarTlsConfiguration()
-{
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
-    const QString extra = deployment().extraCaBundle();
-    if (!extra.isEmpty())
-        cas += QSslCertificate::fromPath(extra, QSsl::Pem);
-    conf.setCaCertificates(cas);
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return conf;
 }
 
 // A stopped timer keeps its callback; a start re-arms the same object, so no
@@ -268,7 +255,7 @@ void IRCService::_pollAvatars()
         _avatarHttp = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(avatarTlsConfiguration());
+        request.setSslConfiguration(trustedTlsConfiguration());
     QNetworkReply* reply = _avatarHttp->get(request);
     QPointer<QNetworkReply> guard(reply);
     _time.singleShot(kAvatarRequestTimeoutMs, reply, [guard] {

@@ -98,9 +98,7 @@ void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls
     _connectTimer->start(kConnectTimeoutMs);
 
     if (useTls) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setCaCertificates(trustedCaCertificates());
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        QSslConfiguration conf = trustedTlsConfiguration();
         s->setSslConfiguration(conf);
         QObject::connect(s, &QSslSocket::encrypted, this, [this, s] {
             if (s == _socket)
