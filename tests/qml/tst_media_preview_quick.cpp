@@ -57,8 +57,8 @@ public:
         if (!settings.set(QStringLiteral("remote/allowed_local_hosts"), _http.address().toString()))
             return false;
         DeploymentSettings::setInstance(settings);
-        // Read on this thread before the image thread reads it.
-        trustedCaCertificates();
+        // Read the trust once here, so the image thread finds it ready.
+        trustedTlsConfiguration();
         _http.route("GET", QStringLiteral("/fotos/sol.png"),
                     FakeHttpServer::Response::bytes(png(800, 400, Qt::darkCyan), "image/png"));
         _http.route("GET", QStringLiteral("/fotos/baile.gif"),

@@ -1711,8 +1711,8 @@ private slots:
                 && settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath())
                 && settings.set(QStringLiteral("hosts/files"), media.baseUrl()));
         DeploymentSettings::setInstance(settings);
-        // Read on this thread before the image thread reads it.
-        trustedCaCertificates();
+        // Read the trust once here, so the image thread finds it ready.
+        trustedTlsConfiguration();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
