@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -131,9 +132,10 @@ class TstRowControlsFlow : public QObject {
     {
         QQuickItem* item = nullptr;
         return WindowFixture::waitFor([&] {
-            item = _w->item(entry);
-            return item && item->isVisible() && item->width() > 0;
-        }) && _w->click(item);
+                   item = _w->item(entry);
+                   return item && item->isVisible() && item->width() > 0;
+               })
+            && _w->click(item);
     }
 
     // A double click on the empty end of the compact row showing `text`
@@ -311,9 +313,15 @@ private slots:
         WindowFixture::scope().read(currentChannelProvider).set(kChannel);
         WindowFixture::scope().read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
         const QString mine = QStringLiteral("¿Empezamos a las seis?");
+        const int from = _peer->mark();
         QVERIFY(say(mine));
-        QVERIFY(WindowFixture::waitFor([&] { return !idOf(kChannel, mine).isEmpty(); }));
-        const QString id = idOf(kChannel, mine);
+        // The id the other person's client sees on the line.
+        const int at = _peer->waitForLine([&](const QString& l) { return l.endsWith(" :" + mine); },
+                                          WindowFixture::kDefaultWaitMs, from);
+        QVERIFY2(at >= 0, qPrintable(peerLines()));
+        const QRegularExpressionMatch tag = QRegularExpression(QStringLiteral("[@;]msgid=([^; ]+)")).match(_peer->lines.at(at));
+        QVERIFY2(tag.hasMatch(), qPrintable(_peer->lines.at(at)));
+        const QString id = tag.captured(1);
         const QString answer = QStringLiteral("Mejor a las siete");
         _peer->send("@+draft/reply-msgid=" + id + " PRIVMSG " + kChannel + " :" + answer);
 
