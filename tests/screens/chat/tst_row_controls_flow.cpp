@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -156,6 +157,24 @@ class TstRowControlsFlow : public QObject {
         return chooseEntry(entry) && WindowFixture::waitFor([menu] { return !menu->property("visible").toBool(); });
     }
 
+    // A right click on the text of the compact row showing `text` opens
+    // the row's menu at the pointer, and nothing else; `entry` is chosen.
+    bool compactMenuAtPointer(const QString& text, const QString& entry)
+    {
+        QQuickItem* piece = child(waitRow(text), QStringLiteral("messageText"));
+        if (!piece)
+            return false;
+        const QPoint at = piece->mapToScene(QPointF(piece->width() / 2, piece->height() / 2)).toPoint();
+        QTest::mouseMove(_w->view(), at);
+        QTest::mouseClick(_w->view(), Qt::RightButton, Qt::NoModifier, at);
+        QObject* menu = _w->find(QStringLiteral("compactMessageMenu"));
+        if (!menu || !WindowFixture::waitFor([menu] { return menu->property("opened").toBool(); }))
+            return false;
+        if (menu->property("windowX").toReal() != at.x() || _w->isShown(QStringLiteral("messageTextMenu")))
+            return false;
+        return chooseEntry(entry) && WindowFixture::waitFor([menu] { return !menu->property("visible").toBool(); });
+    }
+
     // The bar of the row showing `text`: `button`, then, for a menu, `entry`.
     bool barChoice(const QString& text, const QString& button, const QString& entry = QString())
     {
@@ -224,6 +243,23 @@ private slots:
             QVERIFY(barChoice(question, QStringLiteral("actionReact"), QStringLiteral("actionReactEmoji_0")));
             emoji = QStringLiteral("👍");
             QVERIFY(WindowFixture::shows(control(question, QStringLiteral("reactionPill_0"))));
+            // The bar, its pill and the open quick panel included, stays
+            // inside its bubble.
+            QVERIFY(_w->click(control(question, QStringLiteral("reactionsToggle"))));
+            QVERIFY(WindowFixture::shows(control(question, QStringLiteral("reactionsQuickPanel"))));
+            if (QQuickItem* bubble = child(rowShowing(question), QStringLiteral("bubble"))) {
+                // Laid out: the strip, then the bar, then the bubble.
+                for (int pass = 0; pass < 3; ++pass)
+                    QVERIFY(QQuickTest::qWaitForPolish(_w->view()));
+                const qreal right = bubble->mapToScene(QPointF(bubble->width(), 0)).x();
+                for (const QString& name : { QStringLiteral("actionMore"), QStringLiteral("reactionsQuickPanel") }) {
+                    QQuickItem* item = control(question, name);
+                    QVERIFY(item);
+                    QVERIFY2(item->mapToScene(QPointF(item->width(), 0)).x() <= right, qPrintable(name));
+                }
+            }
+            QVERIFY(_w->click(control(question, QStringLiteral("reactionsToggle"))));
+            QVERIFY(WindowFixture::waitFor([&] { return !WindowFixture::shows(child(rowShowing(question), QStringLiteral("reactionsQuickPanel"))); }));
         } else {
             QVERIFY(compactMenu(question, QStringLiteral("compactMenu_reaccionar")));
             QVERIFY(_w->waitShown(QStringLiteral("reactionPicker")));
@@ -299,7 +335,7 @@ private slots:
         // Copies its link: only the compact menu offers it.
         if (!bar) {
             QGuiApplication::clipboard()->clear();
-            QVERIFY(compactMenu(edited, QStringLiteral("compactMenu_enlace")));
+            QVERIFY(compactMenuAtPointer(edited, QStringLiteral("compactMenu_enlace")));
             const QString link = deployment().webChatOrigin() + QStringLiteral("/#c=%23orbelnet&m=") + answerId;
             QVERIFY(WindowFixture::waitFor([&] { return QGuiApplication::clipboard()->text() == link; }));
             QVERIFY(WindowFixture::waitFor([&] { return _w->showsText(QStringLiteral("chatSnack"), QStringLiteral("Enlace copiado")); }));
