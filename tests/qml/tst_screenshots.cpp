@@ -2219,6 +2219,103 @@ private slots:
         scope.read(connectionStatusProvider).set(false);
     }
 
+    void chatRowControls_data() { chatMessageRows_data(); }
+
+    // The controls of the rows in the message list itself: a bubble's
+    // action bar with its pills and the quick panel open, its "Más
+    // opciones" menu, and a compact row's menu opened by a right click.
+    void chatRowControls()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(theme);
+
+        ProviderScope& scope = *_fx->scope;
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        const auto from = [this](const QString& nick, const QString& text) {
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+        };
+        const QString asked = QStringLiteral("¿Quién se apunta a la quedada del domingo?");
+        from(QStringLiteral("Lirio"), asked);
+        from(QStringLiteral("Bruma"), QStringLiteral("Yo, si no llueve"));
+        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
+        const QString key = chat->messageKey(1);
+        for (const QString& nick : { QStringLiteral("Bruma"), QStringLiteral("Niebla"), QStringLiteral("Rocío") })
+            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
+        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).value(QStringLiteral("reactions")).toList().size(), 2);
+
+        // The row drawn for `text` and an item inside it (loaders and
+        // repeaters: searched through the items).
+        const std::function<QQuickItem*(QQuickItem*, const QString&)> inside = [&](QQuickItem* root, const QString& name) -> QQuickItem* {
+            if (!root)
+                return nullptr;
+            for (QQuickItem* c : root->childItems()) {
+                if (c->objectName() == name)
+                    return c;
+                if (QQuickItem* found = inside(c, name))
+                    return found;
+            }
+            return nullptr;
+        };
+        const auto rowOf = [&](const QString& text) -> QQuickItem* {
+            QQuickItem* list = qobject_cast<QQuickItem*>(s.find(QStringLiteral("chatMessageList")));
+            QList<QQuickItem*> pending { list };
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeLast();
+                if (!item)
+                    continue;
+                const QObject* model = item->objectName() == u"messageRow" ? item->property("model").value<QObject*>() : nullptr;
+                if (model && item->isVisible() && model->property("message").toString() == text)
+                    return item;
+                pending.append(item->childItems());
+            }
+            return nullptr;
+        };
+        QQuickItem* reactions = nullptr;
+        QTRY_VERIFY((reactions = inside(rowOf(asked), QStringLiteral("actionReactions"))) != nullptr);
+        QTRY_VERIFY(inside(reactions, QStringLiteral("reactionPill_1")) != nullptr);
+        QQuickItem* toggle = inside(reactions, QStringLiteral("reactionsToggle"));
+        QVERIFY(toggle);
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(reactions->property("showPicker").toBool());
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-row-controls"), QStringLiteral("bar"));
+
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(!reactions->property("showPicker").toBool());
+        QQuickItem* more = inside(rowOf(asked), QStringLiteral("actionMore"));
+        QVERIFY(more);
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+        QObject* moreMenu = more->findChild<QObject*>(QStringLiteral("actionMoreMenu"));
+        QVERIFY(moreMenu);
+        QTRY_VERIFY(moreMenu->property("opened").toBool());
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-row-controls"), QStringLiteral("more"));
+        QTest::keyClick(s.view(), Qt::Key_Escape);
+        QTRY_VERIFY(!moreMenu->property("visible").toBool());
+
+        scope.read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::compact);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = rowOf(asked)) != nullptr && inside(row, QStringLiteral("compactRow")) != nullptr);
+        QTest::qWait(300);
+        const QPoint at = row->mapToScene(QPointF(row->width() * 0.6, row->height() / 2)).toPoint();
+        QTest::mouseClick(s.view(), Qt::RightButton, {}, at);
+        QObject* compact = s.find(QStringLiteral("compactMessageMenu"));
+        QVERIFY(compact);
+        QTRY_VERIFY(compact->property("opened").toBool());
+        QTest::qWait(300);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("chat-row-controls"), QStringLiteral("compact-menu"));
+        QMetaObject::invokeMethod(compact, "close");
+        scope.read(connectionStatusProvider).set(false);
+    }
+
 private:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.

@@ -95,25 +95,41 @@ Item {
     signal compactMenuRequested(int row, real x, real y, bool atPointer)
     readonly property point compactMenuPlace: Qt.point(100, 200)
 
-    // Compact rows open their menu by gestures on the whole row (under the
-    // row's texts, so their links still answer): double tap and long press
-    // at the menu's fixed place, a right click at the pointer.
+    // Compact rows open their menu by gestures on the whole row: double
+    // tap and long press at the menu's fixed place (under the row's texts,
+    // so their links still answer), a right click at the pointer (over
+    // them, so a text's own menu does not open as well, unless the click
+    // is on a text being selected, whose "Copiar" takes the selection).
     MouseArea {
         objectName: "compactGestures"
         anchors.fill: parent
         enabled: row.look === "compact" && !row.hidden
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onDoubleClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+        acceptedButtons: Qt.LeftButton
+        onDoubleClicked: row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+        onPressAndHold: row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+    }
+    MouseArea {
+        objectName: "compactRightClick"
+        anchors.fill: parent
+        z: 1
+        enabled: row.look === "compact" && !row.hidden
+        acceptedButtons: Qt.RightButton
+        function onSelectedText(x, y) {
+            let item = body.item
+            let p = mapToItem(item, x, y)
+            while (item) {
+                if (item.objectName === "messageTextEditor")
+                    return true
+                const next = item.childAt(p.x, p.y)
+                if (!next)
+                    return false
+                p = item.mapToItem(next, p.x, p.y)
+                item = next
+            }
+            return false
         }
-        onPressAndHold: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false)
-        }
+        onPressed: mouse => { mouse.accepted = !onSelectedText(mouse.x, mouse.y) }
         onClicked: mouse => {
-            if (mouse.button !== Qt.RightButton)
-                return
             const p = mapToItem(null, mouse.x, mouse.y)
             row.compactMenuRequested(row.index, p.x, p.y, true)
         }
@@ -445,7 +461,8 @@ Item {
                 readonly property color fillTo: Qt.tint(Theme.background, row.tile.fillTo !== undefined ? row.tile.fillTo : Theme.surface)
                 width: Math.min(500, parent.width - parent.sideWidth,
                                 Math.max(bubbleHeader.implicitWidth, textMeasure.advanceWidth + 4,
-                                         pinnedBadge.width, editedLine.implicitWidth, readByLine.implicitWidth) + 28)
+                                         pinnedBadge.width, editedLine.implicitWidth, readByLine.implicitWidth,
+                                         actionBarSlot.item ? actionBarSlot.item.implicitWidth : 0) + 28)
                 TextMetrics {
                     id: textMeasure
                     font.pixelSize: 15 * row.textScale
@@ -667,7 +684,7 @@ Item {
                         visible: active
                         sourceComponent: replyPreviewView
                     }
-                    Loader { objectName: "actionBarSlot"; active: row.chat !== null && !row.pooled; sourceComponent: actionBarView }
+                    Loader { id: actionBarSlot; objectName: "actionBarSlot"; active: row.chat !== null && !row.pooled; sourceComponent: actionBarView }
                 }
             }
         }
