@@ -8,11 +8,11 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/composer_suggestions.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -541,17 +541,21 @@ private slots:
             members << QStringLiteral("Usuario%1").arg(i, 4, 10, QLatin1Char('0'));
         SuggestionsFixture f(QStringLiteral("#sala"), members);
 
-        // Each keystroke's best of five runs, spread over time, so that a busy machine's
-        // pauses do not count.
+        // Each keystroke's best of five runs, spread over time, in this thread's CPU time, so
+        // that a busy machine's pauses do not count.
         const QString line = QStringLiteral("hola usuario12 que tal @usu");
         constexpr int kRuns = 5;
         std::vector<qint64> bestNs(std::size_t(line.size()), std::numeric_limits<qint64>::max());
-        QElapsedTimer timer;
+        const auto threadCpuNs = [] {
+            timespec t {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        };
         for (int run = 0; run < kRuns; ++run) {
             for (qsizetype i = 1; i <= line.size(); ++i) {
-                timer.start();
+                const qint64 start = threadCpuNs();
                 f.type(line.left(i));
-                bestNs[std::size_t(i - 1)] = std::min(bestNs[std::size_t(i - 1)], timer.nsecsElapsed());
+                bestNs[std::size_t(i - 1)] = std::min(bestNs[std::size_t(i - 1)], threadCpuNs() - start);
             }
         }
         const qint64 worstNs = *std::max_element(bestNs.begin(), bestNs.end());
