@@ -618,6 +618,7 @@ private:
     QSet<QString> _favoriteMessageKeys;
     QSet<QString> _localPinKeys;
     int _messageActionsRevision = 0;
+    bool _messageActionsBumpQueued = false;
 
     // Every registration of this screen on the engine, in the order made;
     // the tear-down removes each one.

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 
@@ -89,18 +90,25 @@ void ChatScreenState::_initMessageActions()
             &ChatScreenState::_bumpMessageActions);
     connect(this, &ChatScreenState::nickChanged, this, &ChatScreenState::_bumpMessageActions);
     // A message replaced in place (a reaction, a pin, an id) or the list
-    // built again; a row shifted by an insertion is followed by the
-    // control's own row index.
+    // built again; a row shifted by an insertion or a removal is followed by
+    // the control's own row index.
     MessageListRows* rows = _messageArea->rows();
     connect(rows, &QAbstractItemModel::dataChanged, this, &ChatScreenState::_bumpMessageActions);
     connect(rows, &QAbstractItemModel::modelReset, this, &ChatScreenState::_bumpMessageActions);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &ChatScreenState::_bumpMessageActions);
 }
 
 void ChatScreenState::_bumpMessageActions()
 {
-    ++_messageActionsRevision;
-    emit messageActionsChanged();
+    // Every shown control reads its row again on a bump: a flood changes
+    // rows line by line, so the bumps of one turn of the event loop are one.
+    if (_messageActionsBumpQueued)
+        return;
+    _messageActionsBumpQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _messageActionsBumpQueued = false;
+        ++_messageActionsRevision;
+        emit messageActionsChanged();
+    });
 }
 
 QVariantMap ChatScreenState::messageActions(int row) const

@@ -398,7 +398,7 @@ private slots:
 
         QSignalSpy changed(&chat, &ChatScreenState::messageActionsChanged);
         chat.chooseMessageOption(row, "favorito");
-        QVERIFY(changed.count() > 0);
+        QTRY_VERIFY(changed.count() > 0);
         QVERIFY(chat.messageActions(row).value("favorite").toBool());
         QCOMPARE(chat.messageActions(row).value("moreItems").toList().last().toMap().value("label").toString(),
                  "Quitar de favoritos");
@@ -406,7 +406,7 @@ private slots:
 
         const int before = changed.count();
         f.scope->read(messageFormatPreferencesProvider).setEnableReactions(false);
-        QVERIFY(changed.count() > before);
+        QTRY_VERIFY(changed.count() > before);
         QCOMPARE(chat.messageActions(row).value("showReact").toBool(), false);
         QVERIFY(!f.itemValues(row, "compactItems").contains("reaccionar"));
 

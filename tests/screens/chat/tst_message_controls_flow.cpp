@@ -244,7 +244,7 @@ private slots:
         QVERIFY(WindowFixture::waitFor([] { return WindowFixture::engine().channel(QStringLiteral("bob")) != nullptr; }));
         WindowFixture::scope().read(currentChannelProvider).set(QStringLiteral("bob"));
         QVERIFY(stageFor(QStringLiteral("¿Me has leído?")));
-        QVERIFY(!stageItem(QStringLiteral("actionPin"))->isVisible());
+        QTRY_VERIFY(!stageItem(QStringLiteral("actionPin"))->isVisible());
         QVERIFY(choose(QStringLiteral("actionMore"), QStringLiteral("actionMoreMenu"), QStringLiteral("messageOption_marcar_leido")));
         QVERIFY(WindowFixture::waitFor(
             [&] { return held(QStringLiteral("bob"), QStringLiteral("¿Me has leído?")).readBy().contains(kNick); }));
