@@ -7,6 +7,12 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <map>
+#include <optional>
+
 #include <limits>
 
 namespace message_tile {
@@ -61,12 +67,33 @@ QString nickMarkup(const QString& nick, QRgb color, const TileSettings& settings
     return label.text.runs.isEmpty() ? QString() : message_content::toStyledText(label.text).markup;
 }
 
-QVariantMap avatarMap(const AvatarLook& look)
+QVariantMap buildAvatarMap(const AvatarLook& look)
 {
     return { { QStringLiteral("nick"), look.nick }, { QStringLiteral("letter"), look.letter }, { QStringLiteral("size"), look.size }, { QStringLiteral("from"), look.from }, { QStringLiteral("to"), look.to }, { QStringLiteral("shadow"), look.shadow }, { QStringLiteral("border"), look.border }, { QStringLiteral("borderWidth"), look.borderWidth }, { QStringLiteral("aura"), look.aura }, { QStringLiteral("rounded"), look.rounded } };
 }
 
-QVariantMap timeMap(const TimeSlots& where)
+// The maps of the last avatars drawn: a conversation's rows come from a
+// few senders, each row's map is then a shared copy.
+QVariantMap avatarMap(const AvatarLook& look)
+{
+    constexpr std::size_t kRemembered = 16;
+    struct Remembered {
+        AvatarLook look;
+        QVariantMap map;
+    };
+    thread_local std::array<std::optional<Remembered>, kRemembered> remembered;
+    thread_local std::size_t next = 0;
+    for (const std::optional<Remembered>& entry : remembered) {
+        if (entry && entry->look == look)
+            return entry->map;
+    }
+    QVariantMap map = buildAvatarMap(look);
+    remembered[next] = Remembered { look, map };
+    next = (next + 1) % kRemembered;
+    return map;
+}
+
+QVariantMap buildTimeMap(const TimeSlots& where)
 {
     return { { QStringLiteral("beforeNick"), where.beforeNick },
              { QStringLiteral("afterNick"), where.afterNick },
@@ -74,6 +101,19 @@ QVariantMap timeMap(const TimeSlots& where)
              { QStringLiteral("secondLine"), where.secondLine },
              { QStringLiteral("secondLineInvisible"), where.secondLineInvisible },
              { QStringLiteral("oneLine"), where.oneLine } };
+}
+
+// The slots take few shapes: each shape's map is built once and shared.
+QVariantMap timeMap(const TimeSlots& where)
+{
+    const unsigned index = unsigned(where.beforeNick) | unsigned(where.afterNick) << 1
+        | unsigned(where.afterMessage) << 2 | unsigned(where.secondLine) << 3
+        | unsigned(where.secondLineInvisible) << 4 | unsigned(where.oneLine) << 5;
+    thread_local std::array<std::optional<QVariantMap>, 64> maps;
+    std::optional<QVariantMap>& map = maps[index];
+    if (!map)
+        map = buildTimeMap(where);
+    return *map;
 }
 
 } // namespace
@@ -322,35 +362,129 @@ QString localPinKey(const IRCMessage& message)
         + QString::number(message.time());
 }
 
+namespace {
+
+// The tile's keys, each map filled through TileEntries: a value per key
+// in a slot, the map built at the end with its keys in ascending order,
+// each entry going in at the end without a search.
+enum class Key : quint8 {
+    borderColor,
+    borderWidth,
+    channel,
+    conversation,
+    dense,
+    edited,
+    family,
+    favourite,
+    fillFrom,
+    fillTo,
+    header,
+    icon,
+    inlineAvatar,
+    inlineAvatarLeft,
+    inlineAvatarRight,
+    kind,
+    localPinned,
+    nick,
+    nickColor,
+    nickPixelSize,
+    nickWeight,
+    own,
+    ownAvatar,
+    pillText,
+    pinnedBy,
+    reactions,
+    readBy,
+    reply,
+    robot,
+    second,
+    sender,
+    serverPinned,
+    shade600,
+    shade700,
+    side,
+    sideAvatar,
+    threadText,
+    time,
+    times,
+    underline,
+    Count
+};
+constexpr std::size_t kKeyCount = std::size_t(Key::Count);
+
+const std::array<QString, kKeyCount>& keyNames()
+{
+    static const std::array<QString, kKeyCount> names { QStringLiteral("borderColor"), QStringLiteral("borderWidth"), QStringLiteral("channel"), QStringLiteral("conversation"), QStringLiteral("dense"), QStringLiteral("edited"), QStringLiteral("family"), QStringLiteral("favourite"), QStringLiteral("fillFrom"), QStringLiteral("fillTo"), QStringLiteral("header"), QStringLiteral("icon"), QStringLiteral("inlineAvatar"), QStringLiteral("inlineAvatarLeft"), QStringLiteral("inlineAvatarRight"), QStringLiteral("kind"), QStringLiteral("localPinned"), QStringLiteral("nick"), QStringLiteral("nickColor"), QStringLiteral("nickPixelSize"), QStringLiteral("nickWeight"), QStringLiteral("own"), QStringLiteral("ownAvatar"), QStringLiteral("pillText"), QStringLiteral("pinnedBy"), QStringLiteral("reactions"), QStringLiteral("readBy"), QStringLiteral("reply"), QStringLiteral("robot"), QStringLiteral("second"), QStringLiteral("sender"), QStringLiteral("serverPinned"), QStringLiteral("shade600"), QStringLiteral("shade700"), QStringLiteral("side"), QStringLiteral("sideAvatar"), QStringLiteral("threadText"), QStringLiteral("time"), QStringLiteral("times"), QStringLiteral("underline") };
+    return names;
+}
+
+// The keys in the map's order (QString's, whatever the enum's order).
+const std::array<quint8, kKeyCount>& keyOrder()
+{
+    static const std::array<quint8, kKeyCount> order = [] {
+        std::array<quint8, kKeyCount> o {};
+        for (std::size_t i = 0; i < kKeyCount; ++i)
+            o[i] = quint8(i);
+        std::sort(o.begin(), o.end(), [](quint8 a, quint8 b) { return keyNames()[a] < keyNames()[b]; });
+        return o;
+    }();
+    return order;
+}
+
+class TileEntries {
+public:
+    void put(Key key, QVariant value)
+    {
+        _values[std::size_t(key)] = std::move(value);
+        _set.set(std::size_t(key));
+    }
+    QVariantMap take()
+    {
+        std::map<QString, QVariant> map;
+        for (const quint8 i : keyOrder()) {
+            if (_set.test(i))
+                map.emplace_hint(map.end(), keyNames()[i], std::move(_values[i]));
+        }
+        return QVariantMap(std::move(map));
+    }
+
+private:
+    std::array<QVariant, kKeyCount> _values;
+    std::bitset<kKeyCount> _set;
+};
+
+} // namespace
+
 QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
                     const Sender& sender, const TileSettings& settings, const RowFacts& facts,
                     const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs)
 {
     const TileKind kind = decideKind(message, record.isHidden, settings, detectors, newestNotRegisteredMs);
-    QVariantMap map { { QStringLiteral("kind"), kindName(kind) } };
+    TileEntries map;
+    map.put(Key::kind, kindName(kind));
     if (kind == TileKind::Hidden)
-        return map;
+        return map.take();
     const Derived d = derive(message, sender, settings);
-    map.insert(QStringLiteral("time"), d.time);
-    map.insert(QStringLiteral("own"), d.own);
-    map.insert(QStringLiteral("channel"), d.channel);
-    map.insert(QStringLiteral("robot"), d.robot);
-    map.insert(QStringLiteral("sender"), message.nick());
-    map.insert(QStringLiteral("dense"), settings.format.compactDensity);
+    map.put(Key::time, d.time);
+    map.put(Key::own, d.own);
+    map.put(Key::channel, d.channel);
+    map.put(Key::robot, d.robot);
+    map.put(Key::sender, message.nick());
+    map.put(Key::dense, settings.format.compactDensity);
 
     if (kind == TileKind::Pill) {
         const message_display::SystemCategory category = message_display::systemCategory(message);
         const PillLook look = pillLook(category);
-        map.insert(QStringLiteral("pillText"), pillText(message, record.count));
-        map.insert(QStringLiteral("family"), QColor::fromRgba(look.family));
-        map.insert(QStringLiteral("second"), QColor::fromRgba(look.second));
-        map.insert(QStringLiteral("shade700"), QColor::fromRgba(look.shade700));
-        map.insert(QStringLiteral("shade600"), QColor::fromRgba(look.shade600));
-        map.insert(QStringLiteral("icon"), look.icon);
-        return map;
+        map.put(Key::pillText, pillText(message, record.count));
+        map.put(Key::family, QColor::fromRgba(look.family));
+        map.put(Key::second, QColor::fromRgba(look.second));
+        map.put(Key::shade700, QColor::fromRgba(look.shade700));
+        map.put(Key::shade600, QColor::fromRgba(look.shade600));
+        map.put(Key::icon, look.icon);
+        return map.take();
     }
     if (kind == TileKind::RegistrationCard || kind == TileKind::RadioCard)
-        return map;
+        return map.take();
 
     const Layout layout = kind == TileKind::Compact ? Layout::Compact
         : kind == TileKind::Plain                   ? Layout::Plain
@@ -360,71 +494,68 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     // A private compact row keeps its avatar on the left.
     const bool avatarRight = d.channel && settings.avatarPosition == ChannelAvatarPosition::right;
     const QRgb labelColor = nickLabelColor(layout, d, sender, settings);
-    map.insert(QStringLiteral("header"), header);
-    map.insert(QStringLiteral("times"), timeMap(timeSlots(layout, header, settings)));
-    map.insert(QStringLiteral("inlineAvatarLeft"), inlineAvatar && !avatarRight);
-    map.insert(QStringLiteral("inlineAvatarRight"), inlineAvatar && avatarRight);
-    map.insert(QStringLiteral("nick"), nickMarkup(message.nick(), labelColor, settings));
-    map.insert(QStringLiteral("nickColor"), QColor::fromRgba(labelColor));
-    map.insert(QStringLiteral("threadText"), threadText(d.channel, facts.replyCount, settings));
-    map.insert(QStringLiteral("reply"), replyShown(message, d.channel, settings));
+    map.put(Key::header, header);
+    map.put(Key::times, timeMap(timeSlots(layout, header, settings)));
+    map.put(Key::inlineAvatarLeft, inlineAvatar && !avatarRight);
+    map.put(Key::inlineAvatarRight, inlineAvatar && avatarRight);
+    map.put(Key::nick, nickMarkup(message.nick(), labelColor, settings));
+    map.put(Key::nickColor, QColor::fromRgba(labelColor));
+    map.put(Key::threadText, threadText(d.channel, facts.replyCount, settings));
+    map.put(Key::reply, replyShown(message, d.channel, settings));
 
     switch (layout) {
     case Layout::Bubble: {
         const bool strong = d.robot || (d.mode && !d.mode->isEmpty());
         if (inlineAvatar)
-            map.insert(QStringLiteral("inlineAvatar"),
-                       avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
-        map.insert(QStringLiteral("icon"), strong ? d.userIcon + QLatin1Char(' ') : QString());
-        map.insert(QStringLiteral("nickPixelSize"), strong ? 15 : 14);
-        map.insert(QStringLiteral("nickWeight"), strong ? 700 : 600);
-        map.insert(QStringLiteral("underline"), d.own ? withAlpha(0xFFFFFFFF, 0.5) : d.robot ? withAlpha(kDarkGold, 0.5)
-                                                                                             : withAlpha(d.nickColor, 0.5));
+            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
+        map.put(Key::icon, strong ? d.userIcon + QLatin1Char(' ') : QString());
+        map.put(Key::nickPixelSize, strong ? 15 : 14);
+        map.put(Key::nickWeight, strong ? 700 : 600);
+        map.put(Key::underline, d.own ? withAlpha(0xFFFFFFFF, 0.5) : d.robot ? withAlpha(kDarkGold, 0.5)
+                                                                             : withAlpha(d.nickColor, 0.5));
         const bool sideAvatar = !d.own && !d.channel;
-        map.insert(QStringLiteral("sideAvatar"), sideAvatar);
+        map.put(Key::sideAvatar, sideAvatar);
         if (sideAvatar)
-            map.insert(QStringLiteral("side"), avatarMap(avatarLook(AvatarPlace::BubbleSide, d, sender, settings)));
+            map.put(Key::side, avatarMap(avatarLook(AvatarPlace::BubbleSide, d, sender, settings)));
         if (d.own)
-            map.insert(QStringLiteral("ownAvatar"), avatarMap(avatarLook(AvatarPlace::OwnSide, d, sender, settings)));
+            map.put(Key::ownAvatar, avatarMap(avatarLook(AvatarPlace::OwnSide, d, sender, settings)));
         const AppTheme& theme = settings.theme;
         if (d.own) {
-            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(theme.primary()));
-            map.insert(QStringLiteral("fillTo"), withAlpha(theme.primary(), 0.9));
-            map.insert(QStringLiteral("borderWidth"), 0);
-            map.insert(QStringLiteral("borderColor"), QColor(Qt::transparent));
+            map.put(Key::fillFrom, QColor::fromRgba(theme.primary()));
+            map.put(Key::fillTo, withAlpha(theme.primary(), 0.9));
+            map.put(Key::borderWidth, 0);
+            map.put(Key::borderColor, QColor(Qt::transparent));
         } else if (d.robot) {
-            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(0xFFFFF8DC));
-            map.insert(QStringLiteral("fillTo"), QColor::fromRgba(0xFFFFFACD));
-            map.insert(QStringLiteral("borderWidth"), 2);
-            map.insert(QStringLiteral("borderColor"), withAlpha(kGold, 0.4));
+            map.put(Key::fillFrom, QColor::fromRgba(0xFFFFF8DC));
+            map.put(Key::fillTo, QColor::fromRgba(0xFFFFFACD));
+            map.put(Key::borderWidth, 2);
+            map.put(Key::borderColor, withAlpha(kGold, 0.4));
         } else {
-            map.insert(QStringLiteral("fillFrom"), QColor::fromRgba(theme.surface()));
-            map.insert(QStringLiteral("fillTo"), withAlpha(theme.surface(), 0.95));
-            map.insert(QStringLiteral("borderWidth"), 1);
-            map.insert(QStringLiteral("borderColor"), withAlpha(theme.textPrimary(), 0.1));
+            map.put(Key::fillFrom, QColor::fromRgba(theme.surface()));
+            map.put(Key::fillTo, withAlpha(theme.surface(), 0.95));
+            map.put(Key::borderWidth, 1);
+            map.put(Key::borderColor, withAlpha(theme.textPrimary(), 0.1));
         }
-        map.insert(QStringLiteral("favourite"), facts.favourite);
-        map.insert(QStringLiteral("localPinned"), facts.locallyPinned);
-        map.insert(QStringLiteral("serverPinned"), message.isPinned());
-        map.insert(QStringLiteral("pinnedBy"), message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
-        map.insert(QStringLiteral("edited"), message.isEdited());
-        map.insert(QStringLiteral("readBy"), readByText(message, d.channel));
+        map.put(Key::favourite, facts.favourite);
+        map.put(Key::localPinned, facts.locallyPinned);
+        map.put(Key::serverPinned, message.isPinned());
+        map.put(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
+        map.put(Key::edited, message.isEdited());
+        map.put(Key::readBy, readByText(message, d.channel));
         break;
     }
     case Layout::Plain:
         if (inlineAvatar)
-            map.insert(QStringLiteral("inlineAvatar"),
-                       avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
-        map.insert(QStringLiteral("conversation"), message.channel());
+            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
+        map.put(Key::conversation, message.channel());
         break;
     case Layout::Compact:
         if (inlineAvatar)
-            map.insert(QStringLiteral("inlineAvatar"),
-                       avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
-        map.insert(QStringLiteral("reactions"), !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
+            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
+        map.put(Key::reactions, !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
         break;
     }
-    return map;
+    return map.take();
 }
 
 } // namespace message_tile
