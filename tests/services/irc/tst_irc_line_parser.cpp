@@ -88,6 +88,7 @@ void TestIrcLineParser::tags_data()
     QTest::newRow("empty items skipped") << "@;;a=1;; :n P" << QStringList { "a=1" };
     QTest::newRow("value keeps further =") << "@a=b=c :n P" << QStringList { "a=b=c" };
     QTest::newRow("empty block") << "@ :n P" << QStringList();
+    QTest::newRow("separators after the block are text") << "@a=1 :n P #c :x;y=\\s;z" << QStringList { "a=1" };
     QTest::newRow("client tags") << R"(@+draft/reply-msgid=ab\:c;+typing=active :n TAGMSG #c)"
                                  << QStringList { "+draft/reply-msgid=ab;c", "+typing=active" };
     QTest::newRow("escaped values among plain ones, across scan blocks")
