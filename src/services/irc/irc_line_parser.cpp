@@ -11,12 +11,13 @@
 namespace {
 
 // Calls visit(i), in order, for every i in [from, to) where chars[i] is one
-// of `wanted`. Lines are scanned eight characters at a time where the CPU
-// allows: a 512-byte line has some eighty blanks, and a character-by-
+// of `wanted`, until visit returns false; returns that i, or -1 when the
+// scan reached `to`. Lines are scanned eight characters at a time where the
+// CPU allows: a 512-byte line has some eighty blanks, and a character-by-
 // character loop with a branch per character was most of its parse time.
 // `visit` may rewrite characters before the one it is given.
 template <size_t N, typename Visit>
-void forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t (&wanted)[N], Visit&& visit)
+qsizetype forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t (&wanted)[N], Visit&& visit)
 {
     qsizetype i = from;
 #if defined(__SSE2__)
@@ -32,7 +33,8 @@ void forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t 
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         while (mask) {
             const int bit = std::countr_zero(mask);
-            visit(i + bit / 2);
+            if (!visit(i + bit / 2))
+                return i + bit / 2;
             mask &= ~(3u << bit);
         }
     }
@@ -40,11 +42,50 @@ void forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t 
     for (; i < to; ++i) {
         for (size_t k = 0; k < N; ++k) {
             if (chars[i].unicode() == wanted[k]) {
-                visit(i);
+                if (!visit(i))
+                    return i;
                 break;
             }
         }
     }
+    return -1;
+}
+
+// How many of chars[from, to) are `c`.
+qsizetype countOf(const QChar* chars, qsizetype from, qsizetype to, char16_t c)
+{
+    qsizetype count = 0;
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= to; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, needle)))) / 2;
+    }
+#endif
+    for (; i < to; ++i)
+        count += chars[i].unicode() == c;
+    return count;
+}
+
+// One bit per character of the tag block, 64 to a word.
+using CharBits = QVarLengthArray<quint64, 16>;
+
+// The first set position of `bits` in [from, to), or `to`.
+inline qsizetype firstSetIn(const CharBits& bits, qsizetype from, qsizetype to)
+{
+    if (from >= to)
+        return to;
+    const quint64* words = bits.data();
+    qsizetype w = from / 64;
+    quint64 word = words[w] & (~quint64(0) << (from % 64));
+    while (!word) {
+        if (++w * 64 >= to)
+            return to;
+        word = words[w];
+    }
+    const qsizetype p = w * 64 + std::countr_zero(word);
+    return p < to ? p : to;
 }
 
 // Above this many tags a hash index replaces the linear duplicate check, so
@@ -52,11 +93,12 @@ void forEachOf(const QChar* chars, qsizetype from, qsizetype to, const char16_t 
 constexpr qsizetype kLinearTagLookup = 16;
 
 // Unescapes the tag value in [begin, end) of `d` in place (the result is never
-// longer than the input) and returns its new length.
-qsizetype unescapeInPlace(QChar* d, qsizetype begin, qsizetype end)
+// longer than the input) and returns its new length. `firstEscape`, when
+// known, is where its first backslash is: the characters before it stay.
+qsizetype unescapeInPlace(QChar* d, qsizetype begin, qsizetype end, qsizetype firstEscape = -1)
 {
-    qsizetype w = begin;
-    for (qsizetype r = begin; r < end; ++r) {
+    qsizetype w = firstEscape < 0 ? begin : firstEscape;
+    for (qsizetype r = w; r < end; ++r) {
         const QChar c = d[r];
         if (c != u'\\') {
             d[w++] = c;
@@ -76,6 +118,62 @@ qsizetype unescapeInPlace(QChar* d, qsizetype begin, qsizetype end)
 }
 
 } // namespace
+
+// What one scan of a tag block finds: the positions of its ";" followed by
+// the blank that ends it, and where its "=" and "\\" are.
+struct IrcLine::TagMarks {
+    QVarLengthArray<qsizetype, 32> separators;
+    CharBits equals;
+    CharBits backslashes;
+
+    // Scans from the start of `chars` up to the first blank; false when
+    // there is none.
+    bool scan(const QChar* chars, qsizetype n)
+    {
+        for (qsizetype base = 0; base < n; base += 64) {
+            const qsizetype end = std::min(base + 64, n);
+            quint64 semis = 0, blanks = 0, eqs = 0, escapes = 0;
+            qsizetype i = base;
+#if defined(__SSE2__)
+            // Sixteen characters at a time, one mask bit per character.
+            for (; i + 16 <= end; i += 16) {
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8));
+                const auto bitsOf = [&](char16_t c) {
+                    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+                    const __m128i hits = _mm_packs_epi16(_mm_cmpeq_epi16(lo, needle), _mm_cmpeq_epi16(hi, needle));
+                    return quint64(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (i - base);
+                };
+                semis |= bitsOf(u';');
+                blanks |= bitsOf(u' ');
+                eqs |= bitsOf(u'=');
+                escapes |= bitsOf(u'\\');
+            }
+#endif
+            for (; i < end; ++i) {
+                const quint64 bit = quint64(1) << (i - base);
+                switch (chars[i].unicode()) {
+                case u';': semis |= bit; break;
+                case u' ': blanks |= bit; break;
+                case u'=': eqs |= bit; break;
+                case u'\\': escapes |= bit; break;
+                default: break;
+                }
+            }
+            equals.append(eqs);
+            backslashes.append(escapes);
+            if (blanks)
+                semis &= (quint64(1) << std::countr_zero(blanks)) - 1;
+            for (; semis; semis &= semis - 1)
+                separators.append(base + std::countr_zero(semis));
+            if (blanks) {
+                separators.append(base + std::countr_zero(blanks));
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 IrcLine parseIrcLine(QByteArrayView bytes)
 {
@@ -103,14 +201,17 @@ void IrcLine::parse()
 
     qsizetype pos = 0;
     if (_text.at(0) == u'@') { // at(): a non-const front() would copy the shared line
-        const qsizetype blank = _text.indexOf(u' ');
-        if (blank < 0) {
+        // One scan finds the item separators and the blank that ends the
+        // block; nothing is kept or unescaped unless that blank is there.
+        TagMarks marks;
+        if (!marks.scan(QStringView(_text).data(), n)) {
             _status = Status::UnterminatedTags;
             _lineStart = n;
             return;
         }
         _hasTagBlock = true;
-        parseTags(blank);
+        parseTags(marks);
+        const qsizetype blank = marks.separators.back();
         pos = blank + 1;
     }
     _lineStart = pos;
@@ -118,12 +219,18 @@ void IrcLine::parse()
     // One pass over the characters: a line of chat text has a dozen words
     // or more, and a search call per word costs more than the scan.
     const QStringView text(_text);
+    // The scan stops after the first parameter word that begins with ":".
     qsizetype start = pos;
-    forEachOf(text.data(), pos, n, { u' ' }, [&](qsizetype i) {
+    const qsizetype stop = forEachOf(text.data(), pos, n, { u' ' }, [&](qsizetype i) {
         _words.append({ start, i - start });
+        const bool trailingWord = _words.size() > 2 && i > start && text[start] == u':';
         start = i + 1;
+        return !trailingWord;
     });
-    _words.append({ start, n - start });
+    if (stop >= 0)
+        _restPos = start;
+    else
+        _words.append({ start, n - start });
 
     const Span first = _words.front();
     if (first.len == 0 || text[first.pos] != u':') {
@@ -148,21 +255,30 @@ void IrcLine::parse()
     _status = (_words.size() < 2 || _words[1].len == 0) ? Status::MissingCommand : Status::Ok;
 }
 
-void IrcLine::parseTags(qsizetype end)
+void IrcLine::parseTags(const TagMarks& marks)
 {
     // The block is "@" + items separated by ";"; values are unescaped where
-    // they stand, so only a block that holds a backslash writes to the string
-    // (and detaches it when it was shared with the caller).
-    const bool escapes = QStringView(_text).mid(1, end - 1).contains(u'\\');
-    QChar* d = escapes ? _text.data() : nullptr;
+    // they stand, so only a block with a backslash in a value writes to the
+    // string (and detaches it, the first time, when it was shared with the
+    // caller). The scan goes on over `text`, which stays valid either way and
+    // holds the same characters from the current item on.
+    QChar* d = nullptr;
     const QStringView text(_text);
 
     QHash<QStringView, qsizetype> index;
+    // One bit per (length, last character) of the keys seen so far: a key
+    // whose bit is clear is new, which spares most items the search below.
+    quint64 seen = 0;
+    const auto keyBit = [](QStringView key) {
+        return quint64(1) << ((quint64(key.size()) * 31 + (key.isEmpty() ? 0 : key.back().unicode())) & 63);
+    };
     auto findExisting = [&](QStringView key) -> qsizetype {
         if (!index.isEmpty()) {
             const auto it = index.constFind(key);
             return it == index.cend() ? -1 : *it;
         }
+        if (!(seen & keyBit(key)))
+            return -1;
         // Lengths first: most keys differ in length, and the string
         // comparison is an out-of-line call per pair.
         for (qsizetype i = 0; i < _tags.size(); ++i)
@@ -171,29 +287,39 @@ void IrcLine::parseTags(qsizetype end)
         return -1;
     };
 
-    // One pass over the block for the item separators, the first "=" of
-    // each item and the backslashes of its value.
+    // Each item's first "=" and the first backslash of its value come from
+    // the scan's bits: no loop over the item's characters, and no branch on
+    // the kind of every mark.
+    const QChar* chars = text.data();
     qsizetype itemStart = 1;
-    qsizetype eq = -1;
-    bool escaped = false;
     const auto finishItem = [&](qsizetype semi) {
         if (semi > itemStart) {
+            const qsizetype eq = firstSetIn(marks.equals, itemStart, semi);
             TagSpan tag;
-            if (eq < 0) {
+            if (eq == semi) {
                 tag.key = { itemStart, semi - itemStart };
             } else {
                 tag.key = { itemStart, eq - itemStart };
                 const qsizetype vBegin = eq + 1;
-                const qsizetype vLen = escaped ? unescapeInPlace(d, vBegin, semi) : semi - vBegin;
+                const qsizetype firstEscape = firstSetIn(marks.backslashes, vBegin, semi);
+                qsizetype vLen = semi - vBegin;
+                if (firstEscape < semi) {
+                    if (!d)
+                        d = _text.data();
+                    vLen = unescapeInPlace(d, vBegin, semi, firstEscape);
+                }
                 tag.value = { vBegin, vLen };
             }
-            const qsizetype existing = findExisting(spanView(tag.key));
+            // Keys are never rewritten: `text` holds them either way.
+            const QStringView key(chars + tag.key.pos, tag.key.len);
+            const qsizetype existing = findExisting(key);
             if (existing >= 0) {
                 _tags[existing].value = tag.value; // a later item wins
             } else {
                 _tags.append(tag);
+                seen |= keyBit(key);
                 if (!index.isEmpty()) {
-                    index.insert(spanView(tag.key), _tags.size() - 1);
+                    index.insert(key, _tags.size() - 1);
                 } else if (_tags.size() == kLinearTagLookup) {
                     for (qsizetype i = 0; i < _tags.size(); ++i)
                         index.insert(spanView(_tags[i].key), i);
@@ -201,21 +327,9 @@ void IrcLine::parseTags(qsizetype end)
             }
         }
         itemStart = semi + 1;
-        eq = -1;
-        escaped = false;
     };
-    forEachOf(text.data(), 1, end, { u';', u'=', u'\\' }, [&](qsizetype i) {
-        const char16_t c = text[i].unicode();
-        if (c == u';')
-            finishItem(i);
-        else if (c == u'=') {
-            if (eq < 0)
-                eq = i;
-        } else if (eq >= 0) {
-            escaped = true; // only values are unescaped; d is set, the block holds a backslash
-        }
-    });
-    finishItem(end);
+    for (const qsizetype separator : marks.separators)
+        finishItem(separator);
 }
 
 qsizetype IrcLine::findTag(QStringView key) const
@@ -265,9 +379,35 @@ std::optional<QStringView> IrcLine::host() const
     return spanView(_host);
 }
 
+bool IrcLine::splitRest(qsizetype count) const
+{
+    const QStringView text(_text);
+    qsizetype start = _restPos;
+    const qsizetype stop = forEachOf(text.data(), start, text.size(), { u' ' }, [&](qsizetype i) {
+        _words.append({ start, i - start });
+        start = i + 1;
+        return _words.size() < count;
+    });
+    if (stop >= 0) {
+        _restPos = start;
+    } else {
+        _words.append({ start, text.size() - start });
+        _restPos = -1;
+    }
+    return _words.size() >= count;
+}
+
+qsizetype IrcLine::wordCount() const
+{
+    if (_restPos < 0)
+        return _words.size();
+    // Counting the blanks is cheaper than splitting at them.
+    return _words.size() + countOf(QStringView(_text).data(), _restPos, _text.size(), u' ') + 1;
+}
+
 QStringView IrcLine::param(qsizetype i) const
 {
-    if (i < 0 || i >= paramCount())
+    if (i < 0 || !isValid() || !hasWord(i + 2))
         return QStringView();
     return spanView(_words[i + 2]);
 }
@@ -286,7 +426,7 @@ QString IrcLine::restFrom(qsizetype n) const
 {
     if (n < 0)
         n = 0;
-    if (n >= paramCount())
+    if (!isValid() || !hasWord(n + 2))
         return QString();
     const qsizetype start = _words[n + 2].pos;
     const QStringView rest = view(start, _text.size() - start);
@@ -302,7 +442,7 @@ QString IrcLine::restFrom(qsizetype n) const
 
 std::optional<QStringView> IrcLine::textAfterTarget() const
 {
-    if (paramCount() < 1)
+    if (!isValid() || !hasWord(2))
         return std::nullopt;
     const Span target = _words[2];
     const qsizetype colon = _text.indexOf(u':', target.pos + target.len);
@@ -313,7 +453,7 @@ std::optional<QStringView> IrcLine::textAfterTarget() const
 
 std::optional<QStringView> IrcLine::trailing() const
 {
-    for (qsizetype i = 2; i < (isValid() ? _words.size() : 0); ++i) {
+    for (qsizetype i = 2; isValid() && hasWord(i); ++i) {
         const Span w = _words[i];
         if (w.len > 0 && _text.at(w.pos) == u':')
             return view(w.pos + 1, _text.size() - w.pos - 1);
@@ -330,9 +470,9 @@ std::optional<QString> IrcLine::pingReply() const
 
 qsizetype IrcLine::pongWordIndex() const
 {
-    if (!_words.isEmpty() && wordAt(0) == u"PONG")
+    if (hasWord(0) && wordAt(0) == u"PONG")
         return 0;
-    if (_words.size() > 1 && wordAt(1) == u"PONG")
+    if (hasWord(1) && wordAt(1) == u"PONG")
         return 1;
     return -1;
 }

@@ -71,7 +71,7 @@ public:
     QStringView command() const { return isValid() ? wordAt(1) : QStringView(); }
     bool isCommand(QLatin1StringView word) const { return isValid() && wordAt(1) == word; }
 
-    qsizetype paramCount() const { return isValid() ? _words.size() - 2 : 0; }
+    qsizetype paramCount() const { return isValid() ? wordCount() - 2 : 0; }
     // Parameter word `i`; an empty view when out of range.
     QStringView param(qsizetype i) const;
     QStringList params() const;
@@ -113,11 +113,16 @@ private:
     };
 
     void parse();
-    void parseTags(qsizetype end);
+    struct TagMarks;
+    void parseTags(const TagMarks& marks);
     qsizetype findTag(QStringView key) const;
     QStringView view(qsizetype pos, qsizetype len) const { return QStringView(_text).mid(pos, len); }
     QStringView spanView(Span s) const { return s.len < 0 ? QStringView() : view(s.pos, s.len); }
-    QStringView wordAt(qsizetype i) const { return i < _words.size() ? spanView(_words[i]) : QStringView(); }
+    // Whether word `i` exists; splits the rest of the line as far as needed.
+    bool hasWord(qsizetype i) const { return i < _words.size() || (_restPos >= 0 && splitRest(i + 1)); }
+    QStringView wordAt(qsizetype i) const { return hasWord(i) ? spanView(_words[i]) : QStringView(); }
+    qsizetype wordCount() const;
+    bool splitRest(qsizetype count) const;
     qsizetype pongWordIndex() const;
 
     QString _text;
@@ -128,12 +133,17 @@ private:
     Span _nick;
     Span _user;
     Span _host;
-    // Every blank-separated word of line(): 0 is the prefix word (with its
-    // ":"), 1 the command, 2.. the parameter words.
-    // A chat line is a few dozen words, a full 512-byte one some eighty:
-    // room for them without a heap block.
-    QVarLengthArray<Span, 96> _words;
-    QVarLengthArray<TagSpan, 4> _tags;
+    // The blank-separated words of line(): 0 is the prefix word (with its
+    // ":"), 1 the command, 2.. the parameter words. Parsing splits up to the
+    // first parameter word that begins with ":"; the words of the text after
+    // it are split only when a reader asks for them (most handlers read that
+    // text whole), from _restPos on (-1: every word is split).
+    // A full 512-byte line is some eighty words: room for them without a
+    // heap block.
+    mutable QVarLengthArray<Span, 96> _words;
+    mutable qsizetype _restPos = -1;
+    // Room for the tags servers and clients usually send together.
+    QVarLengthArray<TagSpan, 16> _tags;
 };
 
 // Parses one line without its line terminator.

@@ -746,7 +746,26 @@ private:
 
     // The dispatch table: each concern adds the commands it handles.
     using LineHandler = void (*)(IRCService&, const IrcLine&);
-    using DispatchTable = QHash<QStringView, LineHandler>;
+    // Command words are a few ASCII letters or digits: a plain FNV-1a hash
+    // of them is much cheaper than the general seeded string hash, and the
+    // table is built by us, not from what a server sends.
+    struct CommandKey {
+        QStringView word;
+        template <typename S>
+        CommandKey(const S& s)
+            : word(s)
+        {
+        }
+        friend bool operator==(CommandKey a, CommandKey b) { return a.word == b.word; }
+        friend size_t qHash(CommandKey k, size_t = 0) noexcept
+        {
+            size_t h = 14695981039346656037ull;
+            for (const QChar c : k.word)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return h;
+        }
+    };
+    using DispatchTable = QHash<CommandKey, LineHandler>;
     static void _addRegistrationHandlers(DispatchTable& table);
     static void _addMessageHandlers(DispatchTable& table);
     static void _addTagHandlers(DispatchTable& table);

@@ -42,16 +42,35 @@ const std::pair<const char16_t*, const char*> kActionKinds[] = {
 
 bool isKissEmoji(QStringView a) { return a.startsWith(u"💋") || a.startsWith(u"🎃"); }
 
+// The deployment's service nicks, read again only when the settings are
+// replaced: every received message asks for them.
+struct ServiceNicks {
+    QString nickService;
+    QString globalService;
+};
+
+const ServiceNicks& serviceNicks()
+{
+    static std::optional<quint64> revision;
+    static ServiceNicks nicks;
+    const quint64 current = DeploymentSettings::instanceRevision();
+    if (revision != current) {
+        nicks = { deployment().nickServiceNick(), deployment().globalServiceNick() };
+        revision = current;
+    }
+    return nicks;
+}
+
 bool isDroppedServiceSender(const QString& nick)
 {
     return nick.compare(QLatin1String("statserv"), Qt::CaseInsensitive) == 0
-        || nick.compare(deployment().globalServiceNick(), Qt::CaseInsensitive) == 0;
+        || nick.compare(serviceNicks().globalService, Qt::CaseInsensitive) == 0;
 }
 
 bool isNickService(const QString& nick)
 {
     return nick.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0
-        || nick.compare(deployment().nickServiceNick(), Qt::CaseInsensitive) == 0;
+        || nick.compare(serviceNicks().nickService, Qt::CaseInsensitive) == 0;
 }
 
 // "\x01ACTION text\x01" → text (characters nine to the one before the last, trimmed).
@@ -333,7 +352,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         }
     }
     // 14. Our own identify, echoed.
-    if (fromUs && target.compare(deployment().nickServiceNick(), Qt::CaseInsensitive) == 0
+    if (fromUs && target.compare(serviceNicks().nickService, Qt::CaseInsensitive) == 0
         && text.toUpper().startsWith(QLatin1String("IDENTIFY")))
         return;
     // 15. The server's echo of our own line (a page of history keeps them).
@@ -465,7 +484,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     if (toUs && _ignoredNicks.contains(sender.toLower()))
         return;
     // 6. The nick service talks in its own conversation.
-    const QString nickService = deployment().nickServiceNick();
+    const QString nickService = serviceNicks().nickService;
     if (toUs && sender.compare(nickService, Qt::CaseInsensitive) == 0) {
         if (!channel(nickService))
             _storeChannel(IRCChannel(nickService));

@@ -83,9 +83,12 @@ void TestIrcLineParser::tags_data()
     QTest::newRow("unknown escapes give the character") << R"(@k=\q\n\x\;a :n P)" << QStringList { "k=qx", "a" };
     QTest::newRow("later item replaces earlier") << "@a=1;b=2;a=3 :n P" << QStringList { "a=3", "b=2" };
     QTest::newRow("valueless later item replaces value") << "@a=1;a :n P" << QStringList { "a" };
+    QTest::newRow("keys alike in length and last letter stay apart")
+        << "@xa=1;ya=2;xa=3;ya :n P" << QStringList { "xa=3", "ya" };
     QTest::newRow("empty items skipped") << "@;;a=1;; :n P" << QStringList { "a=1" };
     QTest::newRow("value keeps further =") << "@a=b=c :n P" << QStringList { "a=b=c" };
     QTest::newRow("empty block") << "@ :n P" << QStringList();
+    QTest::newRow("separators after the block are text") << "@a=1 :n P #c :x;y=\\s;z" << QStringList { "a=1" };
     QTest::newRow("client tags") << R"(@+draft/reply-msgid=ab\:c;+typing=active :n TAGMSG #c)"
                                  << QStringList { "+draft/reply-msgid=ab;c", "+typing=active" };
     QTest::newRow("escaped values among plain ones, across scan blocks")
@@ -93,6 +96,15 @@ void TestIrcLineParser::tags_data()
         << QStringList { "msgid=abc123", "+a=x y;z", "time=2026-01-01T00:00:00.000Z", R"(+b=\\)", "c=d", "e=f " };
     QTest::newRow("backslash in a key stays") << R"(@k\s=v\s;x=1 :n P)" << QStringList { R"(k\s=v )", "x=1" };
     QTest::newRow("non-ASCII value") << QString::fromUtf8(R"(@k=ñ\s✓ :n P)") << QStringList { QString::fromUtf8("k=ñ ✓") };
+    // The block is read in runs of 16 and 64 characters: every mark (";",
+    // "=", "\", the closing blank) slides across those edges.
+    for (int shift = 0; shift <= 24; ++shift) {
+        const QString key(40 + shift, u'p');
+        const QString fill(10, u'z');
+        QTest::addRow("marks across scan edges, shifted %d", shift)
+            << "@" + key + R"(=x\:y;q=)" + fill + R"(\s;r :n P)"
+            << QStringList { key + "=x;y", "q=" + fill + " ", "r" };
+    }
 }
 
 void TestIrcLineParser::tags()
@@ -296,6 +308,10 @@ void TestIrcLineParser::params_data()
     QTest::newRow("trailing keeps inner colons") << ":n PRIVMSG #c ::-) x"
                                                  << "PRIVMSG" << QStringList { "#c", "::-)", "x" } << ":-) x"
                                                  << ":-) x";
+    QTest::newRow("blank after the trailing text gives empty word")
+        << ":n PRIVMSG #c :a b "
+        << "PRIVMSG" << QStringList { "#c", ":a", "b", "" } << "a b "
+        << "a b";
     QTest::newRow("trailing blank gives empty word") << ":srv 001 "
                                                      << "001" << QStringList { "" } << "<none>"
                                                      << "<none>";
@@ -339,6 +355,19 @@ void TestIrcLineParser::params()
     QVERIFY(l.param(-1).isEmpty());
     QCOMPARE(opt(l.trailing()), trailing);
     QCOMPARE(opt(l.textAfterTarget()), afterTarget);
+
+    // The words after the trailing ":" are split when first read: each
+    // reader first on a fresh parse sees the same words.
+    for (qsizetype i = 0; i <= params.size(); ++i)
+        QCOMPARE(parseIrcLine(line).param(i).toString(), i < params.size() ? params.at(i) : QString());
+    QCOMPARE(parseIrcLine(line).paramCount(), params.size());
+    QCOMPARE(opt(parseIrcLine(line).textAfterTarget()), afterTarget);
+    const IrcLine fresh = parseIrcLine(line);
+    QCOMPARE(opt(fresh.trailing()), trailing);
+    const IrcLine copy = fresh; // taken half split
+    QCOMPARE(fresh.params(), params);
+    QCOMPARE(copy.paramCount(), params.size());
+    QCOMPARE(copy.params(), params);
 }
 
 void TestIrcLineParser::restFrom_data()
