@@ -16,7 +16,31 @@ Item {
     property int row: -1
     property bool dark: Theme.isDark
 
-    readonly property var actions: chat ? (chat.messageActionsRevision, chat.messageActions(row)) : ({})
+    // The row's stable key (the rows' rowKey), when the control sits in a
+    // row of the list: a line arriving shifts every row's index, and the
+    // same message needs nothing read again.
+    property string key: ""
+    // What the controls show, read again when the message or the chat
+    // screen's answers change, not on every shift of the row's index.
+    property var actions: ({})
+    property string shownKey: ""
+    function refresh() {
+        shownKey = key
+        actions = chat ? chat.messageActions(row) : ({})
+    }
+    onKeyChanged: Qt.callLater(refresh)
+    onRowChanged: {
+        if (key === "")
+            refresh()
+        else if (key !== shownKey)
+            Qt.callLater(refresh)
+    }
+    onChatChanged: refresh()
+    Component.onCompleted: refresh()
+    Connections {
+        target: root.chat
+        function onMessageActionsChanged() { Qt.callLater(root.refresh) }
+    }
     readonly property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
 
     // The row of the message a menu was opened on; -1 when it is gone.

@@ -20,7 +20,31 @@ Item {
     // The strip wraps at this width.
     property real availableWidth: 320
 
-    readonly property var actions: chat ? (chat.messageActionsRevision, chat.messageActions(row)) : ({})
+    // The row's stable key (the rows' rowKey), when the control sits in a
+    // row of the list: a line arriving shifts every row's index, and the
+    // same message needs nothing read again.
+    property string key: ""
+    // What the controls show, read again when the message or the chat
+    // screen's answers change, not on every shift of the row's index.
+    property var actions: ({})
+    property string shownKey: ""
+    function refresh() {
+        shownKey = key
+        actions = chat ? chat.messageActions(row) : ({})
+    }
+    onKeyChanged: Qt.callLater(refresh)
+    onRowChanged: {
+        if (key === "")
+            refresh()
+        else if (key !== shownKey)
+            Qt.callLater(refresh)
+    }
+    onChatChanged: refresh()
+    Component.onCompleted: refresh()
+    Connections {
+        target: root.chat
+        function onMessageActionsChanged() { Qt.callLater(root.refresh) }
+    }
     readonly property var pills: actions.valid ? actions.reactions : []
     readonly property bool lone: pills.length === 0 && !showPicker
 

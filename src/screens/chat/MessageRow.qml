@@ -24,6 +24,7 @@ Item {
     // `chat` properties would hide the id.
     readonly property int rowNumber: index
     readonly property ChatScreenState controlsChat: chat
+    readonly property string controlsKey: model.rowKey !== undefined ? model.rowKey : ""
     property real textScale: 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
@@ -199,6 +200,7 @@ Item {
         MessageActionBar {
             chat: controlsChat
             row: rowNumber
+            key: controlsKey
         }
     }
     // A compact row's reactions.
@@ -207,6 +209,7 @@ Item {
         MessageReactions {
             chat: controlsChat
             row: rowNumber
+            key: controlsKey
             compact: true
             availableWidth: row.textWidth
         }
