@@ -114,46 +114,53 @@ Item {
             text: "Reaccionar"
             iconName: "add_reaction"
             property string messageKey
+            // Made the first time it opens: most rows never open it.
+            property Menu menu: null
             onClicked: {
                 messageKey = root.chat.messageKey(root.row)
-                reactMenu.popup(reactButton, 0, reactButton.height)
+                if (!menu)
+                    menu = reactMenuComponent.createObject(reactButton)
+                menu.popup(reactButton, 0, reactButton.height)
             }
-            Menu {
-                id: reactMenu
-                objectName: "actionReactMenu"
-                width: 72
-                topPadding: 6
-                bottomPadding: 6
-                background: Rectangle {
-                    implicitWidth: 72
-                    radius: 8
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
-                }
-            }
-            Instantiator {
-                model: root.actions.showReact === true ? root.actions.barEmoji : []
-                delegate: MenuItem {
-                    required property string modelData
-                    required property int index
-                    objectName: "actionReactEmoji_" + index
-                    implicitHeight: 40
-                    Accessible.name: modelData
-                    background: Rectangle { color: parent.highlighted ? Theme.hoverColor : "transparent" }
-                    contentItem: Item {
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        EmojiImage { anchors.centerIn: parent; emoji: modelData; size: 22 }
+            Component {
+                id: reactMenuComponent
+                Menu {
+                    id: reactMenu
+                    objectName: "actionReactMenu"
+                    width: 72
+                    topPadding: 6
+                    bottomPadding: 6
+                    background: Rectangle {
+                        implicitWidth: 72
+                        radius: 8
+                        color: Theme.surface
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
                     }
-                    onTriggered: {
-                        const at = root.rowOf(reactButton.messageKey)
-                        if (at >= 0)
-                            root.chat.toggleMessageReaction(at, modelData)
+                    Instantiator {
+                        model: root.actions.showReact === true ? root.actions.barEmoji : []
+                        delegate: MenuItem {
+                            required property string modelData
+                            required property int index
+                            objectName: "actionReactEmoji_" + index
+                            implicitHeight: 40
+                            Accessible.name: modelData
+                            background: Rectangle { color: parent.highlighted ? Theme.hoverColor : "transparent" }
+                            contentItem: Item {
+                                implicitWidth: 22
+                                implicitHeight: 22
+                                EmojiImage { anchors.centerIn: parent; emoji: modelData; size: 22 }
+                            }
+                            onTriggered: {
+                                const at = root.rowOf(reactButton.messageKey)
+                                if (at >= 0)
+                                    root.chat.toggleMessageReaction(at, modelData)
+                            }
+                        }
+                        onObjectAdded: (index, object) => reactMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => reactMenu.removeItem(object)
                     }
                 }
-                onObjectAdded: (index, object) => reactMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => reactMenu.removeItem(object)
             }
         }
         Item { width: 8; height: 1; visible: root.actions.showReact === true }
@@ -162,6 +169,7 @@ Item {
             visible: root.actions.showReact === true
             chat: root.chat
             row: root.row
+            key: root.key
             dark: root.dark
         }
         Item { width: 4; height: 1; visible: root.actions.showEdit === true }
@@ -188,40 +196,46 @@ Item {
             text: "Más opciones"
             iconName: "more_vert"
             property string messageKey
+            // Made the first time it opens; its items each time.
+            property Menu menu: null
             onClicked: {
-                // Built each time it opens.
                 messageKey = root.chat.messageKey(root.row)
-                moreItems.model = root.actions.moreItems
-                moreMenu.popup(moreButton, 0, moreButton.height)
+                if (!menu)
+                    menu = moreMenuComponent.createObject(moreButton)
+                menu.items = root.actions.moreItems
+                menu.popup(moreButton, 0, moreButton.height)
             }
-            Menu {
-                id: moreMenu
-                objectName: "actionMoreMenu"
-                width: 240
-                topPadding: 6
-                bottomPadding: 6
-                background: Rectangle {
-                    implicitWidth: 240
-                    radius: 8
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
-                }
-            }
-            Instantiator {
-                id: moreItems
-                model: []
-                delegate: OptionItem {
-                    required property var modelData
-                    entry: modelData
-                    onTriggered: {
-                        const at = root.rowOf(moreButton.messageKey)
-                        if (at >= 0)
-                            root.chat.chooseMessageOption(at, modelData.value)
+            Component {
+                id: moreMenuComponent
+                Menu {
+                    id: moreMenu
+                    objectName: "actionMoreMenu"
+                    property var items: []
+                    width: 240
+                    topPadding: 6
+                    bottomPadding: 6
+                    background: Rectangle {
+                        implicitWidth: 240
+                        radius: 8
+                        color: Theme.surface
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
+                    }
+                    Instantiator {
+                        model: moreMenu.items
+                        delegate: OptionItem {
+                            required property var modelData
+                            entry: modelData
+                            onTriggered: {
+                                const at = root.rowOf(moreButton.messageKey)
+                                if (at >= 0)
+                                    root.chat.chooseMessageOption(at, modelData.value)
+                            }
+                        }
+                        onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => moreMenu.removeItem(object)
                     }
                 }
-                onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => moreMenu.removeItem(object)
             }
         }
     }

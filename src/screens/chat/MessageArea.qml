@@ -197,10 +197,19 @@ ColumnLayout {
                         id: list
                         objectName: "chatMessageList"
                         anchors.fill: parent
-                        model: root.area ? root.area.rows : null
+                        // Lines arriving between two frames reach the
+                        // list together, before the frame lays it out.
+                        model: FrameBatchedRows {
+                            id: listRows
+                            source: root.area ? root.area.rows : null
+                            window: list.Window.window
+                        }
                         // Row 0 is the newest message, at the bottom.
                         verticalLayoutDirection: ListView.BottomToTop
-                        cacheBuffer: 1000
+                        // Rows are built 1000 px ahead of the screen, but
+                        // not while a flood pushes them away before anyone
+                        // could scroll to them.
+                        cacheBuffer: listRows.flooding ? 0 : 1000
                         topMargin: 8
                         bottomMargin: 8
                         reuseItems: true
@@ -268,6 +277,9 @@ ColumnLayout {
                                 toNewest.stop()
                                 toMessage.stop()
                                 const from = list.contentY
+                                // The row is the message rows' own: the
+                                // list must hold every line first.
+                                list.model.flush()
                                 list.positionViewAtIndex(row, ListView.Center)
                                 const to = list.contentY
                                 list.contentY = from

@@ -154,53 +154,57 @@ Item {
             TapHandler { onTapped: root.showPicker = !root.showPicker }
         }
 
-        Item {
+        // Made only while open: every row has one, few ever open it.
+        Loader {
             objectName: "reactionsQuickPanel"
-            visible: root.showPicker
-            implicitWidth: quick.implicitWidth + 16
-            implicitHeight: quick.implicitHeight + 16
+            active: root.showPicker
+            visible: active
+            sourceComponent: Item {
+                implicitWidth: quick.implicitWidth + 16
+                implicitHeight: quick.implicitHeight + 16
 
-            SoftShadow {
-                anchors.fill: parent
-                radius: 8
-                blur: 12
-                offsetY: 4
-                color: Qt.rgba(0, 0, 0, 0.3)
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                color: Theme.surface
-                border.width: 1
-                border.color: root.faded(Theme.textSecondary, 0.2)
-            }
-            Flow {
-                id: quick
-                x: 8
-                y: 8
-                spacing: 8
-                // The eight on one line.
-                width: 8 * 28 + 7 * 8
-                Repeater {
-                    model: root.chat ? root.chat.quickReactionEmoji() : []
-                    delegate: Item {
-                        id: quickEmoji
-                        required property string modelData
-                        required property int index
-                        objectName: "quickReaction_" + index
-                        implicitWidth: 28
-                        implicitHeight: 28
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData
-                        EmojiImage {
-                            anchors.centerIn: parent
-                            emoji: quickEmoji.modelData
-                            size: 20
-                        }
-                        TapHandler {
-                            onTapped: {
-                                root.tap(quickEmoji.modelData)
-                                root.showPicker = false
+                SoftShadow {
+                    anchors.fill: parent
+                    radius: 8
+                    blur: 12
+                    offsetY: 4
+                    color: Qt.rgba(0, 0, 0, 0.3)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: root.faded(Theme.textSecondary, 0.2)
+                }
+                Flow {
+                    id: quick
+                    x: 8
+                    y: 8
+                    spacing: 8
+                    // The eight on one line.
+                    width: 8 * 28 + 7 * 8
+                    Repeater {
+                        model: root.chat ? root.chat.quickReactionEmoji() : []
+                        delegate: Item {
+                            id: quickEmoji
+                            required property string modelData
+                            required property int index
+                            objectName: "quickReaction_" + index
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData
+                            EmojiImage {
+                                anchors.centerIn: parent
+                                emoji: quickEmoji.modelData
+                                size: 20
+                            }
+                            TapHandler {
+                                onTapped: {
+                                    root.tap(quickEmoji.modelData)
+                                    root.showPicker = false
+                                }
                             }
                         }
                     }

@@ -6,6 +6,7 @@
 #include "services/irc/irc_connection_factory.h"
 #include "utils/time_source.h"
 
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -143,11 +144,10 @@ void IRCSocketConnection::_endOfStream()
     // Complete lines that came before the end still count; a line cut off
     // by the end does not.
     QPointer<IRCSocketConnection> self(this);
-    if (_socket->isOpen() && _socket->bytesAvailable() > 0) {
-        feed(_socket->readAll());
-        if (!self || !_socket)
-            return;
-    }
+    // Lines still waiting for their turn are handed over first.
+    feed(_socket->isOpen() && _socket->bytesAvailable() > 0 ? _socket->readAll() : QByteArray());
+    if (!self || !_socket)
+        return;
     // Closed before anyone hears of it: nothing written from here on is
     // reported as sent, and the socket's own later signals reach nobody.
     _isConnected = false;
@@ -158,23 +158,63 @@ void IRCSocketConnection::_endOfStream()
 
 void IRCSocketConnection::_onReadyRead()
 {
-    feed(_socket->readAll());
+    // A queued turn is already on its way and reads the socket itself.
+    if (!_drainQueued)
+        _drain();
 }
 
-void IRCSocketConnection::feed(const QByteArray& bytes)
+template <typename Within>
+bool IRCSocketConnection::_deliver(Within within)
 {
-    _splitter.append(bytes);
     QPointer<IRCSocketConnection> self(this);
     QByteArrayView line;
-    while (_splitter.nextLine(line)) {
+    while (within() && _splitter.nextLine(line)) {
         // Each line is decoded on its own; invalid bytes become U+FFFD and
         // never cost the connection.
         const QString text = QString::fromUtf8(line);
         if (auto cb = _subscription.onLine)
             cb(text);
         if (!self || !_socket)
-            return; // destroyed or cleaned up by the listener
+            return false; // destroyed or cleaned up by the listener
     }
+    return true;
+}
+
+void IRCSocketConnection::_drain()
+{
+    _drainQueued = false;
+    QElapsedTimer slice;
+    slice.start();
+    // The clock is read every few lines: a line costs microseconds.
+    int sinceCheck = 0;
+    bool timeLeft = true;
+    const auto within = [&] {
+        if (++sinceCheck < kLinesPerClockCheck)
+            return true;
+        sinceCheck = 0;
+        timeLeft = slice.elapsed() < kReadSliceMs;
+        return timeLeft;
+    };
+    while (_socket) {
+        if (!_deliver(within))
+            return;
+        if (!timeLeft)
+            break;
+        if (!_socket->isOpen() || _socket->bytesAvailable() <= 0)
+            return;
+        _splitter.append(_socket->readAll());
+    }
+    if (!_socket)
+        return;
+    _drainQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { if (_socket && _drainQueued) _drain(); }, Qt::QueuedConnection);
+}
+
+void IRCSocketConnection::feed(const QByteArray& bytes)
+{
+    _splitter.append(bytes);
+    _deliver([] { return true; });
 }
 
 bool IRCSocketConnection::send(const QString& text, QString* error)
@@ -214,5 +254,6 @@ void IRCSocketConnection::_cleanup()
         s->deleteLater();
     }
     _splitter.reset();
+    _drainQueued = false;
     _isConnected = false;
 }

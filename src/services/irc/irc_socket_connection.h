@@ -18,6 +18,10 @@ class APP_EXPORT IRCSocketConnection final : public QObject, public IRCConnectio
     Q_OBJECT
 public:
     static constexpr qint64 kConnectTimeoutMs = 8000;
+    // Received lines are handled for at most this long in one turn of the
+    // event loop; the rest waits for the next turn, so that a flood of
+    // lines still lets the window draw and hear its input in between.
+    static constexpr qint64 kReadSliceMs = 8;
 
     explicit IRCSocketConnection(TimeSource& time, QObject* parent = nullptr);
     ~IRCSocketConnection() override;
@@ -29,13 +33,22 @@ public:
     void subscribe(Subscription subscription) override { _subscription = std::move(subscription); }
     void unsubscribe() override { _subscription = {}; }
 
-    // Received bytes: complete lines go to the subscriber.
+    // Received bytes: complete lines go to the subscriber, all of them
+    // before it returns.
     void feed(const QByteArray& bytes);
 
 private:
     void _cleanup();
     void _finishConnect(std::optional<AsyncError> error);
     void _onReadyRead();
+    // Hands waiting lines to the subscriber for up to kReadSliceMs, then
+    // continues in a later turn of the event loop.
+    void _drain();
+    // Hands every waiting line to the subscriber; false when the
+    // connection went away meanwhile. Stops early (true) when `within`
+    // says the time is up.
+    template <typename Within>
+    bool _deliver(Within within);
     // The peer closed its side (FIN, RST or TLS close_notify): closes the
     // socket and tells the subscriber once.
     void _endOfStream();
@@ -47,4 +60,7 @@ private:
     Subscription _subscription;
     IrcLineSplitter _splitter;
     bool _isConnected = false;
+    static constexpr int kLinesPerClockCheck = 16;
+    // A later turn of the event loop continues _drain().
+    bool _drainQueued = false;
 };
