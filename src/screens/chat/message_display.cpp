@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace message_display {
@@ -149,6 +150,32 @@ DisplayRecords::Changed DisplayRecords::append(const IRCMessage& message)
     }
     _last = message;
     return changed;
+}
+
+void DisplayRecords::dropFront(qsizetype count)
+{
+    count = std::clamp<qsizetype>(count, 0, _entries.size());
+    if (count == 0)
+        return;
+    if (count == _entries.size()) {
+        _entries.clear();
+        _last.reset();
+        _lastCategory = SystemCategory::Other;
+        _day = {};
+        return;
+    }
+    const qsizetype crossingStart = _entries.at(count).runStart;
+    const int crossingLength = _entries.at(crossingStart).runLength;
+    _entries.remove(0, count);
+    for (Entry& entry : _entries)
+        entry.runStart -= count;
+    if (crossingStart < count) {
+        const int kept = crossingLength - int(count - crossingStart);
+        for (qsizetype i = 0; i < kept; ++i)
+            _entries[i].runStart = 0;
+        _entries[0].runLength = kept;
+    }
+    _entries[0].continuation = false;
 }
 
 MessageDisplayMeta DisplayRecords::at(qsizetype index) const

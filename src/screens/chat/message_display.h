@@ -101,6 +101,12 @@ public:
     // notices it lengthened), none otherwise.
     Changed append(const IRCMessage& message);
 
+    // Forgets the `count` oldest records, as when the list drops its oldest
+    // lines: what is left equals the records of the remaining lines. Only the
+    // new oldest row can change: it continues nothing, and a run of notices
+    // that crossed the cut keeps its newer members.
+    void dropFront(qsizetype count);
+
     qsizetype size() const { return _entries.size(); }
     MessageDisplayMeta at(qsizetype index) const;
     QList<MessageDisplayMeta> toList() const;

@@ -51,6 +51,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     if (parent.isValid())
                                         return;
                                     const int n = _sourceRows();
+                                    _prepareFrontDrop(first, last);
                                     beginRemoveRows({}, n - 1 - last, n - 1 - first);
                                 })
                      << connect(source, &QAbstractItemModel::rowsRemoved, this,
@@ -60,6 +61,10 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                     endRemoveRows();
                                     emit countChanged();
                                     const int removed = last - first + 1;
+                                    // A full conversation drops its oldest line for each new
+                                    // one: that touches the new oldest row only.
+                                    if (_finishFrontDrop(first, removed))
+                                        return;
                                     _rebuildRecords([first, removed](int row) { return row < first ? row : row + removed; });
                                 })
                      << connect(source, &QAbstractItemModel::dataChanged, this,
@@ -437,6 +442,40 @@ void MessageListRows::_appendRecords(int first, int last)
     // redraw).
     if (repliesChanged)
         _emitAll({ TileRole });
+}
+
+void MessageListRows::_prepareFrontDrop(int first, int last)
+{
+    _frontDrop = {};
+    const int n = _sourceRows();
+    if (first != 0 || last >= n - 1 || !_messageAt || _records.size() != n)
+        return;
+    bool repliesChanged = false;
+    for (int row = first; row <= last; ++row) {
+        const IRCMessage* m = _messageAt(row);
+        if (!m)
+            return;
+        if (const std::optional<QString> parent = m->replyToMessageId()) {
+            const auto it = _replyCounts.find(*parent);
+            if (it != _replyCounts.end() && --it.value() <= 0)
+                _replyCounts.erase(it);
+            repliesChanged = true;
+        }
+    }
+    _frontDrop = FrontDrop { .count = last + 1, .repliesChanged = repliesChanged, .nextRecord = _records.at(last + 1) };
+}
+
+bool MessageListRows::_finishFrontDrop(int first, int removed)
+{
+    const std::optional<FrontDrop> drop = std::exchange(_frontDrop, std::nullopt);
+    if (!drop || first != 0 || removed != drop->count || _records.size() != _sourceRows() + removed)
+        return false;
+    _records.dropFront(removed);
+    if (_records.size() > 0 && _records.at(0) != drop->nextRecord)
+        _emitRows(0, 0, { RecordRole, TileRole });
+    if (drop->repliesChanged)
+        _emitAll({ TileRole });
+    return true;
 }
 
 void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& oldIndexOf)

@@ -142,6 +142,11 @@ private:
     void _watchRows(int first, int last);
     void _rescan();
     void _tick();
+    // The oldest rows leaving: their reply counts taken back before they go,
+    // then the records cut at the front (false when the rows must be built
+    // again instead).
+    void _prepareFrontDrop(int first, int last);
+    bool _finishFrontDrop(int first, int removed);
     // The records after anything but an append: rebuilt, and the rows whose
     // record changed told. `oldIndexOf` maps a source row to its row before
     // the change (-1 for a new one).
@@ -171,6 +176,13 @@ private:
     message_tile::Detectors _detectors;
     // Message id -> replies to it among the rows, kept with the records.
     QHash<QString, int> _replyCounts;
+    // Between a removal of the oldest rows being announced and done.
+    struct FrontDrop {
+        int count = 0;
+        bool repliesChanged = false;
+        message_display::MessageDisplayMeta nextRecord;
+    };
+    std::optional<FrontDrop> _frontDrop;
     std::optional<QString> _deepLinkTarget;
     bool _deepLinkHighlight = false;
     message_display::DisplayRecords _records;

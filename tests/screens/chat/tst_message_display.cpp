@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 using message_display::DisplayRecords;
@@ -287,6 +288,15 @@ private slots:
             } else {
                 message = IRCMessage(nicks.at(random.bounded(nicks.size())), channels.at(random.bounded(channels.size())),
                                      "hola", time, { .isPending = random.bounded(100) < 10 });
+            }
+
+            // Now and then the list drops its oldest lines, as a full
+            // conversation does.
+            if (random.bounded(100) < 15 && !messages.isEmpty()) {
+                const qsizetype dropped = std::min<qsizetype>(random.bounded(1, 4), messages.size());
+                records.dropFront(dropped);
+                messages.remove(0, dropped);
+                QCOMPARE(records.toList(), message_display::computeDisplayMeta(messages, collapse, group));
             }
 
             const QList<MessageDisplayMeta> before = records.toList();

@@ -237,6 +237,54 @@ private slots:
         QCOMPARE(record(hola).value("continuation").toBool(), true);
     }
 
+    // A full conversation drops its oldest line for each new one: only the
+    // new oldest row can change, and the records stay those of the lines
+    // left.
+    void droppedOldestLinesTouchOnlyTheNewOldest()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { line("ana", "uno", kT0), line("ana", "dos", kT0 + 1000), joinNotice("eva", kT0 + 2000),
+                        joinNotice("pio", kT0 + 3000), line("luis", "hola", kT0 + 4000) };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        const auto oldest = [&rows] { return rows.index(rows.rowCount() - 1).data(MessageListRows::RecordRole).toMap(); };
+        const auto matchesFullComputation = [&] {
+            const QList<message_display::MessageDisplayMeta> expected
+                = message_display::computeDisplayMeta(source.rows, true, true);
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                const QVariantMap record = rows.index(row).data(MessageListRows::RecordRole).toMap();
+                const message_display::MessageDisplayMeta& meta = expected.at(source.rows.size() - 1 - row);
+                if (record.value("continuation").toBool() != meta.isContinuation
+                    || record.value("hidden").toBool() != meta.isHidden || record.value("count").toInt() != meta.count)
+                    return false;
+            }
+            return true;
+        };
+
+        // "dos" continued "uno": it now starts the group, and only it is told.
+        source.remove(0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), rows.rowCount() - 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), rows.rowCount() - 1);
+        QCOMPARE(oldest().value("continuation").toBool(), false);
+        QVERIFY(matchesFullComputation());
+
+        // The run of two notices is untouched by a line before it leaving.
+        changed.clear();
+        source.remove(0);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(matchesFullComputation());
+
+        // A run cut at the front keeps its newer member, now alone.
+        source.remove(0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(oldest().value("count").toInt(), 1);
+        QCOMPARE(oldest().value("hidden").toBool(), false);
+        QVERIFY(matchesFullComputation());
+    }
+
     // A change of the shared inputs redraws every row with one notice, and
     // the content is built again only once per row.
     void inputChangeIsOneNotice()
