@@ -207,40 +207,59 @@ QVariantMap pieceMap(const ContentPiece& piece)
     case PieceKind::ConferenceLink: view = viewValues(addressView(piece.address, piece.linkColor)); break;
     default: break;
     }
-    // The keys in ascending order.
+    // The keys in ascending order. The view reads a missing entry as its
+    // default (no text, false, 0, the plain text's font, the boxes' own
+    // border): an entry at that default is left out, so a text piece's map
+    // holds a few entries rather than a score.
     AscendingMap map;
-    map.add(QStringLiteral("address"), piece.address);
+    const auto flag = [&map](const QString& key, bool value) {
+        if (value)
+            map.add(key, true);
+    };
+    const auto text = [&map](const QString& key, const QString& value) {
+        if (!value.isEmpty())
+            map.add(key, value);
+    };
+    const auto number = [&map](const QString& key, auto value, decltype(value) byDefault) {
+        if (value != byDefault)
+            map.add(key, value);
+    };
+    const auto color = [&map](const QString& key, QRgb value) {
+        if (value != 0)
+            map.add(key, QColor::fromRgba(value));
+    };
+    text(QStringLiteral("address"), piece.address);
     // Markdown pieces: the view's inputs (the base colour; its size is
     // `pixelSize`), `styled` staying the text for anything drawing it plain.
     if (piece.kind == PieceKind::Markdown)
         map.add(QStringLiteral("baseColor"), QColor::fromRgba(piece.markdownStyle.color.value_or(0xFF000000)));
-    map.add(QStringLiteral("borderColor"), QColor::fromRgba(piece.borderColor));
-    map.add(QStringLiteral("broken"), piece.broken);
+    color(QStringLiteral("borderColor"), piece.borderColor);
+    flag(QStringLiteral("broken"), piece.broken);
     if (piece.kind == PieceKind::Markdown)
-        map.add(QStringLiteral("dark"), piece.dark);
-    map.add(QStringLiteral("decodeWidth"), piece.decodeWidth);
-    map.add(QStringLiteral("isAudio"), piece.isAudio);
-    map.add(QStringLiteral("isGif"), piece.isGif);
-    map.add(QStringLiteral("isVideo"), piece.isVideo);
+        flag(QStringLiteral("dark"), piece.dark);
+    number(QStringLiteral("decodeWidth"), piece.decodeWidth, 0);
+    flag(QStringLiteral("isAudio"), piece.isAudio);
+    flag(QStringLiteral("isGif"), piece.isGif);
+    flag(QStringLiteral("isVideo"), piece.isVideo);
     map.add(QStringLiteral("kind"), kindName(piece.kind));
-    map.add(QStringLiteral("label"), piece.label);
+    text(QStringLiteral("label"), piece.label);
     if (view.font) {
-        map.add(QStringLiteral("letterSpacing"), view.font->letterSpacing.value_or(0));
-        map.add(QStringLiteral("lineHeight"), view.font->lineHeight.value_or(1));
+        number(QStringLiteral("letterSpacing"), view.font->letterSpacing.value_or(0), qreal(0));
+        number(QStringLiteral("lineHeight"), view.font->lineHeight.value_or(1), qreal(1));
     }
-    map.add(QStringLiteral("linkColor"), QColor::fromRgba(piece.linkColor));
+    color(QStringLiteral("linkColor"), piece.linkColor);
     if (piece.kind == PieceKind::Markdown)
         map.add(QStringLiteral("markdown"), piece.markdown);
-    map.add(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0);
-    map.add(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0);
+    number(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0, 0);
+    number(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0, 0);
     if (view.font)
-        map.add(QStringLiteral("pixelSize"), view.font->pixelSize.value_or(kPlainTextSize));
-    map.add(QStringLiteral("rich"), view.rich);
-    map.add(QStringLiteral("selectable"), view.selectable);
-    map.add(QStringLiteral("spacing"), piece.spacing);
-    map.add(QStringLiteral("styled"), view.styled);
+        number(QStringLiteral("pixelSize"), view.font->pixelSize.value_or(kPlainTextSize), kPlainTextSize);
+    flag(QStringLiteral("rich"), view.rich);
+    flag(QStringLiteral("selectable"), view.selectable);
+    number(QStringLiteral("spacing"), piece.spacing, qreal(0));
+    text(QStringLiteral("styled"), view.styled);
     if (view.font)
-        map.add(QStringLiteral("weight"), view.font->weight.value_or(kPlainWeight));
+        number(QStringLiteral("weight"), view.font->weight.value_or(kPlainWeight), kPlainWeight);
     return map.take();
 }
 

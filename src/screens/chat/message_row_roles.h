@@ -94,7 +94,8 @@ APP_EXPORT message_content::ContentPlan layoutPlan(const QString& text, bool own
 // One piece as the map the view lays out: kind, styled, rich, selectable,
 // the base font (pixelSize, weight, letterSpacing, lineHeight), address,
 // label, isVideo, isAudio, isGif, broken, maxWidth, maxHeight,
-// decodeWidth, borderColor, linkColor, spacing.
+// decodeWidth, borderColor, linkColor, spacing; each left out at the
+// view's default (no text, false, 0, no colour, the plain text's font).
 APP_EXPORT QVariantMap pieceMap(const message_content::ContentPiece& piece);
 APP_EXPORT QVariantList contentList(const message_content::ContentPlan& plan);
 

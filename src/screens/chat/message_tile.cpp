@@ -438,6 +438,19 @@ public:
         _values[std::size_t(key)] = std::move(value);
         _set.set(std::size_t(key));
     }
+    // The row reads a missing flag as false and a missing text as "": an
+    // entry at that default is left out, which spares the map most of its
+    // nodes on a typical row.
+    void flag(Key key, bool value)
+    {
+        if (value)
+            put(key, true);
+    }
+    void text(Key key, QString value)
+    {
+        if (!value.isEmpty())
+            put(key, std::move(value));
+    }
     QVariantMap take()
     {
         std::map<QString, QVariant> map;
@@ -466,11 +479,11 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
         return map.take();
     const Derived d = derive(message, sender, settings);
     map.put(Key::time, d.time);
-    map.put(Key::own, d.own);
-    map.put(Key::channel, d.channel);
-    map.put(Key::robot, d.robot);
+    map.flag(Key::own, d.own);
+    map.flag(Key::channel, d.channel);
+    map.flag(Key::robot, d.robot);
     map.put(Key::sender, message.nick());
-    map.put(Key::dense, settings.format.compactDensity);
+    map.flag(Key::dense, settings.format.compactDensity);
 
     if (kind == TileKind::Pill) {
         const message_display::SystemCategory category = message_display::systemCategory(message);
@@ -494,27 +507,30 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     // A private compact row keeps its avatar on the left.
     const bool avatarRight = d.channel && settings.avatarPosition == ChannelAvatarPosition::right;
     const QRgb labelColor = nickLabelColor(layout, d, sender, settings);
-    map.put(Key::header, header);
+    map.flag(Key::header, header);
     map.put(Key::times, timeMap(timeSlots(layout, header, settings)));
-    map.put(Key::inlineAvatarLeft, inlineAvatar && !avatarRight);
-    map.put(Key::inlineAvatarRight, inlineAvatar && avatarRight);
-    map.put(Key::nick, nickMarkup(message.nick(), labelColor, settings));
+    map.flag(Key::inlineAvatarLeft, inlineAvatar && !avatarRight);
+    map.flag(Key::inlineAvatarRight, inlineAvatar && avatarRight);
+    map.text(Key::nick, nickMarkup(message.nick(), labelColor, settings));
     map.put(Key::nickColor, QColor::fromRgba(labelColor));
-    map.put(Key::threadText, threadText(d.channel, facts.replyCount, settings));
-    map.put(Key::reply, replyShown(message, d.channel, settings));
+    map.text(Key::threadText, threadText(d.channel, facts.replyCount, settings));
+    map.flag(Key::reply, replyShown(message, d.channel, settings));
 
     switch (layout) {
     case Layout::Bubble: {
         const bool strong = d.robot || (d.mode && !d.mode->isEmpty());
         if (inlineAvatar)
             map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
-        map.put(Key::icon, strong ? d.userIcon + QLatin1Char(' ') : QString());
-        map.put(Key::nickPixelSize, strong ? 15 : 14);
-        map.put(Key::nickWeight, strong ? 700 : 600);
+        map.text(Key::icon, strong ? d.userIcon + QLatin1Char(' ') : QString());
+        // The row draws a 14-pixel, demibold nick unless told otherwise.
+        if (strong) {
+            map.put(Key::nickPixelSize, 15);
+            map.put(Key::nickWeight, 700);
+        }
         map.put(Key::underline, d.own ? withAlpha(0xFFFFFFFF, 0.5) : d.robot ? withAlpha(kDarkGold, 0.5)
                                                                              : withAlpha(d.nickColor, 0.5));
         const bool sideAvatar = !d.own && !d.channel;
-        map.put(Key::sideAvatar, sideAvatar);
+        map.flag(Key::sideAvatar, sideAvatar);
         if (sideAvatar)
             map.put(Key::side, avatarMap(avatarLook(AvatarPlace::BubbleSide, d, sender, settings)));
         if (d.own)
@@ -523,8 +539,7 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
         if (d.own) {
             map.put(Key::fillFrom, QColor::fromRgba(theme.primary()));
             map.put(Key::fillTo, withAlpha(theme.primary(), 0.9));
-            map.put(Key::borderWidth, 0);
-            map.put(Key::borderColor, QColor(Qt::transparent));
+            // No border: the row's default.
         } else if (d.robot) {
             map.put(Key::fillFrom, QColor::fromRgba(0xFFFFF8DC));
             map.put(Key::fillTo, QColor::fromRgba(0xFFFFFACD));
@@ -536,12 +551,12 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
             map.put(Key::borderWidth, 1);
             map.put(Key::borderColor, withAlpha(theme.textPrimary(), 0.1));
         }
-        map.put(Key::favourite, facts.favourite);
-        map.put(Key::localPinned, facts.locallyPinned);
-        map.put(Key::serverPinned, message.isPinned());
-        map.put(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
-        map.put(Key::edited, message.isEdited());
-        map.put(Key::readBy, readByText(message, d.channel));
+        map.flag(Key::favourite, facts.favourite);
+        map.flag(Key::localPinned, facts.locallyPinned);
+        map.flag(Key::serverPinned, message.isPinned());
+        map.text(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
+        map.flag(Key::edited, message.isEdited());
+        map.text(Key::readBy, readByText(message, d.channel));
         break;
     }
     case Layout::Plain:
@@ -552,7 +567,7 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     case Layout::Compact:
         if (inlineAvatar)
             map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
-        map.put(Key::reactions, !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
+        map.flag(Key::reactions, !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
         break;
     }
     return map.take();

@@ -223,7 +223,9 @@ struct RowFacts {
 };
 
 // Everything the row draws, as the map MessageRow.qml reads: `kind` and
-// the values of that look (see message_tile.cpp for the keys).
+// the values of that look (see message_tile.cpp for the keys). A flag that
+// is off, an empty text, and the bubble's 14-pixel demibold nick and
+// missing border are left out: the row reads a missing entry as that.
 APP_EXPORT QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
                                const Sender& sender, const TileSettings& settings, const RowFacts& facts,
                                const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);

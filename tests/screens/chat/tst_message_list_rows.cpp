@@ -350,14 +350,15 @@ private slots:
         QCOMPARE(rows.index(0).data(MessageListRows::SystemTextRole).toString(), QStringLiteral("&lt;i&gt; &lt;i&gt;se unió"));
     }
 
-    // A piece reaches the view as one map with every field the rows read:
-    // the font of its text, or no font for a piece without text.
+    // A piece reaches the view as one map with every field the rows read
+    // that differs from the view's default (no text, false, 0, the plain
+    // text's 15-pixel normal font): the font of its text, or no font for a
+    // piece without text.
     void pieceMapsCarryEveryField_data()
     {
         using namespace message_content;
         QTest::addColumn<ContentPiece>("piece");
         QTest::addColumn<QVariantMap>("map");
-        const QVariantMap common { { "address", QString() }, { "borderColor", QColor::fromRgba(0) }, { "broken", false }, { "decodeWidth", 0 }, { "isAudio", false }, { "isGif", false }, { "isVideo", false }, { "label", QString() }, { "linkColor", QColor::fromRgba(0) }, { "maxHeight", 0 }, { "maxWidth", 0 }, { "spacing", qreal(0) } };
 
         ContentPiece text;
         text.kind = PieceKind::Text;
@@ -366,16 +367,24 @@ private slots:
         text.text.base.weight = 500;
         text.text.base.lineHeight = 1.6;
         text.text.runs.append(TextRun { QStringLiteral("hola"), {}, {}, {} });
-        QVariantMap textMap = common;
-        textMap.insert({ { "kind", QStringLiteral("text") },
-                         { "styled", QStringLiteral("<font color=\"#102030\">hola</font>") },
-                         { "rich", false },
-                         { "selectable", true },
-                         { "pixelSize", qreal(15) },
-                         { "weight", 500 },
-                         { "letterSpacing", qreal(0) },
-                         { "lineHeight", qreal(1.6) } });
-        QTest::newRow("text") << text << textMap;
+        QTest::newRow("text") << text
+                              << QVariantMap { { "kind", QStringLiteral("text") },
+                                               { "styled", QStringLiteral("<font color=\"#102030\">hola</font>") },
+                                               { "selectable", true },
+                                               { "weight", 500 },
+                                               { "lineHeight", qreal(1.6) } };
+
+        ContentPiece sized = text;
+        sized.text.selectable = false;
+        sized.text.base.weight = 400;
+        sized.text.base.lineHeight = 1;
+        sized.text.base.pixelSize = 20;
+        sized.text.base.letterSpacing = 0.5;
+        QTest::newRow("text in another size") << sized
+                                              << QVariantMap { { "kind", QStringLiteral("text") },
+                                                               { "styled", QStringLiteral("<font color=\"#102030\">hola</font>") },
+                                                               { "pixelSize", qreal(20) },
+                                                               { "letterSpacing", qreal(0.5) } };
 
         ContentPiece box;
         box.kind = PieceKind::VideoBox;
@@ -384,18 +393,30 @@ private slots:
         box.maxSize = QSize(400, 300);
         box.borderColor = 0x4DFFFFFF;
         box.isVideo = true;
-        QVariantMap boxMap = common;
-        boxMap.insert({ { "kind", QStringLiteral("videoBox") },
-                        { "styled", QString() },
-                        { "rich", false },
-                        { "selectable", false },
-                        { "address", box.address },
-                        { "label", box.label },
-                        { "maxWidth", 400 },
-                        { "maxHeight", 300 },
-                        { "borderColor", QColor::fromRgba(0x4DFFFFFF) },
-                        { "isVideo", true } });
-        QTest::newRow("video box") << box << boxMap;
+        QTest::newRow("video box") << box
+                                   << QVariantMap { { "kind", QStringLiteral("videoBox") },
+                                                    { "address", box.address },
+                                                    { "label", box.label },
+                                                    { "maxWidth", 400 },
+                                                    { "maxHeight", 300 },
+                                                    { "borderColor", QColor::fromRgba(0x4DFFFFFF) },
+                                                    { "isVideo", true } };
+
+        ContentPiece image;
+        image.kind = PieceKind::DataImageBox;
+        image.address = QStringLiteral("data:image/gif;base64,R0lGOD");
+        image.maxSize = QSize(300, 300);
+        image.borderColor = 0x4D808080;
+        image.isGif = true;
+        image.broken = true;
+        QTest::newRow("broken picture") << image
+                                        << QVariantMap { { "kind", QStringLiteral("dataImage") },
+                                                         { "address", image.address },
+                                                         { "maxWidth", 300 },
+                                                         { "maxHeight", 300 },
+                                                         { "borderColor", QColor::fromRgba(0x4D808080) },
+                                                         { "isGif", true },
+                                                         { "broken", true } };
 
         // The Markdown view's inputs: the text, the dark flag, the base
         // colour and size.
@@ -405,19 +426,12 @@ private slots:
         markdown.dark = true;
         markdown.markdownStyle.color = 0xFFFFFFFF;
         markdown.markdownStyle.pixelSize = 15;
-        QVariantMap markdownMap = common;
-        markdownMap.insert({ { "kind", QStringLiteral("markdown") },
-                             { "markdown", markdown.markdown },
-                             { "dark", true },
-                             { "baseColor", QColor::fromRgba(0xFFFFFFFF) },
-                             { "styled", QStringLiteral("<font color=\"#ffffff\">**hola** &lt;b&gt;</font>") },
-                             { "rich", false },
-                             { "selectable", false },
-                             { "pixelSize", qreal(15) },
-                             { "weight", 400 },
-                             { "letterSpacing", qreal(0) },
-                             { "lineHeight", qreal(1) } });
-        QTest::newRow("markdown") << markdown << markdownMap;
+        QTest::newRow("markdown") << markdown
+                                  << QVariantMap { { "kind", QStringLiteral("markdown") },
+                                                   { "markdown", markdown.markdown },
+                                                   { "dark", true },
+                                                   { "baseColor", QColor::fromRgba(0xFFFFFFFF) },
+                                                   { "styled", QStringLiteral("<font color=\"#ffffff\">**hola** &lt;b&gt;</font>") } };
     }
     void pieceMapsCarryEveryField()
     {
