@@ -2,7 +2,7 @@
 // fast the client takes it in.
 //
 //   flood_server [--host 127.0.0.1] [--port P] [--lines N] [--channel C]
-//                [--tagged] [--accept-timeout S] [--timeout S]
+//                [--tagged] [--start-on-stdin] [--accept-timeout S] [--timeout S]
 //
 // It accepts one client, lets it register (CAP LS/REQ/END, NICK, USER),
 // makes it join the channel (a JOIN of its own nick and the member list,
@@ -10,15 +10,20 @@
 // msgid and time tags under --tagged) followed by a PING. The client has
 // taken in every line once its PONG comes back: TCP keeps the order, and a
 // client answers a PING only after the lines before it. Line i carries the
-// text "linea <i>", so the last one is "linea <N-1>".
+// text "linea <i>", so the last one is "linea <N-1>". With --start-on-stdin
+// it reports the join and waits for a line on stdin before the flood (the
+// caller starts it once the client shows the channel), still answering the
+// client meanwhile.
 //
 // stdout, one JSON object per line:
 //   {"event":"listening","port":P}           as soon as it listens
+//   {"event":"joined"}                        the client joined (--start-on-stdin)
 //   {"event":"done","lines":N,"seconds":S,"lines_per_s":R,"nick":"..."}
 // Exit status: 0 done; 2 bad arguments or no listener; 3 no client within
 // --accept-timeout; 4 the client did not register and join within the
 // bound (it failed to connect); 5 no PONG within --timeout (stalled);
-// 6 the client closed the connection before its PONG.
+// 6 the client closed the connection before its PONG; 7 no start line on
+// stdin within --accept-timeout.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -54,6 +59,7 @@ struct Options {
     long lines = 100'000;
     std::string channel = "#flood";
     bool tagged = false;
+    bool startOnStdin = false;
     int acceptTimeoutSeconds = 30;
     int timeoutSeconds = 120;
 };
@@ -81,6 +87,10 @@ Options parseOptions(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--tagged") {
             o.tagged = true;
+            continue;
+        }
+        if (arg == "--start-on-stdin") {
+            o.startOnStdin = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -342,6 +352,28 @@ int main(int argc, char** argv)
             fail(4, "the client did not register within " + std::to_string(kRegistrationBoundSeconds) + " s");
         if (!connection.pump(kPollSliceMs, [&](const std::string& line) { registration.onLine(line); }))
             fail(4, "the client closed the connection before registering");
+    }
+
+    if (options.startOnStdin) {
+        std::printf("{\"event\":\"joined\"}\n");
+        std::fflush(stdout);
+        const auto startDeadline = Clock::now() + std::chrono::seconds(options.acceptTimeoutSeconds);
+        for (;;) {
+            if (Clock::now() > startDeadline)
+                fail(7, "no start line on stdin within " + std::to_string(options.acceptTimeoutSeconds) + " s");
+            pollfd in { STDIN_FILENO, POLLIN, 0 };
+            if (::poll(&in, 1, 0) > 0) {
+                char ch = 0;
+                const ssize_t n = ::read(STDIN_FILENO, &ch, 1);
+                if (n <= 0)
+                    fail(7, "stdin closed before the start line");
+                if (ch == '\n')
+                    break;
+                continue;
+            }
+            if (!connection.pump(10, [&](const std::string& line) { registration.onLine(line); }))
+                fail(4, "the client closed the connection before the flood");
+        }
     }
 
     // The flood: timed from its first byte to the PONG.

@@ -53,6 +53,16 @@ void installBenchHooks(QQuickView& view)
     if (mode == "flood") {
         QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view] {
             printLine("frame-ns", monotonicNs());
+            // The flood is for the channel on screen, not for the screen
+            // being built.
+            static bool onScreen = false;
+            if (!onScreen) {
+                const QQuickItem* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("chatMessageList"));
+                if (list && list->isVisible()) {
+                    onScreen = true;
+                    printLine("channel-on-screen-ns", monotonicNs());
+                }
+            }
             static bool pressed = false;
             if (pressed || !loginScreenShown(view))
                 return;
