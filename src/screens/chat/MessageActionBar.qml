@@ -24,9 +24,14 @@ Item {
     // screen's answers change, not on every shift of the row's index.
     property var actions: ({})
     property string shownKey: ""
+    // The list the row sits in, when it tells arriving lines late
+    // (FrameBatchedRows): a refresh between two frames reads the screen's
+    // row that the list's row stands for at that moment.
+    property var rows: null
+    function screenRow() { return rows && rows.sourceRow ? rows.sourceRow(row) : row }
     function refresh() {
         shownKey = key
-        actions = chat ? chat.messageActions(row) : ({})
+        actions = chat ? chat.messageActions(screenRow()) : ({})
     }
     onKeyChanged: Qt.callLater(refresh)
     onRowChanged: {
@@ -170,6 +175,7 @@ Item {
             chat: root.chat
             row: root.row
             key: root.key
+            rows: root.rows
             dark: root.dark
         }
         Item { width: 4; height: 1; visible: root.actions.showEdit === true }

@@ -28,9 +28,14 @@ Item {
     // screen's answers change, not on every shift of the row's index.
     property var actions: ({})
     property string shownKey: ""
+    // The list the row sits in, when it tells arriving lines late
+    // (FrameBatchedRows): a refresh between two frames reads the screen's
+    // row that the list's row stands for at that moment.
+    property var rows: null
+    function screenRow() { return rows && rows.sourceRow ? rows.sourceRow(row) : row }
     function refresh() {
         shownKey = key
-        actions = chat ? chat.messageActions(row) : ({})
+        actions = chat ? chat.messageActions(screenRow()) : ({})
     }
     onKeyChanged: Qt.callLater(refresh)
     onRowChanged: {

@@ -25,6 +25,7 @@ Item {
     readonly property int rowNumber: index
     readonly property ChatScreenState controlsChat: chat
     readonly property string controlsKey: model.rowKey !== undefined ? model.rowKey : ""
+    readonly property var controlsRows: ListView.view ? ListView.view.model : null
     property real textScale: 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
@@ -201,6 +202,7 @@ Item {
             chat: controlsChat
             row: rowNumber
             key: controlsKey
+            rows: controlsRows
         }
     }
     // A compact row's reactions.
@@ -210,6 +212,7 @@ Item {
             chat: controlsChat
             row: rowNumber
             key: controlsKey
+            rows: controlsRows
             compact: true
             availableWidth: row.textWidth
         }

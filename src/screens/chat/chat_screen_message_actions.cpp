@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // What identifies a locally pinned message: sender (exact), conversation
@@ -93,7 +95,18 @@ void ChatScreenState::_initMessageActions()
     // built again; a row shifted by an insertion or a removal is followed by
     // the control's own row index.
     MessageListRows* rows = _messageArea->rows();
-    connect(rows, &QAbstractItemModel::dataChanged, this, &ChatScreenState::_bumpMessageActions);
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                // How a row is laid out (its place in a run of lines, its
+                // look, its countdown) is none of the controls' business: a
+                // line arriving changes the previous row's record.
+                static const QList<int> layoutOnly { MessageListRows::RecordRole, MessageListRows::TileRole,
+                                                     MessageListRows::PendingLabelRole };
+                if (!roles.isEmpty()
+                    && std::all_of(roles.begin(), roles.end(), [](int role) { return layoutOnly.contains(role); }))
+                    return;
+                _bumpMessageActions();
+            });
     connect(rows, &QAbstractItemModel::modelReset, this, &ChatScreenState::_bumpMessageActions);
 }
 
