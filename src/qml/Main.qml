@@ -20,9 +20,14 @@ Rectangle {
     // The edition's theme takes over once the first frame is on screen.
     Component.onCompleted: Theme.applyThemeParamAfterFirstFrame(root)
 
-    // Replaces every page with the chat screen (after a login).
+    // Replaces every page with the chat screen (after a login). The chat
+    // screen is named by its file, not declared here: a declared component
+    // makes the engine compile the chat screen and every type it uses before
+    // the login screen can show, though no one may log in this run.
     function showChat(notice) {
-        stack.replace(null, chatComponent, { notice: notice || "" })
+        const page = stack.replace(null, Qt.resolvedUrl("../screens/chat/ChatScreen.qml"), { notice: notice || "" })
+        if (page)
+            page.loginRequested.connect(root.showLogin)
     }
 
     // Replaces every page with a new login screen (the chat was left).
@@ -34,12 +39,6 @@ Rectangle {
         id: loginComponent
         LoginScreen {
             onLoggedIn: (notice) => root.showChat(notice)
-        }
-    }
-    Component {
-        id: chatComponent
-        ChatScreen {
-            onLoginRequested: root.showLogin()
         }
     }
 
