@@ -66,10 +66,7 @@ void colorizeAll(QList<TextRun>& runs, RenderContext& context)
 {
     if (!context.ownLetterColorsActive)
         return;
-    QList<TextRun> out;
-    for (const TextRun& run : std::as_const(runs))
-        colorizeInto(out, run, context);
-    runs = std::move(out);
+    runs = colorizeRuns(runs, context);
 }
 
 } // namespace
@@ -210,6 +207,19 @@ QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
 {
     QList<TextRun> out;
     colorizeInto(out, run, context);
+    return out;
+}
+
+QList<TextRun> colorizeRuns(const QList<TextRun>& runs, RenderContext& context)
+{
+    // A run per UTF-16 unit at most: the list is sized once.
+    qsizetype most = 0;
+    for (const TextRun& run : runs)
+        most += run.emoji ? 1 : std::max<qsizetype>(run.text.size(), 1);
+    QList<TextRun> out;
+    out.reserve(most);
+    for (const TextRun& run : runs)
+        colorizeInto(out, run, context);
     return out;
 }
 

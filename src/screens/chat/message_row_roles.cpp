@@ -93,10 +93,7 @@ void applyOwnLetterColors(ContentPlan& plan, const ContentInputs& inputs)
     for (ContentPiece& piece : plan.pieces) {
         if (piece.kind != PieceKind::Text)
             continue;
-        QList<TextRun> runs;
-        for (const TextRun& run : std::as_const(piece.text.runs))
-            colorizeInto(runs, run, context);
-        piece.text.runs = std::move(runs);
+        piece.text.runs = colorizeRuns(piece.text.runs, context);
     }
 }
 
