@@ -38,7 +38,17 @@ QString minuteText(qint64 ms)
     static QString lastText;
     const qint64 minute = ms >= 0 ? ms / 60'000 : (ms - 59'999) / 60'000;
     if (minute != lastMinute) {
-        lastText = QDateTime::fromMSecsSinceEpoch(minute * 60'000).toString(QStringLiteral("HH:mm"));
+        // Written by hand: the format's digits are ASCII whatever the
+        // locale, and the formatter's general path costs more than the
+        // conversion itself.
+        const QTime time = QDateTime::fromMSecsSinceEpoch(minute * 60'000).time();
+        if (time.isValid()) {
+            const char16_t text[] { char16_t(u'0' + time.hour() / 10), char16_t(u'0' + time.hour() % 10), u':',
+                                    char16_t(u'0' + time.minute() / 10), char16_t(u'0' + time.minute() % 10) };
+            lastText = QString(reinterpret_cast<const QChar*>(text), qsizetype(std::size(text)));
+        } else {
+            lastText.clear();
+        }
         lastMinute = minute;
     }
     return lastText;
