@@ -64,8 +64,15 @@ bool containsMention(const QString& text, const std::optional<QString>& nick)
     };
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     const auto containsAsciiCaseless = [&lower](QStringView haystack, QStringView needle) {
+        // Only where the first letter occurs, in either case, is the rest
+        // compared.
+        const char16_t first = lower(needle[0].unicode());
+        const char16_t firstUpper = first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
         for (qsizetype at = 0; at + needle.size() <= haystack.size(); ++at) {
-            qsizetype i = 0;
+            const char16_t c = haystack[at].unicode();
+            if (c != first && c != firstUpper)
+                continue;
+            qsizetype i = 1;
             while (i < needle.size() && lower(haystack[at + i].unicode()) == lower(needle[i].unicode()))
                 ++i;
             if (i == needle.size())

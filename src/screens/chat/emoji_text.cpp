@@ -238,14 +238,15 @@ void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& contex
     const qsizetype paletteSize = context.ownLetterColors.size();
     for (qsizetype pos = 0; pos < run.text.size();) {
         const qsizetype length = graphemeLengthAt(run.text, pos);
-        TextRun piece;
+        // Built in its place in the list: a run of every letter makes this
+        // the loop of the letter-coloured text.
+        TextRun& piece = out.emplaceBack();
         piece.text = run.text.mid(pos, length);
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
         piece.style.color = context.ownLetterColors.at(index);
         ++context.ownLetterColorCursor;
-        out.append(std::move(piece));
         pos += length;
     }
 }

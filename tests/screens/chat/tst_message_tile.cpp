@@ -180,6 +180,12 @@ void TstMessageTile::derivedValues_data()
                                                 << "#sala"
                                                 << "" << true << false << true
                                                 << emoji.robotEmoji() << true;
+    QTest::newRow("digit initial stays") << "9ana"
+                                         << "#sala"
+                                         << "" << false << false << true << "9" << false;
+    QTest::newRow("accented initial upper case") << "élia"
+                                                 << "#sala"
+                                                 << "" << false << false << true << "É" << false;
     QTest::newRow("empty sender") << ""
                                   << "#sala"
                                   << "" << false << false << true << "?" << false;
