@@ -473,7 +473,7 @@ public:
         for (auto it = map.begin(); it != map.end(); ++it, ++slot) {
             while (!_set.test(*slot))
                 ++slot;
-            it.value() = std::move(_values[*slot]);
+            it.value() = std::move(*_values[*slot]);
         }
         return map;
     }
@@ -499,7 +499,9 @@ private:
         return *built.insert(bits, QVariantMap(std::move(map)));
     }
 
-    std::array<QVariant, kKeyCount> _values;
+    // Optional, so that only the values a row sets are ever built and
+    // destroyed (a row sets about half of the keys).
+    std::array<std::optional<QVariant>, kKeyCount> _values;
     std::bitset<kKeyCount> _set;
 };
 
