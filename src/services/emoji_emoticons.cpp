@@ -165,6 +165,20 @@ const std::vector<EmoticonRule>& emoticonRules()
     return rules;
 }
 
+// Whether a row (or the XD rule) may fire on `text` once masked: masking
+// only takes characters away, save those of its placeholders (U+0000,
+// U+0001, "url" and digits). When none may, normalising gives the text back.
+bool emoticonMayFire(QStringView text)
+{
+    CharacterSet present = CharacterSet::of(text);
+    for (const char16_t c : { u'\0', u'\1', u'u', u'r', u'l', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9' })
+        present.add(QChar(c));
+    if ((present.has(u'x') || present.has(u'X')) && (present.has(u'd') || present.has(u'D')))
+        return true;
+    return std::any_of(emoticonRules().cbegin(), emoticonRules().cend(),
+                       [&present](const EmoticonRule& rule) { return present.holdsAll(rule); });
+}
+
 // The XD rule and every row, over a text whose addresses are masked.
 QString applyEmoticonRules(QString text)
 {
@@ -360,7 +374,7 @@ bool EmojiService::_asciiEmoticonNeedsLeftBoundary(const QString& emoticon)
 
 QString EmojiService::normalizeAsciiEmoticons(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !emoticonMayFire(text))
         return text;
     OddCharacters odd;
     QStringList urls;

@@ -48,15 +48,31 @@ bool containsMention(const QString& text, const std::optional<QString>& nick)
 {
     if (!nick || nick->isEmpty())
         return false;
-    // In an ASCII text an ASCII nick matches only where it occurs, ASCII
-    // case ignored: without such an occurrence the pattern need not run.
+    // An ASCII nick matches only where it occurs, ASCII case ignored: without
+    // such an occurrence the pattern need not run. A character beyond ASCII
+    // never equals one of the nick's, save the few that case-fold onto an
+    // ASCII letter (Kelvin sign, long s, dotted and dotless i): a text
+    // holding one of those is left to the pattern.
     const auto isAscii = [](const QString& s) {
         return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
     };
+    const auto foldsOntoAscii = [](const QString& s) {
+        return std::any_of(s.cbegin(), s.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == 0x212A || u == 0x017F || u == 0x0130 || u == 0x0131;
+        });
+    };
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     const auto containsAsciiCaseless = [&lower](QStringView haystack, QStringView needle) {
+        // Only where the first letter occurs, in either case, is the rest
+        // compared.
+        const char16_t first = lower(needle[0].unicode());
+        const char16_t firstUpper = first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
         for (qsizetype at = 0; at + needle.size() <= haystack.size(); ++at) {
-            qsizetype i = 0;
+            const char16_t c = haystack[at].unicode();
+            if (c != first && c != firstUpper)
+                continue;
+            qsizetype i = 1;
             while (i < needle.size() && lower(haystack[at + i].unicode()) == lower(needle[i].unicode()))
                 ++i;
             if (i == needle.size())
@@ -64,7 +80,7 @@ bool containsMention(const QString& text, const std::optional<QString>& nick)
         }
         return false;
     };
-    if (isAscii(*nick) && isAscii(text) && !containsAsciiCaseless(text, *nick))
+    if (isAscii(*nick) && !foldsOntoAscii(text) && !containsAsciiCaseless(text, *nick))
         return false;
     // Built per nick and kept: the own nick is tested against every line.
     static QString cachedNick;

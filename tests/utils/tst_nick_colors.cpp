@@ -125,6 +125,10 @@ private slots:
         QTest::newRow("mixed case in an ASCII text") << "oye aNa" << ana << true;
         QTest::newRow("kelvin sign for k") << QStringLiteral("\u212Aira ven") << std::optional<QString>(QStringLiteral("kira"))
                                            << true;
+        QTest::newRow("long s for s") << QStringLiteral("\u017Fara ven") << std::optional<QString>(QStringLiteral("sara"))
+                                      << true;
+        QTest::newRow("text beyond ASCII without the nick") << "qué tal, señora" << ana << false;
+        QTest::newRow("text beyond ASCII, nick after an accent") << "qué tal ana" << ana << true;
         QTest::newRow("no nick") << "hola ana" << std::optional<QString>() << false;
         QTest::newRow("empty nick") << "hola" << std::optional<QString>(QString()) << false;
         QTest::newRow("dot is literal") << "axb" << std::optional<QString>(QStringLiteral("a.b")) << false;

@@ -66,10 +66,7 @@ void colorizeAll(QList<TextRun>& runs, RenderContext& context)
 {
     if (!context.ownLetterColorsActive)
         return;
-    QList<TextRun> out;
-    for (const TextRun& run : std::as_const(runs))
-        colorizeInto(out, run, context);
-    runs = std::move(out);
+    runs = colorizeRuns(runs, context);
 }
 
 } // namespace
@@ -213,6 +210,19 @@ QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context)
     return out;
 }
 
+QList<TextRun> colorizeRuns(const QList<TextRun>& runs, RenderContext& context)
+{
+    // A run per UTF-16 unit at most: the list is sized once.
+    qsizetype most = 0;
+    for (const TextRun& run : runs)
+        most += run.emoji ? 1 : std::max<qsizetype>(run.text.size(), 1);
+    QList<TextRun> out;
+    out.reserve(most);
+    for (const TextRun& run : runs)
+        colorizeInto(out, run, context);
+    return out;
+}
+
 void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context)
 {
     // An empty palette would leave nothing to take a colour from.
@@ -228,14 +238,15 @@ void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& contex
     const qsizetype paletteSize = context.ownLetterColors.size();
     for (qsizetype pos = 0; pos < run.text.size();) {
         const qsizetype length = graphemeLengthAt(run.text, pos);
-        TextRun piece;
+        // Built in its place in the list: a run of every letter makes this
+        // the loop of the letter-coloured text.
+        TextRun& piece = out.emplaceBack();
         piece.text = run.text.mid(pos, length);
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
         piece.style.color = context.ownLetterColors.at(index);
         ++context.ownLetterColorCursor;
-        out.append(std::move(piece));
         pos += length;
     }
 }

@@ -59,5 +59,7 @@ APP_EXPORT TextView buildTextWithEmojis(const QString& text, bool isRobot, bool 
 APP_EXPORT QList<TextRun> colorizeSpan(const TextRun& run, RenderContext& context);
 // The same runs appended to `out`.
 APP_EXPORT void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& context);
+// Every run of `runs` coloured so, in order.
+APP_EXPORT QList<TextRun> colorizeRuns(const QList<TextRun>& runs, RenderContext& context);
 
 } // namespace message_content

@@ -196,9 +196,23 @@ QList<LinkMatch> realUrlMatches(const QString& text)
 {
     QList<LinkMatch> matches;
     // Every address the pattern finds holds a ".".
-    if (!text.contains(QLatin1Char('.')))
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
         return matches;
-    auto it = normalUrlRe().globalMatch(text);
+    // Nor can one start before the blank or punctuation that precedes the
+    // first ".": from its start to its "." an address holds only the
+    // pattern's characters and its scheme's "/" (and, as case is ignored,
+    // perhaps a character beyond ASCII that folds onto a letter). The
+    // search starts there rather than trying every earlier word.
+    const auto mayBeInAddress = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || QStringView(u"-@:%._+~#=/").contains(c);
+    };
+    qsizetype from = dot;
+    while (from > 0 && mayBeInAddress(text[from - 1]))
+        --from;
+    auto it = normalUrlRe().globalMatch(text, from);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QString found = m.captured(0);

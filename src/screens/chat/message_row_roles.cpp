@@ -93,10 +93,7 @@ void applyOwnLetterColors(ContentPlan& plan, const ContentInputs& inputs)
     for (ContentPiece& piece : plan.pieces) {
         if (piece.kind != PieceKind::Text)
             continue;
-        QList<TextRun> runs;
-        for (const TextRun& run : std::as_const(piece.text.runs))
-            colorizeInto(runs, run, context);
-        piece.text.runs = std::move(runs);
+        piece.text.runs = colorizeRuns(piece.text.runs, context);
     }
 }
 
@@ -128,11 +125,21 @@ QString highlightName(message_display::RowHighlight highlight)
 
 QVariantMap recordMap(const message_display::MessageDisplayMeta& record)
 {
-    AscendingMap map;
-    map.add(QStringLiteral("continuation"), record.isContinuation);
-    map.add(QStringLiteral("count"), record.count);
-    map.add(QStringLiteral("hidden"), record.isHidden);
-    return map.take();
+    // Every row has these three keys: their map is built once and copied,
+    // which copies its tree whole, and the values are set in key order.
+    static const QVariantMap keys = [] {
+        AscendingMap map;
+        map.add(QStringLiteral("continuation"), {});
+        map.add(QStringLiteral("count"), {});
+        map.add(QStringLiteral("hidden"), {});
+        return map.take();
+    }();
+    QVariantMap map = keys;
+    auto it = map.begin();
+    *it++ = record.isContinuation;
+    *it++ = record.count;
+    *it = record.isHidden;
+    return map;
 }
 
 QRgb nickColor(bool own, const Member& member, const AppTheme& theme)

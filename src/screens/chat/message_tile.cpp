@@ -6,6 +6,7 @@
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -37,7 +38,17 @@ QString minuteText(qint64 ms)
     static QString lastText;
     const qint64 minute = ms >= 0 ? ms / 60'000 : (ms - 59'999) / 60'000;
     if (minute != lastMinute) {
-        lastText = QDateTime::fromMSecsSinceEpoch(minute * 60'000).toString(QStringLiteral("HH:mm"));
+        // Written by hand: the format's digits are ASCII whatever the
+        // locale, and the formatter's general path costs more than the
+        // conversion itself.
+        const QTime time = QDateTime::fromMSecsSinceEpoch(minute * 60'000).time();
+        if (time.isValid()) {
+            const char16_t text[] { char16_t(u'0' + time.hour() / 10), char16_t(u'0' + time.hour() % 10), u':',
+                                    char16_t(u'0' + time.minute() / 10), char16_t(u'0' + time.minute() % 10) };
+            lastText = QString(reinterpret_cast<const QChar*>(text), qsizetype(std::size(text)));
+        } else {
+            lastText.clear();
+        }
         lastMinute = minute;
     }
     return lastText;
@@ -451,18 +462,46 @@ public:
         if (!value.isEmpty())
             put(key, std::move(value));
     }
+    // Rows of one look set the same keys: the map of each set of keys is
+    // built once, with empty values, and copied, which copies its tree
+    // without comparing a key or rebalancing; the values then go in, the
+    // map and the slots both walked in key order.
     QVariantMap take()
     {
-        std::map<QString, QVariant> map;
-        for (const quint8 i : keyOrder()) {
-            if (_set.test(i))
-                map.emplace_hint(map.end(), keyNames()[i], std::move(_values[i]));
+        QVariantMap map = keysOnly(_set);
+        auto slot = keyOrder().cbegin();
+        for (auto it = map.begin(); it != map.end(); ++it, ++slot) {
+            while (!_set.test(*slot))
+                ++slot;
+            it.value() = std::move(*_values[*slot]);
         }
-        return QVariantMap(std::move(map));
+        return map;
     }
 
 private:
-    std::array<QVariant, kKeyCount> _values;
+    // Few sets of keys occur; should many, the kept maps start over rather
+    // than grow without end.
+    static constexpr qsizetype kMaxKeySets = 64;
+
+    static QVariantMap keysOnly(const std::bitset<kKeyCount>& set)
+    {
+        static QHash<quint64, QVariantMap> built;
+        const quint64 bits = set.to_ullong();
+        if (const auto found = built.constFind(bits); found != built.cend())
+            return *found;
+        if (built.size() >= kMaxKeySets)
+            built.clear();
+        std::map<QString, QVariant> map;
+        for (const quint8 i : keyOrder()) {
+            if (set.test(i))
+                map.emplace_hint(map.end(), keyNames()[i], QVariant());
+        }
+        return *built.insert(bits, QVariantMap(std::move(map)));
+    }
+
+    // Optional, so that only the values a row sets are ever built and
+    // destroyed (a row sets about half of the keys).
+    std::array<std::optional<QVariant>, kKeyCount> _values;
     std::bitset<kKeyCount> _set;
 };
 

@@ -77,11 +77,17 @@ public:
         tag[size++] = u'>';
         put(QStringView(tag, size));
     }
+    // "#rrggbb" written whole; "rgba(r,g,b,a)" when not opaque.
     void cssColor(QRgb color)
     {
-        QString css;
-        appendCssColor(css, color);
-        put(QStringView(css));
+        if (qAlpha(color) != 255) {
+            QString css;
+            appendCssColor(css, color);
+            put(QStringView(css));
+            return;
+        }
+        char16_t digits[9];
+        put(QStringView(digits, writeMarkupColor(digits, 0, color)));
     }
     // A picture stands where text would: a blank after it is its own.
     void picture(const QString& tag)
@@ -89,6 +95,10 @@ public:
         put(QStringView(tag));
         _afterBlank = false;
     }
+    // Where the next character goes, and a return there that drops what
+    // was written since (a span whose style turned out empty).
+    qsizetype mark() const { return _size; }
+    void rollback(qsizetype to) { _size = to; }
     QString take()
     {
         if (_size == 0)
@@ -257,35 +267,40 @@ struct StyledTags {
     }
 };
 
-// RichText: one span whose style says everything that differs; "" when
-// nothing does.
-QString richStyle(const TextStyle& style, const TextStyle& base)
+// RichText: one span whose style says everything that differs, written
+// straight into the markup; nothing when nothing does.
+bool writeRichSpanOpen(Writer& w, const TextStyle& style, const TextStyle& base)
 {
-    QString css;
-    const auto declaration = [&css](QLatin1String property) {
-        if (!css.isEmpty())
-            css += QLatin1Char(';');
-        css += property;
+    static constexpr QLatin1String kOpen("<span style=\"");
+    const qsizetype start = w.mark();
+    w.markup(kOpen);
+    const qsizetype declarationsStart = w.mark();
+    const auto declaration = [&](QLatin1String property) {
+        if (w.mark() != declarationsStart)
+            w.markup(QLatin1String(";"));
+        w.markup(property);
     };
     if (style.color && style.color != base.color) {
         declaration(QLatin1String("color:"));
-        Writer::appendCssColor(css, *style.color);
+        w.cssColor(*style.color);
     }
     if (style.background) {
         declaration(QLatin1String("background-color:"));
-        Writer::appendCssColor(css, *style.background);
+        w.cssColor(*style.background);
     }
     if (style.pixelSize && style.pixelSize != base.pixelSize) {
         declaration(QLatin1String("font-size:"));
-        css += number(*style.pixelSize) + QLatin1String("px");
+        w.markup(number(*style.pixelSize));
+        w.markup(QLatin1String("px"));
     }
     if (style.weight && style.weight != base.weight) {
         declaration(QLatin1String("font-weight:"));
-        css += QString::number(*style.weight);
+        w.markup(QString::number(*style.weight));
     }
     if (style.letterSpacing && style.letterSpacing != base.letterSpacing) {
         declaration(QLatin1String("letter-spacing:"));
-        css += number(*style.letterSpacing) + QLatin1String("px");
+        w.markup(number(*style.letterSpacing));
+        w.markup(QLatin1String("px"));
     }
     if (style.italic && !base.italic)
         declaration(QLatin1String("font-style:italic"));
@@ -294,11 +309,11 @@ QString richStyle(const TextStyle& style, const TextStyle& base)
     if (underline || strikeOut) {
         declaration(QLatin1String("text-decoration:"));
         if (underline)
-            css += QLatin1String("underline");
+            w.markup(QLatin1String("underline"));
         if (underline && strikeOut)
-            css += QLatin1Char(' ');
+            w.markup(QLatin1String(" "));
         if (strikeOut)
-            css += QLatin1String("line-through");
+            w.markup(QLatin1String("line-through"));
     }
     if (!style.fontFamily.isEmpty() && style.fontFamily != base.fontFamily) {
         // The family goes into a quoted attribute: only letters, digits,
@@ -309,10 +324,16 @@ QString richStyle(const TextStyle& style, const TextStyle& base)
                 family += c;
         if (!family.isEmpty()) {
             declaration(QLatin1String("font-family:'"));
-            css += family + QLatin1Char('\'');
+            w.markup(family);
+            w.markup(QLatin1String("'"));
         }
     }
-    return css;
+    if (w.mark() == declarationsStart) {
+        w.rollback(start);
+        return false;
+    }
+    w.markup(QLatin1String("\">"));
+    return true;
 }
 
 QString pictureTag(const InlineEmoji& emoji, bool rich)
@@ -431,14 +452,9 @@ StyledText toStyledText(const TextView& view)
         if (run.text.isEmpty())
             continue;
         if (rich) {
-            const QString css = richStyle(run.style, base);
-            if (!css.isEmpty()) {
-                w.markup(QLatin1String("<span style=\""));
-                w.markup(css);
-                w.markup(QLatin1String("\">"));
-            }
+            const bool span = writeRichSpanOpen(w, run.style, base);
             w.text(run.text);
-            if (!css.isEmpty())
+            if (span)
                 w.markup(QLatin1String("</span>"));
         } else {
             const StyledTags tags(run.style, base);

@@ -36,6 +36,11 @@ private slots:
         QTest::newRow("unknown domain without scheme") << "hola.mundo" << QStringList {};
         QTest::newRow("letters-only domain with scheme") << "https://hola.mundo" << QStringList { "https://hola.mundo" };
         QTest::newRow("two links") << "a.com y https://b.net/x" << QStringList { "a.com", "https://b.net/x" };
+        QTest::newRow("address after several words") << "hola, mirad esto https://ejemplo.org/x hoy"
+                                                     << QStringList { "https://ejemplo.org/x" };
+        QTest::newRow("full stop ending a word before the address") << "vale. mira https://b.net/x"
+                                                                    << QStringList { "https://b.net/x" };
+        QTest::newRow("address glued to a word beyond ASCII") << "añoejemplo.com" << QStringList { "oejemplo.com" };
         QTest::newRow("no dot") << "http://localhost" << QStringList {};
         QTest::newRow("empty") << "" << QStringList {};
     }

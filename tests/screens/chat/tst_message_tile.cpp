@@ -46,6 +46,8 @@ private slots:
     void decisionOrder();
     void derivedValues_data();
     void derivedValues();
+    void timeText_data();
+    void timeText();
     void nickColours_data();
     void nickColours();
     void ownNickColour_data();
@@ -178,6 +180,12 @@ void TstMessageTile::derivedValues_data()
                                                 << "#sala"
                                                 << "" << true << false << true
                                                 << emoji.robotEmoji() << true;
+    QTest::newRow("digit initial stays") << "9ana"
+                                         << "#sala"
+                                         << "" << false << false << true << "9" << false;
+    QTest::newRow("accented initial upper case") << "élia"
+                                                 << "#sala"
+                                                 << "" << false << false << true << "É" << false;
     QTest::newRow("empty sender") << ""
                                   << "#sala"
                                   << "" << false << false << true << "?" << false;
@@ -211,6 +219,30 @@ void TstMessageTile::derivedValues()
     QCOMPARE(d.avatarLetter, letter);
     QCOMPARE(d.nickColor, gold ? kGold : QRgb(0xFF123456));
     QCOMPARE(d.aura, QStringLiteral("🔥"));
+}
+
+void TstMessageTile::timeText_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("midnight") << QTime(0, 0) << "00:00";
+    QTest::newRow("last minute of the day") << QTime(23, 59, 59, 999) << "23:59";
+    QTest::newRow("seconds dropped, not rounded") << QTime(9, 7, 59) << "09:07";
+    QTest::newRow("two-digit hour and minute") << QTime(12, 30) << "12:30";
+}
+
+void TstMessageTile::timeText()
+{
+    QFETCH(QTime, time);
+    QFETCH(QString, text);
+    const QDateTime when(QDate(2026, 3, 4), time);
+    // A minute apart first, so the text is worked out again for the row.
+    for (const qint64 ms : { when.toMSecsSinceEpoch() - 60'000, when.toMSecsSinceEpoch() }) {
+        const IRCMessage message(QStringLiteral("ana"), QStringLiteral("#sala"), QStringLiteral("hola"), ms);
+        const Derived d = derive(message, {}, settingsWith());
+        if (ms == when.toMSecsSinceEpoch())
+            QCOMPARE(d.time, text);
+    }
 }
 
 void TstMessageTile::nickColours_data()
