@@ -19,6 +19,7 @@ namespace {
 
 bool g_started = false;
 bool g_finished = false;
+bool g_paused = false;
 
 // Lays `text` out in `font`: the font engines and the fallback fonts of
 // its characters are then loaded.
@@ -77,6 +78,10 @@ public:
 private:
     void _step()
     {
+        if (g_paused) {
+            QTimer::singleShot(EmojiWarmUp::kPausedPollMs, this, [this] { _step(); });
+            return;
+        }
         if (_next < _steps.size()) {
             _steps[_next++]();
         } else {
@@ -123,4 +128,17 @@ void EmojiWarmUp::startOnce(qreal devicePixelRatio)
 bool EmojiWarmUp::isFinished()
 {
     return g_finished;
+}
+
+bool EmojiWarmUp::paused()
+{
+    return g_paused;
+}
+
+void EmojiWarmUp::setPaused(bool paused)
+{
+    if (paused == g_paused)
+        return;
+    g_paused = paused;
+    emit pausedChanged();
 }

@@ -17,12 +17,17 @@ class APP_EXPORT EmojiWarmUp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // While set, no step runs (checked every kPausedPollMs): the screen sets
+    // it while a flood of lines keeps the event loop busy, since a step
+    // beside each frame would make every frame of the flood late.
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 
 public:
     // Entries shaped in one step of the event loop.
     static constexpr int kShapesPerStep = 48;
     // Side of a tile's picture in the picker (EmojiTile.qml), in points.
     static constexpr int kTilePoints = 32;
+    static constexpr int kPausedPollMs = 100;
 
     explicit EmojiWarmUp(QObject* parent = nullptr);
 
@@ -32,4 +37,10 @@ public:
     static void startOnce(qreal devicePixelRatio);
     // Every step has run.
     static bool isFinished();
+
+    static bool paused();
+    void setPaused(bool paused);
+
+signals:
+    void pausedChanged();
 };

@@ -9,6 +9,7 @@
 #include "views/emoji_picker_state.h"
 #include "views/emoji_warm_up.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace emoji_test;
@@ -116,7 +117,17 @@ private slots:
     // draw: the first category's tiles are in the cache at the tile size.
     void warmUpDrawsTheFirstCategoryAtTheTileSize()
     {
+        // Paused (a flood keeps the screen busy), no step runs; it goes on
+        // once the pause ends.
+        EmojiWarmUp warmUp;
+        QSignalSpy pausedChanged(&warmUp, &EmojiWarmUp::pausedChanged);
+        warmUp.setPaused(true);
+        QCOMPARE(pausedChanged.count(), 1);
         EmojiWarmUp::startOnce(1.0);
+        QTest::qWait(3 * EmojiWarmUp::kPausedPollMs);
+        QVERIFY(!EmojiWarmUp::isFinished());
+        warmUp.setPaused(false);
+        QCOMPARE(pausedChanged.count(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(EmojiWarmUp::isFinished(), 30'000);
         const qsizetype before = EmojiGlyphs::cachedBytes();
         int drawable = 0;

@@ -57,6 +57,12 @@ Page {
         }
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
+    // The emoji warm-up waits while a flood of lines keeps the loop busy.
+    Binding {
+        target: EmojiWarmUp
+        property: "paused"
+        value: messageArea.flooding
+    }
 
     background: Rectangle {
         color: Theme.background
@@ -192,6 +198,7 @@ Page {
                     Layout.preferredWidth: Layout.minimumWidth
 
                     MessageArea {
+                        id: messageArea
                         chat: root.controller
                         textScale: root.textScale
                         Layout.fillWidth: true

@@ -23,6 +23,8 @@ ColumnLayout {
     // The screen's new-message counter.
     property bool scrolledAway: chat ? chat.scrolledAwayFromBottom : false
     property int unseenCount: chat ? chat.unseenMessageCount : 0
+    // Lines arrive faster than a frame can show them.
+    readonly property bool flooding: listRows.flooding
     // How one message row is drawn.
     property Component rowComponent: messageRow
 
