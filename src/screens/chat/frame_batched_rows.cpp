@@ -187,10 +187,12 @@ void FrameBatchedRows::flush()
 
 void FrameBatchedRows::_schedule()
 {
+    // The timer runs while lines wait: the frame was asked for by the first.
+    if (_latest.isActive())
+        return;
+    _latest.start(kLatestFlushMs);
     if (_window)
         _window->update();
-    if (!_latest.isActive())
-        _latest.start(kLatestFlushMs);
 }
 
 void FrameBatchedRows::requestTranslationLine(int row, QObject* requester)
