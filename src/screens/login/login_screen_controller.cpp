@@ -875,7 +875,10 @@ void LoginScreenState::_afterRegistration()
                     _irc.markSessionIdentifyPassword(password);
                     _irc.identifyNick(password);
                 }
-                if (run.credential && !run.credential->isEmpty())
+                // Only a session the bouncer took the credential for is one
+                // through the bouncer; the engine has already said why not
+                // otherwise.
+                if (run.credential && !run.credential->isEmpty() && _irc.sentBouncerCredential())
                     _irc.addSystemMessage(run.channelText, kZncNotice);
                 _scope.read(currentNicknameProvider).set(run.nick);
                 if (!_gender.isEmpty()) {

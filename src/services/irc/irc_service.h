@@ -71,9 +71,10 @@ public:
     ~IRCService() override;
 
     // --- connect and registration ------------------------------------
-    // Opens a connection (two socket attempts, then failover), sends CAP LS
-    // 302, the optional bouncer PASS, NICK and USER. `done` gets the error of
-    // the last server tried, or nothing.
+    // Opens a connection (two socket attempts, then failover to the
+    // network's servers; with a bouncer credential the given server only),
+    // sends CAP LS 302, the optional bouncer PASS, NICK and USER. `done` gets
+    // the error of the last server tried, or nothing.
     void connect(const QString& host, const QString& nick, quint16 port, bool useTls,
                  std::optional<QString> zncPassword, Done done);
     // Completes when 001 has arrived on the current connection.
@@ -120,6 +121,8 @@ public:
     // Socket open, 001 received, no reconnect running.
     bool _isReadyToSend() const;
     bool isRegistered() const { return _isRegistered; }
+    // The bouncer credential went to the server of the current connection.
+    bool sentBouncerCredential() const { return _zncUsername.has_value(); }
     bool isOwnNick(const QString& nick) const;
     // A server name rather than a nick: three or more dot-separated parts,
     // or two ending in a well-known top-level domain.
@@ -566,7 +569,7 @@ private:
     void _connectAfterOpen(std::optional<QString> zncPassword);
     void _connectRegister();
     void _connectFinish(std::optional<AsyncError> error);
-    void _failover(const QString& host, std::optional<QString> zncPassword);
+    void _failover(const QString& host);
     void _subscribeLines();
     void _clearCapState();
     void _retireConnection();

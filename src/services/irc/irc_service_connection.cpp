@@ -33,7 +33,14 @@ void IRCService::connect(const QString& host, const QString& nick, quint16 port,
             _connectAfterOpen(zncPassword);
             return;
         }
-        _failover(host, zncPassword);
+        // A bouncer session exists only on the bouncer: another server would
+        // be a different session under the same name, so its failure is the
+        // connect's failure.
+        if (zncPassword && !zncPassword->isEmpty()) {
+            _connectFinish(error);
+            return;
+        }
+        _failover(host);
     });
 }
 
@@ -72,26 +79,26 @@ void IRCService::_connectStart(const QString& host, const QString& nick, quint16
     _connection = IRCConnectionFactory::create(_time);
 }
 
-void IRCService::_failover(const QString& host, std::optional<QString> zncPassword)
+void IRCService::_failover(const QString& host)
 {
     const DeploymentSettings& d = deployment();
     const QString target = host == d.alderServerHost() ? d.birchServerHost() : d.alderServerHost();
     _connection = IRCConnectionFactory::create(_time);
     _currentServer = target;
     _connectedHost = target;
-    _openConnection(target, kTlsPort, true, [this, target, zncPassword](std::optional<AsyncError> error) {
+    _openConnection(target, kTlsPort, true, [this, target](std::optional<AsyncError> error) {
         if (!error) {
             _storedHost = target;
             _storedPort = kTlsPort;
             _storedUseTls = true;
-            _connectAfterOpen(zncPassword);
+            _connectAfterOpen(std::nullopt);
             return;
         }
         const QString last = deployment().networkIrcHost();
         _connection = IRCConnectionFactory::create(_time);
         _currentServer = last;
         _connectedHost = last;
-        _openConnection(last, kPlainPort, false, [this, last, zncPassword](std::optional<AsyncError> error) {
+        _openConnection(last, kPlainPort, false, [this, last](std::optional<AsyncError> error) {
             if (error) {
                 _connectFinish(error);
                 return;
@@ -99,7 +106,7 @@ void IRCService::_failover(const QString& host, std::optional<QString> zncPasswo
             _storedHost = last;
             _storedPort = kPlainPort;
             _storedUseTls = false;
-            _connectAfterOpen(zncPassword);
+            _connectAfterOpen(std::nullopt);
         });
     });
 }

@@ -1002,24 +1002,69 @@ private slots:
         QVERIFY(!s.connectInFlight());
     }
 
+    void bouncerCredentialGoesToTheFormServerOnly_data()
+    {
+        QTest::addColumn<bool>("bouncerUp");
+        QTest::newRow("bouncer reachable") << true;
+        QTest::newRow("bouncer unreachable") << false;
+    }
+
+    // The network's servers answer on every port the engine or the login
+    // could fall back to; with a credential none of them is ever tried.
     void bouncerCredentialGoesToTheFormServerOnly()
     {
+        QFETCH(bool, bouncerUp);
+        const QString notice = QStringLiteral("🔐 Conectado via ZNC - Tus buffers serán sincronizados");
+        const QRegularExpression user(QStringLiteral("^USER "));
+        ScriptedIrcServer networkTls;
+        QVERIFY(networkTls.listen(ScriptedIrcServer::Mode::Tls, {}, 6697));
+        networkTls.onLine(user, { QStringLiteral(":irc.test 001 ana :Hola") });
+        ScriptedIrcServer networkPlain;
+        QVERIFY(networkPlain.listen(ScriptedIrcServer::Mode::Plain, networkTls.address(), 6667));
+        networkPlain.onLine(user, { QStringLiteral(":irc.test 001 ana :Hola") });
         ScriptedIrcServer bouncer;
-        QVERIFY(bouncer.listen(ScriptedIrcServer::Mode::Tls, {}, 2002));
-        bouncer.onLine(QRegularExpression(QStringLiteral("^USER ")), { QStringLiteral(":irc.test 001 ana :Hola") });
-        DeploymentSettings::setInstance(localSettings(uniqueLoopbackAddress()));
+        const QHostAddress bouncerAddress = uniqueLoopbackAddress();
+        if (bouncerUp) {
+            QVERIFY(bouncer.listen(ScriptedIrcServer::Mode::Tls, bouncerAddress, 2002));
+            bouncer.onLine(user, { QStringLiteral(":irc.test 001 ana :Hola") });
+        }
+        DeploymentSettings::setInstance(localSettings(networkTls.address()));
 
         Fixture f;
+        QStringList systemLines;
+        f.engine().addMessageListener([&](const IRCMessage& m) {
+            if (m.isSystem())
+                systemLines << m.message();
+        });
         LoginScreenState& s = f.screen();
-        s.setHost(bouncer.host());
+        s.setHost(bouncerAddress.toString());
         s.setPort(QStringLiteral("2002"));
         s.setNick(QStringLiteral("Ana"));
         s.setChannel(QStringLiteral("#sala"));
         QSignalSpy success(&s, &LoginScreenState::loginSucceeded);
         f.confirm();
         QVERIFY(s.submitZncCredentials(QStringLiteral(" ana "), QStringLiteral(" pw ")));
-        QVERIFY(bouncer.waitForLine(QRegularExpression(QStringLiteral("^PASS ana:pw$"))));
-        QVERIFY(f.runUntil([&] { return success.count() == 1; }));
+        if (bouncerUp) {
+            QVERIFY(bouncer.waitForLine(QRegularExpression(QStringLiteral("^PASS ana:pw$"))));
+            QVERIFY(f.runUntil([&] { return success.count() == 1; }));
+            QCOMPARE(systemLines.count(notice), 1);
+        } else {
+            QVERIFY(f.runUntil([&] { return !s.errorMessage().isEmpty(); }, 120'000, 100));
+            QCOMPARE(s.errorMessage(), kRefused);
+            QCOMPARE(s.connectStep(), 4);
+            f.clock.advance(LoginScreenState::kFailureSettleMs);
+            QVERIFY(!s.isConnecting());
+            QVERIFY(!s.connectInFlight());
+            QCOMPARE(success.count(), 0);
+            QVERIFY(!systemLines.contains(notice));
+            QVERIFY(!f.engine().isConnected());
+            // Nothing behind the form tries anywhere else either.
+            f.clock.advance(120'000);
+            QTest::qWait(100);
+            QVERIFY(!f.engine().isConnected());
+        }
+        QCOMPARE(networkTls.connectionCount(), 0);
+        QCOMPARE(networkPlain.connectionCount(), 0);
     }
 
     void keyringFailureKeepsTheConnectGoing()

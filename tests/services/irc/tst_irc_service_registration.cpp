@@ -362,6 +362,48 @@ private slots:
         QCOMPARE(h.engine->currentNick(), QString("ana"));
     }
 
+    // A bouncer session lives on the bouncer only: neither the first
+    // connect nor the reconnect loop falls over to the network's servers,
+    // which answer on every port here.
+    void bouncerUnreachableTriesNoOtherServer()
+    {
+        ScriptedIrcServer networkTls;
+        QVERIFY(networkTls.listen(ScriptedIrcServer::Mode::Tls, {}, IRCService::kTlsPort));
+        ScriptedIrcServer networkPlain;
+        QVERIFY(networkPlain.listen(ScriptedIrcServer::Mode::Plain, networkTls.address(), IRCService::kPlainPort));
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(networkTls.address(), TestCa::instance().caCertPath()));
+
+        EngineHarness h;
+        std::optional<std::optional<AsyncError>> result;
+        h.engine->connect(uniqueLoopbackAddress().toString(), "ana", 2002, true, QStringLiteral("zuser:secreto"),
+                          [&](std::optional<AsyncError> e) { result = e; });
+        QVERIFY(QTest::qWaitFor([&] {
+            h.clock.advance(400);
+            return result.has_value();
+        },
+                                10'000));
+        QVERIFY(result->has_value());
+        QCOMPARE((*result)->kind, AsyncError::Kind::Socket);
+        QVERIFY(!h.engine->isConnected());
+        QVERIFY(!h.engine->sentBouncerCredential());
+
+        // A session the bouncer took, then lost: the reconnects go to the
+        // bouncer alone.
+        QVERIFY(h.server.listen(ScriptedIrcServer::Mode::Tls, uniqueLoopbackAddress(), 2002));
+        h.engine->connect(h.server.host(), "ana", 2002, true, QStringLiteral("zuser:secreto"),
+                          [&](std::optional<AsyncError> e) { h.connectResult = e; });
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PASS ")));
+        h.clock.advance(100);
+        QTRY_VERIFY(h.connectResult.has_value());
+        QVERIFY(h.welcome("zuser"));
+        QVERIFY(h.engine->sentBouncerCredential());
+        h.server.shutdown();
+        QTRY_VERIFY(!h.engine->isConnected());
+        QVERIFY(h.failReconnectAttempts(2));
+        QCOMPARE(networkTls.connectionCount(), 0);
+        QCOMPARE(networkPlain.connectionCount(), 0);
+    }
+
     void failoverReachesNetworkServerWithoutSendingSecrets()
     {
         // Alder and Birch are down; the network's plain server answers.
@@ -376,7 +418,7 @@ private slots:
         QList<IRCMessage> system;
         engine.addMessageListener([&](const IRCMessage& m) { system << m; });
         std::optional<std::optional<AsyncError>> result;
-        engine.connect(s.alderServerHost(), "ana", 6697, true, QStringLiteral("zuser:secreto"),
+        engine.connect(s.alderServerHost(), "ana", 6697, true, std::nullopt,
                        [&](std::optional<AsyncError> e) { result = e; });
         QVERIFY(QTest::qWaitFor([&] {
             clock.advance(400);
@@ -387,9 +429,8 @@ private slots:
         QVERIFY(network.waitForLineCount(3));
         for (const QString& l : network.texts())
             QVERIFY2(!l.startsWith("PASS"), qPrintable(l));
-        QVERIFY(!system.isEmpty() && system.last().isSystem());
 
-        // The identify password is not sent over the plain link either,
+        // The identify password is not sent over the plain link,
         // and the user is told.
         auto identifyWarnings = [&] {
             return std::count_if(system.cbegin(), system.cend(), [](const IRCMessage& m) {
