@@ -1,15 +1,26 @@
 #include "services/upload_media.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-// Read per turn of the event loop.
+// Read per step of the worker.
 constexpr qint64 kReadPieceBytes = 1024 * 1024;
 
 bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> signature)
@@ -52,41 +63,97 @@ void later(const Guard& guard, std::function<void()> fn)
         });
 }
 
-struct PathRead {
-    PathRead(const QString& path, PathBytesDone d, const Guard& g)
-        : file(path)
-        , done(std::move(d))
-        , guard(g)
-    {
-    }
-    QFile file;
+// What the worker found.
+struct BoundedRead {
+    std::optional<AsyncError> error;
     QByteArray bytes;
-    PathBytesDone done;
-    Guard guard;
+    bool tooLarge = false;
 };
 
-void readPiece(const std::shared_ptr<PathRead>& read)
+AsyncError readFailure(const QString& text, const QString& name)
 {
-    if (!read->guard.alive())
-        return;
-    const auto fail = [&read] {
-        read->done(AsyncError::state(read->file.fileName() + QStringLiteral(": ") + read->file.errorString()), {});
+    return AsyncError::state(text.arg(name));
+}
+
+// Opens `path` for reading only when it is a regular file. The open does not
+// wait: a FIFO without a writer would otherwise hold the thread for good.
+bool openRegularFile(const QString& path, QFile& file, qint64& size, std::optional<AsyncError>& error)
+{
+    const QString name = QFileInfo(path).fileName();
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = readFailure(QStringLiteral("No se pudo abrir «%1»"), name);
+        return false;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = readFailure(QStringLiteral("«%1» no es un archivo normal"), name);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = readFailure(QStringLiteral("No se pudo abrir «%1»"), name);
+        return false;
+    }
+    size = info.st_size;
+    return true;
+#else
+    file.setFileName(path);
+    if (!QFileInfo(path).isFile()) {
+        error = readFailure(QStringLiteral("«%1» no es un archivo normal"), name);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        error = readFailure(QStringLiteral("No se pudo abrir «%1»"), name);
+        return false;
+    }
+    size = file.size();
+    return true;
+#endif
+}
+
+// Runs on a worker thread. Stops early once `cancelled` is set.
+BoundedRead readBounded(const QString& path, const ReadLimit& limitFor, const std::atomic<bool>& cancelled)
+{
+    QFile file;
+    BoundedRead out;
+    qint64 size = 0;
+    if (!openRegularFile(path, file, size, out.error))
+        return out;
+    const auto failed = [&] {
+        out.error = readFailure(QStringLiteral("No se pudo leer «%1»"), QFileInfo(path).fileName());
+        out.bytes.clear();
+        return out;
     };
-    if (!read->file.isOpen() && !read->file.open(QIODevice::ReadOnly)) {
-        fail();
-        return;
+    out.bytes = file.read(kReadHeadBytes);
+    if (file.error() != QFileDevice::NoError)
+        return failed();
+    const qint64 limit = std::max<qint64>(0, limitFor ? limitFor(out.bytes) : std::numeric_limits<qint64>::max() - 1);
+    // The size told at the open is only a first answer: the file may still
+    // grow, so the read itself stops one byte past the limit.
+    if (size > limit) {
+        out.tooLarge = true;
+        return out;
     }
-    const QByteArray piece = read->file.read(kReadPieceBytes);
-    if (read->file.error() != QFileDevice::NoError) {
-        fail();
-        return;
+    while (out.bytes.size() <= limit) {
+        if (cancelled.load())
+            return {};
+        const qint64 wanted = std::min<qint64>(kReadPieceBytes, limit + 1 - out.bytes.size());
+        const QByteArray piece = file.read(wanted);
+        if (file.error() != QFileDevice::NoError)
+            return failed();
+        if (piece.isEmpty())
+            break;
+        out.bytes += piece;
     }
-    if (piece.isEmpty()) {
-        read->done(std::nullopt, read->bytes);
-        return;
+    if (out.bytes.size() > limit) {
+        out.tooLarge = true;
+        out.bytes.truncate(kReadHeadBytes);
     }
-    read->bytes += piece;
-    later(read->guard, [read] { readPiece(read); });
+    return out;
 }
 
 } // namespace
@@ -134,33 +201,56 @@ UploadMediaType resolveUploadMediaType(const QString& fileName, const QByteArray
     return { false, QStringLiteral("image/jpeg") };
 }
 
-void readBytesFromPath(const QString& path, QObject* context, PathBytesDone done)
+void readBytesFromPath(const QString& path, ReadLimit limit, QObject* context, PathBytesDone done)
 {
-    auto read = std::make_shared<PathRead>(path, std::move(done), Guard(context));
-    later(read->guard, [read] { readPiece(read); });
+    // The answer goes through an object of the caller's thread that only
+    // this read owns, so the worker never looks at `context` itself.
+    auto* receiver = new QObject;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    // Held by pointer: the worker passes it on without copying the guard.
+    auto guard = std::make_shared<const Guard>(context);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, receiver, [cancelled] { cancelled->store(true); });
+    QThreadPool::globalInstance()->start([path, limit = std::move(limit), cancelled, receiver,
+                                          guard = std::move(guard), done = std::move(done)]() mutable {
+        BoundedRead result = readBounded(path, limit, *cancelled);
+        QMetaObject::invokeMethod(
+            receiver,
+            [receiver, guard = std::move(guard), done = std::move(done), result = std::move(result)] {
+                receiver->deleteLater();
+                if (guard->alive())
+                    done(result.error, result.bytes, result.tooLarge);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void bytesFromPlatformFile(const PickedFile& file, QObject* context, PickedBytesDone done)
+void bytesFromPlatformFile(const PickedFile& file, ReadLimit limit, QObject* context, PickedBytesDone done)
 {
     const Guard guard(context);
     const QString path = file.path;
-    auto fallBack = [guard, path, done](std::optional<QByteArray> own) {
+    auto fallBack = [guard, path, limit, done](std::optional<QByteArray> own) {
         if (!guard.alive())
             return;
         if (own && !own->isEmpty()) {
-            done(std::nullopt, *own);
+            const qint64 max = limit ? limit(own->left(kReadHeadBytes)) : std::numeric_limits<qint64>::max();
+            if (own->size() > max)
+                done(std::nullopt, own->left(kReadHeadBytes), true);
+            else
+                done(std::nullopt, *own, false);
             return;
         }
         if (path.isEmpty()) {
-            done(std::nullopt, std::nullopt);
+            done(std::nullopt, std::nullopt, false);
             return;
         }
-        readBytesFromPath(path, guard.context(), [done](std::optional<AsyncError> error, const QByteArray& bytes) {
-            if (error)
-                done(std::move(error), std::nullopt);
-            else
-                done(std::nullopt, bytes);
-        });
+        readBytesFromPath(path, limit, guard.context(),
+                          [done](std::optional<AsyncError> error, const QByteArray& bytes, bool tooLarge) {
+                              if (error)
+                                  done(std::move(error), std::nullopt, false);
+                              else
+                                  done(std::nullopt, bytes, tooLarge);
+                          });
     };
     if (!file.read) {
         later(guard, [fallBack] { fallBack(std::nullopt); });

@@ -35,17 +35,28 @@ struct PickedFile {
     QString path;
 };
 
-// Called once: with an error, or with the content.
-using PathBytesDone = std::function<void(std::optional<AsyncError> error, const QByteArray& bytes)>;
-// Called once: with an error, or with the content or none.
-using PickedBytesDone = std::function<void(std::optional<AsyncError> error, std::optional<QByteArray> bytes)>;
+// The most bytes a read may give, decided from the file's first bytes (at
+// most kReadHeadBytes of them). Called on a worker thread: it must not touch
+// anything that another thread changes.
+using ReadLimit = std::function<qint64(const QByteArray& head)>;
+inline constexpr qint64 kReadHeadBytes = 12;
 
-// The whole content of the file at `path`, read a piece per turn of the event
-// loop so that a large file does not hold the window; `done` is called
-// later, never from within this call, with the content or the read error.
-// Nothing is called once `context` (when given) is gone.
-APP_EXPORT void readBytesFromPath(const QString& path, QObject* context, PathBytesDone done);
+// Called once: with an error, or with the content. When the file holds more
+// than its limit, `tooLarge` is true and `bytes` is only its start.
+using PathBytesDone = std::function<void(std::optional<AsyncError> error, const QByteArray& bytes, bool tooLarge)>;
+// Called once: with an error, or with the content or none; `tooLarge` as above.
+using PickedBytesDone
+    = std::function<void(std::optional<AsyncError> error, std::optional<QByteArray> bytes, bool tooLarge)>;
+
+// The content of the regular file at `path`, read on a worker thread so that
+// a slow disk does not hold the window. Anything else (a folder, a device
+// such as /dev/zero, a FIFO) is refused without being read, and never more
+// than the limit plus one byte is read, however the file grows meanwhile.
+// `done` is called on the caller's thread, later, never from within this
+// call; nothing is called once `context` (when given) is gone.
+APP_EXPORT void readBytesFromPath(const QString& path, ReadLimit limit, QObject* context, PathBytesDone done);
 
 // The content of a picked file: what its own read gives when that is not
-// empty, else the file at its path (a read error is passed on), else none.
-APP_EXPORT void bytesFromPlatformFile(const PickedFile& file, QObject* context, PickedBytesDone done);
+// empty, else the file at its path (a read error is passed on), else none;
+// either is held to `limit`.
+APP_EXPORT void bytesFromPlatformFile(const PickedFile& file, ReadLimit limit, QObject* context, PickedBytesDone done);

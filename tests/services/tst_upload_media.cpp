@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
@@ -43,12 +46,25 @@ struct Outcome {
     int calls = 0;
     std::optional<AsyncError> error;
     std::optional<QByteArray> bytes;
+    bool tooLarge = false;
 };
+
+// Resident memory of this process, in bytes (0 where it cannot be told).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
 
 } // namespace
 
 class TstUploadMedia : public QObject {
     Q_OBJECT
+
+    static constexpr qint64 kLimit = 4 * 1024 * 1024;
 
 private slots:
     void mediaType_data()
@@ -118,11 +134,13 @@ private slots:
 
         const auto read = [](const QString& path) {
             auto outcome = std::make_shared<Outcome>();
-            readBytesFromPath(path, nullptr, [outcome](std::optional<AsyncError> error, const QByteArray& bytes) {
-                ++outcome->calls;
-                outcome->error = std::move(error);
-                outcome->bytes = bytes;
-            });
+            readBytesFromPath(path, {}, nullptr,
+                              [outcome](std::optional<AsyncError> error, const QByteArray& bytes, bool tooLarge) {
+                                  ++outcome->calls;
+                                  outcome->error = std::move(error);
+                                  outcome->bytes = bytes;
+                                  outcome->tooLarge = tooLarge;
+                              });
             return outcome;
         };
         const auto large1 = read(largePath);
@@ -134,6 +152,7 @@ private slots:
         QTRY_COMPARE(large1->calls, 1);
         QVERIFY(!large1->error);
         QVERIFY(large1->bytes == large);
+        QVERIFY(!large1->tooLarge);
         QTRY_COMPARE(empty->calls, 1);
         QVERIFY(!empty->error);
         QCOMPARE(empty->bytes, QByteArray());
@@ -152,14 +171,81 @@ private slots:
         QVERIFY(!path.isEmpty());
         int calls = 0;
         auto context = std::make_unique<QObject>();
-        readBytesFromPath(path, context.get(), [&calls](std::optional<AsyncError>, const QByteArray&) { ++calls; });
-        QCoreApplication::processEvents(); // one piece read
+        readBytesFromPath(path, {}, context.get(), [&calls](std::optional<AsyncError>, const QByteArray&, bool) { ++calls; });
+        // Gone while the worker reads: its answer is dropped.
         context.reset();
         QObject witness;
         bool other = false;
-        readBytesFromPath(path, &witness, [&other](std::optional<AsyncError>, const QByteArray&) { other = true; });
+        readBytesFromPath(path, {}, &witness, [&other](std::optional<AsyncError>, const QByteArray&, bool) { other = true; });
         QTRY_VERIFY(other);
         QCOMPARE(calls, 0);
+    }
+
+    // What is not a regular file is refused without a read, and no read goes
+    // past the limit plus one byte, also when the file grows after its size
+    // was looked at. Meanwhile the event loop keeps turning and memory stays
+    // where it was.
+    void boundedRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<qint64>("bytes"); // how many the answer holds
+        QTest::newRow("/dev/zero") << "zero" << true << false << qint64(0);
+        QTest::newRow("FIFO without a writer") << "fifo" << true << false << qint64(0);
+        QTest::newRow("grown after the size was looked at") << "grows" << false << true << kReadHeadBytes;
+        QTest::newRow("over the limit by its size") << "over" << false << true << kReadHeadBytes;
+        QTest::newRow("exactly the limit") << "limit" << false << false << kLimit;
+    }
+    void boundedRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, failed);
+        QFETCH(bool, tooLarge);
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath(QStringLiteral("archivo.png"));
+        if (kind == u"zero") {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == u"fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(kind == u"over" ? kLimit + 1 : kLimit));
+        }
+        // Called on the worker after the file was opened and its size read.
+        const ReadLimit limit = [kind, path](const QByteArray&) {
+            if (kind == u"grows") {
+                QFile f(path);
+                if (f.open(QIODevice::Append))
+                    f.write(QByteArray(8 * kLimit, 'x'));
+            }
+            return kLimit;
+        };
+
+        const qint64 before = residentBytes();
+        Outcome outcome;
+        QObject context;
+        readBytesFromPath(path, limit, &context,
+                          [&outcome](std::optional<AsyncError> error, const QByteArray& got, bool large) {
+                              ++outcome.calls;
+                              outcome.error = std::move(error);
+                              outcome.bytes = got;
+                              outcome.tooLarge = large;
+                          });
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(0);
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(ticks > 0);
+        QCOMPARE(bool(outcome.error), failed);
+        if (failed)
+            QVERIFY2(outcome.error->message.contains(u"no es un archivo normal"), qPrintable(outcome.error->message));
+        QCOMPARE(outcome.tooLarge, tooLarge);
+        QCOMPARE(outcome.bytes.value_or(QByteArray()).size(), bytes);
+        QVERIFY(residentBytes() - before < 4 * kLimit);
     }
 
     void pickedFile_data()
@@ -202,11 +288,13 @@ private slots:
 
         Outcome outcome;
         QObject context;
-        bytesFromPlatformFile(file, &context, [&outcome](std::optional<AsyncError> error, std::optional<QByteArray> got) {
-            ++outcome.calls;
-            outcome.error = std::move(error);
-            outcome.bytes = std::move(got);
-        });
+        bytesFromPlatformFile(file, {}, &context,
+                              [&outcome](std::optional<AsyncError> error, std::optional<QByteArray> got, bool tooLarge) {
+                                  ++outcome.calls;
+                                  outcome.error = std::move(error);
+                                  outcome.bytes = std::move(got);
+                                  outcome.tooLarge = tooLarge;
+                              });
         QCOMPARE(outcome.calls, 0);
         QTRY_COMPARE(outcome.calls, 1);
         QCOMPARE(bool(outcome.error), failed);

@@ -6,17 +6,12 @@
 #include "services/irc/irc_service.h"
 #include "services/upload_media.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 using namespace media_upload;
 
 namespace {
-
-// Enough of a file's start for resolveUploadMediaType's signatures and
-// media header.
-constexpr qint64 kHeaderBytes = 12;
 
 // The address alone, to a channel or a private conversation.
 void postAddress(IRCService& irc, const QString& target, const QString& address, std::function<void(bool)> posted)
@@ -101,37 +96,39 @@ void ChatMediaUpload::_attachFile(const QList<QUrl>& files, const QString& targe
     if (_refusesTarget(target, QStringLiteral("archivos")))
         return;
 
-    // A file over its kind's limit is refused from its size, before its
-    // content is read into memory. Its kind needs only the start.
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        _attachFailed(path.isEmpty() ? exceptionText(kUnreadableText) : path + QStringLiteral(": ") + file.errorString());
+    if (path.isEmpty()) {
+        _attachFailed(exceptionText(kUnreadableText));
         return;
     }
-    const QByteArray header = file.read(kHeaderBytes);
-    const UploadKind& kind = uploadKind(resolveUploadMediaType(name, header).isVideo);
-    if (file.size() > kind.limitBytes) {
-        emit snackBarRequested(kind.failurePrefix + exceptionText(kind.limitMessage), kFailureSnackMs, QString(),
-                               false);
-        return;
-    }
-    file.close();
 
+    // The file is read on a worker, regular files only and never past its
+    // kind's limit: a file over the limit is refused from its size, and one
+    // that grows while it is read from what was read.
+    const ReadLimit limit = [name](const QByteArray& head) {
+        return uploadKind(resolveUploadMediaType(name, head).isVideo).limitBytes;
+    };
     QPointer<ChatMediaUpload> self(this);
-    bytesFromPlatformFile(PickedFile { {}, path }, this,
-                          [self, name, target](std::optional<AsyncError> error, std::optional<QByteArray> bytes) {
-                              if (!self)
-                                  return;
-                              if (error) {
-                                  self->_attachFailed(error->message);
-                                  return;
-                              }
-                              if (!bytes || bytes->isEmpty()) {
-                                  self->_attachFailed(exceptionText(kUnreadableText));
-                                  return;
-                              }
-                              self->handleDroppedFileBytes(*bytes, name.isEmpty() ? kUnnamedFile : name, target);
-                          });
+    bytesFromPlatformFile(
+        PickedFile { {}, path }, limit, this,
+        [self, name, target](std::optional<AsyncError> error, std::optional<QByteArray> bytes, bool tooLarge) {
+            if (!self)
+                return;
+            if (error) {
+                self->_attachFailed(error->message);
+                return;
+            }
+            if (!bytes || bytes->isEmpty()) {
+                self->_attachFailed(exceptionText(kUnreadableText));
+                return;
+            }
+            if (tooLarge) {
+                const UploadKind& kind = uploadKind(resolveUploadMediaType(name, *bytes).isVideo);
+                emit self->snackBarRequested(kind.failurePrefix + exceptionText(kind.limitMessage), kFailureSnackMs,
+                                             QString(), false);
+                return;
+            }
+            self->handleDroppedFileBytes(*bytes, name.isEmpty() ? kUnnamedFile : name, target);
+        });
 }
 
 void ChatMediaUpload::handleDroppedFileBytes(const QByteArray& bytes, const QString& name, const QString& target)

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kImagePath = QStringLiteral("/v1_1/cuenta/image/upload");
@@ -140,9 +142,9 @@ private slots:
         }
     }
 
-    // A file over its kind's limit is refused from its size alone: the
-    // refusal comes within the call (a read would answer on a later turn)
-    // and nothing reaches the host. Exactly the limit goes.
+    // A file over its kind's limit is refused from its size alone (a sparse
+    // file of 4 GiB is not read) and nothing reaches the host. Exactly the
+    // limit goes.
     void sizeLimit_data()
     {
         QTest::addColumn<QString>("name");
@@ -174,7 +176,7 @@ private slots:
         f.setCurrent(QStringLiteral("#sala"));
         f.upload->filesDropped({ url });
         if (!refusal.isEmpty()) {
-            QCOMPARE(f.snacks, QStringList { refusal });
+            QTRY_COMPARE(f.snacks, QStringList { refusal });
             QTest::qWait(200);
             QCOMPARE(f.snacks, QStringList { refusal });
             QCOMPARE(f.http.requests().size(), 0);
@@ -309,6 +311,11 @@ private slots:
                                              << "*";
         QTest::newRow("a folder") << "folder"
                                   << "*";
+        // Picked through "Todos los archivos": never read, the window free.
+        QTest::newRow("/dev/zero") << "zero"
+                                   << UploadFixture::snack("Error al adjuntar: «zero» no es un archivo normal", 5000);
+        QTest::newRow("FIFO without a writer")
+            << "fifo" << UploadFixture::snack("Error al adjuntar: «tuberia.png» no es un archivo normal", 5000);
     }
     void attachFailures()
     {
@@ -326,6 +333,13 @@ private slots:
             urls = { QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("borrada.png"))) };
         else if (files == u"folder")
             urls = { QUrl::fromLocalFile(f.dir.path()) };
+        else if (files == u"zero")
+            urls = { QUrl::fromLocalFile(QStringLiteral("/dev/zero")) };
+        else if (files == u"fifo") {
+            const QString fifo = f.dir.filePath(QStringLiteral("tuberia.png"));
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+            urls = { QUrl::fromLocalFile(fifo) };
+        }
         f.setCurrent(QStringLiteral("#sala"));
         f.upload->pickAndSendImage();
         f.upload->filesPicked(urls);
