@@ -1,6 +1,7 @@
 #include "services/export_service.h"
 
 #include "config/debug_config.h"
+#include "utils/irc_color_parser.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,6 +33,21 @@ QString stamp(const QDateTime& time)
 QString messageTime(const IRCMessage& message)
 {
     return QDateTime::fromMSecsSinceEpoch(message.time()).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// One message as a log line reads it: an action as "* nick text", a line of
+// the client's own (joins, quits, notices) as "*** nick text", anything else
+// as "<nick> text". Colours and other formatting codes are dropped: a text
+// file cannot show them, and raw they are unreadable bytes.
+QString textLine(const IRCMessage& m)
+{
+    const QString nick = IRCColorParser::stripIRCFormatting(m.nick());
+    const QString text = IRCColorParser::stripIRCFormatting(m.message());
+    if (m.isAction())
+        return QStringLiteral("* ") + nick + QLatin1Char(' ') + text;
+    if (m.isSystem())
+        return nick.isEmpty() ? QStringLiteral("*** ") + text : QStringLiteral("*** ") + nick + QLatin1Char(' ') + text;
+    return QLatin1Char('<') + nick + QStringLiteral("> ") + text;
 }
 
 // Writes the whole file or nothing: QSaveFile only replaces the target on a
@@ -118,10 +134,8 @@ QString ExportService::buildText(const QList<IRCMessage>& messages, const QStrin
     out += QStringLiteral("Exported: ") + stamp(now) + QLatin1Char('\n');
     out += QString(kHeaderRuleWidth, QLatin1Char('=')) + QLatin1Char('\n');
     out += QLatin1Char('\n');
-    for (const IRCMessage& m : messages) {
-        out += QLatin1Char('[') + messageTime(m) + QStringLiteral("] <") + m.nick() + QStringLiteral("> ")
-            + m.message() + QLatin1Char('\n');
-    }
+    for (const IRCMessage& m : messages)
+        out += QLatin1Char('[') + messageTime(m) + QStringLiteral("] ") + textLine(m) + QLatin1Char('\n');
     return out;
 }
 

@@ -58,6 +58,11 @@ public:
             QFile::remove(QDir(_dir.path()).filePath(name));
         _snacks.clear();
     }
+    // Where a file of the export folder lies, as the user is shown it.
+    Q_INVOKABLE QString shownPath(const QString& name) const
+    {
+        return QDir::toNativeSeparators(QDir(_dir.path()).absoluteFilePath(name));
+    }
     Q_INVOKABLE QString read(const QString& name) const { return QString::fromUtf8(bytes(name)); }
     // The encrypted file opened by the openssl tool with `passphrase`'s
     // SHA-256 as the key and the file's first 16 bytes as the IV.

@@ -75,7 +75,7 @@ Item {
             verify(content.indexOf(data.line) >= 0, content)
             verify(content.indexOf("¿qué tal?") >= 0, content)
             verify(content.indexOf("no va") < 0, content)
-            compare(harness.snacks(), ["Conversación exportada a: " + files[0]])
+            compare(harness.snacks(), ["Conversación exportada a: " + harness.shownPath(files[0])])
             verify(!keyDialog.visible)
         }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(IRCMessage)
+
 namespace {
 
 qint64 localMs(int h, int m, int s)
@@ -62,6 +64,8 @@ private slots:
     void fileName_data();
     void fileName();
     void textFormat();
+    void textLines_data();
+    void textLines();
     void htmlFormat();
     void exportsWriteTheirContent_data();
     void exportsWriteTheirContent();
@@ -124,6 +128,45 @@ void TestExportService::textFormat()
     QCOMPARE(ExportService::buildText(sampleMessages(), QStringLiteral("#canal"), now), expected);
     QCOMPARE(ExportService::buildText({}, QStringLiteral("#canal"), now),
              expected.left(expected.indexOf(QLatin1Char('['))));
+}
+
+// Each kind of line as a log reads it, without the formatting codes a text
+// file cannot show.
+void TestExportService::textLines_data()
+{
+    QTest::addColumn<IRCMessage>("message");
+    QTest::addColumn<QString>("line");
+    const qint64 t = localMs(10, 0, 1);
+    QTest::newRow("spoken") << IRCMessage("Ana", "#canal", "hola", t) << "[10:00:01] <Ana> hola";
+    QTest::newRow("action") << IRCMessage("Ana", "#canal", "saluda", t, { .isAction = true })
+                            << "[10:00:01] * Ana saluda";
+    QTest::newRow("join") << IRCMessage("Ana", "#canal", "→ se unió al canal", t, { .isSystem = true })
+                          << "[10:00:01] *** Ana → se unió al canal";
+    QTest::newRow("quit") << IRCMessage("Ana", "#canal", "✕ salió del canal (desconectado)", t, { .isSystem = true })
+                          << "[10:00:01] *** Ana ✕ salió del canal (desconectado)";
+    QTest::newRow("colours, bold, reset")
+        << IRCMessage("Ana", "#canal", QStringLiteral("\x03"
+                                                      "4,12rojo\x03 \x02negrita\x0F \x1Dy\x1F\x16\x1E\x11 fin"),
+                      t)
+        << "[10:00:01] <Ana> rojo negrita y fin";
+    QTest::newRow("codes in an action") << IRCMessage("Ana", "#canal", QStringLiteral("\x02"
+                                                                                      "baila\x02"),
+                                                      t, { .isAction = true })
+                                        << "[10:00:01] * Ana baila";
+    QTest::newRow("a digit after a bare colour code stays text")
+        << IRCMessage("Ana", "#canal", QStringLiteral("\x03"
+                                                      ",5 euros"),
+                      t)
+        << "[10:00:01] <Ana> ,5 euros";
+}
+
+void TestExportService::textLines()
+{
+    QFETCH(IRCMessage, message);
+    QFETCH(QString, line);
+    const QString text = ExportService::buildText({ message }, QStringLiteral("#canal"), QDateTime::currentDateTime());
+    QCOMPARE(text.section(QLatin1Char('\n'), 4, 4), line);
+    QVERIFY(text.endsWith(line + QLatin1Char('\n')));
 }
 
 void TestExportService::htmlFormat()

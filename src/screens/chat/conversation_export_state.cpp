@@ -5,6 +5,8 @@
 #include "providers/runtime_providers.h"
 #include "services/export_service.h"
 
+#include <QDir>
+
 ConversationExportState::ConversationExportState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
@@ -47,8 +49,9 @@ void ConversationExportState::chooseFormat(const QString& format)
     else
         return;
     cancel();
+    // The whole path: the name alone does not tell where to look for it.
     if (result.fileName)
-        emit snackBarRequested(kExportedPrefix + *result.fileName, kExportedSnackMs);
+        emit snackBarRequested(kExportedPrefix + QDir::toNativeSeparators(result.filePath), kExportedSnackMs);
     else
         _reportFailure(result);
 }

@@ -275,6 +275,9 @@ private slots:
         QVERIFY2(snacks.first().first().toString().startsWith(snack), qPrintable(snacks.first().first().toString()));
         const QStringList files = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
+        // The toast names the folder as well as the file.
+        if (snack == ConversationExportState::kExportedPrefix)
+            QCOMPARE(snacks.first().first().toString(), snack + QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath(files.first())));
         QVERIFY(files.first().startsWith(QStringLiteral("irc_GENERAL_")));
         QVERIFY(files.first().endsWith(extension));
         QFile file(dir.filePath(files.first()));
