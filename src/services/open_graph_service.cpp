@@ -154,11 +154,27 @@ OpenGraphData OpenGraphService::_parseOpenGraph(const QString& page, const QStri
     data.description = metaTag(page, property, QStringLiteral("og:description"));
     if (!data.description)
         data.description = metaTag(page, QStringLiteral("name"), QStringLiteral("description"));
-    data.imageUrl = metaTag(page, property, QStringLiteral("og:image"));
-    if (data.imageUrl && !data.imageUrl->startsWith(QLatin1String("http")))
-        data.imageUrl = QUrl(pageUrl).resolved(QUrl(*data.imageUrl)).toString();
+    if (const std::optional<QString> image = metaTag(page, property, QStringLiteral("og:image")))
+        data.imageUrl = _previewImageUrl(*image, pageUrl);
     data.siteName = metaTag(page, property, QStringLiteral("og:site_name"));
     return data;
+}
+
+std::optional<QString> OpenGraphService::_previewImageUrl(const QString& value, const QString& pageUrl)
+{
+    // A relative address is the page's own; it is resolved before the
+    // scheme is judged, so "/a.png" on an https page is an https picture.
+    const QUrl given(value);
+    const QString address = given.isRelative() ? QUrl(pageUrl).resolved(given).toString() : value;
+    // The card loads the picture by its address: only a web address goes
+    // through the checked fetcher, anything else (file:, data:, qrc: ...)
+    // would be read from this machine, so it is dropped.
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return address;
 }
 
 void OpenGraphService::_putCache(const QString& key, const OpenGraphData& record)
@@ -255,6 +271,8 @@ void OpenGraphService::_fetchYouTubeMetadata(const QString& key, QObject* contex
             done(std::nullopt);
             return;
         }
+        if (data.imageUrl)
+            data.imageUrl = _previewImageUrl(*data.imageUrl, QString()); // absolute or nothing
         if (!data.siteName)
             data.siteName = QStringLiteral("YouTube");
         done(data);

@@ -70,6 +70,10 @@ public:
     static bool _isYouTubeUrl(const QString& link);
     // The Open Graph facts of a page; `pageUrl` resolves a relative image.
     static OpenGraphData _parseOpenGraph(const QString& page, const QString& pageUrl);
+    // The picture a card may show for an image address a page names:
+    // resolved against `pageUrl` when relative, kept only when it is then an
+    // http(s) address with a host; none otherwise.
+    static std::optional<QString> _previewImageUrl(const QString& value, const QString& pageUrl);
 
     // Stores `record` under `key`, dropping the oldest entry when 300 are held.
     void _putCache(const QString& key, const OpenGraphData& record);

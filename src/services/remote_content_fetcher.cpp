@@ -62,6 +62,7 @@ bool isPublicIPv4(quint32 a)
         { 0xAC100000, 12 }, // 172.16/12: private
         { 0xC0A80000, 16 }, // 192.168/16: private
         { 0xE0000000, 4 },  // 224/4: multicast
+        { 0xF0000000, 4 },  // 240/4: reserved, and the broadcast address
     };
     for (const Range& r : kRefused)
         if (inIPv4Range(a, r.network, r.prefix))
@@ -176,6 +177,16 @@ bool RemoteContentFetcher::isPublicAddress(const QHostAddress& address)
         return false; // fec0::/10 site-local (the old private range)
     if (a[0] == 0xFF)
         return false; // ff00::/8 multicast
+    // Addresses that a gateway turns into IPv4 ones, which may be any of the
+    // ranges refused above, so they are refused whole.
+    static constexpr quint8 kNat64[12] = { 0x00, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0 };
+    bool nat64 = true;
+    for (int i = 0; i < 12; ++i)
+        nat64 = nat64 && a[i] == kNat64[i];
+    if (nat64)
+        return false; // 64:ff9b::/96 NAT64
+    if (a[0] == 0x20 && a[1] == 0x02)
+        return false; // 2002::/16 6to4
     return true;
 }
 

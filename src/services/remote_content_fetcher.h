@@ -8,8 +8,9 @@
 // - HTTPS only, verified with trustedTlsConfiguration(); an http address is
 //   asked as https, never in clear; any other scheme is refused.
 // - The host is looked up first and every address it has must be public (no
-//   loopback, private, link-local, shared 100.64/10, multicast or
-//   unspecified range, IPv4 or IPv6, mapped IPv4 included), unless the host
+//   loopback, private, link-local, shared 100.64/10, multicast, reserved
+//   or unspecified range, IPv4 or IPv6, mapped IPv4, NAT64 and 6to4
+//   included), unless the host
 //   is one of the deployment's configured web hosts or is listed in
 //   "remote/allowed_local_hosts". The request then goes to the checked
 //   address, with the name kept for the Host header and the certificate
@@ -125,8 +126,10 @@ public:
     // no user information, no fragment; none for any other scheme or no host.
     static std::optional<QUrl> fetchableUrl(const QUrl& url);
     // False for loopback, private (RFC 1918, unique-local, site-local),
-    // link-local, shared (100.64/10), multicast and unspecified addresses,
-    // IPv4-mapped IPv6 judged by its IPv4 address.
+    // link-local, shared (100.64/10), multicast, reserved (240/4) and
+    // unspecified addresses, and for the IPv6 ranges that a gateway turns
+    // into IPv4 ones (NAT64 64:ff9b::/96, 6to4 2002::/16); IPv4-mapped IPv6
+    // judged by its IPv4 address.
     static bool isPublicAddress(const QHostAddress& address);
     // A configured web host of the deployment, or one listed in
     // "remote/allowed_local_hosts": its addresses may be local.

@@ -39,6 +39,7 @@ RowLayout {
 
     Text {
         text: root.text
+        textFormat: Text.PlainText
         color: "white"
         wrapMode: Text.Wrap
         Layout.fillWidth: true

@@ -24,6 +24,16 @@ Item {
         }
     }
 
+    // A snack bar's content, for the text it shows (snacks name nicks,
+    // channels and reasons that came from the network).
+    SnackBarFeedback {
+        id: snackContent
+        y: parent.height - 60
+        width: 600
+        visible: text !== ""
+    }
+    TextMetrics { id: literal }
+
     function header(time, nick) { return { time: time, icon: "👤", nick: nick } }
     function record(continuation, hidden) { return { continuation: continuation, hidden: hidden, count: 1 } }
     function text(styled) { return { kind: "text", styled: styled, rich: false } }
@@ -164,6 +174,48 @@ content: [text('<a href="https://ejemplo.es/a?b=1&c=2">https://ejemplo.es/a?b=1&
             compare(t.textFormat, Text.StyledText)
             // Shown as the characters it was: no picture fetched.
             verify(t.contentWidth > 40)
+        }
+
+        // The visible item under `root` that shows exactly `shown`.
+        function textItem(root, shown) {
+            if (root.text === shown && root.contentWidth !== undefined && root.visible)
+                return root
+            for (let i = 0; i < root.children.length; ++i) {
+                const found = textItem(root.children[i], shown)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        // Drawn as the characters it holds: as wide as the literal text,
+        // not the narrower bold "x" nor a picture fetched from the address.
+        function verifyLiteral(root, shown) {
+            const t = textItem(root, shown)
+            verify(t, "nothing shows " + shown)
+            compare(t.textFormat, Text.PlainText)
+            literal.font = t.font
+            literal.text = shown
+            verify(t.contentWidth >= literal.advanceWidth * 0.9, t.contentWidth + " < " + literal.advanceWidth)
+        }
+
+        // Names that come from the network are plain text wherever they
+        // are shown: the plain row's conversation, a snack bar.
+        function test_networkNamesArePlainText_data() {
+            return [
+                { tag: "bold markup", name: "#<b>x</b>" },
+                { tag: "picture markup", name: "#<img src=\"https://ejemplo.es/a.png\">" },
+                { tag: "entity", name: "#a&amp;b" },
+            ]
+        }
+        function test_networkNamesArePlainText(data) {
+            rows([{ record: record(false, false), rowKind: "message",
+                    tile: { kind: "plain", header: true, time: "10:04", nick: "ana", conversation: data.name, times: {} },
+                    content: [text("hola")] }])
+            verify(findChild(row(0), "plainRow"), "not a plain row")
+            verifyLiteral(row(0), data.name)
+            snackContent.text = "Te han expulsado de " + data.name
+            verifyLiteral(snackContent, snackContent.text)
+            snackContent.text = ""
         }
 
         function test_actionAndSystemLines() {

@@ -218,6 +218,46 @@ private slots:
                  expected);
     }
 
+    // The picture a page names is shown only through the web fetcher: a
+    // relative address is the page's, then anything but http(s) with a host
+    // is dropped, so no card reads a file of this machine.
+    void previewImage_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("pageUrl");
+        QTest::addColumn<QString>("image"); // kAbsent: dropped
+        const QString https = QStringLiteral("https://ejemplo.com/dir/pagina");
+        const QString http = QStringLiteral("http://ejemplo.com/dir/pagina");
+        QTest::newRow("https kept") << "https://cdn.ejemplo.net/i.png" << https << "https://cdn.ejemplo.net/i.png";
+        QTest::newRow("capital scheme kept") << "HTTPS://cdn.ejemplo.net/i.png" << https
+                                             << "HTTPS://cdn.ejemplo.net/i.png";
+        QTest::newRow("http kept") << "http://cdn.ejemplo.net/i.png" << https << "http://cdn.ejemplo.net/i.png";
+        QTest::newRow("relative on an http page") << "/i.png" << http << "http://ejemplo.com/i.png";
+        QTest::newRow("scheme-relative") << "//cdn.ejemplo.net/i.png" << https << "https://cdn.ejemplo.net/i.png";
+        QTest::newRow("relative starting with http") << "httpdocs/i.png" << https
+                                                     << "https://ejemplo.com/dir/httpdocs/i.png";
+        QTest::newRow("file") << "file:///home/ana/foto.png" << https << kAbsent;
+        QTest::newRow("file in capitals") << "FILE:///etc/passwd" << https << kAbsent;
+        QTest::newRow("file with a host") << "file://servidor/compartido/i.png" << https << kAbsent;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << https << kAbsent;
+        QTest::newRow("qrc") << "qrc:/qt/qml/Wyrmlight/icono.png" << https << kAbsent;
+        QTest::newRow("ftp") << "ftp://ejemplo.com/i.png" << https << kAbsent;
+        QTest::newRow("javascript") << "javascript:alert(1)" << https << kAbsent;
+        QTest::newRow("no host") << "https:///i.png" << https << kAbsent;
+        QTest::newRow("relative on a page that is no address") << "/i.png" << QString() << kAbsent;
+    }
+    void previewImage()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, pageUrl);
+        QFETCH(QString, image);
+        const QString page = QStringLiteral("<meta property=\"og:image\" content=\"%1\">\n<title>T</title>").arg(value);
+        const OpenGraphData data = OpenGraphService::_parseOpenGraph(page, pageUrl);
+        QCOMPARE(data.imageUrl.value_or(kAbsent), image);
+        // The rest of the page is still read.
+        QCOMPARE(data.title, std::optional<QString>(QStringLiteral("T")));
+    }
+
     // A page is asked once with the service's User-Agent, read and
     // remembered under its key; every spelling of the link finds it.
     void pageIsReadOnceAndRemembered()
@@ -264,6 +304,9 @@ private slots:
             << video << 200 << json
             << QByteArray("{\"title\":\"Vídeo\",\"author_name\":\"Canal\",\"thumbnail_url\":\"https://i.ytimg.com/a.jpg\",\"provider_name\":\"YouTube\"}")
             << QStringList { "Vídeo", "Canal", "https://i.ytimg.com/a.jpg", "YouTube" } << 1;
+        QTest::newRow("oembed thumbnail on the own disk dropped")
+            << video << 200 << json << QByteArray("{\"title\":\"V\",\"thumbnail_url\":\"file:///etc/passwd\"}")
+            << QStringList { "V", n, n, "YouTube" } << 1;
         QTest::newRow("oembed without provider")
             << video << 200 << json << QByteArray("{\"title\":\"V\",\"provider_name\":null}")
             << QStringList { "V", n, n, "YouTube" } << 1;

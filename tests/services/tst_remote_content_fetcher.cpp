@@ -125,6 +125,9 @@ private slots:
         QTest::newRow("link-local v4") << "169.254.169.254" << false;
         QTest::newRow("multicast v4") << "224.0.0.251" << false;
         QTest::newRow("multicast v4 top") << "239.255.255.250" << false;
+        QTest::newRow("reserved 240/4") << "240.0.0.1" << false;
+        QTest::newRow("broadcast") << "255.255.255.255" << false;
+        QTest::newRow("below 224/4") << "223.255.255.254" << true;
         QTest::newRow("public v6") << "2001:4860:4860::8888" << true;
         QTest::newRow("unspecified v6") << "::" << false;
         QTest::newRow("loopback v6") << "::1" << false;
@@ -136,6 +139,13 @@ private slots:
         QTest::newRow("mapped loopback") << "::ffff:127.0.0.1" << false;
         QTest::newRow("mapped private") << "::ffff:10.0.0.1" << false;
         QTest::newRow("mapped public") << "::ffff:93.184.216.34" << true;
+        // A gateway turns these into IPv4 addresses of any range.
+        QTest::newRow("NAT64 loopback") << "64:ff9b::7f00:1" << false;
+        QTest::newRow("NAT64 public") << "64:ff9b::5db8:d822" << false;
+        QTest::newRow("past NAT64 /96") << "64:ff9b:0:0:1::1" << true;
+        QTest::newRow("6to4 private") << "2002:c0a8:101::1" << false;
+        QTest::newRow("6to4 public") << "2002:5db8:d822::1" << false;
+        QTest::newRow("past 6to4") << "2003::1" << true;
     }
     void publicAddresses()
     {

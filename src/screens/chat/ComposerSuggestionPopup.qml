@@ -122,6 +122,7 @@ Rectangle {
                     Text {
                         Layout.fillWidth: true
                         text: row.modelData
+                        textFormat: Text.PlainText
                         color: Theme.accent
                         font.pixelSize: 14 * root.textScale
                         font.bold: true

@@ -401,6 +401,7 @@ Item {
                     Label {
                         visible: text !== ""
                         text: row.tile.conversation !== undefined ? row.tile.conversation : ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11 * row.textScale
                         font.italic: true
                         color: row.colorAt(row.secondary, 0.7)

@@ -685,6 +685,8 @@ void ChannelTreeModel::openPrivateMessage(const QString& nick)
     _setCurrent(key);
     _scope.read(lastChannelProvider).set(key);
     _scope.read(recentChannelsProvider).addRecent(key);
+    // On screen now, so read, like any conversation one switches to.
+    _markAsRead(key);
     _scope.time().singleShot(kOpenPrivateRefreshMs, this, [this] { _scope.read(channelsProvider).updateChannels(); });
 }
 

@@ -372,6 +372,7 @@ void ComposerCommands::_openPrivateConversation(const QString& nick)
     _scope.read(currentChannelProvider).set(key);
     _scope.read(lastChannelProvider).set(key);
     _scope.read(recentChannelsProvider).addRecent(key);
+    _scope.read(unreadMessagesProvider).markAsRead(key);
     _scope.time().singleShot(kRefreshAfterOpenPrivateMs, this, [this] { _scope.read(channelsProvider).updateChannels(); });
 }
 

@@ -146,6 +146,29 @@ const QSet<QString>& knownTopLevelDomains()
     return domains;
 }
 
+// The length of a candidate once the punctuation that ends the sentence
+// around it is left out: trailing ".,;:!?" and a ")" that closes nothing
+// inside the address ("(ejemplo.com/a)"), while one that closes a "(" of
+// the address stays ("ejemplo.com/wiki/A_(b)").
+qsizetype linkLength(QStringView candidate)
+{
+    qsizetype length = candidate.size();
+    const qsizetype opened = candidate.count(u'(');
+    qsizetype closed = candidate.count(u')');
+    while (length > 0) {
+        const QChar last = candidate[length - 1];
+        if (QStringView(u".,;:!?").contains(last)) {
+            --length;
+        } else if (last == u')' && closed > opened) {
+            --length;
+            --closed;
+        } else {
+            break;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 const QRegularExpression& normalUrlRe()
@@ -215,9 +238,10 @@ QList<LinkMatch> realUrlMatches(const QString& text)
     auto it = normalUrlRe().globalMatch(text, from);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString found = m.captured(0);
+        const QStringView candidate = m.capturedView(0);
+        const QString found = candidate.left(linkLength(candidate)).toString();
         if (!found.isEmpty() && looksLikeUrl(found))
-            matches.append({ int(m.capturedStart(0)), int(m.capturedEnd(0)), found });
+            matches.append({ int(m.capturedStart(0)), int(m.capturedStart(0) + found.size()), found });
     }
     return matches;
 }

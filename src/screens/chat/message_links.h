@@ -30,7 +30,8 @@ APP_EXPORT bool isKnownTopLevelDomain(QStringView label);
 APP_EXPORT bool looksLikeUrl(const QString& candidate);
 
 // The candidates of the text that pass the host test, in order, none
-// overlapping.
+// overlapping. A link ends before the punctuation that follows it in a
+// sentence: trailing ".,;:!?" and a ")" without its "(" in the link.
 APP_EXPORT QList<LinkMatch> realUrlMatches(const QString& text);
 
 // The address a matched link opens: the text as written when it carries

@@ -516,6 +516,7 @@ Page {
                         }
                         Label {
                             text: login.errorMessage
+                            textFormat: Text.PlainText
                             color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
                             wrapMode: Text.Wrap
                             font.pixelSize: 14

@@ -270,6 +270,38 @@ private slots:
         QCOMPARE(refresh.count(), 2);
     }
 
+    // A private conversation opened by a double click (in the user list or
+    // the tree) is on screen, so its lines are read at once: its badge goes
+    // like on any switch, the others' badges stay.
+    void openingAPrivateConversationReadsIt_data()
+    {
+        QTest::addColumn<bool>("fromUserList");
+        QTest::newRow("user list") << true;
+        QTest::newRow("channel tree") << false;
+    }
+    void openingAPrivateConversationReadsIt()
+    {
+        QFETCH(bool, fromUserList);
+        SidebarFixture f;
+        f.feed({ join("#a"), join("#a", "Bea"), privmsg("Bea", "yo", "hola"), privmsg("Bea", "yo", "¿estás?") });
+        f.setCurrent("#a");
+        UnreadMessagesNotifier& unread = f.scope->read(unreadMessagesProvider);
+        unread.incrementUnread("bea");
+        unread.incrementUnread("bea");
+        unread.incrementUnread("#a");
+        QCOMPARE(f.tree().index(f.tree().indexOfEntry("bea")).data(ChannelTreeModel::UnreadTextRole).toString(),
+                 QStringLiteral("2"));
+        if (fromUserList)
+            f.users().doubleTap("Bea");
+        else
+            f.tree().openPrivateMessage("Bea");
+        QCOMPARE(f.current(), QStringLiteral("bea"));
+        QVERIFY(!unread.state().contains("bea"));
+        QCOMPARE(unread.state().value("#a"), 1);
+        QCOMPARE(f.tree().index(f.tree().indexOfEntry("bea")).data(ChannelTreeModel::UnreadTextRole).toString(),
+                 QString());
+    }
+
     void tapOnAnEntry()
     {
         SidebarFixture f;

@@ -671,14 +671,21 @@ void TstComposerCommands::queryAndMsgOpenThePrivateConversation()
     ComposerFixture f;
     QVERIFY(f.connectInChannels());
     f.setCurrent(QStringLiteral("#sala"));
+    // Lines that came while elsewhere are read once the conversation is open.
+    UnreadMessagesNotifier& unread = f.scope->read(unreadMessagesProvider);
+    unread.incrementUnread(QStringLiteral("bob"));
+    unread.incrementUnread(QStringLiteral("eva"));
     f.composer->handleCommand(QStringLiteral("/query Bob"));
     QCOMPARE(f.current(), std::optional(QStringLiteral("bob")));
+    QVERIFY(!unread.state().contains(QStringLiteral("bob")));
+    QVERIFY(unread.state().contains(QStringLiteral("eva")));
     QCOMPARE(f.scope->read(lastChannelProvider).state(), std::optional(QStringLiteral("bob")));
     QVERIFY(f.engine().channel(QStringLiteral("bob")));
     QVERIFY(f.scope->read(recentChannelsProvider).state().contains(QStringLiteral("bob")));
 
     f.composer->handleCommand(QStringLiteral("/msg Eva hola"));
     QCOMPARE(f.current(), std::optional(QStringLiteral("eva")));
+    QVERIFY(!unread.state().contains(QStringLiteral("eva")));
     QVERIFY(f.engine().channel(QStringLiteral("eva")));
     QCOMPARE(f.written(), QStringList { QStringLiteral("PRIVMSG Eva :hola") });
 }

@@ -28,10 +28,23 @@ private slots:
         QTest::newRow("WWW in capitals") << "WWW.EJEMPLO.COM" << QStringList { "WWW.EJEMPLO.COM" };
         QTest::newRow("user and password") << "ana:secreto@ejemplo.com" << QStringList {};
         QTest::newRow("user and password with scheme") << "https://ana:secreto@ejemplo.com" << QStringList {};
-        QTest::newRow("full stop after an address") << "ve a https://ejemplo.org." << QStringList {};
+        QTest::newRow("full stop after an address") << "ve a https://ejemplo.org." << QStringList { "https://ejemplo.org" };
         QTest::newRow("full stop after a path") << "ve a https://ejemplo.org/inicio."
-                                                << QStringList { "https://ejemplo.org/inicio." };
-        QTest::newRow("parentheses") << "(ejemplo.com)" << QStringList {};
+                                                << QStringList { "https://ejemplo.org/inicio" };
+        QTest::newRow("parentheses") << "(ejemplo.com)" << QStringList { "ejemplo.com" };
+        // The punctuation of the sentence around a link is not part of it.
+        QTest::newRow("full stop after an underscore") << "http://x.es/a_c." << QStringList { "http://x.es/a_c" };
+        QTest::newRow("link in parentheses") << "(http://x.es/a)" << QStringList { "http://x.es/a" };
+        QTest::newRow("parentheses of the address") << "http://x.es/wiki/A_(b)"
+                                                    << QStringList { "http://x.es/wiki/A_(b)" };
+        QTest::newRow("parentheses of the address, in parentheses, then a stop")
+            << "(ver http://x.es/wiki/A_(b))." << QStringList { "http://x.es/wiki/A_(b)" };
+        QTest::newRow("exclamation after a query") << "http://x.es/?q=1!" << QStringList { "http://x.es/?q=1" };
+        QTest::newRow("a run of sentence marks") << "mira x.es/a?!.,;:" << QStringList { "x.es/a" };
+        QTest::newRow("question mark after a path") << "¿has visto https://x.es/b?" << QStringList { "https://x.es/b" };
+        QTest::newRow("colon after a link") << "en https://x.es/c: mira" << QStringList { "https://x.es/c" };
+        QTest::newRow("query marks inside stay") << "https://x.es/?a=1&b=2." << QStringList { "https://x.es/?a=1&b=2" };
+        QTest::newRow("only sentence marks after the dot") << "fin..." << QStringList {};
         QTest::newRow("capital scheme") << "HTTPS://Ejemplo.org/x" << QStringList { "HTTPS://Ejemplo.org/x" };
         QTest::newRow("unknown domain without scheme") << "hola.mundo" << QStringList {};
         QTest::newRow("letters-only domain with scheme") << "https://hola.mundo" << QStringList { "https://hola.mundo" };
