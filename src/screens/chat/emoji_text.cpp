@@ -245,7 +245,7 @@ void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& contex
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
-        piece.style.color = context.ownLetterColors.at(index);
+        piece.style.color = readable_color::readableOn(context.ownLetterColors.at(index), context.background);
         ++context.ownLetterColorCursor;
         pos += length;
     }
