@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -259,9 +260,9 @@ struct SearchAlias {
     QString code;
 };
 
-const std::array<SearchAlias, 46>& searchAliases()
+const std::array<SearchAlias, 48>& searchAliases()
 {
-    static const std::array<SearchAlias, 46> aliases { {
+    static const std::array<SearchAlias, 48> aliases { {
         { u"diablo"_s, u":imp_smile:"_s },
         { u"demonio"_s, u":imp_smile:"_s },
         { u"demon"_s, u":imp_smile:"_s },
@@ -300,6 +301,8 @@ const std::array<SearchAlias, 46>& searchAliases()
         { u"fuego"_s, u":fire:"_s },
         { u"amor"_s, u":red_heart:"_s },
         { u"corazon"_s, u":red_heart:"_s },
+        { u"gato"_s, u":cat:"_s },
+        { u"gato"_s, u":cat_face:"_s },
         { u"risa"_s, u":rofl:"_s },
         { u"jaja"_s, u":rofl:"_s },
         { u"llorar"_s, u":loudly_crying:"_s },
@@ -480,16 +483,44 @@ const QList<EmojiCategory>& EmojiService::getEmojisByCategory()
     return catalogue;
 }
 
+QString EmojiService::foldForSearch(const QString& text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
+    // Decomposed, the accents are marks of their own, left out.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.toCaseFolded();
+}
+
 bool EmojiService::matchesSearch(const QString& code, const QString& query)
 {
-    const QString prepared = query.toLower().remove(u':').trimmed();
+    // The picker asks once per code with the same query: it is folded once.
+    thread_local QString lastQuery;
+    thread_local QString prepared;
+    if (query != lastQuery || (prepared.isNull() && lastQuery.isNull())) {
+        lastQuery = query;
+        prepared = foldForSearch(QString(query).remove(u':').trimmed());
+    }
     if (prepared.isEmpty())
         return true;
-    const QString lower = code.toLower();
+    const QString lower = foldForSearch(code);
     if (lower.contains(prepared))
         return true;
-    for (const SearchAlias& alias : searchAliases())
-        if (alias.code == lower && alias.keyword.contains(prepared))
+    // The keywords folded once, beside their codes in lower case.
+    static const QList<QPair<QString, QString>> folded = [] {
+        QList<QPair<QString, QString>> out;
+        for (const SearchAlias& alias : searchAliases())
+            out.append({ foldForSearch(alias.keyword), alias.code.toLower() });
+        return out;
+    }();
+    for (const auto& [keyword, aliasCode] : folded)
+        if (aliasCode == lower && keyword.contains(prepared))
             return true;
     return false;
 }

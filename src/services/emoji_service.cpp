@@ -2,6 +2,7 @@
 
 #include "config/deployment_settings.h"
 #include "services/emoji/emoji_table_data.h"
+#include "utils/graphemes.h"
 
 #include <algorithm>
 #include <span>
@@ -293,27 +294,33 @@ QString EmojiService::_unicodeEmojisToCodes(const QString& text)
     const QHash<QString, QString>& map = _unicodeCodeReverseCache();
     if (map.isEmpty())
         return text;
-    // The keys that occur in the text, found in one pass. Replacing them
-    // longest first, as if every known key were tried in turn, gives the
-    // same text: a replacement writes a plain ":code:", which no key holds,
-    // so it never makes a key appear that was not there.
+    // A key stands for an emoji only where it is a whole cluster: the thumb
+    // of a thumb with a skin tone, or one face of a family joined by
+    // zero-width joiners, is part of a larger emoji and stays with it.
     const QStringList& keys = _unicodeKeysByLength();
     const auto& buckets = keysByFirstCodePoint();
-    QList<int> present;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto bucket = buckets.constFind(firstCodePoint(QStringView(text).mid(i)));
-        if (bucket == buckets.cend())
-            continue;
-        for (const int row : *bucket)
-            if (QStringView(text).mid(i).startsWith(keys[row]))
-                present.append(row);
+    QString out;
+    qsizetype copiedUpTo = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = graphemeLengthAt(text, i);
+        const QStringView cluster = QStringView(text).mid(i, length);
+        const auto bucket = buckets.constFind(firstCodePoint(cluster));
+        if (bucket != buckets.cend()) {
+            for (const int row : *bucket) {
+                if (keys[row].size() != length || cluster != keys[row])
+                    continue;
+                if (out.isNull())
+                    out.reserve(text.size());
+                out += QStringView(text).mid(copiedUpTo, i - copiedUpTo);
+                out += map.value(keys[row]);
+                copiedUpTo = i + length;
+                break;
+            }
+        }
+        i += length;
     }
-    if (present.isEmpty())
+    if (copiedUpTo == 0)
         return text;
-    std::sort(present.begin(), present.end());
-    present.erase(std::unique(present.begin(), present.end()), present.end());
-    QString out = text;
-    for (const int row : present)
-        out.replace(keys[row], map.value(keys[row]));
+    out += QStringView(text).mid(copiedUpTo);
     return out;
 }

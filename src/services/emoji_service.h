@@ -72,10 +72,13 @@ public:
     static QList<EmojiCategory> _buildEmojisByCategory();
     // The categories the fallbackEmojiMap rows join, nine groups in order.
     static const QList<EmojiCategory>& fallbackEmojiCategories();
-    // The picker's search test: the query (lower-cased, without ":",
-    // trimmed; empty matches everything) is part of the lower-cased code, or
-    // of a search keyword of that code ("fant" finds ":ghost:").
+    // The picker's search test: the query (without ":", trimmed; empty
+    // matches everything) is part of the code, or of a search keyword of
+    // that code ("fant" finds ":ghost:"), accents and letter case folded on
+    // both sides ("CORAZÓN" finds what "corazon" finds).
     static bool matchesSearch(const QString& code, const QString& query);
+    // `text` without accents and in folded case, as the search compares it.
+    static QString foldForSearch(const QString& text);
     // The text with every U+FE0F removed; everything else stays.
     static QString _stripVariationSelectors(const QString& text);
 
@@ -90,9 +93,11 @@ public:
     static const QHash<QString, QString>& _unicodeCodeReverseCache();
     // Its keys, longest first (UTF-16 code units), built on first use.
     static const QStringList& _unicodeKeysByLength();
-    // `text` with every known emoji replaced by its shortcode, longest
-    // sequences first. Text without any character from U+203C up is returned
-    // as it is without touching the map.
+    // `text` with every known emoji that is a whole grapheme cluster
+    // (utils/graphemes.h) replaced by its shortcode; a known emoji inside a
+    // larger cluster (a thumb with a skin tone, a face of a family) stays
+    // as it is. Text without any character from U+203C up is returned as it
+    // is without touching the map.
     static QString _unicodeEmojisToCodes(const QString& text);
 
     // --- ASCII emoticons (emoji_emoticons.cpp) ---------------------------------------

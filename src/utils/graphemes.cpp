@@ -77,3 +77,25 @@ QStringList splitGraphemes(const QString& text)
     }
     return clusters;
 }
+
+bool isEmojiSequence(QStringView cluster)
+{
+    if (cluster.isEmpty())
+        return false;
+    qsizetype width = 0;
+    const char32_t first = codePointAt(cluster, 0, width);
+    if (width >= cluster.size())
+        return false;
+    if (isRegionalIndicator(first))
+        return true;
+    const bool keycapBase = (first >= u'0' && first <= u'9') || first == u'#' || first == u'*';
+    const bool pictographic = first >= 0x203C || first == 0xA9 || first == 0xAE;
+    bool keycap = false;
+    bool joined = false;
+    for (qsizetype pos = width; pos < cluster.size(); pos += width) {
+        const char32_t cp = codePointAt(cluster, pos, width);
+        keycap = keycap || cp == 0x20E3;
+        joined = joined || cp == kZeroWidthJoiner || cp == 0xFE0F || (cp >= 0x1F3FB && cp <= 0x1F3FF);
+    }
+    return keycapBase ? keycap : pictographic && (joined || keycap);
+}

@@ -22,3 +22,10 @@ APP_EXPORT QStringList splitGraphemes(const QString& text);
 // position of `text`), by the same rules: stepping from 0 by these lengths
 // visits the clusters splitGraphemes returns.
 APP_EXPORT qsizetype graphemeLengthAt(QStringView text, qsizetype pos);
+
+// Whether a cluster (as graphemeLengthAt cuts it) is an emoji sequence that
+// only reads right as one picture: a flag (two regional indicators), a
+// keycap ("1", U+FE0F, U+20E3), or an emoji (from U+203C on, or © or ®)
+// with a skin tone, U+FE0F or a zero-width joiner and more after it. A
+// single code point, or a letter with combining marks, is not one.
+APP_EXPORT bool isEmojiSequence(QStringView cluster);

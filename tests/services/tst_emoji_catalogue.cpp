@@ -219,6 +219,12 @@ private slots:
         QTest::newRow("keyword of another code") << u":bat:"_s << u"fant"_s << false;
         QTest::newRow("category names play no part") << u":imp_smile:"_s << u"demonios"_s << false;
         QTest::newRow("characters play no part") << u":ghost:"_s << u"👻"_s << false;
+        QTest::newRow("accented query, plain keyword") << u":red_heart:"_s << u"corazón"_s << true;
+        QTest::newRow("upper case accented query") << u":red_heart:"_s << u"CORAZÓN"_s << true;
+        QTest::newRow("accented query, plain code") << u":zarpi_corazon:"_s << u"Corazón"_s << true;
+        QTest::newRow("plain query, accented keyword") << u":headstone:"_s << u"LAPIDA"_s << true;
+        QTest::newRow("accent on a letter the word lacks") << u":cat:"_s << u"Gató"_s << true;
+        QTest::newRow("folding finds no more than the letters") << u":cat:"_s << u"gata"_s << false;
     }
     void matchesSearch()
     {

@@ -1,4 +1,5 @@
 #include "services/emoji_service.h"
+#include "utils/graphemes.h"
 
 #include "config/deployment_settings.h"
 
@@ -186,8 +187,16 @@ private slots:
         QTest::newRow("lone heart") << ucs({ 0x2764 }) << ":heart:";
         QTest::newRow("red heart") << ucs({ 0x2764, 0xFE0F }) << ":red_heart:";
         QTest::newRow("fire") << QStringLiteral("🔥🔥") << ":burn::burn:";
-        QTest::newRow("unknown sequence piecewise")
-            << ucs({ 0x1F600, 0x200D, 0x1F525 }) << QStringLiteral(":smile:") + QChar(0x200D) + QStringLiteral(":burn:");
+        // A sequence no table knows stays whole: its parts are no emoji of
+        // their own.
+        QTest::newRow("unknown joined sequence stays whole")
+            << ucs({ 0x1F600, 0x200D, 0x1F525 }) << ucs({ 0x1F600, 0x200D, 0x1F525 });
+        QTest::newRow("thumb with skin tone stays whole")
+            << ucs({ 'a', 0x1F44D, 0x1F3FD, 'b' }) << ucs({ 'a', 0x1F44D, 0x1F3FD, 'b' });
+        QTest::newRow("family stays whole") << ucs({ 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467 })
+                                            << ucs({ 0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467 });
+        QTest::newRow("known emoji beside a sequence")
+            << ucs({ 0x1F525, ' ', 0x1F44D, 0x1F3FD }) << QStringLiteral(":burn: ") + ucs({ 0x1F44D, 0x1F3FD });
         QTest::newRow("plain text") << "sin emoji"
                                     << "sin emoji";
         QTest::newRow("empty") << ""
@@ -201,17 +210,16 @@ private slots:
         QCOMPARE(EmojiService::_unicodeEmojisToCodes(text), expected);
     }
 
-    // The one-pass replacement gives what trying every known key in turn,
-    // longest first, gives: random mixes of emoji (sequences, selectors,
+    // The one-pass replacement gives what looking up every grapheme
+    // cluster whole gives: random mixes of emoji (sequences, selectors,
     // pieces of sequences, flags) and text, checked against that reference.
-    void emojisToCodesMatchesKeyByKeyReplacement()
+    void emojisToCodesMatchesClusterLookup()
     {
         const QStringList& keys = EmojiService::_unicodeKeysByLength();
-        const auto reference = [&keys](const QString& text) {
-            QString out = text;
-            for (const QString& key : keys)
-                if (out.contains(key))
-                    out.replace(key, EmojiService::_unicodeCodeReverseCache().value(key));
+        const auto reference = [](const QString& text) {
+            QString out;
+            for (const QString& cluster : splitGraphemes(text))
+                out += EmojiService::_unicodeCodeReverseCache().value(cluster, cluster);
             return out;
         };
         const QStringList filler { QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("€"), QString(QChar(0x200D)),

@@ -107,6 +107,32 @@ private slots:
         for (const QString& cluster : clusters)
             QVERIFY(!cluster.isEmpty());
     }
+
+    void emojiSequence_data()
+    {
+        QTest::addColumn<QString>("cluster");
+        QTest::addColumn<bool>("sequence");
+        QTest::newRow("skin tone") << cps({ 0x1F44D, 0x1F3FD }) << true;
+        QTest::newRow("family") << cps({ 0x1F468, kZwj, 0x1F469, kZwj, 0x1F467 }) << true;
+        QTest::newRow("flag") << cps({ 0x1F1EA, 0x1F1F8 }) << true;
+        QTest::newRow("keycap") << cps({ '1', 0xFE0F, 0x20E3 }) << true;
+        QTest::newRow("keycap without selector") << cps({ '#', 0x20E3 }) << true;
+        QTest::newRow("emoji presentation") << cps({ 0x2764, 0xFE0F }) << true;
+        QTest::newRow("copyright as emoji") << cps({ 0xA9, 0xFE0F }) << true;
+        QTest::newRow("lone emoji") << cps({ 0x1F44D }) << false;
+        QTest::newRow("lone regional indicator") << cps({ 0x1F1EA }) << false;
+        QTest::newRow("letter and mark") << cps({ 'e', 0x0301 }) << false;
+        QTest::newRow("letter with emoji selector") << cps({ 'a', 0xFE0F }) << false;
+        QTest::newRow("digit with selector, no keycap") << cps({ '1', 0xFE0F }) << false;
+        QTest::newRow("text presentation") << cps({ 0x2764, 0xFE0E }) << false;
+        QTest::newRow("letters joined") << cps({ 'a', kZwj, 'b' }) << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void emojiSequence()
+    {
+        QFETCH(QString, cluster);
+        QTEST(isEmojiSequence(cluster), "sequence");
+    }
 };
 
 QTEST_APPLESS_MAIN(TstGraphemes)

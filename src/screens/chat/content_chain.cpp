@@ -110,14 +110,20 @@ std::optional<QList<IRCStyledSpan>> formattedSpans(const QString& text)
     return spans;
 }
 
-TextRun runOf(const IRCStyledSpan& span)
+TextRun runOf(const IRCStyledSpan& span, const RenderContext& context)
 {
     TextRun run;
     run.text = span.text;
-    if (span.colorIndex)
-        run.style.color = IRCColorParser::rgbaForIndex(*span.colorIndex);
     if (span.backgroundIndex)
         run.style.background = IRCColorParser::rgbaForIndex(*span.backgroundIndex);
+    if (span.colorIndex) {
+        run.style.color = IRCColorParser::rgbaForIndex(*span.colorIndex);
+        // A colour on the row is kept readable there; one on a background
+        // of its own is left as the sender paired them (a text hidden on
+        // its own colour is a spoiler, meant to be selected to be read).
+        if (run.style.color && !run.style.background)
+            run.style.color = readable_color::readableOn(*run.style.color, context.background);
+    }
     if (span.fontWeight != 400)
         run.style.weight = span.fontWeight;
     run.style.italic = span.italic;
@@ -139,7 +145,7 @@ TextView formattedText(const QString& text, const std::optional<QList<IRCStyledS
     view.selectable = selectable;
     if (spans) {
         for (const IRCStyledSpan& span : *spans)
-            colorizeInto(view.runs, runOf(span), context);
+            colorizeInto(view.runs, runOf(span, context), context);
     }
     return view;
 }
@@ -543,6 +549,7 @@ RenderContext renderContextFor(const ContentInputs& inputs, bool onOwnBubble, st
     context.ownLetterColorCursor = 0;
     context.textPrimary = inputs.textPrimary;
     context.darkTheme = inputs.darkTheme;
+    context.background = inputs.background;
     return context;
 }
 

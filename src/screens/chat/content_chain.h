@@ -90,6 +90,8 @@ struct ContentInputs {
     QRgb textPrimary = 0xFF000000; // the theme's
     bool darkTheme = false;        // the theme's background is dark
     qreal preferredEmojiSize = 40; // "message_emoji_size"
+    // The fill the text is drawn on; unknown leaves its colours as sent.
+    readable_color::Background background;
 
     bool operator==(const ContentInputs&) const = default;
 };

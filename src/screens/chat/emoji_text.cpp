@@ -86,8 +86,20 @@ const QRegularExpression& colorCodeRe()
 std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size)
 {
     const std::optional<QString> image = EmojiService::getEmojiUrl(code);
-    if (!image)
+    if (!image) {
+        // An emoji sequence no table names is drawn whole from the colour
+        // font: one picture, never its parts side by side.
+        if (!code.isEmpty() && !isEmojiToken(code) && graphemeLengthAt(code, 0) == code.size() && isEmojiSequence(code)) {
+            InlineEmoji emoji;
+            emoji.code = code;
+            emoji.size = size;
+            emoji.fallbackText = code;
+            emoji.fallbackSize = size;
+            emoji.decodeWidth = int(std::lround(kDecodeScale * size));
+            return emoji;
+        }
         return std::nullopt;
+    }
     const std::optional<QString> unicode = EmojiService::getEmojiUnicode(code);
     InlineEmoji emoji;
     emoji.code = code;
@@ -126,6 +138,44 @@ std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size)
 }
 
 namespace {
+
+// Whether `text` may hold an emoji sequence: every one holds a character
+// from U+203C on (a keycap its U+20E3, © and ® their U+FE0F).
+bool mayHoldSequence(QStringView text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x203C; });
+}
+
+// `text` as runs in `style`, each emoji sequence in it (a flag, a keycap,
+// an emoji with a skin tone or joined to others) cut out as one inline
+// picture of the whole sequence.
+void appendWithSequences(TextView& view, const QString& text, const TextStyle& style, QRgb baseColor, qreal emojiSize)
+{
+    qsizetype plainFrom = 0;
+    if (mayHoldSequence(text)) {
+        for (qsizetype pos = 0; pos < text.size();) {
+            const qsizetype length = graphemeLengthAt(text, pos);
+            const QStringView cluster = QStringView(text).mid(pos, length);
+            if (length > 1 && isEmojiSequence(cluster)) {
+                if (std::optional<InlineEmoji> emoji = inlineEmojiFor(cluster.toString(), emojiSize)) {
+                    if (pos > plainFrom)
+                        view.runs.append(TextRun { text.mid(plainFrom, pos - plainFrom), style, {}, {} });
+                    TextRun run;
+                    run.style.color = baseColor; // of the fallback text
+                    run.emoji = std::move(emoji);
+                    view.rich = true;
+                    view.runs.append(std::move(run));
+                    plainFrom = pos + length;
+                }
+            }
+            pos += length;
+        }
+    }
+    if (plainFrom == 0)
+        view.runs.append(TextRun { text, style, {}, {} });
+    else if (plainFrom < text.size())
+        view.runs.append(TextRun { text.mid(plainFrom), style, {}, {} });
+}
 
 TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, RenderContext& context,
                         const QList<message_links::LinkMatch>* textLinks)
@@ -169,7 +219,7 @@ TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, Ren
                 view.rich = true;
                 view.runs.append(std::move(run));
             } else {
-                view.runs.append(TextRun { token, colored(baseColor, kPlainTextSize), {}, {} });
+                appendWithSequences(view, token, colored(baseColor, kPlainTextSize), baseColor, emojiSize);
             }
             continue;
         }
@@ -181,7 +231,7 @@ TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, Ren
         }
         TextStyle style = sender;
         style.color = baseColor;
-        view.runs.append(TextRun { token, style, {}, {} });
+        appendWithSequences(view, token, style, baseColor, emojiSize);
     }
     colorizeAll(view.runs, context);
     view.base = sender;
@@ -245,7 +295,7 @@ void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& contex
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
-        piece.style.color = context.ownLetterColors.at(index);
+        piece.style.color = readable_color::readableOn(context.ownLetterColors.at(index), context.background);
         ++context.ownLetterColorCursor;
         pos += length;
     }

@@ -42,7 +42,9 @@ inline constexpr qreal kDecodeScale = 2;
 
 // The inline picture of a ":name:" code at emoji size `size`: the pictures
 // to try in order and the text shown when all fail; none when no table has
-// a picture for the code (it stays text).
+// a picture for the code (it stays text). An emoji sequence no table names
+// (utils/graphemes.h isEmojiSequence), given as its characters, is a
+// picture without sources: the whole sequence drawn from the colour font.
 APP_EXPORT std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size);
 
 // The text view of `text` (argument order as the callers use it: the text,

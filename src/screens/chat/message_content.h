@@ -8,6 +8,7 @@
 // their places), so every decision here is tested as data.
 
 #include "app_export.h"
+#include "utils/readable_color.h"
 
 #include <QList>
 #include <QRgb>
@@ -87,6 +88,9 @@ struct RenderContext {
     int ownLetterColorCursor = 0;
     QRgb textPrimary = 0xFF000000; // the theme's
     bool darkTheme = false;        // background luminance below 0.5
+    // The fill behind the text: IRC colours and letter colours are moved
+    // to a readable lightness on it (unknown: drawn as they come).
+    readable_color::Background background;
 
     qreal emojiSize() const { return emojiSizeOverride.value_or(preferredEmojiSize); }
 };

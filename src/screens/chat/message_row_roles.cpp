@@ -161,10 +161,15 @@ QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
 QVariantMap headerMap(const IRCMessage& message, const Member& member, const RowInputs& inputs)
 {
     const QString& nick = message.nick();
+    // Rows without a look are drawn on the bare background.
+    const readable_color::Background behind = readable_color::Background::flat(inputs.theme.background() | 0xFF000000u);
     TextStyle style;
-    style.color = nickColor(isOwn(message, inputs), member, inputs.theme);
+    style.color = readable_color::readableOn(nickColor(isOwn(message, inputs), member, inputs.theme), behind);
     style.pixelSize = kNickPixelSize;
-    const NickLabel label = nickLabel(nick, style, inputs.content.nickLetterColors);
+    NickLabel label = nickLabel(nick, style, inputs.content.nickLetterColors);
+    for (TextRun& run : label.text.runs)
+        if (run.style.color)
+            run.style.color = readable_color::readableOn(*run.style.color, behind);
     const QString styled = label.text.runs.isEmpty() ? QString()
                                                      : QLatin1String("<b>") + toStyledText(label.text).markup + QLatin1String("</b>");
     return { { QStringLiteral("time"), QDateTime::fromMSecsSinceEpoch(message.time()).toString(QStringLiteral("HH:mm")) },
@@ -173,23 +178,45 @@ QVariantMap headerMap(const IRCMessage& message, const Member& member, const Row
              { QStringLiteral("nick"), styled } };
 }
 
+namespace {
+
+// The shared inputs with the fill this row's text is drawn on.
+ContentInputs onRow(const RowInputs& inputs, message_tile::Layout layout, bool own, bool robot)
+{
+    ContentInputs content = inputs.content;
+    content.background = message_tile::rowBackground(layout, own, robot, inputs.theme);
+    return content;
+}
+
+} // namespace
+
 ContentPlan rowPlan(const QString& text, bool own, const RowInputs& inputs)
 {
-    ContentPlan plan = buildMessageContent(text, false, false, false, inputs.content);
+    const ContentInputs content = onRow(inputs, message_tile::Layout::Compact, own, false);
+    ContentPlan plan = buildMessageContent(text, false, false, false, content);
     if (own)
-        applyOwnLetterColors(plan, inputs.content);
+        applyOwnLetterColors(plan, content);
     return plan;
 }
 
 ContentPlan layoutPlan(const QString& text, bool own, bool robot, message_tile::TileKind kind, const RowInputs& inputs)
 {
     switch (kind) {
-    case message_tile::TileKind::Bubble: return buildMessageContent(text, own, robot, false, inputs.content);
+    case message_tile::TileKind::Bubble:
+        return buildMessageContent(text, own, robot, false, onRow(inputs, message_tile::Layout::Bubble, own, robot));
     case message_tile::TileKind::Compact: {
-        ContentPlan plan = buildMessageContent(text, false, robot, false, inputs.content,
+        const ContentInputs content = onRow(inputs, message_tile::Layout::Compact, own, robot);
+        ContentPlan plan = buildMessageContent(text, false, robot, false, content,
                                                robot ? kCompactRobotEmojiSize : kCompactEmojiSize);
         if (own)
-            applyOwnLetterColors(plan, inputs.content);
+            applyOwnLetterColors(plan, content);
+        return plan;
+    }
+    case message_tile::TileKind::Plain: {
+        const ContentInputs content = onRow(inputs, message_tile::Layout::Plain, own, robot);
+        ContentPlan plan = buildMessageContent(text, false, false, false, content);
+        if (own)
+            applyOwnLetterColors(plan, content);
         return plan;
     }
     default: break;

@@ -69,12 +69,17 @@ std::optional<QRgb> roleColor(const Derived& derived)
     return std::nullopt;
 }
 
-// The nick as StyledText in its colour, letters coloured while that is on.
-QString nickMarkup(const QString& nick, QRgb color, const TileSettings& settings)
+// The nick as StyledText in its colour, letters coloured while that is on,
+// each colour readable on the row's background.
+QString nickMarkup(const QString& nick, QRgb color, const TileSettings& settings,
+                   const readable_color::Background& background)
 {
     message_content::TextStyle style;
     style.color = color;
-    const message_content::NickLabel label = message_content::nickLabel(nick, style, settings.nickLetterColors);
+    message_content::NickLabel label = message_content::nickLabel(nick, style, settings.nickLetterColors);
+    for (message_content::TextRun& run : label.text.runs)
+        if (run.style.color)
+            run.style.color = readable_color::readableOn(*run.style.color, background);
     return label.text.runs.isEmpty() ? QString() : message_content::toStyledText(label.text).markup;
 }
 
@@ -216,6 +221,23 @@ QRgb nickLabelColor(Layout layout, const Derived& derived, const Sender& sender,
     case Layout::Compact: return sender.color;
     }
     return sender.color;
+}
+
+readable_color::Background rowBackground(Layout layout, bool own, bool robot, const AppTheme& theme)
+{
+    using readable_color::over;
+    const QRgb ground = theme.background() | 0xFF000000u;
+    switch (layout) {
+    case Layout::Compact: return readable_color::Background::flat(ground);
+    case Layout::Plain: return readable_color::Background::flat(over(AppTheme::withOpacity(theme.surface(), 0.5), ground));
+    case Layout::Bubble: break;
+    }
+    const QRgb fill = own ? theme.primary() : robot ? kRobotBubbleFrom
+                                                    : theme.surface();
+    const QRgb fillTo = own ? AppTheme::withOpacity(theme.primary(), 0.9)
+        : robot             ? kRobotBubbleTo
+                            : AppTheme::withOpacity(theme.surface(), 0.95);
+    return { over(fill, ground), over(fillTo, ground) };
 }
 
 AvatarLook avatarLook(AvatarPlace place, const Derived& derived, const Sender& sender, const TileSettings& settings)
@@ -545,12 +567,13 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     const bool inlineAvatar = header && inlineAvatarShown(layout, d.channel, settings);
     // A private compact row keeps its avatar on the left.
     const bool avatarRight = d.channel && settings.avatarPosition == ChannelAvatarPosition::right;
-    const QRgb labelColor = nickLabelColor(layout, d, sender, settings);
+    const readable_color::Background behind = rowBackground(layout, d.own, d.robot, settings.theme);
+    const QRgb labelColor = readable_color::readableOn(nickLabelColor(layout, d, sender, settings), behind);
     map.flag(Key::header, header);
     map.put(Key::times, timeMap(timeSlots(layout, header, settings)));
     map.flag(Key::inlineAvatarLeft, inlineAvatar && !avatarRight);
     map.flag(Key::inlineAvatarRight, inlineAvatar && avatarRight);
-    map.text(Key::nick, nickMarkup(message.nick(), labelColor, settings));
+    map.text(Key::nick, nickMarkup(message.nick(), labelColor, settings, behind));
     map.put(Key::nickColor, QColor::fromRgba(labelColor));
     map.text(Key::threadText, threadText(d.channel, facts.replyCount, settings));
     map.flag(Key::reply, replyShown(message, d.channel, settings));
@@ -580,8 +603,8 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
             map.put(Key::fillTo, withAlpha(theme.primary(), 0.9));
             // No border: the row's default.
         } else if (d.robot) {
-            map.put(Key::fillFrom, QColor::fromRgba(0xFFFFF8DC));
-            map.put(Key::fillTo, QColor::fromRgba(0xFFFFFACD));
+            map.put(Key::fillFrom, QColor::fromRgba(kRobotBubbleFrom));
+            map.put(Key::fillTo, QColor::fromRgba(kRobotBubbleTo));
             map.put(Key::borderWidth, 2);
             map.put(Key::borderColor, withAlpha(kGold, 0.4));
         } else {

@@ -14,6 +14,7 @@
 #include "models/message_format_preferences.h"
 #include "models/notification_settings.h"
 #include "screens/chat/message_display.h"
+#include "utils/readable_color.h"
 
 #include <QColor>
 #include <QList>
@@ -114,6 +115,9 @@ inline constexpr QRgb kOrange = 0xFFFFA500;
 inline constexpr QRgb kDarkGold = 0xFFB8860B;
 inline constexpr QRgb kSkyBlue = 0xFF87CEEB;
 inline constexpr QRgb kAmber = 0xFFFFC107;
+// A robot's bubble, top and bottom.
+inline constexpr QRgb kRobotBubbleFrom = 0xFFFFF8DC;
+inline constexpr QRgb kRobotBubbleTo = 0xFFFFFACD;
 
 APP_EXPORT Derived derive(const IRCMessage& message, const Sender& sender, const TileSettings& settings);
 
@@ -132,6 +136,13 @@ enum class Layout {
 };
 APP_EXPORT QRgb nickLabelColor(Layout layout, const Derived& derived, const Sender& sender,
                                const TileSettings& settings);
+
+// What a row's nick and text are drawn on, laid over the theme's
+// background as the row paints it: the bubble's fill (the primary colour
+// for an own message, cream for a robot's, else the surface, from its
+// opaque top to its slightly clear bottom), the plain row's half-clear
+// surface, the compact row's bare background.
+APP_EXPORT readable_color::Background rowBackground(Layout layout, bool own, bool robot, const AppTheme& theme);
 
 // One avatar as the stand-in draws it: the letter on its gradient, with
 // the aura's badge in the corner.

@@ -188,6 +188,35 @@ private slots:
         QCOMPARE(picker.resultCount(), int(shown.size()));
     }
 
+    // Spanish is typed with and without its accents, in either case: the
+    // search folds both, on the query and on the keywords alike.
+    void searchFoldsAccentsAndCase_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("corazón") << u"corazón"_s << u"corazon"_s << QStringList { u":red_heart:"_s, u":zarpi_corazon:"_s };
+        QTest::newRow("CORAZON") << u"CORAZON"_s << u"corazon"_s << QStringList { u":red_heart:"_s, u":zarpi_corazon:"_s };
+        QTest::newRow("gato") << u"gato"_s << u"gato"_s << QStringList { u":cat:"_s, u":cat_face:"_s };
+        QTest::newRow("Gató") << u"Gató"_s << u"gato"_s << QStringList { u":cat:"_s, u":cat_face:"_s };
+    }
+    void searchFoldsAccentsAndCase()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, found);
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setSearchText(query);
+        const QStringList shown = tiles(picker);
+        for (const QString& code : found)
+            QVERIFY2(shown.contains(code), qPrintable(code));
+        EmojiPickerState unaccented(*env.scope);
+        unaccented.setSearchText(plain);
+        QCOMPARE(shown, tiles(unaccented));
+        QCOMPARE(picker.resultCount(), int(found.size()));
+    }
+
     void aMissShowsNoTiles()
     {
         Env env;

@@ -232,6 +232,71 @@ private slots:
         QCOMPARE(context.ownLetterColorCursor, 0);
     }
 
+    // An emoji sequence (a skin tone, a family joined by zero-width
+    // joiners, a flag, a keycap) is one picture of the whole sequence,
+    // never its parts side by side, alone or between words.
+    void emojiSequenceIsOnePicture_data()
+    {
+        QTest::addColumn<QString>("sequence");
+        QTest::newRow("thumb with skin tone") << QStringLiteral("\U0001F44D\U0001F3FD");
+        QTest::newRow("family") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("flag of Spain") << QStringLiteral("\U0001F1EA\U0001F1F8");
+        QTest::newRow("keycap one") << QStringLiteral("1\uFE0F\u20E3");
+    }
+    void emojiSequenceIsOnePicture()
+    {
+        QFETCH(QString, sequence);
+        for (const QString& text : { sequence, QStringLiteral("hola ") + sequence + QStringLiteral(" adiós"),
+                                     sequence + sequence }) {
+            RenderContext context = plainContext();
+            const TextView view = buildTextWithEmojis(text, false, false, context);
+            QVERIFY(view.rich);
+            QString pictures;
+            int count = 0;
+            for (const TextRun& run : view.runs) {
+                if (!run.emoji)
+                    continue;
+                ++count;
+                QCOMPARE(run.emoji->fallbackText, sequence);
+                QVERIFY(run.emoji->size > 0);
+            }
+            QCOMPARE(count, int(text.count(sequence)));
+            // Nothing of the sequence is left as text beside its picture.
+            QCOMPARE(shownText(view), text);
+        }
+        // The picture's address names the whole sequence, and asks for
+        // the same picture again.
+        const std::optional<InlineEmoji> emoji = inlineEmojiFor(sequence, 40);
+        QVERIFY(emoji);
+        QCOMPARE(emoji->code, sequence);
+        QCOMPARE(emoji->fallbackSize, 40.0);
+        QCOMPARE(emoji->decodeWidth, 80);
+    }
+
+    // Letters with combining marks and lone emoji are no sequence.
+    void noSequenceStaysAsItWas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("accent as a mark") << QStringLiteral("e\u0301 n\u0303") << 0;
+        QTest::newRow("digit with text selector") << QStringLiteral("1\uFE0E") << 0;
+        QTest::newRow("lone regional indicator") << QStringLiteral("\U0001F1EA a") << 0;
+        QTest::newRow("known lone emoji") << QStringLiteral("\U0001F44D") << 1;
+    }
+    void noSequenceStaysAsItWas()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pictures);
+        RenderContext context = plainContext();
+        const TextView view = buildTextWithEmojis(text, false, false, context);
+        int count = 0;
+        for (const TextRun& run : view.runs)
+            count += run.emoji ? 1 : 0;
+        QCOMPARE(count, pictures);
+        if (pictures == 0)
+            QCOMPARE(shownText(view), text);
+    }
+
     // The sizes and weights of each kind of text.
     void styles_data()
     {
@@ -290,10 +355,10 @@ private slots:
         QTest::newRow("combining accent") << QStringList { QString::fromUtf8("ae\xCC\x81iou") }
                                           << QStringList { "a", QString::fromUtf8("e\xCC\x81"), "i", "o", "u" }
                                           << QList<QRgb> { kC0, kC1, kC2, kC0, kC1 };
-        // Two regional indicators are one flag, one colour.
+        // Two regional indicators are one flag, one picture: no colour,
+        // and the palette does not move on.
         QTest::newRow("flag") << QStringList { QString::fromUtf8("a\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8z") }
-                              << QStringList { "a", QString::fromUtf8("\xF0\x9F\x87\xAA\xF0\x9F\x87\xB8"), "z" }
-                              << QList<QRgb> { kC0, kC1, kC2 };
+                              << QStringList { "a", "[e]", "z" } << QList<QRgb> { kC0, 0, kC1 };
         // The second piece goes on where the first stopped.
         QTest::newRow("two pieces") << QStringList { "ab", "cd" } << QStringList { "a", "b", "c", "d" }
                                     << QList<QRgb> { kC0, kC1, kC2, kC0 };
