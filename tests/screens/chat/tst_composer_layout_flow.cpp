@@ -3,6 +3,9 @@
 // text field and send button lie whole inside the window. With no
 // conversation on screen there is no composer, only the empty state.
 
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
+#include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
@@ -57,6 +60,16 @@ private slots:
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
         QVERIFY2(_w->logInAsGuest(QStringLiteral("Nube"), kChannel), qPrintable(_w->errorString()));
         QVERIFY(chat());
+        // A busy channel: two pins, the older page on its way, someone
+        // typing; every strip takes height from the messages.
+        ProviderScope& scope = WindowFixture::scope();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        scope.read(pinnedMessagesProvider)
+            .togglePinned(IRCMessage(QStringLiteral("Bea"), kChannel, QStringLiteral("El sábado hay quedada a las 21:00"), now - 5000));
+        scope.read(pinnedMessagesProvider)
+            .togglePinned(IRCMessage(QStringLiteral("Carlos"), kChannel, QStringLiteral("Normas: respeto ante todo"), now - 4000));
+        scope.read(historyLoadingProvider).mark(kChannel);
+        scope.read(typingIndicatorProvider).setTyping(kChannel, QStringLiteral("Bea"));
     }
 
     void cleanupTestCase() { _w.reset(); }
