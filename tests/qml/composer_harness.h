@@ -28,6 +28,12 @@ class ComposerHarness : public QObject {
     Q_PROPERTY(QObject* chat READ chat CONSTANT)
 
 public:
+    ~ComposerHarness() override
+    {
+        if (ProviderScope::root() == _fx.scope.get())
+            ProviderScope::setRoot(nullptr);
+    }
+
     bool start(const QStringList& members = {})
     {
         if (!_server.listen())
@@ -59,6 +65,9 @@ public:
         _fx.scope->read(currentChannelProvider).set(conversation);
         _fx.clock.fireDue();
     }
+    // Views that read the application's scope (the emoji picker) read
+    // this one from now on.
+    Q_INVOKABLE void becomeRootScope() { ProviderScope::setRoot(_fx.scope.get()); }
     Q_INVOKABLE void setSimpleMode(bool on)
     {
         SimpleModeNotifier& mode = _fx.scope->read(simpleModeProvider);

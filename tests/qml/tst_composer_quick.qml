@@ -6,7 +6,7 @@ import Wyrmlight
 Item {
     id: top
     width: 900
-    height: 400
+    height: 760
 
     Row {
         id: handles
@@ -30,6 +30,17 @@ Item {
         width: parent.width
         active: harness !== null
         sourceComponent: ComposerArea {
+            chat: harness.chat
+        }
+    }
+
+    // The pickers under the composer, made when a test needs them.
+    Loader {
+        id: pickers
+        y: 420
+        width: parent.width
+        active: false
+        sourceComponent: ChatPickers {
             chat: harness.chat
         }
     }
@@ -164,6 +175,48 @@ Item {
             verify(item("composerFontIncrease").visible)
             harness.setSimpleMode(false)
             tryVerify(() => item("composerVoiceButton").visible)
+        }
+
+        // A picked emoji goes in at the caret, in place of a selection, and
+        // the keyboard is back in the field even after the picker's search
+        // field had it.
+        function test_picked_emoji_goes_in_at_the_caret() {
+            const field = item("chatComposerInput")
+            type("hola mundo")
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Left)
+            compare(field.cursorPosition, 5)
+
+            harness.becomeRootScope()
+            harness.chat.showEmojiPicker = true
+            pickers.active = true
+            tryVerify(() => pickers.item !== null)
+            const search = findChild(pickers.item, "emojiSearchField")
+            verify(search)
+            mouseClick(search)
+            tryVerify(() => search.activeFocus)
+            for (const ch of "smile")
+                keyClick(ch)
+            // ":smile:" is 😀.
+            let tile = null
+            tryVerify(() => (tile = findChild(pickers.item, "emojiTile_:smile:")) !== null && tile.visible, 3000,
+                      "no 😀 tile")
+            mouseClick(tile)
+            compare(field.text, "hola \u{1F600}mundo")
+            compare(field.cursorPosition, 7)
+            tryVerify(() => field.activeFocus)
+
+            // A selection is replaced: "mundo" selected, the emoji in its place.
+            keyClick(Qt.Key_End, Qt.ShiftModifier)
+            compare(field.selectedText, "mundo")
+            mouseClick(tile)
+            compare(field.text, "hola \u{1F600}\u{1F600}")
+            compare(field.cursorPosition, 9)
+            verify(field.activeFocus)
+            compare(harness.written(), [])
+
+            harness.chat.showEmojiPicker = false
+            pickers.active = false
         }
 
         function test_resize_handles() {

@@ -103,6 +103,38 @@ Item {
             compare(field.text, "hola @Alfa hola")
         }
 
+        // Enter sends a line that already holds the highlighted command;
+        // Tab takes a suggestion, and without one leaves the field (never
+        // typing a tab), Shift+Tab going back.
+        function test_tab_and_enter() {
+            const field = item("chatComposerInput")
+            const commands = item("commandSuggestionPopup")
+            const nicks = item("nickSuggestionPopup")
+            type("/motd")
+            tryVerify(() => commands.visible)
+            keyClick(Qt.Key_Return)
+            compare(harness.writtenMatching("^MOTD"), ["MOTD"])
+            compare(field.text, "")
+
+            type("hola Be")
+            tryVerify(() => nicks.visible)
+            keyClick(Qt.Key_Tab)
+            compare(field.text, "hola Beta ")
+            verify(!nicks.visible)
+            verify(field.activeFocus)
+
+            keyClick(Qt.Key_Tab)
+            compare(field.text, "hola Beta ")
+            verify(!field.activeFocus)
+            verify(item("chatSendButton").activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(!field.activeFocus)
+            compare(field.text, "hola Beta ")
+            compare(harness.written(), [])
+        }
+
         function test_escape_closes_and_typing_reopens() {
             const field = item("chatComposerInput")
             const popup = item("nickSuggestionPopup")

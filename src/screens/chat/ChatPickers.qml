@@ -19,8 +19,7 @@ ColumnLayout {
     EmojiPicker {
         visible: root.hasConversation && root.chat.showEmojiPicker
         Layout.fillWidth: true
-        // The composer's caret is not known here: the code goes at the end.
-        onEmojiChosen: (code) => root.chat.composerText = root.area.insertAtCaret(root.chat.composerText, -1, code).text
+        onEmojiChosen: (code) => root.chat.composer.insertPickedEmoji(code)
         onClosed: root.chat.showEmojiPicker = false
     }
     GiphyPicker {
@@ -29,6 +28,7 @@ ColumnLayout {
         onGifChosen: (address) => {
             root.area.sendGif(address)
             root.chat.showGifPicker = false
+            root.chat.composer.pickerDone()
         }
         onClosed: root.chat.showGifPicker = false
     }

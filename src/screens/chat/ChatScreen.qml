@@ -197,16 +197,24 @@ Page {
                     Layout.minimumWidth: Math.min(body.width, 200)
                     Layout.preferredWidth: Layout.minimumWidth
 
+                    // The messages give way to the composer in a low
+                    // window: their strips may shrink away, the line to
+                    // type never leaves the window.
                     MessageArea {
                         id: messageArea
                         chat: root.controller
                         textScale: root.textScale
+                        clip: true
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        Layout.minimumHeight: 0
                         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
                     }
 
+                    // Only with a conversation: without one the message
+                    // area's empty state asks the user to pick a channel.
                     ComposerArea {
+                        visible: chat.conversation !== ""
                         chat: root.controller
                         textScale: root.textScale
                         Layout.fillWidth: true

@@ -44,6 +44,14 @@ Rectangle {
             composerInput.forceActiveFocus()
         }
         function onPasteRequested() { composerInput.paste() }
+        // Something was just put into the field from outside: it takes the
+        // focus whatever holds it.
+        function onFocusReturnRequested() { composerInput.forceActiveFocus() }
+        function onFocusMoveRequested(forward) {
+            const next = composerInput.nextItemInFocusChain(forward)
+            if (next && next !== composerInput)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        }
     }
 
     // One row: the toolbar, then the field, the NOTICE toggle, the send
@@ -61,194 +69,213 @@ Rectangle {
         rowSpacing: 4
         columnSpacing: 0
 
-        RowLayout {
-            id: toolbar
-            objectName: "composerToolbar"
-            spacing: 0
+        // Over the field in a narrow window, the toolbar keeps to the
+        // composer's width and scrolls sideways instead of pushing the field
+        // and the send button out of the window.
+        Flickable {
+            id: toolbarScroller
+            objectName: "composerToolbarScroller"
             Layout.alignment: Qt.AlignBottom
             Layout.row: row.formatRowFirst ? 1 : 0
             Layout.column: 0
+            Layout.fillWidth: !row.formatRowFirst
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: toolbar.implicitWidth
+            implicitHeight: toolbar.implicitHeight
+            contentWidth: toolbar.implicitWidth
+            contentHeight: toolbar.implicitHeight
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
+            clip: true
 
-            ComposerToolButton {
-                objectName: "composerFormatButton"
-                visible: !composer.simpleMode
-                text: qsTr("Formato mIRC (B/I/U/color)")
-                iconName: "format_bold"
-                iconColor: chat.showFormatToolbar ? Theme.secondary : Theme.primary
-                onClicked: composer.formats.toggleFormatToolbar()
-            }
-            ComposerToolButton {
-                objectName: "composerNickStyleButton"
-                visible: !composer.simpleMode
-                text: qsTr("Formato IRC (color de nick y aura)")
-                iconName: "color_lens"
-                onClicked: composer.nickStyleSheet.open()
-            }
-            ComposerToolButton {
-                objectName: "composerEmojiButton"
-                visible: !composer.simpleMode
-                text: qsTr("Emoticonos")
-                iconName: "emoji_emotions"
-                onClicked: composer.toggleEmojiPicker()
-            }
-            ComposerToolButton {
-                objectName: "composerGifButton"
-                visible: !composer.simpleMode
-                text: qsTr("GIFs")
-                iconName: "gif"
-                onClicked: composer.toggleGifPicker()
-            }
-            ComposerToolButton {
-                objectName: "composerVoiceButton"
-                visible: !composer.simpleMode
-                text: composer.voiceRecorderTooltip
-                iconName: "mic"
-                onClicked: composer.voiceRecorderPressed()
-            }
-            ComposerToolButton {
-                objectName: "composerQuickRepliesButton"
-                visible: !composer.simpleMode && composer.quickReplies.length > 0
-                text: qsTr("Respuestas rápidas")
-                iconName: "quickreply"
-                onClicked: quickReplyMenu.open()
+            RowLayout {
+                id: toolbar
+                objectName: "composerToolbar"
+                spacing: 0
+                height: toolbarScroller.height
 
-                // Menus open upwards from their button: the composer sits at the
-                // window's bottom.
-                Menu {
-                    id: quickReplyMenu
-                    objectName: "composerQuickReplyMenu"
-                    y: -height
-                    Repeater {
-                        model: composer.quickReplies
-                        MenuItem {
-                            required property int index
-                            required property string modelData
-                            objectName: "composerQuickReply" + index
-                            text: modelData.replace(/\n/g, " ")
-                            contentItem: Text {
-                                text: parent.text
-                                elide: Text.ElideRight
-                                color: Theme.textPrimary
-                                font.pixelSize: 14 * root.textScale
-                                verticalAlignment: Text.AlignVCenter
+                ComposerToolButton {
+                    objectName: "composerFormatButton"
+                    visible: !composer.simpleMode
+                    text: qsTr("Formato mIRC (B/I/U/color)")
+                    iconName: "format_bold"
+                    iconColor: chat.showFormatToolbar ? Theme.secondary : Theme.primary
+                    onClicked: composer.formats.toggleFormatToolbar()
+                }
+                ComposerToolButton {
+                    objectName: "composerNickStyleButton"
+                    visible: !composer.simpleMode
+                    text: qsTr("Formato IRC (color de nick y aura)")
+                    iconName: "color_lens"
+                    onClicked: composer.nickStyleSheet.open()
+                }
+                ComposerToolButton {
+                    objectName: "composerEmojiButton"
+                    visible: !composer.simpleMode
+                    text: qsTr("Emoticonos")
+                    iconName: "emoji_emotions"
+                    onClicked: composer.toggleEmojiPicker()
+                }
+                ComposerToolButton {
+                    objectName: "composerGifButton"
+                    visible: !composer.simpleMode
+                    text: qsTr("GIFs")
+                    iconName: "gif"
+                    onClicked: composer.toggleGifPicker()
+                }
+                ComposerToolButton {
+                    objectName: "composerVoiceButton"
+                    visible: !composer.simpleMode
+                    text: composer.voiceRecorderTooltip
+                    iconName: "mic"
+                    onClicked: composer.voiceRecorderPressed()
+                }
+                ComposerToolButton {
+                    objectName: "composerQuickRepliesButton"
+                    visible: !composer.simpleMode && composer.quickReplies.length > 0
+                    text: qsTr("Respuestas rápidas")
+                    iconName: "quickreply"
+                    onClicked: quickReplyMenu.open()
+
+                    // Menus open upwards from their button: the composer sits at the
+                    // window's bottom.
+                    Menu {
+                        id: quickReplyMenu
+                        objectName: "composerQuickReplyMenu"
+                        y: -height
+                        Repeater {
+                            model: composer.quickReplies
+                            MenuItem {
+                                required property int index
+                                required property string modelData
+                                objectName: "composerQuickReply" + index
+                                text: modelData.replace(/\n/g, " ")
+                                contentItem: Text {
+                                    text: parent.text
+                                    elide: Text.ElideRight
+                                    color: Theme.textPrimary
+                                    font.pixelSize: 14 * root.textScale
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                onTriggered: composer.insertQuickReply(index, composerInput.cursorPosition)
                             }
-                            onTriggered: composer.insertQuickReply(index, composerInput.cursorPosition)
                         }
                     }
                 }
-            }
-            ComposerToolButton {
-                objectName: "composerAttachButton"
-                visible: !composer.simpleMode
-                text: qsTr("Adjuntar imagen")
-                iconName: "image"
-                onClicked: {
-                    attachmentMenu.scheduled = composer.scheduledCount()
-                    attachmentMenu.open()
+                ComposerToolButton {
+                    objectName: "composerAttachButton"
+                    visible: !composer.simpleMode
+                    text: qsTr("Adjuntar imagen")
+                    iconName: "image"
+                    onClicked: {
+                        attachmentMenu.scheduled = composer.scheduledCount()
+                        attachmentMenu.open()
+                    }
+
+                    Menu {
+                        id: attachmentMenu
+                        objectName: "composerAttachmentMenu"
+                        // Counted as the menu opens.
+                        property int scheduled: 0
+                        y: -height
+                        ComposerMenuItem {
+                            objectName: "composerAttach_pick"
+                            text: qsTr("Seleccionar imagen o video")
+                            iconName: "folder"
+                            onTriggered: composer.chooseAttachment("pick")
+                        }
+                        ComposerMenuItem {
+                            objectName: "composerAttach_chat_style"
+                            text: qsTr("Estilo de chat")
+                            iconName: "palette"
+                            onTriggered: composer.chooseAttachment("chat_style")
+                        }
+                        ComposerMenuItem {
+                            objectName: "composerAttach_schedule"
+                            text: qsTr("Programar mensaje")
+                            iconName: "schedule"
+                            onTriggered: composer.chooseAttachment("schedule")
+                        }
+                        ComposerMenuItem {
+                            objectName: "composerAttach_view_scheduled"
+                            text: qsTr("Ver mensajes programados")
+                            iconName: "list"
+                            badge: attachmentMenu.scheduled
+                            onTriggered: composer.chooseAttachment("view_scheduled")
+                        }
+                    }
+                }
+                ComposerToolButton {
+                    objectName: "composerCallButton"
+                    visible: composer.showsCallMenu
+                    text: composer.callMenuTooltip
+                    iconName: "video_call"
+                    onClicked: callMenu.open()
+
+                    Menu {
+                        id: callMenu
+                        objectName: "composerCallMenu"
+                        y: -height
+                        ComposerMenuItem {
+                            objectName: "composerCall_video"
+                            text: composer.videoCallLabel
+                            iconName: composer.videoCallIcon
+                            onTriggered: composer.chooseCall("video")
+                        }
+                        ComposerMenuItem {
+                            objectName: "composerCall_voice"
+                            text: qsTr("Mensaje de voz")
+                            iconName: "mic"
+                            onTriggered: composer.chooseCall("voice")
+                        }
+                    }
                 }
 
-                Menu {
-                    id: attachmentMenu
-                    objectName: "composerAttachmentMenu"
-                    // Counted as the menu opens.
-                    property int scheduled: 0
-                    y: -height
-                    ComposerMenuItem {
-                        objectName: "composerAttach_pick"
-                        text: qsTr("Seleccionar imagen o video")
-                        iconName: "folder"
-                        onTriggered: composer.chooseAttachment("pick")
+                // The chat text size.
+                Row {
+                    objectName: "composerFontControls"
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 0
+                    ToolButton {
+                        objectName: "composerFontDecrease"
+                        text: "A-"
+                        enabled: composer.canDecreaseFont
+                        implicitWidth: 30
+                        font.pixelSize: 12
+                        font.bold: true
+                        contentItem: Text {
+                            text: parent.text
+                            font: parent.font
+                            color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        onClicked: composer.decreaseFontSize()
                     }
-                    ComposerMenuItem {
-                        objectName: "composerAttach_chat_style"
-                        text: qsTr("Estilo de chat")
-                        iconName: "palette"
-                        onTriggered: composer.chooseAttachment("chat_style")
+                    Label {
+                        objectName: "composerFontLevel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: composer.fontLevelName
+                        color: Theme.textSecondary
+                        font.pixelSize: 10
                     }
-                    ComposerMenuItem {
-                        objectName: "composerAttach_schedule"
-                        text: qsTr("Programar mensaje")
-                        iconName: "schedule"
-                        onTriggered: composer.chooseAttachment("schedule")
+                    ToolButton {
+                        objectName: "composerFontIncrease"
+                        text: "A+"
+                        enabled: composer.canIncreaseFont
+                        implicitWidth: 30
+                        font.pixelSize: 14
+                        font.bold: true
+                        contentItem: Text {
+                            text: parent.text
+                            font: parent.font
+                            color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        onClicked: composer.increaseFontSize()
                     }
-                    ComposerMenuItem {
-                        objectName: "composerAttach_view_scheduled"
-                        text: qsTr("Ver mensajes programados")
-                        iconName: "list"
-                        badge: attachmentMenu.scheduled
-                        onTriggered: composer.chooseAttachment("view_scheduled")
-                    }
-                }
-            }
-            ComposerToolButton {
-                objectName: "composerCallButton"
-                visible: composer.showsCallMenu
-                text: composer.callMenuTooltip
-                iconName: "video_call"
-                onClicked: callMenu.open()
-
-                Menu {
-                    id: callMenu
-                    objectName: "composerCallMenu"
-                    y: -height
-                    ComposerMenuItem {
-                        objectName: "composerCall_video"
-                        text: composer.videoCallLabel
-                        iconName: composer.videoCallIcon
-                        onTriggered: composer.chooseCall("video")
-                    }
-                    ComposerMenuItem {
-                        objectName: "composerCall_voice"
-                        text: qsTr("Mensaje de voz")
-                        iconName: "mic"
-                        onTriggered: composer.chooseCall("voice")
-                    }
-                }
-            }
-
-            // The chat text size.
-            Row {
-                objectName: "composerFontControls"
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 0
-                ToolButton {
-                    objectName: "composerFontDecrease"
-                    text: "A-"
-                    enabled: composer.canDecreaseFont
-                    implicitWidth: 30
-                    font.pixelSize: 12
-                    font.bold: true
-                    contentItem: Text {
-                        text: parent.text
-                        font: parent.font
-                        color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    onClicked: composer.decreaseFontSize()
-                }
-                Label {
-                    objectName: "composerFontLevel"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: composer.fontLevelName
-                    color: Theme.textSecondary
-                    font.pixelSize: 10
-                }
-                ToolButton {
-                    objectName: "composerFontIncrease"
-                    text: "A+"
-                    enabled: composer.canIncreaseFont
-                    implicitWidth: 30
-                    font.pixelSize: 14
-                    font.bold: true
-                    contentItem: Text {
-                        text: parent.text
-                        font: parent.font
-                        color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    onClicked: composer.increaseFontSize()
                 }
             }
         }
@@ -309,6 +336,9 @@ Rectangle {
                     selectionColor: Theme.primary
                     selectedTextColor: Theme.onPrimary
                     selectByMouse: true
+                    // A picker inserts in place of the selection made
+                    // before it was used.
+                    persistentSelection: true
                     focus: true
                     // The completion pop-ups close a moment after the focus leaves.
                     onActiveFocusChanged: composer.suggestions.focusChanged(activeFocus)

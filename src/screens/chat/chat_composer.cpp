@@ -237,6 +237,12 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
     case KeyAction::ChooseNickSuggestion:
         _suggestions->selectNickSuggestion(result.index, state.value);
         break;
+    case KeyAction::FocusNext:
+        emit focusMoveRequested(true);
+        break;
+    case KeyAction::FocusPrevious:
+        emit focusMoveRequested(false);
+        break;
     case KeyAction::None:
         break;
     }
@@ -297,6 +303,20 @@ void ChatComposer::unavailablePressed()
 {
     emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
+
+void ChatComposer::insertPickedEmoji(const QString& code)
+{
+    if (code.isEmpty())
+        return;
+    // The field shows emoji, as the live emoticon conversion writes them; a
+    // code without one (an animated emoji) goes in as it is.
+    const QString emoji = EmojiService::getEmojiUnicode(code).value_or(code);
+    const WebTextInput::Value next = WebTextInput::insertAtSelection({ _chat.composerText(), _selectionStart, _selectionEnd }, emoji);
+    _writeTextAt(next.text, int(next.selectionEnd));
+    emit focusReturnRequested();
+}
+
+void ChatComposer::pickerDone() { emit focusReturnRequested(); }
 
 void ChatComposer::toggleEmojiPicker()
 {

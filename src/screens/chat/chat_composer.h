@@ -130,6 +130,14 @@ public:
     Q_INVOKABLE void voiceRecorderPressed();
     // A toolbar control whose screen is not built yet.
     Q_INVOKABLE void unavailablePressed();
+    // An emoji chosen in the picker goes in at the field's caret, in place
+    // of its selection (at the end without one), as the emoji itself when
+    // the code names one; the caret follows it and the field takes the
+    // keyboard focus back.
+    Q_INVOKABLE void insertPickedEmoji(const QString& code);
+    // A picker finished its work (a GIF went out): the field takes the
+    // keyboard focus back.
+    Q_INVOKABLE void pickerDone();
     // The emoji and GIF toolbar buttons: each flips its picker, closing the
     // other one when it opens.
     Q_INVOKABLE void toggleEmojiPicker();
@@ -168,6 +176,12 @@ signals:
     void cursorRequested(int position);
     // The field takes the keyboard focus.
     void focusRequested();
+    // The field takes the keyboard focus from wherever it is: the user just
+    // put something into it from outside (a picker).
+    void focusReturnRequested();
+    // Tab / Shift+Tab in the field: the focus moves to the next (`forward`)
+    // or the previous item of the window's focus chain.
+    void focusMoveRequested(bool forward);
     // The field pastes the clipboard at its selection.
     void pasteRequested();
     // "Mensaje de voz" opens its dialog.

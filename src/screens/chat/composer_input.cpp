@@ -21,9 +21,29 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool isPopupKey(int key)
+// Tab with Ctrl, Cmd or Alt belongs to the screen and the system.
+bool isPlainTab(const KeyInput& input)
 {
-    return key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape;
+    return input.key == Qt::Key_Tab
+        && !input.modifiers.testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+}
+
+bool isBackTab(const KeyInput& input)
+{
+    if (input.modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        return false;
+    return input.key == Qt::Key_Backtab || (input.key == Qt::Key_Tab && input.modifiers.testFlag(Qt::ShiftModifier));
+}
+
+bool isPopupKey(const KeyInput& input)
+{
+    return input.key == Qt::Key_Down || input.key == Qt::Key_Up || input.key == Qt::Key_Escape || isPlainTab(input);
+}
+
+// The row Enter or Tab chooses: the highlighted one, the first when none is.
+int chosenRow(const PopupState& popup)
+{
+    return popup.highlighted >= 0 && popup.highlighted < popup.rows ? popup.highlighted : 0;
 }
 
 KeyResult handled(KeyAction action = KeyAction::None)
@@ -35,10 +55,15 @@ KeyResult handled(KeyAction action = KeyAction::None)
 }
 
 // Steps 6 and 7 for one pop-up.
-KeyResult popupKey(const KeyInput& input, const PopupState& popup, KeyAction move, KeyAction close)
+KeyResult popupKey(const KeyInput& input, const PopupState& popup, KeyAction move, KeyAction close, KeyAction choose)
 {
     if (input.key == Qt::Key_Escape)
         return handled(close);
+    if (input.key == Qt::Key_Tab) {
+        KeyResult result = handled(choose);
+        result.index = chosenRow(popup);
+        return result;
+    }
     KeyResult result = handled(move);
     result.index = highlightAfterKey(input.key, input.modifiers, popup.rows, popup.highlighted);
     return result;
@@ -70,10 +95,10 @@ int highlightAfterKey(int key, Qt::KeyboardModifiers modifiers, int rows, int hi
 {
     if (rows <= 0)
         return -1;
-    const bool backTab = key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers.testFlag(Qt::ShiftModifier));
-    if (key == Qt::Key_Up || backTab)
+    Q_UNUSED(modifiers);
+    if (key == Qt::Key_Up)
         return highlighted > 0 && highlighted < rows ? highlighted - 1 : rows - 1;
-    if (key == Qt::Key_Down || key == Qt::Key_Tab)
+    if (key == Qt::Key_Down)
         return highlighted < 0 ? 0 : (highlighted + 1) % rows;
     return highlighted;
 }
@@ -118,16 +143,18 @@ KeyResult decideKey(const KeyInput& input, const ComposerState& state)
     if (input.key == Qt::Key_Insert && mods.testFlag(Qt::ShiftModifier) && input.phase != KeyPhase::Up)
         return handled(down ? KeyAction::Paste : KeyAction::None);
 
-    // 5.
+    // 5. A held Tab must not reach the field either: it would type tabs.
     if (!down)
-        return {};
+        return input.phase == KeyPhase::Repeat && (isPlainTab(input) || isBackTab(input)) ? handled() : KeyResult {};
 
     // 6. and 7.
-    if (isPopupKey(input.key)) {
+    if (isPopupKey(input)) {
         if (state.commandPopup.open())
-            return popupKey(input, state.commandPopup, KeyAction::MoveCommandHighlight, KeyAction::CloseCommandPopup);
+            return popupKey(input, state.commandPopup, KeyAction::MoveCommandHighlight, KeyAction::CloseCommandPopup,
+                            KeyAction::ChooseCommandSuggestion);
         if (state.nickPopup.open())
-            return popupKey(input, state.nickPopup, KeyAction::MoveNickHighlight, KeyAction::CloseNickPopup);
+            return popupKey(input, state.nickPopup, KeyAction::MoveNickHighlight, KeyAction::CloseNickPopup,
+                            KeyAction::ChooseNickSuggestion);
     }
 
     // 8.
@@ -140,21 +167,35 @@ KeyResult decideKey(const KeyInput& input, const ComposerState& state)
     if (isEnter(input.key)) {
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
             return handled(KeyAction::InsertNewline);
-        const auto choose = [](const PopupState& popup, KeyAction action) {
+        // A suggestion the text already holds would change nothing: the
+        // line goes out at the first Enter.
+        const auto choose = [](const PopupState& popup, KeyAction action) -> std::optional<KeyResult> {
+            const int row = chosenRow(popup);
+            if (row == popup.typed)
+                return std::nullopt;
             KeyResult result = handled(action);
-            result.index = popup.highlighted >= 0 && popup.highlighted < popup.rows ? popup.highlighted : 0;
+            result.index = row;
             return result;
         };
-        if (state.commandPopup.open())
-            return choose(state.commandPopup, KeyAction::ChooseCommandSuggestion);
-        if (state.nickPopup.open())
-            return choose(state.nickPopup, KeyAction::ChooseNickSuggestion);
+        if (state.commandPopup.open()) {
+            if (const auto chosen = choose(state.commandPopup, KeyAction::ChooseCommandSuggestion))
+                return *chosen;
+        } else if (state.nickPopup.open()) {
+            if (const auto chosen = choose(state.nickPopup, KeyAction::ChooseNickSuggestion))
+                return *chosen;
+        }
         if (state.value.text.trimmed().isEmpty())
             return handled();
         return handled(KeyAction::Send);
     }
 
     // 10.
+    if (isPlainTab(input))
+        return handled(KeyAction::FocusNext);
+    if (isBackTab(input))
+        return handled(KeyAction::FocusPrevious);
+
+    // 11.
     return {};
 }
 

@@ -53,11 +53,13 @@ struct KeyInput {
     KeyPhase phase = KeyPhase::Down;
 };
 
-// One of the two suggestion pop-ups: its rows and the highlighted one (-1:
-// none). A pop-up that is not shown has no rows.
+// One of the two suggestion pop-ups: its rows, the highlighted one (-1:
+// none) and the row the text already holds as typed, whose choice would
+// change nothing (-1: none). A pop-up that is not shown has no rows.
 struct PopupState {
     int rows = 0;
     int highlighted = -1;
+    int typed = -1;
 
     bool open() const { return rows > 0; }
 };
@@ -90,6 +92,8 @@ enum class KeyAction {
     ChooseCommandSuggestion, // the command row `index` is written in
     ChooseNickSuggestion,    // the nick row `index` is written in
     Send,                    // the composer's line goes out
+    FocusNext,               // the keyboard focus moves on from the field
+    FocusPrevious,           // the keyboard focus moves back from the field
 };
 
 struct KeyResult {
@@ -111,20 +115,24 @@ struct KeyResult {
 //  3. Ctrl/Cmd+B, I, U, S, R, M toggle a format, Ctrl/Cmd+K opens the
 //     colour dialog;
 //  4. Shift+Insert pastes;
-//  5. repeats and releases: ignored;
-//  6/7. Down, Up, Tab, Shift+Tab and Escape move or close the open command
-//     pop-up, else the open nick pop-up;
+//  5. repeats and releases: ignored, but a held Tab or Shift+Tab is
+//     swallowed;
+//  6/7. Down and Up move the highlight of the open command pop-up, else of
+//     the open nick pop-up, Escape closes it and a plain Tab chooses its
+//     highlighted row (the first when none is);
 //  8. Up and Down recall sent lines when there is one to recall;
 //  9. Enter with Shift, Ctrl, Cmd or Alt inserts a new line; a plain Enter
-//     chooses the highlighted suggestion (the first when none is), sends a
-//     non-blank line and does nothing on a blank one;
-// 10. anything else goes to the field.
+//     chooses the highlighted suggestion (the first when none is) unless the
+//     text already holds it as typed, sends a non-blank line and does
+//     nothing on a blank one;
+// 10. otherwise a plain Tab moves the focus on and Shift+Tab back: the
+//     field never takes a tab character, so the keyboard can leave it;
+// 11. anything else goes to the field.
 APP_EXPORT KeyResult decideKey(const KeyInput& input, const ComposerState& state);
 
-// The highlighted row after Down, Up, Tab or Shift+Tab in a pop-up of `rows`
-// rows (> 0) with `highlighted` (-1: none). Down and Tab go forward (Tab from
-// none to the first row), Up and Shift+Tab back (from none or the first row
-// to the last), both wrapping.
+// The highlighted row after Down or Up in a pop-up of `rows` rows (> 0) with
+// `highlighted` (-1: none). Down goes forward (from none to the first row),
+// Up back (from none or the first row to the last), both wrapping.
 APP_EXPORT int highlightAfterKey(int key, Qt::KeyboardModifiers modifiers, int rows, int highlighted);
 
 // The composer after Shift/Ctrl/Cmd/Alt+Enter: a new line in place of the

@@ -91,6 +91,25 @@ std::optional<NickCompletion> nickCompletion(const QString& text, int caret, con
     return completion;
 }
 
+int typedCommandRow(const QString& query, const QVariantList& rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).toMap().value(QStringLiteral("command")).toString().compare(query, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int typedNickRow(const QString& text, int tokenStart, int caret, const QStringList& nicks)
+{
+    if (tokenStart < 0 || caret < tokenStart || caret > text.size())
+        return -1;
+    QString word = text.mid(tokenStart, caret - tokenStart);
+    if (word.startsWith(u'@'))
+        word.remove(0, 1);
+    return int(nicks.indexOf(word));
+}
+
 std::optional<WebTextInput::Value> textWithCommand(const QString& text, const QString& command)
 {
     const qsizetype slash = text.indexOf(u'/');
@@ -155,6 +174,7 @@ void ComposerSuggestions::textChanged(const QString& text, int caret)
     _commandRows = composer::commandSuggestionRows(*query, _staff(), _scope.read(commandAliasesProvider).state());
     _showCommands = !_commandRows.isEmpty();
     _selectedCommand = -1;
+    _typedCommand = composer::typedCommandRow(*query, _commandRows);
     emit commandSuggestionsChanged();
     _closeNicks(false);
 }
@@ -189,6 +209,7 @@ void ComposerSuggestions::checkNickAutocomplete(const QString& text, int caret)
     _showNicks = true;
     _selectedNick = -1;
     _nickTokenStart = completion->tokenStart;
+    _typedNick = composer::typedNickRow(text, _nickTokenStart, caret, _nickRows);
     emit nickSuggestionsChanged();
 }
 
@@ -196,14 +217,14 @@ composer::PopupState ComposerSuggestions::commandPopup() const
 {
     if (!_showCommands)
         return {};
-    return { int(_commandRows.size()), _selectedCommand };
+    return { int(_commandRows.size()), _selectedCommand, _typedCommand };
 }
 
 composer::PopupState ComposerSuggestions::nickPopup() const
 {
     if (!_showNicks)
         return {};
-    return { int(_nickRows.size()), _selectedNick };
+    return { int(_nickRows.size()), _selectedNick, _typedNick };
 }
 
 void ComposerSuggestions::setSelectedCommandIndex(int index)
@@ -229,6 +250,7 @@ void ComposerSuggestions::closeCommandSuggestions()
     _commandRows.clear();
     _showCommands = false;
     _selectedCommand = -1;
+    _typedCommand = -1;
     emit commandSuggestionsChanged();
 }
 
@@ -243,6 +265,7 @@ void ComposerSuggestions::_closeNicks(bool forgetToken)
     _nickRows.clear();
     _showNicks = false;
     _selectedNick = -1;
+    _typedNick = -1;
     emit nickSuggestionsChanged();
 }
 

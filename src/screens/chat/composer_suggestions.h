@@ -60,6 +60,16 @@ struct NickCompletion {
 // the text.
 APP_EXPORT std::optional<NickCompletion> nickCompletion(const QString& text, int caret, const QStringList& members);
 
+// The row of the command pop-up's `rows` whose command `query` already
+// spells (case aside, as commands are matched): choosing it would change
+// nothing. -1 when none does.
+APP_EXPORT int typedCommandRow(const QString& query, const QVariantList& rows);
+
+// The row of `nicks` that the word from `tokenStart` to `caret` already
+// spells exactly, its "@" aside: choosing it would change nothing but the
+// space after it. -1 when none does.
+APP_EXPORT int typedNickRow(const QString& text, int tokenStart, int caret, const QStringList& nicks);
+
 // The text after choosing `command`: everything from the first "/" on
 // becomes "/", the command and a space, the caret at the end. None when
 // the text holds no "/".
@@ -167,4 +177,7 @@ private:
     int _selectedNick = -1;
     bool _showNicks = false;
     int _nickTokenStart = -1;
+    // The rows the text already holds as typed (-1: none).
+    int _typedCommand = -1;
+    int _typedNick = -1;
 };

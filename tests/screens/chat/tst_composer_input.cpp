@@ -19,7 +19,8 @@ namespace {
 
 // A composer state from short words: "nofocus", "text=<text>" (the rest of
 // the words), "sel=<start>:<end>", "cmd=<rows>:<highlighted>",
-// "nick=<rows>:<highlighted>", "prev", "next". The text comes last.
+// "nick=<rows>:<highlighted>" (either with ":<typed>", the row the text
+// already holds), "prev", "next". The text comes last.
 ComposerState stateFrom(const QString& words)
 {
     ComposerState state;
@@ -51,6 +52,9 @@ ComposerState stateFrom(const QString& words)
             qsizetype highlighted = 0;
             pair(popup.rows, highlighted);
             popup.highlighted = int(highlighted);
+            const QStringList parts = word.section(u'=', 1).split(u':');
+            if (parts.size() > 2)
+                popup.typed = parts[2].toInt();
         } else
             qFatal("unknown state word %s", qPrintable(word));
     }
@@ -198,10 +202,11 @@ void TstComposerInput::keyTable_data()
     row("command: Up from none") << int(Qt::Key_Up) << none << down << "cmd=3:-1 text=/" << result(KeyAction::MoveCommandHighlight, 2);
     row("command: Up from the first") << int(Qt::Key_Up) << none << down << "cmd=3:0 text=/" << result(KeyAction::MoveCommandHighlight, 2);
     row("command: Up") << int(Qt::Key_Up) << none << down << "cmd=3:2 text=/" << result(KeyAction::MoveCommandHighlight, 1);
-    row("command: Tab from none") << int(Qt::Key_Tab) << none << down << "cmd=3:-1 text=/" << result(KeyAction::MoveCommandHighlight, 0);
-    row("command: Tab") << int(Qt::Key_Tab) << none << down << "cmd=3:1 text=/" << result(KeyAction::MoveCommandHighlight, 2);
-    row("command: Shift+Tab (backtab)") << int(Qt::Key_Backtab) << shift << down << "cmd=3:0 text=/" << result(KeyAction::MoveCommandHighlight, 2);
-    row("command: Shift+Tab (tab)") << int(Qt::Key_Tab) << shift << down << "cmd=3:1 text=/" << result(KeyAction::MoveCommandHighlight, 0);
+    row("command: Tab chooses the first") << int(Qt::Key_Tab) << none << down << "cmd=3:-1 text=/" << result(KeyAction::ChooseCommandSuggestion, 0);
+    row("command: Tab chooses the highlighted") << int(Qt::Key_Tab) << none << down << "cmd=3:1 text=/" << result(KeyAction::ChooseCommandSuggestion, 1);
+    row("command: Tab on the typed command") << int(Qt::Key_Tab) << none << down << "cmd=1:-1:0 text=/part" << result(KeyAction::ChooseCommandSuggestion, 0);
+    row("command: Shift+Tab (backtab) leaves") << int(Qt::Key_Backtab) << shift << down << "cmd=3:0 text=/" << result(KeyAction::FocusPrevious);
+    row("command: Shift+Tab (tab) leaves") << int(Qt::Key_Tab) << shift << down << "cmd=3:1 text=/" << result(KeyAction::FocusPrevious);
     row("command: Escape") << int(Qt::Key_Escape) << none << down << "cmd=3:1 text=/" << result(KeyAction::CloseCommandPopup);
     row("command before nick") << int(Qt::Key_Down) << none << down << "cmd=2:-1 nick=4:-1 text=/" << result(KeyAction::MoveCommandHighlight, 0);
     row("command: Up wins over recall") << int(Qt::Key_Up) << none << down << "prev cmd=2:-1 text=/" << result(KeyAction::MoveCommandHighlight, 1);
@@ -209,12 +214,12 @@ void TstComposerInput::keyTable_data()
     // 7. The nick pop-up.
     row("nick: Down") << int(Qt::Key_Down) << none << down << "nick=2:0 text=ho al" << result(KeyAction::MoveNickHighlight, 1);
     row("nick: Up from none") << int(Qt::Key_Up) << none << down << "nick=2:-1 text=al" << result(KeyAction::MoveNickHighlight, 1);
-    row("nick: Tab") << int(Qt::Key_Tab) << none << down << "nick=2:-1 text=al" << result(KeyAction::MoveNickHighlight, 0);
+    row("nick: Tab chooses the first") << int(Qt::Key_Tab) << none << down << "nick=2:-1 text=Car" << result(KeyAction::ChooseNickSuggestion, 0);
+    row("nick: Tab chooses the highlighted") << int(Qt::Key_Tab) << none << down << "nick=2:1 text=al" << result(KeyAction::ChooseNickSuggestion, 1);
     row("nick: Escape") << int(Qt::Key_Escape) << none << down << "nick=2:1 text=al" << result(KeyAction::CloseNickPopup);
     row("nick: other keys fall through") << int(Qt::Key_Left) << none << down << "nick=2:1 text=al" << kIgnored;
-    row("an empty pop-up is not open") << int(Qt::Key_Tab) << none << down << "cmd=0:-1 nick=0:-1 text=/" << kIgnored;
+    row("an empty pop-up is not open") << int(Qt::Key_Tab) << none << down << "cmd=0:-1 nick=0:-1 text=/" << result(KeyAction::FocusNext);
     row("Escape without a pop-up") << int(Qt::Key_Escape) << none << down << "text=hola" << kIgnored;
-    row("Tab without a pop-up") << int(Qt::Key_Tab) << none << down << "text=hola" << kIgnored;
 
     // 8. Recall.
     row("Up recalls") << int(Qt::Key_Up) << none << down << "prev text=a\nb" << result(KeyAction::RecallPrevious);
@@ -237,8 +242,25 @@ void TstComposerInput::keyTable_data()
     row("Enter: highlighted command") << int(Qt::Key_Return) << none << down << "cmd=3:2 text=/" << result(KeyAction::ChooseCommandSuggestion, 2);
     row("Enter: first nick") << int(Qt::Key_Return) << none << down << "nick=2:-1 text=al" << result(KeyAction::ChooseNickSuggestion, 0);
     row("Enter: highlighted nick") << int(Qt::Key_Return) << none << down << "nick=2:1 text=al" << result(KeyAction::ChooseNickSuggestion, 1);
+    row("Enter: the typed command sends") << int(Qt::Key_Return) << none << down << "cmd=1:-1:0 text=/part" << result(KeyAction::Send);
+    row("Enter: the typed command highlighted sends") << int(Qt::Key_Return) << none << down << "cmd=3:2:2 text=/join" << result(KeyAction::Send);
+    row("Enter: another row than the typed one") << int(Qt::Key_Return) << none << down << "cmd=3:1:0 text=/part" << result(KeyAction::ChooseCommandSuggestion, 1);
+    row("Enter: the typed nick sends") << int(Qt::Key_Return) << none << down << "nick=2:-1:0 text=hola Carlos" << result(KeyAction::Send);
+    row("Enter: a longer nick than the typed one") << int(Qt::Key_Return) << none << down << "nick=2:1:0 text=hola Carlos" << result(KeyAction::ChooseNickSuggestion, 1);
 
-    // 10.
+    // 10. Tab leaves the field: it never types a tab character.
+    row("Tab without a pop-up moves on") << int(Qt::Key_Tab) << none << down << "text=hola" << result(KeyAction::FocusNext);
+    row("Tab on an empty composer moves on") << int(Qt::Key_Tab) << none << down << "" << result(KeyAction::FocusNext);
+    row("Shift+Tab (backtab) moves back") << int(Qt::Key_Backtab) << shift << down << "text=hola" << result(KeyAction::FocusPrevious);
+    row("Shift+Tab (tab) moves back") << int(Qt::Key_Tab) << shift << down << "text=hola" << result(KeyAction::FocusPrevious);
+    row("held Tab is swallowed") << int(Qt::Key_Tab) << none << repeat << "text=hola" << kHandledNothing;
+    row("held Shift+Tab is swallowed") << int(Qt::Key_Backtab) << shift << repeat << "text=hola" << kHandledNothing;
+    row("Tab released") << int(Qt::Key_Tab) << none << up << "text=hola" << kIgnored;
+    row("Ctrl+Tab is the screen's") << int(Qt::Key_Tab) << ctrl << down << "text=hola" << kIgnored;
+    row("Alt+Tab is the system's") << int(Qt::Key_Tab) << alt << down << "text=hola" << kIgnored;
+    row("no focus: Tab") << int(Qt::Key_Tab) << none << down << "nofocus text=hola" << kIgnored;
+
+    // 11.
     row("a letter") << int(Qt::Key_X) << none << down << "text=hola" << kIgnored;
     row("Left") << int(Qt::Key_Left) << none << down << "prev text=hola" << kIgnored;
 }

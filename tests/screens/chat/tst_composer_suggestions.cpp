@@ -371,7 +371,7 @@ private slots:
     void keysMoveChooseAndClose_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("keys");    // D(own) U(p) T(ab) B(ack-tab) E(scape)
+        QTest::addColumn<QString>("keys");    // D(own) U(p) E(scape)
         QTest::addColumn<int>("highlighted"); // -1: none
         QTest::addColumn<bool>("open");
 
@@ -386,12 +386,6 @@ private slots:
                                                        << "DU" << 4 << true;
         QTest::newRow("Up steps back") << "/"
                                        << "DDDU" << 1 << true;
-        QTest::newRow("Tab from none") << "/"
-                                       << "T" << 0 << true;
-        QTest::newRow("Tab forward and wrapping") << "/"
-                                                  << "TTTTTT" << 0 << true;
-        QTest::newRow("Shift+Tab as Up") << "/"
-                                         << "B" << 4 << true;
         QTest::newRow("Escape closes") << "/"
                                        << "DE" << -1 << false;
         QTest::newRow("nicks: Down wraps") << "al"
@@ -421,13 +415,9 @@ private slots:
         QVERIFY(commands ? s.showCommandSuggestions() : s.showNickSuggestions());
 
         for (const QChar k : keys) {
-            const int key = k == u'D' ? Qt::Key_Down
-                : k == u'U'           ? Qt::Key_Up
-                : k == u'T'           ? Qt::Key_Tab
-                : k == u'B'           ? Qt::Key_Backtab
-                                      : Qt::Key_Escape;
-            const int mods = k == u'B' ? int(Qt::ShiftModifier) : 0;
-            QVERIFY(composer.handleKey(key, mods, false));
+            const int key = k == u'D' ? Qt::Key_Down : k == u'U' ? Qt::Key_Up
+                                                                 : Qt::Key_Escape;
+            QVERIFY(composer.handleKey(key, 0, false));
         }
         QCOMPARE(commands ? s.selectedCommandIndex() : s.selectedNickIndex(), highlighted);
         QCOMPARE(commands ? s.showCommandSuggestions() : s.showNickSuggestions(), open);
@@ -446,6 +436,77 @@ private slots:
         QCOMPARE(chat.composerText(), (commands ? "/" : "") + chosen + " ");
         QVERIFY(!s.showCommandSuggestions() && !s.showNickSuggestions());
         QCOMPARE(f.wire("^PRIVMSG"), QStringList {});
+    }
+
+    // Tab takes the open pop-up's row into the text; Enter does too, unless
+    // the text already holds that row as typed: then the line goes out at
+    // once. Without a pop-up Tab leaves the text alone (the focus moves on).
+    void tabAndEnterOnSuggestions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("keys"); // D(own) T(ab) E(nter)
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("sent");
+
+        const QStringList nothing;
+        QTest::newRow("Tab: the first command") << "/"
+                                                << "T"
+                                                << "/join " << nothing;
+        QTest::newRow("Tab: the highlighted command") << "/"
+                                                      << "DDT"
+                                                      << "/part " << nothing;
+        QTest::newRow("Tab: a nick's start") << "Car"
+                                             << "T"
+                                             << "Carlos " << nothing;
+        QTest::newRow("Tab: the highlighted nick") << "hola @al"
+                                                   << "DDT"
+                                                   << "hola @Alfa " << nothing;
+        QTest::newRow("Tab without a pop-up") << "hola"
+                                              << "T"
+                                              << "hola" << nothing;
+        QTest::newRow("Enter: a command's start") << "/par"
+                                                  << "E"
+                                                  << "/part " << nothing;
+        QTest::newRow("Enter: the typed command") << "/part"
+                                                  << "E"
+                                                  << "" << QStringList { "PART #sala" };
+        QTest::newRow("Enter: the typed command, other case") << "/PART"
+                                                              << "E"
+                                                              << "" << QStringList { "PART #sala" };
+        QTest::newRow("Enter: the typed nick") << "hola Carlos"
+                                               << "E"
+                                               << "" << QStringList { "PRIVMSG #sala :hola Carlos" };
+        QTest::newRow("Enter: the typed nick after @") << "hola @Carlos"
+                                                       << "E"
+                                                       << ""
+                                                       << QStringList { "PRIVMSG #sala :hola @Carlos" };
+        QTest::newRow("Enter: a nick in other case is written") << "hola carlos"
+                                                                << "E"
+                                                                << "hola Carlos " << nothing;
+    }
+    void tabAndEnterOnSuggestions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(QStringList, sent);
+
+        ChatFixture f;
+        ChatScreenState& chat = f.screen();
+        QVERIFY(f.connect());
+        f.line(QStringLiteral(":ana!u@h JOIN #sala"));
+        f.line(QStringLiteral(":irc.test 353 ana = #sala :ana Alfa alba Carlos"));
+        f.setCurrent(QStringLiteral("#sala"));
+        ChatComposer& composer = *chat.composer();
+        chat.setComposerText(typed);
+        f.clearWire();
+        for (const QChar k : keys) {
+            const int key = k == u'D' ? Qt::Key_Down : k == u'T' ? Qt::Key_Tab
+                                                                 : Qt::Key_Return;
+            QVERIFY(composer.handleKey(key, 0, false));
+        }
+        QCOMPARE(chat.composerText(), text);
+        QCOMPARE(f.wire(QStringLiteral("^(PRIVMSG|PART)")), sent);
     }
 
     // Enter with nothing highlighted takes the first row; with the pop-up
