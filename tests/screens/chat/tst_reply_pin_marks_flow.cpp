@@ -169,14 +169,14 @@ class TstReplyPinMarksFlow : public QObject {
         // The list may still be settling after a new line: the double
         // click is given again until the menu opens.
         const bool opened = menu && WindowFixture::waitFor([&] {
-            QQuickItem* row = rowShowing(text);
-            if (!row)
-                return false;
-            const QPoint at = row->mapToScene(QPointF(row->width() - 24, row->height() / 2)).toPoint();
-            QTest::mouseMove(_w->view(), at);
-            QTest::mouseDClick(_w->view(), Qt::LeftButton, Qt::NoModifier, at);
-            return WindowFixture::waitFor([menu] { return menu->property("opened").toBool(); }, 1000);
-        });
+                                QQuickItem* row = rowShowing(text);
+                                if (!row)
+                                    return false;
+                                const QPoint at = row->mapToScene(QPointF(row->width() - 24, row->height() / 2)).toPoint();
+                                QTest::mouseMove(_w->view(), at);
+                                QTest::mouseDClick(_w->view(), Qt::LeftButton, Qt::NoModifier, at);
+                                return WindowFixture::waitFor([menu] { return menu->property("opened").toBool(); }, 1000);
+                            });
         return opened && chooseEntry("compactMenu_" + what)
             && WindowFixture::waitFor([menu] { return !menu->property("visible").toBool(); });
     }
