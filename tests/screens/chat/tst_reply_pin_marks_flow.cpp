@@ -344,7 +344,6 @@ private slots:
         QVERIFY(say(mine));
         const QString myId = serverIdOf(" :" + mine, from);
         QVERIFY(!myId.isEmpty());
-        _peer->send("@+orbelnet/pin=" + myId + " TAGMSG " + kChannel);
         // The window's own answer, drawn on the own colour in bubbles.
         QVERIFY(rowAction(mine, QStringLiteral("responder"), false));
         QVERIFY(_w->waitShown(QStringLiteral("replyDialog")));
@@ -353,6 +352,7 @@ private slots:
         QVERIFY(_w->click(QStringLiteral("replySend")));
         QVERIFY(WindowFixture::waitFor([&] { return !_w->isShown(QStringLiteral("replyDialog")); }));
         QVERIFY(showsPreview(ownAnswer, kNick, mine));
+        _peer->send("@+orbelnet/pin=" + myId + " TAGMSG " + kChannel);
         QVERIFY(showsPreview(answer, kPeerNick, theirs));
         QVERIFY(WindowFixture::waitFor([&] { return stripShows(kNick, mine); }));
         for (int format : { int(MessageFormat::compact), int(MessageFormat::bubble) }) {
