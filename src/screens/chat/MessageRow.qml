@@ -193,6 +193,42 @@ Item {
         ReplyPreview {
             preview: row.model.replyPreview !== undefined ? row.model.replyPreview : ({})
             textScale: row.textScale
+            onOwnColour: row.look === "bubble" && row.tile.own === true
+        }
+    }
+    // "Mensaje fijado por …" under a compact row pinned for everyone.
+    Component {
+        id: pinnedMark
+        Rectangle {
+            objectName: "pinnedBadge"
+            width: markRow.implicitWidth + 16
+            height: markRow.implicitHeight + 8
+            radius: 8
+            color: row.colorAt(Theme.primary, 0.1)
+            border.color: row.colorAt(Theme.primary, 0.3)
+            Row {
+                id: markRow
+                anchors.centerIn: parent
+                spacing: 4
+                Icon { name: "push_pin"; size: 12; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                Label {
+                    text: qsTr("Mensaje fijado")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11 * row.textScale
+                    font.weight: Font.Medium
+                    color: Theme.primary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    visible: row.tile.pinnedBy !== undefined && row.tile.pinnedBy !== ""
+                    text: qsTr("por %1").arg(row.tile.pinnedBy !== undefined ? row.tile.pinnedBy : "")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10 * row.textScale
+                    font.italic: true
+                    color: row.colorAt(Theme.textSecondary, 0.7)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
         }
     }
     // Reply, react, edit, pin and more: under every bubble and plain row.
@@ -304,6 +340,17 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
+            // The answered message, as in the other layouts: a compact row
+            // has no other way to say what it answers.
+            Loader {
+                objectName: "replyPreviewSlot"
+                x: 4
+                width: Math.min(row.textWidth - 4, 420)
+                active: row.tile.reply === true && row.model.replyPreview !== undefined
+                        && Object.keys(row.model.replyPreview).length > 0
+                visible: active
+                sourceComponent: replyPreviewView
+            }
             Row {
                 width: row.textWidth
                 spacing: 8
@@ -335,6 +382,7 @@ Item {
                 }
             }
             Loader { objectName: "reactionsSlot"; x: 4; active: row.chat !== null && !row.pooled; sourceComponent: compactReactionsView }
+            Loader { x: 4; active: row.tile.serverPinned === true; visible: active; sourceComponent: pinnedMark }
             Loader { width: row.textWidth; sourceComponent: pendingLine }
         }
     }
@@ -627,19 +675,21 @@ Item {
                         width: visible ? pinnedRow.implicitWidth + 16 : 0
                         height: visible ? pinnedRow.implicitHeight + 8 : 0
                         radius: 8
-                        color: row.colorAt(Theme.primary, 0.1)
-                        border.color: row.colorAt(Theme.primary, 0.3)
+                        // On the own bubble's primary fill the mark is white.
+                        readonly property color ink: bubble.parent.own ? "white" : Theme.primary
+                        color: row.colorAt(ink, 0.1)
+                        border.color: row.colorAt(ink, 0.3)
                         Row {
                             id: pinnedRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Icon { name: "push_pin"; size: 12; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                            Icon { name: "push_pin"; size: 12; color: pinnedBadge.ink; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 text: "Mensaje fijado"
                                 textFormat: Text.PlainText
                                 font.pixelSize: 11 * row.textScale
                                 font.weight: Font.Medium
-                                color: Theme.primary
+                                color: pinnedBadge.ink
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
@@ -648,7 +698,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 10 * row.textScale
                                 font.italic: true
-                                color: row.colorAt(Theme.textSecondary, 0.7)
+                                color: bubble.parent.own ? Qt.rgba(1, 1, 1, 0.75) : row.colorAt(Theme.textSecondary, 0.7)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }

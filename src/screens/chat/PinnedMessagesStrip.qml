@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// "Mensajes fijados": the conversation's pinned messages as a row of cards,
-// each with its close button. Not shown without pins.
+// "Mensajes fijados": the conversation's pinned messages (for everyone,
+// then on this device only) as a row of cards, each with its close button.
+// Not shown without pins.
 Rectangle {
     id: root
     objectName: "pinnedStrip"
@@ -46,9 +47,11 @@ Rectangle {
             Accessible.name: qsTr("Mensajes fijados")
             delegate: Rectangle {
                 id: card
+                objectName: "pinnedCard"
                 required property int index
                 required property string nick
                 required property string text
+                required property bool shared
                 width: 260
                 height: 72
                 radius: 8
@@ -61,6 +64,7 @@ Rectangle {
                     anchors.rightMargin: 30
                     spacing: 2
                     Label {
+                        objectName: "pinnedCardNick"
                         text: card.nick
                         textFormat: Text.PlainText
                         font.pixelSize: 11 * root.textScale
@@ -71,6 +75,7 @@ Rectangle {
                         Layout.fillWidth: true
                     }
                     Label {
+                        objectName: "pinnedCardText"
                         text: card.text
                         textFormat: Text.PlainText
                         font.pixelSize: 11 * root.textScale
@@ -89,7 +94,8 @@ Rectangle {
                     implicitWidth: 28
                     implicitHeight: 28
                     iconSize: 16
-                    text: qsTr("Quitar mensaje fijado")
+                    // A shared pin is taken away for everyone.
+                    text: card.shared ? qsTr("Desfijar mensaje") : qsTr("Quitar mensaje fijado")
                     iconName: "close"
                     onClicked: root.pins.unpin(card.index)
                 }

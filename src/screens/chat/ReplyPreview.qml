@@ -14,7 +14,11 @@ Item {
     property var preview: ({})
     property real textScale: 1
 
-    readonly property color primary: Theme.primary
+    // Drawn on the own bubble's primary fill: white ink instead.
+    property bool onOwnColour: false
+
+    readonly property color primary: onOwnColour ? "white" : Theme.primary
+    readonly property color secondary: onOwnColour ? Qt.rgba(1, 1, 1, 0.8) : Theme.textSecondary
     function tint(alpha) { return Qt.rgba(primary.r, primary.g, primary.b, alpha) }
 
     implicitHeight: box.implicitHeight + 12
@@ -55,6 +59,7 @@ Item {
                 Row {
                     spacing: 4
                     Label {
+                        objectName: "replyPreviewNick"
                         text: root.preview.nick !== undefined ? root.preview.nick : ""
                         textFormat: Text.PlainText
                         font.pixelSize: 12 * root.textScale
@@ -66,7 +71,7 @@ Item {
                         name: "edit"
                         size: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
+                        color: Qt.rgba(root.secondary.r, root.secondary.g, root.secondary.b, 0.6)
                     }
                     Icon {
                         visible: root.preview.pinned === true
@@ -86,7 +91,7 @@ Item {
                     elide: Text.ElideRight
                     font.italic: true
                     font.pixelSize: 11 * root.textScale
-                    color: Theme.textSecondary
+                    color: root.secondary
                 }
             }
             Icon {

@@ -32,7 +32,7 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
     , _effects(&scope.read(effectsToolsProvider))
-    , _pinned(scope.read(pinnedMessagesProvider))
+    , _pinned(scope.read(pinnedMessagesProvider), &scope.read(ircServiceProvider))
     , _rows(scope.time())
 {
     MessageSendDelayNotifier& delay = scope.read(messageSendDelayProvider);

@@ -630,6 +630,9 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
         if (inlineAvatar)
             map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
         map.flag(Key::reactions, !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
+        // A compact row has no action bar: its pin shows as the bubble's mark.
+        map.flag(Key::serverPinned, message.isPinned());
+        map.text(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
         break;
     }
     return map.take();

@@ -543,9 +543,11 @@ void IRCService::_handleNotice(const IrcLine& p)
         }
         return;
     }
-    // 13. Shown, not saved.
+    // 13. Shown, not saved. The server's id is kept, so that a reply, a
+    // reaction or a pin names the line as the others know it.
+    const QString msgid = p.tagString(u"msgid");
     IRCMessage m(ch->storedNick(sender).value_or(sender), ch->name(), text, _time.nowMs(),
-                 { .isAction = isAction, .messageId = IRCMessage::generateMessageId() });
+                 { .isAction = isAction, .messageId = msgid.isEmpty() ? IRCMessage::generateMessageId() : msgid });
     _appendToConversation(key, m);
     _notifyMessageListeners(m);
 }

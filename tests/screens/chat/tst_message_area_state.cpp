@@ -399,6 +399,50 @@ private slots:
         QCOMPARE(pins.state().value("#sala").size(), 1);
     }
 
+    // Pins for everyone come first, newest first, whoever pinned; a local
+    // pin of the same line is not shown twice; an edit of a pinned line
+    // shows in its card; the card's button takes the shared pin away.
+    void pinnedStripSharedPins()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect(QStringLiteral("ana")));
+        f.line(":ana!a@h JOIN #sala");
+        f.line("@msgid=m1 :beto!b@h PRIVMSG #sala :uno");
+        f.line("@msgid=m2 :carla!c@h PRIVMSG #sala :dos");
+        MessageAreaState area(*f.scope);
+        PinnedStripModel& strip = *area.pinned();
+        area.setConversation("#Sala");
+        QCOMPARE(strip.rowCount(), 0);
+
+        QVERIFY(f.engine().pinMessage("#sala", "m1"));
+        f.clock.advance(1000);
+        f.line("@+orbelnet/pin=m2 :carla!c@h TAGMSG #sala");
+        QCOMPARE(strip.rowCount(), 2);
+        QCOMPARE(strip.index(0).data(PinnedStripModel::TextRole).toString(), "dos");
+        QCOMPARE(strip.index(0).data(PinnedStripModel::PinnedByRole).toString(), "carla");
+        QCOMPARE(strip.index(1).data(PinnedStripModel::PinnedByRole).toString(), "ana");
+        QVERIFY(strip.index(1).data(PinnedStripModel::SharedRole).toBool());
+
+        // The same line pinned on this device too, and another one.
+        PinnedMessagesNotifier& pins = f.scope->read(pinnedMessagesProvider);
+        pins.togglePinned(*f.engine().getMessageById("#sala", "m1"));
+        pins.togglePinned(IRCMessage("beto", "#sala", "local", kT0));
+        QCOMPARE(strip.rowCount(), 3);
+        QCOMPARE(strip.index(2).data(PinnedStripModel::TextRole).toString(), "local");
+        QVERIFY(!strip.index(2).data(PinnedStripModel::SharedRole).toBool());
+
+        f.line("@+orbelnet/edit=m2\\sdos\\sy\\stres :carla!c@h TAGMSG #sala");
+        QCOMPARE(strip.index(0).data(PinnedStripModel::TextRole).toString(), "dos y tres");
+
+        strip.unpin(0);
+        QVERIFY(!f.engine().getMessageById("#sala", "m2")->isPinned());
+        QCOMPARE(strip.rowCount(), 2);
+        f.line("@+orbelnet/unpin=m1 :carla!c@h TAGMSG #sala");
+        QCOMPARE(strip.rowCount(), 2); // m1 is still pinned on this device
+        QCOMPARE(strip.index(0).data(PinnedStripModel::TextRole).toString(), "local");
+        QVERIFY(!strip.index(1).data(PinnedStripModel::SharedRole).toBool());
+    }
+
     void insertAtCaret_data()
     {
         QTest::addColumn<QString>("text");

@@ -288,6 +288,20 @@ private slots:
         QCOMPARE(saved, (QStringList { "#c|guardado", "bob|privado" }));
     }
 
+    // A notice keeps the id the server gave it, so that an answer, a
+    // reaction or a pin names it as others know it; without one it gets a
+    // local id.
+    void noticesKeepTheServerId()
+    {
+        Chat h;
+        QVERIFY(h.setUp());
+        QVERIFY(h.feed({ "@msgid=n1 :bob!u@h NOTICE #c :con id", ":bob!u@h NOTICE #c :sin id" }));
+        const QList<IRCMessage> held = h.stored("#c");
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held.at(0).messageId(), QString("n1"));
+        QVERIFY(held.at(1).messageId().value_or(QString()).startsWith("msg_"));
+    }
+
     void servicePasswordsAreMaskedInTheEcho()
     {
         Chat h;
