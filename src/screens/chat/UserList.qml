@@ -80,8 +80,8 @@ ListView {
 
         Component {
             id: userRow
-            // An item delegate, not a plain control: a control gives up
-            // the list-item role it is given when a screen reader starts.
+            // An item delegate, not a plain control: a plain control drops
+            // the list-item role it is given once a screen reader listens.
             ItemDelegate {
                 id: userItem
                 objectName: "userRow_" + row.nick
@@ -98,15 +98,11 @@ ListView {
 
                 background: Rectangle {
                     color: userItem.hovered ? Theme.hoverColor : "transparent"
-                    // A tap opens the user's menu; a double tap a private
-                    // conversation with him. Under the row's buttons, which
-                    // take their own clicks.
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: root.users.tap(row.nick)
-                        onDoubleClicked: root.users.doubleTap(row.nick)
-                    }
                 }
+                // A tap opens the user's menu; a double tap a private
+                // conversation with him. The row's buttons take their own clicks.
+                onClicked: root.users.tap(row.nick)
+                onDoubleClicked: root.users.doubleTap(row.nick)
 
                 contentItem: RowLayout {
                     spacing: 8
