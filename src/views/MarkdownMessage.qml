@@ -15,6 +15,12 @@ Column {
     property bool dark: false
     property color baseColor: Theme.textPrimary
     property real basePixelSize: 15
+    // The message's plain text, author first: what a screen reader says
+    // for the whole message (its blocks say nothing of their own).
+    property string accessibleText
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: accessibleText
 
     readonly property var blocks: markdownState.blocks
     // Room taken by one quote level (its bar and gap) and one list level.
@@ -98,7 +104,7 @@ Column {
             font.weight: block.weight
             font.italic: block.italic
             color: block.color
-            Accessible.role: Accessible.StaticText
+            Accessible.ignored: true
         }
     }
 

@@ -19,6 +19,8 @@ ListView {
     bottomMargin: 8
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Canales")
+    // A screen reader reads the rows as they show, top to bottom.
+    ReadingOrder { container: root.contentItem }
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
     }
@@ -303,6 +305,8 @@ ListView {
                     IconButton {
                         objectName: "favoriteButton_" + row.name
                         text: row.favoriteTooltip
+                        Accessible.name: row.favorite ? qsTr("Quitar %1 de favoritos").arg(row.name)
+                                                      : qsTr("Marcar %1 como favorito").arg(row.name)
                         iconName: row.favorite ? "star" : "star_border"
                         iconColor: row.favorite ? root.tree.favoriteStarColor
                                                 : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.55)
@@ -314,6 +318,7 @@ ListView {
                     IconButton {
                         objectName: "closeButton_" + row.name
                         text: qsTr("Cerrar")
+                        Accessible.name: qsTr("Cerrar %1").arg(row.name)
                         iconName: "close"
                         iconSize: Math.round(16 * root.textScale)
                         implicitWidth: Math.round(26 * root.textScale)

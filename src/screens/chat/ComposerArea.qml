@@ -326,6 +326,7 @@ Rectangle {
                         chat.composerText = text
                     }
                     placeholderText: qsTr("Mensaje... (Shift+Enter: nueva línea)")
+                    Accessible.name: qsTr("Mensaje")
                     wrapMode: TextEdit.Wrap
                     leftPadding: 12
                     topPadding: 11

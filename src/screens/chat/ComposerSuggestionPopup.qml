@@ -23,6 +23,8 @@ Rectangle {
     // A row was clicked.
     signal chosen(int index)
 
+    Accessible.role: Accessible.List
+    Accessible.name: nicks ? qsTr("Nicks sugeridos") : qsTr("Comandos sugeridos")
     visible: (nicks ? suggestions.showNickSuggestions : suggestions.showCommandSuggestions) && rows.length > 0
     height: Math.min(list.contentHeight + 2 * border.width, maximumHeight)
     radius: 8
@@ -50,6 +52,12 @@ Rectangle {
             readonly property bool highlighted: index === root.selected
 
             objectName: root.rowName + index
+            Accessible.role: Accessible.ListItem
+            Accessible.name: root.nicks ? String(row.modelData)
+                                        : ["/" + (row.modelData.command || ""), row.modelData.description || "",
+                                           row.modelData.usage || ""].filter(part => part !== "").join(", ")
+            Accessible.selected: row.highlighted
+            Accessible.onPressAction: root.chosen(row.index)
             width: ListView.view.width
             implicitHeight: content.implicitHeight + 16 + divider.height
 

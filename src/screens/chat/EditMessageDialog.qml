@@ -13,6 +13,8 @@ Dialog {
     property EditMessageDialogState dialogState
     property real textScale: 1
 
+    // Drawn by the header below; the title names the dialog for a screen reader.
+    title: qsTr("Editar mensaje")
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent ? Math.min(parent.width - 48, 480) : 480

@@ -225,6 +225,9 @@ ColumnLayout {
                         Accessible.role: Accessible.List
                         Accessible.name: qsTr("Mensajes")
                         ScrollBar.vertical: ScrollBar {}
+                        // A screen reader reads the rows top to bottom, as
+                        // they show, not newest first as they are made.
+                        ReadingOrder { container: list.contentItem }
 
                         // Laid out from the bottom up, the newest message is
                         // at the largest contentY.

@@ -90,6 +90,7 @@ Column {
             dark: piece.dark === true
             baseColor: piece.baseColor !== undefined ? piece.baseColor : Theme.textPrimary
             basePixelSize: (piece.pixelSize > 0 ? piece.pixelSize : 15) * root.textScale
+            accessibleText: root.accessibleText
         }
     }
 

@@ -149,7 +149,7 @@ Item {
             border.width: 1
             border.color: root.faded(Theme.textSecondary, 0.2)
             Accessible.role: Accessible.Button
-            Accessible.name: root.showPicker ? "Cerrar" : "Reaccionar"
+            Accessible.name: root.showPicker ? qsTr("Cerrar reacciones") : qsTr("Reaccionar")
             Icon {
                 anchors.centerIn: parent
                 name: root.showPicker ? "close" : "add_reaction"
@@ -165,6 +165,8 @@ Item {
             active: root.showPicker
             visible: active
             sourceComponent: Item {
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("Reacciones rápidas")
                 implicitWidth: quick.implicitWidth + 16
                 implicitHeight: quick.implicitHeight + 16
 

@@ -818,7 +818,7 @@ Item {
             textScale: row.textScale
             onAddressActivated: address => row.addressActivated(address)
             onConferenceRequested: url => row.conferenceRequested(url)
-            accessibleText: row.model.displayText !== undefined ? row.model.displayText : ""
+            accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
         }
     }
 
@@ -842,7 +842,7 @@ Item {
                 pixelSize: 14 * row.textScale
                 italic: true
                 color: action.color !== undefined ? action.color : Theme.textPrimary
-                accessibleText: row.model.displayText !== undefined ? row.model.displayText : ""
+                accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
                 onLinkActivated: link => row.addressActivated(link)
             }
         }
@@ -856,7 +856,7 @@ Item {
             pixelSize: 13 * row.textScale
             italic: true
             color: Theme.textSecondary
-            accessibleText: row.model.displayText !== undefined ? row.model.displayText : ""
+            accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
             onLinkActivated: link => row.addressActivated(link)
         }
     }

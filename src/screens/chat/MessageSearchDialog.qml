@@ -20,6 +20,8 @@ Dialog {
     height: Math.min(540, parent ? parent.height - 32 : 540)
     modal: true
     padding: 16
+    // Not drawn (no header); it names the dialog for a screen reader.
+    title: qsTr("Buscar mensajes")
     header: null
     // While the date picker is up, Escape and a press outside are its own:
     // they dismiss the picker, not the search.

@@ -3,10 +3,15 @@ import QtQuick.Controls
 import Wyrmlight
 
 // The reaction picker: a sheet at the bottom of the window with the seven
-// emoji; a tap toggles the own reaction on the message and closes it.
-Popup {
+// emoji; a tap toggles the own reaction on the message and closes it. A
+// dialog without header or footer, so that its title names it for a
+// screen reader (a plain popup cannot carry a name).
+Dialog {
     id: root
     objectName: "reactionPicker"
+    title: qsTr("Reaccionar")
+    header: null
+    footer: null
 
     property ReactionPickerState pickerState
     property real textScale: 1

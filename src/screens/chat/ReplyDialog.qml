@@ -12,6 +12,8 @@ Dialog {
     property ReplyDialogState dialogState
     property real textScale: 1
 
+    // Drawn by the header below; the title names the dialog for a screen reader.
+    title: dialogState ? dialogState.title : ""
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent ? Math.min(parent.width - 48, 480) : 480

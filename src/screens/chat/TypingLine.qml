@@ -13,6 +13,9 @@ Item {
     property real textScale: 1
 
     implicitHeight: 24
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.ignored: text === ""
 
     Rectangle {
         anchors.fill: parent

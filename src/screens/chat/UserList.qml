@@ -18,6 +18,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Usuarios")
+    // A screen reader reads the rows as they show, top to bottom.
+    ReadingOrder { container: root.contentItem }
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
     }
@@ -78,10 +80,14 @@ ListView {
 
         Component {
             id: userRow
-            Control {
+            // An item delegate, not a plain control: a plain control drops
+            // the list-item role it is given once a screen reader listens.
+            ItemDelegate {
                 id: userItem
                 objectName: "userRow_" + row.nick
                 implicitHeight: Math.round(54 * root.textScale)
+                focusPolicy: Qt.NoFocus
+                padding: 0
                 leftPadding: 8
                 // Clear of the scroll bar.
                 rightPadding: 14
@@ -92,15 +98,11 @@ ListView {
 
                 background: Rectangle {
                     color: userItem.hovered ? Theme.hoverColor : "transparent"
-                    // A tap opens the user's menu; a double tap a private
-                    // conversation with him. Under the row's buttons, which
-                    // take their own clicks.
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: root.users.tap(row.nick)
-                        onDoubleClicked: root.users.doubleTap(row.nick)
-                    }
                 }
+                // A tap opens the user's menu; a double tap a private
+                // conversation with him. The row's buttons take their own clicks.
+                onClicked: root.users.tap(row.nick)
+                onDoubleClicked: root.users.doubleTap(row.nick)
 
                 contentItem: RowLayout {
                     spacing: 8
@@ -221,7 +223,7 @@ ListView {
                         text: "💋"
                         font.pixelSize: Math.round(16 * root.textScale)
                         implicitWidth: Math.round(30 * root.textScale)
-                        Accessible.name: qsTr("Enviar un beso")
+                        Accessible.name: qsTr("Enviar un beso a %1").arg(row.nick)
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Enviar un beso")
                         onClicked: root.users.sendKiss(row.nick)
@@ -234,6 +236,7 @@ ListView {
                         objectName: "buzzButton_" + row.nick
                         visible: row.showActions
                         text: qsTr("Enviar un zumbido")
+                        Accessible.name: qsTr("Enviar un zumbido a %1").arg(row.nick)
                         iconName: "vibration"
                         iconColor: "#009688"
                         iconSize: Math.round(18 * root.textScale)

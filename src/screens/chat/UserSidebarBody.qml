@@ -22,6 +22,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 8
         placeholderText: qsTr("🔍 Buscar usuario...")
+        Accessible.name: qsTr("Buscar usuario")
         font.pixelSize: Math.round(13 * root.textScale)
         color: Theme.textPrimary
         placeholderTextColor: Theme.textSecondary

@@ -2,6 +2,7 @@
 
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
+#include "screens/chat/accessible_names.h"
 #include "utils/time_source.h"
 #include "views/irc_span_colors.h"
 
@@ -1015,6 +1016,7 @@ QVariant VisibleMessagesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case DisplayTextRole: return displayText(*m);
     case StyledTextRole: return styledLine(*m);
+    case AccessibleNameRole: return accessible_names::messageName(*m);
     case NickRole: return m->nick();
     case ChannelRole: return m->channel();
     case MessageRole: return m->message();
@@ -1040,6 +1042,7 @@ QHash<int, QByteArray> VisibleMessagesModel::roleNames() const
         { IsActionRole, "isAction" },
         { DisplayTextRole, "displayText" },
         { StyledTextRole, "styledText" },
+        { AccessibleNameRole, "accessibleName" },
     };
 }
 

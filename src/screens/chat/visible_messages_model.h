@@ -43,6 +43,8 @@ public:
         // The line with its IRC colours and styles as styled text whose
         // every character from the network is escaped (never markup).
         StyledTextRole,
+        // What a screen reader says for the row (accessible_names::messageName).
+        AccessibleNameRole,
     };
     Q_ENUM(Role)
 

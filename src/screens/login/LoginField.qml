@@ -20,6 +20,9 @@ WebTextInput {
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
     font.pixelSize: 15
+    // A field's placeholder is only its description to a screen reader;
+    // its name is what the field is for.
+    Accessible.name: placeholderText
 
     background: Rectangle {
         radius: 10

@@ -249,6 +249,7 @@ Page {
                                 Layout.fillWidth: true
                                 leadingIcon: "person"
                                 placeholderText: qsTr("¿Cómo te llamas?")
+                                Accessible.name: qsTr("Nick")
                                 text: login.nick
                                 onTextEdited: login.nick = text
                                 trailingWidth: randomNick.width
