@@ -506,7 +506,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         _scope.read(recentChannelsProvider).removeRecent(name);
         if (current && current->toLower() == name) {
             std::optional<QString> next;
-            for (const auto& [key, channel] : irc.conversations().conversations()) {
+            for (const QString& key : irc.conversations().keysInOpenOrder()) {
                 if (key.startsWith(u'#') && key != name) {
                     next = key;
                     break;
