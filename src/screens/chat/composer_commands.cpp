@@ -441,7 +441,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
             return _toast(kNotConnectedText), true;
         if (!_checkWritable({ nick }))
             return true;
-        irc.changeNick(nick);
+        irc.changeNick(nick, _current());
         _toast(QStringLiteral("Cambiando nick a ") + nick + QStringLiteral("..."));
         return true;
     }
