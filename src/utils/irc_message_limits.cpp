@@ -162,8 +162,8 @@ QStringList privmsgWireLines(QStringView target, const QString& text, const QStr
     const QStringView marker = useTag ? QStringView(tagPrefix).chopped(1) : QStringView(suffix);
     // Peers see the line with the sender's ":nick!user@host " in front; the
     // reserve keeps that relayed line within the server's limit too.
-    const int firstBudget = std::max(1, ircPrivmsgMaxPayloadBytes(target, marker) - relayReserveBytes);
-    const int laterBudget = std::max(1, ircPrivmsgMaxPayloadBytes(target) - relayReserveBytes);
+    const int firstBudget = std::max(kMinLineTextBytes, ircPrivmsgMaxPayloadBytes(target, marker) - relayReserveBytes);
+    const int laterBudget = std::max(kMinLineTextBytes, ircPrivmsgMaxPayloadBytes(target) - relayReserveBytes);
 
     QString head = tagPrefix;
     head += u"PRIVMSG ";
@@ -195,7 +195,7 @@ QStringList noticeWireLines(QStringView target, const QString& text, int relayRe
     head += target;
     head += u" :";
     QStringList lines;
-    for (const QString& piece : chunkUtf8ByBytes(body, std::max(1, ircNoticeMaxPayloadBytes(target) - relayReserveBytes)))
+    for (const QString& piece : chunkUtf8ByBytes(body, std::max(kMinLineTextBytes, ircNoticeMaxPayloadBytes(target) - relayReserveBytes)))
         if (!piece.isEmpty())
             lines.append(head + piece);
     return lines;

@@ -10,6 +10,10 @@
 
 // An IRC line holds at most this many bytes before its CR LF.
 inline constexpr int kIrcLineMaxBytes = 510;
+// A chat line carries at least this much text, whatever the relay reserve
+// says: a prefix too long to leave room is for the server to refuse, never
+// a reason to send a text one byte per line.
+inline constexpr int kMinLineTextBytes = 100;
 
 // Bytes left for the text of "PRIVMSG " + trimmed target + " :" + text
 // + extraSuffix within the line budget; never below 0. 495 for "#abcd".

@@ -43,6 +43,8 @@ private slots:
     void replyMarker();
     void noticeLines_data();
     void noticeLines();
+    void textBudgetHasAFloor_data();
+    void textBudgetHasAFloor();
     void replySuffix_data();
     void replySuffix();
 };
@@ -310,6 +312,36 @@ void TestIrcMessageLimits::noticeLines()
     QCOMPARE(got, lines);
     for (const QString& line : got)
         QVERIFY(bytes(line) <= kIrcLineMaxBytes);
+}
+
+// However long the sender's relayed prefix is said to be, a line still
+// carries kMinLineTextBytes of text: a 230-byte text is never 230 lines.
+void TestIrcMessageLimits::textBudgetHasAFloor_data()
+{
+    QTest::addColumn<int>("reserve");
+    QTest::addColumn<int>("privmsgLines");
+    QTest::addColumn<int>("noticeLines");
+    QTest::newRow("no reserve") << 0 << 1 << 1;
+    QTest::newRow("budget just at the floor") << 395 << 3 << 3;
+    QTest::newRow("budget below the floor") << 480 << 3 << 3;
+    QTest::newRow("reserve beyond the line") << 5000 << 3 << 3;
+}
+
+void TestIrcMessageLimits::textBudgetHasAFloor()
+{
+    QFETCH(int, reserve);
+    QFETCH(int, privmsgLines);
+    QFETCH(int, noticeLines);
+    const QString text = QString(230, u'x');
+    const QStringList privmsgs = privmsgWireLines(u"#abcd", text, QString(), false, reserve);
+    const QStringList notices = noticeWireLines(u"#abcd", text, reserve);
+    QCOMPARE(privmsgs.size(), privmsgLines);
+    QCOMPARE(notices.size(), noticeLines);
+    QCOMPARE(privmsgs.join(QString()).remove(QStringLiteral("PRIVMSG #abcd :")), text);
+    QCOMPARE(notices.join(QString()).remove(QStringLiteral("NOTICE #abcd :")), text);
+    for (const QStringList& lines : { privmsgs, notices })
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY(bytes(lines[i].mid(lines[i].indexOf(u':') + 1)) >= kMinLineTextBytes);
 }
 
 void TestIrcMessageLimits::replySuffix_data()

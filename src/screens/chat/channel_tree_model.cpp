@@ -293,7 +293,8 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
     std::vector<Key> channels;
     std::vector<Key> privates;
     int order = 0;
-    for (const auto& [key, channel] : map) {
+    // Equal activity keeps the order the conversations were opened in.
+    for (const QString& key : _irc.conversations().keysInOpenOrder()) {
         const QString folded = key.toLower();
         const Key k { key, folded, order++, lastActivity(folded) };
         if (isChannelName(key)) {
@@ -602,7 +603,7 @@ void ChannelTreeModel::close(const QString& name)
     if (current.compare(name, Qt::CaseInsensitive) != 0)
         return;
     std::optional<QString> next;
-    for (const auto& [key, channel] : _irc.conversations().conversations()) {
+    for (const QString& key : _irc.conversations().keysInOpenOrder()) {
         if (key.compare(name, Qt::CaseInsensitive) != 0) {
             next = key;
             break;
@@ -614,7 +615,7 @@ void ChannelTreeModel::close(const QString& name)
 void ChannelTreeModel::closeAllChannels()
 {
     QStringList names;
-    for (const auto& [key, channel] : _irc.conversations().conversations())
+    for (const QString& key : _irc.conversations().keysInOpenOrder())
         if (isChannelName(key))
             names << key;
     RecentChannelsNotifier& recents = _scope.read(recentChannelsProvider);
@@ -626,7 +627,7 @@ void ChannelTreeModel::closeAllChannels()
     _scope.read(channelsProvider).updateChannels();
     if (isChannelName(_current())) {
         std::optional<QString> next;
-        for (const auto& [key, channel] : _irc.conversations().conversations()) {
+        for (const QString& key : _irc.conversations().keysInOpenOrder()) {
             if (!isChannelName(key)) {
                 next = key;
                 break;
@@ -666,7 +667,7 @@ void ChannelTreeModel::closeAllPrivates()
     const QString current = _current();
     if (!current.isEmpty() && !isChannelName(current)) {
         std::optional<QString> next;
-        for (const auto& [key, channel] : _irc.conversations().conversations()) {
+        for (const QString& key : _irc.conversations().keysInOpenOrder()) {
             if (isChannelName(key)) {
                 next = key;
                 break;

@@ -82,10 +82,7 @@ void ChatScreenState::handleCloseTab()
 
     if (current.state().value_or(QString()).toLower() != closed)
         return;
-    QStringList keys;
-    for (const auto& entry : channels.state())
-        keys << entry.first;
-    current.set(conversationAfterClosing(keys, closed));
+    current.set(conversationAfterClosing(_irc.conversations().keysInOpenOrder(), closed));
 }
 
 void ChatScreenState::handlePreferences()

@@ -1016,12 +1016,13 @@ void ChatScreenState::closePrivateConversation()
     _scope.read(channelsProvider).updateChannels();
     _scope.read(recentChannelsProvider).removeRecent(conversation);
     auto& current = _scope.read(currentChannelProvider);
-    const ConversationStore::Map& left = _irc.conversations().conversations();
-    if (left.empty()) {
+    // The next conversation is the one opened first, not the first by name.
+    const QStringList left = _irc.conversations().keysInOpenOrder();
+    if (left.isEmpty()) {
         current.set(std::nullopt);
         return;
     }
-    const QString first = left.begin()->first;
+    const QString first = left.constFirst();
     current.set(first);
     _scope.read(lastChannelProvider).set(first);
 }

@@ -179,9 +179,7 @@ void ChatScreenState::answerCallQuestion(int questionId, bool accepted)
 
 void ChatScreenState::_switchAwayFromChannel(const QString& channel)
 {
-    QStringList keys;
-    for (const auto& [key, conversation] : _irc.conversations().conversations())
-        keys << key;
+    const QStringList keys = _irc.conversations().keysInOpenOrder();
     OptionalTextNotifier& current = _scope.read(currentChannelProvider);
     const auto next = channelAfterLeaving(current.state(), channel, keys, [this](const QString& key) {
         return _irc._channelJoinConfirmed(IRCService::_normalizeChannelName(key));

@@ -442,7 +442,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
             return _toast(kNotConnectedText), true;
         if (!_checkWritable({ nick }))
             return true;
-        irc.changeNick(nick);
+        irc.changeNick(nick, _current());
         _toast(QStringLiteral("Cambiando nick a ") + nick + QStringLiteral("..."));
         return true;
     }
@@ -507,7 +507,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         _scope.read(recentChannelsProvider).removeRecent(name);
         if (current && current->toLower() == name) {
             std::optional<QString> next;
-            for (const auto& [key, channel] : irc.conversations().conversations()) {
+            for (const QString& key : irc.conversations().keysInOpenOrder()) {
                 if (key.startsWith(u'#') && key != name) {
                     next = key;
                     break;

@@ -60,9 +60,24 @@ void ConversationStore::_announce(Kind kind, const QString& key, qsizetype index
 
 // --- conversations ---------------------------------------------------------------
 
+QStringList ConversationStore::keysInOpenOrder() const
+{
+    QStringList keys;
+    keys.reserve(qsizetype(_openOrder.size()));
+    for (const auto& [sequence, key] : _openOrder)
+        keys << key;
+    return keys;
+}
+
 IRCChannel& ConversationStore::put(const QString& key, IRCChannel channel)
 {
     auto [it, inserted] = _conversations.insert_or_assign(key, std::move(channel));
+    // A replaced record keeps the place its conversation was opened at.
+    if (inserted) {
+        const quint64 sequence = _nextOpenSequence++;
+        _openSequence.insert(key, sequence);
+        _openOrder.emplace(sequence, key);
+    }
     _recountReplies(key);
     // A replaced record is a new conversation for its readers.
     if (!inserted)
@@ -75,6 +90,7 @@ bool ConversationStore::remove(const QString& key)
 {
     if (_conversations.erase(key) == 0)
         return false;
+    _openOrder.erase(_openSequence.take(key));
     _replyCounts.remove(key);
     _announce(Kind::ConversationRemoved, key);
     return true;
@@ -84,6 +100,8 @@ void ConversationStore::clear()
 {
     Map gone;
     gone.swap(_conversations);
+    _openSequence.clear();
+    _openOrder.clear();
     _replyCounts.clear();
     for (const auto& [key, channel] : gone)
         _announce(Kind::ConversationRemoved, key);

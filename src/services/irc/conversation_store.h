@@ -75,6 +75,10 @@ public:
     const IRCChannel* find(const QString& key) const;
     bool contains(const QString& key) const { return _conversations.count(key) != 0; }
     qsizetype size() const { return qsizetype(_conversations.size()); }
+    // The keys in the order their conversations were opened, oldest first.
+    // The map itself is sorted by key; "the next conversation" after one
+    // closes is chosen in this order.
+    QStringList keysInOpenOrder() const;
 
     // Normalised names of the channels the server confirmed we are in.
     const QSet<QString>& joinedChannels() const { return _joined; }
@@ -159,6 +163,11 @@ private:
     void _recountReplies(const QString& key);
 
     Map _conversations;
+    // Opening order beside the map: a sequence number per key, and the keys
+    // by sequence. Kept by put/remove/clear only, never by message traffic.
+    QHash<QString, quint64> _openSequence;
+    std::map<quint64, QString> _openOrder;
+    quint64 _nextOpenSequence = 0;
     QSet<QString> _joined;
     QSet<QString> _pendingJoins;
     QStringList _sessionChannels;

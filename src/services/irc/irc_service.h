@@ -54,6 +54,10 @@ public:
     static constexpr qint64 kNamesTopicSecondMs = 1500;
     static constexpr qint64 kMainChannelJoinDelayMs = 300;
     static constexpr int kMaxNumberedNickAttempts = 10;
+    // Refusals of the nick during registration before the connection ends.
+    static constexpr int kMaxNickRefusals = 30;
+    // The longest nick a server takes until its ISUPPORT names its NICKLEN.
+    static constexpr int kDefaultNickLength = 30;
     static constexpr quint16 kTlsPort = 6697;
     static constexpr quint16 kPlainPort = 6667;
     static constexpr quint16 kBouncerPort = 2002;
@@ -79,7 +83,7 @@ public:
                  std::optional<QString> zncPassword, Done done);
     // Completes when 001 has arrived on the current connection.
     void waitForRegistration(Done done, qint64 timeoutMs = kDefaultRegistrationTimeoutMs);
-    void identifyNick(const QString& password);
+    bool identifyNick(const QString& password);
 
     // --- joining -----------------------------------------------------
     // False when refused (CR, LF or NUL in the name or key); the JOIN may
@@ -263,7 +267,7 @@ public:
     static constexpr qint64 kOwnEchoMatchWindowMs = 30'000;
     // Asks the server for a page of history: the newest page, or the page
     // before `beforeMsgId`.
-    void requestHistory(const QString& target, std::optional<QString> beforeMsgId = std::nullopt);
+    bool requestHistory(const QString& target, std::optional<QString> beforeMsgId = std::nullopt);
     ListenerHandle addChathistoryListener(std::function<void(const QString&, const QList<IRCMessage>&)> cb, QObject* ctx = nullptr) { return chathistoryListeners.add(std::move(cb), ctx); }
     void removeChathistoryListener(ListenerHandle h) { chathistoryListeners.remove(h); }
     // [/public: messages]
@@ -371,13 +375,13 @@ public:
 
     // Channel modes and bans as the moderation dialogs change them. The
     // channel is normalised; what is sent is that name.
-    void requestChannelModes(const QString& channel);
-    void toggleChannelMode(const QString& channel, const QString& mode, bool on);
+    bool requestChannelModes(const QString& channel);
+    bool toggleChannelMode(const QString& channel, const QString& mode, bool on);
     // An absent limit or one below 1 removes it.
-    void setChannelLimit(const QString& channel, std::optional<int> limit);
+    bool setChannelLimit(const QString& channel, std::optional<int> limit);
     // An absent or empty key removes it.
-    void setChannelKey(const QString& channel, const std::optional<QString>& key);
-    void requestBanList(const QString& channel);
+    bool setChannelKey(const QString& channel, const std::optional<QString>& key);
+    bool requestBanList(const QString& channel);
     // Dialog title for a refused JOIN ("471", "473", ...).
     static QString joinRejectTitle(const QString& numeric);
     // Forgets a channel locally (joined, pending, session, conversation,
@@ -453,10 +457,13 @@ public:
     };
 
     // Simple commands and questions answered from the engine's state.
-    void sendWhois(const QString& nick);
+    bool sendWhois(const QString& nick);
     std::optional<WhoisInfo> getWhoisInfo(const QString& nick) const;
-    void changeNick(const QString& newNick);
-    void sendServiceMessage(const QString& service, const QString& text);
+    // Asks the server for another nick; the own nick changes only when the
+    // server confirms it. A refusal is told as a system line in
+    // `askedIn` (the conversation the user asked from) and changes nothing.
+    bool changeNick(const QString& newNick, const std::optional<QString>& askedIn = std::nullopt);
+    bool sendServiceMessage(const QString& service, const QString& text);
     void markSessionIdentifyPassword(const QString& password);
     // False when refused, or when the PART could not be written (the
     // channel is forgotten locally all the same).
@@ -473,10 +480,10 @@ public:
     // The server accepted our OPER.
     bool isIRCOp() const { return _isIRCOp; }
     bool sendAway(const std::optional<QString>& text = std::nullopt);
-    void sendBack();
-    void sendNames(const QString& channel);
-    void sendList(const QString& filter = QString());
-    void sendWho(const QString& channel);
+    bool sendBack();
+    bool sendNames(const QString& channel);
+    bool sendList(const QString& filter = QString());
+    bool sendWho(const QString& channel);
     bool isUserIgnored(const QString& nick) const;
     void setIgnoreAllPrivates(bool value) { _ignoreAllPrivates = value; }
     // Asks the nick service for the nick's status; completes with its code,
@@ -484,11 +491,11 @@ public:
     NickStatusCompleter checkNickStatus(const QString& nick);
     // Completes and forgets the running STATUS query of `nick` (any case).
     void _completeNickStatus(const QString& nick, std::optional<int> status);
-    void sendChanServCommand(const QString& channel, const QString& command, const QString& parameters = QString());
+    bool sendChanServCommand(const QString& channel, const QString& command, const QString& parameters = QString());
 
     // IRC-operator commands whose output is collected.
-    void timeCommand();
-    void motdCommand();
+    bool timeCommand();
+    bool motdCommand();
     // Hands the collected output to the operator command listeners and ends
     // the running command; its timer is cancelled unless told otherwise.
     void _finishIRCOpCommand(bool cancelTimer = true);
@@ -587,6 +594,10 @@ private:
     // registration numerics
     void _handleWelcome(const IrcLine& p);
     void _handleNickInUse(const IrcLine& p, bool erroneous);
+    // The nick to register with after `refusals` refusals: the bouncer user,
+    // else the asked nick numbered 1 to 10, then "10" and one more "_" per
+    // refusal, cut to fit the server's NICKLEN.
+    QString _registrationNickCandidate(int refusals) const;
     void _handleAway(const IrcLine& p, bool away);
 
     // outgoing
@@ -636,7 +647,10 @@ private:
     friend class TstIrcServiceTags;
     bool _sendTagmsg(const QString& target, const QList<std::pair<QString, QString>>& tags);
     void _handleTagMsgLine(const IrcLine& line);
-    void _applyLocalToggle(const QString& key, qsizetype index, const QString& emoji);
+    // Applies the own toggle here and sends it; false when the link was up
+    // and nothing could be written.
+    bool _applyLocalToggle(const QString& key, qsizetype index, const QString& emoji);
+    static bool _isWritableReaction(const QString& emoji);
     bool _pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy);
     bool _hasMessage(const QString& key, const QString& messageId) const;
     void _persistPinState(const IRCMessage& message);
@@ -691,7 +705,7 @@ private:
     void _handleNoSuchNick(const IrcLine& p);
     void _handleCannotSendToChannel(const IrcLine& p);
     void _handleJoinRefusal(const IrcLine& p);
-    void _startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs);
+    bool _startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs);
     void _scheduleWhoRefresh(const QString& channel);
     // A timer may not be destroyed inside its own callback: this keeps it
     // until the event loop comes back.
@@ -850,7 +864,14 @@ private:
     std::optional<QString> _currentServer;
     std::optional<QString> _currentNick;
     std::optional<QString> _requestedNick;
+    // Refusals of the nick during this registration (433/432).
     int _nickAttempts = 0;
+    // The server's NICKLEN; no retry nick is longer.
+    int _nickLength = kDefaultNickLength;
+    // The nick change the user asked for and where, until the server
+    // answers it.
+    std::optional<QString> _nickChangeWanted;
+    std::optional<QString> _nickChangeAskedIn;
     std::optional<QString> _zncUsername;
     std::optional<QString> _currentChannel;
     QHash<QString, WhoisInfo> _whoisCache;

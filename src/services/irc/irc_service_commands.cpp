@@ -23,9 +23,9 @@ void stopOnListenerFailure(F&& f)
 
 } // namespace
 
-void IRCService::sendWhois(const QString& nick)
+bool IRCService::sendWhois(const QString& nick)
 {
-    _sendCommand(QStringLiteral("WHOIS ") + nick);
+    return _trySendCommand(QStringLiteral("WHOIS ") + nick);
 }
 
 std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
@@ -36,21 +36,25 @@ std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
     return *it;
 }
 
-void IRCService::changeNick(const QString& newNick)
+bool IRCService::changeNick(const QString& newNick, const std::optional<QString>& askedIn)
 {
     if (!_hasActiveConnection())
-        return;
+        return false;
     const QString nick = newNick.trimmed();
     if (nick.isEmpty() || (_currentNick && nick == *_currentNick))
-        return;
+        return false;
     // The current nick changes when the server's NICK line confirms it.
-    if (_trySendCommand(QStringLiteral("NICK ") + nick))
-        _sessionNickname = nick;
+    if (!_trySendCommand(QStringLiteral("NICK ") + nick))
+        return false;
+    _sessionNickname = nick;
+    _nickChangeWanted = nick;
+    _nickChangeAskedIn = askedIn;
+    return true;
 }
 
-void IRCService::sendServiceMessage(const QString& service, const QString& text)
+bool IRCService::sendServiceMessage(const QString& service, const QString& text)
 {
-    _sendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
 }
 
 void IRCService::markSessionIdentifyPassword(const QString& password)
@@ -147,25 +151,25 @@ bool IRCService::sendAway(const std::optional<QString>& text)
     return written;
 }
 
-void IRCService::sendBack()
+bool IRCService::sendBack()
 {
     // The server's 305 updates the state.
-    _sendCommand(QStringLiteral("AWAY"));
+    return _trySendCommand(QStringLiteral("AWAY"));
 }
 
-void IRCService::sendNames(const QString& channelName)
+bool IRCService::sendNames(const QString& channelName)
 {
-    _sendCommand(QStringLiteral("NAMES ") + _normalizeChannelName(channelName));
+    return _trySendCommand(QStringLiteral("NAMES ") + _normalizeChannelName(channelName));
 }
 
-void IRCService::sendList(const QString& filter)
+bool IRCService::sendList(const QString& filter)
 {
-    _sendCommand(filter.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + filter);
+    return _trySendCommand(filter.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + filter);
 }
 
-void IRCService::sendWho(const QString& channelName)
+bool IRCService::sendWho(const QString& channelName)
 {
-    _sendCommand(QStringLiteral("WHO ") + _normalizeChannelName(channelName));
+    return _trySendCommand(QStringLiteral("WHO ") + _normalizeChannelName(channelName));
 }
 
 bool IRCService::isUserIgnored(const QString& nick) const
@@ -181,8 +185,12 @@ IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
         completer.complete(std::nullopt);
         return completer;
     }
+    // A question that was not written is answered at once, with nothing.
+    if (!_trySendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick)) {
+        completer.complete(std::nullopt);
+        return completer;
+    }
     _nickStatusCompleters.insert(key, completer);
-    _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick);
     _time.singleShot(kNickStatusTimeoutMs, this, [this, key, completer]() mutable {
         if (completer.isCompleted())
             return;
@@ -204,12 +212,12 @@ void IRCService::_completeNickStatus(const QString& nick, std::optional<int> sta
     completer.complete(status);
 }
 
-void IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
+bool IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
 {
     QString text = command + QLatin1Char(' ') + _normalizeChannelName(channelName);
     if (!parameters.isEmpty())
         text += QLatin1Char(' ') + parameters;
-    sendPrivateMessage(QStringLiteral("ChanServ"), text);
+    return sendPrivateMessage(QStringLiteral("ChanServ"), text);
 }
 
 void IRCService::_scheduleWhoRefresh(const QString& channelName)
@@ -234,13 +242,14 @@ void IRCService::_scheduleWhoRefresh(const QString& channelName)
 
 // --- operator commands --------------------------------------------------------
 
-void IRCService::_startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs)
+bool IRCService::_startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs)
 {
+    if (!_trySendCommand(line))
+        return false;
     _ircOpOutputBuffer.clear();
     _currentIRCOpCommand = word;
-    _sendCommand(line);
     if (!timeoutMs)
-        return;
+        return true;
     _releaseTimerLater(std::move(_ircopCommandTimer));
     _ircopCommandTimer = _time.createTimer();
     _ircopCommandTimer->setSingleShot(true);
@@ -251,14 +260,15 @@ void IRCService::_startIRCOpCommand(const QString& word, const QString& line, st
         stopOnListenerFailure([this] { _finishIRCOpCommand(true); });
     });
     _ircopCommandTimer->start(*timeoutMs);
+    return true;
 }
 
-void IRCService::timeCommand()
+bool IRCService::timeCommand()
 {
-    _startIRCOpCommand(QStringLiteral("TIME"), QStringLiteral("TIME"), kIRCOpCommandTimeoutMs);
+    return _startIRCOpCommand(QStringLiteral("TIME"), QStringLiteral("TIME"), kIRCOpCommandTimeoutMs);
 }
 
-void IRCService::motdCommand()
+bool IRCService::motdCommand()
 {
-    _startIRCOpCommand(QStringLiteral("MOTD"), QStringLiteral("MOTD"), std::nullopt);
+    return _startIRCOpCommand(QStringLiteral("MOTD"), QStringLiteral("MOTD"), std::nullopt);
 }

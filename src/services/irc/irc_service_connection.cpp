@@ -70,6 +70,9 @@ void IRCService::_connectStart(const QString& host, const QString& nick, quint16
     _sessionNickname = trimmed;
     _requestedNick = trimmed;
     _nickAttempts = 0;
+    _nickLength = kDefaultNickLength;
+    _nickChangeWanted.reset();
+    _nickChangeAskedIn.reset();
     _erroneousNickCount = 0;
     _zncUsername.reset();
     _isRegistered = false;
@@ -370,19 +373,19 @@ void IRCService::_registrationFailed(const QString& reason)
         _registrationCompleter->fail(AsyncError::state(reason));
 }
 
-void IRCService::identifyNick(const QString& password)
+bool IRCService::identifyNick(const QString& password)
 {
     if (!_currentNick || _currentNick->isEmpty())
-        return;
+        return false;
     const QString trimmed = password.trimmed();
     if (trimmed.isEmpty() || !isSafeCommandText(trimmed))
-        return;
+        return false;
     _sessionIdentifyPassword = trimmed;
     if (!_connectionIsTls()) {
         // The password never crosses the network in the clear.
         addSystemMessage(deployment().nickServiceNick(),
                          QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
-        return;
+        return false;
     }
-    _sendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :identify ") + trimmed);
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :identify ") + trimmed);
 }

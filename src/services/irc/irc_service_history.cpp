@@ -7,16 +7,15 @@
 
 #include <algorithm>
 
-void IRCService::requestHistory(const QString& target, std::optional<QString> beforeMsgId)
+bool IRCService::requestHistory(const QString& target, std::optional<QString> beforeMsgId)
 {
     if (!hasCap(QStringLiteral("draft/chathistory")) || !_isRegistered)
-        return;
+        return false;
     const QString page = QString::number(kHistoryPageSize);
     if (beforeMsgId && !beforeMsgId->isEmpty())
-        _sendCommand(QStringLiteral("CHATHISTORY BEFORE ") + target + QStringLiteral(" msgid=") + *beforeMsgId
-                     + QLatin1Char(' ') + page);
-    else
-        _sendCommand(QStringLiteral("CHATHISTORY LATEST ") + target + QStringLiteral(" * ") + page);
+        return _trySendCommand(QStringLiteral("CHATHISTORY BEFORE ") + target + QStringLiteral(" msgid=") + *beforeMsgId
+                               + QLatin1Char(' ') + page);
+    return _trySendCommand(QStringLiteral("CHATHISTORY LATEST ") + target + QStringLiteral(" * ") + page);
 }
 
 void IRCService::_handleBatchCommand(const IrcLine& p)

@@ -6,6 +6,7 @@
 
 #include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
+#include "utils/irc_message_limits.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
@@ -102,6 +103,14 @@ void IRCService::_handleISupport(const IrcLine& p)
         const QStringView w = p.param(i);
         if (w.startsWith(u':'))
             break;
+        if (w.startsWith(u"NICKLEN=")) {
+            bool ok = false;
+            const int length = w.mid(8).toInt(&ok);
+            // A server that names no sane length keeps the default.
+            if (ok && length > 0 && length <= kIrcLineMaxBytes)
+                _nickLength = length;
+            continue;
+        }
         if (w.startsWith(u"PREFIX=")) {
             const auto model = PrefixModel::parse(w.mid(7).toString());
             if (model) {

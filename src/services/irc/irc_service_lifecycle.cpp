@@ -304,6 +304,8 @@ void IRCService::disconnect(const QString& reason, Done done)
     _currentNick.reset();
     _requestedNick.reset();
     _nickAttempts = 0;
+    _nickChangeWanted.reset();
+    _nickChangeAskedIn.reset();
     _lastServerActivityAt.reset();
     _whoisCache.clear();
     _pendingWhois.clear();

@@ -231,6 +231,8 @@ void IRCService::_handleNick(const IrcLine& p)
     if (own) {
         _currentNick = newNick;
         _sessionNickname = newNick;
+        _nickChangeWanted.reset();
+        _nickChangeAskedIn.reset();
     }
     QStringList renamed;
     QStringList holding;

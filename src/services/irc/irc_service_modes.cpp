@@ -135,61 +135,61 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
     return changed;
 }
 
-void IRCService::requestChannelModes(const QString& channel)
+bool IRCService::requestChannelModes(const QString& channel)
 {
-    _sendCommand(QStringLiteral("MODE ") + _normalizeChannelName(channel));
+    return _trySendCommand(QStringLiteral("MODE ") + _normalizeChannelName(channel));
 }
 
-void IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
+bool IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
 {
     const QString ch = _normalizeChannelName(channel);
-    _sendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode);
+    return _trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode);
 }
 
-void IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
+bool IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
 {
     const QString ch = _normalizeChannelName(channel);
     const IRCChannel* record = this->channel(ch);
     if (!limit || *limit < 1) {
         if (record)
             _store.setLimit(ch, std::nullopt);
-        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l"));
-        return;
+        return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l"));
     }
     if (record)
         _store.setLimit(ch, limit);
-    _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit));
+    return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit));
 }
 
-void IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
+bool IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
 {
     if (!isSafeCommandText({ channel, key.value_or(QString()) }))
-        return;
+        return false;
     const QString ch = _normalizeChannelName(channel);
     const IRCChannel* record = this->channel(ch);
     if (key && !key->isEmpty()) {
         if (record)
             _store.setKey(ch, key);
-        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key);
-        return;
+        return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key);
     }
     const std::optional<QString> stored = record ? record->key() : std::nullopt;
+    bool written = false;
     if (stored && !stored->isEmpty())
-        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k ") + *stored);
+        written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k ") + *stored);
     else
-        _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k"));
+        written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k"));
     if ((record = this->channel(ch)))
         _store.setKey(ch, std::nullopt);
+    return written;
 }
 
-void IRCService::requestBanList(const QString& channel)
+bool IRCService::requestBanList(const QString& channel)
 {
     if (!isSafeCommandText(channel))
-        return;
+        return false;
     const QString ch = _normalizeChannelName(channel);
     _store.clearBans(ch);
     _notifyUserListListeners(ch);
-    _sendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
+    return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
 }
 
 QString IRCService::joinRejectTitle(const QString& numeric)

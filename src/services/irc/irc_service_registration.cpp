@@ -79,48 +79,64 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
     if (!_currentNick)
         return;
     if (_isRegistered) {
-        // A nick change refused during the session: pick the next nick.
-        QString next;
-        if (_zncUsername && !_zncUsername->isEmpty()) {
-            next = *_zncUsername;
-        } else if (_requestedNick && _nickAttempts < kMaxNumberedNickAttempts) {
-            ++_nickAttempts;
-            next = *_requestedNick + QString::number(_nickAttempts);
-        } else {
-            next = *_currentNick + QLatin1Char('_');
-        }
-        _currentNick = next;
-        _sessionNickname = next;
-        _sendCommand(QStringLiteral("NICK ") + next);
-        nickChangeListeners.fire(next);
+        // Once registered, a refusal answers the user's own NICK: the server
+        // still knows us by the current nick, so it stays, and nothing more
+        // is asked for (another NICK would only be refused again). The user
+        // hears of it once per change asked for; repeats are only logged.
+        if (!_nickChangeWanted)
+            return;
+        QString refused;
+        if (p.paramCount() > 2 && !p.param(1).startsWith(u':'))
+            refused = p.param(1).toString();
+        else
+            refused = _nickChangeWanted.value_or(QString());
+        const QString where = _nickChangeAskedIn && !_nickChangeAskedIn->isEmpty()
+            ? *_nickChangeAskedIn
+            : _currentChannel.value_or(QStringLiteral("System"));
+        _nickChangeWanted.reset();
+        _nickChangeAskedIn.reset();
+        _sessionNickname = _currentNick;
+        addSystemMessage(where, erroneous ? QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.").arg(refused) : QStringLiteral("El nick «%1» ya está en uso").arg(refused));
         return;
     }
     // Registration must end instead of cycling through nicks until the
-    // time-out: after the numbered retries, or a second erroneous nick, fail.
+    // time-out: after a second erroneous nick, or after kMaxNickRefusals.
     if (erroneous && ++_erroneousNickCount > 1) {
-        _abortRegistration(QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.").arg(*_currentNick));
+        _abortRegistration(QStringLiteral("El servidor rechazó el nick «%1»: no es un nick válido.")
+                               .arg(_registrationNickCandidate(_nickAttempts)));
         return;
     }
-    QString next;
-    if (_zncUsername && !_zncUsername->isEmpty()) {
-        if (++_nickAttempts > kMaxNumberedNickAttempts) {
-            _abortRegistration(QStringLiteral("El nick «%1» está en uso.").arg(*_zncUsername));
-            return;
-        }
-        next = *_zncUsername;
-    } else if (_requestedNick && !_requestedNick->isEmpty() && _nickAttempts < kMaxNumberedNickAttempts) {
-        ++_nickAttempts;
-        next = *_requestedNick + QString::number(_nickAttempts);
-    } else {
-        _abortRegistration(QStringLiteral("No hay un nick libre: «%1» y sus variantes numeradas están en uso.")
-                               .arg(_requestedNick.value_or(*_currentNick)));
+    if (++_nickAttempts >= kMaxNickRefusals) {
+        const QString asked = _zncUsername && !_zncUsername->isEmpty() ? *_zncUsername
+                                                                       : _requestedNick.value_or(*_currentNick);
+        _abortRegistration(
+            QStringLiteral("No se pudo entrar: el servidor rechazó %1 veces el nick «%2» y sus variantes por estar en uso. "
+                           "Prueba con otro nick.")
+                .arg(_nickAttempts)
+                .arg(asked));
         return;
     }
-    // The nick the user asked for stays the session's nick: the next
-    // registration numbers from it again instead of from this retry.
-    _currentNick = next;
-    _sendCommand(QStringLiteral("NICK ") + next);
-    nickChangeListeners.fire(next);
+    // The nick becomes ours only when the server welcomes us with it (001);
+    // until then the current nick stays the one asked for.
+    _sendCommand(QStringLiteral("NICK ") + _registrationNickCandidate(_nickAttempts));
+}
+
+QString IRCService::_registrationNickCandidate(int refusals) const
+{
+    if (_zncUsername && !_zncUsername->isEmpty())
+        return *_zncUsername;
+    const QString base = _requestedNick && !_requestedNick->isEmpty() ? *_requestedNick : _currentNick.value_or(QString());
+    if (refusals <= 0)
+        return base;
+    QString suffix = refusals <= kMaxNumberedNickAttempts
+        ? QString::number(refusals)
+        : QString::number(kMaxNumberedNickAttempts) + QString(refusals - kMaxNumberedNickAttempts, u'_');
+    // The suffix is what tells the retries apart: the asked nick gives way
+    // to it, down to one character.
+    const int limit = std::max(2, _nickLength);
+    if (suffix.size() > limit - 1)
+        suffix = suffix.right(limit - 1);
+    return base.left(limit - suffix.size()) + suffix;
 }
 
 void IRCService::_abortRegistration(const QString& message)

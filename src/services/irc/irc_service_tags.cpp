@@ -161,7 +161,7 @@ bool IRCService::sendReaction(const QString& target, const QString& messageId, c
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     const QString to = _wireTarget(target);
     if (to.isEmpty() || e.isEmpty() || messageId.isEmpty())
-        return true; // nothing that could name a message
+        return false; // nothing that could name a message: nothing written
     if (_sendTagmsg(to, { { kTagReaction, e }, { kTagReplyMsgId, messageId } }))
         return true;
     return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
@@ -173,9 +173,9 @@ bool IRCService::unsendReaction(const QString& target, const QString& messageId,
     if (!isSafeCommandText({ target, messageId, emoji }) || !_hasActiveConnection())
         return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
-    // A removal has no in-band form: without client tags it stays local.
-    _sendTagmsg(_wireTarget(target), { { kTagUnreact, e + QLatin1Char(' ') + messageId } });
-    return true;
+    // A removal has no in-band form: without client tags it stays local
+    // and nothing is written.
+    return _sendTagmsg(_wireTarget(target), { { kTagUnreact, e + QLatin1Char(' ') + messageId } });
 }
 
 bool IRCService::sendTyping(const QString& target)
@@ -221,6 +221,8 @@ bool IRCService::sendPoke(const QString& nick, const std::optional<QString>& cha
 
 bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
 {
+    if (!_isWritableReaction(emoji))
+        return false;
     const QString key = _resolveReactionTarget(message.channel());
     const IRCChannel* ch = channel(key);
     if (!ch)
@@ -232,8 +234,7 @@ bool IRCService::reactToMessage(const IRCMessage& message, const QString& emoji)
     const auto foundId = found.messageId();
     if (!foundId || foundId->isEmpty())
         _store.replaceMessage(key, index, found.copyWith({ .messageId = IRCMessage::generateMessageId() }));
-    _applyLocalToggle(key, index, emoji);
-    return true;
+    return _applyLocalToggle(key, index, emoji);
 }
 
 qsizetype IRCService::_indexOfStoredCopy(const IRCChannel& ch, const IRCMessage& message)
@@ -274,6 +275,8 @@ std::optional<QString> IRCService::ensureMessageId(const IRCMessage& message)
 
 bool IRCService::toggleReaction(const QString& conversation, const QString& messageId, const QString& emoji)
 {
+    if (!_isWritableReaction(emoji) || !isSafeCommandText(messageId))
+        return false;
     const QString key = _resolveReactionTarget(conversation);
     const IRCChannel* ch = channel(key);
     if (!ch)
@@ -285,15 +288,20 @@ bool IRCService::toggleReaction(const QString& conversation, const QString& mess
             return false;
         _store.replaceMessage(key, index, ch->messages().at(index).copyWith({ .messageId = messageId }));
     }
-    _applyLocalToggle(key, index, emoji);
-    return true;
+    return _applyLocalToggle(key, index, emoji);
 }
 
-void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QString& emoji)
+bool IRCService::_isWritableReaction(const QString& emoji)
+{
+    // A reaction that could never reach the wire is not kept either.
+    return isSafeCommandText(emoji) && !EmojiService::normalizeReactionEmoji(emoji).isEmpty();
+}
+
+bool IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QString& emoji)
 {
     const IRCChannel* ch = channel(key);
     if (!ch || index < 0 || index >= ch->messages().size())
-        return;
+        return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     const QString me = _currentNick && !_currentNick->isEmpty() ? *_currentNick : QStringLiteral("You");
     const IRCMessage old = ch->messages().at(index);
@@ -310,12 +318,13 @@ void IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QS
     const IRCMessage copy = old.copyWith({ .messageId = id, .reactions = counts, .reactionUsers = users });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
+    // Without a link the toggle is kept here only; with one, it counts as
+    // done once it was written.
     if (!_hasActiveConnection() || !_currentNick || _currentNick->isEmpty())
-        return;
+        return true;
     if (adding)
-        sendReaction(key, id, e);
-    else
-        unsendReaction(key, id, e);
+        return sendReaction(key, id, e);
+    return !_supportsClientTags() || unsendReaction(key, id, e);
 }
 
 void IRCService::_applyReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji,
@@ -645,6 +654,10 @@ bool IRCService::replyToMessage(const QString& conversation, const QString& mess
 
 bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)
 {
+    // Only a nick that could be a message target marks anything read.
+    const QString reader = nick.trimmed();
+    if (reader.isEmpty() || reader.contains(u' ') || !isSafeCommandText(reader))
+        return false;
     const QString key = _resolveReactionTarget(conversation);
     const IRCChannel* ch = channel(key);
     if (!ch || messageId.isEmpty())
@@ -653,7 +666,7 @@ bool IRCService::markAsRead(const QString& conversation, const QString& messageI
     if (index < 0)
         return false;
     IRCMessage::ReadReceipts readBy = ch->messages().at(index).readBy();
-    readBy.insert(nick, _time.nowMs());
+    readBy.insert(reader, _time.nowMs());
     const IRCMessage copy = ch->messages().at(index).copyWith({ .readBy = readBy });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);

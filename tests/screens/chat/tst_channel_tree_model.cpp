@@ -404,6 +404,17 @@ private slots:
         QVERIFY(f.scope->read(recentChannelsProvider).state().isEmpty());
     }
 
+    // A close button of the current entry moves to the conversation opened
+    // first, not to the first by name.
+    void closingGoesToTheConversationOpenedFirst()
+    {
+        SidebarFixture f;
+        f.feed({ privmsg("zed", "yo"), join("#b"), privmsg("ana", "yo") });
+        f.setCurrent("#b");
+        f.tree().close("#b");
+        QCOMPARE(f.current(), QStringLiteral("zed"));
+    }
+
     void closeTheLastConversation()
     {
         SidebarFixture f;
@@ -418,9 +429,10 @@ private slots:
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");
+        // The private opened first, not the first by name.
         QTest::newRow("a private becomes current")
             << QStringList { join("#a"), join("#b"), privmsg("zed", "yo"), privmsg("bea", "yo") } << "#a"
-            << "bea";
+            << "zed";
         QTest::newRow("no private left") << QStringList { join("#a"), join("#b") } << "#b" << QString();
         QTest::newRow("a private was current") << QStringList { join("#a"), privmsg("bea", "yo") } << "bea"
                                                << "bea";

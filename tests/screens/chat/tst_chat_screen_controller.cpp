@@ -487,7 +487,8 @@ private slots:
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<QString>("next");
         QTest::newRow("the only conversation") << QStringList {} << "";
-        QTest::newRow("channels left") << QStringList { "#zeta", "#alfa" } << "#alfa";
+        // The conversation opened first, not the first by name.
+        QTest::newRow("channels left") << QStringList { "#zeta", "#alfa" } << "#zeta";
     }
     void closingAPrivateConversation()
     {
@@ -516,6 +517,29 @@ private slots:
             QCOMPARE(f.scope->read(lastChannelProvider).state(), next);
         }
         QCOMPARE(f.wire("^(PART|PRIVMSG) "), QStringList());
+    }
+
+    // Kicked from the current channel, or refused it, the screen moves to
+    // the joined channel opened first, not to the first by name.
+    void leavingTheCurrentChannelGoesToTheOneOpenedFirst_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("kick") << ":Bea!b@h KICK #sala ana :fuera";
+        QTest::newRow("refused join") << ":irc.test 474 ana #sala :Cannot join channel (+b)";
+    }
+    void leavingTheCurrentChannelGoesToTheOneOpenedFirst()
+    {
+        QFETCH(QString, leave);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        for (const char* channel : { "#zeta", "#sala", "#alfa" })
+            f.line(QStringLiteral(":ana!a@h JOIN ") + QLatin1String(channel));
+        f.setCurrent("#sala");
+        f.line(leave);
+        QTRY_COMPARE(f.current(), std::optional<QString>("#zeta"));
+        QCOMPARE(f.scope->read(lastChannelProvider).state(), std::optional<QString>("#zeta"));
+        QCOMPARE(chat.conversation(), QString("#zeta"));
     }
 
     // --- back action -----------------------------------------------------------------------------------

@@ -249,6 +249,35 @@ private slots:
         }
     }
 
+    // Beside the map, sorted by key, the store keeps the order the
+    // conversations were opened in: traffic does not move one, leaving
+    // drops it, coming back puts it last, a disconnect forgets them all.
+    void openOrderFollowsTheConversationsOpened()
+    {
+        Live f;
+        QVERIFY(f.setUp());
+        const ConversationStore& store = f.engine().conversations();
+        f.line(":yo!y@me.example JOIN #zeta");
+        f.line(":Zoe!z@h.example PRIVMSG yo :hola");
+        f.line(":yo!y@me.example JOIN #alfa");
+        f.line(":Adan!a@h.example PRIVMSG yo :hola");
+        QCOMPARE(store.keysInOpenOrder(), (QStringList { "#zeta", "zoe", "#alfa", "adan" }));
+        QStringList sorted;
+        for (const auto& [key, channel] : store.conversations())
+            sorted << key;
+        QCOMPARE(sorted, (QStringList { "#alfa", "#zeta", "adan", "zoe" }));
+
+        f.line(":Zoe!z@h.example PRIVMSG yo :otra vez");
+        f.line(":yo!y@me.example PART #zeta");
+        QCOMPARE(store.keysInOpenOrder(), (QStringList { "zoe", "#alfa", "adan" }));
+        f.line(":yo!y@me.example JOIN #zeta");
+        QCOMPARE(store.keysInOpenOrder(), (QStringList { "zoe", "#alfa", "adan", "#zeta" }));
+
+        f.engine().disconnect(QStringLiteral("adiós"));
+        QTRY_COMPARE(store.size(), 0);
+        QCOMPARE(store.keysInOpenOrder(), QStringList());
+    }
+
     // A reply that repeats what is already known changes nothing and
     // tells nobody.
     void repeatedRepliesTellNobody()

@@ -461,19 +461,23 @@ private slots:
         QTRY_COMPARE(h.engine->reconnectAttempts(), 0);
     }
 
-    // A nick refused on every try: each registration gives up after the
-    // numbered retries of the nick the user asked for (never of the last
+    // A nick refused on every try: each registration gives up after its
+    // bounded retries of the nick the user asked for (never of the last
     // retry), says QUIT before closing, and each lost connection reaches the
     // disconnect listeners once, plus once more when reconnecting is given up.
     void nickInUseOnEveryReconnect()
     {
         Life h;
-        h.server.onLine(QRegularExpression(QStringLiteral("^NICK (\\S+)$")),
-                        { QStringLiteral(":irc.test 433 * \\1 :Nickname is already in use.") });
+        // Every refusal a registration can take arrives at once, after its
+        // first NICK: one round trip per connection, not one per retry.
+        h.server.onLine(QRegularExpression(QStringLiteral("^NICK ana$")),
+                        QStringList(IRCService::kMaxNickRefusals,
+                                    QStringLiteral(":irc.test 433 * ana :Nickname is already in use.")));
         QVERIFY(h.open());
         QStringList retries { QStringLiteral("NICK ana") };
-        for (int i = 1; i <= IRCService::kMaxNumberedNickAttempts; ++i)
-            retries << QStringLiteral("NICK ana%1").arg(i);
+        for (int i = 1; i < IRCService::kMaxNickRefusals; ++i)
+            retries << (i <= IRCService::kMaxNumberedNickAttempts ? QStringLiteral("NICK ana%1").arg(i)
+                                                                  : "NICK ana10" + QString(i - 10, u'_'));
 
         const int connections = 1 + IRCService::kMaxReconnectAttempts;
         for (int c = 0; c < connections; ++c) {

@@ -638,6 +638,8 @@ private slots:
 
     // --- simple commands --------------------------------------------------------------
 
+    // Each sender writes its line and says so; one that writes nothing
+    // says that too.
     void commandLines_data()
     {
         QTest::addColumn<QString>("op");
@@ -658,6 +660,21 @@ private slots:
         QTest::newRow("chanserv") << "chanserv" << QStringList { "PRIVMSG ChanServ :OP #sala Bea" };
         QTest::newRow("chanserv no parameters") << "chanserv bare" << QStringList { "PRIVMSG ChanServ :INFO #sala" };
         QTest::newRow("whois injected") << "whois injected" << QStringList();
+        QTest::newRow("service injected") << "service injected" << QStringList();
+        QTest::newRow("status injected") << "status injected" << QStringList();
+        QTest::newRow("modes") << "modes" << QStringList { "MODE #sala" };
+        QTest::newRow("mode on") << "mode on" << QStringList { "MODE #sala +m" };
+        QTest::newRow("mode injected") << "mode injected" << QStringList();
+        QTest::newRow("limit") << "limit" << QStringList { "MODE #sala +l 5" };
+        QTest::newRow("no limit") << "no limit" << QStringList { "MODE #sala -l" };
+        QTest::newRow("key") << "key" << QStringList { "MODE #sala +k clave" };
+        QTest::newRow("key injected") << "key injected" << QStringList();
+        QTest::newRow("ban list") << "ban list" << QStringList { "MODE #sala +b" };
+        QTest::newRow("ban list injected") << "ban list injected" << QStringList();
+        QTest::newRow("time") << "time" << QStringList { "TIME" };
+        QTest::newRow("motd") << "motd" << QStringList { "MOTD" };
+        QTest::newRow("history without the capability") << "history" << QStringList();
+        QTest::newRow("identify over plain text") << "identify" << QStringList();
     }
     void commandLines()
     {
@@ -666,25 +683,43 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         IRCService& e = *h.engine;
-        const QHash<QString, std::function<void()>> ops {
-            { "whois", [&] { e.sendWhois("Bea"); } },
-            { "whois injected", [&] { e.sendWhois("Bea\r\nQUIT"); } },
-            { "names", [&] { e.sendNames("Sala"); } },
-            { "list", [&] { e.sendList(""); } },
-            { "list filtered", [&] { e.sendList(">5"); } },
-            { "who", [&] { e.sendWho("#SALA"); } },
-            { "back", [&] { e.sendBack(); } },
-            { "service", [&] { e.sendServiceMessage(" NickServ ", "help  me"); } },
-            { "nick", [&] { e.changeNick("  Nuevo "); } },
-            { "same nick", [&] { e.changeNick("ana"); } },
-            { "blank nick", [&] { e.changeNick("   "); } },
-            { "nick injected", [&] { e.changeNick("a\nQUIT"); } },
-            { "part", [&] { e.partChannel("sala"); } },
-            { "status", [&] { e.checkNickStatus("Bea"); } },
-            { "chanserv", [&] { e.sendChanServCommand("Sala", "OP", "Bea"); } },
-            { "chanserv bare", [&] { e.sendChanServCommand("#sala", "INFO"); } },
+        const QHash<QString, std::function<bool()>> ops {
+            { "whois", [&] { return e.sendWhois("Bea"); } },
+            { "whois injected", [&] { return e.sendWhois("Bea\r\nQUIT"); } },
+            { "names", [&] { return e.sendNames("Sala"); } },
+            { "list", [&] { return e.sendList(""); } },
+            { "list filtered", [&] { return e.sendList(">5"); } },
+            { "who", [&] { return e.sendWho("#SALA"); } },
+            { "back", [&] { return e.sendBack(); } },
+            { "service", [&] { return e.sendServiceMessage(" NickServ ", "help  me"); } },
+            { "service injected", [&] { return e.sendServiceMessage("NickServ", "help\nQUIT"); } },
+            { "nick", [&] { return e.changeNick("  Nuevo "); } },
+            { "same nick", [&] { return e.changeNick("ana"); } },
+            { "blank nick", [&] { return e.changeNick("   "); } },
+            { "nick injected", [&] { return e.changeNick("a\nQUIT"); } },
+            { "part", [&] { return e.partChannel("sala"); } },
+            { "status", [&] { return !e.checkNickStatus("Bea").isCompleted(); } },
+            { "status injected", [&] { return !e.checkNickStatus("Bea\rQUIT").isCompleted(); } },
+            { "chanserv", [&] { return e.sendChanServCommand("Sala", "OP", "Bea"); } },
+            { "chanserv bare", [&] { return e.sendChanServCommand("#sala", "INFO"); } },
+            { "modes", [&] { return e.requestChannelModes("sala"); } },
+            { "mode on", [&] { return e.toggleChannelMode("#sala", "m", true); } },
+            { "mode injected", [&] { return e.toggleChannelMode("#sala", "m\r\nQUIT", true); } },
+            { "limit", [&] { return e.setChannelLimit("#sala", 5); } },
+            { "no limit", [&] { return e.setChannelLimit("#sala", std::nullopt); } },
+            { "key", [&] { return e.setChannelKey("#sala", QString("clave")); } },
+            { "key injected", [&] { return e.setChannelKey("#sala", QString("a\nQUIT")); } },
+            { "ban list", [&] { return e.requestBanList("#sala"); } },
+            { "ban list injected", [&] { return e.requestBanList("#sala\nQUIT"); } },
+            { "time", [&] { return e.timeCommand(); } },
+            { "motd", [&] { return e.motdCommand(); } },
+            { "history", [&] { return e.requestHistory("#sala"); } },
+            { "identify", [&] { return e.identifyNick("clave"); } },
         };
-        QCOMPARE(h.linesWrittenBy(ops.value(op)), lines);
+        QVERIFY(ops.contains(op));
+        bool written = false;
+        QCOMPARE(h.linesWrittenBy([&] { written = ops.value(op)(); }), lines);
+        QCOMPARE(written, !lines.isEmpty());
         QVERIFY(e._hasActiveConnection());
     }
 

@@ -146,6 +146,10 @@ private slots:
         QCOMPARE(lags, QList<qint64> { 42 });
     }
 
+    // A nick refused at every registration try: the numbered retries of
+    // the nick asked for, then one more "_" each, none of them ours before
+    // the server welcomes us; the 30th refusal ends the connection with a
+    // message instead of asking forever.
     void nickInUseRetriesThenFails()
     {
         EngineHarness h;
@@ -156,28 +160,123 @@ private slots:
         h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; }, 15'000);
 
         QVERIFY(h.sendAndWait(":irc.test 433 * ana :Apodo en uso")); // not the server's phrase: ignored
-        for (int i = 1; i <= 10; ++i)
+        for (int i = 1; i <= 3; ++i)
             QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 433 * x :Nickname is already in use.")));
-        h.settle();
-        QStringList expected;
-        for (int i = 1; i <= 10; ++i)
-            expected << QStringLiteral("NICK ana%1").arg(i);
-        QCOMPARE(changes, QStringList(expected).replaceInStrings("NICK ", ""));
-        QStringList nickLines;
-        for (const QString& l : h.clientLines())
-            if (l.startsWith("NICK ") && l != "NICK ana")
-                nickLines << l;
-        QCOMPARE(nickLines, expected);
-        QVERIFY(!reg);
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NICK ana3$")));
+        QCOMPARE(h.engine->currentNick(), std::optional<QString>("ana"));
+        QVERIFY(changes.isEmpty());
 
-        // The eleventh refusal ends registration at once instead of stalling.
-        h.server.send(":irc.test 433 * ana10 :Nickname is already in use.");
+        // From here on the server refuses every nick, at once.
+        h.server.onLine(QRegularExpression(QStringLiteral("^NICK (\\S+)$")),
+                        { QStringLiteral(":irc.test 433 * \\1 :Nickname is already in use.") });
+        h.server.send(":irc.test 433 * ana3 :Nickname is already in use.");
         QTRY_VERIFY(reg.has_value());
         QVERIFY(reg->has_value());
         QCOMPARE((*reg)->kind, AsyncError::Kind::State);
-        QVERIFY((*reg)->message.contains("ana"));
+        QVERIFY2((*reg)->message.contains("«ana»") && (*reg)->message.contains("en uso"), qPrintable((*reg)->message));
         QVERIFY(h.server.waitForDisconnected());
         QVERIFY(!h.engine->isConnected());
+
+        QStringList expected { "NICK ana" };
+        for (int i = 1; i < IRCService::kMaxNickRefusals; ++i)
+            expected << (i <= 10 ? QStringLiteral("NICK ana%1").arg(i) : "NICK ana10" + QString(i - 10, u'_'));
+        const QStringList nickLines = h.server.texts().filter(QRegularExpression("^NICK "));
+        QCOMPARE(nickLines, expected);
+        QVERIFY(nickLines.size() <= 31);
+        QVERIFY(changes.isEmpty());
+        QVERIFY(std::any_of(h.messages.cbegin(), h.messages.cend(),
+                            [&](const IRCMessage& m) { return m.isSystem() && m.message() == (*reg)->message; }));
+    }
+
+    // No retry nick is longer than the server takes: 30 until the server
+    // names its NICKLEN.
+    void retryNicksFitTheServersLength_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<int>("nickLen");
+        QTest::newRow("default length") << "abcdefghijklmnopqrstuvwxyzabcd" << 0;
+        QTest::newRow("server's length") << "margarita" << 9;
+    }
+    void retryNicksFitTheServersLength()
+    {
+        QFETCH(QString, nick);
+        QFETCH(int, nickLen);
+        EngineHarness h;
+        QVERIFY(h.connect(nick));
+        std::optional<std::optional<AsyncError>> reg;
+        h.engine->waitForRegistration([&](std::optional<AsyncError> e) { reg = e; }, 15'000);
+        if (nickLen)
+            QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 005 * NICKLEN=%1 :are supported by this server").arg(nickLen)));
+        h.server.onLine(QRegularExpression(QStringLiteral("^NICK (\\S+)$")),
+                        { QStringLiteral(":irc.test 433 * \\1 :Nickname is already in use.") });
+        h.server.send(":irc.test 433 * " + nick + " :Nickname is already in use.");
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY(reg->has_value());
+        const QStringList retries = h.server.texts().filter(QRegularExpression("^NICK ")).mid(1);
+        QCOMPARE(retries.size(), IRCService::kMaxNickRefusals - 1);
+        for (const QString& line : retries)
+            QVERIFY2(line.size() - 5 <= (nickLen ? nickLen : IRCService::kDefaultNickLength), qPrintable(line));
+        QCOMPARE(retries.first(), QStringLiteral("NICK ") + nick.left((nickLen ? nickLen : 30) - 1) + "1");
+    }
+
+    // A nick taken by a retry is ours once the server welcomes us with it.
+    void retriedNickIsOursOnlyWhenWelcomed()
+    {
+        EngineHarness h;
+        QVERIFY(h.connect("ana"));
+        QStringList changes;
+        h.engine->addNickChangeListener([&](const QString& n) { changes << n; });
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(h.sendAndWait(":irc.test 433 * x :Nickname is already in use."));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NICK ana2$")));
+        QCOMPARE(h.engine->currentNick(), std::optional<QString>("ana"));
+        QVERIFY(h.welcome("ana2"));
+        QCOMPARE(h.engine->currentNick(), std::optional<QString>("ana2"));
+        QCOMPARE(changes, QStringList { "ana2" });
+    }
+
+    // Once registered, a refusal answers the user's own /nick: one NICK, the
+    // nick the server knows kept, a notice where the user asked, however
+    // often the server repeats its refusal.
+    void refusedNickChangeKeepsTheNick_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("once") << 1;
+        QTest::newRow("fifty times") << 50;
+    }
+    void refusedNickChangeKeepsTheNick()
+    {
+        QFETCH(int, refusals);
+        EngineHarness h;
+        QVERIFY(h.connect() && h.waitForClientLines(3) && h.welcome());
+        QStringList changes;
+        h.engine->addNickChangeListener([&](const QString& n) { changes << n; });
+        const int before = int(h.messages.size());
+
+        QVERIFY(h.engine->changeNick("Otronick", QStringLiteral("#sala")));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^NICK Otronick$")));
+        for (int i = 0; i < refusals; ++i)
+            h.server.send(":irc.test 433 ana Otronick :Nickname is already in use.");
+        QVERIFY(h.sendAndWait("PING :fin"));
+        QVERIFY(h.server.waitForLine(QRegularExpression("^PONG :fin$")));
+        h.settle();
+
+        QCOMPARE(h.clientLines().filter(QRegularExpression("^NICK ")), (QStringList { "NICK ana", "NICK Otronick" }));
+        QCOMPARE(h.engine->currentNick(), std::optional<QString>("ana"));
+        QVERIFY(h.engine->isOwnNick("ana") && !h.engine->isOwnNick("Otronick"));
+        QVERIFY(changes.isEmpty());
+        const QList<IRCMessage> notices = h.messages.mid(before);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices[0].isSystem());
+        QCOMPARE(notices[0].channel(), QString("#sala"));
+        QCOMPARE(notices[0].message(), QString("El nick «Otronick» ya está en uso"));
+
+        // The refused nick is not the one a later registration asks for;
+        // a nick the server does give is taken when it confirms it.
+        QVERIFY(h.engine->changeNick("Libre"));
+        QVERIFY(h.sendAndWait(":ana!a@h.example NICK :Libre"));
+        QCOMPARE(h.engine->currentNick(), std::optional<QString>("Libre"));
+        QCOMPARE(changes, QStringList { "Libre" });
     }
 
     void erroneousNickTakesRetryPathOnce()

@@ -188,6 +188,54 @@ private slots:
             QVERIFY(!e.channel("#beto")); // never the channel path
     }
 
+    // A piece that could never reach the wire (a line break in an emoji,
+    // an id or a reader's nick) changes nothing and is reported as not done.
+    void unwritablePiecesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("piece");
+        const std::pair<const char*, QString> bad[] = {
+            { "CR", "\rQUIT :x" },
+            { "LF", "\nQUIT :x" },
+            { "CRLF", "\r\nQUIT :x" },
+            { "NUL", QString(QChar(0)) + "x" },
+        };
+        for (const char* operation : { "toggle emoji", "toggle id", "react emoji", "read nick" })
+            for (const auto& [what, tail] : bad)
+                QTest::addRow("%s, %s", operation, what) << operation << tail;
+        QTest::newRow("read blank nick") << "read nick" << QString("   ");
+        QTest::newRow("toggle blank emoji") << "toggle emoji" << QString(" ");
+    }
+    void unwritablePiecesChangeNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, piece);
+        Tagged h;
+        QVERIFY(h.setUp(true));
+        IRCService& e = *h.engine;
+        const IRCMessage before = h.message("#abcd", "m1");
+        const qsizetype notified = h.messages.size();
+        // The same call with a clean piece would be written.
+        const auto run = [&](const QString& p) {
+            const bool blank = !p.isEmpty() && p.trimmed().isEmpty();
+            if (operation == "toggle emoji")
+                return e.toggleReaction("#abcd", "m1", blank ? p : "👍" + p);
+            if (operation == "toggle id")
+                return e.toggleReaction("#abcd", "m1" + p, "👍");
+            if (operation == "react emoji")
+                return e.reactToMessage(before, "👍" + p);
+            return e.markAsRead("#abcd", "m1", blank ? p : "carla" + p);
+        };
+        QVERIFY(!run(piece));
+        QCOMPARE(h.written(), QStringList());
+        QCOMPARE(h.messages.size(), notified);
+        QCOMPARE(reactionsOf(h.message("#abcd", "m1")), QString());
+        QVERIFY(h.message("#abcd", "m1").readBy().isEmpty());
+
+        QVERIFY(run(QString()));
+        QCOMPARE(h.messages.size(), notified + 1);
+    }
+
     void localChangesAreKept()
     {
         Tagged h;

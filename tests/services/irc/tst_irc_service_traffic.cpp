@@ -91,6 +91,20 @@ const std::map<QString, Sender>& senders()
         { "sendAway", [](IRCService& e, const QString&, const QString& x) { return e.sendAway(x); } },
         { "topic (raw)", [](IRCService& e, const QString& t, const QString& x) { return e.sendRaw("TOPIC " + t + " :" + x); } },
         { "kick (raw)", [](IRCService& e, const QString& t, const QString& x) { return e.sendRaw("KICK #abcd " + t + " :" + x); } },
+        { "sendWhois", [](IRCService& e, const QString& t, const QString&) { return e.sendWhois(t); } },
+        { "changeNick", [](IRCService& e, const QString&, const QString& x) { return e.changeNick(x); } },
+        { "sendServiceMessage", [](IRCService& e, const QString& t, const QString& x) { return e.sendServiceMessage(t, x); } },
+        { "sendNames", [](IRCService& e, const QString& t, const QString&) { return e.sendNames(t); } },
+        { "sendList", [](IRCService& e, const QString&, const QString& x) { return e.sendList(x); } },
+        { "sendWho", [](IRCService& e, const QString& t, const QString&) { return e.sendWho(t); } },
+        { "requestChannelModes", [](IRCService& e, const QString& t, const QString&) { return e.requestChannelModes(t); } },
+        { "toggleChannelMode", [](IRCService& e, const QString& t, const QString& x) { return e.toggleChannelMode(t, x, true); } },
+        { "setChannelKey", [](IRCService& e, const QString& t, const QString& x) { return e.setChannelKey(t, x); } },
+        { "requestBanList", [](IRCService& e, const QString& t, const QString&) { return e.requestBanList(t); } },
+        { "checkNickStatus", [](IRCService& e, const QString&, const QString& x) { return !e.checkNickStatus(x).isCompleted(); } },
+        { "sendBack", [](IRCService& e, const QString&, const QString&) { return e.sendBack(); } },
+        { "timeCommand", [](IRCService& e, const QString&, const QString&) { return e.timeCommand(); } },
+        { "motdCommand", [](IRCService& e, const QString&, const QString&) { return e.motdCommand(); } },
     };
     return all;
 }
@@ -445,6 +459,17 @@ private slots:
             { "sendAway", "", false, true, false },
             { "topic (raw)", "#abcd", true, true, false },
             { "kick (raw)", "bob", true, true, false },
+            { "sendWhois", "bob", true, false, false },
+            { "changeNick", "", false, true, false },
+            { "sendServiceMessage", "NickServ", true, true, false },
+            { "sendNames", "#abcd", true, false, false },
+            { "sendList", "", false, true, false },
+            { "sendWho", "#abcd", true, false, false },
+            { "requestChannelModes", "#abcd", true, false, false },
+            { "toggleChannelMode", "#abcd", true, true, false },
+            { "setChannelKey", "#abcd", true, true, false },
+            { "requestBanList", "#abcd", true, false, false },
+            { "checkNickStatus", "", false, true, false },
         };
         const std::pair<const char*, QString> bad[] = {
             { "CR", "\rQUIT :x" },
@@ -494,6 +519,23 @@ private slots:
         // The same sender with clean pieces writes.
         QVERIFY(send(*h.engine, cleanTarget, "hola"));
         QVERIFY(h.waitForClientLines(lines + 1));
+    }
+
+    // Without a link no sender writes, and none says it did. A JOIN is
+    // the one that waits: asked for before registration, it leaves with it.
+    void sendersWithoutALinkReportNothingWritten_data()
+    {
+        QTest::addColumn<QString>("sender");
+        for (const auto& [name, send] : senders())
+            if (name != "joinChannel")
+                QTest::newRow(qPrintable(name)) << name;
+    }
+    void sendersWithoutALinkReportNothingWritten()
+    {
+        QFETCH(QString, sender);
+        EngineHarness h;
+        QVERIFY(!senders().at(sender)(*h.engine, "#abcd", "hola"));
+        QVERIFY(!h.engine->_hasActiveConnection());
     }
 
     void sendAwaitingEchoConfirms()
