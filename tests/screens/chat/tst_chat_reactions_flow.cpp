@@ -167,16 +167,19 @@ private slots:
         QVERIFY(headerShows(QStringLiteral("#bodega")));
     }
 
-    // Kicked by the operator from the channel on screen: the next joined
-    // channel in the engine's order (#club before #orbelnet) takes its place.
+    // Kicked by the operator from the channel on screen: the joined channel
+    // opened first (#orbelnet, at login, before #club) takes its place.
     void kickMovesToTheNextJoinedChannel()
     {
         QVERIFY2(WindowFixture::engine().isRegistered(), "needs the login of the previous step");
         QCOMPARE(current(), std::optional<QString>(QStringLiteral("#bodega")));
         _peer->send(QStringLiteral("KICK #bodega %1 :fuera").arg(kNick));
-        QVERIFY(_w->waitFor([&] { return current() == std::optional<QString>(QStringLiteral("#club")); }));
-        QVERIFY(headerShows(QStringLiteral("#club")));
+        QVERIFY(_w->waitFor([&] { return current() == std::optional<QString>(kChannel); }));
+        QVERIFY(headerShows(kChannel));
         QVERIFY(!WindowFixture::engine().isChannelJoined(QStringLiteral("#bodega")));
+        // The next steps read #orbelnet from the background.
+        WindowFixture::scope().read(currentChannelProvider).set(QStringLiteral("#club"));
+        QVERIFY(headerShows(QStringLiteral("#club")));
     }
 
     // A mention in a channel in the background counts there, and the

@@ -217,8 +217,8 @@ private slots:
         QSignalSpy dialog(f.chat.get(), &ChatScreenState::joinFailureDialogRequested);
 
         f.line(QStringLiteral(":irc.test %1 yo #privada%2").arg(numeric, reason.isEmpty() ? QString() : " :" + reason));
-        // The first joined channel in the engine's (sorted) map.
-        QCOMPARE(f.current(), std::optional<QString>("#otra"));
+        // The joined channel opened first (#otra is on screen, but #sala came before it).
+        QCOMPARE(f.current(), std::optional<QString>("#sala"));
         QVERIFY(dialog.wait());
         const QList<QVariant> args = dialog.takeFirst();
         QCOMPARE(args.at(0).toString(), QStringLiteral("#privada"));
