@@ -75,7 +75,7 @@ private slots:
 
         // The login form: the nick typed over the proposed one, "Entrar",
         // then both boxes of "Antes de entrar" and its "Entrar".
-        const std::optional<AtSpiNode> nickField = _host->waitFor(QStringLiteral("text"), QStringLiteral("¿Cómo te llamas?"));
+        const std::optional<AtSpiNode> nickField = _host->waitFor(QStringLiteral("text"), QStringLiteral("Nick"));
         QVERIFY2(nickField, qPrintable(tree()));
         QVERIFY2(_host->click(*nickField), qPrintable(_host->errorString()));
         QVERIFY2(_host->pressKeys(QStringLiteral("ctrl+a")), qPrintable(_host->errorString()));
