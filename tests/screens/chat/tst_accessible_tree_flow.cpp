@@ -18,6 +18,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickView>
@@ -155,10 +156,14 @@ private slots:
         // screen reader listens, as for a person who uses one. Qt watches
         // for the bus from its first question; a screen reader would
         // start it, here the test does.
+        // Only the X platform carries Qt's bridge to that bus; on any other
+        // the wait below could never end well.
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 qPrintable(QStringLiteral("the window needs QT_QPA_PLATFORM=xcb, not %1").arg(QGuiApplication::platformName())));
         (void)QAccessible::isActive();
         if (QDBusConnection::sessionBus().isConnected())
             QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-        QVERIFY2(WindowFixture::waitFor([] { return QAccessible::isActive(); }),
+        QVERIFY2(WindowFixture::waitFor([] { return QAccessible::isActive(); }, WindowFixture::kLoginWaitMs),
                  "accessibility never came on: run it through tests/host/run_on_desktop.sh");
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
