@@ -75,7 +75,7 @@ private slots:
 
         // The login form: the nick typed over the proposed one, "Entrar",
         // then both boxes of "Antes de entrar" and its "Entrar".
-        const std::optional<AtSpiNode> nickField = _host->waitFor(QStringLiteral("text"), QStringLiteral("¿Cómo te llamas?"));
+        const std::optional<AtSpiNode> nickField = _host->waitFor(QStringLiteral("text"), QStringLiteral("Nick"));
         QVERIFY2(nickField, qPrintable(tree()));
         QVERIFY2(_host->click(*nickField), qPrintable(_host->errorString()));
         QVERIFY2(_host->pressKeys(QStringLiteral("ctrl+a")), qPrintable(_host->errorString()));
@@ -115,6 +115,10 @@ private slots:
         QVERIFY2(_host->waitForExit(), qPrintable(tree()));
         QCOMPARE(_host->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(_host->process().exitCode(), 0);
+        // Nothing warned on the way out (the program's warnings go to its
+        // standard error).
+        const QString output = _host->output();
+        QVERIFY2(!output.contains(QStringLiteral("invalid nullptr parameter")), qPrintable(output));
         qInfo("quit and exit %lld ms after start", clock.elapsed());
     }
 };
