@@ -126,10 +126,17 @@ ProviderScope& MyApp::startProcess()
     if (ProviderScope* given = ProviderScope::root())
         return *given;
     auto* process = new ProcessRoot(QCoreApplication::instance());
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         g_process = process;
-    else
+        // Ended by the application object's destructor while the object
+        // still answers QCoreApplication::instance(), not later as one of
+        // its children: the network managers of the services stop their
+        // worker threads as they go, and closing a kept-alive TLS
+        // connection there needs the application object.
+        qAddPostRoutine([] { delete g_process.data(); });
+    } else {
         g_orphanProcess = process;
+    }
     return process->scope();
 }
 

@@ -115,6 +115,10 @@ private slots:
         QVERIFY2(_host->waitForExit(), qPrintable(tree()));
         QCOMPARE(_host->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(_host->process().exitCode(), 0);
+        // Nothing warned on the way out (the program's warnings go to its
+        // standard error).
+        const QString output = _host->output();
+        QVERIFY2(!output.contains(QStringLiteral("invalid nullptr parameter")), qPrintable(output));
         qInfo("quit and exit %lld ms after start", clock.elapsed());
     }
 };

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 // A chat screen over an engine connected as "ana" in "#sala", on a clock
 // the test moves, on 10 May 2024 at noon. Two messages arrived in "#sala";
@@ -60,6 +61,19 @@ public:
         return _fx.scope->read(currentChannelProvider).state().value_or(QString());
     }
     Q_INVOKABLE void setCurrent(const QString& conversation) { _fx.scope->read(currentChannelProvider).set(conversation); }
+    // `count` more lines of "#sala" held in memory beside the two of the
+    // start (0 takes them away again): enough for a list that scrolls.
+    Q_INVOKABLE void setExtraLines(int count)
+    {
+        auto& messages = _fx.scope->read(messagesProvider);
+        if (!_baseMessages)
+            _baseMessages = messages.state();
+        QList<IRCMessage> all = *_baseMessages;
+        for (int i = 0; i < count; ++i)
+            all.append(IRCMessage(QStringLiteral("beto"), QStringLiteral("#sala"),
+                                  QStringLiteral("línea de relleno %1").arg(i), at(10, 11) + i * 1000));
+        messages.set(std::move(all));
+    }
     // The texts of the message list's rows drawn highlighted as the
     // jumped-to message.
     Q_INVOKABLE QStringList highlightedRows() const
@@ -139,6 +153,7 @@ private:
     std::unique_ptr<ChatScreenState> _chat;
     bool _ready = false;
     int _syncs = 0;
+    std::optional<QList<IRCMessage>> _baseMessages;
 };
 
 int main(int argc, char** argv)

@@ -201,6 +201,32 @@ Item {
             compare(harness.joins(), [])
         }
 
+        // Keys typed quickly over a list that scrolls: each one narrows the
+        // list while rows below the visible ones are still being made, and
+        // no step of it warns.
+        function test_typing_over_a_long_list_is_quiet() {
+            failOnWarning(/DelegateModel|index out range/)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+            harness.setExtraLines(80)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            tryVerify(() => queryField().activeFocus)
+            compare(list().count, 82)
+            // Each pause lets the list start on the rows below the visible
+            // ones; the next key empties or narrows it under them.
+            for (let pause = 0; pause < 60; pause += 4) {
+                queryField().text = ""
+                wait(pause)
+                typeText(pause % 8 === 0 ? "x" : "relleno 1")
+            }
+            queryField().text = ""
+            typeText("relleno 1")
+            settle()
+            compare(countText(), "11 resultados")
+            harness.setExtraLines(0)
+        }
+
         // Enter does nothing before a search or Ctrl+G has selected a row.
         function test_enter_needs_a_selection() {
             keyClick(Qt.Key_Return)

@@ -198,6 +198,12 @@ Dialog {
             Layout.fillHeight: true
             clip: true
             model: root.search
+            // Every keystroke gives a new list of results (a model reset).
+            // With a cache buffer the view would be making the rows below
+            // the visible ones asynchronously, and a reset meanwhile makes
+            // it cancel that row by an index the new list may not hold. The
+            // rows are light: they are made when they come into view.
+            cacheBuffer: 0
             visible: count > 0
             delegate: ItemDelegate {
                 id: row
