@@ -6,6 +6,7 @@
 
 #include "../providers/scope_fixture.h"
 #include "../services/irc/unreachable_state.h"
+#include "chat_shots.h"
 #include "config/deployment_settings.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
@@ -161,28 +162,11 @@ private slots:
     }
 
 private:
-    void joinOrbelnetAsNube()
-    {
-        ProviderScope& scope = *_fx->scope;
-        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
-        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
-    }
+    void joinOrbelnetAsNube() { chat_shots::joinOrbelnetAsNube(*_fx); }
 
     ChatScreenState* openChat(const QString& theme, QSize size = kWide)
     {
-        ScreenshotSaver& s = *_saver;
-        _fx->scope->read(connectionStatusProvider).set(true);
-        if (!s.load(size) || !ScreenshotSaver::setTheme(*_fx->scope, theme))
-            return nullptr;
-        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        const bool shown = QTest::qWaitFor([&s] {
-            const QObject* frame = s.find(QStringLiteral("chatFrame"));
-            return frame && frame->property("visible").toBool();
-        });
-        QObject* screen = shown ? s.find(QStringLiteral("chatScreen")) : nullptr;
-        return screen ? qobject_cast<ChatScreenState*>(screen->property("controller").value<QObject*>()) : nullptr;
+        return chat_shots::openChat(*_saver, *_fx, theme, size);
     }
 
     std::unique_ptr<QTcpServer> _silent;

@@ -5,6 +5,7 @@
 
 #include "../providers/scope_fixture.h"
 #include "../services/irc/unreachable_state.h"
+#include "chat_shots.h"
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
 #include "providers/composer_preference_providers.h"
@@ -2329,31 +2330,9 @@ private:
 
     // Nube in #orbelnet, as the engine has it after the server's welcome
     // and the JOIN; #orbelnet is the conversation on screen.
-    void joinOrbelnetAsNube()
-    {
-        ProviderScope& scope = *_fx->scope;
-        scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
-        scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
-    }
+    void joinOrbelnetAsNube() { chat_shots::joinOrbelnetAsNube(*_fx); }
 
-    // The chat screen, connected, in `theme`, its frame shown; null when
-    // it did not show.
-    ChatScreenState* openChat(const QString& theme)
-    {
-        ScreenshotSaver& s = *_saver;
-        _fx->scope->read(connectionStatusProvider).set(true);
-        if (!s.load(kWide) || !ScreenshotSaver::setTheme(*_fx->scope, theme))
-            return nullptr;
-        QMetaObject::invokeMethod(s.view()->rootObject(), "showChat", Q_ARG(QVariant, QVariant(QString())));
-        const bool shown = QTest::qWaitFor([&s] {
-            const QObject* frame = s.find(QStringLiteral("chatFrame"));
-            return frame && frame->property("visible").toBool();
-        });
-        QObject* screen = shown ? s.find(QStringLiteral("chatScreen")) : nullptr;
-        return screen ? qobject_cast<ChatScreenState*>(screen->property("controller").value<QObject*>()) : nullptr;
-    }
+    ChatScreenState* openChat(const QString& theme) { return chat_shots::openChat(*_saver, *_fx, theme, kWide); }
 
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;
