@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
+#include <functional>
 
 #include <algorithm>
 
@@ -269,6 +270,40 @@ QObject* WindowFixture::find(const QString& objectName) const
 QQuickItem* WindowFixture::item(const QString& objectName) const
 {
     return visualItemOf(find(objectName));
+}
+
+QQuickItem* WindowFixture::messageRow(const QString& text, bool contains) const
+{
+    QQuickItem* found = nullptr;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (found || !item)
+            return;
+        if (item->objectName() == QLatin1String("messageRow") && item->isVisible()) {
+            const QObject* model = item->property("model").value<QObject*>();
+            const QString message = model ? model->property("message").toString() : QString();
+            if (model && (contains ? message.contains(text) : message == text)) {
+                found = item;
+                return;
+            }
+        }
+        for (QQuickItem* c : item->childItems())
+            visit(c);
+    };
+    visit(item(QStringLiteral("chatMessageList")));
+    return found;
+}
+
+QQuickItem* WindowFixture::descendant(QQuickItem* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem* c : root->childItems()) {
+        if (c->objectName() == objectName)
+            return c;
+        if (QQuickItem* found = descendant(c, objectName))
+            return found;
+    }
+    return nullptr;
 }
 
 bool WindowFixture::isShown(const QString& objectName) const

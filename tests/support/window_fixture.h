@@ -98,6 +98,13 @@ public:
     // The object shows (see isShown()).
     static bool shows(const QObject* object);
     QQuickItem* item(const QString& objectName) const;
+    // The row of the message list drawn for the message whose text is
+    // `text` (or, with `contains`, holds it); null while none is drawn.
+    QQuickItem* messageRow(const QString& text, bool contains = false) const;
+    // The item named `objectName` under `root` (made by loaders and
+    // repeaters, so searched through the items, not the QObject children);
+    // null when `root` is null or holds none.
+    static QQuickItem* descendant(QQuickItem* root, const QString& objectName);
     // The object exists and shows: an item visible with some size, or a
     // popup that is open.
     bool isShown(const QString& objectName) const;

@@ -36,44 +36,9 @@ class TstMessageRowsFlow : public QObject {
 
     // The row of the message list whose message contains `text`, while it
     // is drawn; none otherwise.
-    QQuickItem* rowShowing(const QString& text) const
-    {
-        QQuickItem* list = _w->item(QStringLiteral("chatMessageList"));
-        if (!list)
-            return nullptr;
-        // The rows are the list's items, not its QObject children.
-        QQuickItem* found = nullptr;
-        const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-            if (found)
-                return;
-            if (item->objectName() == QLatin1String("messageRow") && item->isVisible()) {
-                const QObject* model = item->property("model").value<QObject*>();
-                if (model && model->property("message").toString().contains(text)) {
-                    found = item;
-                    return;
-                }
-            }
-            for (QQuickItem* c : item->childItems())
-                visit(c);
-        };
-        visit(list);
-        return found;
-    }
+    QQuickItem* rowShowing(const QString& text) const { return _w->messageRow(text, true); }
 
-    // The item named `objectName` drawn inside `row` (made by loaders and
-    // repeaters, so searched through the items, not the QObject children).
-    static QQuickItem* child(QQuickItem* row, const QString& objectName)
-    {
-        if (!row)
-            return nullptr;
-        for (QQuickItem* c : row->childItems()) {
-            if (c->objectName() == objectName)
-                return c;
-            if (QQuickItem* found = child(c, objectName))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* child(QQuickItem* row, const QString& objectName) { return WindowFixture::descendant(row, objectName); }
 
     // The markup the row's first text piece draws.
     static QString drawnText(QQuickItem* row)

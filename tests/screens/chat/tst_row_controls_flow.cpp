@@ -52,26 +52,7 @@ class TstRowControlsFlow : public QObject {
     }
 
     // The row drawn for the message whose text is `text`; null while none is.
-    QQuickItem* rowShowing(const QString& text) const
-    {
-        QQuickItem* list = _w->item(QStringLiteral("chatMessageList"));
-        QQuickItem* found = nullptr;
-        const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-            if (found || !item)
-                return;
-            if (item->objectName() == QLatin1String("messageRow") && item->isVisible()) {
-                const QObject* model = item->property("model").value<QObject*>();
-                if (model && model->property("message").toString() == text) {
-                    found = item;
-                    return;
-                }
-            }
-            for (QQuickItem* c : item->childItems())
-                visit(c);
-        };
-        visit(list);
-        return found;
-    }
+    QQuickItem* rowShowing(const QString& text) const { return _w->messageRow(text); }
 
     QQuickItem* waitRow(const QString& text) const
     {
@@ -80,20 +61,7 @@ class TstRowControlsFlow : public QObject {
         return row;
     }
 
-    // An item inside a row (made by loaders and repeaters: searched
-    // through the items).
-    static QQuickItem* child(QQuickItem* root, const QString& objectName)
-    {
-        if (!root)
-            return nullptr;
-        for (QQuickItem* c : root->childItems()) {
-            if (c->objectName() == objectName)
-                return c;
-            if (QQuickItem* found = child(c, objectName))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* child(QQuickItem* root, const QString& objectName) { return WindowFixture::descendant(root, objectName); }
 
     // The control of the row showing `text` once it shows.
     QQuickItem* control(const QString& text, const QString& objectName) const
