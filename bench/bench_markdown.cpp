@@ -3,7 +3,7 @@
 // inline code, a short fence, a heading, bold, a list, a quote) built from
 // scratch, and the same messages found again in the cache. The budget is
 // 20,000 messages a second on one core for the uncached build.
-#include "screens/chat/markdown_blocks.h"
+#include "screens/chat/content/markdown_blocks.h"
 
 #include <benchmark/benchmark.h>
 

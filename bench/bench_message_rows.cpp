@@ -7,9 +7,9 @@
 //
 // Run a Release build: bench_message_rows
 #include "models/irc_message.h"
-#include "screens/chat/message_display.h"
-#include "screens/chat/message_row_roles.h"
-#include "screens/chat/message_tile.h"
+#include "screens/chat/timeline/message_display.h"
+#include "screens/chat/timeline/message_row_roles.h"
+#include "screens/chat/timeline/message_tile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/nick_service_lines.h"
-#include "screens/chat/visible_messages_model.h"
+#include "screens/chat/timeline/visible_messages_model.h"
 
 #include <benchmark/benchmark.h>
 

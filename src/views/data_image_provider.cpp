@@ -1,6 +1,6 @@
 #include "views/data_image_provider.h"
 
-#include "screens/chat/content_chain.h"
+#include "screens/chat/content/content_chain.h"
 
 #include <QImage>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "views/emoji_chain_image.h"
 
-#include "screens/chat/emoji_text.h"
+#include "screens/chat/content/emoji_text.h"
 #include "services/emoji_service.h"
 #include "views/emoji_glyphs.h"
 #include "views/emoji_image.h"

@@ -1,7 +1,7 @@
 #include "views/markdown_view_state.h"
 
-#include "screens/chat/markdown_blocks.h"
-#include "screens/chat/styled_text.h"
+#include "screens/chat/content/markdown_blocks.h"
+#include "screens/chat/content/styled_text.h"
 #include "services/code_highlight.h"
 
 #include <QVariantMap>

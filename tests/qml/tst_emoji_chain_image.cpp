@@ -9,7 +9,7 @@
 #include "test_env.h"
 
 #include "config/deployment_settings.h"
-#include "screens/chat/emoji_text.h"
+#include "screens/chat/content/emoji_text.h"
 #include "views/emoji_chain_image.h"
 #include "views/emoji_glyphs.h"
 #include "views/emoji_remote_images.h"

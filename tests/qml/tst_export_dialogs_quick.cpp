@@ -8,7 +8,7 @@
 #include "providers/runtime_providers.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
-#include "screens/chat/conversation_export_state.h"
+#include "screens/chat/search_export/conversation_export_state.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

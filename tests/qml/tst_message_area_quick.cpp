@@ -11,8 +11,8 @@
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
 #include "quick_test_main.h"
-#include "screens/chat/message_area_state.h"
-#include "screens/chat/topic_bar_state.h"
+#include "screens/chat/timeline/message_area_state.h"
+#include "screens/chat/topic/topic_bar_state.h"
 #include "scripted_irc_server.h"
 #include "test_env.h"
 

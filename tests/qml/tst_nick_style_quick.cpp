@@ -7,7 +7,7 @@
 #include "providers/runtime_providers.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
-#include "screens/chat/nick_style_sheet.h"
+#include "screens/chat/composer/nick_style_sheet.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

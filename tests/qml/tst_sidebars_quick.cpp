@@ -8,7 +8,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "quick_test_main.h"
-#include "screens/chat/chat_sidebars.h"
+#include "screens/chat/sidebars/chat_sidebars.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 

@@ -2,7 +2,7 @@
 // sheet.
 
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 void ChatScreenState::showMessageTagsDialog(int row)
 {

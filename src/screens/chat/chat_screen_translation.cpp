@@ -4,8 +4,8 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/message_translation.h"
+#include "screens/chat/message_actions/message_translation.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 void ChatScreenState::_initTranslation()
 {

@@ -9,7 +9,7 @@
 
 #include "../../harness/raw_line_client.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "test_env.h"
 #include "window_fixture.h"
 

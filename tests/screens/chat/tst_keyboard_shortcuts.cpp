@@ -6,9 +6,9 @@
 #include "chat_fixture.h"
 #include "providers/avatar_providers.h"
 #include "providers/conversation_list_providers.h"
-#include "screens/chat/chat_composer.h"
+#include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/keyboard_shortcuts.h"
-#include "screens/chat/message_jumper.h"
+#include "screens/chat/timeline/message_jumper.h"
 
 #include <QKeySequence>
 #include <QSignalSpy>

@@ -7,12 +7,12 @@
 // screen's `composerText`; this object follows its changes.
 
 #include "app_export.h"
-#include "screens/chat/chat_media_upload.h"
-#include "screens/chat/composer_formats.h"
-#include "screens/chat/composer_input.h"
-#include "screens/chat/composer_suggestions.h"
-#include "screens/chat/nick_style_sheet.h"
-#include "screens/chat/scheduled_message_dialogs.h"
+#include "screens/chat/composer/chat_media_upload.h"
+#include "screens/chat/composer/composer_formats.h"
+#include "screens/chat/composer/composer_input.h"
+#include "screens/chat/composer/composer_suggestions.h"
+#include "screens/chat/composer/nick_style_sheet.h"
+#include "screens/chat/composer/scheduled_message_dialogs.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "screens/chat/chat_media_upload.h"
+#include "screens/chat/composer/chat_media_upload.h"
 
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"

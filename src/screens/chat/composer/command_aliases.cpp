@@ -1,4 +1,4 @@
-#include "screens/chat/command_aliases.h"
+#include "screens/chat/composer/command_aliases.h"
 
 #include <QRegularExpression>
 

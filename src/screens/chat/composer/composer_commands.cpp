@@ -1,4 +1,4 @@
-#include "screens/chat/composer_commands.h"
+#include "screens/chat/composer/composer_commands.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
@@ -6,9 +6,9 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/command_aliases.h"
-#include "screens/chat/composer_operations.h"
-#include "screens/chat/translation_commands.h"
+#include "screens/chat/composer/command_aliases.h"
+#include "screens/chat/composer/composer_operations.h"
+#include "screens/chat/composer/translation_commands.h"
 #include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_tools.h"

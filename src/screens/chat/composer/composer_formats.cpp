@@ -1,9 +1,9 @@
-#include "screens/chat/composer_formats.h"
+#include "screens/chat/composer/composer_formats.h"
 
 #include "models/app_theme.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/composer_input.h"
+#include "screens/chat/composer/composer_input.h"
 #include "utils/time_source.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "screens/chat/composer_input.h"
+#include "screens/chat/composer/composer_input.h"
 
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"

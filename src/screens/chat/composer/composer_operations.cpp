@@ -1,4 +1,4 @@
-#include "screens/chat/composer_operations.h"
+#include "screens/chat/composer/composer_operations.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "screens/chat/composer_suggestions.h"
+#include "screens/chat/composer/composer_suggestions.h"
 
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/composer_commands.h"
+#include "screens/chat/composer/composer_commands.h"
 #include "services/staff_gate.h"
 #include "utils/time_source.h"
 

@@ -8,7 +8,7 @@
 // ComposerSuggestionPopup.qml and writes a choice into the composer.
 
 #include "app_export.h"
-#include "screens/chat/composer_input.h"
+#include "screens/chat/composer/composer_input.h"
 #include "views/web_text_input.h"
 
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "screens/chat/nick_style_sheet.h"
+#include "screens/chat/composer/nick_style_sheet.h"
 
 #include "models/nick_aura.h"
 #include "providers/notification_settings_provider.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/scheduled_message_dialogs.h"
+#include "screens/chat/composer/scheduled_message_dialogs.h"
 
 #include "services/scheduled_messages_service.h"
 #include "utils/time_source.h"

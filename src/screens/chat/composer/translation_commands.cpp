@@ -1,10 +1,10 @@
-#include "screens/chat/translation_commands.h"
+#include "screens/chat/composer/translation_commands.h"
 
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/composer_commands.h"
+#include "screens/chat/composer/composer_commands.h"
 #include "services/irc/irc_service.h"
 #include "services/translation_service.h"
 

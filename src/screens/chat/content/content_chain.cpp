@@ -1,12 +1,12 @@
-#include "screens/chat/content_chain.h"
+#include "screens/chat/content/content_chain.h"
 
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
 #include "screens/chat/chat_event_decisions.h"
 #include "screens/chat/chat_stand_ins.h"
-#include "screens/chat/emoji_text.h"
-#include "screens/chat/message_links.h"
+#include "screens/chat/content/emoji_text.h"
+#include "screens/chat/content/message_links.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 

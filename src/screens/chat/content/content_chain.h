@@ -11,7 +11,7 @@
 // into StyledText or rich text.
 
 #include "app_export.h"
-#include "screens/chat/message_content.h"
+#include "screens/chat/content/message_content.h"
 
 #include <QList>
 #include <QRegularExpression>

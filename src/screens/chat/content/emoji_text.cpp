@@ -1,6 +1,6 @@
-#include "screens/chat/emoji_text.h"
+#include "screens/chat/content/emoji_text.h"
 
-#include "screens/chat/message_links.h"
+#include "screens/chat/content/message_links.h"
 #include "services/emoji_service.h"
 #include "utils/graphemes.h"
 

@@ -7,8 +7,8 @@
 // one message.
 
 #include "app_export.h"
-#include "screens/chat/message_content.h"
-#include "screens/chat/message_links.h"
+#include "screens/chat/content/message_content.h"
+#include "screens/chat/content/message_links.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "screens/chat/markdown_blocks.h"
+#include "screens/chat/content/markdown_blocks.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>

@@ -18,7 +18,7 @@
 // so it is a run with the same dark look inside its line.
 
 #include "app_export.h"
-#include "screens/chat/message_content.h"
+#include "screens/chat/content/message_content.h"
 
 #include <QCache>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "screens/chat/message_links.h"
+#include "screens/chat/content/message_links.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "screens/chat/nick_label.h"
+#include "screens/chat/content/nick_label.h"
 
 #include "utils/nick_colors.h"
 

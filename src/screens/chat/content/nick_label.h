@@ -7,7 +7,7 @@
 
 #include "app_export.h"
 #include "models/app_theme.h"
-#include "screens/chat/message_content.h"
+#include "screens/chat/content/message_content.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "screens/chat/nick_presentation.h"
+#include "screens/chat/content/nick_presentation.h"
 
 #include "utils/nick_colors.h"
 

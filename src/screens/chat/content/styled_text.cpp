@@ -1,6 +1,6 @@
-#include "screens/chat/styled_text.h"
+#include "screens/chat/content/styled_text.h"
 
-#include "screens/chat/emoji_text.h"
+#include "screens/chat/content/emoji_text.h"
 #include "views/emoji_chain_image.h"
 
 #include <QUrl>

@@ -17,7 +17,7 @@
 // keep the item's size; a run heavier than its base is drawn bold.
 
 #include "app_export.h"
-#include "screens/chat/message_content.h"
+#include "screens/chat/content/message_content.h"
 
 #include <QString>
 #include <QStringView>

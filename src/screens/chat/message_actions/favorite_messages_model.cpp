@@ -1,9 +1,9 @@
-#include "screens/chat/favorite_messages_model.h"
+#include "screens/chat/message_actions/favorite_messages_model.h"
 
 #include "providers/conversation_list_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/message_jumper.h"
+#include "screens/chat/timeline/message_jumper.h"
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>

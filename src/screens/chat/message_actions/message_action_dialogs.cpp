@@ -1,4 +1,4 @@
-#include "screens/chat/message_action_dialogs.h"
+#include "screens/chat/message_actions/message_action_dialogs.h"
 
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"

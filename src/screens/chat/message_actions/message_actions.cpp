@@ -1,4 +1,4 @@
-#include "screens/chat/message_actions.h"
+#include "screens/chat/message_actions/message_actions.h"
 
 #include "models/irc_message.h"
 #include "services/emoji_service.h"

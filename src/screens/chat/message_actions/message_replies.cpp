@@ -1,4 +1,4 @@
-#include "screens/chat/message_replies.h"
+#include "screens/chat/message_actions/message_replies.h"
 
 #include "services/irc/irc_service.h"
 #include "utils/nick_colors.h"

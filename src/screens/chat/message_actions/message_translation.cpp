@@ -1,9 +1,9 @@
-#include "screens/chat/message_translation.h"
+#include "screens/chat/message_actions/message_translation.h"
 
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "services/translation_service.h"
 #include "utils/time_source.h"
 

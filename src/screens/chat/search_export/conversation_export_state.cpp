@@ -1,4 +1,4 @@
-#include "screens/chat/conversation_export_state.h"
+#include "screens/chat/search_export/conversation_export_state.h"
 
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"

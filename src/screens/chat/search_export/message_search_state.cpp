@@ -1,9 +1,9 @@
-#include "screens/chat/message_search_state.h"
+#include "screens/chat/search_export/message_search_state.h"
 
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/message_jumper.h"
+#include "screens/chat/timeline/message_jumper.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "services/search_service.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/channel_notification_sheet.h"
+#include "screens/chat/sidebars/channel_notification_sheet.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/channel_tree_model.h"
+#include "screens/chat/sidebars/channel_tree_model.h"
 
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
@@ -12,10 +12,10 @@
 #include "providers/runtime_providers.h"
 #include "providers/shared_ticker_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/channel_notification_sheet.h"
-#include "screens/chat/favorite_messages_model.h"
-#include "screens/chat/nick_presentation.h"
-#include "screens/chat/unread_badge.h"
+#include "screens/chat/content/nick_presentation.h"
+#include "screens/chat/message_actions/favorite_messages_model.h"
+#include "screens/chat/sidebars/channel_notification_sheet.h"
+#include "screens/chat/sidebars/unread_badge.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 

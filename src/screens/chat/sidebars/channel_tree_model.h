@@ -4,9 +4,9 @@
 #include "models/custom_robot.h"
 #include "models/emoji_config.h"
 #include "models/irc_message.h"
-#include "screens/chat/channel_notification_sheet.h"
-#include "screens/chat/favorite_messages_model.h"
-#include "screens/chat/row_sync_list_model.h"
+#include "screens/chat/message_actions/favorite_messages_model.h"
+#include "screens/chat/sidebars/channel_notification_sheet.h"
+#include "screens/chat/timeline/row_sync_list_model.h"
 #include "services/irc/conversation_store.h"
 
 #include <QColor>

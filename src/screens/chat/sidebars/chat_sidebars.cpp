@@ -1,13 +1,13 @@
-#include "screens/chat/chat_sidebars.h"
+#include "screens/chat/sidebars/chat_sidebars.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/channel_tree_model.h"
 #include "screens/chat/radio_actions.h"
+#include "screens/chat/sidebars/channel_tree_model.h"
+#include "screens/chat/sidebars/user_list_model.h"
 #include "screens/chat/unavailable_text.h"
-#include "screens/chat/user_list_model.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/chat/channel_tree_model.h"
-#include "screens/chat/user_list_model.h"
+#include "screens/chat/sidebars/channel_tree_model.h"
+#include "screens/chat/sidebars/user_list_model.h"
 
 #include <QObject>
 #include <QString>

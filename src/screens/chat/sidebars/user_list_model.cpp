@@ -1,4 +1,4 @@
-#include "screens/chat/user_list_model.h"
+#include "screens/chat/sidebars/user_list_model.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
@@ -12,7 +12,7 @@
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/chat_effects.h"
-#include "screens/chat/nick_presentation.h"
+#include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/radio_actions.h"
 #include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"

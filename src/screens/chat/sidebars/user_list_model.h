@@ -2,7 +2,7 @@
 
 #include "app_export.h"
 #include "models/prefix_model.h"
-#include "screens/chat/row_sync_list_model.h"
+#include "screens/chat/timeline/row_sync_list_model.h"
 #include "screens/chat/video_presence.h"
 #include "services/irc/conversation_store.h"
 

@@ -1,7 +1,7 @@
-#include "screens/chat/accessible_names.h"
+#include "screens/chat/timeline/accessible_names.h"
 
 #include "models/irc_message.h"
-#include "screens/chat/content_chain.h"
+#include "screens/chat/content/content_chain.h"
 #include "services/emoji_service.h"
 #include "utils/irc_color_parser.h"
 

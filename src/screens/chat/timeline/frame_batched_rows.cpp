@@ -1,4 +1,4 @@
-#include "screens/chat/frame_batched_rows.h"
+#include "screens/chat/timeline/frame_batched_rows.h"
 
 #include <QEvent>
 #include <QQuickWindow>

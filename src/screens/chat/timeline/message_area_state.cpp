@@ -1,4 +1,4 @@
-#include "screens/chat/message_area_state.h"
+#include "screens/chat/timeline/message_area_state.h"
 
 #include "models/app_theme.h"
 #include "providers/chat_tools_providers.h"
@@ -15,8 +15,8 @@
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "qml/theme.h"
-#include "screens/chat/nick_presentation.h"
-#include "screens/chat/topic_bar_state.h"
+#include "screens/chat/content/nick_presentation.h"
+#include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
 
 #include <cmath>

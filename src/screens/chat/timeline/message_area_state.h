@@ -2,8 +2,8 @@
 
 #include "app_export.h"
 #include "screens/chat/chat_stand_ins.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/pinned_strip_model.h"
+#include "screens/chat/timeline/message_list_rows.h"
+#include "screens/chat/timeline/pinned_strip_model.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "screens/chat/message_display.h"
+#include "screens/chat/timeline/message_display.h"
 
 #include "models/app_theme.h"
 #include "providers/conversation_list_providers.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/message_jumper.h"
+#include "screens/chat/timeline/message_jumper.h"
 
 #include "providers/runtime_providers.h"
 

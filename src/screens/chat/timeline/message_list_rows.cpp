@@ -1,4 +1,4 @@
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 #include "models/irc_message.h"
 #include "providers/conversation_list_providers.h"

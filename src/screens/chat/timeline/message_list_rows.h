@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/chat/message_display.h"
-#include "screens/chat/message_row_roles.h"
+#include "screens/chat/timeline/message_display.h"
+#include "screens/chat/timeline/message_row_roles.h"
 
 #include <QAbstractListModel>
 #include <QCache>

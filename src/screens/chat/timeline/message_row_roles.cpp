@@ -1,10 +1,10 @@
-#include "screens/chat/message_row_roles.h"
+#include "screens/chat/timeline/message_row_roles.h"
 
-#include "screens/chat/emoji_text.h"
-#include "screens/chat/nick_label.h"
-#include "screens/chat/nick_presentation.h"
-#include "screens/chat/styled_text.h"
-#include "screens/chat/visible_messages_model.h"
+#include "screens/chat/content/emoji_text.h"
+#include "screens/chat/content/nick_label.h"
+#include "screens/chat/content/nick_presentation.h"
+#include "screens/chat/content/styled_text.h"
+#include "screens/chat/timeline/visible_messages_model.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 

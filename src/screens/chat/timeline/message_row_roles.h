@@ -11,9 +11,9 @@
 #include "models/custom_robot.h"
 #include "models/emoji_config.h"
 #include "models/irc_message.h"
-#include "screens/chat/content_chain.h"
-#include "screens/chat/message_display.h"
-#include "screens/chat/message_tile.h"
+#include "screens/chat/content/content_chain.h"
+#include "screens/chat/timeline/message_display.h"
+#include "screens/chat/timeline/message_tile.h"
 
 #include <QList>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "screens/chat/message_tile.h"
+#include "screens/chat/timeline/message_tile.h"
 
-#include "screens/chat/nick_label.h"
-#include "screens/chat/nick_presentation.h"
-#include "screens/chat/styled_text.h"
+#include "screens/chat/content/nick_label.h"
+#include "screens/chat/content/nick_presentation.h"
+#include "screens/chat/content/styled_text.h"
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>

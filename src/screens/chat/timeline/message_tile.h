@@ -13,7 +13,7 @@
 #include "models/irc_message.h"
 #include "models/message_format_preferences.h"
 #include "models/notification_settings.h"
-#include "screens/chat/message_display.h"
+#include "screens/chat/timeline/message_display.h"
 #include "utils/readable_color.h"
 
 #include <QColor>

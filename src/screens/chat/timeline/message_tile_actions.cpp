@@ -4,7 +4,7 @@
 #include "models/irc_message.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/message_area_state.h"
+#include "screens/chat/timeline/message_area_state.h"
 #include "views/text_clipboard.h"
 
 void MessageAreaState::toggleLocalPin(int row)

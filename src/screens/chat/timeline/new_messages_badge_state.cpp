@@ -2,8 +2,8 @@
 
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
+#include "screens/chat/sidebars/unread_badge.h"
 #include "services/shared_ticker.h"
-#include "unread_badge.h"
 
 #include <algorithm>
 

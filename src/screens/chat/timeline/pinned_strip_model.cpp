@@ -1,8 +1,8 @@
-#include "screens/chat/pinned_strip_model.h"
+#include "screens/chat/timeline/pinned_strip_model.h"
 
 #include "providers/conversation_list_providers.h"
-#include "screens/chat/message_tile.h"
-#include "screens/chat/topic_bar_state.h"
+#include "screens/chat/timeline/message_tile.h"
+#include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "screens/chat/visible_messages_model.h"
+#include "screens/chat/timeline/visible_messages_model.h"
 
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
-#include "screens/chat/accessible_names.h"
+#include "screens/chat/timeline/accessible_names.h"
 #include "utils/time_source.h"
 #include "views/irc_span_colors.h"
 

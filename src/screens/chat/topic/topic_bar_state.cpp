@@ -1,4 +1,4 @@
-#include "screens/chat/topic_bar_state.h"
+#include "screens/chat/topic/topic_bar_state.h"
 
 #include "models/irc_channel.h"
 #include "providers/chat_tools_providers.h"

@@ -2,11 +2,11 @@
 // scripted IRC server and a local HTTPS media host: what is refused and
 // when, what is read, what is posted, and the snack bars in their order.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
 
-#include "screens/chat/chat_media_upload.h"
+#include "screens/chat/composer/chat_media_upload.h"
 
 #include <QDir>
 #include <QFile>

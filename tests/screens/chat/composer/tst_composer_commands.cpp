@@ -2,14 +2,14 @@
 // against a scripted server: the lines written, the calls to the pieces not
 // built yet, and what the user is told.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
-#include "screens/chat/command_aliases.h"
-#include "screens/chat/composer_commands.h"
-#include "screens/chat/composer_operations.h"
+#include "screens/chat/composer/command_aliases.h"
+#include "screens/chat/composer/composer_commands.h"
+#include "screens/chat/composer/composer_operations.h"
 #include "services/moderation_tools.h"
 #include "services/staff_gate.h"
 

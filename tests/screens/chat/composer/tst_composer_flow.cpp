@@ -2,7 +2,7 @@
 // InspIRCd, with a second person on a plain client who sees what each one
 // put on the wire. The steps run in order on one session; "/quit" ends it.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

@@ -3,10 +3,10 @@
 // formato", the format toolbar's focus hand-back, and toggles that outlive
 // sends and conversation changes.
 
-#include "chat_fixture.h"
-#include "screens/chat/chat_composer.h"
-#include "screens/chat/composer_formats.h"
-#include "screens/chat/composer_input.h"
+#include "../chat_fixture.h"
+#include "screens/chat/composer/chat_composer.h"
+#include "screens/chat/composer/composer_formats.h"
+#include "screens/chat/composer/composer_input.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,7 @@
 // a private InspIRCd, with a second person on a plain client who sees the
 // codes each line carries. The steps run in order on one session.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "test_env.h"
 #include "window_fixture.h"
 

@@ -3,10 +3,10 @@
 // focus request, the sidebar handles, the font-size controls, the NOTICE
 // toggle and the pickers.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
-#include "screens/chat/composer_input.h"
+#include "screens/chat/composer/composer_input.h"
 #include "services/privacy_service.h"
 
 #include <QTest>

@@ -6,10 +6,10 @@
 // media host stored it under. The steps run in order on one session; the
 // scheduled message falls due while the others run.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
-#include "screens/chat/scheduled_message_dialogs.h"
+#include "screens/chat/composer/scheduled_message_dialogs.h"
 #include "services/translation_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

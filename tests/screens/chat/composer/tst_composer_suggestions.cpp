@@ -3,10 +3,10 @@
 // move, choose and close them through the composer, the close after the
 // field loses the focus, and the cost of a keystroke in a crowded channel.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "providers/composer_preference_providers.h"
-#include "screens/chat/chat_composer.h"
-#include "screens/chat/composer_suggestions.h"
+#include "screens/chat/composer/chat_composer.h"
+#include "screens/chat/composer/composer_suggestions.h"
 
 #include <QSignalSpy>
 #include <QTest>

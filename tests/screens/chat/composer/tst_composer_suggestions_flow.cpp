@@ -2,7 +2,7 @@
 // user types the start of a second person's nick, chooses it in the pop-up
 // and sends; the second person, on a plain client, receives the mention.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "test_env.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The emoji picker's state without a window: which category the grid
 // shows, the search, the tab highlights and the aura tab.
 
-#include "../../providers/recording_store.h"
+#include "../../../providers/recording_store.h"
 #include "manual_time_source.h"
 #include "platform/secure_store.h"
 #include "providers/notification_settings_provider.h"

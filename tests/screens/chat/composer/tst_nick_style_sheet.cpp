@@ -2,11 +2,11 @@
 // the sliders and the aura tiles show for a stored style (odd stored values
 // included), and what each control stores and publishes.
 
-#include "../../providers/scope_fixture.h"
+#include "../../../providers/scope_fixture.h"
 #include "models/nick_aura.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/nick_style_sheet.h"
+#include "screens/chat/composer/nick_style_sheet.h"
 #include "utils/nick_colors.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
-#include "screens/chat/scheduled_message_dialogs.h"
+#include "screens/chat/composer/scheduled_message_dialogs.h"
 #include "services/scheduled_messages_service.h"
 
 #include <QDateTime>

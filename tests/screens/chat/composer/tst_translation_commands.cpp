@@ -1,13 +1,13 @@
 // The composer's translation words against a scripted IRC server and a local
 // HTTPS translation API: what is switched, shown, sent and told.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
 
 #include "providers/composer_preference_providers.h"
-#include "screens/chat/composer_commands.h"
-#include "screens/chat/translation_commands.h"
+#include "screens/chat/composer/composer_commands.h"
+#include "screens/chat/composer/translation_commands.h"
 #include "services/translation_service.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // and the pieces it lays out, over the texts people (and robots, and
 // hostile senders) write.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
@@ -10,7 +10,7 @@
 #include "providers/theme_provider.h"
 #include "recording_url_launcher.h"
 #include "screens/chat/chat_stand_ins.h"
-#include "screens/chat/content_chain.h"
+#include "screens/chat/content/content_chain.h"
 #include "test_gif.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"

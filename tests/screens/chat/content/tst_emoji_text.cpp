@@ -4,7 +4,7 @@
 // and texts written to hurt.
 
 #include "config/deployment_settings.h"
-#include "screens/chat/emoji_text.h"
+#include "screens/chat/content/emoji_text.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -3,7 +3,7 @@
 // nothing, raw HTML and images kept as text, texts written to hurt, and the
 // bounded cache.
 
-#include "screens/chat/markdown_blocks.h"
+#include "screens/chat/content/markdown_blocks.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Which parts of a message are links and what a link opens: the candidate
 // pattern and the host test together, over the awkward texts people write.
 
-#include "screens/chat/message_links.h"
+#include "screens/chat/content/message_links.h"
 
 #include <QElapsedTimer>
 #include <QTest>

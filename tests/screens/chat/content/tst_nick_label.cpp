@@ -2,7 +2,7 @@
 // and the action line's look on light and dark themes.
 
 #include "models/app_theme.h"
-#include "screens/chat/nick_label.h"
+#include "screens/chat/content/nick_label.h"
 #include "utils/nick_colors.h"
 
 #include <QTest>

@@ -4,8 +4,8 @@
 // inline emoji pictures, and RichText only for backgrounds. The hostile
 // cases are checked against Qt's own parsers, not against strings.
 
-#include "screens/chat/emoji_text.h"
-#include "screens/chat/styled_text.h"
+#include "screens/chat/content/emoji_text.h"
+#include "screens/chat/content/styled_text.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

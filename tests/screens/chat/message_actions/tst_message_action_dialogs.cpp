@@ -3,12 +3,12 @@
 // (with the reason it gives), over a scope whose engine talks to a scripted
 // server as "ana".
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/tags_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/message_action_dialogs.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/message_actions/message_action_dialogs.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,12 +3,12 @@
 // operations carried out on a row's message against a scripted server that
 // gives no message ids.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "models/irc_message.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/message_format_preferences_provider.h"
-#include "screens/chat/message_actions.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/message_actions/message_actions.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

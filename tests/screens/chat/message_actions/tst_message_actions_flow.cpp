@@ -4,12 +4,12 @@
 // disappears here and nothing of it goes out; the style sheet, opened from
 // the attachment menu, stores each change the moment it is made.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "platform/preference_store.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

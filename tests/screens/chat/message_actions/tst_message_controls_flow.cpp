@@ -4,12 +4,12 @@
 // second tap undoes each), marks a private message as read, and the
 // compact menu copies a message's text and link.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "config/deployment_settings.h"
 #include "models/irc_message.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

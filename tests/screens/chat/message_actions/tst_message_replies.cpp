@@ -3,10 +3,10 @@
 // and when they stay open with the typed text, the thread sheet's timer,
 // the reply previews of the rows and the reaction picker.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "providers/messages_provider.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/message_replies.h"
+#include "screens/chat/message_actions/message_replies.h"
+#include "screens/chat/timeline/message_list_rows.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,14 +3,14 @@
 // translation lines (which rows get one, one request per text, requests of
 // rows that left the screen, a host that never answers).
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
 
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/message_translation.h"
+#include "screens/chat/message_actions/message_translation.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "services/translation_service.h"
 
 #include <QSignalSpy>

@@ -6,10 +6,10 @@
 // about a second; and with the connection down both keep the typed text and
 // say why.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/message_replies.h"
+#include "screens/chat/message_actions/message_replies.h"
+#include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

@@ -6,7 +6,7 @@
 // pinned strip and as the row's mark, whoever pinned, and leaves both when
 // it is taken away.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "models/irc_message.h"
 #include "models/message_format_preferences.h"
 #include "providers/message_format_preferences_provider.h"

@@ -7,14 +7,14 @@
 // rows); read receipts, thread badges, reply previews and joined pills
 // follow what the other person does.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "config/deployment_settings.h"
 #include "models/irc_message.h"
 #include "models/message_format_preferences.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/message_replies.h"
+#include "screens/chat/message_actions/message_replies.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

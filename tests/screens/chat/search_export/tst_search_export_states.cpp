@@ -2,12 +2,12 @@
 // without a window: the engine is connected to a scripted server on
 // loopback so that it has a current server, the key of the stored history.
 
-#include "chat_fixture.h"
+#include "../chat_fixture.h"
 
 #include "providers/messages_provider.h"
-#include "screens/chat/conversation_export_state.h"
-#include "screens/chat/message_jumper.h"
-#include "screens/chat/message_search_state.h"
+#include "screens/chat/search_export/conversation_export_state.h"
+#include "screens/chat/search_export/message_search_state.h"
+#include "screens/chat/timeline/message_jumper.h"
 #include "services/export_service.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 // A scope whose engine is fed IRC lines by hand (or talks to a scripted
 // server), with the chat screen's two side panels over it.
 
-#include "../../providers/scope_fixture.h"
+#include "../../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/channel_tree_model.h"
-#include "screens/chat/chat_sidebars.h"
-#include "screens/chat/user_list_model.h"
+#include "screens/chat/sidebars/channel_tree_model.h"
+#include "screens/chat/sidebars/chat_sidebars.h"
+#include "screens/chat/sidebars/user_list_model.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"

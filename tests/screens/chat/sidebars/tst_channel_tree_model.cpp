@@ -9,9 +9,9 @@
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/channel_notification_sheet.h"
-#include "screens/chat/favorite_messages_model.h"
-#include "screens/chat/message_jumper.h"
+#include "screens/chat/message_actions/favorite_messages_model.h"
+#include "screens/chat/sidebars/channel_notification_sheet.h"
+#include "screens/chat/timeline/message_jumper.h"
 #include "sidebar_fixture.h"
 
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 // person's modes move the user between the user list's groups, closing
 // channels parts them, and the silence of private messages drops them.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "window_fixture.h"

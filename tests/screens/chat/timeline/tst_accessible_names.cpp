@@ -3,7 +3,7 @@
 // ":name:" codes that draw its emoji, nor the marks of its Markdown.
 
 #include "models/irc_message.h"
-#include "screens/chat/accessible_names.h"
+#include "screens/chat/timeline/accessible_names.h"
 
 #include <QTest>
 

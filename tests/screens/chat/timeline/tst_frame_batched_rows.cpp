@@ -3,7 +3,7 @@
 // them first and then passes through, so the view never reads a row that
 // is not the source's.
 
-#include "screens/chat/frame_batched_rows.h"
+#include "screens/chat/timeline/frame_batched_rows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractListModel>

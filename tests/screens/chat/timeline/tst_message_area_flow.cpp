@@ -4,7 +4,7 @@
 // list is scrolled up, clearing the channel's stored history, his typing
 // and finally his kick.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"

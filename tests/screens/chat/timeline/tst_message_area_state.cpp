@@ -2,9 +2,9 @@
 // typing lines, the pinned strip, the scroll rules, the pending messages'
 // buttons and the pickers' results.
 
-#include "../../services/irc/unreachable_state.h"
-#include "chat_area_fixture.h"
-#include "chat_fixture.h"
+#include "../../../services/irc/unreachable_state.h"
+#include "../chat_area_fixture.h"
+#include "../chat_fixture.h"
 #include "models/app_theme.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
@@ -13,7 +13,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/message_area_state.h"
+#include "screens/chat/timeline/message_area_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,7 +3,7 @@
 // keys; which row is the jumped-to one; and the highlights a row wears.
 
 #include "providers/conversation_list_providers.h"
-#include "screens/chat/message_display.h"
+#include "screens/chat/timeline/message_display.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

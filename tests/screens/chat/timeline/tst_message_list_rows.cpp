@@ -4,8 +4,8 @@
 
 #include "manual_time_source.h"
 #include "models/irc_message.h"
-#include "screens/chat/message_list_rows.h"
-#include "screens/chat/message_row_roles.h"
+#include "screens/chat/timeline/message_list_rows.h"
+#include "screens/chat/timeline/message_row_roles.h"
 
 #include <QAbstractListModel>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // an action and a line naming the user, and each shows as its row (its
 // kind, highlight and the items it draws), not as raw text.
 
-#include "../../harness/raw_line_client.h"
+#include "../../../harness/raw_line_client.h"
 #include "test_env.h"
 #include "window_fixture.h"
 

@@ -2,7 +2,7 @@
 // from it, where its time goes, the nick colours of each look, the
 // avatars, the badges' texts and the join and quit pill.
 
-#include "screens/chat/message_tile.h"
+#include "screens/chat/timeline/message_tile.h"
 #include "utils/nick_colors.h"
 
 #include <QDateTime>

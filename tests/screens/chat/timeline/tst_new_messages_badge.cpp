@@ -1,9 +1,9 @@
 // The jump-to-newest badge: its pulse on the shared tick, its frames as
 // functions of the phase, still with reduced motion, and its count pill.
 
-#include "../../providers/scope_fixture.h"
+#include "../../../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
-#include "screens/chat/new_messages_badge_state.h"
+#include "screens/chat/timeline/new_messages_badge_state.h"
 #include "services/shared_ticker.h"
 
 #include <QTest>

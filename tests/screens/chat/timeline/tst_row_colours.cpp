@@ -3,8 +3,8 @@
 // theme and every look, and keep their hue while doing so.
 
 #include "models/app_theme.h"
-#include "screens/chat/message_row_roles.h"
-#include "screens/chat/message_tile.h"
+#include "screens/chat/timeline/message_row_roles.h"
+#include "screens/chat/timeline/message_tile.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 #include "utils/readable_color.h"

@@ -4,10 +4,10 @@
 // styled line's escaping. A random run compares it with a plain merge of the
 // whole store after every step.
 
-#include "../../providers/scope_fixture.h"
+#include "../../../providers/scope_fixture.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/nick_service_lines.h"
-#include "screens/chat/visible_messages_model.h"
+#include "screens/chat/timeline/visible_messages_model.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
 

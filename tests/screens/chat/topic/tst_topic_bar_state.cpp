@@ -3,13 +3,13 @@
 // stored history, the private conversation's tools, and updates from the
 // server while it is on screen.
 
-#include "../../services/irc/unreachable_state.h"
-#include "chat_area_fixture.h"
+#include "../../../services/irc/unreachable_state.h"
+#include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
-#include "screens/chat/topic_bar_state.h"
+#include "screens/chat/topic/topic_bar_state.h"
 
 #include <QSignalSpy>
 #include <QTest>
