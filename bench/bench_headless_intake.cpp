@@ -1,6 +1,6 @@
 // The engine without a window, as the application runs it (the root scope's
-// conversations entry, the message store with its list model, the
-// conversation list model and the history service, on the system clock),
+// conversations entry, the message store and the history service, on the
+// system clock),
 // connected over loopback to a flood server, which does the timing.
 //
 //   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
@@ -16,9 +16,7 @@
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/connection_state_providers.h"
-#include "providers/conversation_list_model.h"
 #include "providers/irc_provider.h"
-#include "providers/message_list_model.h"
 #include "providers/messages_provider.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
@@ -75,9 +73,7 @@ int main(int argc, char** argv)
     ProviderScope scope { prefs, secrets, TimeSource::system() };
     IRCService& engine = scope.read(ircServiceProvider);
     scope.read(channelsProvider);
-    MessagesNotifier& messages = scope.read(messagesProvider);
-    MessageListModel messageRows { messages };
-    ConversationListModel conversationRows { scope };
+    scope.read(messagesProvider);
 
     // Counted as the lines arrive: the engine lets go of its conversations
     // once disconnected.

@@ -1,7 +1,7 @@
 // One incoming line, end to end inside the process: a registered engine
 // with the root scope's entries live (the conversations entry, the message
-// store with its list model, the conversation list model and the history
-// service) takes tagged channel PRIVMSGs through its intake. The engine
+// store and the history service) takes tagged channel PRIVMSGs through its
+// intake. The engine
 // registers for real against a tiny server on loopback (so it has a server
 // and saves what arrives), then the lines go straight into its intake.
 //
@@ -16,9 +16,7 @@
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/connection_state_providers.h"
-#include "providers/conversation_list_model.h"
 #include "providers/irc_provider.h"
-#include "providers/message_list_model.h"
 #include "providers/messages_provider.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
@@ -107,8 +105,6 @@ struct LiveApp {
     IRCService& engine = scope.read(ircServiceProvider);
     ChannelsNotifier& channels = scope.read(channelsProvider);
     MessagesNotifier& messages = scope.read(messagesProvider);
-    MessageListModel messageRows { messages };
-    ConversationListModel conversationRows { scope };
 
     LiveApp()
     {

@@ -61,19 +61,8 @@ void CacheService::getCacheSize(std::function<void(qint64)> done)
     done(diskCacheOver(_directory)->cacheSize());
 }
 
-BackupService& BackupService::instance()
-{
-    static BackupService service;
-    return service;
-}
-
 VideoDatabaseService& VideoDatabaseService::instance()
 {
     static VideoDatabaseService service;
     return service;
-}
-
-void VideoDatabaseService::database() const
-{
-    throw UnsupportedOperation("Base de datos local no disponible en web");
 }

@@ -130,25 +130,12 @@ private slots:
 
     void servicesAnswerEmpty()
     {
-        std::optional<QString> backup = QStringLiteral("unset");
-        BackupService::instance().createBackup([&](std::optional<QString> path) { backup = path; });
-        QCOMPARE(backup, std::nullopt);
-        bool restored = true;
-        BackupService::instance().restoreBackup(QStringLiteral("/tmp/copia.json"), [&](bool ok) { restored = ok; });
-        QVERIFY(!restored);
-
         bool answered = false;
         VideoDatabaseService::instance().getUserProfile([&](std::optional<UserProfile> p) {
             answered = true;
             QVERIFY(!p);
         });
         QVERIFY(answered);
-        try {
-            VideoDatabaseService::instance().database();
-            QFAIL("the local database must not be offered");
-        } catch (const UnsupportedOperation& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Base de datos local no disponible en web"));
-        }
     }
 };
 

@@ -296,7 +296,6 @@ void ChatScreenState::_initializeV21Services()
     // Started together and not waited for; failures are swallowed, the
     // screen works without them.
     swallow("privacidad", [this] { _scope.read(privacyServiceProvider).initialize([](std::optional<AsyncError>) {}); });
-    swallow("caché", [] { CacheService::instance().initialize([](std::optional<AsyncError>) {}); });
     swallow("cifrado", [this] { _scope.read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {}); });
 }
 
