@@ -4,7 +4,8 @@
 
 namespace {
 ProviderScope* g_root = nullptr;
-}
+ProviderScope::ProcessStart g_processStart = nullptr;
+} // namespace
 
 ProviderScope::ProviderScope(PreferenceStore& preferences, SecureStore& secureStore, TimeSource& time, QObject* parent)
     : QObject(parent)
@@ -30,6 +31,20 @@ ProviderScope* ProviderScope::root()
 void ProviderScope::setRoot(ProviderScope* scope)
 {
     g_root = scope;
+}
+
+ProviderScope& ProviderScope::rootOrStart()
+{
+    if (g_root)
+        return *g_root;
+    if (!g_processStart)
+        qFatal("ProviderScope: no root scope and no way to start the process");
+    return g_processStart();
+}
+
+void ProviderScope::setProcessStart(ProcessStart start)
+{
+    g_processStart = start;
 }
 
 ChatHistoryService& ProviderScope::chatHistory() const

@@ -97,6 +97,14 @@ public:
     // The application's root scope (none before the application starts).
     static ProviderScope* root();
     static void setRoot(ProviderScope* scope);
+    // The root scope, starting the process first when there is none yet (a
+    // QML type made before the application's root item, or by a test that
+    // loads one screen). How the process starts is the application root's
+    // business: it installs its start here, so the layers below it never
+    // reach up to it.
+    static ProviderScope& rootOrStart();
+    using ProcessStart = ProviderScope& (*)();
+    static void setProcessStart(ProcessStart start);
 
 private:
     PreferenceStore& _preferences;

@@ -99,6 +99,10 @@ namespace {
 QPointer<ProcessRoot> g_process;
 ProcessRoot* g_orphanProcess = nullptr; // started with no application object
 const char kPreparedProperty[] = "_wyrmlightPrepared";
+// Installed as the library loads: a screen or view the QML engine makes
+// before the root item (or without one, in a test) starts the process
+// through the root scope's entry point.
+[[maybe_unused]] const bool g_processStartInstalled = (ProviderScope::setProcessStart(&MyApp::startProcess), true);
 } // namespace
 
 } // namespace detail

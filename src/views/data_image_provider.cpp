@@ -1,6 +1,6 @@
 #include "views/data_image_provider.h"
 
-#include "screens/chat/content/content_chain.h"
+#include "views/data_image.h"
 
 #include <QImage>
 #include <QQmlEngine>
@@ -16,12 +16,12 @@ QImage DataImageProvider::requestImage(const QString& id, QSize* size, const QSi
 {
     const QString address = QUrl::fromPercentEncoding(id.toUtf8());
     // The box bounds the decode whatever the Image asks for.
-    QSize box = message_content::kDataImageBox;
+    QSize box = data_image::kDataImageBox;
     if (requestedSize.width() > 0)
         box.setWidth(std::min(box.width(), requestedSize.width()));
     if (requestedSize.height() > 0)
         box.setHeight(std::min(box.height(), requestedSize.height()));
-    const QImage image = message_content::decodeDataImage(address, box);
+    const QImage image = data_image::decodeDataImage(address, box);
     if (size)
         *size = image.size();
     return image;

@@ -1,10 +1,10 @@
 #include "views/emoji_chain_image.h"
 
-#include "screens/chat/content/emoji_text.h"
 #include "services/emoji_service.h"
 #include "views/emoji_glyphs.h"
 #include "views/emoji_image.h"
 #include "views/emoji_remote_images.h"
+#include "views/inline_emoji.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,7 +24,7 @@ namespace {
 // asked; the image reader thread only waits for `finished`.
 class ChainResponse final : public QQuickImageResponse {
 public:
-    ChainResponse(std::optional<message_content::InlineEmoji> emoji, int width)
+    ChainResponse(std::optional<InlineEmoji> emoji, int width)
         : _emoji(std::move(emoji))
         , _width(width)
     {
@@ -105,7 +105,7 @@ private:
         emit finished();
     }
 
-    const std::optional<message_content::InlineEmoji> _emoji;
+    const std::optional<InlineEmoji> _emoji;
     const int _width;
     qsizetype _next = 0;
     bool _done = false;
@@ -114,7 +114,7 @@ private:
 };
 
 // "<size>/<code>" as the chain of that code at that emoji size.
-std::optional<message_content::InlineEmoji> parseId(const QString& id)
+std::optional<InlineEmoji> parseId(const QString& id)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
     if (slash <= 0)
@@ -124,14 +124,14 @@ std::optional<message_content::InlineEmoji> parseId(const QString& id)
     if (!ok || !std::isfinite(size) || size <= 0 || size > EmojiChainImageProvider::kMaxEmojiSize)
         return std::nullopt;
     const QString code = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    return message_content::inlineEmojiFor(code, size);
+    return inlineEmojiFor(code, size);
 }
 
 } // namespace
 
 QQuickImageResponse* EmojiChainImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
-    std::optional<message_content::InlineEmoji> emoji = parseId(id);
+    std::optional<InlineEmoji> emoji = parseId(id);
     const int asked = std::max(requestedSize.width(), requestedSize.height());
     const int width = std::clamp(asked > 0 ? asked : (emoji ? emoji->decodeWidth : 1), EmojiGlyphs::kMinPixels,
                                  EmojiGlyphs::kMaxPixels);

@@ -2,7 +2,6 @@
 
 #include "models/nick_aura.h"
 #include "providers/notification_settings_provider.h"
-#include "qml/my_app.h"
 #include "services/emoji_service.h"
 
 #include <QColor>
@@ -239,7 +238,7 @@ void NickAuraChoices::refresh()
 // ---- picker
 
 EmojiPickerState::EmojiPickerState(QObject* parent)
-    : EmojiPickerState(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
+    : EmojiPickerState(ProviderScope::rootOrStart(), parent)
 {
 }
 

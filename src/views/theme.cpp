@@ -1,8 +1,7 @@
-#include "qml/theme.h"
+#include "views/theme.h"
 
 #include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
-#include "qml/my_app.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -87,8 +86,7 @@ Theme* Theme::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
     Q_UNUSED(qmlEngine);
     Q_UNUSED(jsEngine);
-    ProviderScope* scope = ProviderScope::root();
-    Theme* theme = &(scope ? *scope : MyApp::startProcess()).read(themeObjectProvider);
+    Theme* theme = &ProviderScope::rootOrStart().read(themeObjectProvider);
     // The scope ends it; no engine may collect it.
     QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
     return theme;

@@ -2,10 +2,10 @@
 // save and its stored form, loading, history pages and on-demand requests.
 
 #include "manual_time_source.h"
+#include "message_list_model.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
-#include "providers/message_list_model.h"
 #include "providers/messages_provider.h"
 #include "scripted_irc_server.h"
 #include "services/chat_history_service.h"

@@ -4,7 +4,7 @@
 #include "../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
-#include "qml/theme.h"
+#include "views/theme.h"
 
 #include <QSignalSpy>
 #include <QTest>

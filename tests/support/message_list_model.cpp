@@ -1,4 +1,4 @@
-#include "providers/message_list_model.h"
+#include "message_list_model.h"
 
 #include "providers/messages_provider.h"
 

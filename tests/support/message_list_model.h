@@ -1,16 +1,15 @@
 #pragma once
 
-#include "app_export.h"
-
 #include <QAbstractListModel>
 #include <QPointer>
 
 class MessagesNotifier;
 
-// The message store as a list model: one row per message, in store order.
+// The message store as a plain list model, the way a view follows it: one
+// row per message, in store order.
 // Follows the store's row-precise change notes (an incoming line inserts
 // one row, a confirmed echo changes one row), never a reset per line.
-class APP_EXPORT MessageListModel : public QAbstractListModel {
+class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {

@@ -18,12 +18,11 @@
 #include "providers/stand_in_providers.h"
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
-#include "qml/my_app.h"
 #include "screens/chat/chat_screen_reactions.h"
+#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/chat/timeline/message_jumper.h"
-#include "screens/chat/unavailable_text.h"
 #include "screens/login/login_screen_controller.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
@@ -90,7 +89,7 @@ struct ChatScreenState::DisconnectRun {
 // --- construction and tear-down -------------------------------------------------
 
 ChatScreenState::ChatScreenState(QObject* parent)
-    : ChatScreenState(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
+    : ChatScreenState(ProviderScope::rootOrStart(), parent)
 {
 }
 

@@ -5,8 +5,8 @@
 // reactions call, and the call questions waiting for an answer. Part of
 // ChatScreenState, which owns one for its lifetime.
 
-#include "screens/chat/chat_event_decisions.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_event_decisions.h"
+#include "screens/chat/common/chat_stand_ins.h"
 
 #include <QList>
 #include <QString>

@@ -15,7 +15,6 @@
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
 #include "providers/stand_in_providers.h"
-#include "qml/my_app.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -62,7 +61,7 @@ const QString kZncNotice = QStringLiteral("🔐 Conectado via ZNC - Tus buffers 
 // --- construction --------------------------------------------------------------
 
 LoginScreenState::LoginScreenState(QObject* parent)
-    : LoginScreenState(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
+    : LoginScreenState(ProviderScope::rootOrStart(), parent)
 {
 }
 

@@ -1,12 +1,11 @@
 #include "screens/login/theme_choice_model.h"
 
 #include "providers/theme_provider.h"
-#include "qml/my_app.h"
 
 #include <QColor>
 
 ThemeChoiceModel::ThemeChoiceModel(QObject* parent)
-    : ThemeChoiceModel(ProviderScope::root() ? *ProviderScope::root() : MyApp::startProcess(), parent)
+    : ThemeChoiceModel(ProviderScope::rootOrStart(), parent)
 {
 }
 

@@ -12,8 +12,8 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
-#include "screens/chat/chat_event_decisions.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_event_decisions.h"
+#include "screens/chat/common/chat_stand_ins.h"
 #include "services/global_points_service.h"
 
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // counts follow the messages however they come and go.
 
 #include "../../providers/scope_fixture.h"
-#include "providers/message_list_model.h"
+#include "message_list_model.h"
 #include "providers/messages_provider.h"
 #include "scripted_irc_server.h"
 #include "services/irc/conversation_store.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/chat_event_decisions.h"
+#include "screens/chat/common/chat_event_decisions.h"
 
 #include "models/irc_message.h"
 #include "models/notification_settings.h"

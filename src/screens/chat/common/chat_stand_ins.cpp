@@ -1,6 +1,6 @@
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_stand_ins.h"
 
-#include "screens/chat/unavailable_text.h"
+#include "screens/chat/common/unavailable_text.h"
 
 namespace {
 

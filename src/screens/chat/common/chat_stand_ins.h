@@ -6,7 +6,7 @@
 // record) and changes nothing else; the features replace them.
 
 #include "app_export.h"
-#include "screens/chat/chat_event_decisions.h"
+#include "screens/chat/common/chat_event_decisions.h"
 
 #include <QList>
 #include <QObject>

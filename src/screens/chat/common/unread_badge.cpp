@@ -1,4 +1,4 @@
-#include "screens/chat/sidebars/unread_badge.h"
+#include "screens/chat/common/unread_badge.h"
 
 #include "providers/provider_scope.h"
 

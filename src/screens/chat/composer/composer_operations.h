@@ -12,7 +12,7 @@
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_stand_ins.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,16 +3,14 @@
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
-#include "screens/chat/chat_event_decisions.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_event_decisions.h"
+#include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/message_links.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QUrl>
 
 #include <cmath>
@@ -451,37 +449,6 @@ struct Builder {
     }
 };
 
-struct DataImageHeader {
-    QByteArray bytes;
-    QSize size;
-};
-
-std::optional<DataImageHeader> readDataImageHeader(const QString& dataAddress)
-{
-    const qsizetype comma = dataAddress.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return std::nullopt;
-    const QStringView payload = QStringView(dataAddress).mid(comma + 1);
-    for (const QChar c : payload)
-        if (c.unicode() > 0x7F)
-            return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
-        return std::nullopt;
-    DataImageHeader header { std::move(decoded.decoded), {} };
-    QBuffer buffer(&header.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    header.size = reader.size();
-    if (!header.size.isValid() || header.size.isEmpty())
-        return std::nullopt;
-    // Four bytes a pixel, refused before any pixel is allocated.
-    const qint64 bytes = qint64(header.size.width()) * header.size.height() * 4;
-    if (bytes > qint64(kMaxImageAllocationMiB) * 1024 * 1024)
-        return std::nullopt;
-    return header;
-}
-
 } // namespace
 
 ContentHosts ContentHosts::fromDeployment()
@@ -571,31 +538,6 @@ ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBubble, std::o
 {
     Builder builder { text, onOwnBubble, isRobot, patterns, renderContextFor(inputs, onOwnBubble, emojiSizeOverride) };
     return builder.run();
-}
-
-bool isDecodableDataImage(const QString& dataAddress)
-{
-    return readDataImageHeader(dataAddress).has_value();
-}
-
-QImage decodeDataImage(const QString& dataAddress, QSize box)
-{
-    std::optional<DataImageHeader> header = readDataImageHeader(dataAddress);
-    if (!header)
-        return {};
-    // Cover fit: the picture fills a box of at most `box` (never larger
-    // than itself), so it is decoded at the larger of the two scales.
-    const QSize full = header->size;
-    const QSize shown(std::min(full.width(), box.width()), std::min(full.height(), box.height()));
-    const qreal scale = std::min(1.0, std::max(qreal(shown.width()) / full.width(), qreal(shown.height()) / full.height()));
-    QBuffer buffer(&header->bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kMaxImageAllocationMiB);
-    if (scale < 1.0)
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(full.width() * scale))),
-                                   std::max(1, int(std::ceil(full.height() * scale)))));
-    return reader.read();
 }
 
 void runConferenceAction(const QString& url, const QString& conferenceHost, const std::optional<QString>& profileNick,

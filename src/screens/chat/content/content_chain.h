@@ -12,6 +12,7 @@
 
 #include "app_export.h"
 #include "screens/chat/content/message_content.h"
+#include "views/data_image.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -153,19 +154,10 @@ APP_EXPORT ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBub
 
 // --- inline data images -------------------------------------------------------
 
-// The most room a data image takes, and the Qt allocation a picture may
-// need at most before it is refused (MiB).
-inline constexpr QSize kDataImageBox { 300, 300 };
-inline constexpr int kMaxImageAllocationMiB = 256;
-
-// The picture of a "data:image/…;base64,…" address decoded at the size it
-// is shown at (cover fit into at most `box`, never enlarged). A null image
-// for a missing ",", a payload that is not base64, a picture that does not
-// decode, or one that declares a size beyond the allocation limit.
-APP_EXPORT QImage decodeDataImage(const QString& dataAddress, QSize box = kDataImageBox);
-// Whether the address's payload is base64 of a readable picture of
-// acceptable declared size (only the header is read).
-APP_EXPORT bool isDecodableDataImage(const QString& dataAddress);
+// Decoded by views/data_image.h, bounded by its box and allocation limit.
+using data_image::decodeDataImage;
+using data_image::isDecodableDataImage;
+using data_image::kDataImageBox;
 
 // --- actions -------------------------------------------------------------------
 

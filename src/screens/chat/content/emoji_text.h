@@ -36,16 +36,12 @@ inline constexpr int kRobotWeight = 500;
 inline constexpr qreal kRobotLetterSpacing = 0.3;
 inline constexpr qreal kEmojiTextLineHeight = 1.6;
 // Animated pictures are drawn this much larger than still ones.
-inline constexpr qreal kAnimatedExtra = 2;
-// Pictures are decoded at this multiple of their side.
-inline constexpr qreal kDecodeScale = 2;
+inline constexpr qreal kAnimatedExtra = InlineEmoji::kAnimatedExtra;
+// A code that stays text is as large as plain text.
+static_assert(InlineEmoji::kCodeTextSize == kPlainTextSize);
 
-// The inline picture of a ":name:" code at emoji size `size`: the pictures
-// to try in order and the text shown when all fail; none when no table has
-// a picture for the code (it stays text). An emoji sequence no table names
-// (utils/graphemes.h isEmojiSequence), given as its characters, is a
-// picture without sources: the whole sequence drawn from the colour font.
-APP_EXPORT std::optional<InlineEmoji> inlineEmojiFor(const QString& code, qreal size);
+// The inline picture of a code (views/inline_emoji.h).
+using ::inlineEmojiFor;
 
 // The text view of `text` (argument order as the callers use it: the text,
 // whether the sender is a robot, whether it sits on the own bubble).

@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "utils/readable_color.h"
+#include "views/inline_emoji.h"
 
 #include <QList>
 #include <QRgb>
@@ -35,20 +36,8 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// An emoji drawn as a picture inside the text, with the pictures to try in
-// order ("assets/…" paths or network addresses) and the text shown when
-// every picture failed.
-struct InlineEmoji {
-    QString code;        // the ":name:" token
-    QStringList sources; // tried in order
-    qreal size = 0;      // side of the square, px
-    int decodeWidth = 0; // px the picture is decoded at
-    bool animated = false;
-    QString fallbackText;    // the emoji's characters, else the code
-    qreal fallbackSize = 15; // px of the fallback text
-
-    bool operator==(const InlineEmoji&) const = default;
-};
+// An emoji drawn as a picture inside the text (views/inline_emoji.h).
+using ::InlineEmoji;
 
 // One run of a text view: text in a style, a tappable link, or an inline
 // emoji. Runs are flat: letter colouring splits a run into one run per

@@ -4,7 +4,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/unavailable_text.h"
+#include "screens/chat/common/unavailable_text.h"
 
 ChannelNotificationSheet::ChannelNotificationSheet(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -12,10 +12,10 @@
 #include "providers/runtime_providers.h"
 #include "providers/shared_ticker_provider.h"
 #include "providers/theme_provider.h"
+#include "screens/chat/common/unread_badge.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/message_actions/favorite_messages_model.h"
 #include "screens/chat/sidebars/channel_notification_sheet.h"
-#include "screens/chat/sidebars/unread_badge.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 

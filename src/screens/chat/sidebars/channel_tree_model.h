@@ -6,7 +6,7 @@
 #include "models/irc_message.h"
 #include "screens/chat/message_actions/favorite_messages_model.h"
 #include "screens/chat/sidebars/channel_notification_sheet.h"
-#include "screens/chat/timeline/row_sync_list_model.h"
+#include "screens/chat/sidebars/row_sync_list_model.h"
 #include "services/irc/conversation_store.h"
 
 #include <QColor>

@@ -4,10 +4,10 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/radio_actions.h"
+#include "screens/chat/common/radio_actions.h"
+#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/sidebars/channel_tree_model.h"
 #include "screens/chat/sidebars/user_list_model.h"
-#include "screens/chat/unavailable_text.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -2,8 +2,8 @@
 
 #include "app_export.h"
 #include "models/prefix_model.h"
-#include "screens/chat/timeline/row_sync_list_model.h"
-#include "screens/chat/video_presence.h"
+#include "screens/chat/common/video_presence.h"
+#include "screens/chat/sidebars/row_sync_list_model.h"
 #include "services/irc/conversation_store.h"
 
 #include <QColor>

@@ -14,10 +14,10 @@
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
-#include "qml/theme.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
+#include "views/theme.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/sidebars/unread_badge.h"
+#include "screens/chat/common/unread_badge.h"
 #include "services/shared_ticker.h"
 
 #include <algorithm>

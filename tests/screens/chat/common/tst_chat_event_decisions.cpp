@@ -5,7 +5,7 @@
 
 #include "models/irc_message.h"
 #include "models/notification_settings.h"
-#include "screens/chat/chat_event_decisions.h"
+#include "screens/chat/common/chat_event_decisions.h"
 
 #include <QTest>
 

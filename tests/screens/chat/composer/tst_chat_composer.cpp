@@ -6,7 +6,7 @@
 #include "../chat_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "services/scheduled_messages_service.h"
 #include "utils/nick_colors.h"

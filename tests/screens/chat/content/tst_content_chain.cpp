@@ -9,7 +9,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
 #include "recording_url_launcher.h"
-#include "screens/chat/chat_stand_ins.h"
+#include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/content/content_chain.h"
 #include "test_gif.h"
 #include "utils/irc_color_parser.h"

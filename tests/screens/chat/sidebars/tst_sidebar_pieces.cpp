@@ -4,9 +4,9 @@
 
 #include "manual_time_source.h"
 #include "models/app_theme.h"
+#include "screens/chat/common/unread_badge.h"
 #include "screens/chat/content/nick_presentation.h"
-#include "screens/chat/sidebars/unread_badge.h"
-#include "screens/chat/timeline/row_sync_list_model.h"
+#include "screens/chat/sidebars/row_sync_list_model.h"
 #include "services/shared_ticker.h"
 #include "utils/nick_colors.h"
 
