@@ -115,7 +115,6 @@ private slots:
         QVERIFY(sizeOf(cache) >= 50'000);
 
         std::optional<std::optional<AsyncError>> cleared;
-        cache.initialize([&](std::optional<AsyncError> e) { QVERIFY(!e); });
         cache.clearCache([&](std::optional<AsyncError> e) { cleared = e; });
         QVERIFY(cleared);
         QVERIFY(!cleared->has_value());
