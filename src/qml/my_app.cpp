@@ -25,6 +25,8 @@
 #include <QQmlError>
 #include <QQmlNetworkAccessManagerFactory>
 
+#include <exception>
+
 #include <memory>
 
 namespace detail {
@@ -71,6 +73,16 @@ public:
         PrivacyService::setInstance(&privacy);
         EncryptionService::setInstance(&_scope->read(encryptionServiceProvider));
         privacy.initialize();
+        // The own key pair loads (or is made) once per process, not waited
+        // for: every screen works without it, and a failure only leaves
+        // encrypted messages unreadable.
+        try {
+            _scope->read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {});
+        } catch (const std::exception& e) {
+            debugConsole("⚠️ [MyApp] cifrado: ", e.what());
+        } catch (...) {
+            debugConsole("⚠️ [MyApp] cifrado");
+        }
         // "Sistema" follows the desktop's light or dark setting.
         auto* colorScheme = new SystemColorScheme(this);
         Notifier<bool>& platformDark = _scope->read(platformDarkModeProvider);

@@ -37,7 +37,7 @@ Item {
         function init() {
             formats.removeFormatting(-1, -1)
             harness.chat.showFormatToolbar = false
-            harness.chat.composerText = ""
+            harness.chat.composer.text = ""
             const dialog = item("mircColorDialog")
             dialog.close()
             tryVerify(() => !dialog.visible)
@@ -175,7 +175,7 @@ Item {
         // of the typed text.
         function test_clear_format() {
             showRow()
-            harness.chat.composerText = "a\u000304b\u000f"
+            harness.chat.composer.text = "a\u000304b\u000f"
             mouseClick(item("formatBold"))
             formats.chooseColor(4)
             mouseClick(item("formatClear"))

@@ -52,7 +52,7 @@ Item {
         function init() {
             verify(harness, "the harness did not start")
             harness.setCurrent("#sala")
-            harness.chat.composerText = ""
+            harness.chat.composer.text = ""
             harness.written()
             tryVerify(() => loader.item !== null)
         }

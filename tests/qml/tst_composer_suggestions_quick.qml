@@ -26,7 +26,7 @@ Item {
         function init() {
             verify(harness, "the harness did not start")
             tryVerify(() => loader.item !== null)
-            harness.chat.composerText = ""
+            harness.chat.composer.text = ""
             harness.written()
         }
 

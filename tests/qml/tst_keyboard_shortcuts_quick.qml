@@ -43,7 +43,7 @@ Item {
         function init() {
             verify(harness, "the harness did not start")
             harness.setCurrent("#sala")
-            harness.chat.composerText = ""
+            harness.chat.composer.text = ""
             harness.writtenMatching(".")
             tryVerify(() => loader.item !== null)
         }

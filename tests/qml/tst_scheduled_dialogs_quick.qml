@@ -26,7 +26,7 @@ Item {
         function init() {
             verify(harness, "the harness did not start")
             harness.setCurrent("#sala")
-            harness.chat.composerText = ""
+            harness.chat.composer.text = ""
             tryVerify(() => loader.item !== null)
         }
 
@@ -94,7 +94,7 @@ Item {
         // with the box; "Programar" stores it, closes and empties the composer.
         function test_scheduleFromComposerWithRecurrence() {
             clearList()
-            harness.chat.composerText = "recordad la reunión"
+            harness.chat.composer.text = "recordad la reunión"
             const dialog = openSchedule()
             compare(scheduleItem("scheduleMessageField").text, "recordad la reunión")
             const row = scheduleItem("scheduleRecurrenceRow")
@@ -112,7 +112,7 @@ Item {
             tryCompare(composer.scheduleDialog, "maximumText", "2")
             mouseClick(scheduleItem("scheduleSubmit"))
             tryVerify(() => !dialog.visible)
-            compare(harness.chat.composerText, "")
+            compare(harness.chat.composer.text, "")
 
             openList()
             compare(composer.scheduledList.count, 1)
@@ -214,7 +214,7 @@ Item {
         // its text.
         function test_pastTimeRefusedInDialog() {
             clearList()
-            harness.chat.composerText = "tarde"
+            harness.chat.composer.text = "tarde"
             const dialog = openSchedule()
             composer.scheduleDialog.pickTime(0, 0)
             mouseClick(scheduleItem("scheduleSubmit"))
@@ -222,7 +222,7 @@ Item {
             tryVerify(() => error.visible)
             compare(error.text, "La hora elegida ya pasó; elige una hora futura.")
             verify(dialog.visible)
-            compare(harness.chat.composerText, "tarde")
+            compare(harness.chat.composer.text, "tarde")
             compare(composer.scheduledCount(), 0)
         }
 
@@ -233,14 +233,14 @@ Item {
             harness.setCurrent("bob")
             clearList()
             for (const text of ["para bob"]) {
-                harness.chat.composerText = text
+                harness.chat.composer.text = text
                 const d = openSchedule()
                 mouseClick(scheduleItem("scheduleSubmit"))
                 tryVerify(() => !d.visible)
             }
             harness.setCurrent("#sala")
             for (const text of ["uno", "dos", "tres"]) {
-                harness.chat.composerText = text
+                harness.chat.composer.text = text
                 const d = openSchedule()
                 mouseClick(scheduleItem("scheduleSubmit"))
                 tryVerify(() => !d.visible)

@@ -461,7 +461,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
 
-        chat->setComposerText(QStringLiteral("Yo me apunto, dadme un minuto\ny preparo la mesa"));
+        chat->composer()->setText(QStringLiteral("Yo me apunto, dadme un minuto\ny preparo la mesa"));
         saved(QStringLiteral("chat-composer"), QStringLiteral("channel"));
 
         // Per-letter nick colours paint the field's text in the own nick's
@@ -858,7 +858,7 @@ private slots:
         formats.toggleActiveFormat(composer::kBoldCode);
         formats.toggleActiveFormat(composer::kUnderlineCode);
         formats.chooseColor(4);
-        chat->setComposerText(QStringLiteral("Hola a todos"));
+        chat->composer()->setText(QStringLiteral("Hola a todos"));
         QTRY_VERIFY(s.find(QStringLiteral("composerFormatToolbar"))->property("visible").toBool());
         saved(QStringLiteral("chat-format-toolbar"), QStringLiteral("active"));
 
@@ -895,14 +895,14 @@ private slots:
         QVERIFY(chat);
         ChatComposer& composer = *chat->composer();
 
-        chat->setComposerText(QStringLiteral("/"));
+        chat->composer()->setText(QStringLiteral("/"));
         QTRY_VERIFY(s.find(QStringLiteral("commandSuggestionPopup"))->property("visible").toBool());
         QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
         QVERIFY(composer.handleKey(Qt::Key_Down, 0, false));
         saved(QStringLiteral("chat-suggestions"), QStringLiteral("commands"));
 
         // Typed into the field, which reports its caret.
-        chat->setComposerText(QString());
+        chat->composer()->setText(QString());
         QVERIFY(QMetaObject::invokeMethod(s.find(QStringLiteral("chatComposerInput")), "insert", Q_ARG(int, 0),
                                           Q_ARG(QString, QStringLiteral("hola @a"))));
         QTRY_VERIFY(s.find(QStringLiteral("nickSuggestionPopup"))->property("visible").toBool());
@@ -1073,7 +1073,7 @@ private slots:
         QObject* dialog = s.find(QStringLiteral("scheduleMessageDialog"));
         QVERIFY(dialog);
 
-        chat->setComposerText(QStringLiteral("¡Empieza el torneo de ajedrez en #orbelnet!"));
+        chat->composer()->setText(QStringLiteral("¡Empieza el torneo de ajedrez en #orbelnet!"));
         composer->chooseAttachment(QStringLiteral("schedule"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         saved(QStringLiteral("chat-schedule"), QStringLiteral("one-time"));
@@ -1111,7 +1111,7 @@ private slots:
         QVERIFY(form->submit());
         QTRY_VERIFY(!dialog->property("visible").toBool());
 
-        chat->setComposerText(QStringLiteral("Recordad votar la nueva regla del canal"));
+        chat->composer()->setText(QStringLiteral("Recordad votar la nueva regla del canal"));
         composer->chooseAttachment(QStringLiteral("schedule"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(form->submit());

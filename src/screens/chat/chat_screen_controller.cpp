@@ -77,6 +77,67 @@ void swallow(const char* what, const std::function<void()>& step)
     }
 }
 
+// The composer's way into this screen.
+class ScreenComposerHost final : public ComposerHost {
+public:
+    explicit ScreenComposerHost(ChatScreenState& chat)
+        : _chat(chat)
+    {
+    }
+
+    QString conversation() const override { return _chat.conversation(); }
+    QString nick() const override { return _chat.nick(); }
+    void showToast(const QString& text, int durationMs) override { emit _chat.toastRequested(text, durationMs); }
+    void showSnackBar(const QString& text, int durationMs) override { emit _chat.snackBarRequested(text, durationMs); }
+
+    bool panelShown(Panel panel) const override
+    {
+        switch (panel) {
+        case Panel::EmojiPicker:
+            return _chat.showEmojiPicker();
+        case Panel::GifPicker:
+            return _chat.showGifPicker();
+        case Panel::FormatToolbar:
+            return _chat.showFormatToolbar();
+        }
+        return false;
+    }
+    void setPanelShown(Panel panel, bool shown) override
+    {
+        switch (panel) {
+        case Panel::EmojiPicker:
+            _chat.setShowEmojiPicker(shown);
+            break;
+        case Panel::GifPicker:
+            _chat.setShowGifPicker(shown);
+            break;
+        case Panel::FormatToolbar:
+            _chat.setShowFormatToolbar(shown);
+            break;
+        }
+    }
+    double sidebarWidth(Sidebar sidebar) const override
+    {
+        return sidebar == Sidebar::Channels ? _chat.channelSidebarWidth() : _chat.userSidebarWidth();
+    }
+    void setSidebarWidth(Sidebar sidebar, double width) override
+    {
+        if (sidebar == Sidebar::Channels)
+            _chat.setChannelSidebarWidth(width);
+        else
+            _chat.setUserSidebarWidth(width);
+    }
+
+    void joinChannel(const QString& name, const QString& key) override { _chat.joinChannel(name, key); }
+    void disconnect(const QString& reason) override { _chat.disconnect(reason); }
+    ScheduledMessagesService* scheduledMessages() const override { return _chat.scheduledMessagesService(); }
+    void showChatStyleSheet() override { _chat.showChatStyleSheet(); }
+    CallsStandIn& calls() override { return _chat.callsStandIn(); }
+
+private:
+    ChatScreenState& _chat;
+};
+
 } // namespace
 
 // A disconnect once started: callers that come while it runs wait for it
@@ -119,7 +180,6 @@ void ChatScreenState::_initState()
 
     // Started, not waited for; the screen works without any of them.
     swallow("notificaciones", [this] { _scope.read(notificationServiceProvider).initialize(); });
-    _initializeV21Services();
     _radio = &_scope.read(radioServiceProvider);
     swallow("radio", [this] { _radio->initialize(); });
 
@@ -191,7 +251,10 @@ void ChatScreenState::_initMessageArea()
     _messageArea->setCounter({ [this] { return _scrolledAwayFromBottom; }, [this] { return _unseenMessageCount; },
                                [this] { setScrolledAwayFromBottom(true); }, [this] { setScrolledAwayFromBottom(false); } });
     _topicBar = std::make_unique<TopicBarState>(_scope);
-    _composer = std::make_unique<ChatComposer>(_scope, *this);
+    _composerHost = std::make_unique<ScreenComposerHost>(*this);
+    _composer = std::make_unique<ChatComposer>(_scope, *_composerHost, this);
+    connect(this, &ChatScreenState::conversationChanged, _composer.get(), &ChatComposer::conversationChanged);
+    connect(this, &ChatScreenState::nickChanged, _composer.get(), &ChatComposer::ownNickChanged);
     connect(&_composer->commands(), &ComposerCommands::activity, this, &ChatScreenState::_resetInactivityTimer);
     _search = std::make_unique<MessageSearchState>(_scope);
     _exporter = std::make_unique<ConversationExportState>(_scope);
@@ -288,15 +351,7 @@ void ChatScreenState::_removeEngineCallbacks()
     _registrations.clear();
 }
 
-// --- start-up services -----------------------------------------------------------------
-
-void ChatScreenState::_initializeV21Services()
-{
-    // Started together and not waited for; failures are swallowed, the
-    // screen works without them.
-    swallow("privacidad", [this] { _scope.read(privacyServiceProvider).initialize([](std::optional<AsyncError>) {}); });
-    swallow("cifrado", [this] { _scope.read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {}); });
-}
+// --- start-up -----------------------------------------------------------------------------------
 
 void ChatScreenState::_loadAppVersion()
 {
@@ -467,14 +522,6 @@ QString ChatScreenState::loadingName() const
     if (view() != QLatin1String("loading"))
         return QString();
     return _conversation.isEmpty() ? kConnectingName : _conversation;
-}
-
-void ChatScreenState::setComposerText(const QString& text)
-{
-    if (text == _composerText)
-        return;
-    _composerText = text;
-    emit composerTextChanged();
 }
 
 int ChatScreenState::unreadBadgeCount() const

@@ -88,7 +88,8 @@ class APP_EXPORT ChatScreenState : public QObject {
     // topic bar above it, for the conversation on screen.
     Q_PROPERTY(MessageAreaState* messageArea READ messageArea CONSTANT)
     Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
-    // The composer's rules: send path, keys, recall, drafts, toolbar.
+    // The composer: its text and rules (send path, keys, recall, drafts,
+    // toolbar).
     Q_PROPERTY(ChatComposer* composer READ composer CONSTANT)
     // The message search dialog and the export dialogs.
     Q_PROPERTY(MessageSearchState* search READ search CONSTANT)
@@ -97,9 +98,6 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(MessageActionDialogs* messageDialogs READ messageDialogs CONSTANT)
     // The translate dialog opened on a message.
     Q_PROPERTY(TranslateMessageDialogState* translateDialog READ translateDialog CONSTANT)
-
-    // The composer's text; the conversation switch swaps drafts through it.
-    Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
 
     // Header: the own avatar's badge ("" when hidden), lag and version.
     Q_PROPERTY(int unreadBadgeCount READ unreadBadgeCount NOTIFY unreadBadgeChanged)
@@ -243,8 +241,6 @@ public:
     ConversationExportState* exporter() { return _exporter.get(); }
     MessageActionDialogs* messageDialogs() { return _messageDialogs.get(); }
     TranslateMessageDialogState* translateDialog() { return _translateDialog.get(); }
-    QString composerText() const { return _composerText; }
-    void setComposerText(const QString& text);
     int unreadBadgeCount() const;
     QString unreadBadgeText() const;
     QString lagText() const;
@@ -442,7 +438,6 @@ signals:
     void conversationChanged();
     void nickChanged();
     void ownAvatarColorChanged();
-    void composerTextChanged();
     void unreadBadgeChanged();
     void lagChanged();
     void appVersionLabelChanged();
@@ -512,7 +507,6 @@ private:
     void _initState();
     void _registerEngineCallbacks();
     void _removeEngineCallbacks();
-    void _initializeV21Services();
     void _loadAppVersion();
     void _initializeUserProfile();
     void _resetInactivityTimer();
@@ -577,7 +571,6 @@ private:
 
     QString _conversation;
     QString _nick;
-    QString _composerText;
     QString _appVersionLabel;
     double _channelSidebarWidth = 220;
     double _userSidebarWidth = 290;
@@ -631,7 +624,9 @@ private:
     // Made last, so they go first: they read the list and the counter.
     std::unique_ptr<MessageAreaState> _messageArea;
     std::unique_ptr<TopicBarState> _topicBar;
-    // Made last, so it goes first: it follows the text and the conversation.
+    // What the composer reaches of this screen; it outlives the composer.
+    std::unique_ptr<ComposerHost> _composerHost;
+    // Made last, so it goes first: it follows the conversation.
     std::unique_ptr<ChatComposer> _composer;
     std::unique_ptr<MessageSearchState> _search;
     std::unique_ptr<ConversationExportState> _exporter;

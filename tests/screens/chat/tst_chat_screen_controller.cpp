@@ -289,18 +289,18 @@ private slots:
     {
         ChatFixture f;
         ChatScreenState& chat = f.screen();
-        chat.setComposerText("ya escrito");
+        chat.composer()->setText("ya escrito");
         f.setCurrent("#a"); // the first selection keeps the text
-        QCOMPARE(chat.composerText(), "ya escrito");
-        chat.setComposerText("hola");
-        QSignalSpy composerChanged(&chat, &ChatScreenState::composerTextChanged);
+        QCOMPARE(chat.composer()->text(), "ya escrito");
+        chat.composer()->setText("hola");
+        QSignalSpy composerChanged(chat.composer(), &ChatComposer::textChanged);
         f.setCurrent("#b"); // no draft there
-        QCOMPARE(chat.composerText(), "");
-        chat.setComposerText("en b");
+        QCOMPARE(chat.composer()->text(), "");
+        chat.composer()->setText("en b");
         f.setCurrent("#A");
-        QCOMPARE(chat.composerText(), "hola");
+        QCOMPARE(chat.composer()->text(), "hola");
         f.setCurrent("#B");
-        QCOMPARE(chat.composerText(), "en b");
+        QCOMPARE(chat.composer()->text(), "en b");
         QCOMPARE(composerChanged.count(), 4);
     }
 

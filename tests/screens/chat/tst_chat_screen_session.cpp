@@ -219,9 +219,9 @@ private slots:
         } else {
             if (!conversation.isEmpty())
                 f.setCurrent(conversation);
-            chat.setComposerText(text);
+            chat.composer()->setText(text);
             QCOMPARE(chat.send(text), sent);
-            QCOMPARE(chat.composerText(), sent ? QString() : text);
+            QCOMPARE(chat.composer()->text(), sent ? QString() : text);
         }
         // The text set in the composer also tells bob that ana is typing.
         QCOMPARE(f.wire("^PRIVMSG (?!.*TYPING)"), wire);

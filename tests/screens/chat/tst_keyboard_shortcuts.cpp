@@ -203,7 +203,7 @@ private slots:
         ShortcutFixture f;
         QVERIFY(f.start({ "#sala" }));
         f.setCurrent("#sala");
-        f.screen().setComposerText("hola");
+        f.screen().composer()->setText("hola");
         HandlerSpies spies(f.map);
         QSignalSpy joinDialog(f.chat.get(), &ChatScreenState::joinChannelDialogRequested);
         ChatComposer& composer = *f.screen().composer();
@@ -218,7 +218,7 @@ private slots:
         if (key != Qt::Key_W)
             QCOMPARE(spies.fired(), QStringList());
         if (key == Qt::Key_Slash || key == Qt::Key_N)
-            QCOMPARE(f.screen().composerText(), QStringLiteral("hola"));
+            QCOMPARE(f.screen().composer()->text(), QStringLiteral("hola"));
     }
 
     // --- closing the current conversation -----------------------------------------------

@@ -320,10 +320,10 @@ Rectangle {
                 TextArea {
                     id: composerInput
                     objectName: "chatComposerInput"
-                    text: chat.composerText
+                    text: composer.text
                     onTextChanged: {
                         composer.setSelection(selectionStart, selectionEnd)
-                        chat.composerText = text
+                        composer.text = text
                     }
                     placeholderText: qsTr("Mensaje... (Shift+Enter: nueva línea)")
                     Accessible.name: qsTr("Mensaje")

@@ -3,7 +3,6 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/chat_media_upload.h"
@@ -18,17 +17,23 @@
 
 #include <algorithm>
 
-ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
-    : QObject(&chat)
+ChatComposer::ChatComposer(ProviderScope& scope, ComposerHost& host, QObject* parent)
+    : QObject(parent)
     , _scope(scope)
-    , _chat(chat)
+    , _host(host)
     , _commands(std::make_unique<ComposerCommands>(scope))
     , _recall([this](const QString& text) { _writeText(text); })
     , _typing(std::make_unique<composer::ComposerTypingNotices>(scope.time(),
                                                                 composer::ComposerTypingNotices::engineSender(scope)))
     , _focus(std::make_unique<composer::ComposerFocusScheduler>(scope.time(), this,
                                                                 [this] { emit focusRequested(); }))
-    , _formats(std::make_unique<ComposerFormats>(scope, chat))
+    , _formats(std::make_unique<ComposerFormats>(
+          scope.time(), ComposerFormats::Host {
+                            [this] { return _text; },
+                            [this](const QString& text) { setText(text); },
+                            [this] { return _host.panelShown(ComposerHost::Panel::FormatToolbar); },
+                            [this](bool shown) { _host.setPanelShown(ComposerHost::Panel::FormatToolbar, shown); },
+                        }))
     , _mediaUpload(new ChatMediaUpload(scope, this))
 {
     // Every sent line passes the format toggles; the field follows their
@@ -37,14 +42,15 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(_formats.get(), &ComposerFormats::cursorRequested, this, &ChatComposer::cursorRequested);
     connect(_formats.get(), &ComposerFormats::focusRequested, this, &ChatComposer::focusRequested);
     _commands->setJoinChannel([this](const QString& name, const std::optional<QString>& key) {
-        _chat.joinChannel(name, key.value_or(QString()));
+        _host.joinChannel(name, key.value_or(QString()));
     });
-    _commands->setDisconnect([this](const QString& reason) { _chat.disconnect(reason); });
+    _commands->setDisconnect([this](const QString& reason) { _host.disconnect(reason); });
 
-    connect(_commands.get(), &ComposerCommands::toastRequested, &_chat, &ChatScreenState::toastRequested);
-    connect(_commands.get(), &ComposerCommands::snackBarRequested, &_chat, &ChatScreenState::snackBarRequested);
-    connect(_commands.get(), &ComposerCommands::composerTextChanged, this,
-            [this](const QString& text) { _chat.setComposerText(text); });
+    connect(_commands.get(), &ComposerCommands::toastRequested, this,
+            [this](const QString& text, int ms) { _host.showToast(text, ms); });
+    connect(_commands.get(), &ComposerCommands::snackBarRequested, this,
+            [this](const QString& text, int ms) { _host.showSnackBar(text, ms); });
+    connect(_commands.get(), &ComposerCommands::composerTextChanged, this, &ChatComposer::setText);
     connect(_commands.get(), &ComposerCommands::activity, this,
             [this] { _typing->stopTypingNotify(std::nullopt); });
     connect(_commands.get(), &ComposerCommands::focusRequested, this, &ChatComposer::focusRequested);
@@ -52,11 +58,10 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(&_commands->translation(), &TranslationCommands::traductorStatusRequested, this,
             &ChatComposer::traductorStatusRequested);
     // Until the toast draws a bold title, the title is the first line.
-    connect(&_commands->translation(), &TranslationCommands::titledToastRequested, &_chat,
-            [this](const QString& title, const QString& text, int ms) { emit _chat.toastRequested(title + u'\n' + text, ms); });
+    connect(&_commands->translation(), &TranslationCommands::titledToastRequested, this,
+            [this](const QString& title, const QString& text, int ms) { _host.showToast(title + u'\n' + text, ms); });
 
-    connect(&_chat, &ChatScreenState::composerTextChanged, this, &ChatComposer::_onTextChanged);
-    connect(&_chat, &ChatScreenState::conversationChanged, this, &ChatComposer::conversationChanged);
+    connect(this, &ChatComposer::textChanged, this, &ChatComposer::_onTextChanged);
     connect(&_scope.read(useNoticeForPrivateProvider), &NotifierBase::changed, this,
             &ChatComposer::noticeModeChanged);
     connect(&_scope.read(chatFontSizeProvider), &NotifierBase::changed, this, &ChatComposer::fontSizeChanged);
@@ -65,35 +70,44 @@ ChatComposer::ChatComposer(ProviderScope& scope, ChatScreenState& chat)
     connect(&_scope.read(quickRepliesProvider), &NotifierBase::changed, this, &ChatComposer::quickRepliesChanged);
 
     _letterPalette = _computeLetterPalette();
-    connect(&_chat, &ChatScreenState::nickChanged, this, &ChatComposer::_updateLetterPalette);
     connect(&_scope.read(notificationSettingsProvider), &NotifierBase::changed, this,
             &ChatComposer::_updateLetterPalette);
 
     // The completion pop-ups read the text and caret as the field last
     // reported them, and write a choice with its caret.
-    ComposerSuggestions::Host host;
-    host.value = [this] { return WebTextInput::Value { _chat.composerText(), _selectionStart, _selectionEnd }; };
-    host.write = [this](const QString& text, int caret) { _writeTextAt(text, caret); };
-    host.focus = [this] { _focus->request(); };
-    _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(host), this);
+    ComposerSuggestions::Host suggestionsHost;
+    suggestionsHost.value = [this] { return WebTextInput::Value { _text, _selectionStart, _selectionEnd }; };
+    suggestionsHost.write = [this](const QString& text, int caret) { _writeTextAt(text, caret); };
+    suggestionsHost.focus = [this] { _focus->request(); };
+    _suggestions = std::make_unique<ComposerSuggestions>(scope, std::move(suggestionsHost), this);
     // The own-nick style sheet of the toolbar.
     _nickStyleSheet = new NickStyleSheetState(scope, this);
     // The scheduled-message dialogs: a scheduled text leaves the composer.
     _scheduleDialog = new ScheduleMessageDialogState(scope.time(), this);
     connect(_scheduleDialog, &ScheduleMessageDialogState::scheduled, this, [this](const QString& confirmation) {
-        _chat.setComposerText(QString());
-        emit _chat.snackBarRequested(confirmation, scheduling::kSnackMs);
+        setText(QString());
+        _host.showSnackBar(confirmation, scheduling::kSnackMs);
     });
     _scheduledList = new ScheduledMessagesListState(this);
-    connect(_scheduledList, &ScheduledMessagesListState::snackBarRequested, &_chat,
-            &ChatScreenState::snackBarRequested);
+    connect(_scheduledList, &ScheduledMessagesListState::snackBarRequested, this,
+            [this](const QString& text, int ms) { _host.showSnackBar(text, ms); });
 }
 
 ChatComposer::~ChatComposer() = default;
 
+void ChatComposer::setText(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    emit textChanged();
+}
+
+void ChatComposer::ownNickChanged() { _updateLetterPalette(); }
+
 bool ChatComposer::showsNoticeToggle() const
 {
-    return !_chat.conversation().isEmpty() && composer::showsNoticeToggle(_chat.conversation());
+    return !_host.conversation().isEmpty() && composer::showsNoticeToggle(_host.conversation());
 }
 
 bool ChatComposer::noticeMode() const { return _scope.read(useNoticeForPrivateProvider).state(); }
@@ -107,22 +121,22 @@ bool ChatComposer::showsCallMenu() const
 
 QString ChatComposer::callMenuTooltip() const
 {
-    const QString conversation = _chat.conversation();
+    const QString conversation = _host.conversation();
     return conversation.startsWith(u'#') ? QStringLiteral("Iniciar conferencia del canal")
                                          : QStringLiteral("Llamada con ") + conversation;
 }
 
 QString ChatComposer::videoCallLabel() const
 {
-    return _chat.conversation().startsWith(u'#') ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
+    return _host.conversation().startsWith(u'#') ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
 }
 
 QString ChatComposer::videoCallIcon() const
 {
-    return _chat.conversation().startsWith(u'#') ? QStringLiteral("videocam") : QStringLiteral("video_call");
+    return _host.conversation().startsWith(u'#') ? QStringLiteral("videocam") : QStringLiteral("video_call");
 }
 
-bool ChatComposer::showsSongRequest() const { return _chat.conversation().toLower() == kRadioChannel; }
+bool ChatComposer::showsSongRequest() const { return _host.conversation().toLower() == kRadioChannel; }
 
 QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
 
@@ -137,7 +151,7 @@ QVariantList ChatComposer::letterPalette() const
 
 QList<QColor> ChatComposer::_computeLetterPalette() const
 {
-    return nick_presentation::nickLetterColors(_chat.nick(),
+    return nick_presentation::nickLetterColors(_host.nick(),
                                                _scope.read(notificationSettingsProvider).state().nickLetterColors);
 }
 
@@ -157,9 +171,11 @@ composer::FontSizeControls ChatComposer::_fontControls() const
     return composer::fontSizeControlsFor(_scope.read(chatFontSizeProvider).state());
 }
 
-bool ChatComposer::send(const QString& text)
+bool ChatComposer::send(const QString& typed)
 {
-    const QString key = _chat.conversation().toLower();
+    // A copy: sending clears the composer's text, which `typed` may be.
+    const QString text = typed;
+    const QString key = _host.conversation().toLower();
     const QStringList before = _commands->sentHistory(key);
     const bool sent = _commands->sendMessage(text);
     // The commands keep no line that handed a password over; the recall
@@ -170,15 +186,15 @@ bool ChatComposer::send(const QString& text)
     return sent;
 }
 
-bool ChatComposer::sendComposerText() { return send(_chat.composerText()); }
+bool ChatComposer::sendComposerText() { return send(_text); }
 
 bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectionStart, int selectionEnd,
                              bool hasFocus)
 {
-    const QString conversation = _chat.conversation();
+    const QString conversation = _host.conversation();
     composer::ComposerState state;
     state.hasFocus = hasFocus;
-    state.value.text = _chat.composerText();
+    state.value.text = _text;
     state.value.selectionStart = selectionStart;
     state.value.selectionEnd = selectionEnd;
     state.canRecallPrevious = _recall.canRecallPrevious(conversation);
@@ -205,19 +221,19 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
         emit pasteRequested();
         break;
     case KeyAction::RecallPrevious:
-        _recall.recallPrevious(conversation, _chat.composerText());
+        _recall.recallPrevious(conversation, QString(_text));
         break;
     case KeyAction::RecallNext:
         _recall.recallNext(conversation);
         break;
     case KeyAction::InsertNewline: {
         const WebTextInput::Value next = composer::insertNewlineAtCursor(state.value);
-        _chat.setComposerText(next.text);
+        setText(next.text);
         emit cursorRequested(int(next.selectionEnd));
         break;
     }
     case KeyAction::Send:
-        send(_chat.composerText());
+        send(_text);
         break;
     case KeyAction::MoveCommandHighlight:
         _suggestions->setSelectedCommandIndex(result.index);
@@ -255,7 +271,7 @@ bool ChatComposer::claimsShortcut(int key, int modifiers, int selectionStart, in
     if (!flags.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier))
         return false;
     composer::ComposerState state;
-    state.value.text = _chat.composerText();
+    state.value.text = _text;
     state.value.selectionStart = selectionStart;
     state.value.selectionEnd = selectionEnd;
     return composer::decideKey({ key, flags, composer::KeyPhase::Down }, state).handled;
@@ -264,7 +280,7 @@ bool ChatComposer::claimsShortcut(int key, int modifiers, int selectionStart, in
 void ChatComposer::toggleNoticeMode()
 {
     const QString text = composer::toggleNoticeMode(_scope.read(useNoticeForPrivateProvider));
-    emit _chat.snackBarRequested(text, composer::kNoticeToggleSnackMs);
+    _host.showSnackBar(text, composer::kNoticeToggleSnackMs);
 }
 
 void ChatComposer::decreaseFontSize() { composer::decreaseFontSize(_scope.read(chatFontSizeProvider)); }
@@ -273,12 +289,14 @@ void ChatComposer::increaseFontSize() { composer::increaseFontSize(_scope.read(c
 
 void ChatComposer::dragChannelSidebar(double dx)
 {
-    _chat.setChannelSidebarWidth(composer::channelSidebarWidthAfterDrag(_chat.channelSidebarWidth(), dx));
+    _host.setSidebarWidth(ComposerHost::Sidebar::Channels,
+                          composer::channelSidebarWidthAfterDrag(_host.sidebarWidth(ComposerHost::Sidebar::Channels), dx));
 }
 
 void ChatComposer::dragUserSidebar(double dx)
 {
-    _chat.setUserSidebarWidth(composer::userSidebarWidthAfterDrag(_chat.userSidebarWidth(), dx));
+    _host.setSidebarWidth(ComposerHost::Sidebar::Users,
+                          composer::userSidebarWidthAfterDrag(_host.sidebarWidth(ComposerHost::Sidebar::Users), dx));
 }
 
 void ChatComposer::insertQuickReply(int index, int cursor)
@@ -286,22 +304,22 @@ void ChatComposer::insertQuickReply(int index, int cursor)
     const QStringList replies = quickReplies();
     if (index < 0 || index >= replies.size())
         return;
-    const QString text = _chat.composerText();
+    const QString text = _text;
     const qsizetype at = std::clamp<qsizetype>(cursor, 0, text.size());
     const QString& reply = replies.at(index);
-    _chat.setComposerText(text.left(at) + reply + text.mid(at));
+    setText(text.left(at) + reply + text.mid(at));
     emit cursorRequested(int(at + reply.size()));
     emit focusRequested();
 }
 
 void ChatComposer::voiceRecorderPressed()
 {
-    emit _chat.snackBarRequested(composer::kVoiceRecorderWebOnlyText, composer::kVoiceRecorderSnackMs);
+    _host.showSnackBar(composer::kVoiceRecorderWebOnlyText, composer::kVoiceRecorderSnackMs);
 }
 
 void ChatComposer::unavailablePressed()
 {
-    emit _chat.snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    _host.showSnackBar(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
 
 void ChatComposer::insertPickedEmoji(const QString& code)
@@ -311,7 +329,7 @@ void ChatComposer::insertPickedEmoji(const QString& code)
     // The field shows emoji, as the live emoticon conversion writes them; a
     // code without one (an animated emoji) goes in as it is.
     const QString emoji = EmojiService::getEmojiUnicode(code).value_or(code);
-    const WebTextInput::Value next = WebTextInput::insertAtSelection({ _chat.composerText(), _selectionStart, _selectionEnd }, emoji);
+    const WebTextInput::Value next = WebTextInput::insertAtSelection({ _text, _selectionStart, _selectionEnd }, emoji);
     _writeTextAt(next.text, int(next.selectionEnd));
     emit focusReturnRequested();
 }
@@ -320,20 +338,20 @@ void ChatComposer::pickerDone() { emit focusReturnRequested(); }
 
 void ChatComposer::toggleEmojiPicker()
 {
-    const bool open = !_chat.showEmojiPicker();
-    _chat.setShowEmojiPicker(open);
+    const bool open = !_host.panelShown(ComposerHost::Panel::EmojiPicker);
+    _host.setPanelShown(ComposerHost::Panel::EmojiPicker, open);
     if (open) {
-        _chat.setShowGifPicker(false);
+        _host.setPanelShown(ComposerHost::Panel::GifPicker, false);
         _scope.time().singleShot(kPickerFocusDelayMs, this, [this] { emit focusRequested(); });
     }
 }
 
 void ChatComposer::toggleGifPicker()
 {
-    const bool open = !_chat.showGifPicker();
-    _chat.setShowGifPicker(open);
+    const bool open = !_host.panelShown(ComposerHost::Panel::GifPicker);
+    _host.setPanelShown(ComposerHost::Panel::GifPicker, open);
     if (open) {
-        _chat.setShowEmojiPicker(false);
+        _host.setPanelShown(ComposerHost::Panel::EmojiPicker, false);
         _scope.time().singleShot(kPickerFocusDelayMs, this, [this] { emit focusRequested(); });
     }
 }
@@ -343,19 +361,19 @@ void ChatComposer::chooseAttachment(const QString& value)
     if (value == QLatin1String("pick"))
         _mediaUpload->pickAndSendImage();
     else if (value == QLatin1String("schedule"))
-        _scheduleDialog->open(_chat.scheduledMessagesService(), _chat.conversation(), _chat.composerText());
+        _scheduleDialog->open(_host.scheduledMessages(), _host.conversation(), _text);
     else if (value == QLatin1String("view_scheduled"))
-        _scheduledList->open(_chat.scheduledMessagesService(), _chat.conversation());
+        _scheduledList->open(_host.scheduledMessages(), _host.conversation());
     else if (value == QLatin1String("chat_style"))
-        _chat.showChatStyleSheet();
+        _host.showChatStyleSheet();
     else
         unavailablePressed();
 }
 
 int ChatComposer::scheduledCount() const
 {
-    const ScheduledMessagesService* scheduled = _chat.scheduledMessagesService();
-    const QString conversation = _chat.conversation();
+    const ScheduledMessagesService* scheduled = _host.scheduledMessages();
+    const QString conversation = _host.conversation();
     if (!scheduled || conversation.isEmpty())
         return 0;
     return int(scheduled->getScheduledMessagesForChannel(conversation).size());
@@ -363,28 +381,28 @@ int ChatComposer::scheduledCount() const
 
 void ChatComposer::chooseCall(const QString& value)
 {
-    const QString conversation = _chat.conversation();
+    const QString conversation = _host.conversation();
     if (value == QLatin1String("voice")) {
         emit voiceMessageDialogRequested();
     } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
         if (conversation.startsWith(u'#'))
-            _chat.callsStandIn().iniciarVideoconferenciaCanal(conversation);
+            _host.calls().iniciarVideoconferenciaCanal(conversation);
         else
-            _chat.callsStandIn().iniciarVideollamadaPrivada(conversation);
+            _host.calls().iniciarVideollamadaPrivada(conversation);
     }
 }
 
 void ChatComposer::requestSong()
 {
     if (showsSongRequest())
-        _chat.callsStandIn().showDirudozEvuzeRequestDialog(_chat.conversation());
+        _host.calls().showDirudozEvuzeRequestDialog(_host.conversation());
 }
 
 void ChatComposer::removeAlias(const QString& name) { _commands->removeAliasFromList(name); }
 
 void ChatComposer::switchConversation(const QString& previous, const QString& next)
 {
-    _recall.switchConversation(previous, next, _chat.composerText());
+    _recall.switchConversation(previous, next, QString(_text));
     if (!next.isEmpty() && next != previous)
         _focus->request();
 }
@@ -397,10 +415,10 @@ void ChatComposer::_writeTextAt(const QString& text, int caret)
     // field reports for the text being replaced.
     _selectionStart = _selectionEnd = caret;
     _writingText = true;
-    _chat.setComposerText(text);
+    setText(text);
     _writingText = false;
     // A live emoticon conversion of the text has placed the caret itself.
-    if (_chat.composerText() == text)
+    if (_text == text)
         emit cursorRequested(caret);
 }
 
@@ -420,7 +438,7 @@ void ChatComposer::caretMoved(int start, int end)
     _selectionEnd = end;
     // Only the completion pop-ups follow a caret that moved without an edit:
     // moving it is not typing.
-    const QString text = _chat.composerText();
+    const QString text = _text;
     _suggestions->textChanged(text, start >= 0 && start <= text.size() ? start : int(text.size()));
 }
 
@@ -430,10 +448,10 @@ void ChatComposer::_onTextChanged()
         return;
     const bool recalled = _recall.recallInProgress();
     if (!recalled) {
-        const WebTextInput::Value typed { _chat.composerText(), _selectionStart, _selectionEnd };
+        const WebTextInput::Value typed { _text, _selectionStart, _selectionEnd };
         if (const auto converted = composer::convertWhileTyping(typed, &EmojiService::convertAsciiEmoticonsLive)) {
             _convertingEmoticons = true;
-            _chat.setComposerText(converted->text);
+            setText(converted->text);
             _convertingEmoticons = false;
             _selectionStart = _selectionEnd = int(converted->selectionEnd);
             emit cursorRequested(_selectionEnd);
@@ -441,12 +459,12 @@ void ChatComposer::_onTextChanged()
     }
     // Recalled lines and restored drafts are what the user is about to
     // send: they count as typing too.
-    _typing->notifyTypingIfNeeded(_chat.conversation(), _chat.composerText());
+    _typing->notifyTypingIfNeeded(_host.conversation(), _text);
     if (!recalled)
         _recall.textChanged();
     // The completion pop-ups follow the text, at the caret the field
     // reported (the end when it reported none inside the text).
-    const QString text = _chat.composerText();
+    const QString text = _text;
     const int caret = _selectionStart >= 0 && _selectionStart <= text.size() ? _selectionStart : int(text.size());
     _suggestions->textChanged(text, caret);
 }

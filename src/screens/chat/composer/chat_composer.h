@@ -3,12 +3,13 @@
 // The composer of the chat screen: it carries out the send path, the key
 // decisions, the sent-line recall and drafts, the typing notices, the NOTICE
 // toggle, the font-size controls and the sidebar drag handles for
-// ComposerArea.qml, which only draws. The text itself stays the chat
-// screen's `composerText`; this object follows its changes.
+// ComposerArea.qml, which only draws. It owns the text being typed; what it
+// needs of the screen around it comes through a ComposerHost.
 
 #include "app_export.h"
 #include "screens/chat/composer/chat_media_upload.h"
 #include "screens/chat/composer/composer_formats.h"
+#include "screens/chat/composer/composer_host.h"
 #include "screens/chat/composer/composer_input.h"
 #include "screens/chat/composer/composer_suggestions.h"
 #include "screens/chat/composer/nick_style_sheet.h"
@@ -25,7 +26,6 @@
 
 #include <memory>
 
-class ChatScreenState;
 class ComposerCommands;
 class ProviderScope;
 
@@ -33,6 +33,9 @@ class APP_EXPORT ChatComposer : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen's state")
+
+    // The text being typed; the conversation switch swaps drafts through it.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
     // The NOTICE toggle (private conversations only).
     Q_PROPERTY(bool showsNoticeToggle READ showsNoticeToggle NOTIFY conversationChanged)
@@ -78,8 +81,12 @@ public:
     // The radio channel, where the song request button shows.
     static inline const QString kRadioChannel = QStringLiteral("#tessalyradio");
 
-    ChatComposer(ProviderScope& scope, ChatScreenState& chat);
+    // `host` outlives the composer.
+    ChatComposer(ProviderScope& scope, ComposerHost& host, QObject* parent = nullptr);
     ~ChatComposer() override;
+
+    QString text() const { return _text; }
+    void setText(const QString& text);
 
     bool showsNoticeToggle() const;
     bool noticeMode() const;
@@ -164,8 +171,12 @@ public:
     // The conversation on screen changed: the drafts are swapped (only
     // between two conversations) and the field asks for the focus.
     void switchConversation(const QString& previous, const QString& next);
+    // The own nick changed: the field's letter colours follow it.
+    void ownNickChanged();
 
 signals:
+    void textChanged();
+    // Emitted by the screen once the conversation on screen has changed.
     void conversationChanged();
     void noticeModeChanged();
     void fontSizeChanged();
@@ -202,7 +213,8 @@ private:
     void _updateLetterPalette();
 
     ProviderScope& _scope;
-    ChatScreenState& _chat;
+    ComposerHost& _host;
+    QString _text;
     std::unique_ptr<ComposerCommands> _commands;
     composer::ComposerRecall _recall;
     std::unique_ptr<composer::ComposerTypingNotices> _typing;

@@ -1,8 +1,6 @@
 #include "screens/chat/composer/composer_formats.h"
 
 #include "models/app_theme.h"
-#include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/composer/composer_input.h"
 #include "utils/time_source.h"
 
@@ -44,10 +42,10 @@ int orderOf(char16_t code)
 
 } // namespace
 
-ComposerFormats::ComposerFormats(ProviderScope& scope, ChatScreenState& chat, QObject* parent)
+ComposerFormats::ComposerFormats(TimeSource& time, Host host, QObject* parent)
     : QObject(parent)
-    , _scope(scope)
-    , _chat(chat)
+    , _time(time)
+    , _host(std::move(host))
 {
 }
 
@@ -98,9 +96,9 @@ void ComposerFormats::toggleActiveFormat(int code)
 
 void ComposerFormats::toggleFormatToolbar()
 {
-    _chat.setShowFormatToolbar(!_chat.showFormatToolbar());
+    _host.setToolbarShown(!_host.toolbarShown());
     // Bound to this object: nothing fires once the screen is gone.
-    _scope.time().singleShot(kToolbarFocusDelayMs, this, [this] { emit focusRequested(); });
+    _time.singleShot(kToolbarFocusDelayMs, this, [this] { emit focusRequested(); });
 }
 
 void ComposerFormats::openFormatColorPicker() { emit colorPickerRequested(); }
@@ -132,11 +130,11 @@ void ComposerFormats::removeFormatting(int selectionStart, int selectionEnd)
     _activeColorCode.reset();
     emit formatsChanged();
 
-    const QString text = _chat.composerText();
+    const QString text = _host.text();
     const QString cleaned = withoutFormatCodes(text);
     if (cleaned == text)
         return;
-    _chat.setComposerText(cleaned);
+    _host.setText(cleaned);
     if (selectionStart >= 0 && selectionEnd >= 0)
         emit cursorRequested(int(std::clamp<qsizetype>(selectionStart, 0, cleaned.size())));
     emit focusRequested();

@@ -16,10 +16,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 
-class ChatScreenState;
-class ProviderScope;
+class TimeSource;
 
 class APP_EXPORT ComposerFormats : public QObject {
     Q_OBJECT
@@ -53,7 +53,16 @@ public:
     // The toolbar button hands the focus back to the field after this long.
     static constexpr int kToolbarFocusDelayMs = 100;
 
-    ComposerFormats(ProviderScope& scope, ChatScreenState& chat, QObject* parent = nullptr);
+    // What the toggles reach outside themselves: the composer's text ("Limpiar
+    // formato" takes the codes out of it) and the screen's format row.
+    struct Host {
+        std::function<QString()> text;
+        std::function<void(const QString&)> setText;
+        std::function<bool()> toolbarShown;
+        std::function<void(bool)> setToolbarShown;
+    };
+
+    ComposerFormats(TimeSource& time, Host host, QObject* parent = nullptr);
 
     QString activeFormats() const;
     QString activeColorCode() const { return _activeColorCode.value_or(QString()); }
@@ -112,8 +121,8 @@ signals:
     void focusRequested();
 
 private:
-    ProviderScope& _scope;
-    ChatScreenState& _chat;
+    TimeSource& _time;
+    Host _host;
     // One flag per entry of kFormatOrder.
     std::array<bool, 6> _activeFormats {};
     std::optional<QString> _activeColorCode;

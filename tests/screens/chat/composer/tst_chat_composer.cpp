@@ -8,6 +8,7 @@
 #include "providers/notification_settings_provider.h"
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/composer/chat_composer.h"
+#include "screens/chat/composer/composer_commands.h"
 #include "services/scheduled_messages_service.h"
 #include "utils/nick_colors.h"
 
@@ -44,12 +45,33 @@ struct ComposerWiringFixture : ChatFixture {
     // Types `text` and presses Enter.
     void typeAndEnter(const QString& text)
     {
-        screen().setComposerText(text);
+        screen().composer()->setText(text);
         key(Qt::Key_Return);
     }
 
     // Written since, without lag pings and typing notices.
     QStringList written() { return wire(QStringLiteral("^(?!PING )(?!.*TYPING)")); }
+};
+
+// The screen around a composer built alone: every request is recorded.
+struct FakeComposerHost final : ComposerHost {
+    QString current = QStringLiteral("#sala");
+    QStringList asked;
+    CallsStandIn callsStandIn;
+
+    QString conversation() const override { return current; }
+    QString nick() const override { return QStringLiteral("ana"); }
+    void showToast(const QString& text, int) override { asked << "toast: " + text; }
+    void showSnackBar(const QString& text, int) override { asked << "snack: " + text; }
+    bool panelShown(Panel) const override { return false; }
+    void setPanelShown(Panel, bool) override { }
+    double sidebarWidth(Sidebar) const override { return 220; }
+    void setSidebarWidth(Sidebar, double) override { }
+    void joinChannel(const QString& name, const QString& key) override { asked << "join: " + name + " " + key; }
+    void disconnect(const QString& reason) override { asked << "quit: " + reason; }
+    ScheduledMessagesService* scheduledMessages() const override { return nullptr; }
+    void showChatStyleSheet() override { asked << QStringLiteral("style"); }
+    CallsStandIn& calls() override { return callsStandIn; }
 };
 
 } // namespace
@@ -87,7 +109,7 @@ private slots:
         QVERIFY(f.start(conversation));
         f.typeAndEnter(typed);
         QCOMPARE(f.written(), lines);
-        QCOMPARE(f.screen().composerText(), lines.isEmpty() ? typed : QString());
+        QCOMPARE(f.screen().composer()->text(), lines.isEmpty() ? typed : QString());
     }
 
     void commandMessagesReachTheScreen()
@@ -99,6 +121,39 @@ private slots:
         QCOMPARE(f.written(), QStringList {});
     }
 
+    // Without any screen, the composer keeps its own text and its commands
+    // and menus reach whatever hosts it: nothing goes past the host.
+    void composerAloneReachesItsHost_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("asked");
+
+        QTest::newRow("/quit with a reason") << "/quit hasta luego" << QStringList { "quit: hasta luego" };
+        QTest::newRow("/quit alone") << "/quit" << QStringList { "quit: Goodbye" };
+        QTest::newRow("/join offline") << "/join #x"
+                                       << QStringList { "toast: " + ComposerCommands::kNotConnectedText };
+        QTest::newRow("unknown command") << "/nosuchword" << QStringList { "toast: Comando desconocido: /nosuchword" };
+    }
+    void composerAloneReachesItsHost()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, asked);
+
+        ScopeFixture f;
+        f.scope->read(currentChannelProvider).set(QStringLiteral("#sala"));
+        FakeComposerHost host;
+        ChatComposer composer(*f.scope, host);
+        QSignalSpy textChanged(&composer, &ChatComposer::textChanged);
+        composer.setText(typed);
+        QCOMPARE(composer.text(), typed);
+        QVERIFY(composer.handleKey(Qt::Key_Return, int(Qt::NoModifier), false));
+        QCOMPARE(host.asked, asked);
+        QCOMPARE(composer.text(), QString());
+        QCOMPARE(textChanged.size(), 2);
+        composer.chooseAttachment(QStringLiteral("chat_style"));
+        QCOMPARE(host.asked.last(), "style");
+    }
+
     // A line the engine refuses (the channel's join is not confirmed) comes
     // back to the composer with the reason.
     void refusedLineComesBack()
@@ -107,7 +162,7 @@ private slots:
         QVERIFY(f.start(QStringLiteral("#fuera")));
         f.typeAndEnter(QStringLiteral("hola"));
         QCOMPARE(f.wire("^PRIVMSG"), QStringList {});
-        QCOMPARE(f.screen().composerText(), "hola");
+        QCOMPARE(f.screen().composer()->text(), "hola");
         QCOMPARE(f.toasts.size(), 1);
         QVERIFY2(f.toasts.first().contains("no se ha enviado"), qPrintable(f.toasts.first()));
     }
@@ -129,9 +184,9 @@ private slots:
         ComposerWiringFixture f;
         QVERIFY(f.start());
         QSignalSpy cursor(&f.composer(), &ChatComposer::cursorRequested);
-        f.screen().setComposerText(QStringLiteral("uno"));
+        f.screen().composer()->setText(QStringLiteral("uno"));
         QVERIFY(f.composer().handleKey(Qt::Key_Return, int(Qt::ShiftModifier), false, 3, 3));
-        QCOMPARE(f.screen().composerText(), "uno\n");
+        QCOMPARE(f.screen().composer()->text(), "uno\n");
         QCOMPARE(cursor.last().first().toInt(), 4);
         QCOMPARE(f.written(), QStringList {});
     }
@@ -144,15 +199,15 @@ private slots:
         QVERIFY(f.start());
         f.typeAndEnter(QStringLiteral("uno"));
         f.typeAndEnter(QStringLiteral("dos"));
-        f.screen().setComposerText(QStringLiteral("a medias"));
+        f.screen().composer()->setText(QStringLiteral("a medias"));
         QVERIFY(f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "dos");
+        QCOMPARE(f.screen().composer()->text(), "dos");
         QVERIFY(f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "uno");
+        QCOMPARE(f.screen().composer()->text(), "uno");
         QVERIFY(f.key(Qt::Key_Down));
-        QCOMPARE(f.screen().composerText(), "dos");
+        QCOMPARE(f.screen().composer()->text(), "dos");
         QVERIFY(f.key(Qt::Key_Down));
-        QCOMPARE(f.screen().composerText(), "a medias");
+        QCOMPARE(f.screen().composer()->text(), "a medias");
         // Nothing more to recall: Down is the field's again.
         QVERIFY(!f.key(Qt::Key_Down));
     }
@@ -177,7 +232,7 @@ private slots:
         QCOMPARE(f.composer().recall().history("nickserv"), QStringList {});
         f.setCurrent(QStringLiteral("#sala")); // "/msg" opened the private conversation
         QVERIFY(f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "hola");
+        QCOMPARE(f.screen().composer()->text(), "hola");
     }
 
     void recallIsPerConversation()
@@ -187,10 +242,10 @@ private slots:
         f.typeAndEnter(QStringLiteral("en sala"));
         f.setCurrent(QStringLiteral("bob"));
         QVERIFY(!f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "");
+        QCOMPARE(f.screen().composer()->text(), "");
         f.setCurrent(QStringLiteral("#SALA"));
         QVERIFY(f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "en sala");
+        QCOMPARE(f.screen().composer()->text(), "en sala");
     }
 
     // A sent line drops the conversation's draft.
@@ -198,14 +253,14 @@ private slots:
     {
         ComposerWiringFixture f;
         QVERIFY(f.start());
-        f.screen().setComposerText(QStringLiteral("borrador"));
+        f.screen().composer()->setText(QStringLiteral("borrador"));
         f.setCurrent(QStringLiteral("bob"));
         f.setCurrent(QStringLiteral("#sala"));
-        QCOMPARE(f.screen().composerText(), "borrador");
+        QCOMPARE(f.screen().composer()->text(), "borrador");
         f.key(Qt::Key_Return);
         f.setCurrent(QStringLiteral("bob"));
         f.setCurrent(QStringLiteral("#sala"));
-        QCOMPARE(f.screen().composerText(), "");
+        QCOMPARE(f.screen().composer()->text(), "");
     }
 
     // --- typing ---------------------------------------------------------------------------
@@ -214,7 +269,7 @@ private slots:
     {
         ComposerWiringFixture f;
         QVERIFY(f.start(QStringLiteral("bob")));
-        f.screen().setComposerText(QStringLiteral("h"));
+        f.screen().composer()->setText(QStringLiteral("h"));
         QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING" + kCtcp });
         f.clearWire();
         f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
@@ -231,7 +286,7 @@ private slots:
         f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
         f.clearWire();
         QVERIFY(f.key(Qt::Key_Up));
-        QCOMPARE(f.screen().composerText(), "hola");
+        QCOMPARE(f.screen().composer()->text(), "hola");
         QCOMPARE(f.wire("TYPING"), QStringList { "PRIVMSG bob :" + kCtcp + "TYPING" + kCtcp });
     }
 
@@ -260,8 +315,8 @@ private slots:
         QVERIFY(f.start());
         QSignalSpy cursor(&f.composer(), &ChatComposer::cursorRequested);
         f.composer().setSelection(caret, caret);
-        f.screen().setComposerText(typed);
-        QCOMPARE(f.screen().composerText(), shown);
+        f.screen().composer()->setText(typed);
+        QCOMPARE(f.screen().composer()->text(), shown);
         if (caretAfter < 0) {
             QCOMPARE(cursor.size(), 0);
         } else {
@@ -334,12 +389,12 @@ private slots:
         f.scope->read(quickRepliesProvider).addQuickReply(QStringLiteral("¡hola!"));
         ChatScreenState& chat = f.screen();
         QSignalSpy caretSpy(chat.composer(), &ChatComposer::cursorRequested);
-        chat.setComposerText(QStringLiteral("abcd"));
+        chat.composer()->setText(QStringLiteral("abcd"));
         chat.composer()->insertQuickReply(0, cursor);
-        QCOMPARE(chat.composerText(), text);
+        QCOMPARE(chat.composer()->text(), text);
         QCOMPARE(caretSpy.last().first().toInt(), caret);
         chat.composer()->insertQuickReply(5, 0); // no such reply
-        QCOMPARE(chat.composerText(), text);
+        QCOMPARE(chat.composer()->text(), text);
     }
 
     // --- toolbar --------------------------------------------------------------------------

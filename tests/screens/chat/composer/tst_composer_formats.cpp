@@ -58,7 +58,7 @@ struct FormatsFixture : ChatFixture {
 
     void typeAndEnter(const QString& text)
     {
-        screen().setComposerText(text);
+        screen().composer()->setText(text);
         composer().handleKey(Qt::Key_Return, int(Qt::NoModifier), false);
     }
 
@@ -147,13 +147,13 @@ private slots:
     void toggleKeepsTheTextAndFocusesTheField()
     {
         FormatsFixture f;
-        f.screen().setComposerText(QStringLiteral("a\x02"
-                                                  "b"));
+        f.screen().composer()->setText(QStringLiteral("a\x02"
+                                                      "b"));
         QSignalSpy focus(&f.composer(), &ChatComposer::focusRequested);
         QSignalSpy changed(&f.formats(), &ComposerFormats::formatsChanged);
         f.toggle(QStringLiteral("b"));
-        QCOMPARE(f.screen().composerText(), QStringLiteral("a\x02"
-                                                           "b"));
+        QCOMPARE(f.screen().composer()->text(), QStringLiteral("a\x02"
+                                                               "b"));
         QCOMPARE(focus.size(), 1);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f.formats().activeFormats(), QStringLiteral("\x02"));
@@ -270,12 +270,12 @@ private slots:
         FormatsFixture f;
         f.toggle(QStringLiteral("bu"));
         f.formats().chooseColor(4);
-        f.screen().setComposerText(text);
+        f.screen().composer()->setText(text);
         QSignalSpy cursor(&f.composer(), &ChatComposer::cursorRequested);
         QSignalSpy focus(&f.composer(), &ChatComposer::focusRequested);
         f.formats().removeFormatting(selectionStart, selectionEnd);
 
-        QCOMPARE(f.screen().composerText(), after);
+        QCOMPARE(f.screen().composer()->text(), after);
         QCOMPARE(f.formats().activeFormats(), QString());
         QCOMPARE(f.formats().activeColorCode(), QString());
         QCOMPARE(cursor.isEmpty() ? -1 : cursor.last().first().toInt(), caret);

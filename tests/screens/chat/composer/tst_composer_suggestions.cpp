@@ -410,7 +410,7 @@ private slots:
         f.setCurrent(QStringLiteral("#sala"));
         ChatComposer& composer = *chat.composer();
         ComposerSuggestions& s = *composer.suggestions();
-        chat.setComposerText(typed);
+        chat.composer()->setText(typed);
         const bool commands = typed.startsWith(u'/');
         QVERIFY(commands ? s.showCommandSuggestions() : s.showNickSuggestions());
 
@@ -421,10 +421,10 @@ private slots:
         }
         QCOMPARE(commands ? s.selectedCommandIndex() : s.selectedNickIndex(), highlighted);
         QCOMPARE(commands ? s.showCommandSuggestions() : s.showNickSuggestions(), open);
-        QCOMPARE(chat.composerText(), typed);
+        QCOMPARE(chat.composer()->text(), typed);
         if (!open) {
             // The next keystroke recomputes the pop-up.
-            chat.setComposerText(typed + (commands ? "j" : "b"));
+            chat.composer()->setText(typed + (commands ? "j" : "b"));
             QVERIFY(commands ? s.showCommandSuggestions() : s.showNickSuggestions());
             return;
         }
@@ -433,7 +433,7 @@ private slots:
         const QString chosen = commands ? commandsOf(s.commandSuggestions()).at(highlighted)
                                         : s.nickSuggestions().at(highlighted);
         QVERIFY(composer.handleKey(Qt::Key_Return, 0, false));
-        QCOMPARE(chat.composerText(), (commands ? "/" : "") + chosen + " ");
+        QCOMPARE(chat.composer()->text(), (commands ? "/" : "") + chosen + " ");
         QVERIFY(!s.showCommandSuggestions() && !s.showNickSuggestions());
         QCOMPARE(f.wire("^PRIVMSG"), QStringList {});
     }
@@ -498,14 +498,14 @@ private slots:
         f.line(QStringLiteral(":irc.test 353 ana = #sala :ana Alfa alba Carlos"));
         f.setCurrent(QStringLiteral("#sala"));
         ChatComposer& composer = *chat.composer();
-        chat.setComposerText(typed);
+        chat.composer()->setText(typed);
         f.clearWire();
         for (const QChar k : keys) {
             const int key = k == u'D' ? Qt::Key_Down : k == u'T' ? Qt::Key_Tab
                                                                  : Qt::Key_Return;
             QVERIFY(composer.handleKey(key, 0, false));
         }
-        QCOMPARE(chat.composerText(), text);
+        QCOMPARE(chat.composer()->text(), text);
         QCOMPARE(f.wire(QStringLiteral("^(PRIVMSG|PART)")), sent);
     }
 
@@ -520,11 +520,11 @@ private slots:
         f.line(QStringLiteral(":irc.test 353 ana = #sala :ana Alfa alba"));
         f.setCurrent(QStringLiteral("#sala"));
         ChatComposer& composer = *chat.composer();
-        chat.setComposerText(QStringLiteral("hola @al"));
+        chat.composer()->setText(QStringLiteral("hola @al"));
         QVERIFY(composer.handleKey(Qt::Key_Return, 0, false));
-        QCOMPARE(chat.composerText(), "hola @alba ");
+        QCOMPARE(chat.composer()->text(), "hola @alba ");
 
-        chat.setComposerText(QStringLiteral("hola al"));
+        chat.composer()->setText(QStringLiteral("hola al"));
         QVERIFY(composer.handleKey(Qt::Key_Escape, 0, false));
         f.clearWire();
         QVERIFY(composer.handleKey(Qt::Key_Return, 0, false));
@@ -543,7 +543,7 @@ private slots:
         f.setCurrent(QStringLiteral("#sala"));
         ChatComposer& composer = *chat.composer();
         ComposerSuggestions& suggestions = *composer.suggestions();
-        chat.setComposerText(QStringLiteral("al y"));
+        chat.composer()->setText(QStringLiteral("al y"));
         QVERIFY(!suggestions.showNickSuggestions());
         f.clock.advance(composer::ComposerTypingNotices::kStopAfterMs);
         f.clearWire();
