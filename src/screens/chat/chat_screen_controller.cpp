@@ -4,6 +4,7 @@
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/connect_sequence_provider.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
@@ -915,14 +916,14 @@ void ChatScreenState::_disconnect(const QString& reason, DisconnectPlan plan)
     ProviderScope* scope = &_scope;
     const QPointer<ChatScreenState> self(this);
     auto rest = [scope, self, run, keepAutoReconnect = plan.keepAutoReconnect,
-                 handOver = std::move(plan.handOver)](std::optional<AsyncError>) {
+                 afterRelease = std::move(plan.afterRelease)](std::optional<AsyncError>) {
         scope->read(currentNicknameProvider).set(std::nullopt);
         scope->read(currentChannelProvider).set(std::nullopt);
         swallow("preferencia de reconexión", [scope, keepAutoReconnect] {
             scope->preferences().setBool(LoginScreenState::kAutoReconnectKey, keepAutoReconnect);
         });
-        if (handOver)
-            swallow("traspaso al login", [scope, &handOver] { handOver(*scope); });
+        if (afterRelease)
+            swallow("conexión al nuevo servidor", [scope, &afterRelease] { afterRelease(*scope); });
         run->done = true;
         if (self) {
             // A later request is a new one.
@@ -954,28 +955,27 @@ void ChatScreenState::switchServer(const QString& profileId)
     if (!chosen)
         return;
 
-    const QString nick = _scope.read(currentNicknameProvider).state().value_or(QString());
-    const QString current = _scope.read(currentChannelProvider).state().value_or(QString());
+    ServerSwitchTarget target;
+    target.profile = *chosen;
+    target.nick = _scope.read(currentNicknameProvider).state().value_or(QString());
+    target.channel = _scope.read(currentChannelProvider).state().value_or(QString());
     QStringList openChannels;
     for (const auto& [key, channel] : _scope.read(channelsProvider).state())
         if (key.startsWith(u'#'))
             openChannels << key;
 
     _scope.read(currentServerProfileProvider).setServerProfile(*chosen);
-    // The hand-over is written after the disconnect has cleared the session,
-    // so the one login screen that follows finds it and connects by itself.
+    // The new connect starts once the disconnect has let go of the old one
+    // and cleared the session; the login screen that follows shows it.
     DisconnectPlan plan;
     plan.keepAutoReconnect = true;
-    plan.handOver = [nick, current, openChannels](ProviderScope& scope) {
-        if (!nick.isEmpty())
-            scope.read(currentNicknameProvider).set(nick);
+    plan.afterRelease = [target, openChannels](ProviderScope& scope) {
+        // The open channels are joined again on the new server.
         if (!openChannels.isEmpty())
             scope.read(autoJoinChannelsProvider).set(openChannels);
-        // A private conversation is no channel to join on the new server.
-        if (current.startsWith(u'#')) {
-            scope.read(currentChannelProvider).set(current);
-            scope.read(lastChannelProvider).set(current);
-        }
+        if (target.channel.startsWith(u'#'))
+            scope.read(lastChannelProvider).set(target.channel);
+        startServerSwitchConnect(scope, target);
     };
     _disconnect(kDefaultQuitReason, std::move(plan));
 }

@@ -495,11 +495,12 @@ private:
     friend struct ChatScreenReactions;
 
     // What a disconnect does besides the common steps: the server switch
-    // keeps automatic reconnection on and hands its values to the next
-    // login; exit ends the process once everything is done.
+    // keeps automatic reconnection on and connects to the new server once
+    // the old connection is gone (before the login screen is asked for);
+    // exit ends the process once everything is done.
     struct DisconnectPlan {
         bool keepAutoReconnect = false;
-        std::function<void(ProviderScope&)> handOver;
+        std::function<void(ProviderScope&)> afterRelease;
         std::function<void()> finished;
     };
     struct DisconnectRun;

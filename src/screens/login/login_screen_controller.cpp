@@ -9,6 +9,7 @@
 #include "platform/secure_store.h"
 #include "providers/avatar_providers.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/connect_sequence_provider.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
@@ -54,8 +55,6 @@ bool isAllowedNickChar(QChar c)
     return QStringView(u"_-[]\\`^{}|").contains(c);
 }
 
-const QString kZncNotice = QStringLiteral("🔐 Conectado via ZNC - Tus buffers serán sincronizados");
-
 } // namespace
 
 // --- construction --------------------------------------------------------------
@@ -69,9 +68,23 @@ LoginScreenState::LoginScreenState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
+    , _sequence(scope.read(connectSequenceProvider))
     , _random(QRandomGenerator::securelySeeded())
 {
     _init();
+    connect(&_sequence, &ConnectSequence::stepChanged, this, &LoginScreenState::_onSequenceStep);
+    connect(&_sequence, &ConnectSequence::succeeded, this, [this] {
+        if (_run)
+            _afterRegistration();
+        else if (_following)
+            _followedSucceeded();
+    });
+    connect(&_sequence, &ConnectSequence::failed, this, [this](const AsyncError& error) {
+        if (_run || _following)
+            _failRun(error);
+    });
+    if (_sequence.running())
+        _followRunningSequence();
 }
 
 LoginScreenState::~LoginScreenState()
@@ -242,7 +255,19 @@ void LoginScreenState::start()
     _started = true;
     _loadAppVersion();
     _loadChannels();
-    _loadLoginPrefs([this] { _afterLoginPrefs(); });
+    _loadLoginPrefs([this] {
+        if (_followedOnce) {
+            // The stored nick and channel do not replace what is connected.
+            _showFollowedRequest();
+            _checkServerStatus();
+            return;
+        }
+        _afterLoginPrefs();
+    });
+    if (_followedSuccessPending) {
+        _followedSuccessPending = false;
+        emit loginSucceeded(QString());
+    }
 }
 
 void LoginScreenState::_afterLoginPrefs()
@@ -614,28 +639,6 @@ quint16 LoginScreenState::parsePort(const QString& text)
     return quint16(port);
 }
 
-QList<LoginScreenState::Candidate> LoginScreenState::connectCandidates(const QString& host, quint16 port,
-                                                                       const std::optional<QString>& credential)
-{
-    // TLS on the bouncer's port and on 6697 only.
-    QList<Candidate> all { { host, port, port == kBouncerPort || port == kDefaultPort } };
-    if (!credential || credential->isEmpty()) {
-        const DeploymentSettings& d = deployment();
-        all.append({ d.alderServerHost(), quint16(kDefaultPort), true });
-        all.append({ d.birchServerHost(), quint16(kDefaultPort), true });
-    }
-    QList<Candidate> out;
-    QStringList seen;
-    for (const Candidate& c : all) {
-        const QString key = c.host + u':' + QString::number(c.port);
-        if (seen.contains(key))
-            continue;
-        seen.append(key);
-        out.append(c);
-    }
-    return out;
-}
-
 QString LoginScreenState::normalizeEntryChannel(const QString& text)
 {
     QString channel = text.trimmed();
@@ -794,56 +797,47 @@ void LoginScreenState::_startRun(Run run)
 
     _nickChangeListener = _irc.addNickChangeListener(
         [this](const QString& nick) { _scope.read(currentNicknameProvider).set(nick); }, this);
-    _connectStep = 1;
-    emit stateChanged();
 
-    run.candidates = connectCandidates(run.host, run.port, run.credential);
+    const QString password = _password.trimmed();
+    const QStringList autoJoin = _scope.read(autoJoinChannelsProvider).state();
+    ConnectSequence::Request request;
+    request.host = run.host;
+    request.port = run.port;
+    request.nick = run.nick;
+    request.credential = run.credential;
+    request.identifyPassword = password;
+    request.recoveryChannels = autoJoin.isEmpty() ? QStringList { normalizeEntryChannel(run.channelText) } : autoJoin;
+    if (_rememberIdentify && !password.isEmpty())
+        request.recoveryPassword = password;
+    request.noticeChannel = run.channelText;
+    request.whenRegistered = [this](std::function<void()> proceed) {
+        playConnectionMusicThen(_scope, this, std::move(proceed));
+    };
     _run = std::move(run);
-    _lastFailure.reset();
-    _tryCandidate(0);
-}
-
-void LoginScreenState::_tryCandidate(int index)
-{
-    const Candidate c = _run->candidates.at(index);
-    _irc.connect(c.host, _run->nick, c.port, c.useTls, _run->credential,
-                 whileAlive(this, [this, index](std::optional<AsyncError> error) {
-                     if (error) {
-                         _candidateFailed(index, *error);
-                         return;
-                     }
-                     _connectStep = 2;
-                     emit stateChanged();
-                     _irc.waitForRegistration(whileAlive(this,
-                                                         [this, index](std::optional<AsyncError> error) {
-                                                             if (error) {
-                                                                 _candidateFailed(index, *error);
-                                                                 return;
-                                                             }
-                                                             _afterRegistration();
-                                                         }),
-                                              kRegistrationTimeoutMs);
-                 }));
-}
-
-void LoginScreenState::_candidateFailed(int index, const AsyncError& error)
-{
-    _lastFailure = error;
-    const Candidate& c = _run->candidates.at(index);
-    debugConsole("❌ [LoginScreen] Falló ", c.host, ":", c.port, ": ", error.message);
-    if (index + 1 >= _run->candidates.size()) {
-        _failRun(error);
-        return;
+    if (!_sequence.start(std::move(request), this)) {
+        // Another connect (a server switch's) holds the engine.
+        debugConsole("⚠️ [LoginScreen] Conexión ya en curso");
+        _run.reset();
+        _isConnecting = false;
+        _isAutoConnecting = false;
+        _connectInFlight = false;
+        emit stateChanged();
     }
-    _scope.time().singleShot(kCandidatePauseMs, this, [this, index] { _tryCandidate(index + 1); });
+}
+
+void LoginScreenState::_onSequenceStep(int step)
+{
+    // The steps after registration are this screen's own.
+    if ((!_run && !_following) || step >= ConnectSequence::kJoining)
+        return;
+    _connectStep = step;
+    emit stateChanged();
 }
 
 void LoginScreenState::_failRun(const AsyncError& error)
 {
-    // The last candidate's socket may still be open without registration;
-    // closing it keeps a reconnect loop from running behind the form.
-    _irc.disconnect(QStringLiteral("Goodbye"));
     _run.reset();
+    _following = false;
     _errorMessage = failureMessage(error);
     _connectStep = 4;
     _connectInFlight = false;
@@ -857,61 +851,80 @@ void LoginScreenState::_failRun(const AsyncError& error)
 
 void LoginScreenState::_afterRegistration()
 {
-    NotificationSettingsNotifier& settings = _scope.read(notificationSettingsProvider);
-    settings.ensureLoaded().wait(
-        [this, &settings](std::optional<AsyncError>) {
-            try {
-                const Run run = *_run;
-                const NotificationSettings& s = settings.state();
-                if (s.connectionMusic && !s.doNotDisturb) {
-                    try {
-                        _scope.read(soundServiceProvider).playConnectionMusic();
-                    } catch (...) {
-                    }
-                }
-                const QString password = _password.trimmed();
-                if (!password.isEmpty()) {
-                    _irc.markSessionIdentifyPassword(password);
-                    _irc.identifyNick(password);
-                }
-                // Only a session the bouncer took the credential for is one
-                // through the bouncer; the engine has already said why not
-                // otherwise.
-                if (run.credential && !run.credential->isEmpty() && _irc.sentBouncerCredential())
-                    _irc.addSystemMessage(run.channelText, kZncNotice);
-                _scope.read(currentNicknameProvider).set(run.nick);
-                if (!_gender.isEmpty()) {
-                    const QString symbol = _gender == QLatin1String("M") ? QStringLiteral("♂")
-                        : _gender == QLatin1String("F")                  ? QStringLiteral("♀")
-                                                                         : QStringLiteral("⚧");
-                    settings.setGender(symbol);
-                }
-                _scope.read(globalAvatarGifProvider).syncGifToServer(run.nick);
+    try {
+        const Run run = *_run;
+        const QString password = _password.trimmed();
+        _scope.read(currentNicknameProvider).set(run.nick);
+        if (!_gender.isEmpty()) {
+            const QString symbol = _gender == QLatin1String("M") ? QStringLiteral("♂")
+                : _gender == QLatin1String("F")                  ? QStringLiteral("♀")
+                                                                 : QStringLiteral("⚧");
+            _scope.read(notificationSettingsProvider).setGender(symbol);
+        }
+        _scope.read(globalAvatarGifProvider).syncGifToServer(run.nick);
 
-                const QString channel = normalizeEntryChannel(run.channelText);
-                const QStringList autoJoin = _scope.read(autoJoinChannelsProvider).state();
-                auto& current = _scope.read(currentChannelProvider);
-                const std::optional<QString> currentChannel = current.state();
-                _irc.configureSessionRecovery(autoJoin.isEmpty() ? QStringList { channel } : autoJoin,
-                                              _rememberIdentify && !password.isEmpty() ? std::optional<QString>(password)
-                                                                                       : std::nullopt);
-                if (!autoJoin.isEmpty())
-                    current.set(currentChannel ? currentChannel : std::optional<QString>(autoJoin.first()));
-                else
-                    current.set(channel);
-                _connectStep = 3;
-                emit stateChanged();
+        const QString channel = normalizeEntryChannel(run.channelText);
+        const QStringList autoJoin = _scope.read(autoJoinChannelsProvider).state();
+        auto& current = _scope.read(currentChannelProvider);
+        const std::optional<QString> currentChannel = current.state();
+        if (!autoJoin.isEmpty())
+            current.set(currentChannel ? currentChannel : std::optional<QString>(autoJoin.first()));
+        else
+            current.set(channel);
+        _connectStep = 3;
+        emit stateChanged();
 
-                _saveLoginPrefs(run.nick, channel, _rememberIdentify,
-                                _rememberIdentify ? std::optional<QString>(password) : std::nullopt,
-                                [this](const QString& notice) { _finishSuccess(notice); });
-            } catch (const std::exception& e) {
-                _failRun(AsyncError::state(QString::fromUtf8(e.what())));
-            } catch (...) {
-                _failRun(AsyncError::state(QStringLiteral("error desconocido")));
-            }
-        },
-        this);
+        _saveLoginPrefs(run.nick, channel, _rememberIdentify,
+                        _rememberIdentify ? std::optional<QString>(password) : std::nullopt,
+                        [this](const QString& notice) { _finishSuccess(notice); });
+    } catch (const std::exception& e) {
+        _sequence.fail(AsyncError::state(QString::fromUtf8(e.what())));
+    } catch (...) {
+        _sequence.fail(AsyncError::state(QStringLiteral("error desconocido")));
+    }
+}
+
+// --- a sequence started elsewhere ---------------------------------------------------------------
+
+void LoginScreenState::_followRunningSequence()
+{
+    _following = true;
+    _followedOnce = true;
+    _followed = *_sequence.request();
+    _followed->whenRegistered = nullptr;
+    if (const std::optional<ServerProfile>& profile = _scope.read(currentServerProfileProvider).state())
+        _selectedProfile = *profile;
+    _showFollowedRequest();
+    _isConnecting = true;
+    _isAutoConnecting = true;
+    _connectInFlight = true;
+    _connectStep = _sequence.step();
+    emit stateChanged();
+}
+
+void LoginScreenState::_showFollowedRequest()
+{
+    _setHostText(_followed->host);
+    _setPortText(QString::number(_followed->port));
+    _setNickText(_followed->nick);
+    _setChannelText(_followed->noticeChannel);
+    emit stateChanged();
+}
+
+void LoginScreenState::_followedSucceeded()
+{
+    _following = false;
+    _connectStep = 3;
+    emit stateChanged();
+    _connectInFlight = false;
+    _connectStep = 4;
+    emit stateChanged();
+    // Before the first frame, the chat screen would replace a screen still
+    // coming in: it is asked for once this one is shown.
+    if (_started)
+        emit loginSucceeded(QString());
+    else
+        _followedSuccessPending = true;
 }
 
 void LoginScreenState::_finishSuccess(const QString& notice)

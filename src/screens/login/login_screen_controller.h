@@ -4,6 +4,7 @@
 #include "models/channel_info.h"
 #include "models/server_profile.h"
 #include "screens/login/channel_directory_model.h"
+#include "services/connection/connect_sequence.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class ConnectSequence;
 class IRCService;
 class NickRegistration;
 class ProviderScope;
@@ -25,9 +27,11 @@ class QAbstractSocket;
 class QNetworkAccessManager;
 
 // The login screen's state: the form, the channel directory, the login
-// preferences and the connect sequence that takes the user to a registered
-// connection. Every decision is made here; LoginScreen.qml lays the fields
-// out, binds to the properties and forwards input to the invokables.
+// preferences and the checks before the connect sequence (ConnectSequence)
+// takes the user to a registered connection. A sequence already running
+// when the screen is built (a server switch) is shown, not started again.
+// Every decision is made here; LoginScreen.qml lays the fields out, binds
+// to the properties and forwards input to the invokables.
 //
 // The screen is "shown" while this object lives: every asynchronous step
 // (preferences, keyring, directory, probe, connect) runs with this object as
@@ -98,14 +102,12 @@ public:
     static inline const QString kInitialAppVersion = QStringLiteral("v8.1.4");
     static inline const QString kDirectoryPath = QStringLiteral("/proxy/channels.php");
     static constexpr qint64 kAutoConnectDelayMs = 100;
-    static constexpr qint64 kRegistrationTimeoutMs = 15'000;
-    static constexpr qint64 kCandidatePauseMs = 1000;
     static constexpr qint64 kFailureSettleMs = 1000;
     static constexpr qint64 kDirectoryTimeoutMs = 4000;
     static constexpr qint64 kProbeTlsTimeoutMs = 3000;
     static constexpr qint64 kProbePlainTimeoutMs = 2000;
-    static constexpr int kDefaultPort = 6697;
-    static constexpr int kBouncerPort = 2002;
+    static constexpr int kDefaultPort = ConnectSequence::kDefaultPort;
+    static constexpr int kBouncerPort = ConnectSequence::kBouncerPort;
 
     // Login preference keys; the password lives in the keyring under its key.
     static inline const QString kLastNickKey = QStringLiteral("login_last_nick");
@@ -173,8 +175,9 @@ public:
 
     // --- input ----------------------------------------------------------
     // The start step, once the first frame is on screen: the directory, the
-    // version, the login preferences, the handed-over profile, the probe
-    // and, after a server switch, the automatic connect. Runs once.
+    // version, the login preferences, the current profile, the probe and,
+    // when it applies, the automatic connect; while a server switch's
+    // sequence runs, only its progress. Runs once.
     Q_INVOKABLE void start();
     // 0 "Invitado" (clears the password) or 1 "Registrado"; 2 "Registrarse"
     // asks for the registration dialog and leaves the tab as it is.
@@ -229,20 +232,10 @@ public:
     void _saveLoginPrefs(const QString& nick, const QString& channel, bool remember,
                          const std::optional<QString>& password, std::function<void(const QString&)> done);
 
-    struct Candidate {
-        QString host;
-        quint16 port = 0;
-        bool useTls = false;
-        bool operator==(const Candidate&) const = default;
-    };
-
     static bool _nickHasInvalidCharacters(const QString& text);
     static QString _sanitizeNick(const QString& text);
     // The form's port, 6697 when it is not a port number.
     static quint16 parsePort(const QString& text);
-    // The form's server, then Alder and Birch unless a bouncer credential is
-    // used; each host:port once.
-    static QList<Candidate> connectCandidates(const QString& host, quint16 port, const std::optional<QString>& credential);
     // The channel as the recovery list keeps it: ' :##Sala ' gives '#sala'.
     static QString normalizeEntryChannel(const QString& text);
     // The error box's text for the failure that ended the sequence.
@@ -286,18 +279,20 @@ private:
         QString nick;
         QString channelText;
         std::optional<QString> credential;
-        QList<Candidate> candidates;
     };
 
     void _init();
     void _afterLoginPrefs();
     void _autoConnect();
     void _startRun(Run run);
-    void _tryCandidate(int index);
-    void _candidateFailed(int index, const AsyncError& error);
+    void _onSequenceStep(int step);
     void _afterRegistration();
     void _finishSuccess(const QString& notice);
     void _failRun(const AsyncError& error);
+    // Shows the sequence a server switch started (from the constructor).
+    void _followRunningSequence();
+    void _showFollowedRequest();
+    void _followedSucceeded();
     // A check that stops the sequence before anything is sent.
     void _refuse(const QString& message, bool resetFlags = true);
     void _setChannels(QList<ChannelInfo> channels);
@@ -310,6 +305,7 @@ private:
 
     ProviderScope& _scope;
     IRCService& _irc;
+    ConnectSequence& _sequence;
     QRandomGenerator _random;
 
     QString _host;
@@ -342,7 +338,12 @@ private:
     bool _zncDialogOpen = false;
     std::optional<Run> _zncPendingRun;
     std::optional<Run> _run;
-    std::optional<AsyncError> _lastFailure;
+    // This screen shows a sequence it did not start; what it connects to.
+    bool _following = false;
+    bool _followedOnce = false;
+    std::optional<ConnectSequence::Request> _followed;
+    // The followed sequence succeeded before the screen was on screen.
+    bool _followedSuccessPending = false;
     int _directoryRequests = 0;
     int _probesStarted = 0;
     QPointer<QAbstractSocket> _probe;

@@ -84,6 +84,9 @@ public:
     // Completes when 001 has arrived on the current connection.
     void waitForRegistration(Done done, qint64 timeoutMs = kDefaultRegistrationTimeoutMs);
     bool identifyNick(const QString& password);
+    // Identifies again with the password this session identified with (on
+    // another server of the same network); false when there is none.
+    bool identifyWithSessionPassword();
 
     // --- joining -----------------------------------------------------
     // False when refused (CR, LF or NUL in the name or key); the JOIN may

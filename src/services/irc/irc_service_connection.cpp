@@ -373,6 +373,14 @@ void IRCService::_registrationFailed(const QString& reason)
         _registrationCompleter->fail(AsyncError::state(reason));
 }
 
+bool IRCService::identifyWithSessionPassword()
+{
+    if (!_sessionIdentifyPassword || _sessionIdentifyPassword->isEmpty())
+        return false;
+    const QString password = *_sessionIdentifyPassword;
+    return identifyNick(password);
+}
+
 bool IRCService::identifyNick(const QString& password)
 {
     if (!_currentNick || _currentNick->isEmpty())

@@ -1,15 +1,20 @@
 // The chat screen's way out of the session and the lines it sends: the
-// disconnect and its steps, the exit after it, the server switch handing
-// its values to the next login screen, and where typed and scheduled lines
-// go.
+// disconnect and its steps, the exit after it, the server switch connecting
+// to the chosen server (shown by the next login screen), and where typed and
+// scheduled lines go.
 
 #include "chat_fixture.h"
+#include "providers/connect_sequence_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/server_profile_providers.h"
 #include "screens/login/login_screen_controller.h"
 #include "services/scheduled_messages_service.h"
+#include "test_ca.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -104,22 +109,20 @@ private slots:
             QCOMPARE(login.count(), 1);
     }
 
-    // The switch hands its values over once the disconnect has cleared the
-    // session, so the one login screen that follows finds them and, with
-    // "Reconectar al abrir" on, connects by itself.
+    // Once the disconnect has let go of the old connection, the switch
+    // connects to the chosen server with the same nick; the login screen
+    // that follows shows that connect, hands over to the next chat screen,
+    // which is in the open channels again with the same one on screen.
     void serverSwitch_data()
     {
         QTest::addColumn<QStringList>("joined");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("autoJoin");
         QTest::addColumn<QString>("channelAfter");
-        QTest::addColumn<QString>("loginChannel");
         QTest::newRow("open channels") << QStringList { "#orbelnet", "#ayuda" } << "#ayuda"
-                                       << QStringList { "#ayuda", "#orbelnet" } << "#ayuda"
-                                       << "#ayuda";
+                                       << QStringList { "#ayuda", "#orbelnet" } << "#ayuda";
         // A private conversation is no channel to join on the next server.
-        QTest::newRow("no open channel") << QStringList {} << "bob" << QStringList { "#vieja" } << ""
-                                         << "#vieja";
+        QTest::newRow("no open channel") << QStringList {} << "bob" << QStringList { "#vieja" } << "#vieja";
     }
     void serverSwitch()
     {
@@ -127,13 +130,19 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QStringList, autoJoin);
         QFETCH(QString, channelAfter);
-        QFETCH(QString, loginChannel);
+        QVERIFY2(TestCa::instance().isValid(), qPrintable(TestCa::instance().errorString()));
         ChatFixture f;
-        f.prefs.setBool(LoginScreenState::kAgeOver14Key, true);
-        f.prefs.setBool(LoginScreenState::kRulesAcceptedKey, true);
-        f.prefs.setBool(LoginScreenState::kAutoReconnectEnabledKey, true);
         f.prefs.setBool(LoginScreenState::kAutoReconnectKey, false); // left so by an earlier logout
         QVERIFY(f.connect());
+        // The network's servers are one TLS server that welcomes ana and
+        // confirms her joins.
+        ScriptedIrcServer next;
+        QVERIFY(next.listen(ScriptedIrcServer::Mode::Tls, {}, 6697));
+        next.onLine(QRegularExpression(QStringLiteral("^USER ")), { QStringLiteral(":irc.test 001 ana :Hola") });
+        for (const QString& channel : autoJoin)
+            next.onLine(QRegularExpression(QStringLiteral("^JOIN %1$").arg(channel)), { QStringLiteral(":ana!a@h JOIN %1").arg(channel) });
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(next.address(), TestCa::instance().caCertPath()));
+
         f.scope->read(autoJoinChannelsProvider).set({ "#vieja" });
         for (const QString& channel : joined)
             f.line(":ana!a@h JOIN " + channel);
@@ -148,23 +157,48 @@ private slots:
         QCOMPARE(f.prefs.getString(CurrentServerProfileNotifier::kKey), birch.id());
         QVERIFY(f.server.waitForLine(kQuit));
         QCOMPARE(login.count(), 0);
+        QCOMPARE(next.connectionCount(), 0);
 
         f.clock.advance(IRCService::kQuitFlushMs);
         QCOMPARE(login.count(), 1);
-        QCOMPARE(f.scope->read(currentNicknameProvider).state(), "ana");
-        QCOMPARE(f.current().value_or(QString()), channelAfter);
+        QVERIFY(f.scope->read(connectSequenceProvider).running());
         QCOMPARE(f.scope->read(lastChannelProvider).state(), current);
         QCOMPARE(f.scope->read(autoJoinChannelsProvider).state(), autoJoin);
         QCOMPARE(f.prefs.getBool(LoginScreenState::kAutoReconnectKey), std::optional<bool>(true));
 
+        // The login screen shows the running connect and starts none itself.
         f.chat.reset();
-        LoginScreenState next(*f.scope);
-        next.start();
-        f.clock.advance(LoginScreenState::kAutoConnectDelayMs);
-        QCOMPARE(next.selectedProfileId(), birch.id());
-        QCOMPARE(next.nick(), "ana");
-        QCOMPARE(next.channel(), loginChannel);
-        QVERIFY(next.showConnectingView());
+        LoginScreenState shown(*f.scope);
+        QSignalSpy loggedIn(&shown, &LoginScreenState::loginSucceeded);
+        QVERIFY(shown.showConnectingView());
+        QCOMPARE(shown.host(), birch.host());
+        QCOMPARE(shown.nick(), "ana");
+        QCOMPARE(shown.channel(), channelAfter);
+        // Sockets are real, timers are the manual clock's.
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 400 && !done(); ++i) {
+                f.clock.advance(50);
+                QTest::qWait(5);
+            }
+            return done();
+        };
+        shown.start();
+        QVERIFY(runUntil([&] { return !loggedIn.isEmpty(); }));
+        QCOMPARE(loggedIn.count(), 1);
+        QCOMPARE(f.engine().currentServer(), std::optional<QString>(birch.host()));
+        QVERIFY(f.engine().isRegistered());
+        QCOMPARE(f.scope->read(currentNicknameProvider).state(), "ana");
+        QCOMPARE(f.current().value_or(QString()), channelAfter);
+        QCOMPARE(f.engine().conversations().sessionChannels(), autoJoin);
+
+        // The chat screen that follows is in every open channel again.
+        ChatScreenState& after = f.screen();
+        after.start(1000);
+        QVERIFY(runUntil([&] {
+            return std::all_of(autoJoin.cbegin(), autoJoin.cend(),
+                               [&](const QString& channel) { return f.engine().isChannelJoined(channel); });
+        }));
+        QCOMPARE(f.current().value_or(QString()), channelAfter);
     }
 
     void switchToAnUnknownServerDoesNothing()

@@ -1,7 +1,7 @@
-// The login screen's decisions without a window: nick rules, candidates,
-// failure texts, the login keys, the automatic connect, the channel
-// directory (fake HTTPS server) and the connect sequence against a scripted
-// IRC server on a manual clock.
+// The login screen's decisions without a window: nick rules, failure texts,
+// the login keys, the automatic connect, the channel directory (fake HTTPS
+// server) and the login's connect against a scripted IRC server on a
+// manual clock (the sequence itself: tst_connect_sequence).
 
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
@@ -168,41 +168,6 @@ private slots:
         QVERIFY(!f.screen().isConnecting());
         QVERIFY(!f.screen().connectInFlight());
         QVERIFY(!f.engine().isConnected());
-    }
-
-    // --- candidates ---------------------------------------------------------------------
-
-    void candidates_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("credential");
-        QTest::addColumn<QStringList>("expected"); // host:port:tls
-
-        QTest::newRow("Alder form: Alder, Birch") << "alder.test" << 6697 << "" << QStringList { "alder.test:6697:1", "birch.test:6697:1" };
-        QTest::newRow("Birch form: Birch, Alder") << "birch.test" << 6697 << "" << QStringList { "birch.test:6697:1", "alder.test:6697:1" };
-        QTest::newRow("other host") << "otro.test" << 6697 << "" << QStringList { "otro.test:6697:1", "alder.test:6697:1", "birch.test:6697:1" };
-        QTest::newRow("Alder plain port") << "alder.test" << 6667 << "" << QStringList { "alder.test:6667:0", "alder.test:6697:1", "birch.test:6697:1" };
-        QTest::newRow("credential: form only") << "znc.test" << 2002 << "ana:pw" << QStringList { "znc.test:2002:1" };
-        QTest::newRow("empty credential counts as none") << "alder.test" << 6697 << "" << QStringList { "alder.test:6697:1", "birch.test:6697:1" };
-    }
-
-    void candidates()
-    {
-        QFETCH(QString, host);
-        QFETCH(int, port);
-        QFETCH(QString, credential);
-        QFETCH(QStringList, expected);
-        DeploymentSettings d;
-        QVERIFY(d.set(QStringLiteral("irc/alder_host"), QStringLiteral("alder.test")));
-        QVERIFY(d.set(QStringLiteral("irc/birch_host"), QStringLiteral("birch.test")));
-        DeploymentSettings::setInstance(d);
-        QStringList got;
-        const auto list = LoginScreenState::connectCandidates(
-            host, quint16(port), credential.isEmpty() ? std::nullopt : std::optional<QString>(credential));
-        for (const auto& c : list)
-            got << QStringLiteral("%1:%2:%3").arg(c.host).arg(c.port).arg(c.useTls ? 1 : 0);
-        QCOMPARE(got, expected);
     }
 
     void portAndChannelForms_data()
@@ -838,38 +803,6 @@ private slots:
         QCOMPARE(sound->connectionMusicRequests(), 1);
     }
 
-    void silentFormServerIsGivenUpAfter15sAndAlderTriedOneSecondLater()
-    {
-        ScriptedIrcServer silent;
-        QVERIFY(silent.listen(ScriptedIrcServer::Mode::Tls));
-        ScriptedIrcServer alder;
-        QVERIFY(alder.listen(ScriptedIrcServer::Mode::Tls));
-        alder.onLine(QRegularExpression(QStringLiteral("^USER ")), { QStringLiteral(":irc.test 001 Ana :Hola") });
-        DeploymentSettings d = localSettings(alder.address());
-        QVERIFY(d.set(QStringLiteral("irc/birch_host"), silent.host()));
-        DeploymentSettings::setInstance(d);
-
-        Fixture f;
-        LoginScreenState& s = f.screen();
-        s.setHost(silent.host());
-        s.setNick(QStringLiteral("Ana"));
-        s.setChannel(QStringLiteral("#sala"));
-        QSignalSpy success(&s, &LoginScreenState::loginSucceeded);
-        f.confirm();
-        // Step 2: the socket is open and NICK and USER are written.
-        QTRY_COMPARE(s.connectStep(), 2);
-        f.clock.advance(LoginScreenState::kRegistrationTimeoutMs - 1);
-        QTest::qWait(50);
-        QCOMPARE(alder.connectionCount(), 0);
-        f.clock.advance(1 + LoginScreenState::kCandidatePauseMs - 1);
-        QTest::qWait(50);
-        QCOMPARE(alder.connectionCount(), 0);
-        f.clock.advance(1);
-        QVERIFY(alder.waitForConnection());
-        QVERIFY(f.runUntil([&] { return success.count() == 1; }));
-        QTRY_VERIFY(allClosed(silent));
-    }
-
     void failedSequenceShowsItsTextAndClosesTheSocket_data()
     {
         QTest::addColumn<bool>("serverListens");
@@ -1106,7 +1039,7 @@ private slots:
         f.state.reset();
         server.send(QStringLiteral(":irc.test 001 Ana :Hola"));
         QTRY_VERIFY(f.engine().isRegistered());
-        f.clock.advance(LoginScreenState::kRegistrationTimeoutMs * 2);
+        f.clock.advance(ConnectSequence::kRegistrationTimeoutMs * 2);
         QTest::qWait(50);
         QVERIFY(!f.scope->read(currentNicknameProvider).state());
         QVERIFY(!f.prefs.contains(LoginScreenState::kLastNickKey));
