@@ -26,6 +26,10 @@ Item {
     readonly property ChatScreenState controlsChat: chat
     readonly property string controlsKey: model.rowKey !== undefined ? model.rowKey : ""
     readonly property var controlsRows: ListView.view ? ListView.view.model : null
+    // What the row's controls offer, read once for the row (the rows'
+    // `actions` role); null in a list without it, where each control asks.
+    readonly property var actions: model.actions !== undefined ? model.actions : null
+    readonly property var controlsActions: actions
     property real textScale: 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
@@ -239,6 +243,7 @@ Item {
             row: rowNumber
             key: controlsKey
             rows: controlsRows
+            rowActions: controlsActions
         }
     }
     // A compact row's reactions.
@@ -249,6 +254,7 @@ Item {
             row: rowNumber
             key: controlsKey
             rows: controlsRows
+            rowActions: controlsActions
             compact: true
             availableWidth: row.textWidth
         }
