@@ -529,6 +529,7 @@ private:
     void _initMessageActions();
     void _runMessageAction(int row, const QString& value);
     void _bumpMessageActions();
+    QVariantMap _messageActionsOf(const IRCMessage& message) const;
     void _deepLinkAttempt(int generation, int attemptsLeft);
     void _tryScrollToDeepLinkMessage();
     // The message list's row of the jumped-to message; -1 when not built.

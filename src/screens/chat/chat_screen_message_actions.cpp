@@ -95,13 +95,16 @@ void ChatScreenState::_initMessageActions()
     // built again; a row shifted by an insertion or a removal is followed by
     // the control's own row index.
     MessageListRows* rows = _messageArea->rows();
+    // Each row reads what its controls offer once, as a role of the rows.
+    rows->setActionsLookup([this](const IRCMessage& message) { return _messageActionsOf(message); });
     connect(rows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                 // How a row is laid out (its place in a run of lines, its
                 // look, its countdown) is none of the controls' business: a
                 // line arriving changes the previous row's record.
                 static const QList<int> layoutOnly { MessageListRows::RecordRole, MessageListRows::TileRole,
-                                                     MessageListRows::PendingLabelRole };
+                                                     MessageListRows::PendingLabelRole,
+                                                     MessageListRows::ActionsRole };
                 if (!roles.isEmpty()
                     && std::all_of(roles.begin(), roles.end(), [](int role) { return layoutOnly.contains(role); }))
                     return;
@@ -120,22 +123,26 @@ void ChatScreenState::_bumpMessageActions()
     QTimer::singleShot(0, this, [this] {
         _messageActionsBumpQueued = false;
         ++_messageActionsRevision;
+        _messageArea->rows()->actionsChanged();
         emit messageActionsChanged();
     });
 }
 
 QVariantMap ChatScreenState::messageActions(int row) const
 {
-    using namespace message_actions;
     const IRCMessage* message = _messageArea->rows()->messageAtRow(row);
-    if (!message)
-        return { { QStringLiteral("valid"), false } };
+    return message ? _messageActionsOf(*message) : QVariantMap { { QStringLiteral("valid"), false } };
+}
+
+QVariantMap ChatScreenState::_messageActionsOf(const IRCMessage& message) const
+{
+    using namespace message_actions;
     const bool reactionsOn = _scope.read(messageFormatPreferencesProvider).state().enableReactions;
-    const bool favorite = _favoriteMessageKeys.contains(FavoriteMessagesNotifier::keyFor(*message));
-    const MessageFacts facts = factsFor(*message, _nick, reactionsOn, favorite);
+    const bool favorite = _favoriteMessageKeys.contains(FavoriteMessagesNotifier::keyFor(message));
+    const MessageFacts facts = factsFor(message, _nick, reactionsOn, favorite);
     const BarPlan bar = actionBar(facts);
     QVariantList pills;
-    for (const Pill& pill : pillsFor(reactionsOf(*message)))
+    for (const Pill& pill : pillsFor(reactionsOf(message)))
         pills << QVariantMap { { QStringLiteral("emoji"), pill.emoji }, { QStringLiteral("count"), pill.count } };
     return {
         { QStringLiteral("valid"), true },
@@ -145,7 +152,7 @@ QVariantMap ChatScreenState::messageActions(int row) const
         { QStringLiteral("system"), facts.system },
         { QStringLiteral("pinned"), facts.pinned },
         { QStringLiteral("favorite"), favorite },
-        { QStringLiteral("locallyPinned"), _localPinKeys.contains(localPinKey(*message)) },
+        { QStringLiteral("locallyPinned"), _localPinKeys.contains(localPinKey(message)) },
         { QStringLiteral("reactionsOn"), reactionsOn },
         { QStringLiteral("showReact"), bar.react },
         { QStringLiteral("showEdit"), bar.edit },

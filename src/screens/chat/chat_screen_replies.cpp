@@ -19,6 +19,10 @@ void ChatScreenState::_initReplies()
         const int count = answered ? _irc.getReplyCount(message.channel(), answered->messageId().value_or(QString())) : 0;
         return message_replies::previewMap(answered, count);
     });
+    // The thread badge counts what the preview and the thread sheet count.
+    _messageArea->rows()->setReplyCountLookup([this](const IRCMessage& message) {
+        return _irc.getReplyCount(message.channel(), message.messageId().value_or(QString()));
+    });
 }
 
 void ChatScreenState::showReactionPicker(int row)

@@ -4,10 +4,10 @@ import QtQuick.Controls
 import Wyrmlight
 
 // The menu of a compact row: opened at the pointer by a right click, at a
-// fixed place by a double tap or a long press. Its items come from
-// `chat.messageActions(row)`; the choice goes to the chat screen for the
-// message it was opened on (found again by its key: rows shift as
-// messages arrive). A dismissed menu does nothing.
+// fixed place by a double tap or a long press. Its items come from the
+// row's actions (else `chat.messageActions(row)`); the choice goes to the
+// chat screen for the message it was opened on (found again by its key:
+// rows shift as messages arrive). A dismissed menu does nothing.
 Menu {
     id: root
     objectName: "compactMessageMenu"
@@ -26,9 +26,13 @@ Menu {
 
     // x, y in the window's coordinates; atPointer false: the fixed place.
     function openFor(row, x, y, atPointer) {
-        if (!chat || !parent)
+        if (chat)
+            openWith(chat.messageActions(row), row, x, y, atPointer)
+    }
+    // The same with the row's actions already read (the rows' `actions`).
+    function openWith(actions, row, x, y, atPointer) {
+        if (!chat || !parent || !actions)
             return
-        const actions = chat.messageActions(row)
         if (!actions.valid)
             return
         messageKey = chat.messageKey(row)

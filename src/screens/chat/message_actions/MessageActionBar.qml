@@ -5,7 +5,7 @@ import Wyrmlight
 
 // The action bar under a bubble or a plain row: reply, react (seven emoji
 // and the reaction strip), edit, pin and "Más opciones". Which controls
-// show comes from `chat.messageActions(row)`; the choices go back to the
+// show comes from the row's actions (else `chat.messageActions(row)`); the choices go back to the
 // chat screen. Menus keep their message and find its row again when a
 // choice is made, since rows shift as messages arrive.
 Item {
@@ -29,10 +29,14 @@ Item {
     // row that the list's row stands for at that moment.
     property var rows: null
     function screenRow() { return rows && rows.sourceRow ? rows.sourceRow(row) : row }
+    // What the row's `actions` role says, when the control sits in a row
+    // of the list (or in a bar that read them): nothing is asked here.
+    property var rowActions: null
     function refresh() {
         shownKey = key
-        actions = chat ? chat.messageActions(screenRow()) : ({})
+        actions = rowActions !== null ? rowActions : chat ? chat.messageActions(screenRow()) : ({})
     }
+    onRowActionsChanged: refresh()
     onKeyChanged: Qt.callLater(refresh)
     onRowChanged: {
         if (key === "")
@@ -43,7 +47,7 @@ Item {
     onChatChanged: refresh()
     Component.onCompleted: refresh()
     Connections {
-        target: root.chat
+        target: root.rowActions === null ? root.chat : null
         function onMessageActionsChanged() { Qt.callLater(root.refresh) }
     }
     readonly property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
@@ -172,6 +176,7 @@ Item {
         MessageReactions {
             objectName: "actionReactions"
             visible: root.actions.showReact === true
+            rowActions: root.actions
             chat: root.chat
             row: root.row
             key: root.key

@@ -5,7 +5,8 @@ import Wyrmlight
 // quick panel of eight emoji. A tap on a pill or a quick emoji toggles the
 // own reaction through the chat screen. Without reactions and with the
 // panel closed only a small icon shows, and only a long press opens the
-// panel. The row's message is read through `chat.messageActions(row)`.
+// panel. The row's message is read through the row's actions (else
+// `chat.messageActions(row)`).
 Item {
     id: root
 
@@ -33,10 +34,14 @@ Item {
     // row that the list's row stands for at that moment.
     property var rows: null
     function screenRow() { return rows && rows.sourceRow ? rows.sourceRow(row) : row }
+    // What the row's `actions` role says, when the control sits in a row
+    // of the list (or in a bar that read them): nothing is asked here.
+    property var rowActions: null
     function refresh() {
         shownKey = key
-        actions = chat ? chat.messageActions(screenRow()) : ({})
+        actions = rowActions !== null ? rowActions : chat ? chat.messageActions(screenRow()) : ({})
     }
+    onRowActionsChanged: refresh()
     onKeyChanged: Qt.callLater(refresh)
     onRowChanged: {
         if (key === "")
@@ -47,7 +52,7 @@ Item {
     onChatChanged: refresh()
     Component.onCompleted: refresh()
     Connections {
-        target: root.chat
+        target: root.rowActions === null ? root.chat : null
         function onMessageActionsChanged() { Qt.callLater(root.refresh) }
     }
     readonly property var pills: actions.valid ? actions.reactions : []

@@ -333,19 +333,23 @@ ColumnLayout {
     Component {
         id: messageRow
         MessageRow {
+            id: delegateRow
             area: root.area
             chat: root.chat
             textScale: root.messageTextScale
             onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
             onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
-            onCompactMenuRequested: (row, x, y, atPointer) => root.openCompactMenu(row, x, y, atPointer)
+            onCompactMenuRequested: (row, x, y, atPointer) => root.openCompactMenu(row, x, y, atPointer, delegateRow.actions)
         }
     }
 
     // A compact row's menu: double tap or long press (at its fixed place)
-    // or a right click (at the pointer).
-    function openCompactMenu(row, x, y, atPointer) {
-        compactMenu.openFor(row, x, y, atPointer)
+    // or a right click (at the pointer), with the actions its row read.
+    function openCompactMenu(row, x, y, atPointer, actions) {
+        if (actions)
+            compactMenu.openWith(actions, row, x, y, atPointer)
+        else
+            compactMenu.openFor(row, x, y, atPointer)
     }
     CompactMessageMenu {
         id: compactMenu

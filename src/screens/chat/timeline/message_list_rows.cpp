@@ -80,7 +80,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
                                               << ActionRole << SystemTextRole << ReplyPreviewRole
-                                              << TranslationLineRole << TileRole;
+                                              << TranslationLineRole << TileRole << ActionsRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -199,6 +199,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return m->replyToMessageId() && _replyPreviewOf ? _replyPreviewOf(*m) : QVariantMap {};
     case TranslationLineRole:
         return _translationLineOf ? _translationLineOf(*m) : QVariantMap {};
+    case ActionsRole:
+        return _actionsOf ? _actionsOf(*m) : QVariantMap { { QStringLiteral("valid"), false } };
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -230,6 +232,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { ReplyPreviewRole, "replyPreview" },
         { TranslationLineRole, "translationLine" },
         { TileRole, "tile" },
+        { ActionsRole, "actions" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)
@@ -315,14 +318,18 @@ message_tile::TileKind MessageListRows::_kindOf(const IRCMessage& message, int s
 QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
 {
     message_tile::RowFacts facts;
-    if (const std::optional<QString> id = message.messageId())
-        facts.replyCount = _replyCounts.value(*id);
+    facts.replyCount = _replyCount(message);
     if (!_inputs.favourites.isEmpty())
         facts.favourite = _inputs.favourites.contains(FavoriteMessagesNotifier::keyFor(message));
     if (!_inputs.localPins.isEmpty())
         facts.locallyPinned = _inputs.localPins.contains(message_tile::localPinKey(message));
     return message_tile::tileMap(message, _recordAt(sourceRow), _memberOf ? _memberOf(message) : message_rows::Member {},
                                  _inputs.tile, facts, _detectors, std::nullopt);
+}
+
+int MessageListRows::_replyCount(const IRCMessage& message) const
+{
+    return _replyCountOf && message.messageId() ? _replyCountOf(message) : 0;
 }
 
 bool MessageListRows::_countReply(const IRCMessage& message)
@@ -383,6 +390,8 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
     // One notice for every row, whatever changed.
     _emitAll(roles);
 }
+
+void MessageListRows::actionsChanged() { _emitAll({ ActionsRole }); }
 
 void MessageListRows::membersChanged() { _emitAll({ HeaderRole, TileRole, ContentRole }); }
 

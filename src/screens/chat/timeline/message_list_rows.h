@@ -68,6 +68,9 @@ public:
         TranslationLineRole,
         // The look of the row and its values (message_tile.h).
         TileRole,
+        // What the row's controls (action bar, reactions, compact menu)
+        // offer for its message, read once per row (see setActionsLookup).
+        ActionsRole,
     };
     Q_ENUM(Role)
 
@@ -84,6 +87,12 @@ public:
     using MemberOf = std::function<message_rows::Member(const IRCMessage& message)>;
     // The reply preview of a message that answers another.
     using ReplyPreviewOf = std::function<QVariantMap(const IRCMessage& message)>;
+    // How many replies the conversation holds to a message (by its id):
+    // the thread badge counts what the preview and the thread sheet count,
+    // including replies and roots outside these rows.
+    using ReplyCountOf = std::function<int(const IRCMessage& message)>;
+    // What a row's controls offer for its message.
+    using ActionsOf = std::function<QVariantMap(const IRCMessage& message)>;
 
     explicit MessageListRows(TimeSource& time, QObject* parent = nullptr);
     ~MessageListRows() override;
@@ -97,6 +106,11 @@ public:
     const message_rows::RowInputs& inputs() const { return _inputs; }
     void setMemberLookup(MemberOf memberOf) { _memberOf = std::move(memberOf); }
     void setReplyPreviewLookup(ReplyPreviewOf previewOf) { _replyPreviewOf = std::move(previewOf); }
+    void setReplyCountLookup(ReplyCountOf countOf) { _replyCountOf = std::move(countOf); }
+    void setActionsLookup(ActionsOf actionsOf) { _actionsOf = std::move(actionsOf); }
+    // What the controls offer may have changed for every row (favourites,
+    // pins, preferences, the own nick): the rows' actions are read again.
+    void actionsChanged();
     // Services that recognise their own messages and draw cards for them.
     void setDetectors(message_tile::Detectors detectors) { _detectors = std::move(detectors); }
     // The members' modes changed: the headers are redrawn.
@@ -160,6 +174,7 @@ private:
     message_display::MessageDisplayMeta _recordAt(int sourceRow) const;
     // Counts a reply into the index; true when it was one.
     bool _countReply(const IRCMessage& message);
+    int _replyCount(const IRCMessage& message) const;
 
     TimeSource& _time;
     QPointer<QAbstractItemModel> _source;
@@ -173,8 +188,12 @@ private:
     message_rows::RowInputs _inputs;
     MemberOf _memberOf;
     ReplyPreviewOf _replyPreviewOf;
+    ReplyCountOf _replyCountOf;
+    ActionsOf _actionsOf;
     message_tile::Detectors _detectors;
-    // Message id -> replies to it among the rows, kept with the records.
+    // Message id -> replies to it among the rows, kept with the records: a
+    // change means some thread badge may show another count (the count
+    // itself comes from the lookup).
     QHash<QString, int> _replyCounts;
     // Between a removal of the oldest rows being announced and done.
     struct FrontDrop {

@@ -5,8 +5,10 @@
 
 #include "../chat_fixture.h"
 #include "providers/messages_provider.h"
+#include "providers/service_providers.h"
 #include "screens/chat/message_actions/message_replies.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "services/privacy_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -272,6 +274,40 @@ private slots:
         QCOMPARE(preview.value("text").toString(), "hola");
         QCOMPARE(preview.value("count").toInt(), 1);
         QCOMPARE(preview.value("title").toString(), "Mensaje original de bea");
+    }
+
+    // The thread badge, the reply preview and the thread sheet say one
+    // count, also when replies or the root are not among the rows (here
+    // from a blocked sender, whose lines the rows leave out).
+    void threadCountsAgreeOutsideTheRows()
+    {
+        Replies f;
+        QVERIFY(f.setUp());
+        f.scope->read(privacyServiceProvider).blockUser(QStringLiteral("ceci"));
+        f.line("@msgid=m5;+draft/reply-msgid=m0 :ceci!c@h PRIVMSG #sala :desde fuera");
+        f.line("@msgid=m6 :ceci!c@h PRIVMSG #sala :raíz oculta");
+        f.line("@msgid=m7;+draft/reply-msgid=m6 :bea!b@h PRIVMSG #sala :a la raíz oculta");
+        ChatScreenState& chat = f.screen();
+        MessageListRows& rows = *chat.messageArea()->rows();
+        QTRY_VERIFY(rows.rowCount() >= 3);
+        QHash<QString, int> rowOf;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            rowOf.insert(rows.messageAtRow(row)->messageId().value_or(QString()), row);
+        QVERIFY(!rowOf.contains("m5") && !rowOf.contains("m6"));
+        const auto role = [&rows, &rowOf](const QString& id, int role) {
+            return rows.data(rows.index(rowOf.value(id, -1)), role).toMap();
+        };
+
+        ThreadSheetState sheet(f.engine(), f.clock);
+        QVERIFY(sheet.open(f.message("m0")));
+        QCOMPARE(sheet.replyCount(), 2);
+        QCOMPARE(role("m0", MessageListRows::TileRole).value("threadText").toString(), "2 respuestas");
+        QCOMPARE(role("m1", MessageListRows::ReplyPreviewRole).value("count").toInt(), 2);
+
+        QVERIFY(sheet.open(f.message("m6")));
+        QCOMPARE(sheet.replyCount(), 1);
+        QCOMPARE(role("m7", MessageListRows::ReplyPreviewRole).value("count").toInt(), 1);
+        sheet.close();
     }
 
     // The screen's operations open on the message at a row, copied.

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
@@ -468,6 +470,72 @@ private slots:
         rows.setDeepLink(QStringLiteral("m1"), false);
         QCOMPARE(changed.size(), 2);
         QCOMPARE(highlight(1), QString());
+    }
+
+    // The thread badge takes its count from the conversation's count of
+    // replies, whatever the rows hold: the root's replies outside the rows
+    // count, and a reply arriving redraws the badges.
+    void threadBadgeCountsTheConversationsReplies()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { IRCMessage("ana", "#sala", "raíz", kT0, { .messageId = QStringLiteral("m0") }),
+                        IRCMessage("luis", "#sala", "sin hilo", kT0 + 1000, { .messageId = QStringLiteral("m1") }) };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        const auto badge = [&rows](int row) {
+            return rows.index(row).data(MessageListRows::TileRole).toMap().value("threadText").toString();
+        };
+        // Without a count to read, no badge.
+        QCOMPARE(badge(1), QString());
+
+        QHash<QString, int> held { { QStringLiteral("m0"), 3 } };
+        rows.setReplyCountLookup([&held](const IRCMessage& m) { return held.value(m.messageId().value_or(QString())); });
+        QCOMPARE(badge(1), QStringLiteral("3 respuestas"));
+        QCOMPARE(badge(0), QString());
+
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        held[QStringLiteral("m0")] = 4;
+        source.insert(2, IRCMessage("luis", "#sala", "otra", kT0 + 2000, { .messageId = QStringLiteral("m2"), .replyToMessageId = QStringLiteral("m0") }));
+        const bool badgesTold = std::any_of(changed.cbegin(), changed.cend(), [&rows](const QList<QVariant>& args) {
+            return args.at(0).toModelIndex().row() == 0 && args.at(1).toModelIndex().row() == rows.rowCount() - 1
+                && args.at(2).value<QList<int>>().contains(MessageListRows::TileRole);
+        });
+        QVERIFY(badgesTold);
+        QCOMPARE(badge(2), QStringLiteral("4 respuestas"));
+    }
+
+    // A row's actions are one role, read from the lookup; a change of what
+    // the controls offer tells every row once.
+    void actionsAreARole()
+    {
+        ManualTimeSource time;
+        MessagesSource source;
+        source.rows = { line("ana", "1"), line("luis", "2") };
+        MessageListRows rows(time);
+        rows.setSource(&source, [&source](int row) { return source.at(row); });
+        QCOMPARE(rows.roleNames().value(MessageListRows::ActionsRole), QByteArray("actions"));
+        const auto actions = [&rows](int row) { return rows.index(row).data(MessageListRows::ActionsRole).toMap(); };
+        QCOMPARE(actions(0).value("valid"), QVariant(false));
+
+        int reads = 0;
+        rows.setActionsLookup([&reads](const IRCMessage& m) {
+            ++reads;
+            return QVariantMap { { "valid", true }, { "nick", m.nick() } };
+        });
+        QCOMPARE(actions(0).value("nick").toString(), QStringLiteral("luis"));
+        QCOMPARE(actions(1).value("nick").toString(), QStringLiteral("ana"));
+        QCOMPARE(reads, 2);
+
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        rows.actionsChanged();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int> { MessageListRows::ActionsRole });
+        // A message changed in place (a reaction, a pin) is read again.
+        source.replace(0, line("ana", "1"));
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(MessageListRows::ActionsRole));
     }
 };
 
