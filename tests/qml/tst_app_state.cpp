@@ -12,6 +12,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "qml/app_state.h"
+#include "qml_test_engine.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 
@@ -66,7 +67,7 @@ Item {
 
 std::unique_ptr<QObject> load(QQmlEngine& engine)
 {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(engine);
     QQmlComponent component(&engine);
     component.setData(kSnippet, QUrl(QStringLiteral("qrc:/tst_app_state.qml")));
     std::unique_ptr<QObject> item(component.create());
