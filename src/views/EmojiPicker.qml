@@ -204,9 +204,7 @@ Item {
                         id: row
                         required property string kind
                         required property string text
-                        required property var codes
-                        required property var animated
-                        required property var emojis
+                        required property var tiles
                         required property int index
                         width: grid.width
                         height: kind === "title" ? (index === 0 ? 26 : 34) : root._tileStep
@@ -225,12 +223,12 @@ Item {
                             visible: row.kind === "tiles"
                             spacing: 4
                             Repeater {
-                                model: row.kind === "tiles" ? row.codes.length : 0
+                                model: row.kind === "tiles" ? row.tiles : []
                                 EmojiTile {
-                                    required property int index
-                                    code: row.codes[index]
-                                    emoji: row.emojis[index]
-                                    animated: row.animated[index]
+                                    required property var modelData
+                                    code: modelData.code
+                                    emoji: modelData.emoji
+                                    animated: modelData.animated
                                     onChosen: (code) => root.emojiChosen(code)
                                 }
                             }

@@ -133,12 +133,14 @@ QVariant EmojiPickerGrid::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case TextRole:
         return row.text;
-    case CodesRole:
-        return row.codes;
-    case AnimatedRole:
-        return row.animated;
-    case EmojisRole:
-        return row.emojis;
+    case TilesRole: {
+        QVariantList tiles;
+        tiles.reserve(row.codes.size());
+        for (qsizetype i = 0; i < row.codes.size(); ++i)
+            tiles << QVariant::fromValue(EmojiPickerTile { row.codes.at(i), row.emojis.value(i),
+                                                           row.animated.value(i).toBool() });
+        return tiles;
+    }
     default:
         return {};
     }
@@ -146,7 +148,7 @@ QVariant EmojiPickerGrid::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> EmojiPickerGrid::roleNames() const
 {
-    return { { KindRole, "kind" }, { TextRole, "text" }, { CodesRole, "codes" }, { AnimatedRole, "animated" }, { EmojisRole, "emojis" } };
+    return { { KindRole, "kind" }, { TextRole, "text" }, { TilesRole, "tiles" } };
 }
 
 void EmojiPickerGrid::update(std::vector<Row> rows)

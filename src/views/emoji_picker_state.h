@@ -39,6 +39,23 @@ private:
 // The grid: the titles and the rows of tiles of the shown categories or of
 // the search results, cut into rows of `columns` tiles so that a list view
 // creates only the rows on screen.
+// One tile of the picker's grid.
+class EmojiPickerTile {
+    Q_GADGET
+    QML_ANONYMOUS
+    // The shortcode, as the catalogue spells it.
+    Q_PROPERTY(QString code MEMBER code CONSTANT)
+    // What the tile's EmojiImage draws: the emoji's characters, or the
+    // shortcode for an emoji that has none (a local picture).
+    Q_PROPERTY(QString emoji MEMBER emoji CONSTANT)
+    // An animated emoji with an image (bordered, with a dot).
+    Q_PROPERTY(bool animated MEMBER animated CONSTANT)
+public:
+    QString code;
+    QString emoji;
+    bool animated = false;
+};
+
 class APP_EXPORT EmojiPickerGrid : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -47,13 +64,10 @@ public:
         // "title" (a category name or the results' count) or "tiles".
         KindRole = Qt::UserRole + 1,
         TextRole,
-        // The shortcodes of a row of tiles, as the catalogue spells them.
-        CodesRole,
-        // Per tile: an animated emoji with an image (bordered, with a dot).
-        AnimatedRole,
-        // Per tile: what the tile's EmojiImage draws, the emoji's characters,
-        // or the shortcode for an emoji that has none (a local picture).
-        EmojisRole,
+        // A row's tiles, left to right (EmojiPickerTile values): one list,
+        // so a tile never reads its code from a new row and its picture
+        // from the old one while a row changes.
+        TilesRole,
     };
     struct Row {
         bool title = false;

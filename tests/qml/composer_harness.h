@@ -7,6 +7,7 @@
 #include "config/deployment_settings.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/runtime_providers.h"
+#include "qml_test_engine.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
@@ -109,7 +110,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_harness) {
             _harness = std::make_unique<ComposerHarness>();
             _started = _harness->start(members());

@@ -2,6 +2,7 @@
 // a person answers them; a stand-in state records what they hand back.
 
 #include "../providers/scope_fixture.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 
 #include <QQmlEngine>
@@ -22,7 +23,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());

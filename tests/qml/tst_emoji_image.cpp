@@ -6,6 +6,7 @@
 
 #include "fake_http_server.h"
 #include "manual_time_source.h"
+#include "qml_test_engine.h"
 #include "test_ca.h"
 #include "test_env.h"
 
@@ -53,7 +54,7 @@ DeploymentSettings offlineSettings(bool* off)
 
 std::unique_ptr<QObject> loadView(QQmlEngine& engine, const QString& emoji, qreal size)
 {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(engine);
     QQmlComponent component(&engine);
     component.setData(QStringLiteral("import QtQuick\nimport Wyrmlight\nEmojiImage { }").toUtf8(),
                       QUrl(QStringLiteral("qrc:/tst_emoji_image.qml")));
@@ -428,7 +429,7 @@ private slots:
         animated += animated; // every picture twice
 
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(engine);
         QQmlComponent component(&engine);
         component.setData(QByteArrayLiteral("import QtQuick\nimport Wyrmlight\n"
                                             "Item { property var emojis: []\n"

@@ -7,6 +7,7 @@
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
 #include "fake_http_server.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "services/remote_content_access.h"
 #include "test_ca.h"
@@ -123,7 +124,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         engine->setNetworkAccessManagerFactory(&_images);
         engine->rootContext()->setContextProperty(QStringLiteral("web"), &_web);
     }

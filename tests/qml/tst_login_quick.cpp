@@ -3,6 +3,7 @@
 
 #include "../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "screens/login/channel_directory_model.h"
 #include "test_env.h"
@@ -74,7 +75,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("directories"), &_directories);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();

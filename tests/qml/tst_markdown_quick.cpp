@@ -2,6 +2,7 @@
 // the root colours and takes the highlighter's spans when they arrive;
 // links are drawn as links and a tap on one opens nothing.
 
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "services/code_highlight.h"
 
@@ -17,7 +18,7 @@ public slots:
     void applicationAvailable() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         // The views' module lives in the App library: using it keeps the
         // library linked in, and the ids the boxes can be asked for are known.
         QVERIFY(HighlightEngine::languageIds().contains(QStringLiteral("python")));

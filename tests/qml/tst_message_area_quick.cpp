@@ -10,6 +10,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/topic/topic_bar_state.h"
@@ -157,7 +158,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_harness) {
             _harness = std::make_unique<AreaHarness>();
             _started = _harness->start();

@@ -4,6 +4,7 @@
 // conference button asks for its call, copy buttons and "Copiar" fill the
 // clipboard, inline pictures decode or show the broken-image placeholder.
 
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
@@ -118,7 +119,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         EmojiImageProvider::install(*engine);
         DataImageProvider::install(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), &_harness);

@@ -4,6 +4,7 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "qml/my_app.h"
+#include "qml_test_engine.h"
 #include "services/local_services.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ const QUrl kMainUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/qml/Main.qml"));
 // Loads the main file in its own engine, as the host does.
 std::unique_ptr<QObject> loadMain(QQmlEngine& engine)
 {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(engine);
     QQmlComponent component(&engine, kMainUrl);
     std::unique_ptr<QObject> root(component.create());
     if (!root)
@@ -82,6 +83,9 @@ private slots:
         QCOMPARE(disk->maximumCacheSize(), CacheService::kMaxBytes);
 
         // A failing binding reaches the engine's error hook and prints nothing.
+        // This one is on purpose: the test's own fail-on-warning hook is
+        // taken off the engine first.
+        QObject::disconnect(&first, &QQmlEngine::warnings, nullptr, nullptr);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QSignalSpy warnings(&first, &QQmlEngine::warnings);
         QQmlComponent broken(&first);

@@ -4,6 +4,7 @@
 
 #include "../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "services/shared_ticker.h"
 
@@ -47,7 +48,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_harness)
             _harness = std::make_unique<BadgeHarness>();
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());

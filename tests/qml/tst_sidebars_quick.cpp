@@ -7,6 +7,7 @@
 #include "providers/messages_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "screens/chat/sidebars/chat_sidebars.h"
 #include "services/irc/irc_service.h"
@@ -81,7 +82,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());

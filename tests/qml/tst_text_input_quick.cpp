@@ -1,6 +1,7 @@
 // Text input helpers: the colour spans and paste logic on their own, then
 // real fields in a window (typing into a coloured field, Shift+Insert).
 
+#include "qml_test_engine.h"
 #include "views/colorful_text_editing_controller.h"
 #include "views/web_text_input.h"
 
@@ -309,7 +310,7 @@ class QuickSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), &_probe);
     }
 

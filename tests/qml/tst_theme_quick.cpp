@@ -4,6 +4,7 @@
 
 #include "models/app_theme.h"
 #include "providers/theme_provider.h"
+#include "qml_test_engine.h"
 
 #include "../providers/scope_fixture.h"
 
@@ -45,7 +46,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());

@@ -11,6 +11,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
+#include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "screens/chat/message_actions/message_translation.h"
 #include "screens/chat/timeline/message_area_state.h"
@@ -124,7 +125,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareQmlEngine(*engine);
         if (!_harness) {
             _harness = std::make_unique<LinesHarness>();
             _started = _harness->start();

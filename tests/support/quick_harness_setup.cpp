@@ -1,4 +1,5 @@
 #include "quick_harness_setup.h"
+#include "qml_test_engine.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -16,7 +17,7 @@ void QuickHarnessSetup::applicationAvailable() { QQuickWindow::setGraphicsApi(QS
 
 void QuickHarnessSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(*engine);
     if (!_harness)
         _harness = _factory();
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), _harness.get());

@@ -1,4 +1,5 @@
 #include "screenshot_saver.h"
+#include "qml_test_engine.h"
 
 #include "models/app_theme.h"
 #include "providers/provider_scope.h"
@@ -98,7 +99,7 @@ QQuickView* ScreenshotSaver::load(QSize size, const QUrl& source)
     static RemoteImagesFactory remoteImages;
     _view.reset();
     auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(*view->engine());
     view->engine()->setNetworkAccessManagerFactory(&remoteImages);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);

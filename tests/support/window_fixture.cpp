@@ -1,4 +1,5 @@
 #include "window_fixture.h"
+#include "qml_test_engine.h"
 
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
@@ -181,7 +182,7 @@ bool WindowFixture::open()
     _view->setTitle(QStringLiteral("Wyrmlight"));
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->resize(1100, 720);
-    _view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareQmlEngine(*_view->engine());
     _view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))));
     if (_view->status() != QQuickView::Ready) {
         QStringList errors;

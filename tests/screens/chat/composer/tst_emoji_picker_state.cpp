@@ -37,6 +37,26 @@ QVariant role(QAbstractItemModel* model, int row, const QByteArray& name)
     return model->data(model->index(row, 0), model->roleNames().key(name));
 }
 
+// One field ("code", "emoji" or "animated") of each tile of a grid row, as
+// QML reads it from the row's tiles.
+QVariantList tileField(QAbstractItemModel* model, int row, const char* field)
+{
+    QVariantList out;
+    for (const QVariant& tile : role(model, row, "tiles").toList()) {
+        const QMetaObject* meta = tile.metaType().metaObject();
+        out << meta->property(meta->indexOfProperty(field)).readOnGadget(tile.constData());
+    }
+    return out;
+}
+
+QStringList tileStrings(QAbstractItemModel* model, int row, const char* field)
+{
+    QStringList out;
+    for (const QVariant& v : tileField(model, row, field))
+        out << v.toString();
+    return out;
+}
+
 // The titles the grid shows, in order.
 QStringList titles(EmojiPickerState& picker)
 {
@@ -52,7 +72,7 @@ QStringList tiles(EmojiPickerState& picker)
 {
     QStringList out;
     for (int r = 0; r < picker.grid()->rowCount(); ++r)
-        out << role(picker.grid(), r, "codes").toStringList();
+        out << tileStrings(picker.grid(), r, "code");
     return out;
 }
 
@@ -90,7 +110,7 @@ private slots:
         QCOMPARE(tiles(picker), EmojiService::getEmojisByCategory().first().codes);
         // 20 tiles in rows of 6: a title and four rows.
         QCOMPARE(picker.grid()->rowCount(), 1 + 4);
-        QCOMPARE(role(picker.grid(), 4, "codes").toStringList().size(), 2);
+        QCOMPARE(tileStrings(picker.grid(), 4, "code").size(), 2);
         const QList<bool> marks = highlights(picker);
         QCOMPARE(marks.size(), 30);
         QCOMPARE(marks.count(true), 1);
@@ -156,9 +176,12 @@ private slots:
                 fresh.setSearchText(query);
             }
             QCOMPARE(picker.grid()->rowCount(), fresh.grid()->rowCount());
-            for (int r = 0; r < fresh.grid()->rowCount(); ++r)
-                for (const QByteArray name : { "kind", "text", "codes", "animated", "emojis" })
+            for (int r = 0; r < fresh.grid()->rowCount(); ++r) {
+                for (const QByteArray name : { "kind", "text" })
                     QCOMPARE(role(picker.grid(), r, name), role(fresh.grid(), r, name));
+                for (const char* field : { "code", "emoji", "animated" })
+                    QCOMPARE(tileField(picker.grid(), r, field), tileField(fresh.grid(), r, field));
+            }
         }
         QCOMPARE(resets.count(), 0);
     }
@@ -289,9 +312,9 @@ private slots:
         Env env;
         EmojiPickerState picker(*env.scope);
         picker.selectCategory(u"Bacteria"_s);
-        QCOMPARE(role(picker.grid(), 1, "emojis").toStringList(), (QStringList { u":bacteria:"_s, u":bacteria2:"_s }));
+        QCOMPARE(tileStrings(picker.grid(), 1, "emoji"), (QStringList { u":bacteria:"_s, u":bacteria2:"_s }));
         picker.selectCategory(u"Gatos"_s);
-        QCOMPARE(role(picker.grid(), 1, "emojis").toStringList().first(), u"😺"_s);
+        QCOMPARE(tileStrings(picker.grid(), 1, "emoji").first(), u"😺"_s);
     }
 
     void anAuraTileStoresAndPublishes()
