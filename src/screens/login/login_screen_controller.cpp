@@ -2,7 +2,6 @@
 
 #include "screens/login/nick_registration.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
 #include "platform/preference_store.h"
@@ -17,6 +16,7 @@
 #include "providers/stand_in_providers.h"
 #include "qml/my_app.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -475,7 +475,7 @@ void LoginScreenState::_loadChannels()
         if (reply->error() == QNetworkReply::NoError)
             parsed = parseDirectoryAnswer(status, reply->readAll());
         else
-            debugConsole("⚠️ [LoginScreen] Directorio de canales no disponible: ", reply->errorString());
+            WL_DEBUG(lcWeb) << "⚠️ [LoginScreen] Directorio de canales no disponible: " << reply->errorString();
         _setChannels(parsed ? std::move(*parsed) : fallbackChannels());
         --_directoryRequests;
         emit stateChanged();
@@ -711,7 +711,7 @@ void LoginScreenState::_refuse(const QString& message, bool resetFlags)
 void LoginScreenState::_connect()
 {
     if (_connectInFlight) {
-        debugConsole("⚠️ [LoginScreen] Conexión ya en curso");
+        WL_DEBUG(lcUi) << "⚠️ [LoginScreen] Conexión ya en curso";
         return;
     }
     _connectInFlight = true;
@@ -831,7 +831,7 @@ void LoginScreenState::_candidateFailed(int index, const AsyncError& error)
 {
     _lastFailure = error;
     const Candidate& c = _run->candidates.at(index);
-    debugConsole("❌ [LoginScreen] Falló ", c.host, ":", c.port, ": ", error.message);
+    WL_DEBUG(lcUi) << "❌ [LoginScreen] Falló " << c.host << ":" << c.port << ": " << error.message;
     if (index + 1 >= _run->candidates.size()) {
         _failRun(error);
         return;
