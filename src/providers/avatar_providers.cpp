@@ -1,6 +1,6 @@
 #include "providers/avatar_providers.h"
 
-#include "config/debug_config.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QPointer>
@@ -144,13 +144,13 @@ void GlobalAvatarGifNotifier::syncGifToServer(const QString& nick)
                                    if (!self)
                                        return;
                                    if (error) {
-                                       debugConsole(QStringLiteral("[AVATAR] Excepción en subida automática GIF: "),
-                                                    error->message);
+                                       WL_DEBUG(lcWeb) << QStringLiteral("[AVATAR] Excepción en subida automática GIF: ")
+                                                       << error->message;
                                        return;
                                    }
                                    if (!result.success) {
-                                       debugConsole(QStringLiteral("🖼️ [AVATAR] Subida automática GIF falló: "),
-                                                    result.message.value_or(QString()));
+                                       WL_DEBUG(lcWeb) << QStringLiteral("🖼️ [AVATAR] Subida automática GIF falló: ")
+                                                       << result.message.value_or(QString());
                                        return;
                                    }
                                    if (!result.url || result.url->isEmpty())

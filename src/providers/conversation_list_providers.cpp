@@ -1,7 +1,7 @@
 #include "providers/conversation_list_providers.h"
 
-#include "config/debug_config.h"
 #include "models/irc_message_stored_keys.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -154,7 +154,8 @@ std::optional<QStringList> FavoriteMessagesNotifier::_load(const PreferenceStore
     const std::optional<QStringList> stored = prefs.getStringList(kKey);
     if (!stored) {
         if (prefs.contains(kKey))
-            debugConsole("Error cargando favoritos de mensajes: ", "el valor guardado no es una lista de textos");
+            WL_DEBUG(lcServices) << "Error cargando favoritos de mensajes: "
+                                 << "el valor guardado no es una lista de textos";
         return std::nullopt;
     }
     return withoutRepeats(*stored);
@@ -176,9 +177,10 @@ void FavoriteMessagesNotifier::_saveToPrefs(PreferenceStore& prefs)
     try {
         prefs.setStringList(kKey, state());
     } catch (const std::exception& e) {
-        debugConsole("Error guardando favoritos de mensajes: ", e.what());
+        WL_DEBUG(lcServices) << "Error guardando favoritos de mensajes: " << e.what();
     } catch (...) {
-        debugConsole("Error guardando favoritos de mensajes: ", "error desconocido");
+        WL_DEBUG(lcServices) << "Error guardando favoritos de mensajes: "
+                             << "error desconocido";
     }
 }
 

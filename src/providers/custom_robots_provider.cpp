@@ -1,8 +1,8 @@
 #include "providers/custom_robots_provider.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "platform/preference_store.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -93,9 +93,10 @@ QList<CustomRobot> CustomRobotsNotifier::_load(const PreferenceStore& prefs)
         }
         return robots;
     } catch (const std::exception& e) {
-        debugConsole("Error cargando robots personalizados: ", QString::fromUtf8(e.what()));
+        WL_DEBUG(lcServices) << "Error cargando robots personalizados: " << QString::fromUtf8(e.what());
     } catch (...) {
-        debugConsole("Error cargando robots personalizados: ", "?");
+        WL_DEBUG(lcServices) << "Error cargando robots personalizados: "
+                             << "?";
     }
     // The damaged value stays as it is until the user changes the list.
     _writeBackPending = false;
@@ -122,9 +123,10 @@ void CustomRobotsNotifier::_saveToPrefs(PreferenceStore& prefs, const QList<Cust
     try {
         prefs.setString(kKey, encode(robots));
     } catch (const std::exception& e) {
-        debugConsole("Error guardando robots personalizados: ", QString::fromUtf8(e.what()));
+        WL_DEBUG(lcServices) << "Error guardando robots personalizados: " << QString::fromUtf8(e.what());
     } catch (...) {
-        debugConsole("Error guardando robots personalizados: ", "?");
+        WL_DEBUG(lcServices) << "Error guardando robots personalizados: "
+                             << "?";
     }
 }
 

@@ -1,11 +1,11 @@
 #include "providers/messages_provider.h"
 
-#include "config/debug_config.h"
 #include "models/irc_message_list_json.h"
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ HistoryEnabledNotifier::HistoryEnabledNotifier(ProviderScope& scope)
         try {
             value = _scope.preferences().getBool(kPreferenceKey).value_or(true);
         } catch (const std::exception& e) {
-            debugConsole("Error cargando configuración de historial: ", e.what());
+            WL_DEBUG(lcHistory) << "Error cargando configuración de historial: " << e.what();
         }
         set(value);
     });
@@ -69,7 +69,7 @@ void HistoryEnabledNotifier::setEnabled(bool enabled)
     try {
         _scope.preferences().setBool(kPreferenceKey, enabled);
     } catch (const std::exception& e) {
-        debugConsole("Error guardando configuración de historial: ", e.what());
+        WL_DEBUG(lcHistory) << "Error guardando configuración de historial: " << e.what();
     }
 }
 
@@ -278,7 +278,8 @@ void MessagesNotifier::clearNickServHistory()
             files.deletePrivateHistory(QStringLiteral("NickServ"), *server);
         }
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [MessagesNotifier] Error borrando el historial del servicio de nicks: ", e.what());
+        WL_DEBUG(lcHistory) << "⚠️ [MessagesNotifier] Error borrando el historial del servicio de nicks: "
+                            << e.what();
     } catch (...) {
     }
     _saveHistory();
@@ -333,7 +334,7 @@ void MessagesNotifier::_saveHistory()
         const QList<IRCMessage>& stored = filter ? kept : _state;
         _scope.preferences().setString(kPreferenceKey, QString::fromUtf8(encodeStoredList(stored)));
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [MessagesNotifier] Error guardando historial: ", e.what());
+        WL_DEBUG(lcHistory) << "⚠️ [MessagesNotifier] Error guardando historial: " << e.what();
     }
 }
 
@@ -554,7 +555,7 @@ std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& chan
         }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
-        debugConsole("⚠️ [MessagesNotifier] Error borrando historial del canal: ", e.what());
+        WL_DEBUG(lcHistory) << "⚠️ [MessagesNotifier] Error borrando historial del canal: " << e.what();
     }
     _saveHistory();
     return failure;

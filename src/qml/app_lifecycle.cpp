@@ -1,12 +1,12 @@
 #include "qml/app_lifecycle.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/stand_in_providers.h"
 #include "services/chat_history_service.h"
+#include "utils/log_categories.h"
 
 #include <QGuiApplication>
 
@@ -66,8 +66,8 @@ void AppLifecycle::cleanupPrivateMessages()
         for (const QString& server : cleanupServerKeys())
             history.deletePrivateMessages(server);
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [MyApp] Error limpiando privados: ", e.what());
+        WL_DEBUG(lcUi) << "⚠️ [MyApp] Error limpiando privados: " << e.what();
     } catch (...) {
-        debugConsole("⚠️ [MyApp] Error limpiando privados");
+        WL_DEBUG(lcUi) << "⚠️ [MyApp] Error limpiando privados";
     }
 }

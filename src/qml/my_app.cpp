@@ -1,6 +1,5 @@
 #include "qml/my_app.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
@@ -13,6 +12,7 @@
 #include "services/chat_history_service.h"
 #include "services/local_services.h"
 #include "services/remote_content_access.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 #include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
@@ -79,9 +79,9 @@ public:
         try {
             _scope->read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {});
         } catch (const std::exception& e) {
-            debugConsole("⚠️ [MyApp] cifrado: ", e.what());
+            WL_DEBUG(lcUi) << "⚠️ [MyApp] cifrado: " << e.what();
         } catch (...) {
-            debugConsole("⚠️ [MyApp] cifrado");
+            WL_DEBUG(lcUi) << "⚠️ [MyApp] cifrado";
         }
         // "Sistema" follows the desktop's light or dark setting.
         auto* colorScheme = new SystemColorScheme(this);
@@ -168,7 +168,7 @@ void MyApp::prepareEngine(QQmlEngine& engine)
     engine.setOutputWarningsToStandardError(false);
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {
         for (const QQmlError& w : warnings)
-            debugConsole("❌ [QML] ", w.toString());
+            WL_DEBUG(lcUi) << "❌ [QML] " << w.toString();
     });
 
     // Emoji pictures drawn from the colour font.

@@ -1,6 +1,6 @@
 #include "services/chat_history_service.h"
 
-#include "config/debug_config.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 #include "utils/time_source.h"
 
@@ -237,7 +237,7 @@ public:
             if (writeFile(_fileFor(*dir, key), conv.messages))
                 _dirty.erase(key);
             else
-                debugConsole("⚠️ [ChatHistory] No se pudo escribir ", _fileFor(*dir, key));
+                WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] No se pudo escribir " << _fileFor(*dir, key);
         }
     }
 
@@ -311,7 +311,7 @@ private:
         QList<IRCMessage> list;
         const QString path = _fileFor(*dir, key);
         if (QFileInfo::exists(path) && !readFile(path, list) && !setAside(path)) {
-            debugConsole("⚠️ [ChatHistory] Archivo ilegible conservado sin cambios: ", path);
+            WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] Archivo ilegible conservado sin cambios: " << path;
             conv.writeBlocked = true;
         }
         for (const PendingChange& c : conv.pending)
@@ -363,7 +363,7 @@ private:
         }
         if (!QFile::rename(path, target))
             return false;
-        debugConsole("⚠️ [ChatHistory] Archivo dañado apartado: ", target);
+        WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] Archivo dañado apartado: " << target;
         return true;
     }
 
@@ -466,9 +466,9 @@ void guarded(const char* what, F&& f)
     try {
         f();
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [ChatHistory] ", what, QString::fromUtf8(e.what()));
+        WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] " << what << QString::fromUtf8(e.what());
     } catch (...) {
-        debugConsole("⚠️ [ChatHistory] ", what, "?");
+        WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] " << what << "?";
     }
 }
 

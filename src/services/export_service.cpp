@@ -1,7 +1,7 @@
 #include "services/export_service.h"
 
-#include "config/debug_config.h"
 #include "utils/irc_color_parser.h"
+#include "utils/log_categories.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -96,7 +96,7 @@ ExportResult deliver(const QString& directory, const QString& name, const QByteA
     if (result.error.isEmpty())
         result.fileName = name;
     else
-        debugConsole(diagnosticPrefix, diagnostic);
+        WL_DEBUG(lcServices) << diagnosticPrefix << diagnostic;
     return result;
 }
 
@@ -236,14 +236,14 @@ ExportResult ExportService::exportEncryptedLogs(const QString& channelName, cons
     ExportResult result;
     if (passphrase.trimmed().size() < kMinPassphraseLength) {
         result.error = tr("La clave debe tener al menos 8 caracteres");
-        debugConsole(prefix, "clave demasiado corta");
+        WL_DEBUG(lcServices) << prefix << "clave demasiado corta";
         return result;
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QByteArray bytes = _encryptAES(buildText(messages, channelName, now).toUtf8(), passphrase);
     if (bytes.isEmpty()) {
         result.error = tr("No se pudo encriptar la exportación.");
-        debugConsole(prefix, "fallo del cifrado");
+        WL_DEBUG(lcServices) << prefix << "fallo del cifrado";
         return result;
     }
     return deliver(directory, fileName(channelName, now, QStringLiteral(".enc")), bytes, prefix);

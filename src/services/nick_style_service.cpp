@@ -1,8 +1,8 @@
 #include "services/nick_style_service.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 #include "utils/time_source.h"
 
@@ -170,7 +170,7 @@ void NickStyleService::fetch(const QStringList& nicks, std::function<void(Styles
                     styles = std::move(*parsed);
             }
         } else {
-            debugConsole("⚠️ [NickStyleService] Consulta de estilos fallida: ", r->errorString());
+            WL_DEBUG(lcWeb) << "⚠️ [NickStyleService] Consulta de estilos fallida: " << r->errorString();
         }
         deliver(std::move(styles));
     });

@@ -1,9 +1,9 @@
 #include "services/privacy_service.h"
 
-#include "config/debug_config.h"
 #include "platform/preference_store.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QPointer>
@@ -94,7 +94,7 @@ void PrivacyService::_load(Done done)
         blocked = _normalised(_preferences.getStringList(kBlockedUsersKey).value_or(QStringList {}));
         allowed = _normalised(_preferences.getStringList(kAllowedUsersKey).value_or(QStringList {}));
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [PrivacyService] Error cargando privacidad: ", errorText(e));
+        WL_DEBUG(lcServices) << "⚠️ [PrivacyService] Error cargando privacidad: " << errorText(e);
         if (done)
             done(AsyncError::state(errorText(e)));
         return;
@@ -146,7 +146,7 @@ void PrivacyService::_write(const std::function<void(PreferenceStore&)>& write, 
     try {
         write(_preferences);
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [PrivacyService] Error guardando privacidad: ", errorText(e));
+        WL_DEBUG(lcServices) << "⚠️ [PrivacyService] Error guardando privacidad: " << errorText(e);
         if (done)
             done(AsyncError::state(errorText(e)));
         return;

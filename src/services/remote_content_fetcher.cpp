@@ -1,8 +1,8 @@
 #include "services/remote_content_fetcher.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -414,7 +414,8 @@ void RemoteContentFetcher::_finish(Job* job, Response response)
         return;
     job->ended = true;
     if (response.outcome != Outcome::Answered)
-        debugConsole("⚠️ [RemoteContent] ", response.url.toDisplayString(QUrl::RemoveQuery), ": ", response.error);
+        WL_DEBUG(lcWeb) << "⚠️ [RemoteContent] " << response.url.toDisplayString(QUrl::RemoveQuery) << ": "
+                        << response.error;
     _jobs.remove(job->key);
     const QList<Waiter> waiters = std::move(job->waiters);
     job->deleteLater();

@@ -1,8 +1,8 @@
 #include "services/scheduled_messages_service.h"
 
-#include "config/debug_config.h"
 #include "platform/preference_store.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/ordered_json.h"
 #include "utils/time_source.h"
 
@@ -241,7 +241,8 @@ void ScheduledMessagesService::_loadMessages()
     try {
         text = _preferences.getString(storageKey);
     } catch (...) {
-        debugConsole("⚠️ [ScheduledMessagesService] Error cargando mensajes: ", errorText(std::current_exception()));
+        WL_DEBUG(lcServices) << "⚠️ [ScheduledMessagesService] Error cargando mensajes: "
+                             << errorText(std::current_exception());
         return;
     }
     if (!text || text->isEmpty())
@@ -250,8 +251,9 @@ void ScheduledMessagesService::_loadMessages()
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray()) {
-        debugConsole("⚠️ [ScheduledMessagesService] Error cargando mensajes: ",
-                     error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("no es una lista"));
+        WL_DEBUG(lcServices) << "⚠️ [ScheduledMessagesService] Error cargando mensajes: "
+                             << (error.error != QJsonParseError::NoError ? error.errorString()
+                                                                         : QStringLiteral("no es una lista"));
         return;
     }
 
@@ -263,13 +265,15 @@ void ScheduledMessagesService::_loadMessages()
         const std::optional<ScheduledMessage> m
             = array.at(i).isObject() ? ScheduledMessage::fromJson(array.at(i).toObject()) : std::nullopt;
         if (!m) {
-            debugConsole("⚠️ [ScheduledMessagesService] Error cargando mensajes: entrada ", i, " no válida, se omite");
+            WL_DEBUG(lcServices) << "⚠️ [ScheduledMessagesService] Error cargando mensajes: entrada " << i
+                                 << " no válida, se omite";
             continue;
         }
         // Timers are kept per id, so a second entry with the same id could
         // never fire.
         if (seen.contains(m->id())) {
-            debugConsole("⚠️ [ScheduledMessagesService] Error cargando mensajes: id repetido ", m->id(), ", se omite");
+            WL_DEBUG(lcServices) << "⚠️ [ScheduledMessagesService] Error cargando mensajes: id repetido "
+                                 << m->id() << ", se omite";
             continue;
         }
         seen.insert(m->id());
@@ -285,7 +289,8 @@ void ScheduledMessagesService::_saveMessages()
     try {
         _preferences.setString(storageKey, QString::fromUtf8(array.toJson()));
     } catch (...) {
-        debugConsole("⚠️ [ScheduledMessagesService] Error guardando mensajes: ", errorText(std::current_exception()));
+        WL_DEBUG(lcServices) << "⚠️ [ScheduledMessagesService] Error guardando mensajes: "
+                             << errorText(std::current_exception());
     }
 }
 

@@ -1,8 +1,8 @@
 #include "services/translation_service.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QJsonDocument>
@@ -172,7 +172,7 @@ void TranslationService::_request(const QString& queryText, std::function<void(s
                 && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
                 result = translatedText(reply->readAll());
             } else {
-                debugConsole("⚠️ [TranslationService] Traducción fallida: ", reply->errorString());
+                WL_DEBUG(lcWeb) << "⚠️ [TranslationService] Traducción fallida: " << reply->errorString();
             }
             done(std::move(result));
         });

@@ -35,6 +35,15 @@ private slots:
         QTest::newRow("channel key") << "ChanServ"
                                      << "set #sala key secreta"
                                      << "set #sala key ********";
+        QTest::newRow("channel register") << "ChanServ"
+                                          << "register #sala clave Sala de ana"
+                                          << "register #sala ******** Sala de ana";
+        QTest::newRow("channel key lock") << "ChanServ"
+                                          << "set #sala mlock +nk clave"
+                                          << "set #sala mlock +nk ********";
+        QTest::newRow("ctcp") << "NickServ"
+                              << "\x01IDENTIFY clave\x01"
+                              << "\x01IDENTIFY ********\x01";
         QTest::newRow("bare identify") << "nick"
                                        << "identify"
                                        << "identify";
@@ -68,6 +77,42 @@ private slots:
                               << "PASS ********";
         QTest::newRow("oper") << "OPER admin clave"
                               << "OPER admin ********";
+        QTest::newRow("other service") << "PRIVMSG OperServ :IDENTIFY clave"
+                                       << "PRIVMSG OperServ :IDENTIFY ********";
+        QTest::newRow("ctcp to a service") << "PRIVMSG NickServ :\x01IDENTIFY ana clave\x01"
+                                           << "PRIVMSG NickServ :\x01IDENTIFY ana ********\x01";
+        QTest::newRow("ns alias") << "NS IDENTIFY clave"
+                                  << "NS IDENTIFY ********";
+        QTest::newRow("nickserv alias, trailing") << "NICKSERV :ghost ana clave"
+                                                  << "NICKSERV ghost ana ********";
+        QTest::newRow("cs alias") << "CS SET #sala KEY clave"
+                                  << "CS SET #sala KEY ********";
+        QTest::newRow("alias without secret") << "NS INFO ana"
+                                              << "NS INFO ana";
+        QTest::newRow("sasl payload") << "AUTHENTICATE AGFuYQBjbGF2ZQ=="
+                                      << "AUTHENTICATE ********";
+        QTest::newRow("sasl mechanism") << "AUTHENTICATE PLAIN"
+                                        << "AUTHENTICATE PLAIN";
+        QTest::newRow("sasl scram mechanism") << "AUTHENTICATE SCRAM-SHA-256"
+                                              << "AUTHENTICATE SCRAM-SHA-256";
+        QTest::newRow("sasl empty answer") << "AUTHENTICATE +"
+                                           << "AUTHENTICATE +";
+        QTest::newRow("join keys") << "JOIN #a,#b clave1,clave2"
+                                   << "JOIN #a,#b ********";
+        QTest::newRow("join without key") << "JOIN #a"
+                                          << "JOIN #a";
+        QTest::newRow("extended join untouched") << ":ana!u@h JOIN #a cuenta :Ana Real"
+                                                 << ":ana!u@h JOIN #a cuenta :Ana Real";
+        QTest::newRow("mode key") << "MODE #a +k clave"
+                                  << "MODE #a +k ********";
+        QTest::newRow("mode key among others") << ":op!u@h MODE #a +bkl x!*@* clave 5"
+                                               << ":op!u@h MODE #a +bkl x!*@* ******** 5";
+        QTest::newRow("mode key removed") << "MODE #a -l+k :clave"
+                                          << "MODE #a -l+k :********";
+        QTest::newRow("mode without key") << ":op!u@h MODE #a +o bob"
+                                          << ":op!u@h MODE #a +o bob";
+        QTest::newRow("channel modes shown") << ":srv 324 ana #a +kl clave 10"
+                                             << ":srv 324 ana #a +kl ******** 10";
         QTest::newRow("chat untouched") << ":bob!u@h PRIVMSG #c :identify clave"
                                         << ":bob!u@h PRIVMSG #c :identify clave";
         QTest::newRow("numeric untouched") << ":srv 001 ana :Hola"

@@ -1,6 +1,5 @@
 #include "screens/chat/chat_screen_controller.h"
 
-#include "config/debug_config.h"
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
 #include "providers/composer_preference_providers.h"
@@ -30,6 +29,7 @@
 #include "services/local_services.h"
 #include "services/scheduled_messages_service.h"
 #include "services/staff_gate.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -72,9 +72,9 @@ void swallow(const char* what, const std::function<void()>& step)
     try {
         step();
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [ChatScreen] ", what, ": ", e.what());
+        WL_DEBUG(lcUi) << "⚠️ [ChatScreen] " << what << ": " << e.what();
     } catch (...) {
-        debugConsole("⚠️ [ChatScreen] ", what);
+        WL_DEBUG(lcUi) << "⚠️ [ChatScreen] " << what;
     }
 }
 
@@ -940,7 +940,7 @@ void ChatScreenState::_disconnect(const QString& reason, DisconnectPlan plan)
         _irc.disconnect(reason, rest);
     } catch (...) {
         // Should the engine fail, the login is reached all the same.
-        debugConsole("⚠️ [ChatScreen] Error desconectando");
+        WL_DEBUG(lcUi) << "⚠️ [ChatScreen] Error desconectando";
         if (!run->done)
             rest(std::nullopt);
     }

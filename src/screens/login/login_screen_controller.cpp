@@ -2,7 +2,6 @@
 
 #include "screens/login/nick_registration.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
 #include "platform/preference_store.h"
@@ -17,6 +16,7 @@
 #include "providers/server_profile_providers.h"
 #include "providers/stand_in_providers.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCoreApplication>
@@ -499,7 +499,7 @@ void LoginScreenState::_loadChannels()
         if (reply->error() == QNetworkReply::NoError)
             parsed = parseDirectoryAnswer(status, reply->readAll());
         else
-            debugConsole("⚠️ [LoginScreen] Directorio de canales no disponible: ", reply->errorString());
+            WL_DEBUG(lcWeb) << "⚠️ [LoginScreen] Directorio de canales no disponible: " << reply->errorString();
         _setChannels(parsed ? std::move(*parsed) : fallbackChannels());
         --_directoryRequests;
         emit stateChanged();
@@ -713,7 +713,7 @@ void LoginScreenState::_refuse(const QString& message, bool resetFlags)
 void LoginScreenState::_connect()
 {
     if (_connectInFlight) {
-        debugConsole("⚠️ [LoginScreen] Conexión ya en curso");
+        WL_DEBUG(lcUi) << "⚠️ [LoginScreen] Conexión ya en curso";
         return;
     }
     _connectInFlight = true;
@@ -816,7 +816,7 @@ void LoginScreenState::_startRun(Run run)
     _run = std::move(run);
     if (!_sequence.start(std::move(request), this)) {
         // Another connect (a server switch's) holds the engine.
-        debugConsole("⚠️ [LoginScreen] Conexión ya en curso");
+        WL_DEBUG(lcUi) << "⚠️ [LoginScreen] Conexión ya en curso";
         _run.reset();
         _isConnecting = false;
         _isAutoConnecting = false;

@@ -1,8 +1,8 @@
 #include "services/connection/connect_sequence.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "services/irc/irc_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <exception>
@@ -120,7 +120,7 @@ void ConnectSequence::_tryCandidate(int index)
 void ConnectSequence::_candidateFailed(int index, const AsyncError& error)
 {
     const Candidate c = _run->candidates.at(index);
-    debugConsole("❌ [ConnectSequence] Falló ", c.host, ":", c.port, ": ", error.message);
+    WL_DEBUG(lcIrc) << "❌ [ConnectSequence] Falló " << c.host << ":" << c.port << ": " << error.message;
     emit candidateFailed(c.host, c.port, error);
     if (!_run)
         return;

@@ -1,8 +1,8 @@
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "models/robot_detection.h"
 #include "services/chat_history_service.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QRegularExpression>
@@ -171,16 +171,18 @@ bool IRCService::_trySendCommand(const QString& line)
         return false;
     if (!isSafeCommandLine(line)) {
         // Text from outside must never split into a second command.
-        debugConsole("⚠️ [IRCService] Línea rechazada: contiene CR, LF o NUL");
+        WL_DEBUG(lcIrc) << "⚠️ [IRCService] Línea rechazada: contiene CR, LF o NUL";
         return false;
     }
     QString text = line;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     QString error;
-    if (_connection->send(text, &error))
+    if (_connection->send(text, &error)) {
+        logIrcLine(lcIrc(), u"→ ", text);
         return true;
-    debugConsole("❌ [IRCService] Error enviando comando: ", error);
+    }
+    WL_DEBUG(lcIrc) << "❌ [IRCService] Error enviando comando: " << error;
     _forceReconnect(QStringLiteral("send_command_failed"));
     return false;
 }

@@ -5,8 +5,8 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 namespace {
@@ -75,7 +75,7 @@ bool IRCService::partChannel(const QString& name)
     _store._joined.remove(key);
     _store._pendingJoins.remove(key);
     const bool removed = _store.remove(key);
-    debugConsole("🚪 [IRC] partChannel(", key, "): canal local eliminado=", removed ? "true" : "false");
+    WL_DEBUG(lcIrc) << "🚪 [IRC] partChannel(" << key << "): canal local eliminado=" << (removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
     const bool written = _trySendCommand(QStringLiteral("PART ") + key);
     if (_currentChannel && !_currentChannel->isEmpty() && _normalizeChannelName(*_currentChannel) == key)

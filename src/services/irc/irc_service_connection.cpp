@@ -3,8 +3,8 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QRegularExpression>
@@ -149,7 +149,7 @@ void IRCService::_subscribeLines()
         try {
             _handleData(line);
         } catch (...) {
-            debugConsole("❌ [IRCService] Error en _handleData");
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData";
         }
     };
     s.onError = [this](const AsyncError&) { _onDisconnect(QStringLiteral("stream_error")); };

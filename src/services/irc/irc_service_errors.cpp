@@ -5,8 +5,8 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 void IRCService::_handleNoSuchNick(const IrcLine& p)
@@ -39,7 +39,7 @@ void IRCService::_handleCannotSendToChannel(const IrcLine& p)
         return;
     const QString key = _normalizeChannelName(p.param(1).toString());
     const QString text = p.paramCount() >= 3 ? p.restFrom(2) : QString();
-    debugConsole("⚠️ [IRCService] 404 Cannot send to channel: ", key);
+    WL_DEBUG(lcIrc) << "⚠️ [IRCService] 404 Cannot send to channel: " << key;
     if (_channelJoinConfirmed(key)) {
         _failLatestPendingInChannel(key);
         return;

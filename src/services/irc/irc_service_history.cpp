@@ -2,7 +2,6 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
 #include "utils/irc_message_limits.h"
+#include "utils/log_categories.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
@@ -15,6 +15,7 @@ void IRCService::_handleData(const QString& text)
     // Echoes of our own lines to the services may carry passwords.
     if (!debugLogListeners.isEmpty())
         debugLogListeners.fire(maskLineSecrets(text));
+    logIrcLine(lcIrc(), u"← ", text);
     _lastServerActivityAt = _time.monotonicMs();
     try {
         // One line per call is the rule: look for a CR first (a fast
@@ -27,9 +28,9 @@ void IRCService::_handleData(const QString& text)
         for (const QString& piece : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts))
             _parseIRCMessage(piece);
     } catch (const std::exception& e) {
-        debugConsole("❌ [IRCService] Error en _handleData: ", e.what());
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData: " << e.what();
     } catch (...) {
-        debugConsole("❌ [IRCService] Error en _handleData");
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData";
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QPointer>
@@ -48,7 +48,7 @@ void IRCService::_cancelReconnectTimer()
 
 void IRCService::_onDisconnect(const QString& reason, const QString& registrationFailure)
 {
-    debugConsole("⚠️ [IRCService] Conexión perdida: ", reason);
+    WL_DEBUG(lcIrc) << "⚠️ [IRCService] Conexión perdida: " << reason;
     _stopConnectionTimers();
     _isConnected = false;
     _isRegistered = false;
@@ -68,7 +68,7 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
     try {
         disconnectListeners.fire();
     } catch (...) {
-        debugConsole("❌ [IRCService] Error en un listener de desconexión");
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en un listener de desconexión";
     }
     if (_userDisconnected)
         return;
@@ -102,17 +102,17 @@ void IRCService::_scheduleReconnect(const QString& reason)
     _cancelReconnectTimer();
     const int n = _reconnectAttempts;
     if (n >= kMaxReconnectAttempts) {
-        debugConsole("❌ [IRCService] Reconexión abandonada tras ", n, " intentos");
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Reconexión abandonada tras " << n << " intentos";
         // Stopping the background keep-alive is a no-op on the desktop.
         try {
             disconnectListeners.fire();
         } catch (...) {
-            debugConsole("❌ [IRCService] Error en un listener de desconexión");
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error en un listener de desconexión";
         }
         return;
     }
     const qint64 delay = reconnectDelayMs(n);
-    debugConsole("🔄 [IRCService] Reconexión en ", delay, " ms (", reason, ")");
+    WL_DEBUG(lcIrc) << "🔄 [IRCService] Reconexión en " << delay << " ms (" << reason << ")";
     _pendingReconnectReason = reason;
     ensureSingleShot(_time, _reconnectTimer, [this] { _performReconnect(_pendingReconnectReason); }).start(delay);
 }
@@ -123,7 +123,7 @@ void IRCService::_performReconnect(const QString& reason)
         return;
     _isReconnecting = true;
     ++_reconnectAttempts;
-    debugConsole("🔄 [IRCService] Intento de reconexión ", _reconnectAttempts, " (", reason, ")");
+    WL_DEBUG(lcIrc) << "🔄 [IRCService] Intento de reconexión " << _reconnectAttempts << " (" << reason << ")";
 
     if (_connection) {
         _connection->unsubscribe();
@@ -138,7 +138,7 @@ void IRCService::_performReconnect(const QString& reason)
 
     QPointer<IRCService> self(this);
     auto failed = [this](const AsyncError& error) {
-        debugConsole("❌ [IRCService] Reconexión fallida: ", error.message);
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Reconexión fallida: " << error.message;
         _isReconnecting = false;
         _scheduleReconnect(QStringLiteral("retry_after_failure"));
     };
@@ -180,7 +180,7 @@ void IRCService::_restoreSessionAfterReconnect()
             try {
                 identifyNick(*_sessionIdentifyPassword);
             } catch (...) {
-                debugConsole("❌ [IRCService] Error al identificar tras reconectar");
+                WL_DEBUG(lcIrc) << "❌ [IRCService] Error al identificar tras reconectar";
             }
         });
     }
@@ -193,7 +193,7 @@ void IRCService::_restoreSessionAfterReconnect()
             try {
                 joinChannel(name);
             } catch (...) {
-                debugConsole("❌ [IRCService] Error al volver a entrar en ", name);
+                WL_DEBUG(lcIrc) << "❌ [IRCService] Error al volver a entrar en " << name;
             }
         });
     }
@@ -219,7 +219,7 @@ void IRCService::_revalidateConnectionAfterResume(const QString& cause)
         try {
             _doRevalidateConnection(_pendingResumeCause);
         } catch (...) {
-            debugConsole("❌ [IRCService] Error al comprobar la conexión tras reanudar");
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error al comprobar la conexión tras reanudar";
         }
     });
     t.stop();

@@ -5,9 +5,9 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
 #include "utils/irc_color_parser.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QRegularExpression>
@@ -94,7 +94,7 @@ void IRCService::_handleJoin(const IrcLine& p)
         return;
     const QString ch = _normalizeChannelName(p.param(0).toString());
     if (!ch.startsWith(QLatin1Char('#'))) {
-        debugConsole("⚠️ [IRC] Invalid channel name in JOIN: ", ch);
+        WL_DEBUG(lcIrc) << "⚠️ [IRC] Invalid channel name in JOIN: " << ch;
         return;
     }
     if (!_store.contains(ch)) {
@@ -196,7 +196,7 @@ void IRCService::_handleKick(const IrcLine& p)
     if (_currentChannel == ch)
         _currentChannel.reset();
     kickListeners.fire(ch, reason);
-    debugConsole("👢 [IRCService] Fuiste expulsado de ", ch, ", canal cerrado");
+    WL_DEBUG(lcIrc) << "👢 [IRCService] Fuiste expulsado de " << ch << ", canal cerrado";
 }
 
 void IRCService::_handleQuit(const IrcLine& p)

@@ -3,7 +3,7 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
+#include "utils/log_categories.h"
 
 namespace {
 
@@ -222,7 +222,7 @@ void IRCService::abandonLocalChannel(const QString& channel)
 void IRCService::_handleJoinRejected(const QString& channel, const QString& text, const QString& numeric)
 {
     const QString key = _normalizeChannelName(channel);
-    debugConsole("🚫 [IRC] JOIN rechazado en ", key, " (código ", numeric, "): ", text);
+    WL_DEBUG(lcIrc) << "🚫 [IRC] JOIN rechazado en " << key << " (código " << numeric << "): " << text;
     abandonLocalChannel(key);
     joinFailListeners.fire(key, text, numeric);
 }

@@ -3,8 +3,8 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "utils/irc_message_limits.h"
+#include "utils/log_categories.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
@@ -103,17 +103,18 @@ bool IRCService::sendMessage(const QString& channelName, const QString& text, st
     if (!isSafeCommandText({ channelName, replyToMessageId.value_or(QString()) }) || !isSafeChatText(text))
         return false;
     if (!_isReadyToSend()) {
-        debugConsole("⚠️ [IRCService] sendMessage abortado: conexión no lista (active=", _hasActiveConnection(),
-                     ", registered=", _isRegistered, ", reconnecting=", _isReconnecting, ")");
+        WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: conexión no lista (active="
+                        << _hasActiveConnection() << ", registered=" << _isRegistered << ", reconnecting="
+                        << _isReconnecting << ")";
         return false;
     }
     const QString key = _normalizeChannelName(channelName);
     if (key.startsWith(QLatin1Char('#')) && !_channelJoinConfirmed(key)) {
         if (_userPartedChannels.contains(key.toLower())) {
-            debugConsole("⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: ", key);
+            WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: " << key;
             return false;
         }
-        debugConsole("⚠️ [IRCService] sendMessage abortado: sin JOIN confirmado en ", key);
+        WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: sin JOIN confirmado en " << key;
         _doJoinChannel(key);
         return false;
     }

@@ -8,7 +8,6 @@
 // out are meant to stay empty (they keep the message's current values).
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "config/debug_config.h"
 #include "utils/irc_message_limits.h"
 #include "utils/time_source.h"
 

@@ -5,7 +5,6 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
 #include "utils/time_source.h"
 

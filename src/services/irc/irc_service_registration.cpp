@@ -2,8 +2,9 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "services/irc/irc_line_parser.h"
+#include "utils/log_categories.h"
+#include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
 void IRCService::_addRegistrationHandlers(DispatchTable& t)
@@ -26,8 +27,8 @@ void IRCService::_handleWelcome(const IrcLine& p)
             w = w.mid(1);
         nick = w.trimmed().toString();
     }
-    debugConsole("✅ [IRC] Welcome message received (001) - connected as ", nick, " to ",
-                 _currentServer.value_or(QString()));
+    WL_DEBUG(lcIrc) << "✅ [IRC] Welcome message received (001) - connected as " << nick << " to "
+                    << _currentServer.value_or(QString());
     _isRegistered = true;
     // Any registration counts as coming back: the give-up counter restarts.
     _reconnectAttempts = 0;
@@ -67,8 +68,8 @@ void IRCService::_handleWelcome(const IrcLine& p)
 
 void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
 {
-    debugConsole("⚠️ [IRCService] Error 433 recibido - Nickname in use: ", _currentNick.value_or(QString()));
-    debugConsole("⚠️ [IRCService] Línea completa: ", p.line());
+    WL_DEBUG(lcIrc) << "⚠️ [IRCService] Error 433 recibido - Nickname in use: " << _currentNick.value_or(QString());
+    WL_DEBUG(lcIrc) << "⚠️ [IRCService] Línea completa: " << maskLineSecrets(p.line().toString());
     if (!erroneous) {
         const QString lower = p.line().toString().toLower();
         if (!lower.contains(QLatin1String("nickname is already in use"))

@@ -10,10 +10,10 @@
 // out are meant to stay empty (they keep the message's current values).
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "config/debug_config.h"
 #include "services/emoji_service.h"
 #include "services/irc/irc_line_parser.h"
 #include "utils/irc_message_limits.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QRegularExpression>
@@ -337,7 +337,7 @@ void IRCService::_applyReactionFromServer(const QString& conversation, const QSt
         return;
     const qsizetype index = messageId.isEmpty() ? -1 : ch->indexOfMessageId(messageId);
     if (index < 0) {
-        debugConsole("⚠️ [Reacción] mensaje ", messageId, " no está en memoria; delegando a historial");
+        WL_DEBUG(lcIrc) << "⚠️ [Reacción] mensaje " << messageId << " no está en memoria; delegando a historial";
         unresolvedReactionListeners.fire(key, messageId, e, nick, true);
         return;
     }
@@ -527,9 +527,9 @@ void IRCService::_persistPinState(const IRCMessage& message)
     try {
         _pinStore->savePin(message, *_currentServer);
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [IRC] No se pudo guardar el fijado en el historial: ", e.what());
+        WL_DEBUG(lcIrc) << "⚠️ [IRC] No se pudo guardar el fijado en el historial: " << e.what();
     } catch (...) {
-        debugConsole("⚠️ [IRC] No se pudo guardar el fijado en el historial");
+        WL_DEBUG(lcIrc) << "⚠️ [IRC] No se pudo guardar el fijado en el historial";
     }
 }
 
@@ -551,11 +551,11 @@ void IRCService::_ensurePinnedFromHistory(const QString& key)
             stored = store->storedMessages(server, key, kPinHistoryLimit);
         } catch (const std::exception& e) {
             _pinsLoadedConversations.remove(key);
-            debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial: ", e.what());
+            WL_DEBUG(lcIrc) << "⚠️ [IRC] No se pudieron leer los fijados del historial: " << e.what();
             return;
         } catch (...) {
             _pinsLoadedConversations.remove(key);
-            debugConsole("⚠️ [IRC] No se pudieron leer los fijados del historial");
+            WL_DEBUG(lcIrc) << "⚠️ [IRC] No se pudieron leer los fijados del historial";
             return;
         }
         QSet<QString> ids;
@@ -741,8 +741,8 @@ void IRCService::_handleTagMsg(const QString& sender, const QStringList& params,
                 _applyReactionFromServer(key, replyTo, reaction, sender);
         }
     } catch (const std::exception& e) {
-        debugConsole("⚠️ [IRC] Error procesando TAGMSG: ", e.what());
+        WL_DEBUG(lcIrc) << "⚠️ [IRC] Error procesando TAGMSG: " << e.what();
     } catch (...) {
-        debugConsole("⚠️ [IRC] Error procesando TAGMSG");
+        WL_DEBUG(lcIrc) << "⚠️ [IRC] Error procesando TAGMSG";
     }
 }

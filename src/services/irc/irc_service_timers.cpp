@@ -4,9 +4,9 @@
 
 #include "services/irc/irc_service.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QCryptographicHash>
@@ -155,7 +155,7 @@ void IRCService::_startExpiredMessagesTimer()
         try {
             _checkExpiredMessages();
         } catch (...) {
-            debugConsole("❌ [IRCService] Error al comprobar mensajes caducados");
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error al comprobar mensajes caducados";
         }
     });
     t.stop();
@@ -274,8 +274,8 @@ void IRCService::_pollAvatars()
         reply->deleteLater();
         if (*tooLarge || reply->error() != QNetworkReply::NoError
             || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            debugConsole("⚠️ [IRCService] Consulta de avatares fallida: ",
-                         *tooLarge ? QStringLiteral("respuesta demasiado grande") : reply->errorString());
+            WL_DEBUG(lcIrc) << "⚠️ [IRCService] Consulta de avatares fallida: "
+                            << (*tooLarge ? QStringLiteral("respuesta demasiado grande") : reply->errorString());
             return;
         }
         const QByteArray body = reply->read(kAvatarMaxAnswerBytes + 1);

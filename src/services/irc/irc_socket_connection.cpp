@@ -1,9 +1,9 @@
 #include "services/irc/irc_socket_connection.h"
 
-#include "config/debug_config.h"
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
 #include "services/irc/irc_connection_factory.h"
+#include "utils/log_categories.h"
 #include "utils/time_source.h"
 
 #include <QElapsedTimer>
@@ -124,7 +124,7 @@ void IRCSocketConnection::_finishConnect(std::optional<AsyncError> error)
     if (!done)
         return;
     if (error) {
-        debugConsole("❌ [IRCService] Connection failed to ", error->message);
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Connection failed to " << error->message;
         _cleanup();
     } else {
         _isConnected = true;
