@@ -222,6 +222,11 @@ QList<CodeRun> plainCodeRuns(const QString& code)
     return { run };
 }
 
+bool operator==(const HighlightNode& a, const HighlightNode& b)
+{
+    return a.className == b.className && a.value == b.value && a.children == b.children;
+}
+
 QList<HighlightNode> highlightNodesFromHtml(QStringView html)
 {
     QList<HighlightNode> nodes;

@@ -28,7 +28,10 @@ struct APP_EXPORT HighlightNode {
     std::optional<QString> value;
     QList<HighlightNode> children;
 
-    bool operator==(const HighlightNode&) const = default;
+    // Written out: a defaulted comparison would need QList<HighlightNode>'s,
+    // which is only there once the type is complete, and some compilers
+    // then delete it.
+    friend APP_EXPORT bool operator==(const HighlightNode& a, const HighlightNode& b);
 };
 
 // The look the highlight theme gives a class; what it leaves unset is

@@ -24,9 +24,8 @@ namespace {
 const QString kNick = QStringLiteral("Nube");
 const QString kPeerNick = QStringLiteral("bob");
 const QString kChannel = QStringLiteral("#orbelnet");
-// The shortest expiry offered, and how long to wait for it to pass.
-constexpr int kOneMinuteMs = 60'000;
-constexpr int kExpiryWaitMs = kOneMinuteMs + 15'000;
+// The shortest expiry offered.
+constexpr qint64 kOneMinuteMs = 60'000;
 
 } // namespace
 
@@ -135,14 +134,29 @@ private slots:
         int row = -1;
         QVERIFY(WindowFixture::waitFor([&] { return (row = rowOf(kPeerNick, text)) >= 0; }));
 
+        const MessageListRows* shown = chat()->messageArea()->rows();
+        const QString id = *shown->messageAtRow(row)->messageId();
+
         chat()->showTemporaryMessageDialog(row);
         QVERIFY(_w->waitShown(QStringLiteral("temporaryMessageDialog")));
         QVERIFY(_w->click(QStringLiteral("expiry_1")));
+        const qint64 appliedFrom = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(_w->click(QStringLiteral("temporaryMessageApply")));
         QVERIFY(WindowFixture::waitFor([&] { return !_w->isShown(QStringLiteral("temporaryMessageDialog")); }));
         QCOMPARE(snackText(), QStringLiteral("Mensaje se eliminará en 1 minutos"));
 
-        QVERIFY(WindowFixture::waitFor([&] { return rowOf(kPeerNick, text) < 0; }, kExpiryWaitMs));
+        // The line is set to go a minute after "Aplicar".
+        row = rowOf(kPeerNick, text);
+        QVERIFY(row >= 0);
+        const std::optional<qint64> expiresAt = shown->messageAtRow(row)->expiresAt();
+        QVERIFY(expiresAt);
+        QVERIFY2(*expiresAt >= appliedFrom + kOneMinuteMs && *expiresAt <= QDateTime::currentMSecsSinceEpoch() + kOneMinuteMs,
+                 qPrintable(QString::number(*expiresAt - appliedFrom)));
+        // Waiting the minute out would only time the engine's timer, which its
+        // own tests run on a manual clock; the line is set to go now through
+        // the same call, and the window must follow.
+        QVERIFY(WindowFixture::engine().setMessageExpiration(kChannel, id, 0));
+        QVERIFY(WindowFixture::waitFor([&] { return rowOf(kPeerNick, text) < 0; }));
         const MessageListRows* rows = chat()->messageArea()->rows();
         bool notice = false;
         for (int r = 0; r < rows->rowCount() && !notice; ++r)

@@ -12,6 +12,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -442,13 +444,25 @@ private slots:
         QElapsedTimer since;
         since.start();
         f.source.insert(0, { "b" });
-        QTest::qWait(FrameBatchedRows::kLatestFlushMs / 4);
+        // A stand-in for the proxy's timer, armed just after it for a little
+        // longer than the proxy's: timers due together fire in the order
+        // they fall due, so however late a loaded machine runs them, this
+        // one fires after the proxy's unless the second line put that off.
+        QTimer reference;
+        reference.setSingleShot(true);
+        reference.setTimerType(Qt::PreciseTimer);
+        int pendingAtReference = -1;
+        connect(&reference, &QTimer::timeout, this, [&] { pendingAtReference = f.proxy.pending(); });
+        reference.start(FrameBatchedRows::kLatestFlushMs + FrameBatchedRows::kLatestFlushMs / 10);
+        // Time passes with the event loop held, so no timer can fire yet.
+        QThread::msleep(FrameBatchedRows::kLatestFlushMs / 4);
         f.source.insert(0, { "c" }); // does not put the first one off
         QCOMPARE(f.proxy.pending(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(f.proxy.pending(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.proxy.pending(), 0, 10'000);
         // Timers may fire a little early; they may not fire at once.
         QVERIFY2(since.elapsed() >= FrameBatchedRows::kLatestFlushMs * 9 / 10, qPrintable(QString::number(since.elapsed())));
-        QVERIFY2(since.elapsed() < FrameBatchedRows::kLatestFlushMs * 2 + 1000, qPrintable(QString::number(since.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(pendingAtReference >= 0, 10'000);
+        QCOMPARE(pendingAtReference, 0);
         QCOMPARE(texts(f.proxy), (QStringList { "c", "b", "a" }));
     }
 
@@ -500,14 +514,17 @@ private slots:
         bigFrame();
         QVERIFY(f.proxy.flooding());
         QElapsedTimer sinceLast;
+        // Time passes with the event loop held, so the quiet timer cannot end
+        // the flood between big frames however slow the machine is; one that
+        // was not put off ends it at once after the last of them.
         for (int i = 0; i < 3; ++i) {
-            QTest::qWait(FrameBatchedRows::kFloodQuietMs / 2);
+            QThread::msleep(FrameBatchedRows::kFloodQuietMs / 2);
             bigFrame();
             sinceLast.start();
         }
         QVERIFY(f.proxy.flooding());
         QCOMPARE(changed.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.proxy.flooding(), FrameBatchedRows::kFloodQuietMs + 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.proxy.flooding(), FrameBatchedRows::kFloodQuietMs + 10'000);
         QVERIFY2(sinceLast.elapsed() >= FrameBatchedRows::kFloodQuietMs * 9 / 10, qPrintable(QString::number(sinceLast.elapsed())));
         QCOMPARE(changed.size(), 2);
     }

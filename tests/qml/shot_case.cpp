@@ -1,0 +1,66 @@
+#include "shot_case.h"
+
+void ShotCase::init()
+{
+    // A server that accepts and never answers: a connect stays at its
+    // first step while the picture is taken.
+    _silent = std::make_unique<QTcpServer>();
+    const QHostAddress address = bindOnUniqueLoopback([&](const QHostAddress& a) { return _silent->listen(a, 6697); });
+    QVERIFY(!address.isNull());
+    connect(_silent.get(), &QTcpServer::newConnection, _silent.get(), [this] {
+        while (QTcpSocket* s = _silent->nextPendingConnection())
+            s->setParent(_silent.get());
+    });
+    DeploymentSettings settings = loopbackDeploymentSettings(address);
+    settings.set(QStringLiteral("hosts/channel_directory"),
+                 QStringLiteral("https://") + uniqueLoopbackAddress().toString() + QStringLiteral(":9"));
+    DeploymentSettings::setInstance(settings);
+
+    _fx = std::make_unique<ScopeFixture>();
+    ProviderScope::setRoot(_fx->scope.get());
+    // Pictures of settled states: no transition is half-way.
+    _fx->scope->read(reduceMotionProvider).setReduceMotion(true);
+    _saver = std::make_unique<ScreenshotSaver>();
+}
+
+void ShotCase::cleanup()
+{
+    _saver.reset();
+    ProviderScope::setRoot(nullptr);
+    _fx.reset();
+    _silent.reset();
+}
+
+void ShotCase::themeRows(std::initializer_list<const char*> themes)
+{
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : themes)
+        QTest::newRow(theme) << QString::fromUtf8(theme);
+}
+
+std::function<void(const QString&, const QString&)> ShotCase::saverFor(const QString& theme)
+{
+    return [this, theme](const QString& screen, const QString& state) {
+        const QString path = _saver->save(screen, state, theme);
+        QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
+    };
+}
+
+QUrl ShotCase::stageUrl(const QString& file)
+{
+    QString dir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+    dir = dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : dir + QStringLiteral("/tests/qml");
+    return QUrl::fromLocalFile(QDir(dir).filePath(file));
+}
+
+bool ShotCase::opened(const ScreenshotSaver& s, const QString& objectName)
+{
+    const QObject* dialog = s.find(objectName);
+    return dialog && dialog->property("opened").toBool();
+}
+
+void prepareShots()
+{
+    ScreenshotSaver::prepareApplication();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}

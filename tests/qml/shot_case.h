@@ -1,0 +1,120 @@
+// The fixture every screenshot program shares: a memory-only root scope, a
+// server that accepts and never answers, the offscreen window that renders
+// the real QML, and the themes each screen is shown in. A program is one
+// screen group: a ShotCase subclass whose slots take the pictures, run with
+// WL_SHOTS_MAIN.
+#pragma once
+
+#include "../providers/scope_fixture.h"
+#include "../services/irc/unreachable_state.h"
+#include "chat_shots.h"
+#include "config/deployment_settings.h"
+#include "config/tls_trust.h"
+#include "fake_http_server.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/conversation_list_providers.h"
+#include "providers/custom_robots_provider.h"
+#include "providers/message_format_preferences_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/nick_display.h"
+#include "providers/notification_settings_provider.h"
+#include "providers/runtime_providers.h"
+#include "providers/server_profile_providers.h"
+#include "screens/chat/common/chat_event_decisions.h"
+#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/composer/chat_composer.h"
+#include "screens/chat/composer/chat_media_upload.h"
+#include "screens/chat/search_export/message_search_state.h"
+#include "screens/login/channel_directory_model.h"
+#include "screens/login/login_screen_controller.h"
+#include "screens/login/nick_registration.h"
+#include "screenshot_saver.h"
+#include "scripted_irc_server.h"
+#include "services/irc/irc_service.h"
+#include "services/media_upload_client.h"
+#include "services/remote_content_access.h"
+#include "services/scheduled_messages_service.h"
+#include "services/shared_ticker.h"
+#include "test_ca.h"
+#include "test_env.h"
+#include "test_gif.h"
+#include "test_media.h"
+#include "views/paced_gif_image.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class ShotCase : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every picture starts from a fresh scope and window.
+    void init();
+    void cleanup();
+
+protected:
+    static constexpr QSize kWide { 1100, 720 };
+    static constexpr QSize kNarrow { 420, 820 };
+    // The narrowest window the chat screen is made for.
+    static constexpr QSize kChatNarrow { 400, 720 };
+
+    // A stage of tests/qml: a QML file that shows one view on its own.
+    static QUrl stageUrl(const QString& file);
+    static QUrl chatViewsStageUrl() { return stageUrl(QStringLiteral("ChatViewsStage.qml")); }
+    // A dialog made when it first opens: there and open.
+    static bool opened(const ScreenshotSaver& s, const QString& objectName);
+
+    // The `theme` column of a picture function's table: one row per theme
+    // the screen is shown in.
+    static void themeRows(std::initializer_list<const char*> themes);
+
+    // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
+    // test and the test goes on to its next state.
+    std::function<void(const QString&, const QString&)> saverFor(const QString& theme);
+
+    // Nube in #orbelnet, as the engine has it after the server's welcome
+    // and the JOIN; #orbelnet is the conversation on screen.
+    void joinOrbelnetAsNube() { chat_shots::joinOrbelnetAsNube(*_fx); }
+
+    ChatScreenState* openChat(const QString& theme) { return chat_shots::openChat(*_saver, *_fx, theme, kWide); }
+
+    std::unique_ptr<QTcpServer> _silent;
+    std::unique_ptr<ScopeFixture> _fx;
+    std::unique_ptr<ScreenshotSaver> _saver;
+};
+
+// Software drawing and the Basic style, as every picture is taken; the
+// test object made once the application is.
+void prepareShots();
+
+#define WL_SHOTS_MAIN(TestClass)                \
+    int main(int argc, char** argv)             \
+    {                                           \
+        prepareShots();                         \
+        QGuiApplication app(argc, argv);        \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
+    }
