@@ -18,6 +18,10 @@ inline const Provider<ConnectSequence> connectSequenceProvider {
     [](ProviderScope& scope) { return std::make_unique<ConnectSequence>(scope.read(ircServiceProvider), scope.time()); },
 };
 
+// The preference "connect again on start-up": the login screen reads and
+// sets it, a logout clears it, a server switch keeps it.
+inline const QString kAutoReconnectKey = QStringLiteral("login_auto_reconnect");
+
 // Once registered, before anything is sent: the connection music plays when
 // the notification settings (once loaded) ask for it; then `proceed`,
 // unless `context` is gone by then.

@@ -23,7 +23,6 @@
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/nick_service_lines.h"
 #include "screens/chat/timeline/message_jumper.h"
-#include "screens/login/login_screen_controller.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "services/local_services.h"
@@ -920,7 +919,7 @@ void ChatScreenState::_disconnect(const QString& reason, DisconnectPlan plan)
         scope->read(currentNicknameProvider).set(std::nullopt);
         scope->read(currentChannelProvider).set(std::nullopt);
         swallow("preferencia de reconexión", [scope, keepAutoReconnect] {
-            scope->preferences().setBool(LoginScreenState::kAutoReconnectKey, keepAutoReconnect);
+            scope->preferences().setBool(kAutoReconnectKey, keepAutoReconnect);
         });
         if (afterRelease)
             swallow("conexión al nuevo servidor", [scope, &afterRelease] { afterRelease(*scope); });

@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "models/channel_info.h"
 #include "models/server_profile.h"
+#include "providers/connect_sequence_provider.h"
 #include "screens/login/channel_directory_model.h"
 #include "services/connection/connect_sequence.h"
 #include "utils/async.h"
@@ -116,7 +117,7 @@ public:
     static inline const QString kIdentifyNickKey = QStringLiteral("login_identify_nick");
     static inline const QString kIdentifyPasswordKey = QStringLiteral("login_identify_password");
     static inline const QString kAutoReconnectEnabledKey = QStringLiteral("login_auto_reconnect_enabled");
-    static inline const QString kAutoReconnectKey = QStringLiteral("login_auto_reconnect");
+    static inline const QString kAutoReconnectKey = ::kAutoReconnectKey;
     static inline const QString kAgeOver14Key = QStringLiteral("login_age_over14");
     static inline const QString kRulesAcceptedKey = QStringLiteral("login_rules_accepted");
 
