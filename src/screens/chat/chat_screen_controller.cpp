@@ -360,9 +360,16 @@ void ChatScreenState::_onInactivityReminder()
     _resetInactivityTimer();
 }
 
+bool ChatScreenState::isPrivateConversation() const
+{
+    return !_conversation.isEmpty() && !_irc.isChannelName(_conversation);
+}
+
+bool ChatScreenState::isChannelConversation() const { return _irc.isChannelName(_conversation); }
+
 // --- pure decisions ------------------------------------------------------------------------
 
-QString ChatScreenState::normalizeChannelName(const QString& name)
+QString ChatScreenState::normalizeChannelName(const QString& name, QStringView chanTypes)
 {
     QString n = name.trimmed();
     if (n.startsWith(u':'))
@@ -371,8 +378,8 @@ QString ChatScreenState::normalizeChannelName(const QString& name)
         return QString();
     while (n.startsWith(QLatin1String("##")))
         n.remove(0, 1);
-    if (!n.startsWith(u'#'))
-        n.prepend(u'#');
+    if (!irc::isChannelName(n, chanTypes))
+        n.prepend(irc::defaultChannelPrefix(chanTypes));
     return n.toLower();
 }
 
@@ -521,7 +528,7 @@ double ChatScreenState::textScale() const
 double ChatScreenState::fontSizeFactor() const
 {
     const MessageFormatPreferences& prefs = _scope.read(messageFormatPreferencesProvider).state();
-    const bool isPrivate = !_conversation.isEmpty() && !_conversation.startsWith(u'#');
+    const bool isPrivate = !_conversation.isEmpty() && !_irc.isChannelName(_conversation);
     return (isPrivate ? prefs.privateFontSize : prefs.channelFontSize) / 15.0;
 }
 
@@ -677,7 +684,7 @@ void ChatScreenState::_onConversationChanged()
     if (next == _conversation)
         return;
     const QString previous = _conversation;
-    if (next.startsWith(u'#'))
+    if (_irc.isChannelName(next))
         swallow("historial inicial", [this, next] { _scope.read(messagesProvider).ensureInitialHistory(next); });
     // The composer keeps a draft per conversation; the first selection
     // keeps whatever it holds.
@@ -732,7 +739,7 @@ void ChatScreenState::start(double windowWidth)
             return;
         _setInitialJoinDone();
         _joinChannel(channel);
-        _joinHandedOverChannels(normalizeChannelName(channel));
+        _joinHandedOverChannels(normalizeChannelName(channel, _irc.chanTypes()));
     });
 }
 
@@ -749,7 +756,7 @@ void ChatScreenState::_joinHandedOverChannels(const QString& onScreen)
         return;
     handedOver.set({});
     for (const QString& name : names) {
-        const QString channel = normalizeChannelName(name);
+        const QString channel = normalizeChannelName(name, _irc.chanTypes());
         if (channel.isEmpty() || channel == onScreen || _irc.isChannelJoined(channel))
             continue;
         _irc.joinChannel(channel);
@@ -769,7 +776,7 @@ void ChatScreenState::joinChannel(const QString& name, const QString& key)
 
 void ChatScreenState::_joinChannel(const QString& name, const std::optional<QString>& key)
 {
-    const QString channel = normalizeChannelName(name);
+    const QString channel = normalizeChannelName(name, _irc.chanTypes());
     if (channel.isEmpty())
         return;
     auto& current = _scope.read(currentChannelProvider);
@@ -808,7 +815,7 @@ void ChatScreenState::_loadHistoryIfNeeded(const QString& conversation)
     if (_preloadedHistory.contains(key))
         return;
     QList<IRCMessage> earlier;
-    if (conversation.startsWith(u'#')) {
+    if (_irc.isChannelName(conversation)) {
         for (const IRCMessage& m : _scope.read(messagesProvider).state())
             if (m.channel().toLower() == key)
                 earlier.append(m);
@@ -913,7 +920,7 @@ void ChatScreenState::switchServer(const QString& profileId)
     const QString current = _scope.read(currentChannelProvider).state().value_or(QString());
     QStringList openChannels;
     for (const auto& [key, channel] : _scope.read(channelsProvider).state())
-        if (key.startsWith(u'#'))
+        if (_irc.isChannelName(key))
             openChannels << key;
 
     _scope.read(currentServerProfileProvider).setServerProfile(*chosen);
@@ -921,13 +928,14 @@ void ChatScreenState::switchServer(const QString& profileId)
     // so the one login screen that follows finds it and connects by itself.
     DisconnectPlan plan;
     plan.keepAutoReconnect = true;
-    plan.handOver = [nick, current, openChannels](ProviderScope& scope) {
+    const bool currentIsChannel = _irc.isChannelName(current);
+    plan.handOver = [nick, current, currentIsChannel, openChannels](ProviderScope& scope) {
         if (!nick.isEmpty())
             scope.read(currentNicknameProvider).set(nick);
         if (!openChannels.isEmpty())
             scope.read(autoJoinChannelsProvider).set(openChannels);
         // A private conversation is no channel to join on the new server.
-        if (current.startsWith(u'#')) {
+        if (currentIsChannel) {
             scope.read(currentChannelProvider).set(current);
             scope.read(lastChannelProvider).set(current);
         }

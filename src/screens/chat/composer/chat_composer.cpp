@@ -1,6 +1,7 @@
 #include "screens/chat/composer/chat_composer.h"
 
 #include "providers/composer_preference_providers.h"
+#include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/chat_screen_controller.h"
@@ -93,7 +94,7 @@ ChatComposer::~ChatComposer() = default;
 
 bool ChatComposer::showsNoticeToggle() const
 {
-    return !_chat.conversation().isEmpty() && composer::showsNoticeToggle(_chat.conversation());
+    return !_chat.conversation().isEmpty() && composer::showsNoticeToggle(_chat.conversation(), _scope.read(ircServiceProvider).chanTypes());
 }
 
 bool ChatComposer::noticeMode() const { return _scope.read(useNoticeForPrivateProvider).state(); }
@@ -108,18 +109,18 @@ bool ChatComposer::showsCallMenu() const
 QString ChatComposer::callMenuTooltip() const
 {
     const QString conversation = _chat.conversation();
-    return conversation.startsWith(u'#') ? QStringLiteral("Iniciar conferencia del canal")
+    return _chat.isChannelConversation() ? QStringLiteral("Iniciar conferencia del canal")
                                          : QStringLiteral("Llamada con ") + conversation;
 }
 
 QString ChatComposer::videoCallLabel() const
 {
-    return _chat.conversation().startsWith(u'#') ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
+    return _chat.isChannelConversation() ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
 }
 
 QString ChatComposer::videoCallIcon() const
 {
-    return _chat.conversation().startsWith(u'#') ? QStringLiteral("videocam") : QStringLiteral("video_call");
+    return _chat.isChannelConversation() ? QStringLiteral("videocam") : QStringLiteral("video_call");
 }
 
 bool ChatComposer::showsSongRequest() const { return _chat.conversation().toLower() == kRadioChannel; }
@@ -367,7 +368,7 @@ void ChatComposer::chooseCall(const QString& value)
     if (value == QLatin1String("voice")) {
         emit voiceMessageDialogRequested();
     } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
-        if (conversation.startsWith(u'#'))
+        if (_chat.isChannelConversation())
             _chat.callsStandIn().iniciarVideoconferenciaCanal(conversation);
         else
             _chat.callsStandIn().iniciarVideollamadaPrivada(conversation);
