@@ -182,9 +182,11 @@ void ChatScreenState::_switchAwayFromChannel(const QString& channel)
 {
     const QStringList keys = _irc.conversations().keysInOpenOrder();
     OptionalTextNotifier& current = _scope.read(currentChannelProvider);
-    const auto next = channelAfterLeaving(current.state(), channel, keys, [this](const QString& key) {
-        return _irc._channelJoinConfirmed(_irc._channelKey(key));
-    }, _irc.chanTypes());
+    const auto next = channelAfterLeaving(
+        current.state(), channel, keys, [this](const QString& key) {
+            return _irc._channelJoinConfirmed(_irc._channelKey(key));
+        },
+        _irc.chanTypes());
     if (!next)
         return;
     current.set(*next);

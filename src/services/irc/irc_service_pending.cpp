@@ -171,7 +171,7 @@ bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
 bool IRCService::forceSendPendingMessageById(const QString& conversation, const QString& pendingId)
 {
     const QString key = isChannelName(conversation) ? _channelKey(conversation)
-                                                                  : conversation.trimmed().toLower();
+                                                    : conversation.trimmed().toLower();
     const IRCChannel* ch = channel(key);
     if (!ch || pendingId.isEmpty())
         return false;

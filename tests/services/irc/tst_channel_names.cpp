@@ -21,15 +21,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("chanTypes");
         QTest::addColumn<bool>("channel");
-        QTest::newRow("hash, default") << "#canal" << "#&" << true;
-        QTest::newRow("ampersand, default") << "&local" << "#&" << true;
-        QTest::newRow("bang, default") << "!canal" << "#&" << false;
-        QTest::newRow("bang, announced") << "!canal" << "#&!" << true;
-        QTest::newRow("ampersand, hash only") << "&foo" << "#" << false;
-        QTest::newRow("nick") << "ana" << "#&!" << false;
-        QTest::newRow("prefix inside") << "a#b" << "#" << false;
-        QTest::newRow("empty name") << "" << "#&" << false;
-        QTest::newRow("no prefixes") << "#canal" << "" << false;
+        QTest::newRow("hash, default") << "#canal"
+                                       << "#&" << true;
+        QTest::newRow("ampersand, default") << "&local"
+                                            << "#&" << true;
+        QTest::newRow("bang, default") << "!canal"
+                                       << "#&" << false;
+        QTest::newRow("bang, announced") << "!canal"
+                                         << "#&!" << true;
+        QTest::newRow("ampersand, hash only") << "&foo"
+                                              << "#" << false;
+        QTest::newRow("nick") << "ana"
+                              << "#&!" << false;
+        QTest::newRow("prefix inside") << "a#b"
+                                       << "#" << false;
+        QTest::newRow("empty name") << ""
+                                    << "#&" << false;
+        QTest::newRow("no prefixes") << "#canal"
+                                     << "" << false;
     }
     void rule()
     {
@@ -43,13 +52,19 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("taken"); // "" = unusable
-        QTest::newRow("usual") << "#&" << "#&";
-        QTest::newRow("four") << "#&!+" << "#&!+";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("usual") << "#&"
+                               << "#&";
+        QTest::newRow("four") << "#&!+"
+                              << "#&!+";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("two hundred") << QString(200, u'#') << "";
-        QTest::newRow("nine") << "#&!+%$*=~" << "";
-        QTest::newRow("space") << "# &" << "";
-        QTest::newRow("comma") << "#,&" << "";
+        QTest::newRow("nine") << "#&!+%$*=~"
+                              << "";
+        QTest::newRow("space") << "# &"
+                               << "";
+        QTest::newRow("comma") << "#,&"
+                               << "";
         QTest::newRow("control byte") << QStringLiteral("#\x01") << "";
         QTest::newRow("non-ASCII") << QStringLiteral("#é") << "";
     }

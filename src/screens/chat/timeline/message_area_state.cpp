@@ -289,7 +289,7 @@ bool MessageAreaState::sendGif(const QString& address)
     // A private conversation's peer gets it as a private message; sending
     // it as a channel line would join a channel named after the peer.
     return _irc.isChannelName(_conversation) ? _irc.sendMessage(_conversation, address)
-                                        : _irc.sendPrivateMessage(_conversation, address);
+                                             : _irc.sendPrivateMessage(_conversation, address);
 }
 
 bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QString& recipient)

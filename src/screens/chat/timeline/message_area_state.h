@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/irc/channel_names.h"
 #include "screens/chat/chat_stand_ins.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
+#include "services/irc/channel_names.h"
 
 #include <QColor>
 #include <QHash>

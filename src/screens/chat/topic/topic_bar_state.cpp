@@ -158,7 +158,7 @@ void TopicBarState::_refresh()
 QString TopicBarState::clearHistoryTooltip() const
 {
     return _irc.isChannelName(_conversation) ? QStringLiteral("Borrar historial del canal")
-                                        : QStringLiteral("Borrar historial del privado");
+                                             : QStringLiteral("Borrar historial del privado");
 }
 
 // --- input -----------------------------------------------------------------------------
