@@ -13,18 +13,19 @@
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
-QString ChatScreenState::channelToJoinFrom(const QString& typed)
+QString ChatScreenState::channelToJoinFrom(const QString& typed, QStringView chanTypes)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty())
         return {};
-    return name.startsWith(u'#') ? name : u'#' + name;
+    return irc::isChannelName(name, chanTypes) ? name : irc::defaultChannelPrefix(chanTypes) + name;
 }
 
-std::optional<QString> ChatScreenState::conversationAfterClosing(const QStringList& keys, const QString& closed)
+std::optional<QString> ChatScreenState::conversationAfterClosing(const QStringList& keys, const QString& closed,
+                                                                 QStringView chanTypes)
 {
     for (const QString& key : keys) {
-        if (key.startsWith(u'#') && key.compare(closed, Qt::CaseInsensitive) != 0)
+        if (irc::isChannelName(key, chanTypes) && key.compare(closed, Qt::CaseInsensitive) != 0)
             return key;
     }
     return std::nullopt;
@@ -57,7 +58,7 @@ void ChatScreenState::handleNewChannel() { emit joinChannelDialogRequested(); }
 
 bool ChatScreenState::joinFromDialog(const QString& name, const QString& password)
 {
-    const QString channel = channelToJoinFrom(name);
+    const QString channel = channelToJoinFrom(name, _irc.chanTypes());
     if (channel.isEmpty())
         return false;
     _joinChannel(channel, password.trimmed());
@@ -71,7 +72,7 @@ void ChatScreenState::handleCloseTab()
     if (name.isEmpty())
         return;
     const QString closed = name.toLower();
-    if (name.startsWith(u'#'))
+    if (_irc.isChannelName(name))
         _irc.partChannel(name);
     else
         _irc.removePrivateConversation(name);
@@ -82,7 +83,7 @@ void ChatScreenState::handleCloseTab()
 
     if (current.state().value_or(QString()).toLower() != closed)
         return;
-    current.set(conversationAfterClosing(_irc.conversations().keysInOpenOrder(), closed));
+    current.set(conversationAfterClosing(_irc.conversations().keysInOpenOrder(), closed, _irc.chanTypes()));
 }
 
 void ChatScreenState::handlePreferences()
@@ -114,7 +115,7 @@ void ChatScreenState::jumpToMessage(const IRCMessage& message)
     _scope.read(lastChannelProvider).set(conversation);
     _scope.read(recentChannelsProvider).addRecent(conversation);
     if (!_irc.isChannelJoined(conversation) && !_irc.conversations().contains(key)) {
-        if (conversation.startsWith(u'#')) {
+        if (_irc.isChannelName(conversation)) {
             _joinChannel(conversation);
         } else {
             // A private conversation closed earlier (found in the stored

@@ -413,9 +413,16 @@ void ChatScreenState::_onInactivityReminder()
     _resetInactivityTimer();
 }
 
+bool ChatScreenState::isPrivateConversation() const
+{
+    return !_conversation.isEmpty() && !_irc.isChannelName(_conversation);
+}
+
+bool ChatScreenState::isChannelConversation() const { return _irc.isChannelName(_conversation); }
+
 // --- pure decisions ------------------------------------------------------------------------
 
-QString ChatScreenState::normalizeChannelName(const QString& name)
+QString ChatScreenState::normalizeChannelName(const QString& name, QStringView chanTypes)
 {
     QString n = name.trimmed();
     if (n.startsWith(u':'))
@@ -424,8 +431,8 @@ QString ChatScreenState::normalizeChannelName(const QString& name)
         return QString();
     while (n.startsWith(QLatin1String("##")))
         n.remove(0, 1);
-    if (!n.startsWith(u'#'))
-        n.prepend(u'#');
+    if (!irc::isChannelName(n, chanTypes))
+        n.prepend(irc::defaultChannelPrefix(chanTypes));
     return n.toLower();
 }
 
@@ -566,7 +573,7 @@ double ChatScreenState::textScale() const
 double ChatScreenState::fontSizeFactor() const
 {
     const MessageFormatPreferences& prefs = _scope.read(messageFormatPreferencesProvider).state();
-    const bool isPrivate = !_conversation.isEmpty() && !_conversation.startsWith(u'#');
+    const bool isPrivate = !_conversation.isEmpty() && !_irc.isChannelName(_conversation);
     return (isPrivate ? prefs.privateFontSize : prefs.channelFontSize) / 15.0;
 }
 
@@ -722,7 +729,7 @@ void ChatScreenState::_onConversationChanged()
     if (next == _conversation)
         return;
     const QString previous = _conversation;
-    if (next.startsWith(u'#'))
+    if (_irc.isChannelName(next))
         swallow("historial inicial", [this, next] { _scope.read(messagesProvider).ensureInitialHistory(next); });
     // The composer keeps a draft per conversation; the first selection
     // keeps whatever it holds.
@@ -777,7 +784,7 @@ void ChatScreenState::start(double windowWidth)
             return;
         _setInitialJoinDone();
         _joinChannel(channel);
-        _joinHandedOverChannels(normalizeChannelName(channel));
+        _joinHandedOverChannels(normalizeChannelName(channel, _irc.chanTypes()));
     });
 }
 
@@ -794,7 +801,7 @@ void ChatScreenState::_joinHandedOverChannels(const QString& onScreen)
         return;
     handedOver.set({});
     for (const QString& name : names) {
-        const QString channel = normalizeChannelName(name);
+        const QString channel = normalizeChannelName(name, _irc.chanTypes());
         if (channel.isEmpty() || channel == onScreen || _irc.isChannelJoined(channel))
             continue;
         _irc.joinChannel(channel);
@@ -814,7 +821,7 @@ void ChatScreenState::joinChannel(const QString& name, const QString& key)
 
 void ChatScreenState::_joinChannel(const QString& name, const std::optional<QString>& key)
 {
-    const QString channel = normalizeChannelName(name);
+    const QString channel = normalizeChannelName(name, _irc.chanTypes());
     if (channel.isEmpty())
         return;
     auto& current = _scope.read(currentChannelProvider);
@@ -853,7 +860,7 @@ void ChatScreenState::_loadHistoryIfNeeded(const QString& conversation)
     if (_preloadedHistory.contains(key))
         return;
     QList<IRCMessage> earlier;
-    if (conversation.startsWith(u'#')) {
+    if (_irc.isChannelName(conversation)) {
         for (const IRCMessage& m : _scope.read(messagesProvider).state())
             if (m.channel().toLower() == key)
                 earlier.append(m);
@@ -960,7 +967,7 @@ void ChatScreenState::switchServer(const QString& profileId)
     target.channel = _scope.read(currentChannelProvider).state().value_or(QString());
     QStringList openChannels;
     for (const auto& [key, channel] : _scope.read(channelsProvider).state())
-        if (key.startsWith(u'#'))
+        if (_irc.isChannelName(key))
             openChannels << key;
 
     _scope.read(currentServerProfileProvider).setServerProfile(*chosen);
@@ -968,11 +975,12 @@ void ChatScreenState::switchServer(const QString& profileId)
     // and cleared the session; the login screen that follows shows it.
     DisconnectPlan plan;
     plan.keepAutoReconnect = true;
-    plan.afterRelease = [target, openChannels](ProviderScope& scope) {
+    const bool currentIsChannel = _irc.isChannelName(target.channel);
+    plan.afterRelease = [target, currentIsChannel, openChannels](ProviderScope& scope) {
         // The open channels are joined again on the new server.
         if (!openChannels.isEmpty())
             scope.read(autoJoinChannelsProvider).set(openChannels);
-        if (target.channel.startsWith(u'#'))
+        if (currentIsChannel)
             scope.read(lastChannelProvider).set(target.channel);
         startServerSwitchConnect(scope, target);
     };

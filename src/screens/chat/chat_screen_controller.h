@@ -12,6 +12,7 @@
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/visible_messages_model.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "services/irc/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QColor>
@@ -201,7 +202,7 @@ public:
     // --- pure decisions (tested without a window) ------------------------
     // "#name" lower-cased: trimmed, one leading ":" dropped, "##" reduced,
     // "#" put in front; "" for a blank name.
-    static QString normalizeChannelName(const QString& name);
+    static QString normalizeChannelName(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
     // Sidebar widths for a window width: {channel, user}.
     static std::pair<double, double> sidebarWidthsFor(double windowWidth);
     // Dot colour of the lag indicator (none: no lag known yet).
@@ -217,19 +218,20 @@ public:
     static QVariantList menuItemsFor(bool hasNick, bool staff);
     // The join dialog's channel: the typed name trimmed, "#" put in front
     // when missing; "" for a blank name.
-    static QString channelToJoinFrom(const QString& typed);
+    static QString channelToJoinFrom(const QString& typed, QStringView chanTypes = irc::kDefaultChanTypes);
     // The conversation on screen once `closed` is gone: the first channel
     // among `keys` (in their order) other than `closed`, compared ignoring
     // case; never a private conversation; none when no channel is left.
-    static std::optional<QString> conversationAfterClosing(const QStringList& keys, const QString& closed);
+    static std::optional<QString> conversationAfterClosing(const QStringList& keys, const QString& closed,
+                                                           QStringView chanTypes = irc::kDefaultChanTypes);
 
     // --- properties -----------------------------------------------------
     QString view() const;
     QString loadingName() const;
     QString conversation() const { return _conversation; }
     QString title() const { return _conversation.isEmpty() ? kNoConversationTitle : _conversation; }
-    bool isPrivateConversation() const { return !_conversation.isEmpty() && !_conversation.startsWith(u'#'); }
-    bool isChannelConversation() const { return _conversation.startsWith(u'#'); }
+    bool isPrivateConversation() const;
+    bool isChannelConversation() const;
     QString nick() const { return _nick; }
     QColor ownAvatarColor() const;
     VisibleMessagesModel* messages() { return &_messages; }

@@ -211,7 +211,7 @@ void ChatScreenState::toggleMessageReaction(const IRCMessage& message, const QSt
 
 void ChatScreenState::toggleMessagePin(const IRCMessage& message)
 {
-    if (message.isSystem() || !message.channel().startsWith(QLatin1Char('#')))
+    if (message.isSystem() || !_irc.isChannelName(message.channel()))
         return;
     const std::optional<QString> id = _irc.ensureMessageId(message);
     if (!id)

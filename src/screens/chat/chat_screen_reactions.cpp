@@ -76,6 +76,7 @@ void ChatScreenState::_onMessageReceived(const IRCMessage& message)
     context.settings = &settings;
     context.isBlocked = blockTest(_scope.read(privacyServiceProvider));
     context.conferenceHost = deployment().conferenceHost();
+    context.chanTypes = _irc.chanTypes();
     const IncomingLineReaction r = reactToIncomingLine(message, context);
     if (r.stop == IncomingLineReaction::Stop::Blocked)
         return;
@@ -181,9 +182,11 @@ void ChatScreenState::_switchAwayFromChannel(const QString& channel)
 {
     const QStringList keys = _irc.conversations().keysInOpenOrder();
     OptionalTextNotifier& current = _scope.read(currentChannelProvider);
-    const auto next = channelAfterLeaving(current.state(), channel, keys, [this](const QString& key) {
-        return _irc._channelJoinConfirmed(IRCService::_normalizeChannelName(key));
-    });
+    const auto next = channelAfterLeaving(
+        current.state(), channel, keys, [this](const QString& key) {
+            return _irc._channelJoinConfirmed(_irc._channelKey(key));
+        },
+        _irc.chanTypes());
     if (!next)
         return;
     current.set(*next);

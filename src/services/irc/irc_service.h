@@ -4,6 +4,7 @@
 #include "models/irc_channel.h"
 #include "models/irc_message.h"
 #include "models/whois_info.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/paced_sender.h"
@@ -93,8 +94,12 @@ public:
     // still wait for registration or fail to be written when true.
     bool joinChannel(const QString& name, std::optional<QString> key = std::nullopt);
     void configureSessionRecovery(const QStringList& names, std::optional<QString> password);
-    static QString _normalizeChannelName(const QString& name);
-    static QStringList _normalizeRestorableChannels(const QStringList& names);
+    // The conversation key of a channel name on a server with these channel
+    // prefixes; a name that is no channel gets the default prefix.
+    static QString _normalizeChannelName(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
+    static QStringList _normalizeRestorableChannels(const QStringList& names,
+                                                    QStringView chanTypes = irc::kDefaultChanTypes);
+    QString _channelKey(const QString& name) const { return _normalizeChannelName(name, _chanTypes); }
     bool _channelJoinConfirmed(const QString& normalizedName) const;
     bool _isListedInChannelUsers(const QString& normalizedName) const;
     void _trackSessionChannel(const QString& name);
@@ -131,6 +136,10 @@ public:
     // The bouncer credential went to the server of the current connection.
     bool sentBouncerCredential() const { return _zncUsername.has_value(); }
     bool isOwnNick(const QString& nick) const;
+    // A channel on this server: the name begins with one of its CHANTYPES
+    // ("#&" until its ISUPPORT names them).
+    bool isChannelName(QStringView name) const { return irc::isChannelName(name, _chanTypes); }
+    const QString& chanTypes() const { return _chanTypes; }
     // A server name rather than a nick: three or more dot-separated parts,
     // or two ending in a well-known top-level domain.
     static bool _isHostLikeName(const QString& name);
@@ -402,7 +411,7 @@ public:
     // The same on a conversation of the store, announcing what changed.
     bool _applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments);
     // None for an absent or empty name, else the normalised channel name.
-    static std::optional<QString> _getChannelKey(const std::optional<QString>& name);
+    std::optional<QString> _getChannelKey(const std::optional<QString>& name) const;
     // [/public: membership]
     // [public: queries]  WHOIS/LIST/WHO/operator output, error numerics, simple commands
     static constexpr qint64 kWhoRefreshDelayMs = 2000;
@@ -657,7 +666,7 @@ private:
     bool _pinMessage(const QString& key, const QString& messageId, bool broadcast, const QString& pinnedBy);
     bool _hasMessage(const QString& key, const QString& messageId) const;
     void _persistPinState(const IRCMessage& message);
-    static QString _wireTarget(const QString& target);
+    QString _wireTarget(const QString& target) const;
     // The conversation key a name stands for (it may not exist).
     QString _resolveReactionTarget(const QString& name) const;
     // Index in `ch` of the stored message `message` is a copy of; -1 when none.
@@ -871,6 +880,8 @@ private:
     int _nickAttempts = 0;
     // The server's NICKLEN; no retry nick is longer.
     int _nickLength = kDefaultNickLength;
+    // The server's channel prefixes (ISUPPORT CHANTYPES).
+    QString _chanTypes = irc::kDefaultChanTypes.toString();
     // The nick change the user asked for and where, until the server
     // answers it.
     std::optional<QString> _nickChangeWanted;

@@ -70,7 +70,7 @@ bool IRCService::partChannel(const QString& name)
 {
     if (!isSafeCommandText(name))
         return false;
-    const QString key = _normalizeChannelName(name);
+    const QString key = _channelKey(name);
     _untrackSessionChannel(key);
     _store._joined.remove(key);
     _store._pendingJoins.remove(key);
@@ -78,7 +78,7 @@ bool IRCService::partChannel(const QString& name)
     WL_DEBUG(lcIrc) << "🚪 [IRC] partChannel(" << key << "): canal local eliminado=" << (removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
     const bool written = _trySendCommand(QStringLiteral("PART ") + key);
-    if (_currentChannel && !_currentChannel->isEmpty() && _normalizeChannelName(*_currentChannel) == key)
+    if (_currentChannel && !_currentChannel->isEmpty() && _channelKey(*_currentChannel) == key)
         _currentChannel.reset();
     // The main channel left by hand is not joined again by itself.
     if (key == kMainChannel)
@@ -89,7 +89,7 @@ bool IRCService::partChannel(const QString& name)
 bool IRCService::openPrivateConversation(const QString& nick)
 {
     const QString key = nick.trimmed().toLower();
-    if (key.isEmpty() || key.startsWith(u'#') || !isSafeCommandText(key) || key.contains(u' '))
+    if (key.isEmpty() || isChannelName(key) || !isSafeCommandText(key) || key.contains(u' '))
         return false;
     if (!channel(key)) {
         _storeChannel(IRCChannel(key));
@@ -100,13 +100,13 @@ bool IRCService::openPrivateConversation(const QString& nick)
 
 bool IRCService::isChannelJoined(const QString& name) const
 {
-    return _channelJoinConfirmed(_normalizeChannelName(name));
+    return _channelJoinConfirmed(_channelKey(name));
 }
 
 bool IRCService::removePrivateConversation(const QString& nick)
 {
     const QString key = nick.toLower();
-    if (key.isEmpty() || key.startsWith(u'#') || !_store.remove(key))
+    if (key.isEmpty() || isChannelName(key) || !_store.remove(key))
         return false;
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
     return true;
@@ -159,7 +159,7 @@ bool IRCService::sendBack()
 
 bool IRCService::sendNames(const QString& channelName)
 {
-    return _trySendCommand(QStringLiteral("NAMES ") + _normalizeChannelName(channelName));
+    return _trySendCommand(QStringLiteral("NAMES ") + _channelKey(channelName));
 }
 
 bool IRCService::sendList(const QString& filter)
@@ -169,7 +169,7 @@ bool IRCService::sendList(const QString& filter)
 
 bool IRCService::sendWho(const QString& channelName)
 {
-    return _trySendCommand(QStringLiteral("WHO ") + _normalizeChannelName(channelName));
+    return _trySendCommand(QStringLiteral("WHO ") + _channelKey(channelName));
 }
 
 bool IRCService::isUserIgnored(const QString& nick) const
@@ -214,7 +214,7 @@ void IRCService::_completeNickStatus(const QString& nick, std::optional<int> sta
 
 bool IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
 {
-    QString text = command + QLatin1Char(' ') + _normalizeChannelName(channelName);
+    QString text = command + QLatin1Char(' ') + _channelKey(channelName);
     if (!parameters.isEmpty())
         text += QLatin1Char(' ') + parameters;
     return sendPrivateMessage(QStringLiteral("ChanServ"), text);
@@ -222,7 +222,7 @@ bool IRCService::sendChanServCommand(const QString& channelName, const QString& 
 
 void IRCService::_scheduleWhoRefresh(const QString& channelName)
 {
-    const QString key = _normalizeChannelName(channelName);
+    const QString key = _channelKey(channelName);
     if (_whoRefreshTimers.count(key))
         return;
     std::unique_ptr<Timer> timer = _time.createTimer();

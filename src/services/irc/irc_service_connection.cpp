@@ -71,6 +71,7 @@ void IRCService::_connectStart(const QString& host, const QString& nick, quint16
     _requestedNick = trimmed;
     _nickAttempts = 0;
     _nickLength = kDefaultNickLength;
+    _chanTypes = irc::kDefaultChanTypes.toString();
     _nickChangeWanted.reset();
     _nickChangeAskedIn.reset();
     _erroneousNickCount = 0;

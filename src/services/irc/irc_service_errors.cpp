@@ -37,7 +37,7 @@ void IRCService::_handleCannotSendToChannel(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString key = _normalizeChannelName(p.param(1).toString());
+    const QString key = _channelKey(p.param(1).toString());
     const QString text = p.paramCount() >= 3 ? p.restFrom(2) : QString();
     WL_DEBUG(lcIrc) << "⚠️ [IRCService] 404 Cannot send to channel: " << key;
     if (_channelJoinConfirmed(key)) {
@@ -61,7 +61,7 @@ void IRCService::_handleJoinRefusal(const IrcLine& p)
     if (_currentNick && !_currentNick->isEmpty() && addressee.compare(*_currentNick, Qt::CaseInsensitive) != 0)
         return;
     const QString numeric = p.command().toString();
-    const QString key = _normalizeChannelName(p.param(1).toString());
+    const QString key = _channelKey(p.param(1).toString());
     QString text = p.paramCount() >= 3 ? p.restFrom(2) : QString();
     if (text.isEmpty())
         text = joinRejectTitle(numeric);

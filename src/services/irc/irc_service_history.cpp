@@ -84,7 +84,7 @@ void IRCService::_flushChathistoryBatch()
     std::stable_sort(page.begin(), page.end(), byTime);
 
     // A private conversation keeps the peer's nick as its key.
-    const QString key = target.startsWith(QLatin1Char('#')) ? _normalizeChannelName(target) : target.toLower();
+    const QString key = isChannelName(target) ? _channelKey(target) : target.toLower();
     if (const IRCChannel* ch = channel(key); ch && !page.isEmpty()) {
         QList<IRCMessage> fresh;
         for (const IRCMessage& m : page) {

@@ -112,6 +112,14 @@ void IRCService::_handleISupport(const IrcLine& p)
                 _nickLength = length;
             continue;
         }
+        if (w.startsWith(u"CHANTYPES=") || w == u"-CHANTYPES") {
+            // An unusable value keeps the prefixes this server had.
+            if (w.front() == u'-')
+                _chanTypes = irc::kDefaultChanTypes.toString();
+            else if (const auto types = irc::parseChanTypes(w.mid(10)))
+                _chanTypes = *types;
+            continue;
+        }
         if (w.startsWith(u"PREFIX=")) {
             const auto model = PrefixModel::parse(w.mid(7).toString());
             if (model) {

@@ -7,17 +7,18 @@
 
 #include <algorithm>
 
-QString IRCService::_normalizeChannelName(const QString& name)
+QString IRCService::_normalizeChannelName(const QString& name, QStringView chanTypes)
 {
     if (name.isEmpty())
         return name;
+    const QChar prefix = irc::defaultChannelPrefix(chanTypes);
     // Most names arrive normal already ("#name", lower case, no blanks or
     // colons): kept as they are, without copies.
     {
         const auto normalChar = [](QChar c) {
             return !(c.isUpper() || c.isSpace() || c == u':') && c.unicode() < 0x80;
         };
-        if (name.size() > 1 && name.front() == u'#' && name.at(1) != u'#'
+        if (name.size() > 1 && irc::isChannelName(name, chanTypes) && name.at(1) != name.front()
             && std::all_of(name.cbegin() + 1, name.cend(), normalChar))
             return name;
     }
@@ -26,8 +27,8 @@ QString IRCService::_normalizeChannelName(const QString& name)
         n = n.mid(1).trimmed();
     while (n.startsWith(QLatin1String("##")))
         n.remove(0, 1);
-    if (!n.startsWith(QLatin1Char('#')))
-        n.prepend(QLatin1Char('#'));
+    if (!irc::isChannelName(n, chanTypes))
+        n.prepend(prefix);
     n = n.toLower();
     if (!n.contains(QLatin1String(":#")))
         return n;
@@ -35,19 +36,19 @@ QString IRCService::_normalizeChannelName(const QString& name)
     n.replace(QLatin1String("::"), QLatin1String(":"));
     if (n.startsWith(QLatin1Char(':')))
         n.remove(0, 1);
-    if (!n.startsWith(QLatin1Char('#')))
-        n.prepend(QLatin1Char('#'));
+    if (!irc::isChannelName(n, chanTypes))
+        n.prepend(prefix);
     return n.toLower();
 }
 
-QStringList IRCService::_normalizeRestorableChannels(const QStringList& names)
+QStringList IRCService::_normalizeRestorableChannels(const QStringList& names, QStringView chanTypes)
 {
     QStringList out;
     for (const QString& entry : names) {
         const QString t = entry.trimmed();
-        if (t.isEmpty() || !t.startsWith(QLatin1Char('#')))
+        if (t.isEmpty() || !irc::isChannelName(t, chanTypes))
             continue;
-        const QString n = _normalizeChannelName(t);
+        const QString n = _normalizeChannelName(t, chanTypes);
         if (!out.contains(n))
             out << n;
     }
@@ -69,25 +70,25 @@ bool IRCService::_channelJoinConfirmed(const QString& normalizedName) const
 
 void IRCService::_trackSessionChannel(const QString& name)
 {
-    if (!name.startsWith(QLatin1Char('#')))
+    if (!isChannelName(name))
         return;
-    const QString n = _normalizeChannelName(name);
+    const QString n = _channelKey(name);
     _store._sessionChannels.removeAll(n);
     _store._sessionChannels.append(n);
 }
 
 void IRCService::_untrackSessionChannel(const QString& name)
 {
-    if (!name.startsWith(QLatin1Char('#')))
+    if (!isChannelName(name))
         return;
-    _store._sessionChannels.removeAll(_normalizeChannelName(name));
+    _store._sessionChannels.removeAll(_channelKey(name));
 }
 
 void IRCService::configureSessionRecovery(const QStringList& names, std::optional<QString> password)
 {
     if (password && !password->trimmed().isEmpty())
         _sessionIdentifyPassword = password->trimmed();
-    _store._sessionChannels = _normalizeRestorableChannels(names);
+    _store._sessionChannels = _normalizeRestorableChannels(names, _chanTypes);
 }
 
 bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
@@ -96,7 +97,7 @@ bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
     // channel, no NAMES or TOPIC after it.
     if (name.isEmpty() || !isSafeCommandText({ name, key.value_or(QString()) }))
         return false;
-    const QString n = _normalizeChannelName(name);
+    const QString n = _channelKey(name);
     if (_channelJoinConfirmed(n)) {
         _currentChannel = n;
         return true;

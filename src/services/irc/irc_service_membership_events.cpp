@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Every character an IRC nick may hold: letters, digits (not first), the
@@ -92,8 +94,8 @@ void IRCService::_handleJoin(const IrcLine& p)
 {
     if (p.paramCount() < 1)
         return;
-    const QString ch = _normalizeChannelName(p.param(0).toString());
-    if (!ch.startsWith(QLatin1Char('#'))) {
+    const QString ch = _channelKey(p.param(0).toString());
+    if (!isChannelName(ch)) {
         WL_DEBUG(lcIrc) << "⚠️ [IRC] Invalid channel name in JOIN: " << ch;
         return;
     }
@@ -148,7 +150,7 @@ void IRCService::_handlePart(const IrcLine& p)
 {
     if (p.paramCount() < 1)
         return;
-    const QString ch = _normalizeChannelName(p.param(0).toString());
+    const QString ch = _channelKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -173,7 +175,7 @@ void IRCService::_handleKick(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString ch = _normalizeChannelName(p.param(0).toString());
+    const QString ch = _channelKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -255,13 +257,14 @@ void IRCService::_handleNick(const IrcLine& p)
 
 void IRCService::_handleNamesReply(const IrcLine& p)
 {
-    // The channel is the first "#word" after the command.
+    // The channel is the first word after the command from a channel
+    // prefix on.
     QString ch;
     for (qsizetype i = 0; i < p.paramCount(); ++i) {
         const QStringView w = p.param(i);
-        const qsizetype hash = w.indexOf(u'#');
-        if (hash >= 0) {
-            ch = _normalizeChannelName(w.mid(hash).toString());
+        const auto hash = std::find_if(w.begin(), w.end(), [&](QChar c) { return _chanTypes.contains(c); });
+        if (hash != w.end()) {
+            ch = _channelKey(w.mid(hash - w.begin()).toString());
             break;
         }
     }
@@ -269,7 +272,7 @@ void IRCService::_handleNamesReply(const IrcLine& p)
         return;
     if (_currentNick) {
         const QString own = _currentNick->toLower();
-        if (ch == own || ch == QLatin1Char('#') + own)
+        if (ch == own || ch == irc::defaultChannelPrefix(_chanTypes) + own)
             return;
     }
     const auto key = _channelKeyIgnoringCase(ch);
@@ -320,7 +323,7 @@ void IRCService::_handleEndOfNames(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString ch = _normalizeChannelName(p.param(1).toString());
+    const QString ch = _channelKey(p.param(1).toString());
     if (!_store.contains(ch))
         return;
     if (_isListedInChannelUsers(ch)) {
@@ -336,9 +339,9 @@ void IRCService::_handleEndOfNames(const IrcLine& p)
 
 void IRCService::_handleMode(const IrcLine& p)
 {
-    if (p.paramCount() < 2 || !p.param(0).startsWith(u'#'))
+    if (p.paramCount() < 2 || !isChannelName(p.param(0)))
         return;
-    const QString ch = _normalizeChannelName(p.param(0).toString());
+    const QString ch = _channelKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -358,9 +361,9 @@ void IRCService::_handleMode(const IrcLine& p)
 
 void IRCService::_handleTopic(const IrcLine& p)
 {
-    if (p.paramCount() < 1 || !p.param(0).startsWith(u'#'))
+    if (p.paramCount() < 1 || !isChannelName(p.param(0)))
         return;
-    const QString ch = _normalizeChannelName(p.param(0).toString());
+    const QString ch = _channelKey(p.param(0).toString());
     const auto trailing = p.trailing();
     const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
     const IRCChannel* record = channel(ch);
@@ -376,10 +379,10 @@ void IRCService::_handleTopicReply(const IrcLine& p)
     if (p.paramCount() < 1)
         return;
     QStringView word = p.paramCount() >= 2 ? p.param(1) : p.param(0);
-    if (!word.startsWith(u'#') && p.paramCount() >= 2)
+    if (!isChannelName(word) && p.paramCount() >= 2)
         word = p.param(0);
-    const QString ch = _normalizeChannelName(word.toString());
-    if (!ch.startsWith(QLatin1Char('#')))
+    const QString ch = _channelKey(word.toString());
+    if (!isChannelName(ch))
         return;
     const auto trailing = p.trailing();
     const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
@@ -405,5 +408,5 @@ void IRCService::_handleInvite(const IrcLine& p)
     // invitations of other people; only ours is an invitation to us.
     if (_currentNick && !isOwnNick(p.param(0).toString()))
         return;
-    inviteListeners.fire(p.nick().toString(), _normalizeChannelName(raw));
+    inviteListeners.fire(p.nick().toString(), _channelKey(raw));
 }

@@ -231,12 +231,12 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
 
     // 2. Conversation key.
     const QString target = p.param(0).toString();
-    const bool isChannel = target.startsWith(QLatin1Char('#'));
+    const bool isChannel = isChannelName(target);
     const QString own = _currentNick ? _currentNick->trimmed() : QString();
     QString key;
     bool toUs = false;
     if (isChannel) {
-        key = _normalizeChannelName(target);
+        key = _channelKey(target);
         if (!inBatch && _ignoredNicks.contains(sender.toLower()))
             return;
     } else {
@@ -464,7 +464,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         return;
     QString text = decodeMultilineFromWire(after->toString());
     const QString own = _currentNick ? _currentNick->trimmed() : QString();
-    const bool toUs = !own.isEmpty() && !target.startsWith(QLatin1Char('#'))
+    const bool toUs = !own.isEmpty() && !isChannelName(target)
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
 
     // 2. STATUS answer.
@@ -502,7 +502,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
     // Our automatic answer to a silenced sender, echoed back by the server,
     // opens no conversation with him either.
-    if (fromUs && !target.startsWith(QLatin1Char('#')) && text == kPlusPNotice)
+    if (fromUs && !isChannelName(target) && text == kPlusPNotice)
         return;
     // 9. Poke.
     if (text.startsWith(kCtcp + QStringLiteral("PING")) && text.endsWith(kCtcp) && !fromUs) {
@@ -517,8 +517,8 @@ void IRCService::_handleNotice(const IrcLine& p)
     }
     // 11. Conversation key.
     QString key;
-    if (target.startsWith(QLatin1Char('#')))
-        key = _normalizeChannelName(target);
+    if (isChannelName(target))
+        key = _channelKey(target);
     else if (own.isEmpty())
         key = target.trimmed().toLower();
     else if (toUs)

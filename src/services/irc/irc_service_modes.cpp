@@ -18,11 +18,11 @@ QString withoutFirstColon(const QString& word)
 
 } // namespace
 
-std::optional<QString> IRCService::_getChannelKey(const std::optional<QString>& name)
+std::optional<QString> IRCService::_getChannelKey(const std::optional<QString>& name) const
 {
     if (!name || name->isEmpty())
         return std::nullopt;
-    return _normalizeChannelName(*name);
+    return _channelKey(*name);
 }
 
 bool IRCService::_applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments)
@@ -137,18 +137,18 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
 
 bool IRCService::requestChannelModes(const QString& channel)
 {
-    return _trySendCommand(QStringLiteral("MODE ") + _normalizeChannelName(channel));
+    return _trySendCommand(QStringLiteral("MODE ") + _channelKey(channel));
 }
 
 bool IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
 {
-    const QString ch = _normalizeChannelName(channel);
+    const QString ch = _channelKey(channel);
     return _trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode);
 }
 
 bool IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
 {
-    const QString ch = _normalizeChannelName(channel);
+    const QString ch = _channelKey(channel);
     const IRCChannel* record = this->channel(ch);
     if (!limit || *limit < 1) {
         if (record)
@@ -164,7 +164,7 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
 {
     if (!isSafeCommandText({ channel, key.value_or(QString()) }))
         return false;
-    const QString ch = _normalizeChannelName(channel);
+    const QString ch = _channelKey(channel);
     const IRCChannel* record = this->channel(ch);
     if (key && !key->isEmpty()) {
         if (record)
@@ -186,7 +186,7 @@ bool IRCService::requestBanList(const QString& channel)
 {
     if (!isSafeCommandText(channel))
         return false;
-    const QString ch = _normalizeChannelName(channel);
+    const QString ch = _channelKey(channel);
     _store.clearBans(ch);
     _notifyUserListListeners(ch);
     return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
@@ -209,7 +209,7 @@ QString IRCService::joinRejectTitle(const QString& numeric)
 
 void IRCService::abandonLocalChannel(const QString& channel)
 {
-    const QString key = _normalizeChannelName(channel);
+    const QString key = _channelKey(channel);
     _store._pendingJoins.remove(key);
     _store._joined.remove(key);
     _untrackSessionChannel(key);
@@ -221,7 +221,7 @@ void IRCService::abandonLocalChannel(const QString& channel)
 
 void IRCService::_handleJoinRejected(const QString& channel, const QString& text, const QString& numeric)
 {
-    const QString key = _normalizeChannelName(channel);
+    const QString key = _channelKey(channel);
     WL_DEBUG(lcIrc) << "🚫 [IRC] JOIN rechazado en " << key << " (código " << numeric << "): " << text;
     abandonLocalChannel(key);
     joinFailListeners.fire(key, text, numeric);

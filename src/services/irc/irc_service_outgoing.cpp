@@ -108,8 +108,8 @@ bool IRCService::sendMessage(const QString& channelName, const QString& text, st
                         << _isReconnecting << ")";
         return false;
     }
-    const QString key = _normalizeChannelName(channelName);
-    if (key.startsWith(QLatin1Char('#')) && !_channelJoinConfirmed(key)) {
+    const QString key = _channelKey(channelName);
+    if (isChannelName(key) && !_channelJoinConfirmed(key)) {
         if (_userPartedChannels.contains(key.toLower())) {
             WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: " << key;
             return false;
@@ -181,9 +181,9 @@ bool IRCService::sendMe(const QString& target, const QString& text)
 {
     if (!isSafeCommandText({ target, text }) || !_hasActiveConnection())
         return false;
-    if (!target.startsWith(QLatin1Char('#')))
+    if (!isChannelName(target))
         return sendPrivateAction(target, text);
-    const QString key = _normalizeChannelName(target);
+    const QString key = _channelKey(target);
     // Shown as sent only once it was written.
     if (!_trySendCommand(actionLine(key, text)))
         return false;
@@ -210,7 +210,7 @@ bool IRCService::sendActionToUser(const QString& target, const QString& action, 
 {
     if (!isSafeCommandText({ target, action, nick }) || !_hasActiveConnection())
         return false;
-    if (target.startsWith(QLatin1Char('#')))
+    if (isChannelName(target))
         return sendMe(target, action + QLatin1Char(' ') + nick);
     return sendMe(target, action);
 }
@@ -221,7 +221,7 @@ bool IRCService::sendAme(const QString& text)
         return false;
     QStringList keys;
     for (const auto& [key, ch] : _store.conversations())
-        if (key.startsWith(QLatin1Char('#')))
+        if (isChannelName(key))
             keys << key;
     bool all = !keys.isEmpty();
     for (const QString& key : keys) {
@@ -279,8 +279,8 @@ void IRCService::waitForSendReady(std::function<void(bool)> result)
 
 void IRCService::ensureJoinedChannel(const QString& channelName, std::function<void(bool)> result)
 {
-    const QString key = _normalizeChannelName(channelName);
-    if (!key.startsWith(QLatin1Char('#'))) {
+    const QString key = _channelKey(channelName);
+    if (!isChannelName(key)) {
         result(true);
         return;
     }
@@ -356,7 +356,7 @@ void IRCService::_removePendingMatchingMessage(const QString& key, const QString
 
 void IRCService::sendMessageAwaitingEcho(const QString& channelName, const QString& text, std::function<void(bool)> result)
 {
-    const QString key = _normalizeChannelName(channelName);
+    const QString key = _channelKey(channelName);
     ensureJoinedChannel(key, [this, key, text, result = std::move(result)](bool joined) mutable {
         if (!joined || !sendMessage(key, text)) {
             result(false);

@@ -51,9 +51,9 @@ void IRCService::_resetFollowUpAnswers(const QString& ch)
 void IRCService::_noteFollowUpAnswer(const IrcLine& p)
 {
     // 366/332/331: our nick, then the channel.
-    if (p.paramCount() < 2 || !p.param(1).startsWith(u'#'))
+    if (p.paramCount() < 2 || !isChannelName(p.param(1)))
         return;
-    const QString ch = _normalizeChannelName(p.param(1).toString());
+    const QString ch = _channelKey(p.param(1).toString());
     if (p.command() == u"366")
         _namesAnsweredSinceJoin.insert(ch);
     else

@@ -68,7 +68,7 @@ void IRCService::_cancelDelayedSend(const QString& pendingId)
 bool IRCService::confirmPendingMessage(const QString& target, const QString& text,
                                        const std::optional<QString>& serverMsgId)
 {
-    const QString key = target.startsWith(QLatin1Char('#')) ? _normalizeChannelName(target) : target.trimmed().toLower();
+    const QString key = isChannelName(target) ? _channelKey(target) : target.trimmed().toLower();
     const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
@@ -146,7 +146,7 @@ bool IRCService::_forceSendNewestPending(const QString& key)
 
 bool IRCService::forceSendPendingMessage(const QString& channelName)
 {
-    return _forceSendNewestPending(_normalizeChannelName(channelName));
+    return _forceSendNewestPending(_channelKey(channelName));
 }
 
 bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
@@ -169,8 +169,8 @@ bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
 
 bool IRCService::forceSendPendingMessageById(const QString& conversation, const QString& pendingId)
 {
-    const QString key = conversation.startsWith(QLatin1Char('#')) ? _normalizeChannelName(conversation)
-                                                                  : conversation.trimmed().toLower();
+    const QString key = isChannelName(conversation) ? _channelKey(conversation)
+                                                    : conversation.trimmed().toLower();
     const IRCChannel* ch = channel(key);
     if (!ch || pendingId.isEmpty())
         return false;
@@ -181,7 +181,7 @@ bool IRCService::forceSendPendingMessageById(const QString& conversation, const 
     _cancelDelayedSend(pendingId);
     if (!_sendWirePrivmsg(key, m.message(), std::nullopt))
         return false;
-    if (!key.startsWith(QLatin1Char('#'))) {
+    if (!isChannelName(key)) {
         // This very copy, not another pending line with the same text.
         const IRCMessage sent = m.copyWith({ .isPending = false });
         _store.replaceMessage(key, index, sent);

@@ -259,7 +259,7 @@ void IRCService::_handleWhoReply(const IrcLine& p)
         { QStringLiteral("status"), status },
         { QStringLiteral("realname"), p.paramCount() >= 9 ? p.restFrom(8) : QString() },
     });
-    const QString key = _normalizeChannelName(channelName);
+    const QString key = _channelKey(channelName);
     if (_store.contains(key)) {
         _store.addUser(key, nick, host, _parseWhoChannelStatus(status));
         _notifyUserListListeners(key);
@@ -276,7 +276,7 @@ void IRCService::_handleWhoEnd()
         const QVariant name = entry.value(QStringLiteral("channel"));
         if (name.typeId() != QMetaType::QString)
             continue;
-        const QString key = _normalizeChannelName(name.toString());
+        const QString key = _channelKey(name.toString());
         if (channel(key))
             _notifyUserListListeners(key);
     }
@@ -286,9 +286,9 @@ void IRCService::_handleWhoEnd()
 
 void IRCService::_handleChannelModeIs(const IrcLine& p)
 {
-    if (p.paramCount() < 3 || !p.param(1).startsWith(u'#'))
+    if (p.paramCount() < 3 || !isChannelName(p.param(1)))
         return;
-    const QString key = _normalizeChannelName(p.param(1).toString());
+    const QString key = _channelKey(p.param(1).toString());
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;
@@ -322,7 +322,7 @@ void IRCService::_handleBanListEntry(const IrcLine& p)
 {
     if (p.paramCount() < 3)
         return;
-    const QString key = _normalizeChannelName(p.param(1).toString());
+    const QString key = _channelKey(p.param(1).toString());
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;

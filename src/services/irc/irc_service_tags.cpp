@@ -97,13 +97,13 @@ QString IRCService::_resolveReactionTarget(const QString& name) const
 {
     if (_store.contains(name))
         return name;
-    return _normalizeChannelName(name);
+    return _channelKey(name);
 }
 
-QString IRCService::_wireTarget(const QString& target)
+QString IRCService::_wireTarget(const QString& target) const
 {
     const QString t = target.trimmed();
-    return t.startsWith(QLatin1Char('#')) ? _normalizeChannelName(t) : t;
+    return isChannelName(t) ? _channelKey(t) : t;
 }
 
 bool IRCService::_hasMessage(const QString& key, const QString& messageId) const
@@ -186,7 +186,7 @@ bool IRCService::sendTyping(const QString& target)
     _typingShownTo.insert(to.toLower());
     if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("active") } }))
         return true;
-    if (to.startsWith(QLatin1Char('#')))
+    if (isChannelName(to))
         return false;
     return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
 }
@@ -201,7 +201,7 @@ bool IRCService::sendTypingStop(const QString& target)
         return false;
     if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }))
         return true;
-    if (to.startsWith(QLatin1Char('#')))
+    if (isChannelName(to))
         return false;
     return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
 }
@@ -212,7 +212,7 @@ bool IRCService::sendPoke(const QString& nick, const std::optional<QString>& cha
     if (!isSafeCommandText({ who, channelName.value_or(QString()) }) || !_hasActiveConnection() || who.isEmpty())
         return false;
     const QString where = channelName ? *channelName : _currentChannel.value_or(QString());
-    if (where.startsWith(QLatin1Char('#')))
+    if (isChannelName(where))
         return sendMe(where, kPokeEmoji + QLatin1Char(' ') + who);
     return sendMe(who, kPokeEmoji);
 }
@@ -644,12 +644,12 @@ bool IRCService::replyToMessage(const QString& conversation, const QString& mess
     // A private conversation answers its peer; only channel names take the
     // channel path (which would otherwise turn a nick into "#nick").
     const QString name = conversation.trimmed();
-    if (!name.startsWith(QLatin1Char('#'))) {
+    if (!isChannelName(name)) {
         const QString key = channel(name) ? name : name.toLower();
         if (channel(key))
             return sendPrivateMessage(key, text, messageId);
     }
-    return sendMessage(_normalizeChannelName(conversation), text, messageId);
+    return sendMessage(_channelKey(conversation), text, messageId);
 }
 
 bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)
@@ -698,8 +698,8 @@ void IRCService::_handleTagMsg(const QString& sender, const QStringList& params,
         if (isOwnNick(sender))
             return;
         QString key;
-        if (target.startsWith(QLatin1Char('#')))
-            key = _normalizeChannelName(target);
+        if (isChannelName(target))
+            key = _channelKey(target);
         else if (isOwnNick(target))
             key = sender.toLower();
         else

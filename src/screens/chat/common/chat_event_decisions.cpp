@@ -65,7 +65,7 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
     const QString text = message.message();
     const QString& c = r.conversation;
     const NotificationLevel level = settings.levelForChannel(c);
-    const bool isPrivate = !c.startsWith(u'#');
+    const bool isPrivate = !irc::isChannelName(c, context.chanTypes);
     const bool mention = !isPrivate && containsMention(text, context.ownNick);
     const bool mutedSender = settings.isUserMuted(sender.toLower());
     const bool onScreen = c == context.currentConversation.value_or(QString()).toLower();
@@ -253,12 +253,13 @@ std::optional<QString> keyToRetry(const QString& typed)
 
 std::optional<QString> channelAfterLeaving(const std::optional<QString>& current, const QString& channel,
                                            const QStringList& keysInOrder,
-                                           const std::function<bool(const QString& key)>& joinConfirmed)
+                                           const std::function<bool(const QString& key)>& joinConfirmed,
+                                           QStringView chanTypes)
 {
     if (!current || current->compare(channel, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     for (const QString& key : keysInOrder) {
-        if (key.startsWith(u'#') && key.compare(channel, Qt::CaseInsensitive) != 0 && joinConfirmed && joinConfirmed(key))
+        if (irc::isChannelName(key, chanTypes) && key.compare(channel, Qt::CaseInsensitive) != 0 && joinConfirmed && joinConfirmed(key))
             return key;
     }
     return std::nullopt;

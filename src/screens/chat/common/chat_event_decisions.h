@@ -8,6 +8,7 @@
 // case is tested without a window; ChatScreenState carries the results out.
 
 #include "app_export.h"
+#include "services/irc/channel_names.h"
 
 #include <QColor>
 #include <QHash>
@@ -86,6 +87,8 @@ struct IncomingLineContext {
     // The deployment's conferencing host ("https://host"): the only host
     // whose call links are offered.
     QString conferenceHost;
+    // The server's channel prefixes.
+    QString chanTypes = irc::kDefaultChanTypes.toString();
 };
 
 struct IncomingLineReaction {
@@ -216,7 +219,8 @@ APP_EXPORT std::optional<QString> keyToRetry(const QString& typed);
 // is not the one left (ignoring case) and whose JOIN is confirmed.
 APP_EXPORT std::optional<QString> channelAfterLeaving(const std::optional<QString>& current, const QString& channel,
                                                       const QStringList& keysInOrder,
-                                                      const std::function<bool(const QString& key)>& joinConfirmed);
+                                                      const std::function<bool(const QString& key)>& joinConfirmed,
+                                                      QStringView chanTypes = irc::kDefaultChanTypes);
 
 // --- received actions --------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "screens/chat/composer/chat_composer.h"
 
 #include "providers/composer_preference_providers.h"
+#include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/chat_stand_ins.h"
@@ -105,9 +106,15 @@ void ChatComposer::setText(const QString& text)
 
 void ChatComposer::ownNickChanged() { _updateLetterPalette(); }
 
+bool ChatComposer::_isChannelConversation() const
+{
+    return _scope.read(ircServiceProvider).isChannelName(_host.conversation());
+}
+
 bool ChatComposer::showsNoticeToggle() const
 {
-    return !_host.conversation().isEmpty() && composer::showsNoticeToggle(_host.conversation());
+    return !_host.conversation().isEmpty()
+        && composer::showsNoticeToggle(_host.conversation(), _scope.read(ircServiceProvider).chanTypes());
 }
 
 bool ChatComposer::noticeMode() const { return _scope.read(useNoticeForPrivateProvider).state(); }
@@ -122,18 +129,18 @@ bool ChatComposer::showsCallMenu() const
 QString ChatComposer::callMenuTooltip() const
 {
     const QString conversation = _host.conversation();
-    return conversation.startsWith(u'#') ? QStringLiteral("Iniciar conferencia del canal")
+    return _isChannelConversation() ? QStringLiteral("Iniciar conferencia del canal")
                                          : QStringLiteral("Llamada con ") + conversation;
 }
 
 QString ChatComposer::videoCallLabel() const
 {
-    return _host.conversation().startsWith(u'#') ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
+    return _isChannelConversation() ? QStringLiteral("Videoconferencia") : QStringLiteral("Videollamada");
 }
 
 QString ChatComposer::videoCallIcon() const
 {
-    return _host.conversation().startsWith(u'#') ? QStringLiteral("videocam") : QStringLiteral("video_call");
+    return _isChannelConversation() ? QStringLiteral("videocam") : QStringLiteral("video_call");
 }
 
 bool ChatComposer::showsSongRequest() const { return _host.conversation().toLower() == kRadioChannel; }
@@ -385,7 +392,7 @@ void ChatComposer::chooseCall(const QString& value)
     if (value == QLatin1String("voice")) {
         emit voiceMessageDialogRequested();
     } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
-        if (conversation.startsWith(u'#'))
+        if (_isChannelConversation())
             _host.calls().iniciarVideoconferenciaCanal(conversation);
         else
             _host.calls().iniciarVideollamadaPrivada(conversation);

@@ -204,6 +204,8 @@ signals:
     void traductorStatusRequested(const QVariantMap& status);
 
 private:
+    // The conversation on screen is a channel, by the server's CHANTYPES.
+    bool _isChannelConversation() const;
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);

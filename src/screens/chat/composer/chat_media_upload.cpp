@@ -17,7 +17,7 @@ namespace {
 void postAddress(IRCService& irc, const QString& target, const QString& address, std::function<void(bool)> posted)
 {
     const QString lower = target.toLower();
-    if (lower.startsWith(u'#'))
+    if (irc.isChannelName(lower))
         irc.sendMessageAwaitingEcho(lower, address, std::move(posted));
     else
         irc.sendPrivateMessageAwaitingEcho(lower, address, std::move(posted));
@@ -39,7 +39,7 @@ QString ChatMediaUpload::_current() const
 bool ChatMediaUpload::_refusesTarget(const QString& target, const QString& what)
 {
     const QString lower = target.toLower();
-    if (!lower.startsWith(u'#') || _scope.read(ircServiceProvider).isChannelJoined(lower))
+    if (!_scope.read(ircServiceProvider).isChannelName(lower) || _scope.read(ircServiceProvider).isChannelJoined(lower))
         return false;
     emit snackBarRequested(QStringLiteral("No estás en ") + target + QStringLiteral(". No puedes enviar ") + what
                                + u'.',

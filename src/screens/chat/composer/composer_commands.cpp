@@ -152,7 +152,7 @@ std::optional<QString> ComposerCommands::_current() const
 bool ComposerCommands::_channelContext() const
 {
     const std::optional<QString> current = _current();
-    return current && current->startsWith(u'#');
+    return current && _irc().isChannelName(*current);
 }
 
 bool ComposerCommands::_canUseIrcopFeatures() const
@@ -172,7 +172,7 @@ void ComposerCommands::_chatNotWritten(const QString& target)
     IRCService& irc = _irc();
     if (!irc._isReadyToSend())
         _toast(kChatNotConnectedText);
-    else if (target.startsWith(u'#') && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target))
+    else if (_irc().isChannelName(target) && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target))
         _toast(kChatNotJoinedText.arg(target));
     else
         _toast(kChatRefusedText);
@@ -233,7 +233,7 @@ bool ComposerCommands::sendPlainMessage(const QString& text)
     const QString target = current->toLower();
     IRCService& irc = _irc();
     bool written = false;
-    if (target.startsWith(u'#')) {
+    if (_irc().isChannelName(target)) {
         written = irc.sendMessage(target, text);
     } else {
         if (maskServiceSecrets(target, text) != text)
@@ -488,15 +488,15 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         QString name;
         if (!args.isEmpty())
             name = arg(args, 0);
-        else if (current && current->startsWith(u'#'))
+        else if (current && _irc().isChannelName(*current))
             name = *current;
         else
             return _toast(twoLines("Uso: /part [canal]", "O estar en un canal para salir")), true;
         name = name.trimmed();
         if (name.isEmpty())
             return _toast(QStringLiteral("Por favor especifica un canal o está en uno")), true;
-        if (!name.startsWith(u'#'))
-            name.prepend(u'#');
+        if (!_irc().isChannelName(name))
+            name.prepend(irc::defaultChannelPrefix(irc.chanTypes()));
         name = name.toLower();
         if (!_checkWritable({ name }))
             return true;
@@ -508,7 +508,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         if (current && current->toLower() == name) {
             std::optional<QString> next;
             for (const QString& key : irc.conversations().keysInOpenOrder()) {
-                if (key.startsWith(u'#') && key != name) {
+                if (_irc().isChannelName(key) && key != name) {
                     next = key;
                     break;
                 }
@@ -528,7 +528,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
             return _toast(kNotConnectedText), true;
         const QString nick = arg(args, 0);
         const QString channel = args.size() >= 2 && !arg(args, 1).isEmpty() ? arg(args, 1) : _current().value_or(QString());
-        if (nick.isEmpty() || !channel.startsWith(u'#'))
+        if (nick.isEmpty() || !_irc().isChannelName(channel))
             return _toast(usage, kLongToastMs), true;
         if (!irc.sendRaw(QStringLiteral("INVITE ") + nick + QLatin1Char(' ') + channel))
             return _notWritten(), true;
@@ -643,7 +643,7 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
             return _toast(QStringLiteral("Uso: /op <nick> [canal]")), true;
         const QString nick = arg(args, 0);
         const QString channel = args.size() >= 2 && !arg(args, 1).isEmpty() ? arg(args, 1) : _current().value_or(QString());
-        if (nick.isEmpty() || !channel.startsWith(u'#'))
+        if (nick.isEmpty() || !_irc().isChannelName(channel))
             return _toast(QStringLiteral("Debes estar en un canal para usar /op")), true;
         return confirm(ops.setChannelMode(channel, QStringLiteral("+o"), nick),
                        QStringLiteral("Dando op a ") + nick + QStringLiteral(" en ") + channel + QStringLiteral("..."));

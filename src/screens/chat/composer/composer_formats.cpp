@@ -2,6 +2,7 @@
 
 #include "models/app_theme.h"
 #include "screens/chat/composer/composer_input.h"
+#include "utils/irc_color_parser.h"
 #include "utils/time_source.h"
 
 #include <algorithm>
@@ -9,25 +10,6 @@
 const std::array<char16_t, 6> ComposerFormats::kFormatOrder { composer::kBoldCode, composer::kItalicCode,
                                                               composer::kUnderlineCode, composer::kStrikethroughCode,
                                                               composer::kReverseCode, composer::kMonospaceCode };
-
-const std::array<QRgb, 16> ComposerFormats::kMircColors {
-    0xFFFFFFFF,
-    0xFF000000,
-    0xFF00007F,
-    0xFF009300,
-    0xFFFF0000,
-    0xFF7F0000,
-    0xFF9C009C,
-    0xFFFC7F00,
-    0xFFFFFF00,
-    0xFF00FC00,
-    0xFF009393,
-    0xFF00FFFF,
-    0xFF0000FC,
-    0xFFFF00FF,
-    0xFF7F7F7F,
-    0xFFD2D2D2,
-};
 
 namespace {
 
@@ -105,7 +87,7 @@ void ComposerFormats::openFormatColorPicker() { emit colorPickerRequested(); }
 
 void ComposerFormats::chooseColor(int index)
 {
-    if (index < 0 || index >= int(kMircColors.size()))
+    if (!IRCColorParser::rgbaForIndex(index))
         return;
     const QString code = codeAt(index);
     if (_activeColorCode != code) {
@@ -142,9 +124,8 @@ void ComposerFormats::removeFormatting(int selectionStart, int selectionEnd)
 
 QColor ComposerFormats::colorAt(int index)
 {
-    if (index < 0 || index >= int(kMircColors.size()))
-        return {};
-    return QColor::fromRgba(kMircColors[std::size_t(index)]);
+    const auto rgba = IRCColorParser::rgbaForIndex(index);
+    return rgba ? QColor::fromRgba(*rgba) : QColor();
 }
 
 QString ComposerFormats::codeAt(int index) { return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0')); }
@@ -158,9 +139,8 @@ QColor ComposerFormats::mircColorFor(const QString& code)
 {
     bool ok = false;
     const int index = code.toInt(&ok, 10);
-    if (!ok || index < 0 || index >= int(kMircColors.size()))
-        return kWhite;
-    return QColor::fromRgba(kMircColors[std::size_t(index)]);
+    const auto rgba = ok ? IRCColorParser::rgbaForIndex(index) : std::nullopt;
+    return rgba ? QColor::fromRgba(*rgba) : kWhite;
 }
 
 QString ComposerFormats::withoutFormatCodes(const QString& text)

@@ -48,8 +48,6 @@ public:
     // The format codes in the order a line's prefix carries them, whatever
     // the order they were switched on in.
     static const std::array<char16_t, 6> kFormatOrder;
-    // The 16 colours of the colour dialog, by index (= code).
-    static const std::array<QRgb, 16> kMircColors;
     // The toolbar button hands the focus back to the field after this long.
     static constexpr int kToolbarFocusDelayMs = 100;
 

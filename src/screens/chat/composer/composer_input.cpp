@@ -332,7 +332,7 @@ ComposerTypingNotices::Sender ComposerTypingNotices::engineSender(ProviderScope&
     // would only bring back the server's "cannot send" refusal, which the
     // engine reports as a refused join.
     const auto reachable = [&engine](const QString& target) {
-        return !target.startsWith(u'#') || engine.isChannelJoined(target);
+        return !engine.isChannelName(target) || engine.isChannelJoined(target);
     };
     sender.typing = [&engine, reachable](const QString& target) { return reachable(target) && engine.sendTyping(target); };
     sender.stop = [&engine, reachable](const QString& target) { return reachable(target) && engine.sendTypingStop(target); };
@@ -451,9 +451,9 @@ void increaseFontSize(ChatFontSizeNotifier& fontSize)
         fontSize.setFontSize(level + 1);
 }
 
-bool showsNoticeToggle(const QString& conversation)
+bool showsNoticeToggle(const QString& conversation, QStringView chanTypes)
 {
-    return !conversation.isEmpty() && !conversation.startsWith(u'#');
+    return !conversation.isEmpty() && !irc::isChannelName(conversation, chanTypes);
 }
 
 QString noticeToggleTooltip(bool noticeOn)

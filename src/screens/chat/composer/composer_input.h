@@ -9,6 +9,7 @@
 // and carries the key decisions out; ComposerArea.qml forwards the keys.
 
 #include "app_export.h"
+#include "services/irc/channel_names.h"
 #include "views/web_text_input.h"
 
 #include <QHash>
@@ -309,7 +310,7 @@ inline const QString kSwitchToPrivmsgTooltip = QStringLiteral("Cambiar a PRIVMSG
 inline const QString kSwitchToNoticeTooltip = QStringLiteral("Cambiar a NOTICE");
 inline constexpr int kNoticeToggleSnackMs = 1000;
 // Shown for a private conversation only.
-APP_EXPORT bool showsNoticeToggle(const QString& conversation);
+APP_EXPORT bool showsNoticeToggle(const QString& conversation, QStringView chanTypes = irc::kDefaultChanTypes);
 APP_EXPORT QString noticeToggleTooltip(bool noticeOn);
 // Flips the choice and gives the snack bar's text for the new value.
 APP_EXPORT QString toggleNoticeMode(UseNoticeForPrivateNotifier& notice);

@@ -2,6 +2,7 @@
 
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/composer/composer_commands.h"
@@ -182,7 +183,7 @@ void ComposerSuggestions::textChanged(const QString& text, int caret)
 std::optional<QStringList> ComposerSuggestions::_currentChannelMembers() const
 {
     const std::optional<QString> current = _scope.read(currentChannelProvider).state();
-    if (!current || !current->startsWith(u'#'))
+    if (!current || !_scope.read(ircServiceProvider).isChannelName(*current))
         return std::nullopt;
     const QString key = current->toLower();
     const auto& channels = _scope.read(channelsProvider).state();

@@ -55,7 +55,7 @@ bool TranslationCommands::handle(const QString& word, const QString& line, const
 void TranslationCommands::_handleTraducirCommand(const QStringList& arguments)
 {
     const std::optional<QString> channel = currentConversation(_scope);
-    if (!channel || !channel->startsWith(u'#')) {
+    if (!channel || !_scope.read(ircServiceProvider).isChannelName(*channel)) {
         _toast(kChannelOnlyText);
         return;
     }
@@ -172,12 +172,12 @@ void TranslationCommands::_handleTranslateAndSendCommand(const QString& line)
         }
         IRCService& irc = self->_scope.read(ircServiceProvider);
         const bool written
-            = target.startsWith(u'#') ? irc.sendMessage(target, *result) : irc.sendPrivateMessage(target, *result);
+            = irc.isChannelName(target) ? irc.sendMessage(target, *result) : irc.sendPrivateMessage(target, *result);
         if (written) {
             self->_toast(kSentPrefix + *result);
         } else if (!irc._isReadyToSend()) {
             self->_toast(ComposerCommands::kChatNotConnectedText);
-        } else if (target.startsWith(u'#') && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target)) {
+        } else if (irc.isChannelName(target) && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target)) {
             self->_toast(ComposerCommands::kChatNotJoinedText.arg(target));
         } else {
             self->_toast(ComposerCommands::kChatRefusedText);

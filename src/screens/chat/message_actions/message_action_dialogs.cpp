@@ -1,5 +1,6 @@
 #include "screens/chat/message_actions/message_action_dialogs.h"
 
+#include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/tags_provider.h"
@@ -77,7 +78,7 @@ MessageTagsDialogState::MessageTagsDialogState(ProviderScope& scope, QObject* pa
 
 void MessageTagsDialogState::open(const IRCMessage& message)
 {
-    if (!message.channel().startsWith(QLatin1Char('#')))
+    if (!_scope.read(ircServiceProvider).isChannelName(message.channel()))
         return;
     _message = message;
     _tags = _scope.read(tagsProvider).state().tags;

@@ -1,5 +1,7 @@
 #include "screens/chat/message_actions/message_actions.h"
 
+#include "services/irc/channel_names.h"
+
 #include "models/irc_message.h"
 #include "services/emoji_service.h"
 
@@ -42,7 +44,7 @@ MessageFacts factsFor(const IRCMessage& message, const QString& currentNick, boo
     f.system = message.isSystem();
     const auto id = message.messageId();
     f.hasId = id && !id->isEmpty();
-    f.channel = message.channel().startsWith(QLatin1Char('#'));
+    f.channel = irc::isChannelName(message.channel());
     f.pinned = message.isPinned();
     f.favorite = favorite;
     f.reactionsOn = reactionsOn;

@@ -1,5 +1,7 @@
 #include "screens/chat/message_actions/message_translation.h"
 
+#include "services/irc/channel_names.h"
+
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
@@ -15,7 +17,7 @@ namespace message_translation {
 
 bool wantsLine(const IRCMessage& message, const QString& ownNick)
 {
-    if (message.isSystem() || message.isAction() || !message.channel().startsWith(u'#'))
+    if (message.isSystem() || message.isAction() || !irc::isChannelName(message.channel()))
         return false;
     if (!ownNick.isEmpty() && message.nick() == ownNick)
         return false;

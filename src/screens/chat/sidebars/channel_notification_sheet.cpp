@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/unavailable_text.h"
@@ -15,6 +16,8 @@ ChannelNotificationSheet::ChannelNotificationSheet(ProviderScope& scope, QObject
     connect(&scope.read(archivedPrivatesProvider), &NotifierBase::changed, this,
             &ChannelNotificationSheet::settingsChanged);
 }
+
+bool ChannelNotificationSheet::isPrivate() const { return !_scope.read(ircServiceProvider).isChannelName(_name); }
 
 QString ChannelNotificationSheet::levelText(NotificationLevel level)
 {

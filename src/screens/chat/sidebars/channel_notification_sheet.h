@@ -52,11 +52,11 @@ public:
     static NotificationLevel levelAt(int index);
     static MentionSound mentionSoundAt(int index);
 
-    // The sheet is for this conversation (a channel when it begins with "#").
+    // The sheet is for this conversation (a channel when the server classes it so).
     void open(const QString& name);
 
     QString name() const { return _name; }
-    bool isPrivate() const { return !_name.startsWith(u'#'); }
+    bool isPrivate() const;
     QString title() const { return QStringLiteral("Notificaciones para ") + _name; }
     bool doNotDisturb() const;
     NotificationLevel level() const;

@@ -33,11 +33,6 @@ const QString kVoice = QStringLiteral("voice");
 const QString kRecent = QStringLiteral("recent");
 constexpr QRgb kRobotGold = 0xFFFFD700;
 
-bool isChannelName(const QString& name)
-{
-    return name.startsWith(u'#');
-}
-
 // The nick each wanted private conversation stands for, in its proper
 // letter case: first from the user lists, then from the newest private
 // line whose sender is the peer. Names found nowhere are left out.
@@ -79,7 +74,7 @@ ChannelTreeModel::ChannelTreeModel(ProviderScope& scope, QObject* parent)
     , _irc(scope.read(ircServiceProvider))
 {
     _join = [this](const QString& name) {
-        const QString channel = IRCService::_normalizeChannelName(name);
+        const QString channel = _irc._channelKey(name);
         _irc.joinChannel(channel);
         _scope.read(currentChannelProvider).set(channel);
         _scope.read(lastChannelProvider).set(channel);
@@ -183,9 +178,9 @@ QString ChannelTreeModel::resolvePrivateDisplayNick(const QString& name, const C
     return displayNicksFor({ folded }, conversations, messages).value(folded, name);
 }
 
-QStringList ChannelTreeModel::nameRuns(const QString& name, const QString& themeName)
+QStringList ChannelTreeModel::nameRuns(const QString& name, const QString& themeName, QStringView chanTypes)
 {
-    if (themeName == kLumenfallTheme && isChannelName(name))
+    if (themeName == kLumenfallTheme && irc::isChannelName(name, chanTypes))
         return { name.left(1), name.mid(1) };
     return { name };
 }
@@ -268,7 +263,7 @@ ChannelTreeModel::Row ChannelTreeModel::_entry(const EntryContext& context, cons
     row.favorite = context.favorites.contains(row.folded);
     row.official = !isPrivate && (row.folded == kMainChannel || row.folded == kMainChannel.mid(1));
     row.mapOrder = mapOrder;
-    row.runs = nameRuns(name, context.themeName);
+    row.runs = nameRuns(name, context.themeName, _irc.chanTypes());
     if (isPrivate) {
         row.displayNick = context.displayNicks.value(row.folded, name);
         row.robot = nick_presentation::isRobotPeer(row.displayNick, context.robots);
@@ -297,7 +292,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
     for (const QString& key : _irc.conversations().keysInOpenOrder()) {
         const QString folded = key.toLower();
         const Key k { key, folded, order++, lastActivity(folded) };
-        if (isChannelName(key)) {
+        if (_irc.isChannelName(key)) {
             if (!ownChannel || folded != *ownChannel)
                 channels.push_back(k);
         } else {
@@ -332,7 +327,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
     for (const Key& k : privates)
         wanted.insert(k.folded);
     for (const QString& name : recentClosed)
-        if (!isChannelName(name))
+        if (!_irc.isChannelName(name))
             wanted.insert(name.toLower());
     const EntryContext context {
         _current().toLower(),
@@ -412,7 +407,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
         heading(kRecent, kRecentTitle, QStringLiteral("history"));
         int recentOrder = 0;
         for (const QString& name : recentClosed)
-            rows.push_back(_entry(context, kRecent, name, !isChannelName(name), false, recentOrder++));
+            rows.push_back(_entry(context, kRecent, name, !_irc.isChannelName(name), false, recentOrder++));
     }
     return rows;
 }
@@ -571,7 +566,7 @@ void ChannelTreeModel::activate(const QString& name)
 {
     if (name.isEmpty())
         return;
-    if (isChannelName(name)) {
+    if (_irc.isChannelName(name)) {
         _join(name);
     } else {
         _setCurrent(name);
@@ -591,7 +586,7 @@ void ChannelTreeModel::close(const QString& name)
 {
     if (name.isEmpty())
         return;
-    if (isChannelName(name))
+    if (_irc.isChannelName(name))
         _irc.partChannel(name);
     else
         _irc.removePrivateConversation(name);
@@ -616,7 +611,7 @@ void ChannelTreeModel::closeAllChannels()
 {
     QStringList names;
     for (const QString& key : _irc.conversations().keysInOpenOrder())
-        if (isChannelName(key))
+        if (_irc.isChannelName(key))
             names << key;
     RecentChannelsNotifier& recents = _scope.read(recentChannelsProvider);
     for (const QString& name : names) {
@@ -625,10 +620,10 @@ void ChannelTreeModel::closeAllChannels()
         _markAsRead(name);
     }
     _scope.read(channelsProvider).updateChannels();
-    if (isChannelName(_current())) {
+    if (_irc.isChannelName(_current())) {
         std::optional<QString> next;
         for (const QString& key : _irc.conversations().keysInOpenOrder()) {
-            if (!isChannelName(key)) {
+            if (!_irc.isChannelName(key)) {
                 next = key;
                 break;
             }
@@ -642,11 +637,11 @@ void ChannelTreeModel::closeAllPrivates()
 {
     QStringList keys;
     for (const auto& [key, channel] : _irc.conversations().conversations())
-        if (!isChannelName(key))
+        if (!_irc.isChannelName(key))
             keys << key;
     QStringList recentPrivates;
     for (const QString& name : _scope.read(recentChannelsProvider).state())
-        if (!isChannelName(name))
+        if (!_irc.isChannelName(name))
             recentPrivates << name;
     QSet<QString> robots;
     for (const CustomRobot& robot : _scope.read(customRobotsProvider).state())
@@ -665,10 +660,10 @@ void ChannelTreeModel::closeAllPrivates()
         if (robots.contains(name.toLower()))
             recents.removeRecent(name);
     const QString current = _current();
-    if (!current.isEmpty() && !isChannelName(current)) {
+    if (!current.isEmpty() && !_irc.isChannelName(current)) {
         std::optional<QString> next;
         for (const QString& key : _irc.conversations().keysInOpenOrder()) {
-            if (isChannelName(key)) {
+            if (_irc.isChannelName(key)) {
                 next = key;
                 break;
             }

@@ -7,6 +7,7 @@
 #include "screens/chat/message_actions/favorite_messages_model.h"
 #include "screens/chat/sidebars/channel_notification_sheet.h"
 #include "screens/chat/sidebars/row_sync_list_model.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/conversation_store.h"
 
 #include <QColor>
@@ -129,7 +130,8 @@ public:
                                              const QList<IRCMessage>& messages);
     // The runs a conversation name is drawn in: {"#", rest} for a channel
     // under the theme that draws its "#" apart, else {name}.
-    static QStringList nameRuns(const QString& name, const QString& themeName);
+    static QStringList nameRuns(const QString& name, const QString& themeName,
+                                QStringView chanTypes = irc::kDefaultChanTypes);
 
     // --- state -------------------------------------------------------------
     int count() const { return int(_rows.size()); }

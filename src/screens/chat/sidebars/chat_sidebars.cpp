@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/common/radio_actions.h"
@@ -54,7 +55,7 @@ void ChatSidebars::openMultisala()
 void ChatSidebars::openChannelSettings()
 {
     const QString channel = _current();
-    if (!channel.startsWith(u'#'))
+    if (!_scope.read(ircServiceProvider).isChannelName(channel))
         return;
     _unavailableUnless(_scope.read(moderationToolsProvider).showChannelSettingsMenu(channel));
 }

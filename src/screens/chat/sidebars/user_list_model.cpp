@@ -202,7 +202,7 @@ bool UserListModel::_isOwn(const QString& nick) const
 void UserListModel::_followCurrent()
 {
     const QString current = _scope.read(currentChannelProvider).state().value_or(QString()).trimmed().toLower();
-    const QString channel = current.startsWith(u'#') ? current : QString();
+    const QString channel = _irc.isChannelName(current) ? current : QString();
     if (channel == _channel)
         return;
     _channel = channel;

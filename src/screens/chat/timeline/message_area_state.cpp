@@ -16,16 +16,11 @@
 #include "providers/theme_provider.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "views/theme.h"
 
 #include <cmath>
-
-namespace {
-
-bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
-
-} // namespace
 
 MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
@@ -149,7 +144,7 @@ void MessageAreaState::setConversation(const QString& conversation)
 // --- decisions ------------------------------------------------------------------
 
 MessageAreaState::ScrollStep MessageAreaState::scrollStep(double offset, double maxExtent, bool away, int unseen,
-                                                          const QString& conversation)
+                                                          const QString& conversation, QStringView chanTypes)
 {
     ScrollStep step;
     if (std::isnan(offset) || offset > kAwayThresholdPx)
@@ -158,7 +153,7 @@ MessageAreaState::ScrollStep MessageAreaState::scrollStep(double offset, double 
         step.clear = away || unseen > 0;
     // Near the oldest end of a list that scrolls at all, older history of
     // a channel; the store itself ignores calls while one is on its way.
-    step.loadOlder = maxExtent > 0 && offset >= maxExtent - kOlderHistoryBandPx && isChannelName(conversation);
+    step.loadOlder = maxExtent > 0 && offset >= maxExtent - kOlderHistoryBandPx && irc::isChannelName(conversation, chanTypes);
     return step;
 }
 
@@ -250,7 +245,7 @@ void MessageAreaState::onChatScroll(double offset, double maxExtent)
 {
     const bool away = _counter.scrolledAway && _counter.scrolledAway();
     const int unseen = _counter.unseen ? _counter.unseen() : 0;
-    const ScrollStep step = scrollStep(offset, maxExtent, away, unseen, _conversation);
+    const ScrollStep step = scrollStep(offset, maxExtent, away, unseen, _conversation, _irc.chanTypes());
     if (step.markAway && _counter.markAway)
         _counter.markAway();
     if (step.clear && _counter.clear)
@@ -293,8 +288,8 @@ bool MessageAreaState::sendGif(const QString& address)
         return false;
     // A private conversation's peer gets it as a private message; sending
     // it as a channel line would join a channel named after the peer.
-    return isChannelName(_conversation) ? _irc.sendMessage(_conversation, address)
-                                        : _irc.sendPrivateMessage(_conversation, address);
+    return _irc.isChannelName(_conversation) ? _irc.sendMessage(_conversation, address)
+                                             : _irc.sendPrivateMessage(_conversation, address);
 }
 
 bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QString& recipient)
@@ -306,6 +301,6 @@ bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QSt
         return false;
     }
     if (!_effects || !_effects->showGiftConfirmation(giftId, giftName, _conversation, recipient))
-        emit snackBarRequested(kUnavailableText, kSnackMs, QStringLiteral("info"), QString());
+        emit snackBarRequested(kNotAvailableYetText, kSnackMs, QStringLiteral("info"), QString());
     return false;
 }

@@ -4,6 +4,7 @@
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
+#include "services/irc/channel_names.h"
 
 #include <QColor>
 #include <QHash>
@@ -69,7 +70,6 @@ public:
     static inline const QString kEmptyText = QStringLiteral("Selecciona un canal para comenzar a chatear");
     static inline const QString kTypingSuffix = QStringLiteral(" está escribiendo...");
     static inline const QString kIdleChannel = QStringLiteral("#idle");
-    static inline const QString kUnavailableText = QStringLiteral("No disponible todavía");
     static inline const QColor kLightImageBase = QColor(0xFFDDDDDD);
 
     // The screen's counter of messages that arrived while scrolled away.
@@ -102,7 +102,8 @@ public:
     // --- decisions (tested without a window) ------------------------------
     // What one scroll event does: `offset` from the newest message,
     // `maxExtent` the scrollable length.
-    static ScrollStep scrollStep(double offset, double maxExtent, bool away, int unseen, const QString& conversation);
+    static ScrollStep scrollStep(double offset, double maxExtent, bool away, int unseen, const QString& conversation,
+                                 QStringView chanTypes = irc::kDefaultChanTypes);
     // The badge's count: "99+" from 100 on.
     Q_INVOKABLE static QString badgeText(int count);
     // The area's base colour for a theme background, with or without an

@@ -2,6 +2,7 @@
 
 #include "models/app_theme.h"
 #include "providers/conversation_list_providers.h"
+#include "services/irc/channel_names.h"
 #include "utils/nick_colors.h"
 
 #include <QDateTime>
@@ -220,7 +221,7 @@ RowHighlight rowHighlight(const IRCMessage& message, const std::optional<QString
 {
     if (matchesDeepLinkTarget(message, deepLinkTarget))
         return deepLinkHighlight ? RowHighlight::DeepLink : RowHighlight::None;
-    if (!message.channel().startsWith(u'#') || !currentNick || currentNick->isEmpty() || message.isSystem())
+    if (!irc::isChannelName(message.channel()) || !currentNick || currentNick->isEmpty() || message.isSystem())
         return RowHighlight::None;
     if (message.nick().compare(*currentNick, Qt::CaseInsensitive) == 0)
         return RowHighlight::None;

@@ -3,6 +3,7 @@
 #include "screens/chat/content/nick_label.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/content/styled_text.h"
+#include "services/irc/channel_names.h"
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>
@@ -26,8 +27,6 @@ QColor withAlpha(QRgb rgb, qreal alpha)
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
 }
-
-bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
 
 // "HH:mm" of a time. Rows next to each other mostly share their minute,
 // and turning a time into local time is the dearest step of a row's
@@ -187,7 +186,7 @@ Derived derive(const IRCMessage& message, const Sender& sender, const TileSettin
     d.nick = message.nick();
     d.time = minuteText(message.time());
     d.own = !settings.currentNick.isEmpty() && message.nick() == settings.currentNick;
-    d.channel = isChannelName(message.channel());
+    d.channel = irc::isChannelName(message.channel());
     d.robot = sender.robot;
     d.mode = sender.mode;
     d.nickColor = sender.robot ? kGold : sender.color;

@@ -3,6 +3,7 @@
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/timeline/accessible_names.h"
+#include "services/irc/channel_names.h"
 #include "utils/time_source.h"
 #include "views/irc_span_colors.h"
 
@@ -1048,7 +1049,7 @@ QHash<int, QByteArray> VisibleMessagesModel::roleNames() const
 
 bool VisibleMessagesModel::isNickServMessage(const IRCMessage& message)
 {
-    if (message.channel().startsWith(u'#'))
+    if (irc::isChannelName(message.channel()))
         return false;
     return isNickServiceName(message.channel()) || isNickServiceName(message.nick());
 }

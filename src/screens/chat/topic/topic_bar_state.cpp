@@ -7,6 +7,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
+#include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"
 
 #include <QClipboard>
@@ -14,8 +15,6 @@
 #include <QVariantMap>
 
 namespace {
-
-bool isChannelName(const QString& name) { return name.startsWith(u'#'); }
 
 QVariantMap menuRow(const QString& label, const QString& value, const QString& icon)
 {
@@ -59,12 +58,12 @@ void TopicBarState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
 
 // --- decisions ------------------------------------------------------------------
 
-QString TopicBarState::formFor(const QString& conversation, const std::optional<QString>& topic)
+QString TopicBarState::formFor(const QString& conversation, const std::optional<QString>& topic, QStringView chanTypes)
 {
     if (conversation.isEmpty())
         return QString();
     const bool hasTopic = topic && !topic->isEmpty();
-    if (isChannelName(conversation) || hasTopic)
+    if (irc::isChannelName(conversation, chanTypes) || hasTopic)
         return hasTopic ? QStringLiteral("A") : QStringLiteral("B");
     return QStringLiteral("C");
 }
@@ -83,9 +82,10 @@ const IRCChannel* TopicBarState::findRecord(const std::map<QString, IRCChannel>&
 }
 
 bool TopicBarState::isCurrentUserModerator(const QString& channel, const IRCChannel* record,
-                                           const std::optional<QString>& ownNick, bool isIrcOperator)
+                                           const std::optional<QString>& ownNick, bool isIrcOperator,
+                                           QStringView chanTypes)
 {
-    if (!isChannelName(channel) || !record || !ownNick || ownNick->isEmpty())
+    if (!irc::isChannelName(channel, chanTypes) || !record || !ownNick || ownNick->isEmpty())
         return false;
     if (const auto mode = record->getUserMode(*ownNick); mode && !mode->isEmpty()) {
         // Half-operator is the lowest moderating rank; a server without it
@@ -126,11 +126,11 @@ TopicBarState::Shown TopicBarState::_compute() const
     Shown s;
     const IRCChannel* record = _record();
     const std::optional<QString> topic = record ? record->topic() : std::nullopt;
-    s.form = formFor(_conversation, topic);
+    s.form = formFor(_conversation, topic, _irc.chanTypes());
     if (s.form.isEmpty())
         return s;
     const QString lower = _conversation.toLower();
-    const bool channel = isChannelName(_conversation);
+    const bool channel = _irc.isChannelName(_conversation);
     if (s.form == u'A')
         s.topic = *topic;
     if (s.form != u'C')
@@ -139,7 +139,7 @@ TopicBarState::Shown TopicBarState::_compute() const
         s.officialBadge = lower == kOfficialChannel;
         s.keyButton = channelHasKey(_irc.channel(lower));
         s.moderationMenu = isCurrentUserModerator(_conversation, record, _scope.read(currentNicknameProvider).state(),
-                                                  _irc.isIRCOp());
+                                                  _irc.isIRCOp(), _irc.chanTypes());
     }
     if (s.form == u'C')
         s.peerIgnored = _irc.isUserIgnored(_conversation);
@@ -157,8 +157,8 @@ void TopicBarState::_refresh()
 
 QString TopicBarState::clearHistoryTooltip() const
 {
-    return isChannelName(_conversation) ? QStringLiteral("Borrar historial del canal")
-                                        : QStringLiteral("Borrar historial del privado");
+    return _irc.isChannelName(_conversation) ? QStringLiteral("Borrar historial del canal")
+                                             : QStringLiteral("Borrar historial del privado");
 }
 
 // --- input -----------------------------------------------------------------------------
@@ -167,14 +167,14 @@ QVariantList TopicBarState::moderationMenuItems() const
 {
     QVariantList rows { menuRow(QStringLiteral("Modos del canal"), QStringLiteral("modes"), QStringLiteral("tune")),
                         menuRow(QStringLiteral("Lista de baneados"), QStringLiteral("bans"), QStringLiteral("block")) };
-    if (isChannelName(_conversation) && channelHasKey(_irc.channel(_conversation.toLower())))
+    if (_irc.isChannelName(_conversation) && channelHasKey(_irc.channel(_conversation.toLower())))
         rows << menuRow(QStringLiteral("Ver clave de la sala"), QStringLiteral("key"), QStringLiteral("vpn_key"));
     return rows;
 }
 
 void TopicBarState::chooseModerationItem(const QString& value)
 {
-    if (!isChannelName(_conversation))
+    if (!_irc.isChannelName(_conversation))
         return;
     if (value == u"key") {
         openKeyDialog();
@@ -188,12 +188,12 @@ void TopicBarState::chooseModerationItem(const QString& value)
     else
         return;
     if (!acted)
-        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
 }
 
 void TopicBarState::openKeyDialog()
 {
-    if (!isChannelName(_conversation))
+    if (!_irc.isChannelName(_conversation))
         return;
     const IRCChannel* record = _irc.channel(_conversation.toLower());
     _keyDialogTitle = QStringLiteral("Clave de ") + _conversation;
@@ -216,27 +216,27 @@ void TopicBarState::sendMassScare()
     if (_conversation.isEmpty())
         return;
     if (!_effects || !_effects->sendMassKiss(_conversation))
-        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
 }
 
 void TopicBarState::requestClearHistory()
 {
     if (_conversation.isEmpty())
         return;
-    if (isChannelName(_conversation)) {
+    if (_irc.isChannelName(_conversation)) {
         _clearDialogChannel = _conversation;
         emit clearDialogChanged();
         emit clearChannelHistoryDialogRequested();
         return;
     }
     if (!_moderation || !_moderation->openClearPrivateHistory(_conversation))
-        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
 }
 
 void TopicBarState::confirmClearChannelHistory()
 {
     const QString channel = _clearDialogChannel;
-    if (!isChannelName(channel))
+    if (!_irc.isChannelName(channel))
         return;
     const std::optional<QString> failure = _scope.read(messagesProvider).clearChannelHistory(channel);
     if (failure) {
@@ -251,11 +251,11 @@ void TopicBarState::confirmClearChannelHistory()
 
 void TopicBarState::requestWhois()
 {
-    if (_conversation.isEmpty() || isChannelName(_conversation))
+    if (_conversation.isEmpty() || _irc.isChannelName(_conversation))
         return;
     _irc.sendWhois(_conversation);
     if (!_moderation || !_moderation->showWhoisResults(_conversation))
-        _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
 }
 
 void TopicBarState::toggleIgnore()
@@ -265,13 +265,13 @@ void TopicBarState::toggleIgnore()
     const QString nick = _conversation;
     if (_shown.peerIgnored) {
         if (!_moderation || !_moderation->sendUnignore(nick)) {
-            _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+            _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
             return;
         }
         _snack(QStringLiteral("Dejando de ignorar mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
     } else {
         if (!_moderation || !_moderation->sendIgnore(nick)) {
-            _snack(kUnavailableText, kSnackMs, QStringLiteral("info"));
+            _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
             return;
         }
         _snack(QStringLiteral("Ignorando mensajes de ") + nick + QStringLiteral("..."), kSnackMs);

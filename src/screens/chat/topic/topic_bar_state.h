@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "services/irc/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QColor>
@@ -72,7 +73,6 @@ public:
         = QStringLiteral("Esta sala tiene contraseña. Compártela con las personas que quieras que puedan entrar.");
     static inline const QString kNoStoredKeyText = QStringLiteral("(clave no guardada localmente)");
     static inline const QString kKeyCopiedText = QStringLiteral("Clave copiada al portapapeles");
-    static inline const QString kUnavailableText = QStringLiteral("No disponible todavía");
     static constexpr int kSnackMs = 2000;
     static constexpr int kClearResultSnackMs = 3000;
     static inline const QString kSuccessColor = QStringLiteral("#4caf50");
@@ -92,7 +92,8 @@ public:
 
     // --- decisions (tested without a window) ------------------------------
     // The form for a conversation and its record's topic.
-    static QString formFor(const QString& conversation, const std::optional<QString>& topic);
+    static QString formFor(const QString& conversation, const std::optional<QString>& topic,
+                           QStringView chanTypes = irc::kDefaultChanTypes);
     // The record of a conversation: the exact lower-cased key, else the
     // first key equal to the name ignoring case; none without one.
     static const IRCChannel* findRecord(const std::map<QString, IRCChannel>& conversations, const QString& name);
@@ -101,7 +102,8 @@ public:
     // above in the channel's prefix model (owners and admins too) decides,
     // and below that (a voice, no prefix) the IRC-operator status does.
     static bool isCurrentUserModerator(const QString& channel, const IRCChannel* record,
-                                       const std::optional<QString>& ownNick, bool isIrcOperator);
+                                       const std::optional<QString>& ownNick, bool isIrcOperator,
+                                       QStringView chanTypes = irc::kDefaultChanTypes);
     // A record with a stored key (any text) or the mode "k".
     static bool channelHasKey(const IRCChannel* record);
     static QString clearChannelHistoryText(const QString& channel);

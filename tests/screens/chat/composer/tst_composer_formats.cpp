@@ -8,6 +8,8 @@
 #include "screens/chat/composer/composer_formats.h"
 #include "screens/chat/composer/composer_input.h"
 
+#include "utils/irc_color_parser.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -223,6 +225,18 @@ private slots:
         QFETCH(int, index);
         QFETCH(uint, text);
         QCOMPARE(ComposerFormats::colorTextContrast(ComposerFormats::colorAt(index)).rgba(), QRgb(text));
+    }
+
+    // The swatches are the colours a sent line is drawn in, index by index.
+    void swatchesMatchTheRenderedColours()
+    {
+        for (int i = 0; i < IRCColorParser::kPaletteSize; ++i) {
+            QCOMPARE(ComposerFormats::colorAt(i).rgba(), QRgb(*IRCColorParser::rgbaForIndex(i)));
+            QCOMPARE(ComposerFormats::mircColorFor(ComposerFormats::codeAt(i)).rgba(),
+                     QRgb(*IRCColorParser::rgbaForIndex(i)));
+        }
+        QVERIFY(!ComposerFormats::colorAt(IRCColorParser::kPaletteSize).isValid());
+        QVERIFY(!ComposerFormats::colorAt(-1).isValid());
     }
 
     void cellCodesHaveTwoDigits()

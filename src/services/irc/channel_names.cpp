@@ -1,0 +1,31 @@
+#include "services/irc/channel_names.h"
+
+#include <algorithm>
+
+namespace irc {
+
+bool isChannelName(QStringView name, QStringView chanTypes)
+{
+    return !name.isEmpty() && chanTypes.contains(name.front());
+}
+
+std::optional<QString> parseChanTypes(QStringView value)
+{
+    if (value.isEmpty() || value.size() > kMaxChanTypes)
+        return std::nullopt;
+    const bool usable = std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7F && c != u',';
+    });
+    if (!usable)
+        return std::nullopt;
+    return value.toString();
+}
+
+QChar defaultChannelPrefix(QStringView chanTypes)
+{
+    if (chanTypes.isEmpty() || chanTypes.contains(u'#'))
+        return u'#';
+    return chanTypes.front();
+}
+
+} // namespace irc
