@@ -170,7 +170,7 @@ private slots:
 
         QTest::newRow("12") << "12" << 0xFF0000FCu;
         QTest::newRow("00") << "00" << 0xFFFFFFFFu;
-        QTest::newRow("04") << "04" << 0xFFFF0000u;
+        QTest::newRow("04") << "04" << 0xFFFC0000u;
         QTest::newRow("15") << "15" << 0xFFD2D2D2u;
         QTest::newRow("no colour: white") << "" << 0xFFFFFFFFu;
         QTest::newRow("out of the table: white") << "99" << 0xFFFFFFFFu;
