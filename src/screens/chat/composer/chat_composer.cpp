@@ -130,7 +130,7 @@ QString ChatComposer::callMenuTooltip() const
 {
     const QString conversation = _host.conversation();
     return _isChannelConversation() ? QStringLiteral("Iniciar conferencia del canal")
-                                         : QStringLiteral("Llamada con ") + conversation;
+                                    : QStringLiteral("Llamada con ") + conversation;
 }
 
 QString ChatComposer::videoCallLabel() const

@@ -14,9 +14,9 @@
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
+#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
-#include "screens/chat/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "views/theme.h"
 

@@ -7,7 +7,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/unavailable_text.h"
+#include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
 
 #include <QClipboard>
