@@ -45,8 +45,15 @@ QList<ConnectSequence::Candidate> ConnectSequence::candidates(const QString& hos
 
 bool ConnectSequence::start(Request request, QObject* owner)
 {
-    if (_run)
+    if (running())
         return false;
+    if (_run) {
+        // The run of an owner that is gone: its half-open socket is closed
+        // so the new run starts from "not connected"; its steps still on
+        // their way find another run and do nothing.
+        _irc.disconnect(QStringLiteral("Goodbye"));
+        _run.reset();
+    }
     Run run;
     run.candidates = candidates(request.host, request.port, request.credential);
     run.request = std::move(request);

@@ -81,7 +81,9 @@ public:
     // an owner, the run stops silently once the owner is gone: nothing more
     // is sent and no signal follows.
     bool start(Request request, QObject* owner = nullptr);
-    bool running() const { return _run.has_value(); }
+    // A run whose owner is gone counts as over, even before its next step
+    // notices: a new screen can start its own at once.
+    bool running() const { return _run && (!_run->hasOwner || _run->owner); }
     int step() const { return _step; }
     // The running request (none when idle).
     const Request* request() const { return _run ? &_run->request : nullptr; }

@@ -272,6 +272,8 @@ private slots:
         QVERIFY(!f.sequence.start(r)); // one run at a time
         QVERIFY(server.waitForLine(kUser));
         owner.reset();
+        // Over at once, before its next step notices: a new screen may start.
+        QVERIFY(!f.sequence.running());
         server.send(QStringLiteral(":irc.test 001 Ana :Hola"));
         QTRY_VERIFY(f.engine().isRegistered());
         f.clock.advance(ConnectSequence::kRegistrationTimeoutMs * 2);
