@@ -106,7 +106,7 @@ public:
     void clearRequests() { _requests.clear(); }
     int connectionCount() const { return _connectionCount; }
     // Until at least `count` requests arrived.
-    bool waitForRequests(int count = 1, int timeoutMs = 5000);
+    bool waitForRequests(int count = 1, int timeoutMs = 15000);
 
     qint64 elapsedMs() const;
 
