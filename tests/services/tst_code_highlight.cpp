@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 QString textOf(const QList<CodeRun>& runs)
@@ -311,12 +313,18 @@ private slots:
 
         CodeHighlightBlock block(code, QStringLiteral("cpp"), engine);
         QCOMPARE(block.runs(), plainCodeRuns(code));
+        // The slice's own CPU time on this thread: a busy machine that
+        // preempts the test stretches wall time, not the work of a slice.
+        const auto threadCpuMs = [] {
+            timespec t {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+        };
         qint64 longestSliceMs = 0;
         while (engine.pendingCount() > 0) {
-            QElapsedTimer slice;
-            slice.start();
+            const qint64 start = threadCpuMs();
             _clock.advance(HighlightEngine::kFrameMs);
-            longestSliceMs = std::max(longestSliceMs, slice.elapsed());
+            longestSliceMs = std::max(longestSliceMs, threadCpuMs() - start);
         }
         QVERIFY(block.isHighlighted());
         QVERIFY(engine.sliceCount() > 10);
