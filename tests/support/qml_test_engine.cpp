@@ -19,12 +19,14 @@ namespace {
 Q_LOGGING_CATEGORY(lcQmlWarning, "wl.qmlwarning")
 
 // Image loads that fail on purpose: a test points an image at a remote host
-// that answers with an error status, refuses or sends bytes that are not a
-// picture, or hands the inline-picture provider data that is deliberately
-// broken. A missing picture of the app's own resources ("Cannot open:
-// qrc:...") is a defect and does not match.
+// that cannot be reached (no address for its name, nothing listening), that
+// answers with an error status or with bytes that are not a picture, or hands
+// the inline-picture provider data that is deliberately broken. A missing
+// picture of the app's own resources ("Cannot open: qrc:...") is a defect
+// and does not match.
 const QRegularExpression kAllowedImageErrors(QStringLiteral(
-    R"(: QML [\w.]+\*?: (HTTP \d{3}$|Error transferring https?://|Error decoding: https?://|Failed to get image from provider: image://dataimage/))"));
+    R"(: QML [\w.]+\*?: (HTTP \d{3}$|no address for the host$|Connection refused$|Error transferring https?://|)"
+    R"(Error decoding: https?://|Failed to get image from provider: image://dataimage/))"));
 
 // Printed lines that are QML errors although they do not come through an
 // engine's warnings: a component that fails to build, as QQuickView and the
@@ -43,6 +45,9 @@ QMutex g_mutex;
 QList<Recorded> g_recorded;
 QtMessageHandler g_previous = nullptr;
 bool g_installed = false;
+bool g_failAtOnce = false;
+// How many recorded warnings a checkpoint has already failed a function for.
+qsizetype g_checked = 0;
 
 QString currentFunction()
 {
@@ -74,8 +79,9 @@ void reportAtExit()
     std::_Exit(EXIT_FAILURE);
 }
 
-// Records the warning and, inside a test function on the main thread, makes
-// it fail that function. `context` is set when the warning came through the
+// Records the warning. In a Quick test, inside a test function on the main
+// thread, it fails that function at once; elsewhere checkpoint() or the end of
+// the program does. `context` is set when the warning came through the
 // message handler: it then goes on to the previous handler directly (a
 // message logged from inside a handler would bypass the test's).
 void record(const QString& text, const QMessageLogContext* context)
@@ -88,7 +94,7 @@ void record(const QString& text, const QMessageLogContext* context)
     }
     // Armed for each warning: the test clears its patterns when a function
     // ends, and a repeated pattern fails once per message all the same.
-    if (!function.isEmpty() && onMainThread)
+    if (g_failAtOnce && !function.isEmpty() && onMainThread)
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(kPrefix)));
     if (context && g_previous)
         g_previous(QtWarningMsg, *context, kPrefix + text);
@@ -168,5 +174,24 @@ void unwatch(QQmlEngine& engine)
 }
 
 bool allowed(const QString& text) { return kAllowedImageErrors.match(text).hasMatch(); }
+
+void failAtOnce() { g_failAtOnce = true; }
+
+bool checkpoint()
+{
+    QStringList found;
+    {
+        QMutexLocker lock(&g_mutex);
+        for (qsizetype i = g_checked; i < g_recorded.size(); ++i)
+            found.append(g_recorded.at(i).text);
+        g_checked = g_recorded.size();
+    }
+    if (found.isEmpty() || !QTest::currentTestFunction())
+        return true;
+    const QString message = QStringLiteral("%1 QML warning(s) during this test function:\n  ").arg(found.size())
+        + found.join(QStringLiteral("\n  "));
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    return false;
+}
 
 } // namespace qml_warnings

@@ -6,17 +6,15 @@
 // A QML warning is a defect, so it fails the test: a binding to undefined, a
 // type error, a binding loop, an unknown property, a required property left
 // unset, an exception in a handler, a component that fails to build. Each
-// one is recorded with the test function it came in and fails it as
-//
-//     FAIL!  : TstFoo::bar() Received a warning that resulted in a failure:
-//     QML warning: qrc:/qt/qml/.../Row.qml:12:5: ...
-//
-// The failure is added through QTest::failOnWarning, which marks the
-// running function failed without leaving it (a wait in progress finishes
-// as it would). A warning outside any test function (while the program
-// starts or tears down) cannot fail a function; at the end of the program
-// every recorded warning is listed with its function and the program exits
-// non-zero.
+// one is recorded with the test function it came in and printed as
+// "QML warning: <file>:<line>:<column>: <message>". Where it fails:
+// - a Quick test (failAtOnce()): that function, at once, as "Received a
+//   warning that resulted in a failure: QML warning: ...";
+// - a QTest fixture: at its checkpoint() (the screenshot fixture's
+//   cleanup(), the window fixture's end), as "N QML warning(s) during this
+//   test function";
+// - in any case at the end of the program, which lists every recorded
+//   warning with its function and exits non-zero.
 //
 // Besides the engine's own warnings, messages of the "qml" and "js"
 // categories (console.warn, console.error) and Qt's printed component errors
@@ -41,5 +39,16 @@ void unwatch(QQmlEngine& engine);
 // Whether `text` is a QML warning that passes (an image source that cannot
 // load on purpose).
 bool allowed(const QString& text);
+
+// A Quick test (QML TestCase) fails the running function as soon as a
+// warning comes: its waits do not stop on a failure. Call before the engine
+// is made.
+void failAtOnce();
+
+// The safe point of a QTest fixture (its cleanup()): fails the current
+// function, listing them, when warnings came since the last checkpoint.
+// Failing at the warning itself would end every wait still running in the
+// function (QTest's event loop returns at once once a test has failed).
+bool checkpoint();
 
 } // namespace qml_warnings
