@@ -1,4 +1,5 @@
 #include "shot_case.h"
+#include "qml_test_engine.h"
 
 void ShotCase::init()
 {
@@ -29,6 +30,9 @@ void ShotCase::cleanup()
     ProviderScope::setRoot(nullptr);
     _fx.reset();
     _silent.reset();
+    // The safe point to fail for this picture's QML warnings, the window's
+    // teardown included.
+    qml_warnings::checkpoint();
 }
 
 void ShotCase::themeRows(std::initializer_list<const char*> themes)

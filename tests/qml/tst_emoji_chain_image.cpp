@@ -5,6 +5,7 @@
 
 #include "fake_http_server.h"
 #include "manual_time_source.h"
+#include "qml_test_engine.h"
 #include "test_ca.h"
 #include "test_env.h"
 
@@ -258,6 +259,7 @@ private slots:
         if (status == 200)
             hosts.http.route("GET", kStillGif, FakeHttpServer::Response::bytes(pictureBytes(Qt::blue, 512), "image/png"));
         QQmlEngine engine;
+        prepareQmlEngine(engine);
         EmojiImageProvider::install(engine);
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nImage { asynchronous: true }", QUrl(QStringLiteral("qrc:/tst_chain.qml")));
@@ -277,6 +279,7 @@ private slots:
         QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QQuickView view;
+        prepareQmlEngine(*view.engine());
         EmojiImageProvider::install(*view.engine());
         view.setColor(Qt::white);
         view.resize(120, 60);

@@ -29,6 +29,9 @@ const QUrl kMainUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/qml/Main.qml"));
 std::unique_ptr<QObject> loadMain(QQmlEngine& engine)
 {
     prepareQmlEngine(engine);
+    // A new engine prints its warnings (the test support's watch turned that
+    // off); what the main file does with them is what is checked.
+    engine.setOutputWarningsToStandardError(true);
     QQmlComponent component(&engine, kMainUrl);
     std::unique_ptr<QObject> root(component.create());
     if (!root)

@@ -334,6 +334,7 @@ int main(int argc, char** argv)
     qmlDir = qmlDir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() : qmlDir + QStringLiteral("/tests/qml");
     const QByteArray qmlFile = QDir(qmlDir).filePath(QStringLiteral("tst_text_input_quick.qml")).toLocal8Bit();
     QuickSetup setup;
+    qml_warnings::failAtOnce();
     failures += quick_test_main_with_setup(argc, argv, "tst_text_input_quick", qmlFile.constData(), &setup);
     return failures;
 }

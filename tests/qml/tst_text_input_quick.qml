@@ -96,7 +96,7 @@ Item {
     Component {
         id: snackBarComponent
         SnackBarFeedback {
-            iconSource: "check.svg"
+            iconName: "check"
             text: "Historial del canal #general eliminado correctamente"
         }
     }

@@ -46,6 +46,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
+        qml_warnings::failAtOnce();
         prepareQmlEngine(*engine);
         if (!_fx) {
             _fx = std::make_unique<ScopeFixture>();

@@ -131,6 +131,10 @@ WindowFixture::WindowFixture()
 
 WindowFixture::~WindowFixture()
 {
+    // The fixture goes in cleanupTestCase(): a safe point to fail for the
+    // QML warnings of the whole run (each is listed with its function again
+    // at the program's end).
+    qml_warnings::checkpoint();
     if (_view) {
         _view->close();
         _view.reset();

@@ -7,6 +7,8 @@
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/styled_text.h"
 
+#include "qml_test_engine.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -54,6 +56,7 @@ class TstStyledText : public QObject {
     // A Text item of the given format showing `text`.
     std::unique_ptr<QQuickItem> textItem(const QString& format, const QString& text)
     {
+        prepareQmlEngine(_engine);
         QQmlComponent component(&_engine);
         component.setData(QStringLiteral("import QtQuick\nText { font.pixelSize: 20; textFormat: Text.%1 }").arg(format).toUtf8(),
                           QUrl());
