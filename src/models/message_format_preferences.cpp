@@ -70,14 +70,14 @@ MessageFormatPreferences MessageFormatPreferences::copyWith(const Changes& chang
     return copy;
 }
 
-double MessageFormatPreferences::fontSizeFor(const QString& conversation) const
+double MessageFormatPreferences::fontSizeFor(bool channel) const
 {
-    return conversation.startsWith(QLatin1Char('#')) ? channelFontSize : privateFontSize;
+    return channel ? channelFontSize : privateFontSize;
 }
 
-MessageFormat MessageFormatPreferences::formatFor(const QString& conversation) const
+MessageFormat MessageFormatPreferences::formatFor(bool channel) const
 {
-    return conversation.startsWith(QLatin1Char('#')) ? channelFormat : privateFormat;
+    return channel ? channelFormat : privateFormat;
 }
 
 #undef WL_FORMAT_SETTABLE_FIELDS

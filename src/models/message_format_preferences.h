@@ -72,9 +72,11 @@ struct APP_EXPORT MessageFormatPreferences {
 
     MessageFormatPreferences copyWith(const Changes& changes) const;
 
-    // The font size for a conversation: channels ("#...") and privates differ.
-    double fontSizeFor(const QString& conversation) const;
-    MessageFormat formatFor(const QString& conversation) const;
+    // The font size and the layout of a conversation: channels and privates
+    // differ. Which names are channels is the server's to say (its channel
+    // prefixes), so the caller tells.
+    double fontSizeFor(bool channel) const;
+    MessageFormat formatFor(bool channel) const;
 
     bool operator==(const MessageFormatPreferences&) const = default;
 };

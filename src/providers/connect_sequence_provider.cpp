@@ -45,7 +45,8 @@ bool startServerSwitchConnect(ProviderScope& scope, const ServerSwitchTarget& ta
         autoJoin.set({ kDefaultChannel });
     const QStringList channels = autoJoin.state();
     // A private conversation is no channel to show on the new server.
-    const QString onScreen = target.channel.startsWith(u'#') ? target.channel : channels.first();
+    const QString onScreen
+        = scope.read(ircServiceProvider).isChannelName(target.channel) ? target.channel : channels.first();
 
     ConnectSequence::Request request;
     request.host = target.profile.host();

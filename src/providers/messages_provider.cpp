@@ -4,6 +4,7 @@
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
 #include "services/chat_history_service.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/irc_service.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
@@ -233,12 +234,18 @@ void MessagesNotifier::_updateStateAndSave(QList<IRCMessage> messages)
     _armSave();
 }
 
+QString MessagesNotifier::chanTypes() const
+{
+    return _irc ? _irc->chanTypes() : irc::kDefaultChanTypes.toString();
+}
+
 void MessagesNotifier::clearPrivateMessages()
 {
     QList<IRCMessage> channels;
     channels.reserve(_state.size());
+    const QString types = chanTypes();
     for (const IRCMessage& m : std::as_const(_state))
-        if (m.channel().startsWith(u'#'))
+        if (irc::isChannelName(m.channel(), types))
             channels.append(m);
     emit aboutToReset();
     _state = std::move(channels);
@@ -274,8 +281,8 @@ void MessagesNotifier::clearNickServHistory()
         if (server && !server->isEmpty()) {
             ChatHistoryService& files = _scope.chatHistory();
             // Deleted whatever letter case each was stored with.
-            files.deletePrivateHistory(QStringLiteral("nick"), *server);
-            files.deletePrivateHistory(QStringLiteral("NickServ"), *server);
+            files.deletePrivateHistory(QStringLiteral("nick"), *server, _irc->chanTypes());
+            files.deletePrivateHistory(QStringLiteral("NickServ"), *server, _irc->chanTypes());
         }
     } catch (const std::exception& e) {
         WL_DEBUG(lcHistory) << "⚠️ [MessagesNotifier] Error borrando el historial del servicio de nicks: "

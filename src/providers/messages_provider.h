@@ -93,10 +93,13 @@ public:
     void _updateStateAndSave(QList<IRCMessage> messages);
     void _saveHistory();
 
-    // Keeps only channel messages (a conversation beginning with "#") and
-    // saves the stored copy at once. The history files are the caller's:
-    // ChatHistoryService::deletePrivateMessages.
+    // Keeps only channel messages (a conversation beginning with one of the
+    // server's channel prefixes) and saves the stored copy at once. The
+    // history files are the caller's: ChatHistoryService::deletePrivateMessages.
     void clearPrivateMessages();
+    // The connected server's channel prefixes (the default ones without an
+    // engine).
+    QString chanTypes() const;
     // Drops every message of the nick service ("nick", "NickServ", any
     // letter case, as conversation or sender), deletes its conversations
     // from the history files of the engine's current server and saves the

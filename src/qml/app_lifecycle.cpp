@@ -6,6 +6,7 @@
 #include "providers/provider_scope.h"
 #include "providers/stand_in_providers.h"
 #include "services/chat_history_service.h"
+#include "services/irc/irc_service.h"
 #include "utils/log_categories.h"
 
 #include <QGuiApplication>
@@ -63,8 +64,12 @@ void AppLifecycle::cleanupPrivateMessages()
         // arrives meanwhile cannot leave the stored copy behind the list.
         messages._updateStateAndSave(messages.state());
         ChatHistoryService& history = _scope->chatHistory();
+        // Only the connected server has named its channel prefixes; the
+        // others are read with the prefixes every server starts with.
+        const IRCService& engine = _scope->read(ircServiceProvider);
+        const std::optional<QString>& connected = engine.currentServer();
         for (const QString& server : cleanupServerKeys())
-            history.deletePrivateMessages(server);
+            history.deletePrivateMessages(server, connected && *connected == server ? QStringView(engine.chanTypes()) : irc::kDefaultChanTypes);
     } catch (const std::exception& e) {
         WL_DEBUG(lcUi) << "⚠️ [MyApp] Error limpiando privados: " << e.what();
     } catch (...) {

@@ -125,23 +125,24 @@ public:
         change(server, { oldId, message });
     }
 
-    void deletePrivate(const QString& server)
+    void deletePrivate(const QString& server, QStringView chanTypes)
     {
         const QString prefix = server + u'|';
         for (const QString& key : _allKeys(server)) {
-            if (!key.mid(prefix.size()).startsWith(u'#'))
+            if (!irc::isChannelName(QStringView(key).mid(prefix.size()), chanTypes))
                 _removeKey(key);
         }
     }
 
     // The exact key, and any private conversation whose nick differs from
     // `nick` only in letter case.
-    void deleteNick(const QString& nick, const QString& server)
+    void deleteNick(const QString& nick, const QString& server, QStringView chanTypes)
     {
         const QString prefix = server + u'|';
         for (const QString& key : _allKeys(server)) {
             const QString target = key.mid(prefix.size());
-            if (target == nick || (!target.startsWith(u'#') && target.compare(nick, Qt::CaseInsensitive) == 0))
+            if (target == nick
+                || (!irc::isChannelName(target, chanTypes) && target.compare(nick, Qt::CaseInsensitive) == 0))
                 _removeKey(key);
         }
     }
@@ -511,18 +512,18 @@ void ChatHistoryService::replaceMessage(const QString& oldMessageId, const IRCMe
     guarded("Error guardando mensaje: ", [&] { _backend->replace(oldMessageId, message, server); });
 }
 
-void ChatHistoryService::deletePrivateMessages(const QString& server)
+void ChatHistoryService::deletePrivateMessages(const QString& server, QStringView chanTypes)
 {
     if (server.isEmpty())
         return;
-    guarded("Error borrando privados: ", [&] { _backend->deletePrivate(server); });
+    guarded("Error borrando privados: ", [&] { _backend->deletePrivate(server, chanTypes); });
 }
 
-void ChatHistoryService::deletePrivateHistory(const QString& nick, const QString& server)
+void ChatHistoryService::deletePrivateHistory(const QString& nick, const QString& server, QStringView chanTypes)
 {
     if (server.isEmpty())
         return;
-    guarded("Error borrando historial privado: ", [&] { _backend->deleteNick(nick, server); });
+    guarded("Error borrando historial privado: ", [&] { _backend->deleteNick(nick, server, chanTypes); });
 }
 
 void ChatHistoryService::deleteChannelHistory(const QString& channel, const QString& server)

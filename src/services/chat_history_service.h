@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
+#include "services/irc/channel_names.h"
 
 #include <QList>
 #include <QString>
@@ -74,12 +75,14 @@ public:
     // saveMessage.
     void replaceMessage(const QString& oldMessageId, const IRCMessage& message, const QString& server);
 
-    // Deletes every private conversation (target not beginning with "#") of
-    // `server`, on disk and in memory.
-    void deletePrivateMessages(const QString& server);
+    // Deletes every private conversation (target not beginning with one of
+    // `chanTypes`, that server's channel prefixes) of `server`, on disk and
+    // in memory.
+    void deletePrivateMessages(const QString& server, QStringView chanTypes = irc::kDefaultChanTypes);
     // Deletes the private conversation with `nick` under `server`, whatever
     // the letter case it was stored with.
-    void deletePrivateHistory(const QString& nick, const QString& server);
+    void deletePrivateHistory(const QString& nick, const QString& server,
+                              QStringView chanTypes = irc::kDefaultChanTypes);
     // Deletes the conversation of `channel` (as stored) under `server`.
     void deleteChannelHistory(const QString& channel, const QString& server);
 

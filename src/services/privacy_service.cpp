@@ -2,6 +2,7 @@
 
 #include "platform/preference_store.h"
 #include "services/chat_history_service.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/irc_service.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
@@ -127,7 +128,7 @@ bool PrivacyService::isUserBlocked(const QString& nick) const
 
 bool PrivacyService::keepsHistoryOf(const QString& target) const
 {
-    if (target.startsWith(QLatin1Char('#')))
+    if (_engine ? _engine->isChannelName(target) : irc::isChannelName(target))
         return true;
     return _saveHistory && !_incognitoMode;
 }
@@ -261,5 +262,6 @@ void PrivacyService::attach(ChatHistoryService& history)
 
 void PrivacyService::attach(IRCService& engine)
 {
+    _engine = &engine;
     engine.setTypingNoticesAllowed([self = QPointer<PrivacyService>(this)] { return !self || self->sendsTypingNotices(); });
 }

@@ -15,6 +15,7 @@
 #include "utils/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -89,7 +90,9 @@ public:
     void setHidePresence(bool value, Done done = {});
 
     // Makes the history files refuse private lines and the engine hold back
-    // typing notices whenever these switches say so, from now on.
+    // typing notices whenever these switches say so, from now on. Once the
+    // engine is attached, its server's channel prefixes tell channels from
+    // private conversations.
     void attach(ChatHistoryService& history);
     void attach(IRCService& engine);
 
@@ -122,6 +125,8 @@ private:
     bool _saveHistory = true;
     QStringList _blockedUsers;
     QStringList _allowedUsers;
+    // Names the channels (by its server's prefixes) once attached.
+    QPointer<IRCService> _engine;
 
     // Reads scheduled and not yet run, and the fields set since the oldest
     // of them was scheduled (those keep their new values).

@@ -145,7 +145,7 @@ ScheduledMessagesService::SendCallback ScheduledMessagesService::sendThrough(IRC
     return [engine = QPointer<IRCService>(&engine)](const QString& conversation, const QString& text) {
         if (!engine)
             return false;
-        if (conversation.startsWith(QLatin1Char('#')))
+        if (engine->isChannelName(conversation))
             return engine->sendMessage(conversation, text);
         return engine->sendPrivateMessage(conversation, text);
     };
@@ -464,7 +464,7 @@ bool ScheduledMessagesService::_conversationReady(const QString& conversation) c
         return true;
     if (!_engine || !_engine->_isReadyToSend())
         return false;
-    if (conversation.startsWith(QLatin1Char('#')))
+    if (_engine->isChannelName(conversation))
         return _engine->isChannelJoined(conversation);
     return true;
 }

@@ -98,8 +98,9 @@ public:
                              QObject* parent = nullptr);
     ~ScheduledMessagesService() override;
 
-    // The usual send callback: a conversation beginning with "#" goes through
-    // IRCService::sendMessage, any other through sendPrivateMessage.
+    // The usual send callback: a channel of the engine's server (by its
+    // channel prefixes) goes through IRCService::sendMessage, any other
+    // conversation through sendPrivateMessage.
     static SendCallback sendThrough(IRCService& engine);
 
     // The send callback; none consumes due messages without sending them.

@@ -413,6 +413,40 @@ private slots:
         QCOMPARE(QDir(historyDir()).entryList(QDir::Files).size(), 3);
     }
 
+    // A private conversation is one whose name starts with none of the
+    // server's channel prefixes.
+    void deletePrivateFollowsTheServersPrefixes_data()
+    {
+        QTest::addColumn<QString>("chanTypes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("usual prefixes") << "#&" << QStringList { "#canal", "&local" };
+        QTest::newRow("the server's own prefix") << "#&!" << QStringList { "!sala", "#canal", "&local" };
+        QTest::newRow("only #") << "#" << QStringList { "#canal" };
+    }
+    void deletePrivateFollowsTheServersPrefixes()
+    {
+        QFETCH(QString, chanTypes);
+        QFETCH(QStringList, kept);
+        const QStringList all { "!sala", "#canal", "&local", "bob" };
+        QList<IRCMessage> messages;
+        for (const QString& name : all)
+            messages << mk(name, "ana", "hola", kT0);
+        store("s", messages);
+
+        ManualTimeSource clock;
+        ChatHistoryService service(base(), clock);
+        service.deletePrivateMessages("s", chanTypes);
+        for (const QString& name : all)
+            QCOMPARE(QFileInfo::exists(fileOf("s|" + name)), kept.contains(name));
+
+        // One private conversation, whatever its letter case, by the same
+        // rule: a channel that differs from the nick only in case stays.
+        store("s", { mk("&LOCAL", "ana", "hola", kT0) });
+        ChatHistoryService again(base(), clock);
+        again.deletePrivateHistory("&local", "s", chanTypes);
+        QCOMPARE(QFileInfo::exists(fileOf("s|&LOCAL")), kept.contains("&local"));
+    }
+
     void deletePrivateHistoryIgnoresLetterCase_data()
     {
         QTest::addColumn<QString>("stored");

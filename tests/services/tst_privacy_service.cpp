@@ -416,14 +416,28 @@ private slots:
     void engineKeepsPrivateLinesOutOfHistory_data()
     {
         QTest::addColumn<QString>("switchOff");
+        QTest::addColumn<QString>("chanTypes"); // the server's CHANTYPES, "" when it names none
+        QTest::addColumn<QString>("peer");
         QTest::addColumn<QStringList>("saved");
-        QTest::newRow("history on") << "" << QStringList { "#abcd|al canal", "beto|al privado" };
-        QTest::newRow("history off") << "history" << QStringList { "#abcd|al canal" };
-        QTest::newRow("incognito") << "incognito" << QStringList { "#abcd|al canal" };
+        QTest::newRow("history on") << ""
+                                    << ""
+                                    << "beto" << QStringList { "#abcd|al canal", "beto|al privado" };
+        QTest::newRow("history off") << "history"
+                                     << ""
+                                     << "beto" << QStringList { "#abcd|al canal" };
+        QTest::newRow("incognito") << "incognito"
+                                   << ""
+                                   << "beto" << QStringList { "#abcd|al canal" };
+        QTest::newRow("incognito, a nick by a prefix the server leaves out")
+            << "incognito"
+            << "#"
+            << "&bea" << QStringList { "#abcd|al canal" };
     }
     void engineKeepsPrivateLinesOutOfHistory()
     {
         QFETCH(QString, switchOff);
+        QFETCH(QString, chanTypes);
+        QFETCH(QString, peer);
         QFETCH(QStringList, saved);
         EngineHarness h;
         MemoryPreferenceStore prefs;
@@ -435,16 +449,18 @@ private slots:
         else if (switchOff == "incognito")
             privacy.setIncognitoMode(true);
         QVERIFY(h.registerAndJoin("#abcd"));
+        if (!chanTypes.isEmpty())
+            QVERIFY(h.sendAndWait(":irc.test 005 ana CHANTYPES=" + chanTypes + " :are supported by this server"));
         QVERIFY(h.sendAndWait("@msgid=c1 :beto!u@h PRIVMSG #abcd :al canal"));
-        QVERIFY(h.sendAndWait("@msgid=p1 :beto!u@h PRIVMSG ana :al privado"));
+        QVERIFY(h.sendAndWait("@msgid=p1 :" + peer + "!u@h PRIVMSG ana :al privado"));
         QStringList got;
         for (const IRCMessage& m : h.history.searchMessages(h.server.host(), 10))
             got << m.channel() + "|" + m.message();
         got.sort();
         QCOMPARE(got, saved);
         // The conversation itself is still shown.
-        QVERIFY(h.engine->channel("beto"));
-        QCOMPARE(h.engine->channel("beto")->messages().size(), 1);
+        QVERIFY(h.engine->channel(peer));
+        QCOMPARE(h.engine->channel(peer)->messages().size(), 1);
     }
 
     void hiddenTypingSendsNothing_data()

@@ -497,6 +497,45 @@ private slots:
         QVERIFY(service.scheduledMessages().isEmpty());
     }
 
+    // Which conversations wait for their join is the server's to say: its
+    // channel prefixes name the channels; a nick's line goes out at once.
+    void channelsByTheServersPrefixesWaitForTheirJoin_data()
+    {
+        QTest::addColumn<QString>("chanTypes");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("channel of the server's own prefix") << "#&!"
+                                                            << "!sala" << true;
+        QTest::newRow("nick by a prefix the server leaves out") << "#"
+                                                                << "&bea" << false;
+    }
+    void channelsByTheServersPrefixesWaitForTheirJoin()
+    {
+        QFETCH(QString, chanTypes);
+        QFETCH(QString, conversation);
+        QFETCH(bool, waits);
+        EngineHarness h;
+        QVERIFY(h.registerAndJoin("#canal"));
+        QVERIFY(h.sendAndWait(":irc.test 005 ana CHANTYPES=" + chanTypes + " :are supported by this server"));
+        TestStore store;
+        ScheduledMessagesService service(store, h.clock, h.engine.get());
+        service.onSend = ScheduledMessagesService::sendThrough(*h.engine);
+        const auto r = service.scheduleMessage(conversation, "a su hora", h.clock.nowMs() + kMinute);
+        QVERIFY(r.ok());
+        h.clock.advance(kMinute);
+        const QString line = "PRIVMSG " + conversation + " :a su hora";
+        if (waits) {
+            // The channel is joined first; the line waits for the join.
+            QVERIFY(h.server.waitForLine(QRegularExpression("^JOIN " + QRegularExpression::escape(conversation) + "$")));
+            h.settle();
+            QVERIFY(h.clientLines().filter(line).isEmpty());
+            QCOMPARE(service.waitingIds(), QStringList { r.id });
+        } else {
+            QVERIFY(h.server.waitForLine(QRegularExpression("^" + QRegularExpression::escape(line) + "$")));
+            QVERIFY(service.scheduledMessages().isEmpty());
+        }
+    }
+
     void engineGoneBeforeTheMessageFallsDue()
     {
         EngineHarness h;

@@ -139,7 +139,7 @@ QVariantMap ChatScreenState::_messageActionsOf(const IRCMessage& message) const
     using namespace message_actions;
     const bool reactionsOn = _scope.read(messageFormatPreferencesProvider).state().enableReactions;
     const bool favorite = _favoriteMessageKeys.contains(FavoriteMessagesNotifier::keyFor(message));
-    const MessageFacts facts = factsFor(message, _nick, reactionsOn, favorite);
+    const MessageFacts facts = factsFor(message, _nick, reactionsOn, favorite, _irc.chanTypes());
     const BarPlan bar = actionBar(facts);
     QVariantList pills;
     for (const Pill& pill : pillsFor(reactionsOf(message)))

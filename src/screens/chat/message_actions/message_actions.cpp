@@ -37,14 +37,15 @@ int addCapped(int a, qint64 b)
 
 } // namespace
 
-MessageFacts factsFor(const IRCMessage& message, const QString& currentNick, bool reactionsOn, bool favorite)
+MessageFacts factsFor(const IRCMessage& message, const QString& currentNick, bool reactionsOn, bool favorite,
+                      QStringView chanTypes)
 {
     MessageFacts f;
     f.own = !currentNick.isEmpty() && message.nick() == currentNick;
     f.system = message.isSystem();
     const auto id = message.messageId();
     f.hasId = id && !id->isEmpty();
-    f.channel = irc::isChannelName(message.channel());
+    f.channel = irc::isChannelName(message.channel(), chanTypes);
     f.pinned = message.isPinned();
     f.favorite = favorite;
     f.reactionsOn = reactionsOn;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "services/irc/channel_names.h"
 
 #include <QList>
 #include <QSet>
@@ -20,14 +21,16 @@ struct MessageFacts {
     bool own = false;          // the sender is the current nick, exactly
     bool system = false;       // a system line
     bool hasId = false;        // a non-empty message id
-    bool channel = false;      // the conversation name starts with "#"
+    bool channel = false;      // the conversation is a channel of its server
     bool pinned = false;       // pinned in the channel
     bool favorite = false;     // in the favourites set
     bool reactionsOn = true;   // the reactions switch of the format preferences
     bool translatable = false; // the trimmed text has at least 3 characters
 };
 
-APP_EXPORT MessageFacts factsFor(const IRCMessage& message, const QString& currentNick, bool reactionsOn, bool favorite);
+// `chanTypes`: the server's channel prefixes, which tell a channel line.
+APP_EXPORT MessageFacts factsFor(const IRCMessage& message, const QString& currentNick, bool reactionsOn, bool favorite,
+                                 QStringView chanTypes = irc::kDefaultChanTypes);
 
 // One menu entry: the value handed back, its label and icon (an Icon.qml
 // name); `filled` draws the icon filled and `amber` in amber.

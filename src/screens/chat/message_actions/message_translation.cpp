@@ -15,9 +15,9 @@
 
 namespace message_translation {
 
-bool wantsLine(const IRCMessage& message, const QString& ownNick)
+bool wantsLine(const IRCMessage& message, const QString& ownNick, QStringView chanTypes)
 {
-    if (message.isSystem() || message.isAction() || !irc::isChannelName(message.channel()))
+    if (message.isSystem() || message.isAction() || !irc::isChannelName(message.channel(), chanTypes))
         return false;
     if (!ownNick.isEmpty() && message.nick() == ownNick)
         return false;
@@ -127,7 +127,7 @@ bool MessageTranslationLines::_enabledFor(const IRCMessage& message) const
 
 QVariantMap MessageTranslationLines::lineFor(const IRCMessage& message) const
 {
-    if (!wantsLine(message, _rows.inputs().content.currentNick) || !_enabledFor(message))
+    if (!wantsLine(message, _rows.inputs().content.currentNick, _rows.inputs().tile.chanTypes) || !_enabledFor(message))
         return {};
     const QString translation = _scope.read(translationCacheProvider).state().value(message.message().trimmed());
     if (!translation.isEmpty())

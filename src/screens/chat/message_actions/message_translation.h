@@ -5,6 +5,7 @@
 // channel with automatic translation show under messages of other users.
 
 #include "app_export.h"
+#include "services/irc/channel_names.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,10 +32,12 @@ inline const QString kErrorText = QStringLiteral("Error al traducir");
 inline constexpr int kErrorSnackMs = 4000;
 
 // Whether a message gets a translation line in its row: a message of
-// another user (the sender is not `ownNick` exactly) in a channel, neither
-// a system line nor an action, whose trimmed text has at least 3
-// characters and starts with neither "." nor "!" (robot commands).
-APP_EXPORT bool wantsLine(const IRCMessage& message, const QString& ownNick);
+// another user (the sender is not `ownNick` exactly) in a channel (one of
+// `chanTypes`, the server's channel prefixes), neither a system line nor an
+// action, whose trimmed text has at least 3 characters and starts with
+// neither "." nor "!" (robot commands).
+APP_EXPORT bool wantsLine(const IRCMessage& message, const QString& ownNick,
+                          QStringView chanTypes = irc::kDefaultChanTypes);
 // "[Traducido de " nick "]: " translation.
 APP_EXPORT QString lineText(const QString& nick, const QString& translation);
 

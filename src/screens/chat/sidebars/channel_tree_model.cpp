@@ -232,7 +232,7 @@ std::optional<QString> ChannelTreeModel::_ownNickChannel() const
     const std::optional<QString>& own = _scope.read(currentNicknameProvider).state();
     if (!own || own->isEmpty())
         return std::nullopt;
-    return QLatin1Char('#') + own->toLower();
+    return irc::defaultChannelPrefix(_irc.chanTypes()) + own->toLower();
 }
 
 QString ChannelTreeModel::displayNickFor(const QString& name) const

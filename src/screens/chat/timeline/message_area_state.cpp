@@ -58,6 +58,12 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
     // Published colours and auras show in the rows' nicks and avatars.
     connect(&scope.read(remoteNickStylesProvider), &NotifierBase::changed, this, [this] { _rows.membersChanged(); });
     connect(&scope.read(channelsProvider), &NotifierBase::changed, this, &MessageAreaState::_syncMembers);
+    // The server names its channel prefixes before its first channel shows:
+    // the rows are classed again when they differ from those last used.
+    connect(&scope.read(channelsProvider), &NotifierBase::changed, this, [this] {
+        if (_rows.inputs().tile.chanTypes != _irc.chanTypes())
+            _syncRowInputs();
+    });
     _rows.setMemberLookup([this](const IRCMessage& message) {
         message_rows::Member member;
         const QList<CustomRobot>& robots = _scope.read(customRobotsProvider).state();
@@ -104,6 +110,7 @@ void MessageAreaState::_syncRowInputs()
     inputs.tile.theme = theme;
     inputs.tile.emoji = inputs.emoji;
     inputs.tile.robots = inputs.robots;
+    inputs.tile.chanTypes = _irc.chanTypes();
     const QStringList& favourites = _scope.read(favoriteMessagesProvider).state();
     inputs.favourites = QSet<QString>(favourites.begin(), favourites.end());
     for (const QList<IRCMessage>& pins : _scope.read(pinnedMessagesProvider).state())

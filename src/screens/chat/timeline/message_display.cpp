@@ -217,11 +217,11 @@ QString messageTileKey(const IRCMessage& message)
 }
 
 RowHighlight rowHighlight(const IRCMessage& message, const std::optional<QString>& deepLinkTarget,
-                          bool deepLinkHighlight, const std::optional<QString>& currentNick)
+                          bool deepLinkHighlight, const std::optional<QString>& currentNick, QStringView chanTypes)
 {
     if (matchesDeepLinkTarget(message, deepLinkTarget))
         return deepLinkHighlight ? RowHighlight::DeepLink : RowHighlight::None;
-    if (!irc::isChannelName(message.channel()) || !currentNick || currentNick->isEmpty() || message.isSystem())
+    if (!irc::isChannelName(message.channel(), chanTypes) || !currentNick || currentNick->isEmpty() || message.isSystem())
         return RowHighlight::None;
     if (message.nick().compare(*currentNick, Qt::CaseInsensitive) == 0)
         return RowHighlight::None;

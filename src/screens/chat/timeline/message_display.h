@@ -13,6 +13,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
+#include "services/irc/channel_names.h"
 
 #include <QList>
 #include <QRgb>
@@ -152,12 +153,13 @@ enum class RowHighlight {
 };
 
 // The jumped-to message never wears the mention highlight, even once its
-// own highlight is off. A mention needs a channel (name starting with
-// "#"), a known current nick, a sender other than it (letter case
-// ignored), a line that is not a system one, and the nick named in the
-// text as a whole word.
+// own highlight is off. A mention needs a channel (name starting with one
+// of `chanTypes`, the server's channel prefixes), a known current nick, a
+// sender other than it (letter case ignored), a line that is not a system
+// one, and the nick named in the text as a whole word.
 APP_EXPORT RowHighlight rowHighlight(const IRCMessage& message, const std::optional<QString>& deepLinkTarget,
-                                     bool deepLinkHighlight, const std::optional<QString>& currentNick);
+                                     bool deepLinkHighlight, const std::optional<QString>& currentNick,
+                                     QStringView chanTypes = irc::kDefaultChanTypes);
 
 // How a highlight is drawn: a background over the whole row and, for a
 // mention, a bar along its left edge.

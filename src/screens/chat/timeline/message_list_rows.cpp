@@ -179,7 +179,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case HighlightRole: {
         const QString& nick = _inputs.content.currentNick;
         return message_rows::highlightName(message_display::rowHighlight(
-            *m, _deepLinkTarget, _deepLinkHighlight, nick.isEmpty() ? std::nullopt : std::optional<QString>(nick)));
+            *m, _deepLinkTarget, _deepLinkHighlight, nick.isEmpty() ? std::nullopt : std::optional<QString>(nick),
+            _inputs.tile.chanTypes));
     }
     case RowKindRole:
         return message_rows::rowKind(*m);

@@ -172,7 +172,7 @@ TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& 
         return TileKind::RadioCard;
     if (message.isSystem())
         return TileKind::Pill;
-    switch (settings.format.formatFor(message.channel())) {
+    switch (settings.format.formatFor(irc::isChannelName(message.channel(), settings.chanTypes))) {
     case MessageFormat::compact: return TileKind::Compact;
     case MessageFormat::plain: return TileKind::Plain;
     case MessageFormat::bubble: break;
@@ -186,7 +186,7 @@ Derived derive(const IRCMessage& message, const Sender& sender, const TileSettin
     d.nick = message.nick();
     d.time = minuteText(message.time());
     d.own = !settings.currentNick.isEmpty() && message.nick() == settings.currentNick;
-    d.channel = irc::isChannelName(message.channel());
+    d.channel = irc::isChannelName(message.channel(), settings.chanTypes);
     d.robot = sender.robot;
     d.mode = sender.mode;
     d.nickColor = sender.robot ? kGold : sender.color;

@@ -14,6 +14,7 @@
 #include "models/message_format_preferences.h"
 #include "models/notification_settings.h"
 #include "screens/chat/timeline/message_display.h"
+#include "services/irc/channel_names.h"
 #include "utils/readable_color.h"
 
 #include <QColor>
@@ -64,6 +65,8 @@ struct TileSettings {
     AppTheme theme = AppTheme::themes().first();
     EmojiConfig emoji = EmojiConfig::defaultConfig();
     QList<CustomRobot> robots;
+    // The connected server's channel prefixes: which rows are channel lines.
+    QString chanTypes = irc::kDefaultChanTypes.toString();
 
     bool operator==(const TileSettings&) const = default;
 };

@@ -274,10 +274,16 @@ struct VisibleMessagesModel::Impl {
 
     bool isBlocked(const IRCMessage& m) const { return blocked && blocked(m.nick().toLower()); }
 
+    // Told by the connected server's channel prefixes.
+    bool isNickServiceLine(const IRCMessage& m) const
+    {
+        return isNickServMessage(m, store ? store->chanTypes() : irc::kDefaultChanTypes.toString());
+    }
+
     quint8 flagsOf(const IRCMessage& m) const
     {
         quint8 flags = isBlocked(m) ? Blocked : 0;
-        if (isNickServMessage(m)) {
+        if (isNickServiceLine(m)) {
             flags |= NickService;
             if (registration && registration(m))
                 flags |= Registration;
@@ -529,7 +535,7 @@ struct VisibleMessagesModel::Impl {
         keys.clear();
         latestRegistration.reset();
         for (const IRCMessage& m : std::as_const(preloadedInput)) {
-            if (isBlocked(m) || isNickServMessage(m))
+            if (isBlocked(m) || isNickServiceLine(m))
                 continue;
             const QString k = dedupKey(m);
             if (keys.contains(k))
@@ -580,7 +586,7 @@ struct VisibleMessagesModel::Impl {
         QStringList out;
         QSet<QString> seen;
         for (const IRCMessage& m : std::as_const(preloadedInput)) {
-            if (isBlocked(m) || isNickServMessage(m))
+            if (isBlocked(m) || isNickServiceLine(m))
                 continue;
             const QString k = dedupKey(m);
             if (seen.contains(k))
@@ -1047,9 +1053,9 @@ QHash<int, QByteArray> VisibleMessagesModel::roleNames() const
     };
 }
 
-bool VisibleMessagesModel::isNickServMessage(const IRCMessage& message)
+bool VisibleMessagesModel::isNickServMessage(const IRCMessage& message, QStringView chanTypes)
 {
-    if (irc::isChannelName(message.channel()))
+    if (irc::isChannelName(message.channel(), chanTypes))
         return false;
     return isNickServiceName(message.channel()) || isNickServiceName(message.nick());
 }

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
+#include "services/irc/channel_names.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -77,7 +78,7 @@ public:
 
     // The nick service's names ("nick", "NickServ"), ignoring case, in a
     // conversation that is not a channel.
-    static bool isNickServMessage(const IRCMessage& message);
+    static bool isNickServMessage(const IRCMessage& message, QStringView chanTypes = irc::kDefaultChanTypes);
     // The de-duplication key.
     static QString dedupKey(const IRCMessage& message);
     // The plain line shown for a message.

@@ -50,11 +50,17 @@ struct ComposerFixture : ChatFixture {
     ~ComposerFixture() { composer.reset(); }
 
     // Connected and registered as ana, in #sala (confirmed) with #otra also
-    // joined; nothing written so far is kept.
-    bool connectInChannels()
+    // joined; nothing written so far is kept. A server naming its channel
+    // prefixes (`chanTypes`) has ana in its channel !canal too.
+    bool connectInChannels(const QString& chanTypes = QString())
     {
         if (!connect())
             return false;
+        if (!chanTypes.isEmpty()) {
+            line(QStringLiteral(":irc.test 005 ana CHANTYPES=%1 :are supported by this server").arg(chanTypes));
+            if (chanTypes.contains(u'!'))
+                line(QStringLiteral(":ana!u@h JOIN !canal"));
+        }
         line(QStringLiteral(":ana!u@h JOIN #sala"));
         line(QStringLiteral(":ana!u@h JOIN #otra"));
         clearWire();
@@ -90,7 +96,11 @@ enum class Where {
     Disconnected,
     Channel,
     Private,
-    Nowhere
+    Nowhere,
+    // On a server whose CHANTYPES is "#&!", in its channel !canal.
+    BangChannel,
+    // On a server whose CHANTYPES is "#", talking to the nick &bea.
+    AmpersandNick
 };
 
 } // namespace
@@ -148,6 +158,7 @@ void TstComposerCommands::commands_data()
         QTest::newRow(name) << input << where << staff << wire << calls << toast << toastMs << snack;
     };
     const Where C = Where::Channel, P = Where::Private, D = Where::Disconnected, N = Where::Nowhere;
+    const Where B = Where::BangChannel, A = Where::AmpersandNick;
     const QStringList none;
     const QString noToast;
     const QString notConnected = QStringLiteral("No estás conectado al servidor");
@@ -185,10 +196,19 @@ void TstComposerCommands::commands_data()
     row("part current", s("/part"), C, { s("PART #sala") }, none, s("Saliendo de #sala..."));
     row("part named without #", s("/part Otra"), C, { s("PART #otra") }, none, s("Saliendo de #otra..."));
     row("part in private", s("/part"), P, none, none, s("Uso: /part [canal]\nO estar en un canal para salir"));
+    row("part a channel of the server's prefix", s("/part"), B, { s("PART !canal") }, none, s("Saliendo de !canal..."));
+    row("part named by the server's prefix", s("/part !canal"), B, { s("PART !canal") }, none,
+        s("Saliendo de !canal..."));
+    row("part to a nick the server's prefixes leave out", s("/part"), A, none, none,
+        s("Uso: /part [canal]\nO estar en un canal para salir"));
     row("invite", s("/invite bob"), C, { s("INVITE bob #sala") }, none, s("Invitando a bob a #sala..."));
     row("invite named channel", s("/invite bob #otra"), P, { s("INVITE bob #otra") }, none,
         s("Invitando a bob a #otra..."));
     row("invite in private", s("/invite bob"), P, none, none,
+        s("Uso: /invite <nick> [canal]\n(indica un canal # o estando en uno)"), 3000);
+    row("invite to a channel of the server's prefix", s("/invite bob"), B, { s("INVITE bob !canal") }, none,
+        s("Invitando a bob a !canal..."));
+    row("invite to a nick the server's prefixes leave out", s("/invite bob"), A, none, none,
         s("Uso: /invite <nick> [canal]\n(indica un canal # o estando en uno)"), 3000);
     row("quit", s("/quit adiós"), C, { s("QUIT :adiós") }, none, noToast);
     row("quit alone", s("/quit"), C, { s("QUIT :Goodbye") }, none, noToast);
@@ -240,6 +260,9 @@ void TstComposerCommands::commands_data()
     row("topic set", s("/topic hola a todos"), C, none, { s("setChannelTopic #sala|hola a todos") }, kNotAvailable);
     row("topic unknown", s("/topic"), C, none, none, s("Este canal no tiene topic"));
     row("topic in private", s("/topic"), P, none, none, noChannel);
+    row("topic on a channel of the server's prefix", s("/topic hola"), B, none, { s("setChannelTopic !canal|hola") },
+        kNotAvailable);
+    row("topic to a nick the server's prefixes leave out", s("/topic"), A, none, none, noChannel);
 
     // Lists.
     row("who", s("/who"), C, { s("WHO #sala") }, { s("showWhoResultsWindow #sala") },
@@ -306,11 +329,16 @@ void TstComposerCommands::commands()
 
     ComposerFixture f;
     f.staff = staff;
+    const QString chanTypes = where == Where::BangChannel ? QStringLiteral("#&!")
+        : where == Where::AmpersandNick                   ? QStringLiteral("#")
+                                                          : QString();
     if (where != Where::Disconnected)
-        QVERIFY(f.connectInChannels());
-    f.setCurrent(where == Where::Private       ? std::optional(QStringLiteral("bob"))
-                     : where == Where::Nowhere ? std::nullopt
-                                               : std::optional(QStringLiteral("#sala")));
+        QVERIFY(f.connectInChannels(chanTypes));
+    f.setCurrent(where == Where::Private             ? std::optional(QStringLiteral("bob"))
+                     : where == Where::Nowhere       ? std::nullopt
+                     : where == Where::BangChannel   ? std::optional(QStringLiteral("!canal"))
+                     : where == Where::AmpersandNick ? std::optional(QStringLiteral("&bea"))
+                                                     : std::optional(QStringLiteral("#sala")));
 
     f.composer->handleCommand(input);
 

@@ -40,6 +40,12 @@ QString join(const QString& channel, const QString& who = QStringLiteral("yo"))
     return QStringLiteral(":%1!u@h JOIN %2").arg(who, channel);
 }
 
+// The server naming its channel prefixes.
+QString chanTypes(const QString& value)
+{
+    return QStringLiteral(":irc.test 005 yo CHANTYPES=%1 :are supported by this server").arg(value);
+}
+
 // The rows kept up to date change by change equal the rows of a list built
 // afresh over the same state.
 bool matchesFreshList(SidebarFixture& f)
@@ -79,6 +85,22 @@ private slots:
         QTest::newRow("own-nick channel beside another")
             << QStringList { join("#YO"), "+10", join("#a") } << QStringList {} << QStringList {} << QStringList {}
             << QStringList { "[CANALES]", "#a", "(canales)", "[MENSAJES PRIVADOS]", "(voz)" };
+        QTest::newRow("a channel by the server's own prefix")
+            << QStringList { chanTypes("#&!"), join("!canal"), "+10", privmsg("ana", "yo") } << QStringList {}
+            << QStringList {} << QStringList {}
+            << QStringList { "[CANALES]", "!canal", "(canales)", "[MENSAJES PRIVADOS]", "ana", "(privados)", "(voz)" };
+        QTest::newRow("a prefix the server leaves out starts a nick")
+            << QStringList { chanTypes("#"), join("#a"), "+10", privmsg("&bea", "yo") } << QStringList {}
+            << QStringList {} << QStringList {}
+            << QStringList { "[CANALES]", "#a", "(canales)", "[MENSAJES PRIVADOS]", "&bea", "(privados)", "(voz)" };
+        QTest::newRow("own-nick channel by the server's prefix")
+            << QStringList { chanTypes("!"), join("!YO"), "+10", join("!a") } << QStringList {} << QStringList {}
+            << QStringList {} << QStringList { "[CANALES]", "!a", "(canales)", "[MENSAJES PRIVADOS]", "(voz)" };
+        QTest::newRow("unusable prefix lists keep the last good one")
+            << QStringList { chanTypes("#"), chanTypes("#,!"), chanTypes("# !"), chanTypes(""),
+                             chanTypes(QString(200, u'!')), join("#a"), "+10", privmsg("&bea", "yo") }
+            << QStringList {} << QStringList {} << QStringList {}
+            << QStringList { "[CANALES]", "#a", "(canales)", "[MENSAJES PRIVADOS]", "&bea", "(privados)", "(voz)" };
         QTest::newRow("newest activity first")
             << QStringList { join("#a"), "+10", join("#b"), "+10", privmsg("bea", "#a"), "+10", privmsg("ana", "yo"),
                              "+10", privmsg("zoe", "yo") }

@@ -377,6 +377,58 @@ private slots:
         QCOMPARE(area.userMenu().argumentsOf("showUserContextMenu"), QList<QStringList> { { "beto" } });
     }
 
+    // The rows class their lines by the prefixes the server named, also
+    // when it names them after the screen is up.
+    void rowsFollowTheServersChannelPrefixes_data()
+    {
+        QTest::addColumn<QString>("chanTypes");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("channel");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("highlight");
+        QTest::newRow("usual channel") << ""
+                                       << "#sala"
+                                       << ":beto!b@h.example PRIVMSG #sala :hola ana" << true << "plain"
+                                       << "mention";
+        QTest::newRow("channel by the server's own prefix")
+            << "#&!"
+            << "!canal"
+            << ":beto!b@h.example PRIVMSG !canal :hola ana" << true << "plain"
+            << "mention";
+        QTest::newRow("a prefix the server leaves out starts a nick")
+            << "#"
+            << "&bea"
+            << ":&bea!b@h.example PRIVMSG ana :hola ana" << false << "compact"
+            << "";
+    }
+    void rowsFollowTheServersChannelPrefixes()
+    {
+        QFETCH(QString, chanTypes);
+        QFETCH(QString, conversation);
+        QFETCH(QString, line);
+        QFETCH(bool, channel);
+        QFETCH(QString, kind);
+        QFETCH(QString, highlight);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::plain);
+        f.scope->read(messageFormatPreferencesProvider).setPrivateFormat(MessageFormat::compact);
+        MessageAreaState& area = *f.screen().messageArea();
+        if (!chanTypes.isEmpty())
+            f.line(":irc.test 005 ana CHANTYPES=" + chanTypes + " :are supported by this server");
+        if (channel)
+            f.line(":ana!a@h.example JOIN " + conversation);
+        f.setCurrent(conversation);
+        f.line(line);
+        MessageListRows& rows = *area.rows();
+        QTRY_VERIFY(rows.rowCount() > 0);
+        const QVariantMap tile = rows.index(0).data(MessageListRows::TileRole).toMap();
+        QCOMPARE(tile.value("channel").toBool(), channel);
+        QCOMPARE(tile.value("kind").toString(), kind);
+        QCOMPARE(rows.index(0).data(MessageListRows::HighlightRole).toString(), highlight);
+    }
+
     void pinnedStrip()
     {
         ScopeFixture f;

@@ -124,30 +124,43 @@ private slots:
         QTest::addColumn<bool>("official");
         QTest::addColumn<bool>("tools"); // key button and moderation menu
         QTest::addColumn<bool>("translationBadge");
+        QTest::addColumn<QString>("chanTypes"); // the server's CHANTYPES, "" when it names none
         QTest::newRow("official channel") << "#orbelnet"
                                           << "#orbelnet"
                                           << "Bienvenidos"
-                                          << "A" << true << true << true;
+                                          << "A" << true << true << true << "";
         QTest::newRow("official, other case") << "#Orbelnet"
                                               << "#orbelnet"
                                               << "Bienvenidos"
-                                              << "A" << true << true << true;
+                                              << "A" << true << true << true << "";
         QTest::newRow("longer name") << "#orbelnet2"
                                      << "#orbelnet2"
                                      << "Bienvenidos"
-                                     << "A" << false << true << true;
+                                     << "A" << false << true << true << "";
         QTest::newRow("no topic") << "#orbelnet"
                                   << "#orbelnet"
                                   << ""
-                                  << "B" << false << false << true;
+                                  << "B" << false << false << true << "";
         QTest::newRow("no record") << "#nadie"
                                    << ""
                                    << ""
-                                   << "B" << false << false << true;
+                                   << "B" << false << false << true << "";
         QTest::newRow("private") << "beto"
                                  << ""
                                  << ""
-                                 << "C" << false << false << false;
+                                 << "C" << false << false << false << "";
+        QTest::newRow("channel by the server's own prefix") << "!sala"
+                                                            << "!sala"
+                                                            << "Bienvenidos"
+                                                            << "A" << false << true << true << "#&!";
+        QTest::newRow("no topic, server's own prefix") << "!sala"
+                                                       << "!sala"
+                                                       << ""
+                                                       << "B" << false << false << true << "#&!";
+        QTest::newRow("a prefix the server leaves out starts a nick") << "&beto"
+                                                                      << ""
+                                                                      << ""
+                                                                      << "C" << false << false << false << "#";
     }
     void formsAndBadges()
     {
@@ -158,8 +171,11 @@ private slots:
         QFETCH(bool, official);
         QFETCH(bool, tools);
         QFETCH(bool, translationBadge);
+        QFETCH(QString, chanTypes);
         ChatAreaFixture f;
         QVERIFY(f.connect());
+        if (!chanTypes.isEmpty())
+            f.line(":irc.test 005 ana CHANTYPES=" + chanTypes + " :are supported by this server");
         if (!channel.isEmpty()) {
             f.joined(channel, topic.isEmpty() ? std::nullopt : std::optional<QString>(topic));
             f.line(":irc.test 353 ana = " + channel + " :@ana beto");
