@@ -27,7 +27,7 @@ Page {
         id: login
         onConfirmationRequested: root._syncDialogs()
         onZncCredentialsRequested: root._syncDialogs()
-        onRegistrationRequested: root._dialog(registrationDialogLoader).open()
+        onRegistrationRequested: root._stateDialog("registration").open()
         onThemeSelectorRequested: root._dialog(themeSelectorLoader).open()
         onLoginSucceeded: (notice) => root.loggedIn(notice)
     }
@@ -41,11 +41,11 @@ Page {
     // The dialogs follow the state; "Antes de entrar" steps aside (its boxes
     // kept) while the rules page is on top and comes back with it.
     function _syncDialogs() {
-        _follow(confirmDialogLoader, login.confirmDialogOpen && root.pageActive)
-        _follow(zncDialogLoader, login.zncDialogOpen)
+        _follow("confirm", login.confirmDialogOpen && root.pageActive)
+        _follow("znc", login.zncDialogOpen)
     }
-    function _follow(loader, shown) {
-        const dialog = shown ? _dialog(loader) : loader.item
+    function _follow(name, shown) {
+        const dialog = shown ? _stateDialog(name) : root._madeDialogs[name]
         if (shown && !dialog.visible)
             dialog.open()
         else if (!shown && dialog && dialog.visible)
@@ -57,6 +57,27 @@ Page {
     function _dialog(loader) {
         loader.active = true
         return loader.item
+    }
+    // The dialogs that work on the screen's state ("confirm", "znc",
+    // "registration") are given it, with the screen's page state, width and
+    // palette, when they are made.
+    property var _madeDialogs: ({})
+    function _stateDialog(name) {
+        if (!root._madeDialogs[name]) {
+            const component = name === "confirm" ? confirmDialogComponent
+                            : name === "znc" ? zncDialogComponent : registrationDialogComponent
+            const maxWidth = name === "znc" ? 420 : 440
+            const dialog = component.createObject(root, {
+                loginState: login,
+                pageActive: Qt.binding(() => root.pageActive),
+                width: Qt.binding(() => Math.min(root.width - 32, maxWidth)),
+                palette: Qt.binding(() => root.palette),
+            })
+            if (name === "confirm")
+                dialog.rulesRequested.connect(root.openRules)
+            root._madeDialogs[name] = dialog
+        }
+        return root._madeDialogs[name]
     }
 
     function openRules() {
@@ -204,13 +225,19 @@ Page {
                                         { name: "loginTabRegistered", text: qsTr("Registrado") },
                                         { name: "loginTabRegister", text: qsTr("Registrarse") },
                                     ]
+                                    // Each tab follows the state's selection and
+                                    // selects itself when pressed.
+                                    onItemAdded: (index, item) => {
+                                        item.current = Qt.binding(() => index === login.selectedTab)
+                                        item.clicked.connect(() => login.selectTab(index))
+                                    }
                                     delegate: AbstractButton {
                                         id: tab
                                         required property var modelData
                                         required property int index
                                         objectName: modelData.name
                                         text: modelData.text
-                                        readonly property bool current: index === login.selectedTab
+                                        property bool current: false
                                         Layout.fillWidth: true
                                         implicitHeight: 40
                                         focusPolicy: Qt.StrongFocus
@@ -219,7 +246,6 @@ Page {
                                         Accessible.checkable: index < 2
                                         Accessible.checked: current
                                         Accessible.onPressAction: tab.clicked()
-                                        onClicked: login.selectTab(index)
                                         background: Rectangle {
                                             radius: 10
                                             color: tab.current ? Theme.primary
@@ -388,12 +414,17 @@ Page {
                                             { letter: "F", text: qsTr("Mujer"), icon: "female" },
                                             { letter: "O", text: qsTr("Otro"), icon: "transgender" },
                                         ]
+                                        // Each chip follows the state's gender and
+                                        // sets it when pressed.
+                                        onItemAdded: (index, item) => {
+                                            const letter = item.modelData.letter
+                                            item.selected = Qt.binding(() => login.gender === letter)
+                                            item.clicked.connect(() => login.setGender(letter))
+                                        }
                                         delegate: GenderChip {
                                             required property var modelData
                                             text: modelData.text
                                             iconName: modelData.icon
-                                            selected: login.gender === modelData.letter
-                                            onClicked: login.setGender(modelData.letter)
                                         }
                                     }
                                 }
@@ -556,23 +587,25 @@ Page {
     }
 
     // --- "Antes de entrar" ----------------------------------------------------
-    Loader {
-        id: confirmDialogLoader
-        active: false
-        sourceComponent: Dialog {
+    Component {
+        id: confirmDialogComponent
+        Dialog {
             id: confirmDialog
+            // Given when it is made (_stateDialog).
+            required property LoginScreenState loginState
+            property bool pageActive: true
+            // The rules link was followed.
+            signal rulesRequested()
             objectName: "confirmDialog"
             title: qsTr("Antes de entrar")
             parent: Overlay.overlay
             anchors.centerIn: parent
-            width: Math.min(root.width - 32, 440)
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            palette: root.palette
             // Closed by the user (Escape, outside, "Cancelar"): no answer.
             onClosed: {
-                if (login.confirmDialogOpen && root.pageActive)
-                    login.finishConfirmation(false)
+                if (confirmDialog.loginState.confirmDialogOpen && confirmDialog.pageActive)
+                    confirmDialog.loginState.finishConfirmation(false)
             }
 
             background: Rectangle {
@@ -598,8 +631,8 @@ Page {
                 CheckBox {
                     objectName: "confirmAgeCheck"
                     text: qsTr("Confirmo que soy mayor de 14 años")
-                    checked: login.confirmAgeChecked
-                    onToggled: login.confirmAgeChecked = checked
+                    checked: confirmDialog.loginState.confirmAgeChecked
+                    onToggled: confirmDialog.loginState.confirmAgeChecked = checked
                     Layout.fillWidth: true
                 }
                 Flow {
@@ -610,8 +643,8 @@ Page {
                         objectName: "confirmRulesCheck"
                         text: qsTr("Acepto las ")
                         Accessible.name: qsTr("Acepto las reglas del canal/red")
-                        checked: login.confirmRulesChecked
-                        onToggled: login.confirmRulesChecked = checked
+                        checked: confirmDialog.loginState.confirmRulesChecked
+                        onToggled: confirmDialog.loginState.confirmRulesChecked = checked
                     }
                     Label {
                         id: rulesLink
@@ -624,11 +657,11 @@ Page {
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Link
                         Accessible.name: text
-                        Accessible.onPressAction: root.openRules()
-                        Keys.onReturnPressed: root.openRules()
-                        Keys.onSpacePressed: root.openRules()
+                        Accessible.onPressAction: confirmDialog.rulesRequested()
+                        Keys.onReturnPressed: confirmDialog.rulesRequested()
+                        Keys.onSpacePressed: confirmDialog.rulesRequested()
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: root.openRules() }
+                        TapHandler { onTapped: confirmDialog.rulesRequested() }
                         Rectangle {
                             anchors.fill: parent
                             anchors.margins: -2
@@ -649,36 +682,36 @@ Page {
                     text: qsTr("Cancelar")
                     flat: true
                     Layout.bottomMargin: 16
-                    onClicked: login.finishConfirmation(false)
+                    onClicked: confirmDialog.loginState.finishConfirmation(false)
                 }
                 AccentButton {
                     objectName: "confirmAcceptButton"
-                    text: login.mainButtonText
-                    enabled: login.confirmButtonEnabled
+                    text: confirmDialog.loginState.mainButtonText
+                    enabled: confirmDialog.loginState.confirmButtonEnabled
                     implicitHeight: 40
                     font.pixelSize: 14
                     Layout.rightMargin: 16
                     Layout.bottomMargin: 16
-                    onClicked: login.finishConfirmation(true)
+                    onClicked: confirmDialog.loginState.finishConfirmation(true)
                 }
             }
         }
     }
 
     // --- "Conexión ZNC" -------------------------------------------------------
-    Loader {
-        id: zncDialogLoader
-        active: false
-        sourceComponent: Dialog {
+    Component {
+        id: zncDialogComponent
+        Dialog {
             id: zncDialog
+            // Given when it is made (_stateDialog).
+            required property LoginScreenState loginState
+            property bool pageActive: true
             objectName: "zncDialog"
             title: qsTr("Conexión ZNC")
             parent: Overlay.overlay
             anchors.centerIn: parent
-            width: Math.min(root.width - 32, 420)
             modal: true
             closePolicy: Popup.NoAutoClose
-            palette: root.palette
             onOpened: {
                 zncUser.text = ""
                 zncPassword.text = ""
@@ -734,7 +767,7 @@ Page {
                     Accessible.name: qsTr("Contraseña")
                     obscureText: true
                     Layout.fillWidth: true
-                    onAccepted: login.submitZncCredentials(zncUser.text, zncPassword.text)
+                    onAccepted: zncDialog.loginState.submitZncCredentials(zncUser.text, zncPassword.text)
                 }
             }
 
@@ -746,7 +779,7 @@ Page {
                     text: qsTr("Cancelar")
                     flat: true
                     Layout.bottomMargin: 16
-                    onClicked: login.cancelZncCredentials()
+                    onClicked: zncDialog.loginState.cancelZncCredentials()
                 }
                 AccentButton {
                     objectName: "zncConnectButton"
@@ -755,7 +788,7 @@ Page {
                     font.pixelSize: 14
                     Layout.rightMargin: 16
                     Layout.bottomMargin: 16
-                    onClicked: login.submitZncCredentials(zncUser.text, zncPassword.text)
+                    onClicked: zncDialog.loginState.submitZncCredentials(zncUser.text, zncPassword.text)
                 }
             }
         }
@@ -792,19 +825,19 @@ Page {
     }
 
     // --- "Registrar Nick" -----------------------------------------------------
-    Loader {
-        id: registrationDialogLoader
-        active: false
-        sourceComponent: Dialog {
+    Component {
+        id: registrationDialogComponent
+        Dialog {
             id: registrationDialog
+            // Given when it is made (_stateDialog).
+            required property LoginScreenState loginState
+            property bool pageActive: true
             objectName: "registrationDialog"
             title: qsTr("Registrar Nick")
             parent: Overlay.overlay
             anchors.centerIn: parent
-            width: Math.min(root.width - 32, 440)
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            palette: root.palette
             property bool passwordHidden: true
             onOpened: {
                 regNick.text = ""
@@ -813,17 +846,17 @@ Page {
                 passwordHidden = true
                 regNick.forceActiveFocus()
             }
-            onClosed: login.closeRegistration()
+            onClosed: registrationDialog.loginState.closeRegistration()
             Connections {
-                target: login
+                target: registrationDialog.loginState
                 function onStateChanged() {
-                    if (!login.registrationOpen && registrationDialog.visible)
+                    if (!registrationDialog.loginState.registrationOpen && registrationDialog.visible)
                         registrationDialog.close()
                 }
             }
             function submit() {
-                if (!login.registrationBusy)
-                    login.registerNick(regNick.text, regPassword.text, regEmail.text)
+                if (!registrationDialog.loginState.registrationBusy)
+                    registrationDialog.loginState.registerNick(regNick.text, regPassword.text, regEmail.text)
             }
 
             background: Rectangle {
@@ -893,9 +926,9 @@ Page {
                 // The red box (a check or the server's text) or the green one.
                 Rectangle {
                     id: regMessageBox
-                    readonly property bool success: login.registrationSuccess !== ""
+                    readonly property bool success: registrationDialog.loginState.registrationSuccess !== ""
                     readonly property color tone: success ? (Theme.isDark ? "#66bb6a" : "#2e7d32") : Theme.error
-                    visible: login.registrationError !== "" || success
+                    visible: registrationDialog.loginState.registrationError !== "" || success
                     Layout.fillWidth: true
                     implicitHeight: regMessage.implicitHeight + 20
                     radius: 8
@@ -909,7 +942,7 @@ Page {
                         anchors.margins: 10
                         // The server's own words: never read as markup.
                         textFormat: Text.PlainText
-                        text: regMessageBox.success ? login.registrationSuccess : login.registrationError
+                        text: regMessageBox.success ? registrationDialog.loginState.registrationSuccess : registrationDialog.loginState.registrationError
                         color: regMessageBox.success ? regMessageBox.tone
                                                      : (Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error)
                         wrapMode: Text.Wrap
@@ -933,8 +966,8 @@ Page {
                 AccentButton {
                     id: regSubmit
                     objectName: "registrationSubmitButton"
-                    text: login.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
-                    enabled: !login.registrationBusy
+                    text: registrationDialog.loginState.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
+                    enabled: !registrationDialog.loginState.registrationBusy
                     implicitHeight: 40
                     font.pixelSize: 14
                     leftPadding: 16 + 26
@@ -944,7 +977,7 @@ Page {
                     onClicked: registrationDialog.submit()
                     // A small spinner while the request runs.
                     Icon {
-                        visible: login.registrationBusy
+                        visible: registrationDialog.loginState.registrationBusy
                         name: "autorenew"
                         size: 20
                         color: Theme.onPrimary
@@ -952,7 +985,7 @@ Page {
                         anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         RotationAnimator on rotation {
-                            running: login.registrationBusy && !Theme.reduceMotion
+                            running: registrationDialog.loginState.registrationBusy && !Theme.reduceMotion
                             from: 0
                             to: 360
                             duration: 1000
@@ -960,7 +993,7 @@ Page {
                         }
                     }
                     Icon {
-                        visible: !login.registrationBusy
+                        visible: !registrationDialog.loginState.registrationBusy
                         name: "person_add"
                         size: 20
                         color: Theme.onPrimary
