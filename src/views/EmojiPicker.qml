@@ -273,21 +273,13 @@ Item {
                 }
 
                 Loader {
-                    id: auraLoader
                     anchors.fill: parent
                     active: pickerState.body === "aura"
-                    sourceComponent: NickAuraPanel {}
-                }
-                Binding {
-                    target: auraLoader.item
-                    property: "picker"
-                    value: pickerState
-                }
-                Connections {
-                    target: auraLoader.item
-                    ignoreUnknownSignals: true
-                    function onBackRequested() { pickerState.closeAuras() }
-                    function onCloseRequested() { root.closed() }
+                    sourceComponent: NickAuraPanel {
+                        picker: pickerState
+                        onBackRequested: pickerState.closeAuras()
+                        onCloseRequested: root.closed()
+                    }
                 }
             }
         }

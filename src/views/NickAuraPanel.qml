@@ -62,11 +62,8 @@ Flickable {
             spacing: 8
             Repeater {
                 model: root.picker ? root.picker.auras : null
-                onItemAdded: (index, item) => item.chosen.connect(name => root.picker.chooseAura(name))
                 delegate: Rectangle {
                     id: tile
-                    // Tapped: this aura is to be the nick's.
-                    signal chosen(string name)
                     required property string name
                     required property string label
                     required property string emoji
@@ -111,7 +108,7 @@ Flickable {
                     }
                     TapHandler {
                         id: auraTap
-                        onTapped: tile.chosen(tile.name)
+                        onTapped: root.picker.chooseAura(tile.name)
                     }
                 }
             }
@@ -129,11 +126,10 @@ Flickable {
                     { name: "removeAuraButton", text: qsTr("Quitar aura"), icon: "close", tint: Theme.textSecondary },
                     { name: "defaultColorButton", text: qsTr("Color por defecto"), icon: "restore", tint: Theme.primary }
                 ]
-                onItemAdded: (index, item) => item.clicked.connect(
-                    () => index === 0 ? root.picker.removeAuraInMemory() : root.picker.defaultColorInMemory())
                 delegate: AbstractButton {
                     id: action
                     required property var modelData
+                    required property int index
                     objectName: modelData.name
                     text: modelData.text
                     Layout.fillWidth: true
@@ -163,7 +159,8 @@ Flickable {
                             color: action.modelData.tint
                         }
                     }
-                                    }
+                    onClicked: index === 0 ? root.picker.removeAuraInMemory() : root.picker.defaultColorInMemory()
+                }
             }
         }
     }

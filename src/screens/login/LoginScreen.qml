@@ -27,7 +27,7 @@ Page {
         id: login
         onConfirmationRequested: root._syncDialogs()
         onZncCredentialsRequested: root._syncDialogs()
-        onRegistrationRequested: root._stateDialog("registration").open()
+        onRegistrationRequested: root._dialog(registrationDialogLoader).open()
         onThemeSelectorRequested: root._dialog(themeSelectorLoader).open()
         onLoginSucceeded: (notice) => root.loggedIn(notice)
     }
@@ -41,11 +41,11 @@ Page {
     // The dialogs follow the state; "Antes de entrar" steps aside (its boxes
     // kept) while the rules page is on top and comes back with it.
     function _syncDialogs() {
-        _follow("confirm", login.confirmDialogOpen && root.pageActive)
-        _follow("znc", login.zncDialogOpen)
+        _follow(confirmDialogLoader, login.confirmDialogOpen && root.pageActive)
+        _follow(zncDialogLoader, login.zncDialogOpen)
     }
-    function _follow(name, shown) {
-        const dialog = shown ? _stateDialog(name) : root._madeDialogs[name]
+    function _follow(loader, shown) {
+        const dialog = shown ? _dialog(loader) : loader.item
         if (shown && !dialog.visible)
             dialog.open()
         else if (!shown && dialog && dialog.visible)
@@ -57,27 +57,6 @@ Page {
     function _dialog(loader) {
         loader.active = true
         return loader.item
-    }
-    // The dialogs that work on the screen's state ("confirm", "znc",
-    // "registration") are given it, with the screen's page state, width and
-    // palette, when they are made.
-    property var _madeDialogs: ({})
-    function _stateDialog(name) {
-        if (!root._madeDialogs[name]) {
-            const component = name === "confirm" ? confirmDialogComponent
-                            : name === "znc" ? zncDialogComponent : registrationDialogComponent
-            const maxWidth = name === "znc" ? 420 : 440
-            const dialog = component.createObject(root, {
-                loginState: login,
-                pageActive: Qt.binding(() => root.pageActive),
-                width: Qt.binding(() => Math.min(root.width - 32, maxWidth)),
-                palette: Qt.binding(() => root.palette),
-            })
-            if (name === "confirm")
-                dialog.rulesRequested.connect(root.openRules)
-            root._madeDialogs[name] = dialog
-        }
-        return root._madeDialogs[name]
     }
 
     function openRules() {
@@ -587,25 +566,23 @@ Page {
     }
 
     // --- "Antes de entrar" ----------------------------------------------------
-    Component {
-        id: confirmDialogComponent
-        Dialog {
+    Loader {
+        id: confirmDialogLoader
+        active: false
+        sourceComponent: Dialog {
             id: confirmDialog
-            // Given when it is made (_stateDialog).
-            required property LoginScreenState loginState
-            property bool pageActive: true
-            // The rules link was followed.
-            signal rulesRequested()
             objectName: "confirmDialog"
             title: qsTr("Antes de entrar")
             parent: Overlay.overlay
             anchors.centerIn: parent
+            width: Math.min(root.width - 32, 440)
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            palette: root.palette
             // Closed by the user (Escape, outside, "Cancelar"): no answer.
             onClosed: {
-                if (confirmDialog.loginState.confirmDialogOpen && confirmDialog.pageActive)
-                    confirmDialog.loginState.finishConfirmation(false)
+                if (login.confirmDialogOpen && root.pageActive)
+                    login.finishConfirmation(false)
             }
 
             background: Rectangle {
@@ -631,8 +608,8 @@ Page {
                 CheckBox {
                     objectName: "confirmAgeCheck"
                     text: qsTr("Confirmo que soy mayor de 14 años")
-                    checked: confirmDialog.loginState.confirmAgeChecked
-                    onToggled: confirmDialog.loginState.confirmAgeChecked = checked
+                    checked: login.confirmAgeChecked
+                    onToggled: login.confirmAgeChecked = checked
                     Layout.fillWidth: true
                 }
                 Flow {
@@ -643,8 +620,8 @@ Page {
                         objectName: "confirmRulesCheck"
                         text: qsTr("Acepto las ")
                         Accessible.name: qsTr("Acepto las reglas del canal/red")
-                        checked: confirmDialog.loginState.confirmRulesChecked
-                        onToggled: confirmDialog.loginState.confirmRulesChecked = checked
+                        checked: login.confirmRulesChecked
+                        onToggled: login.confirmRulesChecked = checked
                     }
                     Label {
                         id: rulesLink
@@ -657,11 +634,11 @@ Page {
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Link
                         Accessible.name: text
-                        Accessible.onPressAction: confirmDialog.rulesRequested()
-                        Keys.onReturnPressed: confirmDialog.rulesRequested()
-                        Keys.onSpacePressed: confirmDialog.rulesRequested()
+                        Accessible.onPressAction: root.openRules()
+                        Keys.onReturnPressed: root.openRules()
+                        Keys.onSpacePressed: root.openRules()
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: confirmDialog.rulesRequested() }
+                        TapHandler { onTapped: root.openRules() }
                         Rectangle {
                             anchors.fill: parent
                             anchors.margins: -2
@@ -682,36 +659,36 @@ Page {
                     text: qsTr("Cancelar")
                     flat: true
                     Layout.bottomMargin: 16
-                    onClicked: confirmDialog.loginState.finishConfirmation(false)
+                    onClicked: login.finishConfirmation(false)
                 }
                 AccentButton {
                     objectName: "confirmAcceptButton"
-                    text: confirmDialog.loginState.mainButtonText
-                    enabled: confirmDialog.loginState.confirmButtonEnabled
+                    text: login.mainButtonText
+                    enabled: login.confirmButtonEnabled
                     implicitHeight: 40
                     font.pixelSize: 14
                     Layout.rightMargin: 16
                     Layout.bottomMargin: 16
-                    onClicked: confirmDialog.loginState.finishConfirmation(true)
+                    onClicked: login.finishConfirmation(true)
                 }
             }
         }
     }
 
     // --- "Conexión ZNC" -------------------------------------------------------
-    Component {
-        id: zncDialogComponent
-        Dialog {
+    Loader {
+        id: zncDialogLoader
+        active: false
+        sourceComponent: Dialog {
             id: zncDialog
-            // Given when it is made (_stateDialog).
-            required property LoginScreenState loginState
-            property bool pageActive: true
             objectName: "zncDialog"
             title: qsTr("Conexión ZNC")
             parent: Overlay.overlay
             anchors.centerIn: parent
+            width: Math.min(root.width - 32, 420)
             modal: true
             closePolicy: Popup.NoAutoClose
+            palette: root.palette
             onOpened: {
                 zncUser.text = ""
                 zncPassword.text = ""
@@ -767,7 +744,7 @@ Page {
                     Accessible.name: qsTr("Contraseña")
                     obscureText: true
                     Layout.fillWidth: true
-                    onAccepted: zncDialog.loginState.submitZncCredentials(zncUser.text, zncPassword.text)
+                    onAccepted: login.submitZncCredentials(zncUser.text, zncPassword.text)
                 }
             }
 
@@ -779,7 +756,7 @@ Page {
                     text: qsTr("Cancelar")
                     flat: true
                     Layout.bottomMargin: 16
-                    onClicked: zncDialog.loginState.cancelZncCredentials()
+                    onClicked: login.cancelZncCredentials()
                 }
                 AccentButton {
                     objectName: "zncConnectButton"
@@ -788,7 +765,7 @@ Page {
                     font.pixelSize: 14
                     Layout.rightMargin: 16
                     Layout.bottomMargin: 16
-                    onClicked: zncDialog.loginState.submitZncCredentials(zncUser.text, zncPassword.text)
+                    onClicked: login.submitZncCredentials(zncUser.text, zncPassword.text)
                 }
             }
         }
@@ -825,19 +802,19 @@ Page {
     }
 
     // --- "Registrar Nick" -----------------------------------------------------
-    Component {
-        id: registrationDialogComponent
-        Dialog {
+    Loader {
+        id: registrationDialogLoader
+        active: false
+        sourceComponent: Dialog {
             id: registrationDialog
-            // Given when it is made (_stateDialog).
-            required property LoginScreenState loginState
-            property bool pageActive: true
             objectName: "registrationDialog"
             title: qsTr("Registrar Nick")
             parent: Overlay.overlay
             anchors.centerIn: parent
+            width: Math.min(root.width - 32, 440)
             modal: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            palette: root.palette
             property bool passwordHidden: true
             onOpened: {
                 regNick.text = ""
@@ -846,17 +823,17 @@ Page {
                 passwordHidden = true
                 regNick.forceActiveFocus()
             }
-            onClosed: registrationDialog.loginState.closeRegistration()
+            onClosed: login.closeRegistration()
             Connections {
-                target: registrationDialog.loginState
+                target: login
                 function onStateChanged() {
-                    if (!registrationDialog.loginState.registrationOpen && registrationDialog.visible)
+                    if (!login.registrationOpen && registrationDialog.visible)
                         registrationDialog.close()
                 }
             }
             function submit() {
-                if (!registrationDialog.loginState.registrationBusy)
-                    registrationDialog.loginState.registerNick(regNick.text, regPassword.text, regEmail.text)
+                if (!login.registrationBusy)
+                    login.registerNick(regNick.text, regPassword.text, regEmail.text)
             }
 
             background: Rectangle {
@@ -926,9 +903,9 @@ Page {
                 // The red box (a check or the server's text) or the green one.
                 Rectangle {
                     id: regMessageBox
-                    readonly property bool success: registrationDialog.loginState.registrationSuccess !== ""
+                    readonly property bool success: login.registrationSuccess !== ""
                     readonly property color tone: success ? (Theme.isDark ? "#66bb6a" : "#2e7d32") : Theme.error
-                    visible: registrationDialog.loginState.registrationError !== "" || success
+                    visible: login.registrationError !== "" || success
                     Layout.fillWidth: true
                     implicitHeight: regMessage.implicitHeight + 20
                     radius: 8
@@ -942,7 +919,7 @@ Page {
                         anchors.margins: 10
                         // The server's own words: never read as markup.
                         textFormat: Text.PlainText
-                        text: regMessageBox.success ? registrationDialog.loginState.registrationSuccess : registrationDialog.loginState.registrationError
+                        text: regMessageBox.success ? login.registrationSuccess : login.registrationError
                         color: regMessageBox.success ? regMessageBox.tone
                                                      : (Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error)
                         wrapMode: Text.Wrap
@@ -966,8 +943,8 @@ Page {
                 AccentButton {
                     id: regSubmit
                     objectName: "registrationSubmitButton"
-                    text: registrationDialog.loginState.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
-                    enabled: !registrationDialog.loginState.registrationBusy
+                    text: login.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
+                    enabled: !login.registrationBusy
                     implicitHeight: 40
                     font.pixelSize: 14
                     leftPadding: 16 + 26
@@ -977,7 +954,7 @@ Page {
                     onClicked: registrationDialog.submit()
                     // A small spinner while the request runs.
                     Icon {
-                        visible: registrationDialog.loginState.registrationBusy
+                        visible: login.registrationBusy
                         name: "autorenew"
                         size: 20
                         color: Theme.onPrimary
@@ -985,7 +962,7 @@ Page {
                         anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         RotationAnimator on rotation {
-                            running: registrationDialog.loginState.registrationBusy && !Theme.reduceMotion
+                            running: login.registrationBusy && !Theme.reduceMotion
                             from: 0
                             to: 360
                             duration: 1000
@@ -993,7 +970,7 @@ Page {
                         }
                     }
                     Icon {
-                        visible: !registrationDialog.loginState.registrationBusy
+                        visible: !login.registrationBusy
                         name: "person_add"
                         size: 20
                         color: Theme.onPrimary
