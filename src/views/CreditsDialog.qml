@@ -60,14 +60,16 @@ Popup {
         }
     }
     component ThanksColumn: ColumnLayout {
+        id: thanksColumn
         property int column
         spacing: 8
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         Repeater {
-            model: CreditsInfo.rows.filter(row => row.column === column)
+            model: CreditsInfo.rowsInColumn(thanksColumn.column)
             RowLayout {
+                id: thanksRow
                 required property var modelData
                 spacing: 6
                 Layout.fillWidth: true
@@ -81,7 +83,7 @@ Popup {
                     spacing: 0
                     Layout.fillWidth: true
                     Label {
-                        text: modelData.nick
+                        text: thanksRow.modelData.nick
                         textFormat: Text.PlainText
                         font.bold: true
                         font.pixelSize: 13
@@ -90,7 +92,7 @@ Popup {
                         Layout.fillWidth: true
                     }
                     Label {
-                        text: modelData.thanks
+                        text: thanksRow.modelData.thanks
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.textSecondary

@@ -31,9 +31,10 @@ Item {
         objectName: "emojiPicture"
         anchors.fill: parent
         // The still: under the animation until its first frame is up.
-        visible: decision.source.toString().length > 0 && !animationLoader.framed
+        visible: String(decision.source).length > 0 && !animationLoader.framed
         source: decision.source
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
         // Drawn by the provider at once: a replacement never leaves a gap.

@@ -17,6 +17,7 @@ Item {
     readonly property EmojiPickerState picker: pickerState
     // Inner padding of the grid; tiles and rows are 4 pixels apart.
     readonly property int _padding: 8
+    // Keep equal to the grid rows' tileStep.
     readonly property int _tileStep: 44
 
     objectName: "emojiPicker"
@@ -136,9 +137,11 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: 40
                 color: Theme.background
-                ListView {
+                PickListView {
                     id: tabs
                     anchors.fill: parent
+                    // A tab reports its category's name, or "" for the auras.
+                    onPicked: (name) => name === "" ? pickerState.openAuras() : pickerState.selectCategory(name)
                     anchors.leftMargin: 4
                     anchors.rightMargin: 4
                     orientation: ListView.Horizontal
@@ -153,7 +156,7 @@ Item {
                         required property bool isAura
                         objectName: isAura ? "emojiAuraTab" : "emojiTab_" + name
                         text: name
-                        height: tabs.height
+                        height: tab.ListView.view.height
                         implicitWidth: label.implicitWidth + 20
                         Accessible.name: name
                         Accessible.checked: highlighted
@@ -173,7 +176,7 @@ Item {
                             font.weight: tab.highlighted ? Font.Bold : Font.Medium
                             color: tab.highlighted ? Theme.primary : Theme.textSecondary
                         }
-                        onClicked: isAura ? pickerState.openAuras() : pickerState.selectCategory(name)
+                        onClicked: (tab.ListView.view as PickListView).picked(tab.isAura ? "" : tab.name)
                     }
                 }
             }
@@ -206,8 +209,11 @@ Item {
                         required property string text
                         required property var tiles
                         required property int index
-                        width: grid.width
-                        height: kind === "title" ? (index === 0 ? 26 : 34) : root._tileStep
+                        // A row of tiles is one tile step high (the picker's
+                        // _tileStep, which sets the columns).
+                        readonly property int tileStep: 44
+                        width: row.ListView.view.width
+                        height: kind === "title" ? (index === 0 ? 26 : 34) : row.tileStep
                         Text {
                             visible: row.kind === "title"
                             anchors.left: parent.left

@@ -19,7 +19,7 @@ RowLayout {
 
     IconImage {
         // No room is kept for an icon the bar does not have.
-        visible: root.iconName !== "" || root.iconSource.toString() !== ""
+        visible: root.iconName !== "" || String(root.iconSource) !== ""
         source: root.iconName === "" ? root.iconSource : ""
         color: "white"
         sourceSize.width: 18

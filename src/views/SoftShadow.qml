@@ -14,18 +14,34 @@ Item {
     property real offsetY: 0
 
     readonly property int _steps: Math.max(1, Math.round(blur / 2))
+    // One entry per ring, innermost first: its margins to the box (negative:
+    // it reaches past it), its corner radius and its colour. The rings follow the box's size
+    // through their anchors, so a resize makes no new rings.
+    readonly property var _rings: {
+        const rings = []
+        for (let i = 0; i < _steps; ++i) {
+            const spread = (i + 1) * blur / (2 * _steps)
+            rings.push({ left: offsetX - spread, right: -offsetX - spread,
+                         top: offsetY - spread, bottom: -offsetY - spread, radius: radius + spread,
+                         color: Qt.rgba(color.r, color.g, color.b, color.a / _steps) })
+        }
+        return rings
+    }
 
     Repeater {
-        model: root._steps
+        model: root._rings
         Rectangle {
-            required property int index
-            readonly property real spread: (index + 1) * root.blur / (2 * root._steps)
-            x: root.offsetX - spread
-            y: root.offsetY - spread
-            width: root.width + 2 * spread
-            height: root.height + 2 * spread
-            radius: root.radius + spread
-            color: Qt.rgba(root.color.r, root.color.g, root.color.b, root.color.a / root._steps)
+            id: ring
+            required property var modelData
+            // The parent is the shadow itself (a repeater's items go to its
+            // parent).
+            anchors.fill: parent
+            anchors.leftMargin: ring.modelData.left
+            anchors.rightMargin: ring.modelData.right
+            anchors.topMargin: ring.modelData.top
+            anchors.bottomMargin: ring.modelData.bottom
+            radius: ring.modelData.radius
+            color: ring.modelData.color
         }
     }
 }

@@ -42,9 +42,15 @@ Item {
             holdMs: durationMs > 0 ? durationMs : root.defaultDurationMs,
             // Later toasts stack above earlier ones.
             z: root.stackingZ + root.shownCount,
+            topMargin: root.topMargin,
+            maxWidth: root.maxWidth,
+            textScale: Qt.binding(() => root.textScale),
+            fadeMs: Qt.binding(() => root.fadeMs),
         })
-        if (toast)
+        if (toast) {
+            toast.finished.connect(() => root._remove(toast))
             root._live = root._live.concat([toast])
+        }
         return toast
     }
 
@@ -69,10 +75,18 @@ Item {
             property string text
             property int holdMs
             property bool closing: false
+            // The layer's look, given when the toast is made.
+            required property int topMargin
+            required property int maxWidth
+            required property real textScale
+            required property int fadeMs
+
+            // Faded out: the layer removes it.
+            signal finished()
 
             width: parent ? parent.width : 0
             height: box.height
-            y: root.topMargin
+            y: toast.topMargin
             opacity: 0
             // Nothing here takes a press, a wheel turn or a hover.
             enabled: false
@@ -88,7 +102,7 @@ Item {
                 id: box
                 objectName: "toastBox"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(label.implicitWidth + 2 * label.x, root.maxWidth, Math.max(0, toast.width - 32))
+                width: Math.min(label.implicitWidth + 2 * label.x, toast.maxWidth, Math.max(0, toast.width - 32))
                 height: label.height + 2 * label.y
                 radius: 24
                 color: Qt.rgba(0x21 / 255, 0x21 / 255, 0x21 / 255, 0.95)
@@ -103,7 +117,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     color: "white"
-                    font.pixelSize: 13 * root.textScale
+                    font.pixelSize: 13 * toast.textScale
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
@@ -111,11 +125,11 @@ Item {
 
             SequentialAnimation {
                 running: true
-                NumberAnimation { target: toast; property: "opacity"; from: 0; to: 1; duration: root.fadeMs }
+                NumberAnimation { target: toast; property: "opacity"; from: 0; to: 1; duration: toast.fadeMs }
                 PauseAnimation { duration: toast.holdMs }
                 PropertyAction { target: toast; property: "closing"; value: true }
-                NumberAnimation { target: toast; property: "opacity"; from: 1; to: 0; duration: root.fadeMs }
-                ScriptAction { script: root._remove(toast) }
+                NumberAnimation { target: toast; property: "opacity"; from: 1; to: 0; duration: toast.fadeMs }
+                ScriptAction { script: toast.finished() }
             }
         }
     }

@@ -49,3 +49,12 @@ QVariantList CreditsInfo::rowsForQml() const
                                  { QStringLiteral("column"), row.column } });
     return out;
 }
+
+QVariantList CreditsInfo::rowsInColumn(int column) const
+{
+    QVariantList out;
+    for (const Row& row : rows(deployment()))
+        if (row.column == column)
+            out.append(QVariantMap { { QStringLiteral("nick"), row.nick }, { QStringLiteral("thanks"), row.thanks } });
+    return out;
+}

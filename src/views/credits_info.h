@@ -41,4 +41,6 @@ public:
 
     QString lead() const;
     QVariantList rowsForQml() const;
+    // The rows of one column (0 left, 1 right), in order.
+    Q_INVOKABLE QVariantList rowsInColumn(int column) const;
 };

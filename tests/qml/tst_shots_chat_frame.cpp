@@ -41,20 +41,21 @@ private slots:
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
         QObject* header = s.find(QStringLiteral("stageHeader"));
         QVERIFY(header);
-        header->setProperty("menuItems", ChatScreenState::menuItemsFor(true, false));
+        header->setProperty("menuItems", QVariant::fromValue(ChatScreenState::menuItemsFor(true, false)));
         header->setProperty("avatarColor", displayColorForNick(QStringLiteral("Nube"), *_fx->scope));
-        QVariantList profiles;
+        QList<ServerProfileEntry> profiles;
         for (const ServerProfile& profile : ServerProfile::activeProfiles())
-            profiles << QVariantMap { { QStringLiteral("id"), profile.id() },
-                                      { QStringLiteral("label"), profile.label() },
-                                      { QStringLiteral("useTls"), profile.useTls() } };
+            profiles << ServerProfileEntry { profile.id(), profile.label(), profile.useTls() };
         QObject* switchDialog = s.find(QStringLiteral("serverSwitchDialog"));
         QVERIFY(switchDialog);
-        switchDialog->setProperty("profiles", profiles);
+        switchDialog->setProperty("profiles", QVariant::fromValue(profiles));
 
         clicked(QStringLiteral("chatMenuButton"));
         QObject* menu = s.find(QStringLiteral("chatMainMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
+        // The typed rows: eleven entries and three dividers, "Salir" last.
+        QCOMPARE(menu->property("count").toInt(), 14);
+        QVERIFY(s.find(QStringLiteral("chatMenuItem_exit")));
         saved(QStringLiteral("chat-header"), QStringLiteral("menu"));
         QMetaObject::invokeMethod(menu, "close");
         QTRY_VERIFY(!menu->property("visible").toBool());
@@ -84,6 +85,9 @@ private slots:
         QMetaObject::invokeMethod(comboPopup, "close");
         QTRY_VERIFY(!comboPopup->property("visible").toBool());
         combo->setProperty("currentIndex", 1);
+        // The typed profiles give the field its value and its label.
+        QCOMPARE(combo->property("currentValue").toString(), profiles.at(1).id);
+        QCOMPARE(combo->property("currentText").toString(), profiles.at(1).label);
         QVERIFY(s.find(QStringLiteral("serverSwitchConfirm"))->property("enabled").toBool());
         saved(QStringLiteral("chat-switch-dialog"), QStringLiteral("chosen"));
         QMetaObject::invokeMethod(switchDialog, "close");

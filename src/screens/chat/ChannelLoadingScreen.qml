@@ -60,6 +60,7 @@ Rectangle {
         id: action
         property string iconName
         property bool outlined: false
+        property real textScale: 1
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
         leftPadding: 16
@@ -72,13 +73,13 @@ Rectangle {
             spacing: 8
             Icon {
                 name: action.iconName
-                size: 18 * root.textScale
+                size: 18 * action.textScale
                 color: Theme.primary
             }
             Label {
                 text: action.text
                 color: Theme.primary
-                font.pixelSize: 14 * root.textScale
+                font.pixelSize: 14 * action.textScale
                 font.weight: Font.Medium
             }
         }
@@ -140,6 +141,7 @@ Rectangle {
             LoadingAction {
                 id: retryButton
                 objectName: "loadingRetryButton"
+                textScale: root.textScale
                 text: qsTr("Reintentar")
                 iconName: "refresh"
                 outlined: true
@@ -148,6 +150,7 @@ Rectangle {
             LoadingAction {
                 id: disconnectButton
                 objectName: "loadingDisconnectButton"
+                textScale: root.textScale
                 text: qsTr("Desconectar")
                 iconName: "logout"
                 onClicked: root.disconnectRequested()

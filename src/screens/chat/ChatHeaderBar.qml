@@ -24,8 +24,8 @@ Rectangle {
     property string lagText
     property color lagColor
     property string appVersionLabel
-    // The main menu's rows: {kind: "item"|"divider", label, subtitle, value,
-    // icon, danger}.
+    // The main menu's rows (ChatMenuEntry values: kind "item" or "divider",
+    // label, subtitle, value, icon, danger).
     property var menuItems: []
     // Multiplies every text size.
     property real textScale: 1
@@ -266,14 +266,17 @@ Rectangle {
         id: menuRowComponent
         MenuItem {
             id: row
-            property var entry
+            // A ChatMenuEntry (or an object with its fields).
+            required property var entry
+            required property real textScale
+            signal chosen(string value)
             objectName: "chatMenuItem_" + entry.value
             text: entry.label
             implicitHeight: Math.max(40, rowContent.implicitHeight + 8)
             leftPadding: 16
             rightPadding: 16
             Accessible.name: entry.subtitle ? entry.label + ", " + entry.subtitle : entry.label
-            onTriggered: root.menuItemChosen(entry.value)
+            onTriggered: row.chosen(row.entry.value)
             contentItem: RowLayout {
                 id: rowContent
                 spacing: 14
@@ -288,7 +291,7 @@ Rectangle {
                     Label {
                         text: row.entry.label
                         color: Theme.textPrimary
-                        font.pixelSize: 13 * root.textScale
+                        font.pixelSize: 13 * row.textScale
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
@@ -296,7 +299,7 @@ Rectangle {
                         visible: !!row.entry.subtitle
                         text: row.entry.subtitle || ""
                         color: Theme.textSecondary
-                        font.pixelSize: 11 * root.textScale
+                        font.pixelSize: 11 * row.textScale
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
@@ -327,10 +330,14 @@ Rectangle {
                 old.destroy()
         }
         for (const entry of root.menuItems || []) {
-            const item = entry.kind === "divider" ? menuDividerComponent.createObject(root)
-                                                  : menuRowComponent.createObject(root, { entry: entry })
-            if (item)
-                mainMenu.addItem(item)
+            const item = entry.kind === "divider"
+                ? menuDividerComponent.createObject(root)
+                : menuRowComponent.createObject(root, { entry: entry, textScale: Qt.binding(() => root.textScale) })
+            if (!item)
+                continue
+            if (entry.kind !== "divider")
+                item.chosen.connect(value => root.menuItemChosen(value))
+            mainMenu.addItem(item)
         }
     }
     onMenuItemsChanged: _rebuildMenu()

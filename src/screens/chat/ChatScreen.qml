@@ -53,7 +53,7 @@ Page {
                 return
             root._started = true
             chat.start(root.Window.window ? root.Window.window.width : root.width)
-            EmojiWarmUp.start(root.Window.window ? root.Window.window.devicePixelRatio : 1)
+            EmojiWarmUp.start(root.Window.window ? root.Screen.devicePixelRatio : 1)
         }
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
@@ -79,13 +79,14 @@ Page {
         onClicked: chat.onBackPress()
     }
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: chatShortcuts.backSequences
         enabled: root.visible
         onActivated: chat.onBackPress()
     }
 
     // --- the desktop keyboard shortcuts -------------------------------------
     ChatShortcuts {
+        id: chatShortcuts
         chat: root.controller
         active: root.visible && chat.view === "chat"
     }
@@ -97,14 +98,26 @@ Page {
         sourceComponent: LoginScreen {}
     }
     Loader {
+        id: loadingLoader
         anchors.fill: parent
         active: chat.view === "loading"
-        sourceComponent: ChannelLoadingScreen {
-            channelName: chat.loadingName
-            textScale: root.textScale
-            onRetry: chat.retryChannelJoin()
-            onDisconnectRequested: chat.disconnect()
-        }
+        sourceComponent: ChannelLoadingScreen {}
+    }
+    Binding {
+        target: loadingLoader.item
+        property: "channelName"
+        value: chat.loadingName
+    }
+    Binding {
+        target: loadingLoader.item
+        property: "textScale"
+        value: root.textScale
+    }
+    Connections {
+        target: loadingLoader.item
+        ignoreUnknownSignals: true
+        function onRetry() { chat.retryChannelJoin() }
+        function onDisconnectRequested() { chat.disconnect() }
     }
 
     // The chat stays built while the loading screen stands in for it, so it

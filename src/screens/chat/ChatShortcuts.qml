@@ -11,6 +11,8 @@ Item {
 
     property ChatScreenState chat
     property bool active: true
+    // The platform's "back" keys, for the screen's own back shortcut.
+    readonly property var backSequences: map.backSequences
 
     MacOSKeyboardShortcuts {
         id: map
@@ -24,13 +26,17 @@ Item {
     }
     Instantiator {
         model: map.sequences
+        // Each shortcut is live while the screen is, and names its place in
+        // the map when pressed.
+        onObjectAdded: (index, object) => {
+            object.enabled = Qt.binding(() => root.active && root.chat !== null)
+            object.activated.connect(() => map.activate(index))
+        }
         delegate: Shortcut {
             required property string modelData
-            required property int index
             sequence: modelData
             autoRepeat: true
-            enabled: root.active && root.chat !== null
-            onActivated: map.activate(index)
+            enabled: false
         }
     }
 }

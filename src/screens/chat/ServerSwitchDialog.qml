@@ -21,8 +21,6 @@ Dialog {
 
     signal switchRequested(string profileId)
 
-    readonly property color tlsLockColor: "#4CAF50"
-
     title: qsTr("Cambiar de servidor / red")
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -58,19 +56,23 @@ Dialog {
 
     // A profile's lock and label, in the field and in its list.
     component ProfileRow: RowLayout {
+        id: profileRow
+        // A ServerProfileEntry (or an object with its fields), or null.
         property var profile
+        property real textScale: 1
+        readonly property bool secure: !!profileRow.profile && profileRow.profile.useTls
         spacing: 10
         Icon {
             objectName: "profileLock"
-            name: profile && profile.useTls ? "lock" : "lock_open"
-            size: 20 * root.textScale
-            color: profile && profile.useTls ? root.tlsLockColor : Theme.textSecondary
+            name: profileRow.secure ? "lock" : "lock_open"
+            size: 20 * profileRow.textScale
+            color: profileRow.secure ? "#4CAF50" : Theme.textSecondary
         }
         Label {
-            text: profile ? profile.label : ""
+            text: profileRow.profile ? profileRow.profile.label : ""
             textFormat: Text.PlainText
             color: Theme.textPrimary
-            font.pixelSize: 15 * root.textScale
+            font.pixelSize: 15 * profileRow.textScale
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
@@ -115,6 +117,9 @@ Dialog {
             leftPadding: 12
             rightPadding: 40
             Accessible.name: qsTr("Servidor / Red")
+            // Every text inside sets its own size; this carries the scale to
+            // the popup's rows.
+            font.pixelSize: 15 * root.textScale
 
             contentItem: Item {
                 implicitHeight: 24
@@ -122,6 +127,7 @@ Dialog {
                     anchors.fill: parent
                     visible: combo.currentIndex >= 0
                     profile: combo.currentIndex >= 0 ? combo.model[combo.currentIndex] : null
+                    textScale: root.textScale
                 }
                 Label {
                     anchors.fill: parent
@@ -149,13 +155,19 @@ Dialog {
             delegate: ItemDelegate {
                 id: option
                 required property var modelData
-                required property int index
+                // The dialog's text scale, passed down as the field's font
+                // (its popup and rows inherit it).
+                readonly property real textScale: option.font.pixelSize / 15
                 objectName: "serverSwitchOption_" + modelData.id
-                width: combo.width
+                // The popup's list, whose current row follows the highlight.
+                width: option.ListView.view ? option.ListView.view.width : 0
                 height: 44
-                highlighted: combo.highlightedIndex === index
+                highlighted: option.ListView.isCurrentItem
                 Accessible.name: modelData.label
-                contentItem: ProfileRow { profile: option.modelData }
+                contentItem: ProfileRow {
+                    profile: option.modelData
+                    textScale: option.textScale
+                }
                 background: Rectangle {
                     color: option.highlighted || option.down ? Theme.hoverColor : "transparent"
                 }

@@ -41,29 +41,15 @@
 
 namespace {
 
-QVariantMap menuItem(const QString& label, const QString& value, const QString& icon, const QString& subtitle = QString(),
-                     bool danger = false)
+ChatMenuEntry menuItem(const QString& label, const QString& value, const QString& icon,
+                       const QString& subtitle = QString(), bool danger = false)
 {
-    return {
-        { QStringLiteral("kind"), QStringLiteral("item") },
-        { QStringLiteral("label"), label },
-        { QStringLiteral("subtitle"), subtitle },
-        { QStringLiteral("value"), value },
-        { QStringLiteral("icon"), icon },
-        { QStringLiteral("danger"), danger },
-    };
+    return { QStringLiteral("item"), label, subtitle, value, icon, danger };
 }
 
-QVariantMap menuDivider()
+ChatMenuEntry menuDivider()
 {
-    return {
-        { QStringLiteral("kind"), QStringLiteral("divider") },
-        { QStringLiteral("label"), QString() },
-        { QStringLiteral("subtitle"), QString() },
-        { QStringLiteral("value"), QString() },
-        { QStringLiteral("icon"), QString() },
-        { QStringLiteral("danger"), false },
-    };
+    return { QStringLiteral("divider"), QString(), QString(), QString(), QString(), false };
 }
 
 void swallow(const char* what, const std::function<void()>& step)
@@ -203,7 +189,7 @@ void ChatScreenState::_initState()
 
     _loadAppVersion();
     _initializeUserProfile();
-    _reactions = std::make_unique<ChatScreenReactions>(*this);
+    _reactions = std::make_unique<ChatScreenReactions>(static_cast<ChatReactionsHost&>(*this));
     _registerEngineCallbacks();
 
     // The state entries the screen shows.
@@ -486,9 +472,9 @@ QColor ChatScreenState::sidebarColorFor(const QColor& background)
     return QColor(mix(qRed(b), target), mix(qGreen(b), target), mix(qBlue(b), target), mix(qAlpha(b), 255));
 }
 
-QVariantList ChatScreenState::menuItemsFor(bool hasNick, bool staff)
+QList<ChatMenuEntry> ChatScreenState::menuItemsFor(bool hasNick, bool staff)
 {
-    QVariantList rows;
+    QList<ChatMenuEntry> rows;
     if (hasNick)
         rows << menuItem(QStringLiteral("Mi Perfil"), QStringLiteral("profile"), QStringLiteral("person"));
     rows << menuItem(QStringLiteral("Asistente de voz"), QStringLiteral("voice"), QStringLiteral("record_voice_over"));
@@ -555,7 +541,7 @@ QColor ChatScreenState::lagColor() const
     return lagColorFor(_scope.read(lagProvider).state());
 }
 
-QVariantList ChatScreenState::menuItems() const
+QList<ChatMenuEntry> ChatScreenState::menuItems() const
 {
     return menuItemsFor(!_nick.isEmpty(), _isStaff());
 }
@@ -703,15 +689,11 @@ void ChatScreenState::setShowFormatToolbar(bool show)
     emit pickersChanged();
 }
 
-QVariantList ChatScreenState::serverProfiles() const
+QList<ServerProfileEntry> ChatScreenState::serverProfiles() const
 {
-    QVariantList rows;
+    QList<ServerProfileEntry> rows;
     for (const ServerProfile& p : _scope.read(serverProfilesProvider).state())
-        rows << QVariantMap {
-            { QStringLiteral("id"), p.id() },
-            { QStringLiteral("label"), p.label() },
-            { QStringLiteral("useTls"), p.useTls() },
-        };
+        rows << ServerProfileEntry { p.id(), p.label(), p.useTls() };
     return rows;
 }
 

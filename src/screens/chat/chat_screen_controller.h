@@ -2,6 +2,8 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "screens/chat/chat_reactions_host.h"
+#include "screens/chat/chat_screen_rows.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/message_actions/message_action_dialogs.h"
 #include "screens/chat/message_actions/message_replies.h"
@@ -58,7 +60,7 @@ class VoiceChannelService;
 //
 // The screen is "mounted" while this object lives: every delayed step runs
 // with this object as its context and does nothing once it is gone.
-class APP_EXPORT ChatScreenState : public QObject {
+class APP_EXPORT ChatScreenState : public QObject, private ChatReactionsHost {
     Q_OBJECT
     QML_ELEMENT
 
@@ -108,7 +110,7 @@ class APP_EXPORT ChatScreenState : public QObject {
     Q_PROPERTY(QString appVersionLabel READ appVersionLabel NOTIFY appVersionLabelChanged)
     // The main menu's rows, in order: {kind: "item"|"divider", label,
     // subtitle, value, icon, danger}.
-    Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY menuItemsChanged)
+    Q_PROPERTY(QList<ChatMenuEntry> menuItems READ menuItems NOTIFY menuItemsChanged)
 
     // Text scale of the whole screen (0.85, 1.0, 1.15, 1.3) and the message
     // area's font-size factor (the conversation kind's size / 15).
@@ -145,7 +147,7 @@ class APP_EXPORT ChatScreenState : public QObject {
 
     // The server switch dialog's list: {id, label, useTls}, and the profile
     // it opens with ("" when none is current).
-    Q_PROPERTY(QVariantList serverProfiles READ serverProfiles CONSTANT)
+    Q_PROPERTY(QList<ServerProfileEntry> serverProfiles READ serverProfiles CONSTANT)
     Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
     // The message search is shown (from its request until it has closed).
     Q_PROPERTY(bool searchDialogOpen READ searchDialogOpen NOTIFY searchDialogOpenChanged)
@@ -215,7 +217,7 @@ public:
     // backgrounds) or white (dark ones).
     static QColor sidebarColorFor(const QColor& background);
     // The main menu's rows for a known or unknown own nick and staff flag.
-    static QVariantList menuItemsFor(bool hasNick, bool staff);
+    static QList<ChatMenuEntry> menuItemsFor(bool hasNick, bool staff);
     // The join dialog's channel: the typed name trimmed, "#" put in front
     // when missing; "" for a blank name.
     static QString channelToJoinFrom(const QString& typed, QStringView chanTypes = irc::kDefaultChanTypes);
@@ -248,7 +250,7 @@ public:
     QString lagText() const;
     QColor lagColor() const;
     QString appVersionLabel() const { return _appVersionLabel; }
-    QVariantList menuItems() const;
+    QList<ChatMenuEntry> menuItems() const;
     double textScale() const;
     double fontSizeFactor() const;
     double channelSidebarWidth() const { return _channelSidebarWidth; }
@@ -276,7 +278,7 @@ public:
     void setShowGiftPicker(bool show);
     void setShowFormatToolbar(bool show);
     bool exitDialogOpen() const { return _exitDialogOpen; }
-    QVariantList serverProfiles() const;
+    QList<ServerProfileEntry> serverProfiles() const;
     QString currentServerProfileId() const;
     bool searchDialogOpen() const { return _searchDialogOpen; }
     QString deepLinkTarget() const { return _deepLinkTarget.value_or(QString()); }
@@ -493,8 +495,14 @@ signals:
 
 private:
     friend class TstChatScreenController;
-    // The engine events' reactions (chat_screen_reactions.cpp).
-    friend struct ChatScreenReactions;
+    // What the engine events' reactions need of the screen
+    // (chat_screen_reactions.cpp).
+    QObject& reactionContext() override;
+    void showReactionSnackBar(const QString& text, int durationMs) override;
+    SoundService& sounds() override;
+    MacOSNotificationService& notifications() override;
+    void askCallQuestion(int questionId, const QString& title, const QString& text) override;
+    void refreshConversations() override;
 
     // What a disconnect does besides the common steps: the server switch
     // keeps automatic reconnection on and connects to the new server once

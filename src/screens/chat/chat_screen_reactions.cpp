@@ -41,16 +41,48 @@ std::function<bool(const QString&)> blockTest(PrivacyService& privacy)
 
 } // namespace
 
-ChatScreenReactions::ChatScreenReactions(ChatScreenState& screen)
-    : screen(screen)
+ChatScreenReactions::ChatScreenReactions(ChatReactionsHost& host)
+    : host(host)
 {
-    QObject::connect(&calls, &CallsStandIn::unavailable, &screen,
-                     [&screen](const QString& text) { emit screen.snackBarRequested(text, kVideoCallsUnavailableSnackMs); });
+    QObject::connect(&calls, &CallsStandIn::unavailable, &host.reactionContext(),
+                     [&host](const QString& text) { host.showReactionSnackBar(text, kVideoCallsUnavailableSnackMs); });
 }
 
 void ChatScreenReactions::afterFrame(std::function<void()> step)
 {
-    QMetaObject::invokeMethod(&screen, std::move(step), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&host.reactionContext(), std::move(step), Qt::QueuedConnection);
+}
+
+// --- what the reactions need of the screen -------------------------------------------------
+
+QObject& ChatScreenState::reactionContext()
+{
+    return *this;
+}
+
+void ChatScreenState::showReactionSnackBar(const QString& text, int durationMs)
+{
+    emit snackBarRequested(text, durationMs);
+}
+
+SoundService& ChatScreenState::sounds()
+{
+    return _scope.read(soundServiceProvider);
+}
+
+MacOSNotificationService& ChatScreenState::notifications()
+{
+    return _scope.read(notificationServiceProvider);
+}
+
+void ChatScreenState::askCallQuestion(int questionId, const QString& title, const QString& text)
+{
+    emit callQuestionRequested(questionId, title, text);
+}
+
+void ChatScreenState::refreshConversations()
+{
+    _scope.read(channelsProvider).updateChannels();
 }
 
 EffectsStandIn& ChatScreenState::effectsStandIn() const
@@ -107,7 +139,7 @@ void ChatScreenReactions::playSound(ChatSound sound)
     if (sound == ChatSound::None)
         return;
     ignoringFailure([&] {
-        SoundService& sounds = screen._scope.read(soundServiceProvider);
+        SoundService& sounds = host.sounds();
         switch (sound) {
         case ChatSound::None: break;
         case ChatSound::MentionCuack: sounds.playMentionCuack(); break;
@@ -120,7 +152,7 @@ void ChatScreenReactions::playSound(ChatSound sound)
 void ChatScreenReactions::showNotification(const DesktopNotification& notification)
 {
     ignoringFailure([&] {
-        MacOSNotificationService& notifications = screen._scope.read(notificationServiceProvider);
+        MacOSNotificationService& notifications = host.notifications();
         notifications.incrementUnread();
         notifications.showNotification(notification.title, notification.body, notification.subtitle);
     });
@@ -155,8 +187,8 @@ void ChatScreenReactions::askNextCallQuestion()
     if (callQuestions.isEmpty())
         return;
     const CallQuestion& next = callQuestions.first();
-    emit screen.callQuestionRequested(next.id, callQuestionTitle(next.call.audioOnly),
-                                      callQuestionText(next.sender, next.call.audioOnly, deployment().conferenceHost()));
+    host.askCallQuestion(next.id, callQuestionTitle(next.call.audioOnly),
+                         callQuestionText(next.sender, next.call.audioOnly, deployment().conferenceHost()));
 }
 
 void ChatScreenState::answerCallQuestion(int questionId, bool accepted)
@@ -246,7 +278,7 @@ void ChatScreenReactions::refreshConversationsAfterFrame()
     refreshQueued = true;
     afterFrame([this] {
         refreshQueued = false;
-        screen._scope.read(channelsProvider).updateChannels();
+        host.refreshConversations();
     });
 }
 

@@ -2,9 +2,11 @@
 
 // What the chat screen keeps for its reactions to the engine's events
 // (chat_screen_reactions.cpp): the lines already handled, the stand-ins the
-// reactions call, and the call questions waiting for an answer. Part of
-// ChatScreenState, which owns one for its lifetime.
+// reactions call, and the call questions waiting for an answer. Owned by
+// ChatScreenState for its lifetime; it reaches the screen only through
+// ChatReactionsHost.
 
+#include "screens/chat/chat_reactions_host.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
 
@@ -13,10 +15,8 @@
 
 #include <functional>
 
-class ChatScreenState;
-
 struct ChatScreenReactions {
-    explicit ChatScreenReactions(ChatScreenState& screen);
+    explicit ChatScreenReactions(ChatReactionsHost& host);
 
     // Runs `step` once the frame being built is on screen (the next turn of
     // the event loop); dropped when the screen is gone.
@@ -36,7 +36,7 @@ struct ChatScreenReactions {
         chat_events::CallInvitation call;
     };
 
-    ChatScreenState& screen;
+    ChatReactionsHost& host;
     chat_events::SeenLines lines;
     chat_events::SeenLines giftLines;
     EffectsStandIn effects;

@@ -75,6 +75,14 @@ QStringList MacOSKeyboardShortcuts::sequences() const
     return list;
 }
 
+QStringList MacOSKeyboardShortcuts::backSequences()
+{
+    QStringList list;
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Back))
+        list << keys.toString(QKeySequence::PortableText);
+    return list;
+}
+
 void MacOSKeyboardShortcuts::activate(int index)
 {
     if (index < 0 || index >= shortcuts::kActivatorCount)

@@ -97,10 +97,13 @@ class APP_EXPORT MacOSKeyboardShortcuts : public QObject {
     QML_ELEMENT
     // The activators' key sequences, in the table's order.
     Q_PROPERTY(QStringList sequences READ sequences CONSTANT)
+    // The platform's "back" keys (the screen's back action).
+    Q_PROPERTY(QStringList backSequences READ backSequences CONSTANT)
 public:
     explicit MacOSKeyboardShortcuts(QObject* parent = nullptr);
 
     QStringList sequences() const;
+    static QStringList backSequences();
 
     // The activator at `index` of the table fired (held keys fire again).
     Q_INVOKABLE void activate(int index);

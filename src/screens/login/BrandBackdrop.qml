@@ -22,22 +22,33 @@ Item {
         }
     }
 
+    // The rings: centre and diameter as parts of the picture's size and
+    // diagonal, and the ring's opacity.
+    readonly property var _ringShapes: [
+        { x: 0.12, y: 0.2, r: 0.35, o: 0.18 },
+        { x: 0.85, y: 0.75, r: 0.5, o: 0.12 },
+        { x: 0.45, y: 0.95, r: 0.22, o: 0.15 },
+    ]
+    readonly property var _rings: _ringShapes.map(shape => ({
+        size: diagonal * shape.r,
+        centerX: width * shape.x,
+        centerY: height * shape.y,
+        opacity: shape.o,
+    }))
+
     Repeater {
-        model: [
-            { x: 0.12, y: 0.2, r: 0.35, o: 0.18 },
-            { x: 0.85, y: 0.75, r: 0.5, o: 0.12 },
-            { x: 0.45, y: 0.95, r: 0.22, o: 0.15 },
-        ]
+        model: root._rings
         delegate: Rectangle {
+            id: ring
             required property var modelData
-            width: root.diagonal * modelData.r
+            width: ring.modelData.size
             height: width
             radius: width / 2
-            x: root.width * modelData.x - width / 2
-            y: root.height * modelData.y - height / 2
+            x: ring.modelData.centerX - width / 2
+            y: ring.modelData.centerY - height / 2
             color: "transparent"
             border.width: Math.max(2, width * 0.06)
-            border.color: Qt.rgba(1, 1, 1, modelData.o)
+            border.color: Qt.rgba(1, 1, 1, ring.modelData.opacity)
         }
     }
 }

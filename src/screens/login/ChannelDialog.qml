@@ -16,7 +16,7 @@ Dialog {
     padding: 16
     topPadding: 8
 
-    property QtObject channels: null
+    property ChannelDirectoryModel channels: null
 
     // A row was chosen.
     signal chosen(string name)
@@ -166,9 +166,10 @@ Dialog {
             Layout.fillHeight: true
         }
 
-        ListView {
+        PickListView {
             id: list
             objectName: "channelDialogList"
+            onPicked: (name) => root.chosen(name)
             visible: filtered.count > 0
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -188,7 +189,7 @@ Dialog {
                 leftPadding: 10
                 rightPadding: 10
                 Accessible.name: name
-                onClicked: root.chosen(name)
+                onClicked: (row.ListView.view as PickListView).picked(row.name)
                 background: Rectangle {
                     radius: 8
                     color: row.down ? Theme.focusColor : (row.hovered || row.visualFocus ? Theme.hoverColor : "transparent")

@@ -12,11 +12,13 @@ ColumnLayout {
     spacing: 4
 
     // The directory offered.
-    property QtObject channels: null
+    property ChannelDirectoryModel channels: null
     property alias text: field.text
     readonly property alias field: field
     // "Canales disponibles", made the first time it opens.
-    readonly property Dialog dialog: dialogLoader.item
+    readonly property Dialog dialog: dialogLoader.item as Dialog
+    // The dialog closes after a choice (rather than Escape or a tap outside).
+    property bool _chose: false
 
     // The user typed into the field or chose a channel.
     signal textEdited(string text)
@@ -36,7 +38,7 @@ ColumnLayout {
         field.deselect()
         field.cursorPosition = field.text.length
         root.textEdited(field.text)
-        dialog._chose = true
+        root._chose = true
         dialog.close()
         field.focus = false
     }
@@ -82,14 +84,24 @@ ColumnLayout {
         visible: false
         sourceComponent: ChannelDialog {
             parent: Overlay.overlay
-            channels: root.channels
-            onChosen: (name) => root.choose(name)
-            onRetryRequested: root.refreshRequested()
-            // The dialog hands focus back on closing; a choice leaves the
-            // field without it.
-            property bool _chose: false
-            onAboutToShow: _chose = false
-            onClosed: if (_chose) field.focus = false
+        }
+    }
+    Binding {
+        target: dialogLoader.item
+        property: "channels"
+        value: root.channels
+    }
+    Connections {
+        target: dialogLoader.item
+        ignoreUnknownSignals: true
+        function onChosen(name) { root.choose(name) }
+        function onRetryRequested() { root.refreshRequested() }
+        function onAboutToShow() { root._chose = false }
+        // The dialog hands focus back on closing; a choice leaves the field
+        // without it.
+        function onClosed() {
+            if (root._chose)
+                field.focus = false
         }
     }
 }

@@ -204,13 +204,19 @@ Page {
                                         { name: "loginTabRegistered", text: qsTr("Registrado") },
                                         { name: "loginTabRegister", text: qsTr("Registrarse") },
                                     ]
+                                    // Each tab follows the state's selection and
+                                    // selects itself when pressed.
+                                    onItemAdded: (index, item) => {
+                                        item.current = Qt.binding(() => index === login.selectedTab)
+                                        item.clicked.connect(() => login.selectTab(index))
+                                    }
                                     delegate: AbstractButton {
                                         id: tab
                                         required property var modelData
                                         required property int index
                                         objectName: modelData.name
                                         text: modelData.text
-                                        readonly property bool current: index === login.selectedTab
+                                        property bool current: false
                                         Layout.fillWidth: true
                                         implicitHeight: 40
                                         focusPolicy: Qt.StrongFocus
@@ -219,7 +225,6 @@ Page {
                                         Accessible.checkable: index < 2
                                         Accessible.checked: current
                                         Accessible.onPressAction: tab.clicked()
-                                        onClicked: login.selectTab(index)
                                         background: Rectangle {
                                             radius: 10
                                             color: tab.current ? Theme.primary
@@ -388,12 +393,17 @@ Page {
                                             { letter: "F", text: qsTr("Mujer"), icon: "female" },
                                             { letter: "O", text: qsTr("Otro"), icon: "transgender" },
                                         ]
+                                        // Each chip follows the state's gender and
+                                        // sets it when pressed.
+                                        onItemAdded: (index, item) => {
+                                            const letter = item.modelData.letter
+                                            item.selected = Qt.binding(() => login.gender === letter)
+                                            item.clicked.connect(() => login.setGender(letter))
+                                        }
                                         delegate: GenderChip {
                                             required property var modelData
                                             text: modelData.text
                                             iconName: modelData.icon
-                                            selected: login.gender === modelData.letter
-                                            onClicked: login.setGender(modelData.letter)
                                         }
                                     }
                                 }

@@ -10,8 +10,6 @@ ColumnLayout {
     objectName: "loginThemePalette"
     spacing: 8
 
-    readonly property int swatchSize: 40
-
     ThemeChoiceModel { id: choices }
 
     Label {
@@ -27,16 +25,17 @@ ColumnLayout {
 
         Repeater {
             model: choices
+            onItemAdded: (index, item) => item.clicked.connect(() => choices.select(index))
             delegate: AbstractButton {
                 id: swatch
-                required property int index
+                readonly property int swatchSize: 40
                 required property string name
                 required property color primary
                 required property color secondary
                 required property bool isCurrent
                 objectName: "themeSwatch_" + name
-                width: root.swatchSize + 8
-                height: root.swatchSize + 8
+                width: swatch.swatchSize + 8
+                height: swatch.swatchSize + 8
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 Accessible.role: Accessible.RadioButton
@@ -46,13 +45,12 @@ ColumnLayout {
                 ToolTip.visible: hovered
                 ToolTip.text: name
                 ToolTip.delay: 500
-                onClicked: choices.select(index)
 
                 background: Item {
                     // The glow of the current theme.
                     Rectangle {
                         anchors.centerIn: parent
-                        width: root.swatchSize + 8
+                        width: swatch.swatchSize + 8
                         height: width
                         radius: width / 2
                         visible: swatch.isCurrent
@@ -60,7 +58,7 @@ ColumnLayout {
                     }
                     Rectangle {
                         anchors.centerIn: parent
-                        width: root.swatchSize
+                        width: swatch.swatchSize
                         height: width
                         radius: width / 2
                         gradient: Gradient {
@@ -70,7 +68,7 @@ ColumnLayout {
                     }
                     Rectangle {
                         anchors.centerIn: parent
-                        width: root.swatchSize
+                        width: swatch.swatchSize
                         height: width
                         radius: width / 2
                         color: "transparent"

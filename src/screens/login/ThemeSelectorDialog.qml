@@ -70,9 +70,13 @@ Dialog {
         }
     }
 
-    contentItem: ListView {
+    contentItem: PickListView {
         id: list
         objectName: "themeSelectorList"
+        onPicked: (index) => {
+            choices.select(index)
+            root.close()
+        }
         clip: true
         spacing: 8
         model: choices
@@ -95,10 +99,7 @@ Dialog {
             Accessible.name: name
             Accessible.checkable: true
             Accessible.checked: isCurrent
-            onClicked: {
-                choices.select(index)
-                root.close()
-            }
+            onClicked: (row.ListView.view as PickListView).picked(row.index)
 
             background: Rectangle {
                 radius: 12

@@ -6,10 +6,13 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The channel directory as the login screen's channel field lists it.
 class APP_EXPORT ChannelDirectoryModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The login screen's state owns the channel directory")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

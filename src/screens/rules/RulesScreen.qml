@@ -169,15 +169,20 @@ Page {
                     Layout.bottomMargin: 16
                 }
                 Repeater {
-                    model: root.sections
+                    // The last section keeps a wider gap to the button.
+                    model: root.sections.map((section, i, all) => ({
+                        heading: section.heading,
+                        lines: section.lines,
+                        last: i === all.length - 1,
+                    }))
                     delegate: ColumnLayout {
+                        id: section
                         required property var modelData
-                        required property int index
                         spacing: 4
                         Layout.fillWidth: true
-                        Layout.bottomMargin: index === root.sections.length - 1 ? 16 : 12
+                        Layout.bottomMargin: section.modelData.last ? 16 : 12
                         Label {
-                            text: modelData.heading
+                            text: section.modelData.heading
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
                             wrapMode: Text.Wrap
@@ -185,7 +190,7 @@ Page {
                             Accessible.role: Accessible.Heading
                         }
                         Label {
-                            text: modelData.lines.join("\n")
+                            text: section.modelData.lines.join("\n")
                             font.pixelSize: 14
                             lineHeight: 1.5
                             wrapMode: Text.Wrap

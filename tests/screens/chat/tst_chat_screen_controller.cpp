@@ -24,18 +24,17 @@ namespace {
 
 constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
 
-int itemCount(const QVariantList& rows)
+int itemCount(const QList<ChatMenuEntry>& rows)
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(), [](const QVariant& row) {
-        return row.toMap().value("kind").toString() == QLatin1String("item");
-    }));
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [](const ChatMenuEntry& row) { return row.kind == QLatin1String("item"); }));
 }
 
-QStringList labels(const QVariantList& rows)
+QStringList labels(const QList<ChatMenuEntry>& rows)
 {
     QStringList out;
-    for (const QVariant& row : rows)
-        out << row.toMap().value("label").toString();
+    for (const ChatMenuEntry& row : rows)
+        out << row.label;
     return out;
 }
 
@@ -380,13 +379,13 @@ private slots:
         QFETCH(bool, hasNick);
         QFETCH(bool, staff);
         QFETCH(int, items);
-        const QVariantList rows = ChatScreenState::menuItemsFor(hasNick, staff);
+        const QList<ChatMenuEntry> rows = ChatScreenState::menuItemsFor(hasNick, staff);
         QCOMPARE(itemCount(rows), items);
         QCOMPARE(labels(rows).contains("Mi Perfil"), hasNick);
         QCOMPARE(labels(rows).contains("Admin Staff"), staff);
         QCOMPARE(labels(rows).contains("Menú IRCop"), staff);
         QCOMPARE(labels(rows).last(), "Salir");
-        QVERIFY(rows.last().toMap().value("danger").toBool());
+        QVERIFY(rows.last().danger);
     }
 
     // The screen's menu follows the own nick; nobody counts as staff.
