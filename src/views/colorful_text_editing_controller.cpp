@@ -99,9 +99,15 @@ void ColorfulTextEditingController::setTextDocument(QQuickTextDocument* document
 
 void ColorfulTextEditingController::updatePalette(const QList<QColor>& colors)
 {
+    QList<QColor> valid;
+    valid.reserve(colors.size());
+    for (const QColor& color : colors) {
+        if (color.isValid())
+            valid.append(color);
+    }
     std::optional<QList<QColor>> next;
-    if (!colors.isEmpty())
-        next = colors;
+    if (!valid.isEmpty())
+        next = std::move(valid);
     if (next == _palette)
         return;
     _palette = std::move(next);
@@ -121,17 +127,6 @@ void ColorfulTextEditingController::updatePalette(const QVariantList& colors)
             list.append(color);
     }
     updatePalette(list);
-}
-
-QVariantList ColorfulTextEditingController::paletteList() const
-{
-    QVariantList list;
-    if (_palette) {
-        list.reserve(_palette->size());
-        for (const QColor& color : *_palette)
-            list.append(color);
-    }
-    return list;
 }
 
 QList<GraphemeSpan> ColorfulTextEditingController::buildTextSpan(

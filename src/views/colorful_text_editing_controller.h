@@ -55,7 +55,7 @@ class APP_EXPORT ColorfulTextEditingController : public QObject {
     Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
     // The colours as QML sees them: writing goes through updatePalette(),
     // reading gives an empty list for none.
-    Q_PROPERTY(QVariantList palette READ paletteList WRITE updatePalette NOTIFY paletteChanged)
+    Q_PROPERTY(QList<QColor> palette READ paletteList WRITE updatePalette NOTIFY paletteChanged)
 
 public:
     explicit ColorfulTextEditingController(QObject* parent = nullptr);
@@ -66,10 +66,11 @@ public:
 
     // The colours in use, or none for plain drawing.
     const std::optional<QList<QColor>>& palette() const { return _palette; }
-    QVariantList paletteList() const;
+    QList<QColor> paletteList() const { return _palette.value_or(QList<QColor>()); }
 
-    // Sets the colours; an empty list means none. paletteChanged() is
-    // emitted, and the field redrawn, only when the colours really change.
+    // Sets the colours; an empty list means none, an invalid colour is
+    // skipped. paletteChanged() is emitted, and the field redrawn, only when
+    // the colours really change.
     void updatePalette(const QList<QColor>& colors);
     // The same for QML: a list of colours or colour names. An entry that is
     // not a colour is skipped.

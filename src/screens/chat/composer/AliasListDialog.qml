@@ -48,19 +48,20 @@ Dialog {
         model: root.rows
         boundsBehavior: Flickable.StopAtBounds
         delegate: RowLayout {
+            id: aliasRow
             required property var modelData
             required property int index
             width: ListView.view.width
             spacing: 8
             Label {
-                text: "/" + modelData.name
+                text: "/" + aliasRow.modelData.name
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 14
                 color: Theme.textPrimary
             }
             Label {
-                text: modelData.template
+                text: aliasRow.modelData.template
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.textSecondary
@@ -70,13 +71,13 @@ Dialog {
                 Layout.fillWidth: true
             }
             IconButton {
-                objectName: "aliasDelete_" + modelData.name
+                objectName: "aliasDelete_" + aliasRow.modelData.name
                 text: qsTr("Eliminar")
                 iconName: "delete"
                 iconColor: "#F44336"
                 onClicked: {
                     root.close()
-                    root.composer.removeAlias(modelData.name)
+                    root.composer.removeAlias(aliasRow.modelData.name)
                 }
             }
         }

@@ -14,11 +14,11 @@ Rectangle {
     property real textScale: 1
     // Below this the field row moves under the toolbar.
     readonly property int minimumFieldRowWidth: 320
-    readonly property ChatComposer composer: chat.composer
+    readonly property ChatComposer composer: root.chat.composer
 
     // Sends the typed line; the composer clears it (or gives it back).
     function sendTyped() {
-        composer.sendComposerText()
+        root.composer.sendComposerText()
     }
 
     implicitHeight: row.implicitHeight + 20
@@ -97,43 +97,43 @@ Rectangle {
 
                 ComposerToolButton {
                     objectName: "composerFormatButton"
-                    visible: !composer.simpleMode
+                    visible: !root.composer.simpleMode
                     text: qsTr("Formato mIRC (B/I/U/color)")
                     iconName: "format_bold"
-                    iconColor: chat.showFormatToolbar ? Theme.secondary : Theme.primary
-                    onClicked: composer.formats.toggleFormatToolbar()
+                    iconColor: root.chat.showFormatToolbar ? Theme.secondary : Theme.primary
+                    onClicked: root.composer.formats.toggleFormatToolbar()
                 }
                 ComposerToolButton {
                     objectName: "composerNickStyleButton"
-                    visible: !composer.simpleMode
+                    visible: !root.composer.simpleMode
                     text: qsTr("Formato IRC (color de nick y aura)")
                     iconName: "color_lens"
-                    onClicked: composer.nickStyleSheet.open()
+                    onClicked: root.composer.nickStyleSheet.open()
                 }
                 ComposerToolButton {
                     objectName: "composerEmojiButton"
-                    visible: !composer.simpleMode
+                    visible: !root.composer.simpleMode
                     text: qsTr("Emoticonos")
                     iconName: "emoji_emotions"
-                    onClicked: composer.toggleEmojiPicker()
+                    onClicked: root.composer.toggleEmojiPicker()
                 }
                 ComposerToolButton {
                     objectName: "composerGifButton"
-                    visible: !composer.simpleMode
+                    visible: !root.composer.simpleMode
                     text: qsTr("GIFs")
                     iconName: "gif"
-                    onClicked: composer.toggleGifPicker()
+                    onClicked: root.composer.toggleGifPicker()
                 }
                 ComposerToolButton {
                     objectName: "composerVoiceButton"
-                    visible: !composer.simpleMode
-                    text: composer.voiceRecorderTooltip
+                    visible: !root.composer.simpleMode
+                    text: root.composer.voiceRecorderTooltip
                     iconName: "mic"
-                    onClicked: composer.voiceRecorderPressed()
+                    onClicked: root.composer.voiceRecorderPressed()
                 }
                 ComposerToolButton {
                     objectName: "composerQuickRepliesButton"
-                    visible: !composer.simpleMode && composer.quickReplies.length > 0
+                    visible: !root.composer.simpleMode && root.composer.quickReplies.length > 0
                     text: qsTr("Respuestas rápidas")
                     iconName: "quickreply"
                     onClicked: quickReplyMenu.open()
@@ -145,31 +145,32 @@ Rectangle {
                         objectName: "composerQuickReplyMenu"
                         y: -height
                         Repeater {
-                            model: composer.quickReplies
+                            model: root.composer.quickReplies
                             MenuItem {
+                                id: quickReply
                                 required property int index
                                 required property string modelData
-                                objectName: "composerQuickReply" + index
-                                text: modelData.replace(/\n/g, " ")
+                                objectName: "composerQuickReply" + quickReply.index
+                                text: quickReply.modelData.replace(/\n/g, " ")
                                 contentItem: Text {
-                                    text: parent.text
+                                    text: quickReply.text
                                     elide: Text.ElideRight
                                     color: Theme.textPrimary
                                     font.pixelSize: 14 * root.textScale
                                     verticalAlignment: Text.AlignVCenter
                                 }
-                                onTriggered: composer.insertQuickReply(index, composerInput.cursorPosition)
+                                onTriggered: root.composer.insertQuickReply(quickReply.index, composerInput.cursorPosition)
                             }
                         }
                     }
                 }
                 ComposerToolButton {
                     objectName: "composerAttachButton"
-                    visible: !composer.simpleMode
+                    visible: !root.composer.simpleMode
                     text: qsTr("Adjuntar imagen")
                     iconName: "image"
                     onClicked: {
-                        attachmentMenu.scheduled = composer.scheduledCount()
+                        attachmentMenu.scheduled = root.composer.scheduledCount()
                         attachmentMenu.open()
                     }
 
@@ -183,33 +184,33 @@ Rectangle {
                             objectName: "composerAttach_pick"
                             text: qsTr("Seleccionar imagen o video")
                             iconName: "folder"
-                            onTriggered: composer.chooseAttachment("pick")
+                            onTriggered: root.composer.chooseAttachment("pick")
                         }
                         ComposerMenuItem {
                             objectName: "composerAttach_chat_style"
                             text: qsTr("Estilo de chat")
                             iconName: "palette"
-                            onTriggered: composer.chooseAttachment("chat_style")
+                            onTriggered: root.composer.chooseAttachment("chat_style")
                         }
                         ComposerMenuItem {
                             objectName: "composerAttach_schedule"
                             text: qsTr("Programar mensaje")
                             iconName: "schedule"
-                            onTriggered: composer.chooseAttachment("schedule")
+                            onTriggered: root.composer.chooseAttachment("schedule")
                         }
                         ComposerMenuItem {
                             objectName: "composerAttach_view_scheduled"
                             text: qsTr("Ver mensajes programados")
                             iconName: "list"
                             badge: attachmentMenu.scheduled
-                            onTriggered: composer.chooseAttachment("view_scheduled")
+                            onTriggered: root.composer.chooseAttachment("view_scheduled")
                         }
                     }
                 }
                 ComposerToolButton {
                     objectName: "composerCallButton"
-                    visible: composer.showsCallMenu
-                    text: composer.callMenuTooltip
+                    visible: root.composer.showsCallMenu
+                    text: root.composer.callMenuTooltip
                     iconName: "video_call"
                     onClicked: callMenu.open()
 
@@ -219,15 +220,15 @@ Rectangle {
                         y: -height
                         ComposerMenuItem {
                             objectName: "composerCall_video"
-                            text: composer.videoCallLabel
-                            iconName: composer.videoCallIcon
-                            onTriggered: composer.chooseCall("video")
+                            text: root.composer.videoCallLabel
+                            iconName: root.composer.videoCallIcon
+                            onTriggered: root.composer.chooseCall("video")
                         }
                         ComposerMenuItem {
                             objectName: "composerCall_voice"
                             text: qsTr("Mensaje de voz")
                             iconName: "mic"
-                            onTriggered: composer.chooseCall("voice")
+                            onTriggered: root.composer.chooseCall("voice")
                         }
                     }
                 }
@@ -238,43 +239,45 @@ Rectangle {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 0
                     ToolButton {
+                        id: fontDecrease
                         objectName: "composerFontDecrease"
                         text: "A-"
-                        enabled: composer.canDecreaseFont
+                        enabled: root.composer.canDecreaseFont
                         implicitWidth: 30
                         font.pixelSize: 12
                         font.bold: true
                         contentItem: Text {
-                            text: parent.text
-                            font: parent.font
-                            color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            text: fontDecrease.text
+                            font: fontDecrease.font
+                            color: fontDecrease.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
-                        onClicked: composer.decreaseFontSize()
+                        onClicked: root.composer.decreaseFontSize()
                     }
                     Label {
                         objectName: "composerFontLevel"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: composer.fontLevelName
+                        text: root.composer.fontLevelName
                         color: Theme.textSecondary
                         font.pixelSize: 10
                     }
                     ToolButton {
+                        id: fontIncrease
                         objectName: "composerFontIncrease"
                         text: "A+"
-                        enabled: composer.canIncreaseFont
+                        enabled: root.composer.canIncreaseFont
                         implicitWidth: 30
                         font.pixelSize: 14
                         font.bold: true
                         contentItem: Text {
-                            text: parent.text
-                            font: parent.font
-                            color: parent.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            text: fontIncrease.text
+                            font: fontIncrease.font
+                            color: fontIncrease.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
-                        onClicked: composer.increaseFontSize()
+                        onClicked: root.composer.increaseFontSize()
                     }
                 }
             }
@@ -284,8 +287,8 @@ Rectangle {
         // spacing is the gap below it).
         ComposerFormatToolbar {
             id: formatToolbar
-            visible: chat.showFormatToolbar
-            formats: composer.formats
+            visible: root.chat.showFormatToolbar
+            formats: root.composer.formats
             selectionStart: composerInput.selectionStart
             selectionEnd: composerInput.selectionEnd
             Layout.row: row.formatRowFirst ? 0 : 1
@@ -314,16 +317,16 @@ Rectangle {
                 // The own nick's letter colours while per-letter nick colours are on.
                 ColorfulTextEditingController {
                     textDocument: composerInput.textDocument
-                    palette: composer.letterPalette
+                    palette: root.composer.letterPalette
                 }
 
                 TextArea {
                     id: composerInput
                     objectName: "chatComposerInput"
-                    text: composer.text
+                    text: root.composer.text
                     onTextChanged: {
-                        composer.setSelection(selectionStart, selectionEnd)
-                        composer.text = text
+                        root.composer.setSelection(composerInput.selectionStart, composerInput.selectionEnd)
+                        root.composer.text = composerInput.text
                     }
                     placeholderText: qsTr("Mensaje... (Shift+Enter: nueva línea)")
                     Accessible.name: qsTr("Mensaje")
@@ -342,15 +345,15 @@ Rectangle {
                     persistentSelection: true
                     focus: true
                     // The completion pop-ups close a moment after the focus leaves.
-                    onActiveFocusChanged: composer.suggestions.focusChanged(activeFocus)
-                    onCursorPositionChanged: composer.caretMoved(selectionStart, selectionEnd)
-                    onSelectionStartChanged: composer.caretMoved(selectionStart, selectionEnd)
+                    onActiveFocusChanged: root.composer.suggestions.focusChanged(activeFocus)
+                    onCursorPositionChanged: root.composer.caretMoved(selectionStart, selectionEnd)
+                    onSelectionStartChanged: root.composer.caretMoved(selectionStart, selectionEnd)
                     Keys.onShortcutOverride: (event) => {
-                        event.accepted = composer.claimsShortcut(event.key, event.modifiers,
+                        event.accepted = root.composer.claimsShortcut(event.key, event.modifiers,
                                                                  selectionStart, selectionEnd)
                     }
                     Keys.onPressed: (event) => {
-                        event.accepted = composer.handleKey(event.key, event.modifiers, event.isAutoRepeat,
+                        event.accepted = root.composer.handleKey(event.key, event.modifiers, event.isAutoRepeat,
                                                             selectionStart, selectionEnd, activeFocus)
                     }
                     background: Rectangle {
@@ -364,27 +367,29 @@ Rectangle {
             Item { implicitWidth: 8 }
             IconButton {
                 objectName: "composerNoticeToggle"
-                visible: composer.showsNoticeToggle
-                text: composer.noticeToggleTooltip
-                iconName: composer.noticeMode ? "notifications_active" : "chat_bubble"
-                iconColor: composer.noticeMode ? Theme.accent : Theme.textSecondary
-                onClicked: composer.toggleNoticeMode()
+                visible: root.composer.showsNoticeToggle
+                text: root.composer.noticeToggleTooltip
+                iconName: root.composer.noticeMode ? "notifications_active" : "chat_bubble"
+                iconColor: root.composer.noticeMode ? Theme.accent : Theme.textSecondary
+                onClicked: root.composer.toggleNoticeMode()
             }
             IconButton {
+                id: sendButton
                 objectName: "chatSendButton"
                 text: qsTr("Enviar mensaje")
                 iconName: "send"
                 iconColor: Theme.contrastOn(Theme.primary)
-                onClicked: sendTyped()
+                onClicked: root.sendTyped()
                 background: Rectangle {
                     radius: width / 2
                     color: Theme.primary
-                    opacity: parent.down ? 0.8 : 1
+                    opacity: sendButton.down ? 0.8 : 1
                 }
             }
             Button {
+                id: songRequestButton
                 objectName: "composerSongRequestButton"
-                visible: composer.showsSongRequest
+                visible: root.composer.showsSongRequest
                 Layout.leftMargin: 4
                 text: qsTr("Pedir canción")
                 Accessible.name: text
@@ -405,9 +410,9 @@ Rectangle {
                 }
                 background: Rectangle {
                     radius: 8
-                    color: parent.down ? "#111111" : "#263238"
+                    color: songRequestButton.down ? "#111111" : "#263238"
                 }
-                onClicked: composer.requestSong()
+                onClicked: root.composer.requestSong()
             }
         }
     }
@@ -423,7 +428,7 @@ Rectangle {
         x: row.x + fieldRow.x + fieldScroll.x
         y: row.y + fieldRow.y + fieldScroll.y - height - 8
         width: fieldScroll.width
-        onChosen: (index) => composer.suggestions.selectCommandSuggestion(index)
+        onChosen: (index) => root.composer.suggestions.selectCommandSuggestion(index)
     }
     ComposerSuggestionPopup {
         objectName: "nickSuggestionPopup"
@@ -435,8 +440,8 @@ Rectangle {
         y: row.y + fieldRow.y + fieldScroll.y - height - 8
         width: fieldScroll.width
         onChosen: (index) => {
-            composer.setSelection(composerInput.selectionStart, composerInput.selectionEnd)
-            composer.suggestions.selectNickSuggestion(index)
+            root.composer.setSelection(composerInput.selectionStart, composerInput.selectionEnd)
+            root.composer.suggestions.selectNickSuggestion(index)
         }
     }
 

@@ -23,7 +23,9 @@ Row {
         property bool active: false
         property string label
         property color labelColor: Theme.textPrimary
-        property alias labelFont: labelText.font
+        // The label's font: 13 px unless a button changes it.
+        property font labelFont
+        labelFont.pixelSize: 13
 
         implicitWidth: 30
         implicitHeight: 26
@@ -35,10 +37,9 @@ Row {
         ToolTip.text: text
         ToolTip.delay: 500
         contentItem: Text {
-            id: labelText
             text: button.label
             color: button.labelColor
-            font.pixelSize: 13
+            font: button.labelFont
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -58,12 +59,15 @@ Row {
 
     // A toggle of one format code.
     component ToggleButton: FormatButton {
+        id: toggle
+        required property ComposerFormats formats
         property int code
-        active: root.formats.activeFormats.indexOf(String.fromCharCode(code)) >= 0
-        onClicked: root.formats.toggleActiveFormat(code)
+        active: toggle.formats.activeFormats.indexOf(String.fromCharCode(toggle.code)) >= 0
+        onClicked: toggle.formats.toggleActiveFormat(toggle.code)
     }
 
     ToggleButton {
+        formats: root.formats
         objectName: "formatBold"
         text: qsTr("Negrita (Ctrl+B)")
         label: "B"
@@ -71,6 +75,7 @@ Row {
         labelFont.weight: Font.Black
     }
     ToggleButton {
+        formats: root.formats
         objectName: "formatItalic"
         text: qsTr("Cursiva (Ctrl+I)")
         label: "I"
@@ -78,6 +83,7 @@ Row {
         labelFont.italic: true
     }
     ToggleButton {
+        formats: root.formats
         objectName: "formatUnderline"
         text: qsTr("Subrayado (Ctrl+U)")
         label: "U"
@@ -85,6 +91,7 @@ Row {
         labelFont.underline: true
     }
     ToggleButton {
+        formats: root.formats
         objectName: "formatStrikethrough"
         text: qsTr("Tachado (Ctrl+S)")
         label: "S"
@@ -106,6 +113,7 @@ Row {
         onClicked: root.formats.openFormatColorPicker()
     }
     ToggleButton {
+        formats: root.formats
         objectName: "formatReverse"
         text: qsTr("Invertir (Ctrl+R)")
         label: "R"
@@ -113,6 +121,7 @@ Row {
         labelFont.bold: true
     }
     ToggleButton {
+        formats: root.formats
         objectName: "formatMonospace"
         text: qsTr("Monospace (Ctrl+M)")
         label: "M"

@@ -54,11 +54,14 @@ Drawer {
     }
 
     component Heading: Label {
+        id: heading
+        // The screen's text scale.
+        property real textScale: 1
         Layout.fillWidth: true
         Layout.topMargin: 14
         Layout.bottomMargin: 6
         textFormat: Text.PlainText
-        font.pixelSize: root.px(14)
+        font.pixelSize: Math.round(14 * heading.textScale)
         font.bold: true
         color: Theme.textPrimary
         Accessible.role: Accessible.Heading
@@ -68,6 +71,7 @@ Drawer {
         id: sheetSwitch
         property string subtitle
         property string iconName
+        property real textScale: 1
         // The stored value; the switch asks for the other one when used.
         property bool value
         signal changeRequested(bool on)
@@ -76,15 +80,15 @@ Drawer {
         checked: value
         Accessible.name: text
         onToggled: {
-            changeRequested(checked)
-            checked = Qt.binding(() => sheetSwitch.value)
+            sheetSwitch.changeRequested(sheetSwitch.checked)
+            sheetSwitch.checked = Qt.binding(() => sheetSwitch.value)
         }
         contentItem: RowLayout {
             spacing: 12
             Icon {
                 visible: sheetSwitch.iconName !== ""
                 name: sheetSwitch.iconName
-                size: root.px(22)
+                size: Math.round(22 * sheetSwitch.textScale)
                 color: Theme.textSecondary
             }
             ColumnLayout {
@@ -95,7 +99,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: sheetSwitch.text
                     textFormat: Text.PlainText
-                    font.pixelSize: root.px(14)
+                    font.pixelSize: Math.round(14 * sheetSwitch.textScale)
                     color: Theme.textPrimary
                     elide: Text.ElideRight
                 }
@@ -103,7 +107,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: sheetSwitch.subtitle
                     textFormat: Text.PlainText
-                    font.pixelSize: root.px(12)
+                    font.pixelSize: Math.round(12 * sheetSwitch.textScale)
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
@@ -115,6 +119,7 @@ Drawer {
     component SheetButton: Button {
         id: sheetButton
         property string iconName
+        property real textScale: 1
         flat: true
         Accessible.name: text
         contentItem: RowLayout {
@@ -122,14 +127,14 @@ Drawer {
             Icon {
                 Layout.alignment: Qt.AlignVCenter
                 name: sheetButton.iconName
-                size: root.px(18)
+                size: Math.round(18 * sheetButton.textScale)
                 color: Theme.primary
             }
             Label {
                 Layout.fillWidth: true
                 text: sheetButton.text
                 textFormat: Text.PlainText
-                font.pixelSize: root.px(14)
+                font.pixelSize: Math.round(14 * sheetButton.textScale)
                 font.bold: true
                 color: Theme.primary
                 elide: Text.ElideRight
@@ -138,10 +143,11 @@ Drawer {
         background: Rectangle {
             implicitHeight: 40
             radius: 10
-            color: sheetButton.down ? root.faded(Theme.primary, 0.2)
-                                    : (sheetButton.hovered || sheetButton.visualFocus ? root.faded(Theme.primary, 0.1) : "transparent")
+            color: sheetButton.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
+                                    : (sheetButton.hovered || sheetButton.visualFocus
+                                       ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1) : "transparent")
             border.width: 1
-            border.color: root.faded(Theme.primary, 0.6)
+            border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.6)
         }
     }
 
@@ -151,13 +157,14 @@ Drawer {
         property color swatchColor
         property bool selected
         property string label
+        property real textScale: 1
         implicitWidth: 46
         implicitHeight: 46
         Accessible.role: Accessible.RadioButton
         Accessible.name: text
-        Accessible.checked: selected
-        ToolTip.visible: hovered && text !== ""
-        ToolTip.text: text
+        Accessible.checked: swatch.selected
+        ToolTip.visible: swatch.hovered && swatch.text !== ""
+        ToolTip.text: swatch.text
         ToolTip.delay: 500
         // The soft glow of a selected tile.
         SoftShadow {
@@ -166,13 +173,14 @@ Drawer {
             visible: swatch.selected
             radius: 10
             blur: 6
-            color: root.faded(swatch.swatchColor, 0.4)
+            color: Qt.rgba(swatch.swatchColor.r, swatch.swatchColor.g, swatch.swatchColor.b, 0.4)
         }
         background: Rectangle {
             radius: 10
             color: Theme.surface
             border.width: swatch.selected ? 2.5 : 1
-            border.color: swatch.selected ? swatch.swatchColor : root.faded(Theme.textSecondary, 0.2)
+            border.color: swatch.selected ? swatch.swatchColor
+                                          : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2)
         }
         contentItem: Item {
             Rectangle {
@@ -186,7 +194,7 @@ Drawer {
                     visible: swatch.label !== ""
                     text: swatch.label
                     textFormat: Text.PlainText
-                    font.pixelSize: root.px(9)
+                    font.pixelSize: Math.round(9 * swatch.textScale)
                     font.bold: true
                     color: Theme.onPrimary
                 }
@@ -200,6 +208,7 @@ Drawer {
         property string label
         property color trackColor
         property int value
+        property real textScale: 1
         signal moved(int value)
         signal released()
         spacing: 8
@@ -208,7 +217,7 @@ Drawer {
             Layout.preferredWidth: 16
             text: rgbRow.label
             textFormat: Text.PlainText
-            font.pixelSize: root.px(12)
+            font.pixelSize: Math.round(12 * rgbRow.textScale)
             font.bold: true
             color: Theme.textPrimary
         }
@@ -229,7 +238,7 @@ Drawer {
                 width: slider.availableWidth
                 height: 4
                 radius: 2
-                color: root.faded(rgbRow.trackColor, 0.3)
+                color: Qt.rgba(rgbRow.trackColor.r, rgbRow.trackColor.g, rgbRow.trackColor.b, 0.3)
                 Rectangle {
                     width: slider.visualPosition * parent.width
                     height: parent.height
@@ -254,7 +263,7 @@ Drawer {
             horizontalAlignment: Text.AlignRight
             text: rgbRow.value
             textFormat: Text.PlainText
-            font.pixelSize: root.px(11)
+            font.pixelSize: Math.round(11 * rgbRow.textScale)
             color: Theme.textPrimary
         }
     }
@@ -347,8 +356,12 @@ Drawer {
                 }
             }
             // 4.-6. The nick colour.
-            Heading { text: qsTr("Color del nick") }
+            Heading {
+                text: qsTr("Color del nick")
+                textScale: root.textScale
+            }
             SheetSwitch {
+                textScale: root.textScale
                 objectName: "nickStyleLetterColors"
                 text: qsTr("Colorear letra por letra")
                 subtitle: qsTr("Cada letra de tu nick y de tus mensajes, con colores de la paleta estilo IRC")
@@ -362,6 +375,7 @@ Drawer {
                 spacing: 8
                 Swatch {
                     objectName: "nickStyleSwatchAuto"
+                    textScale: root.textScale
                     text: qsTr("Auto")
                     label: qsTr("Auto")
                     swatchColor: Theme.primary
@@ -371,19 +385,24 @@ Drawer {
                 Repeater {
                     model: root.sheet.swatchColors
                     Swatch {
+                        id: paletteSwatch
                         required property int index
                         required property color modelData
-                        objectName: "nickStyleSwatch_" + index
-                        text: qsTr("Color %1").arg(index + 1)
-                        swatchColor: modelData
-                        selected: root.sheet.selectedSwatch === index
-                        onClicked: root.sheet.chooseSwatch(index)
+                        objectName: "nickStyleSwatch_" + paletteSwatch.index
+                        text: qsTr("Color %1").arg(paletteSwatch.index + 1)
+                        swatchColor: paletteSwatch.modelData
+                        selected: root.sheet.selectedSwatch === paletteSwatch.index
+                        onClicked: root.sheet.chooseSwatch(paletteSwatch.index)
                     }
                 }
             }
             // 7.-8. The colour being mixed.
-            Heading { text: qsTr("Color a medida (mezcla R/G/B)") }
+            Heading {
+                text: qsTr("Color a medida (mezcla R/G/B)")
+                textScale: root.textScale
+            }
             RgbSlider {
+                textScale: root.textScale
                 label: "R"
                 trackColor: "#F44336"
                 value: root.sheet.customRed
@@ -391,6 +410,7 @@ Drawer {
                 onReleased: root.sheet.applyCustomColor()
             }
             RgbSlider {
+                textScale: root.textScale
                 label: "G"
                 trackColor: "#4CAF50"
                 value: root.sheet.customGreen
@@ -398,6 +418,7 @@ Drawer {
                 onReleased: root.sheet.applyCustomColor()
             }
             RgbSlider {
+                textScale: root.textScale
                 label: "B"
                 trackColor: "#2196F3"
                 value: root.sheet.customBlue
@@ -418,6 +439,7 @@ Drawer {
                     border.color: Qt.rgba(1, 1, 1, 0.24)
                 }
                 SheetButton {
+                    textScale: root.textScale
                     objectName: "nickStyleUseCustomColor"
                     text: qsTr("Usar este color")
                     iconName: "check"
@@ -427,6 +449,7 @@ Drawer {
             }
             // 9.
             SheetSwitch {
+                textScale: root.textScale
                 objectName: "nickStyleBold"
                 Layout.topMargin: 8
                 text: qsTr("Nick en negrita")
@@ -436,7 +459,10 @@ Drawer {
                 onChangeRequested: (on) => root.sheet.setNickBold(on)
             }
             // 10. The auras.
-            Heading { text: qsTr("Aura de nick") }
+            Heading {
+                text: qsTr("Aura de nick")
+                textScale: root.textScale
+            }
             Flow {
                 objectName: "nickStyleAuras"
                 Layout.fillWidth: true
@@ -447,21 +473,22 @@ Drawer {
                         id: tile
                         required property int index
                         required property var modelData
-                        readonly property bool selected: root.sheet.selectedAura === index
-                        readonly property color auraColor: modelData.color
-                        objectName: "nickStyleAura_" + modelData.id
+                        readonly property bool selected: root.sheet.selectedAura === tile.index
+                        readonly property color auraColor: tile.modelData.color
+                        objectName: "nickStyleAura_" + tile.modelData.id
                         implicitWidth: 64
                         implicitHeight: 56
-                        text: modelData.label
+                        text: tile.modelData.label
                         Accessible.role: Accessible.RadioButton
-                        Accessible.name: text
-                        Accessible.checked: selected
-                        onClicked: root.sheet.chooseAura(index)
+                        Accessible.name: tile.text
+                        Accessible.checked: tile.selected
+                        onClicked: root.sheet.chooseAura(tile.index)
                         background: Rectangle {
                             radius: 10
-                            color: tile.selected ? root.faded(tile.auraColor, 0.2) : Theme.surface
+                            color: tile.selected ? Qt.rgba(tile.auraColor.r, tile.auraColor.g, tile.auraColor.b, 0.2) : Theme.surface
                             border.width: tile.selected ? 2 : 1
-                            border.color: tile.selected ? tile.auraColor : root.faded(Theme.textSecondary, 0.2)
+                            border.color: tile.selected ? tile.auraColor
+                                                        : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.2)
                         }
                         contentItem: Column {
                             topPadding: 6
@@ -501,6 +528,7 @@ Drawer {
                 Layout.topMargin: 16
                 spacing: 12
                 SheetButton {
+                    textScale: root.textScale
                     objectName: "nickStyleDefaultColor"
                     Layout.fillWidth: true
                     text: qsTr("Color por defecto")
@@ -508,6 +536,7 @@ Drawer {
                     onClicked: root.sheet.chooseAutomaticColor()
                 }
                 SheetButton {
+                    textScale: root.textScale
                     objectName: "nickStyleRemoveAura"
                     Layout.fillWidth: true
                     text: qsTr("Quitar aura")

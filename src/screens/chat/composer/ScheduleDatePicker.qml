@@ -17,22 +17,31 @@ Popup {
     property int shownYear: 2000
 
     function openAt(year, month) {
-        shownYear = year
-        shownMonth = month
-        open()
+        root.shownYear = year
+        root.shownMonth = month
+        root.open()
     }
     function step(months) {
-        const index = shownYear * 12 + shownMonth + months
-        shownYear = Math.floor(index / 12)
-        shownMonth = index % 12
+        const index = root.shownYear * 12 + root.shownMonth + months
+        root.shownYear = Math.floor(index / 12)
+        root.shownMonth = index % 12
     }
     // Months counted from year 0, for the arrows' bounds.
     readonly property int _first: dialogState ? Math.floor(dialogState.firstDay / 10000) * 12 + Math.floor(dialogState.firstDay / 100) % 100 - 1 : 0
     readonly property int _last: dialogState ? Math.floor(dialogState.lastDay / 10000) * 12 + Math.floor(dialogState.lastDay / 100) % 100 - 1 : 0
     readonly property int _shown: shownYear * 12 + shownMonth
 
+    // Spanish month and day names whatever the system's language.
+    readonly property var spanish: Qt.locale("es_ES")
+
     // A day as a number that orders: yyyymmdd (month 1..12).
     function dayKey(year, month, day) { return year * 10000 + month * 100 + day }
+
+    // Set once (the locale never changes) rather than bound.
+    Component.onCompleted: {
+        grid.locale = root.spanish
+        weekDays.locale = root.spanish
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -58,7 +67,7 @@ Popup {
                 objectName: "datePickerTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: grid.locale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
+                text: root.spanish.standaloneMonthName(root.shownMonth) + " " + root.shownYear
                 font.bold: true
                 font.pixelSize: 16
                 color: "black"
@@ -73,7 +82,7 @@ Popup {
             }
         }
         DayOfWeekRow {
-            locale: grid.locale
+            id: weekDays
             Layout.fillWidth: true
             delegate: Label {
                 required property string shortName
@@ -88,7 +97,6 @@ Popup {
             objectName: "datePickerGrid"
             month: root.shownMonth
             year: root.shownYear
-            locale: Qt.locale("es_ES")
             Layout.preferredWidth: 300
             Layout.preferredHeight: 240
             delegate: Rectangle {

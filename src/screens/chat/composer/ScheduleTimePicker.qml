@@ -45,14 +45,16 @@ Popup {
         // Explicit: an inline component does not wrap its delegate itself.
         delegate: Component {
             Label {
+                id: wheelLabel
                 required property int index
-                text: String(index).padStart(2, "0")
+                readonly property bool current: wheelLabel.index === wheelLabel.Tumbler.tumbler.currentIndex
+                text: String(wheelLabel.index).padStart(2, "0")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.pixelSize: index === wheel.currentIndex ? 24 : 18
-                font.bold: index === wheel.currentIndex
+                font.pixelSize: wheelLabel.current ? 24 : 18
+                font.bold: wheelLabel.current
                 color: "black"
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+                opacity: 1.0 - Math.abs(wheelLabel.Tumbler.displacement) / (wheelLabel.Tumbler.tumbler.visibleItemCount / 2)
             }
         }
     }

@@ -147,15 +147,6 @@ bool ChatComposer::showsSongRequest() const { return _host.conversation().toLowe
 
 QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
 
-QVariantList ChatComposer::letterPalette() const
-{
-    QVariantList colors;
-    colors.reserve(_letterPalette.size());
-    for (const QColor& color : _letterPalette)
-        colors.append(color);
-    return colors;
-}
-
 QList<QColor> ChatComposer::_computeLetterPalette() const
 {
     return nick_presentation::nickLetterColors(_host.nick(),

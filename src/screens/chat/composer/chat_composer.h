@@ -63,7 +63,7 @@ class APP_EXPORT ChatComposer : public QObject {
     // The colours the field draws its text in, one per visible character in
     // turn: the own nick's letter colours while per-letter nick colours are
     // on and the nick is known; empty (plain text) otherwise.
-    Q_PROPERTY(QVariantList letterPalette READ letterPalette NOTIFY letterPaletteChanged)
+    Q_PROPERTY(QList<QColor> letterPalette READ letterPalette NOTIFY letterPaletteChanged)
     // The command and nick completion pop-ups over the field.
     Q_PROPERTY(ComposerSuggestions* suggestions READ suggestions CONSTANT)
     // The own-nick style sheet "Formato IRC" of the toolbar.
@@ -103,7 +103,7 @@ public:
     QString videoCallLabel() const;
     QString videoCallIcon() const;
     bool showsSongRequest() const;
-    QVariantList letterPalette() const;
+    QList<QColor> letterPalette() const { return _letterPalette; }
     NickStyleSheetState* nickStyleSheet() const { return _nickStyleSheet; }
     ScheduleMessageDialogState* scheduleDialog() const { return _scheduleDialog; }
     ScheduledMessagesListState* scheduledList() const { return _scheduledList; }

@@ -9,8 +9,6 @@
 #include "services/staff_gate.h"
 #include "utils/time_source.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <vector>
 
@@ -26,28 +24,21 @@ std::optional<QString> commandSuggestionQuery(const QString& text)
     return query;
 }
 
-QVariantList commandSuggestionRows(const QString& query, bool staff, const QMap<QString, QString>& aliases)
+QList<CommandSuggestion> commandSuggestionRows(const QString& query, bool staff, const QMap<QString, QString>& aliases)
 {
-    QVariantList rows;
+    QList<CommandSuggestion> rows;
     for (const CommandInfo& info : ComposerCommands::availableCommands()) {
         if (rows.size() >= kMaxBuiltInCommandRows)
             break;
         const QString word = info.command.toLower();
         if (!word.startsWith(query) || (!staff && isIrcopRestrictedCommand(word)))
             continue;
-        rows.append(QVariantMap {
-            { QStringLiteral("command"), info.command },
-            { QStringLiteral("description"), info.description },
-            { QStringLiteral("usage"), info.usage },
-        });
+        rows.append(CommandSuggestion { info.command, info.description, info.usage });
     }
     for (auto it = aliases.cbegin(); it != aliases.cend() && rows.size() < kMaxCommandRows; ++it) {
         if (!it.key().startsWith(query))
             continue;
-        rows.append(QVariantMap {
-            { QStringLiteral("command"), it.key() },
-            { QStringLiteral("description"), kAliasDescriptionPrefix + it.value() },
-        });
+        rows.append(CommandSuggestion { it.key(), kAliasDescriptionPrefix + it.value(), {} });
     }
     return rows;
 }
@@ -92,10 +83,10 @@ std::optional<NickCompletion> nickCompletion(const QString& text, int caret, con
     return completion;
 }
 
-int typedCommandRow(const QString& query, const QVariantList& rows)
+int typedCommandRow(const QString& query, const QList<CommandSuggestion>& rows)
 {
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).toMap().value(QStringLiteral("command")).toString().compare(query, Qt::CaseInsensitive) == 0)
+        if (rows.at(i).command.compare(query, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
@@ -274,7 +265,7 @@ void ComposerSuggestions::selectCommandSuggestion(int index)
 {
     if (index < 0 || index >= _commandRows.size())
         return;
-    const QString command = _commandRows.at(index).toMap().value(QStringLiteral("command")).toString();
+    const QString command = _commandRows.at(index).command;
     if (const auto next = composer::textWithCommand(_host.value().text, command))
         _host.write(next->text, int(next->selectionEnd));
     // Writing ran the text listener, which offered the command again: the

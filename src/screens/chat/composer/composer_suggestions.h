@@ -11,11 +11,11 @@
 #include "screens/chat/composer/composer_input.h"
 #include "views/web_text_input.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -24,6 +24,22 @@
 
 class ProviderScope;
 class Timer;
+
+// One row of the command pop-up.
+class CommandSuggestion {
+    Q_GADGET
+    QML_ANONYMOUS
+    // The command or alias name, without its "/".
+    Q_PROPERTY(QString command MEMBER command CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
+    // How a built-in command is written; empty for an alias.
+    Q_PROPERTY(QString usage MEMBER usage CONSTANT)
+public:
+    QString command;
+    QString description;
+    QString usage;
+    bool operator==(const CommandSuggestion&) const = default;
+};
 
 namespace composer {
 
@@ -37,12 +53,12 @@ inline const QString kAliasDescriptionPrefix = QStringLiteral("Alias: ");
 // rest holds a space (the command word is finished).
 APP_EXPORT std::optional<QString> commandSuggestionQuery(const QString& text);
 
-// The command pop-up's rows for `query`, each a map with "command",
-// "description" and, for a built-in, "usage": up to 5 built-in commands in
+// The command pop-up's rows for `query` (a built-in with its usage, an
+// alias without): up to 5 built-in commands in
 // table order (the operator-only ones only for staff), then the aliases
 // (name -> expansion, in the map's order) that start with the query, 10
 // rows in all.
-APP_EXPORT QVariantList commandSuggestionRows(const QString& query, bool staff, const QMap<QString, QString>& aliases);
+APP_EXPORT QList<CommandSuggestion> commandSuggestionRows(const QString& query, bool staff, const QMap<QString, QString>& aliases);
 
 // A word at the caret that begins some nicks.
 struct NickCompletion {
@@ -63,7 +79,7 @@ APP_EXPORT std::optional<NickCompletion> nickCompletion(const QString& text, int
 // The row of the command pop-up's `rows` whose command `query` already
 // spells (case aside, as commands are matched): choosing it would change
 // nothing. -1 when none does.
-APP_EXPORT int typedCommandRow(const QString& query, const QVariantList& rows);
+APP_EXPORT int typedCommandRow(const QString& query, const QList<CommandSuggestion>& rows);
 
 // The row of `nicks` that the word from `tokenStart` to `caret` already
 // spells exactly, its "@" aside: choosing it would change nothing but the
@@ -88,9 +104,9 @@ class APP_EXPORT ComposerSuggestions : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the composer")
 
-    // The command pop-up: rows {command, description, usage}, the
-    // highlighted row (-1: none) and whether it shows.
-    Q_PROPERTY(QVariantList commandSuggestions READ commandSuggestions NOTIFY commandSuggestionsChanged)
+    // The command pop-up: its rows, the highlighted row (-1: none) and
+    // whether it shows.
+    Q_PROPERTY(QList<CommandSuggestion> commandSuggestions READ commandSuggestions NOTIFY commandSuggestionsChanged)
     Q_PROPERTY(int selectedCommandIndex READ selectedCommandIndex NOTIFY commandSuggestionsChanged)
     Q_PROPERTY(bool showCommandSuggestions READ showCommandSuggestions NOTIFY commandSuggestionsChanged)
     // The nick pop-up: its nicks, the highlighted one and whether it shows.
@@ -119,7 +135,7 @@ public:
     // default); staff see the operator-only commands.
     void setStaffGate(std::function<bool()> gate) { _staffGate = std::move(gate); }
 
-    QVariantList commandSuggestions() const { return _commandRows; }
+    QList<CommandSuggestion> commandSuggestions() const { return _commandRows; }
     int selectedCommandIndex() const { return _selectedCommand; }
     bool showCommandSuggestions() const { return _showCommands; }
     QStringList nickSuggestions() const { return _nickRows; }
@@ -170,7 +186,7 @@ private:
     std::unique_ptr<Timer> _focusLossTimer;
     bool _hasFocus = true;
 
-    QVariantList _commandRows;
+    QList<CommandSuggestion> _commandRows;
     int _selectedCommand = -1;
     bool _showCommands = false;
     QStringList _nickRows;

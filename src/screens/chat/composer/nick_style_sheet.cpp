@@ -6,8 +6,6 @@
 #include "providers/runtime_providers.h"
 #include "utils/nick_colors.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace {
@@ -77,9 +75,9 @@ bool NickStyleSheetState::autoSelected() const { return !settingsOf(_scope).nick
 
 int NickStyleSheetState::selectedSwatch() const { return swatchIndexFor(settingsOf(_scope).nickColor); }
 
-QVariantList NickStyleSheetState::swatchColors() const
+QList<QColor> NickStyleSheetState::swatchColors() const
 {
-    QVariantList colors;
+    QList<QColor> colors;
     for (const QRgb rgb : kNickColors)
         colors.append(QColor::fromRgba(rgb));
     return colors;
@@ -90,17 +88,11 @@ QColor NickStyleSheetState::customColor() const
     return QColor::fromRgba(QRgb(customColorValue(_custom[0], _custom[1], _custom[2])));
 }
 
-QVariantList NickStyleSheetState::auras() const
+QList<NickStyleAuraTile> NickStyleSheetState::auras() const
 {
-    QVariantList rows;
-    for (const NickAura aura : NickAura::values()) {
-        rows.append(QVariantMap {
-            { QStringLiteral("id"), aura.name() },
-            { QStringLiteral("label"), aura.label() },
-            { QStringLiteral("emoji"), aura.emoji() },
-            { QStringLiteral("color"), aura.color() },
-        });
-    }
+    QList<NickStyleAuraTile> rows;
+    for (const NickAura aura : NickAura::values())
+        rows.append(NickStyleAuraTile { aura.name(), aura.label(), aura.emoji(), aura.color() });
     return rows;
 }
 

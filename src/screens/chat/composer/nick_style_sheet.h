@@ -10,15 +10,33 @@
 #include "app_export.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <optional>
 
 class ProviderScope;
+
+// One aura tile of the sheet.
+class NickStyleAuraTile {
+    Q_GADGET
+    QML_ANONYMOUS
+    // The aura's stored name.
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    // Empty for the aura without an emoji.
+    Q_PROPERTY(QString emoji MEMBER emoji CONSTANT)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+public:
+    QString id;
+    QString label;
+    QString emoji;
+    QColor color;
+    bool operator==(const NickStyleAuraTile&) const = default;
+};
 
 class APP_EXPORT NickStyleSheetState : public QObject {
     Q_OBJECT
@@ -37,15 +55,15 @@ class APP_EXPORT NickStyleSheetState : public QObject {
     // custom colour).
     Q_PROPERTY(bool autoSelected READ autoSelected NOTIFY settingsChanged)
     Q_PROPERTY(int selectedSwatch READ selectedSwatch NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList swatchColors READ swatchColors CONSTANT)
+    Q_PROPERTY(QList<QColor> swatchColors READ swatchColors CONSTANT)
     // The colour being mixed, 0..255 each.
     Q_PROPERTY(int customRed READ customRed WRITE setCustomRed NOTIFY customColorChanged)
     Q_PROPERTY(int customGreen READ customGreen WRITE setCustomGreen NOTIFY customColorChanged)
     Q_PROPERTY(int customBlue READ customBlue WRITE setCustomBlue NOTIFY customColorChanged)
     Q_PROPERTY(QColor customColor READ customColor NOTIFY customColorChanged)
-    // The aura tiles, {id, label, emoji, color} in the fixed aura order;
-    // selectedAura is the tile of the stored aura, -1 for an unknown id.
-    Q_PROPERTY(QVariantList auras READ auras CONSTANT)
+    // The aura tiles in the fixed aura order; selectedAura is the tile of
+    // the stored aura, -1 for an unknown id.
+    Q_PROPERTY(QList<NickStyleAuraTile> auras READ auras CONSTANT)
     Q_PROPERTY(int selectedAura READ selectedAura NOTIFY settingsChanged)
 
 public:
@@ -74,12 +92,12 @@ public:
     bool nickBold() const;
     bool autoSelected() const;
     int selectedSwatch() const;
-    QVariantList swatchColors() const;
+    QList<QColor> swatchColors() const;
     int customRed() const { return _custom[0]; }
     int customGreen() const { return _custom[1]; }
     int customBlue() const { return _custom[2]; }
     QColor customColor() const;
-    QVariantList auras() const;
+    QList<NickStyleAuraTile> auras() const;
     int selectedAura() const;
 
     // Dragging a slider: the mixed colour changes, nothing is stored.

@@ -62,7 +62,7 @@ qint64 atDateAndTime(QDate date, int hour, int minute)
     return QDateTime(date, QTime(hour, minute)).toMSecsSinceEpoch();
 }
 
-QVariantMap cardFor(const ScheduledMessage& message)
+ScheduledMessageCard cardFor(const ScheduledMessage& message)
 {
     QString recurrence;
     QString repetitions;
@@ -72,12 +72,12 @@ QVariantMap cardFor(const ScheduledMessage& message)
             repetitions = QString::number(message.currentRecurrences()) + u'/' + QString::number(*message.maxRecurrences());
     }
     return {
-        { QStringLiteral("id"), message.id() },
-        { QStringLiteral("message"), message.message() },
-        { QStringLiteral("dateText"), dateTimeText(message.scheduledTime()) },
-        { QStringLiteral("recurring"), message.isRecurring() },
-        { QStringLiteral("recurrenceText"), recurrence },
-        { QStringLiteral("repetitionsText"), repetitions },
+        .id = message.id(),
+        .message = message.message(),
+        .dateText = dateTimeText(message.scheduledTime()),
+        .recurring = message.isRecurring(),
+        .recurrenceText = recurrence,
+        .repetitionsText = repetitions,
     };
 }
 

@@ -10,12 +10,11 @@
 #include "app_export.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -24,6 +23,30 @@
 class ScheduledMessage;
 class ScheduledMessagesService;
 class TimeSource;
+
+// One card of "Mensajes programados".
+class ScheduledMessageCard {
+    Q_GADGET
+    QML_ANONYMOUS
+    // The scheduled message's id, what its delete button cancels.
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString message MEMBER message CONSTANT)
+    // "dd/MM/yyyy HH:mm", local time.
+    Q_PROPERTY(QString dateText MEMBER dateText CONSTANT)
+    Q_PROPERTY(bool recurring MEMBER recurring CONSTANT)
+    // The interval in words; empty for a message sent once.
+    Q_PROPERTY(QString recurrenceText MEMBER recurrenceText CONSTANT)
+    // "sent/maximum"; empty without a repetition limit.
+    Q_PROPERTY(QString repetitionsText MEMBER repetitionsText CONSTANT)
+public:
+    QString id;
+    QString message;
+    QString dateText;
+    bool recurring = false;
+    QString recurrenceText;
+    QString repetitionsText;
+    bool operator==(const ScheduledMessageCard&) const = default;
+};
 
 namespace scheduling {
 
@@ -58,9 +81,9 @@ inline int dayKey(QDate date)
 }
 // `date` at hour:minute local time, seconds 0, in ms since the epoch.
 APP_EXPORT qint64 atDateAndTime(QDate date, int hour, int minute);
-// A card of the list: {id, message, dateText, recurring, recurrenceText,
-// repetitionsText}; the last two empty when they do not show.
-APP_EXPORT QVariantMap cardFor(const ScheduledMessage& message);
+// A card of the list; its recurrence and repetitions texts empty when they
+// do not show.
+APP_EXPORT ScheduledMessageCard cardFor(const ScheduledMessage& message);
 
 } // namespace scheduling
 
@@ -172,7 +195,7 @@ class APP_EXPORT ScheduledMessagesListState : public QObject {
 
     Q_PROPERTY(QString conversation READ conversation NOTIFY changed)
     // Cards as scheduling::cardFor makes them, in the service's order.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QList<ScheduledMessageCard> cards READ cards NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
@@ -183,7 +206,7 @@ public:
     void open(ScheduledMessagesService* service, const QString& conversation);
 
     QString conversation() const { return _conversation; }
-    QVariantList cards() const { return _cards; }
+    QList<ScheduledMessageCard> cards() const { return _cards; }
     int count() const { return int(_cards.size()); }
 
     // A card's delete button: the list is read again when it was removed.
@@ -204,6 +227,6 @@ private:
 
     QPointer<ScheduledMessagesService> _service;
     QString _conversation;
-    QVariantList _cards;
+    QList<ScheduledMessageCard> _cards;
     bool _shown = false;
 };

@@ -593,12 +593,7 @@ private slots:
 
         ChatComposer& composer = *f.screen().composer();
         QSignalSpy changed(&composer, &ChatComposer::letterPaletteChanged);
-        const auto colours = [&] {
-            QList<QColor> list;
-            for (const QVariant& v : composer.letterPalette())
-                list << v.value<QColor>();
-            return list;
-        };
+        const auto colours = [&] { return composer.letterPalette(); };
 
         // Off by default: plain text.
         QCOMPARE(colours(), QList<QColor>());

@@ -32,11 +32,11 @@ QMap<QString, QString> aliasMap(const QStringList& pairs)
     return map;
 }
 
-QStringList commandsOf(const QVariantList& rows)
+QStringList commandsOf(const QList<CommandSuggestion>& rows)
 {
     QStringList words;
-    for (const QVariant& row : rows)
-        words << row.toMap().value(QStringLiteral("command")).toString();
+    for (const CommandSuggestion& row : rows)
+        words << row.command;
     return words;
 }
 
@@ -147,16 +147,16 @@ private slots:
     // A built-in row carries its usage; an alias row its expansion and no usage.
     void commandRowContents()
     {
-        const QVariantList rows
+        const QList<CommandSuggestion> rows
             = composer::commandSuggestionRows(QStringLiteral("s"), false, aliasMap({ "saludo=/me saluda a $1" }));
         QCOMPARE(commandsOf(rows), (QStringList { "saludo" }));
-        const QVariantMap alias = rows.first().toMap();
-        QCOMPARE(alias.value("description").toString(), "Alias: /me saluda a $1");
-        QVERIFY(!alias.contains("usage"));
+        const CommandSuggestion& alias = rows.first();
+        QCOMPARE(alias.description, "Alias: /me saluda a $1");
+        QVERIFY(alias.usage.isEmpty());
 
-        const QVariantMap join = composer::commandSuggestionRows(QStringLiteral("jo"), false, {}).first().toMap();
-        QCOMPARE(join.value("description").toString(), "Unirse a un canal");
-        QCOMPARE(join.value("usage").toString(), "/join <canal>");
+        const CommandSuggestion join = composer::commandSuggestionRows(QStringLiteral("jo"), false, {}).first();
+        QCOMPARE(join.description, "Unirse a un canal");
+        QCOMPARE(join.usage, "/join <canal>");
     }
 
     // Showing the command pop-up closes the nick pop-up; leaving the

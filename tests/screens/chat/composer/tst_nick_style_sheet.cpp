@@ -148,10 +148,10 @@ private slots:
         QCOMPARE(f.state().nickAura, stored);
         QCOMPARE(f.sheet->selectedAura(), tile);
         QCOMPARE(f.sheet->previewAuraEmoji(), emoji);
-        const QVariantList tiles = f.sheet->auras();
+        const QList<NickStyleAuraTile> tiles = f.sheet->auras();
         QCOMPARE(tiles.size(), NickAura::kCount);
         if (tile >= 0)
-            QCOMPARE(tiles.at(tile).toMap().value(QStringLiteral("id")).toString(), stored);
+            QCOMPARE(tiles.at(tile).id, stored);
     }
 
     // --- what each control stores ---------------------------------------------------------

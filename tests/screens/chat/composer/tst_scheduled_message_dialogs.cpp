@@ -300,13 +300,13 @@ private slots:
         const QDateTime at(QDate(2025, 12, 24), QTime(23, 5, 40));
         const ScheduledMessage message("scheduled_1", "#sala", "feliz navidad", at.toMSecsSinceEpoch(), recurring,
                                        interval, maximum, current);
-        const QVariantMap card = scheduling::cardFor(message);
-        QCOMPARE(card.value("id").toString(), "scheduled_1");
-        QCOMPARE(card.value("message").toString(), "feliz navidad");
-        QCOMPARE(card.value("dateText").toString(), "24/12/2025 23:05");
-        QCOMPARE(card.value("recurring").toBool(), recurring);
-        QCOMPARE(card.value("recurrenceText").toString(), recurrenceText);
-        QCOMPARE(card.value("repetitionsText").toString(), repetitionsText);
+        const ScheduledMessageCard card = scheduling::cardFor(message);
+        QCOMPARE(card.id, "scheduled_1");
+        QCOMPARE(card.message, "feliz navidad");
+        QCOMPARE(card.dateText, "24/12/2025 23:05");
+        QCOMPARE(card.recurring, recurring);
+        QCOMPARE(card.recurrenceText, recurrenceText);
+        QCOMPARE(card.repetitionsText, repetitionsText);
     }
 
     // The list holds only the conversation's own messages, exactly named,
@@ -321,8 +321,8 @@ private slots:
         QVERIFY(f.service.scheduleMessage("#sala", "dos", later + 1).ok());
         f.list.open(&f.service, "#sala");
         QCOMPARE(f.list.count(), 2);
-        QCOMPARE(f.list.cards().at(0).toMap().value("message").toString(), "uno");
-        QCOMPARE(f.list.cards().at(1).toMap().value("message").toString(), "dos");
+        QCOMPARE(f.list.cards().at(0).message, "uno");
+        QCOMPARE(f.list.cards().at(1).message, "dos");
     }
 
     // Deleting a card reads the list again and says so; an id already gone
@@ -337,7 +337,7 @@ private slots:
         QSignalSpy snacks(&f.list, &ScheduledMessagesListState::snackBarRequested);
         f.list.cancel(first);
         QCOMPARE(f.list.count(), 1);
-        QCOMPARE(f.list.cards().at(0).toMap().value("message").toString(), "dos");
+        QCOMPARE(f.list.cards().at(0).message, "dos");
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), "Mensaje programado cancelado");
         f.list.cancel(first);
