@@ -5,6 +5,8 @@
 
 #include "shot_case.h"
 
+#include <QQuickItem>
+
 class TstShotsChatFrame : public ShotCase {
     Q_OBJECT
 
@@ -368,8 +370,18 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("moderationMenuButton")), "clicked");
         QTRY_VERIFY(s.find(QStringLiteral("moderationMenu"))->property("opened").toBool());
         saved(QStringLiteral("chat-topic"), QStringLiteral("a-menu"));
-        QMetaObject::invokeMethod(s.find(QStringLiteral("moderationMenu")), "close");
-        chat->topicBar()->openKeyDialog();
+        // Its key row closes it and opens the key dialog.
+        QObject* menu = s.find(QStringLiteral("moderationMenu"));
+        QQuickItem* keyItem = nullptr;
+        for (int i = 0; i < menu->property("count").toInt() && !keyItem; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->objectName() == u"moderationItem_key")
+                keyItem = item;
+        }
+        QVERIFY(keyItem);
+        QVERIFY(QMetaObject::invokeMethod(keyItem, "triggered"));
+        QTRY_VERIFY(!s.find(QStringLiteral("moderationMenu"))->property("visible").toBool());
         QTRY_VERIFY(s.find(QStringLiteral("channelKeyDialog"))->property("opened").toBool());
         saved(QStringLiteral("chat-key-dialog"), QStringLiteral("open"));
         QMetaObject::invokeMethod(s.find(QStringLiteral("channelKeyDialog")), "close");

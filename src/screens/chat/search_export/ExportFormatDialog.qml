@@ -52,6 +52,7 @@ Dialog {
         property string format
         property string iconName
         property string subtitle
+        property real textScale: 1
         objectName: "exportFormat_" + format
         Layout.fillWidth: true
         padding: 12
@@ -64,7 +65,7 @@ Dialog {
             spacing: 16
             Icon {
                 name: row.iconName
-                size: 24 * root.textScale
+                size: 24 * row.textScale
                 color: Theme.primary
             }
             ColumnLayout {
@@ -73,7 +74,7 @@ Dialog {
                 Label {
                     text: row.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 15 * root.textScale
+                    font.pixelSize: 15 * row.textScale
                     color: Theme.textPrimary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -82,14 +83,13 @@ Dialog {
                     visible: text !== ""
                     text: row.subtitle
                     textFormat: Text.PlainText
-                    font.pixelSize: 12 * root.textScale
+                    font.pixelSize: 12 * row.textScale
                     color: Theme.textSecondary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
             }
         }
-        onClicked: root.choose(format)
     }
 
     ColumnLayout {
@@ -97,16 +97,22 @@ Dialog {
         spacing: 0
         FormatRow {
             format: "txt"
+            textScale: root.textScale
+            onClicked: root.choose(format)
             iconName: "description"
             text: qsTr("Texto plano (.txt)")
         }
         FormatRow {
             format: "html"
+            textScale: root.textScale
+            onClicked: root.choose(format)
             iconName: "code"
             text: qsTr("HTML (.html)")
         }
         FormatRow {
             format: "encrypted"
+            textScale: root.textScale
+            onClicked: root.choose(format)
             iconName: "lock"
             text: qsTr("Encriptado (.enc)")
             subtitle: qsTr("ZIP encriptado con AES-256")

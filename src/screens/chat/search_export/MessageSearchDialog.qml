@@ -215,7 +215,8 @@ Dialog {
                 required property bool selected
                 width: ListView.view.width
                 background: Rectangle { color: row.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2) : "transparent" }
-                onClicked: root.search.choose(index)
+                // The list's model is the search itself.
+                onClicked: row.ListView.view.model.choose(row.index)
                 contentItem: ColumnLayout {
                     spacing: 2
                     RowLayout {
@@ -230,12 +231,13 @@ Dialog {
                         Repeater {
                             model: row.spans
                             Label {
+                                id: span
                                 required property var modelData
-                                text: modelData.text
+                                text: span.modelData.text
                                 textFormat: Text.PlainText
                                 color: Theme.textPrimary
-                                font.bold: modelData.highlighted
-                                background: Rectangle { color: modelData.highlighted ? "yellow" : "transparent" }
+                                font.bold: span.modelData.highlighted
+                                background: Rectangle { color: span.modelData.highlighted ? "yellow" : "transparent" }
                             }
                         }
                     }

@@ -40,6 +40,8 @@ Popup {
     // Months counted from year 0, for the arrows' bounds.
     function _monthIndex(key) { return Math.floor(key / 10000) * 12 + Math.floor(key / 100) % 100 - 1 }
     readonly property int _shown: shownYear * 12 + shownMonth
+    // The month and day names are Spanish whatever the system's language.
+    readonly property var calendarLocale: Qt.locale("es_ES")
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -67,7 +69,7 @@ Popup {
                 objectName: "searchDatePickerTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: grid.locale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
+                text: root.calendarLocale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
                 font.bold: true
                 font.pixelSize: 16
                 color: "black"
@@ -82,7 +84,7 @@ Popup {
             }
         }
         DayOfWeekRow {
-            locale: grid.locale
+            id: weekDays
             Layout.fillWidth: true
             delegate: Label {
                 required property string shortName
@@ -92,39 +94,57 @@ Popup {
                 font.pixelSize: 12
             }
         }
-        MonthGrid {
+        SearchMonthGrid {
             id: grid
             month: root.shownMonth
             year: root.shownYear
-            locale: Qt.locale("es_ES")
+            firstDay: root.firstDay
+            lastDay: root.lastDay
+            chosenDay: root.chosenDay
             Layout.preferredWidth: 300
             Layout.preferredHeight: 240
+            onPicked: (year, month, day) => {
+                root.close()
+                root.picked(year, month, day)
+            }
             delegate: Rectangle {
                 id: cell
-                required property var model
-                readonly property bool inMonth: model.month === grid.month
-                readonly property int key: root.dayKey(model.year, model.month + 1, model.day)
-                readonly property bool pickable: inMonth && key >= root.firstDay && key <= root.lastDay
-                readonly property bool chosen: inMonth && key === root.chosenDay
+                required property int year
+                required property int month
+                required property int day
+                // The cells sit in the grid's content item, not in the grid.
+                readonly property SearchMonthGrid grid: {
+                    for (let item = cell.parent; item; item = item.parent) {
+                        const found = item as SearchMonthGrid
+                        if (found)
+                            return found
+                    }
+                    return null
+                }
+                readonly property bool inMonth: cell.grid !== null && cell.month === cell.grid.month
+                readonly property int key: cell.year * 10000 + (cell.month + 1) * 100 + cell.day
+                readonly property bool pickable: inMonth && key >= cell.grid.firstDay && key <= cell.grid.lastDay
+                readonly property bool chosen: inMonth && key === cell.grid.chosenDay
                 objectName: inMonth ? "searchDatePickerDay_" + key : ""
                 radius: width / 2
                 color: chosen ? Theme.primary : "transparent"
                 opacity: inMonth ? 1 : 0
                 Label {
                     anchors.centerIn: parent
-                    text: cell.model.day
+                    text: cell.day
                     font.pixelSize: 14
                     color: cell.chosen ? "white" : (cell.pickable ? "black" : "#BDBDBD")
                 }
                 TapHandler {
                     enabled: cell.pickable
-                    onTapped: {
-                        root.close()
-                        root.picked(cell.model.year, cell.model.month + 1, cell.model.day)
-                    }
+                    onTapped: cell.grid.picked(cell.year, cell.month + 1, cell.day)
                 }
             }
         }
+        // Qt 6.4 declares no QML type for a locale value, so the calendar's
+        // locale is handed over by name rather than by a typed binding.
+        Binding { target: weekDays; property: "locale"; value: root.calendarLocale }
+        Binding { target: grid; property: "locale"; value: root.calendarLocale }
         DialogTextButton {
             objectName: "searchDatePickerCancel"
             Layout.alignment: Qt.AlignRight

@@ -21,7 +21,7 @@ ChatSidePanel {
         text: qsTr("Ocultar canales")
         iconName: "chevron_left"
         iconColor: Theme.onPrimary
-        onClicked: chat.showChannelSidebar = false
+        onClicked: panel.chat.showChannelSidebar = false
     }
 
     ChannelSidebarBody {

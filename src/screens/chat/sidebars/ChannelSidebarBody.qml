@@ -55,16 +55,17 @@ ColumnLayout {
         id: panelButton
         property string iconName
         property bool raised: false
+        property real textScale: 1
         Layout.fillWidth: true
-        implicitHeight: Math.round(40 * root.textScale)
-        font.pixelSize: Math.round(13 * root.textScale)
+        implicitHeight: Math.round(40 * panelButton.textScale)
+        font.pixelSize: Math.round(13 * panelButton.textScale)
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 6
             Item { Layout.fillWidth: true }
             Icon {
                 name: panelButton.iconName
-                size: Math.round(18 * root.textScale)
+                size: Math.round(18 * panelButton.textScale)
                 color: panelButton.raised ? Theme.onPrimary : Theme.primary
             }
             Label {
@@ -96,12 +97,14 @@ ColumnLayout {
             visible: root.sidebars.radioEnabled
             text: qsTr("Peticiones")
             iconName: "queue_music"
+            textScale: root.textScale
             onClicked: root.sidebars.openSongRequests()
         }
         PanelButton {
             objectName: "joinChannelButton"
             text: qsTr("Unirse a un canal")
             iconName: "add"
+            textScale: root.textScale
             raised: true
             onClicked: root.joinChannelRequested()
         }
@@ -109,6 +112,7 @@ ColumnLayout {
             objectName: "multisalaButton"
             text: qsTr("Unirse multisala")
             iconName: "group_add"
+            textScale: root.textScale
             onClicked: root.sidebars.openMultisala()
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Wyrmlight
 
 // The channel sidebar's list: section headings, conversation entries, the
@@ -25,66 +26,35 @@ ListView {
         policy: ScrollBar.AlwaysOn
     }
 
-    delegate: Item {
-        id: row
-
-        required property int index
-        required property string kind
-        required property string rowId
-        required property string section
-        required property string title
-        required property string icon
-        required property string name
-        required property bool isPrivate
-        required property bool archived
-        required property bool selected
-        required property int unreadCount
-        required property bool favorite
-        required property string favoriteTooltip
-        required property bool official
-        required property real backgroundOpacity
-        required property real borderOpacity
-        required property int borderWidth
-        required property string displayNick
-        required property string avatarInitial
-        required property color avatarColor
-        required property bool isRobot
-        required property string robotIcon
-        required property string hashRun
-        required property string nameRun
-        required property bool showIgnoreBadge
-
-        width: ListView.view.width - 8
-        x: 4
-        implicitHeight: loader.implicitHeight
-        height: implicitHeight
-
-        Loader {
-            id: loader
-            width: parent.width
-            sourceComponent: row.kind === "section" ? heading
-                           : row.kind === "entry" ? entry
-                           : row.kind === "voice" ? voiceRooms
-                           : closeButton
-        }
-
-        Component {
-            id: heading
+    // Each kind of row has a delegate of its own holding the roles it draws;
+    // a row reaches the list's text scale and model through its view.
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice {
+            roleValue: "section"
             RowLayout {
+                id: row
+                required property string section
+                required property string icon
+                required property string title
+                required property bool showIgnoreBadge
+                readonly property ChannelTree view: ListView.view as ChannelTree
+                width: ListView.view.width - 8
+                x: 4
                 objectName: "channelSection_" + row.section
                 spacing: 6
-                implicitHeight: Math.round(34 * root.textScale)
+                implicitHeight: Math.round(34 * row.view.textScale)
                 Icon {
                     Layout.leftMargin: 8
                     name: row.icon
-                    size: Math.round(16 * root.textScale)
-                    color: row.section === "favorites" ? root.tree.favoriteStarColor : Theme.textSecondary
+                    size: Math.round(16 * row.view.textScale)
+                    color: row.section === "favorites" ? row.view.tree.favoriteStarColor : Theme.textSecondary
                 }
                 Label {
                     Layout.fillWidth: true
                     text: row.title
                     textFormat: Text.PlainText
-                    font.pixelSize: Math.round(11 * root.textScale)
+                    font.pixelSize: Math.round(11 * row.view.textScale)
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: Theme.textSecondary
@@ -95,87 +65,52 @@ ListView {
                     objectName: "ignoreAllPrivatesBadge"
                     visible: row.showIgnoreBadge
                     Layout.rightMargin: 8
-                    on: root.tree.ignoreAllPrivates
-                    label: root.tree.ignoreAllPrivatesText
-                    tooltip: root.tree.ignoreAllPrivatesTooltip
-                    textScale: root.textScale
-                    onClicked: root.tree.toggleIgnoreAllPrivates()
+                    on: row.view.tree.ignoreAllPrivates
+                    label: row.view.tree.ignoreAllPrivatesText
+                    tooltip: row.view.tree.ignoreAllPrivatesTooltip
+                    textScale: row.view.textScale
+                    onClicked: row.view.tree.toggleIgnoreAllPrivates()
                 }
             }
         }
-
-        Component {
-            id: closeButton
-            Button {
-                objectName: row.kind === "closeChannels" ? "closeAllChannelsButton" : "closeAllPrivatesButton"
-                text: row.title
-                flat: true
-                font.pixelSize: Math.round(12 * root.textScale)
-                implicitHeight: Math.round(34 * root.textScale)
-                icon.width: 0
-                contentItem: RowLayout {
-                    spacing: 6
-                    Icon {
-                        Layout.leftMargin: 4
-                        name: "clear_all"
-                        size: Math.round(16 * root.textScale)
-                        color: Theme.error
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: row.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: Math.round(12 * root.textScale)
-                        color: Theme.error
-                        elide: Text.ElideRight
-                    }
-                }
-                onClicked: row.kind === "closeChannels" ? root.tree.closeAllChannels() : root.tree.closeAllPrivates()
-            }
-        }
-
-        Component {
-            id: voiceRooms
-            RowLayout {
-                objectName: "voiceRoomsSection"
-                spacing: 6
-                implicitHeight: Math.round(30 * root.textScale)
-                Icon {
-                    Layout.leftMargin: 8
-                    name: "mic"
-                    size: Math.round(16 * root.textScale)
-                    color: Theme.textSecondary
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: qsTr("No disponible todavía")
-                    textFormat: Text.PlainText
-                    font.pixelSize: Math.round(11 * root.textScale)
-                    font.italic: true
-                    color: Theme.textSecondary
-                    elide: Text.ElideRight
-                }
-            }
-        }
-
-        Component {
-            id: entry
+        DelegateChoice {
+            roleValue: "entry"
             ItemDelegate {
-                id: entryItem
+                id: row
+                required property string name
+                required property bool isPrivate
+                required property bool selected
+                required property int unreadCount
+                required property bool favorite
+                required property string favoriteTooltip
+                required property bool official
+                required property real backgroundOpacity
+                required property real borderOpacity
+                required property int borderWidth
+                required property string displayNick
+                required property string avatarInitial
+                required property color avatarColor
+                required property bool isRobot
+                required property string robotIcon
+                required property string hashRun
+                required property string nameRun
+                readonly property ChannelTree view: ListView.view as ChannelTree
+                width: ListView.view.width - 8
+                x: 4
                 objectName: "channelEntry_" + row.name
                 padding: 4
                 leftPadding: 6
                 rightPadding: 2
-                implicitHeight: Math.round(48 * root.textScale)
+                implicitHeight: Math.round(48 * row.view.textScale)
                 Accessible.role: Accessible.ListItem
                 Accessible.name: row.name + (row.unreadCount > 0 ? ", " + qsTr("%1 sin leer").arg(row.unreadCount) : "")
-                Accessible.onPressAction: root.tree.activate(row.name)
-                onClicked: root.tree.activate(row.name)
-                onPressAndHold: root.tree.openNotificationSheet(row.name)
+                Accessible.onPressAction: row.view.tree.activate(row.name)
+                onClicked: row.view.tree.activate(row.name)
+                onPressAndHold: row.view.tree.openNotificationSheet(row.name)
 
                 background: Rectangle {
                     radius: 10
-                    color: entryItem.hovered && row.backgroundOpacity === 0
+                    color: row.hovered && row.backgroundOpacity === 0
                            ? Theme.hoverColor
                            : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, row.backgroundOpacity)
                     border.width: row.borderWidth
@@ -187,20 +122,20 @@ ListView {
 
                     Rectangle {
                         visible: !row.isPrivate
-                        Layout.preferredWidth: Math.round(32 * root.textScale)
+                        Layout.preferredWidth: Math.round(32 * row.view.textScale)
                         Layout.preferredHeight: Layout.preferredWidth
                         radius: 8
                         color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
                         Icon {
                             anchors.centerIn: parent
                             name: "tag"
-                            size: Math.round(18 * root.textScale)
+                            size: Math.round(18 * row.view.textScale)
                             color: Theme.primary
                         }
                     }
                     UserAvatar {
                         visible: row.isPrivate
-                        diameter: Math.round(40 * root.textScale)
+                        diameter: Math.round(40 * row.view.textScale)
                         nick: row.displayNick
                         initial: row.avatarInitial
                         robot: row.isRobot
@@ -217,7 +152,7 @@ ListView {
                         id: nameRow
                         Layout.fillWidth: true
                         Layout.minimumWidth: Math.min(hashText.implicitWidth + nameText.implicitWidth,
-                                                      Math.round(48 * root.textScale))
+                                                      Math.round(48 * row.view.textScale))
                         clip: true
                         spacing: 0
                         Text {
@@ -225,7 +160,7 @@ ListView {
                             visible: row.hashRun !== ""
                             text: row.hashRun
                             textFormat: Text.PlainText
-                            font.pixelSize: Math.round(13 * root.textScale)
+                            font.pixelSize: Math.round(13 * row.view.textScale)
                             font.weight: row.selected ? Font.Bold : Font.Medium
                             color: Theme.textPrimary
                         }
@@ -235,7 +170,7 @@ ListView {
                             text: row.nameRun
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: Math.round(13 * root.textScale)
+                            font.pixelSize: Math.round(13 * row.view.textScale)
                             font.weight: row.selected ? Font.Bold : Font.Medium
                             color: Theme.textPrimary
                         }
@@ -247,8 +182,8 @@ ListView {
                         Layout.fillWidth: true
                         Layout.preferredWidth: officialRow.implicitWidth + 8
                         Layout.maximumWidth: officialRow.implicitWidth + 8
-                        Layout.minimumWidth: Math.round(22 * root.textScale)
-                        implicitHeight: Math.round(18 * root.textScale)
+                        Layout.minimumWidth: Math.round(22 * row.view.textScale)
+                        implicitHeight: Math.round(18 * row.view.textScale)
                         radius: 6
                         clip: true
                         color: Qt.rgba(1, 0.627, 0, 0.18)
@@ -262,7 +197,7 @@ ListView {
                             spacing: 2
                             Icon {
                                 name: "verified"
-                                size: Math.round(11 * root.textScale)
+                                size: Math.round(11 * row.view.textScale)
                                 color: "#FFA000"
                             }
                             Text {
@@ -270,7 +205,7 @@ ListView {
                                 text: qsTr("Canal Oficial")
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font.pixelSize: Math.round(9 * root.textScale)
+                                font.pixelSize: Math.round(9 * row.view.textScale)
                                 font.bold: true
                                 color: "#FFA000"
                             }
@@ -279,7 +214,7 @@ ListView {
                     Rectangle {
                         visible: row.isPrivate
                         implicitWidth: privLabel.implicitWidth + 8
-                        implicitHeight: Math.round(16 * root.textScale)
+                        implicitHeight: Math.round(16 * row.view.textScale)
                         radius: 4
                         color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.2)
                         Text {
@@ -287,7 +222,7 @@ ListView {
                             anchors.centerIn: parent
                             text: "PRIV"
                             textFormat: Text.PlainText
-                            font.pixelSize: Math.round(9 * root.textScale)
+                            font.pixelSize: Math.round(9 * row.view.textScale)
                             font.bold: true
                             color: Theme.textPrimary
                         }
@@ -298,8 +233,8 @@ ListView {
                         objectName: "unreadBadge_" + row.name
                         visible: row.unreadCount > 0
                         count: row.unreadCount
-                        ticker: root.tree.ticker
-                        textScale: root.textScale
+                        ticker: row.view.tree.ticker
+                        textScale: row.view.textScale
                     }
 
                     IconButton {
@@ -308,24 +243,86 @@ ListView {
                         Accessible.name: row.favorite ? qsTr("Quitar %1 de favoritos").arg(row.name)
                                                       : qsTr("Marcar %1 como favorito").arg(row.name)
                         iconName: row.favorite ? "star" : "star_border"
-                        iconColor: row.favorite ? root.tree.favoriteStarColor
+                        iconColor: row.favorite ? row.view.tree.favoriteStarColor
                                                 : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.55)
-                        iconSize: Math.round(18 * root.textScale)
-                        implicitWidth: Math.round(26 * root.textScale)
+                        iconSize: Math.round(18 * row.view.textScale)
+                        implicitWidth: Math.round(26 * row.view.textScale)
                         implicitHeight: implicitWidth
-                        onClicked: root.tree.toggleFavorite(row.name)
+                        onClicked: row.view.tree.toggleFavorite(row.name)
                     }
                     IconButton {
                         objectName: "closeButton_" + row.name
                         text: qsTr("Cerrar")
                         Accessible.name: qsTr("Cerrar %1").arg(row.name)
                         iconName: "close"
-                        iconSize: Math.round(16 * root.textScale)
-                        implicitWidth: Math.round(26 * root.textScale)
+                        iconSize: Math.round(16 * row.view.textScale)
+                        implicitWidth: Math.round(26 * row.view.textScale)
                         implicitHeight: implicitWidth
-                        onClicked: root.tree.close(row.name)
+                        onClicked: row.view.tree.close(row.name)
                     }
                 }
+            }
+        }
+        DelegateChoice {
+            roleValue: "voice"
+            RowLayout {
+                id: row
+                readonly property ChannelTree view: ListView.view as ChannelTree
+                width: ListView.view.width - 8
+                x: 4
+                objectName: "voiceRoomsSection"
+                spacing: 6
+                implicitHeight: Math.round(30 * row.view.textScale)
+                Icon {
+                    Layout.leftMargin: 8
+                    name: "mic"
+                    size: Math.round(16 * row.view.textScale)
+                    color: Theme.textSecondary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("No disponible todavía")
+                    textFormat: Text.PlainText
+                    font.pixelSize: Math.round(11 * row.view.textScale)
+                    font.italic: true
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                }
+            }
+        }
+        // The two bulk-close buttons.
+        DelegateChoice {
+            Button {
+                id: row
+                required property string kind
+                required property string title
+                readonly property ChannelTree view: ListView.view as ChannelTree
+                width: ListView.view.width - 8
+                x: 4
+                objectName: row.kind === "closeChannels" ? "closeAllChannelsButton" : "closeAllPrivatesButton"
+                text: row.title
+                flat: true
+                font.pixelSize: Math.round(12 * row.view.textScale)
+                implicitHeight: Math.round(34 * row.view.textScale)
+                icon.width: 0
+                contentItem: RowLayout {
+                    spacing: 6
+                    Icon {
+                        Layout.leftMargin: 4
+                        name: "clear_all"
+                        size: Math.round(16 * row.view.textScale)
+                        color: Theme.error
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: Math.round(12 * row.view.textScale)
+                        color: Theme.error
+                        elide: Text.ElideRight
+                    }
+                }
+                onClicked: row.kind === "closeChannels" ? row.view.tree.closeAllChannels() : row.view.tree.closeAllPrivates()
             }
         }
     }

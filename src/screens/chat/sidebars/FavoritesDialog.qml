@@ -84,13 +84,14 @@ Dialog {
             color: Theme.textSecondary
         }
 
-        ListView {
+        TextScaledList {
             objectName: "favoritesDialogList"
             visible: root.favorites.count > 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             model: root.favorites
+            textScale: root.textScale
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Mis favoritos")
@@ -104,16 +105,18 @@ Dialog {
                 required property string conversation
                 required property string timeText
                 required property bool starred
+                readonly property real textScale: (ListView.view as TextScaledList).textScale
 
                 width: ListView.view.width
                 Accessible.name: nick + ": " + messageText
-                onClicked: root.favorites.choose(index)
+                // The list's model is the favourites themselves.
+                onClicked: favorite.ListView.view.model.choose(favorite.index)
 
                 contentItem: RowLayout {
                     spacing: 10
                     Icon {
                         name: "chat_bubble_outline"
-                        size: Math.round(20 * root.textScale)
+                        size: Math.round(20 * favorite.textScale)
                         color: Theme.textSecondary
                         Layout.alignment: Qt.AlignTop
                     }
@@ -127,7 +130,7 @@ Dialog {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            font.pixelSize: Math.round(14 * root.textScale)
+                            font.pixelSize: Math.round(14 * favorite.textScale)
                             color: Theme.textPrimary
                         }
                         Label {
@@ -135,7 +138,7 @@ Dialog {
                             text: favorite.conversation + " · " + favorite.timeText
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: Math.round(12 * root.textScale)
+                            font.pixelSize: Math.round(12 * favorite.textScale)
                             color: Theme.textSecondary
                         }
                     }
@@ -144,7 +147,7 @@ Dialog {
                         text: favorite.starred ? qsTr("Quitar de favoritos") : qsTr("Marcar como favorito")
                         iconName: favorite.starred ? "star" : "star_border"
                         iconColor: "#FFC107"
-                        onClicked: root.favorites.toggleStar(favorite.index)
+                        onClicked: favorite.ListView.view.model.toggleStar(favorite.index)
                     }
                 }
             }

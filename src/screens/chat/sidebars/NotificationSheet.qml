@@ -41,13 +41,14 @@ Drawer {
         id: sheetRow
         property string iconName
         property string subtitle
+        property real textScale: 1
         Layout.fillWidth: true
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 12
             Icon {
                 name: sheetRow.iconName
-                size: Math.round(22 * root.textScale)
+                size: Math.round(22 * sheetRow.textScale)
                 color: Theme.textSecondary
             }
             ColumnLayout {
@@ -57,7 +58,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: sheetRow.text
                     textFormat: Text.PlainText
-                    font.pixelSize: Math.round(14 * root.textScale)
+                    font.pixelSize: Math.round(14 * sheetRow.textScale)
                     color: Theme.textPrimary
                     elide: Text.ElideRight
                 }
@@ -66,7 +67,7 @@ Drawer {
                     visible: sheetRow.subtitle !== ""
                     text: sheetRow.subtitle
                     textFormat: Text.PlainText
-                    font.pixelSize: Math.round(12 * root.textScale)
+                    font.pixelSize: Math.round(12 * sheetRow.textScale)
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
@@ -77,6 +78,7 @@ Drawer {
     component SheetSwitch: SwitchDelegate {
         id: sheetSwitch
         property string subtitle
+        property real textScale: 1
         // The stored value; the switch asks for the other one when used.
         property bool value
         signal changeRequested()
@@ -94,7 +96,7 @@ Drawer {
                 Layout.rightMargin: sheetSwitch.indicator.width + 8
                 text: sheetSwitch.text
                 textFormat: Text.PlainText
-                font.pixelSize: Math.round(14 * root.textScale)
+                font.pixelSize: Math.round(14 * sheetSwitch.textScale)
                 color: Theme.textPrimary
                 elide: Text.ElideRight
             }
@@ -104,7 +106,7 @@ Drawer {
                 visible: sheetSwitch.subtitle !== ""
                 text: sheetSwitch.subtitle
                 textFormat: Text.PlainText
-                font.pixelSize: Math.round(12 * root.textScale)
+                font.pixelSize: Math.round(12 * sheetSwitch.textScale)
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
             }
@@ -151,6 +153,7 @@ Drawer {
             }
 
             SheetSwitch {
+                textScale: root.textScale
                 objectName: "doNotDisturbSwitch"
                 text: qsTr("No molestar")
                 subtitle: qsTr("Desactiva sonidos y notificaciones")
@@ -158,38 +161,53 @@ Drawer {
                 onChangeRequested: root.sheet.toggleDoNotDisturb()
             }
             Divider {}
-            Repeater {
-                model: root.sheet.levelTexts
-                RadioDelegate {
-                    id: levelOption
-                    required property int index
-                    required property string modelData
-                    objectName: "levelOption_" + index
-                    Layout.fillWidth: true
-                    text: modelData
-                    font.pixelSize: Math.round(14 * root.textScale)
-                    checked: root.sheet.levelIndex === index
-                    Accessible.name: text
-                    onClicked: root.sheet.chooseLevel(index)
-                    contentItem: Label {
-                        rightPadding: levelOption.indicator.width + levelOption.spacing
-                        text: levelOption.text
-                        textFormat: Text.PlainText
-                        font: levelOption.font
-                        color: Theme.textPrimary
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
+            // The options take their text size from this control; the
+            // sheet's level and its choice are tied to each option as it is
+            // made, as a repeated option sees nothing outside itself.
+            Control {
+                Layout.fillWidth: true
+                padding: 0
+                font.pixelSize: Math.round(14 * root.textScale)
+                contentItem: ColumnLayout {
+                    spacing: 0
+                    Repeater {
+                        model: root.sheet.levelTexts
+                        RadioDelegate {
+                            id: levelOption
+                            required property int index
+                            required property string modelData
+                            objectName: "levelOption_" + index
+                            Layout.fillWidth: true
+                            text: modelData
+                            Accessible.name: text
+                            contentItem: Label {
+                                rightPadding: levelOption.indicator.width + levelOption.spacing
+                                text: levelOption.text
+                                textFormat: Text.PlainText
+                                font: levelOption.font
+                                color: Theme.textPrimary
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
+                        onItemAdded: (index, item) => {
+                            const option = item as RadioDelegate
+                            option.checked = Qt.binding(() => root.sheet.levelIndex === index)
+                            option.clicked.connect(() => root.sheet.chooseLevel(index))
+                        }
                     }
                 }
             }
             Divider {}
             SheetSwitch {
+                textScale: root.textScale
                 objectName: "soundForPrivatesSwitch"
                 text: qsTr("Sonido para privados")
                 value: root.sheet.soundForPrivates
                 onChangeRequested: root.sheet.toggleSoundForPrivates()
             }
             SheetSwitch {
+                textScale: root.textScale
                 objectName: "soundForMentionsSwitch"
                 text: qsTr("Sonido para menciones")
                 value: root.sheet.soundForMentions
@@ -229,6 +247,7 @@ Drawer {
             }
 
             SheetRow {
+                textScale: root.textScale
                 objectName: "insightsRow"
                 visible: root.sheet.showChannelTools
                 iconName: "insights"
@@ -238,6 +257,7 @@ Drawer {
             }
             Divider { visible: root.sheet.showChannelTools }
             SheetRow {
+                textScale: root.textScale
                 objectName: "templatesRow"
                 visible: root.sheet.showChannelTools
                 iconName: "rule"
@@ -247,6 +267,7 @@ Drawer {
             }
             Divider { visible: root.sheet.showArchiveRow }
             SheetRow {
+                textScale: root.textScale
                 objectName: "archiveRow"
                 visible: root.sheet.showArchiveRow
                 iconName: root.sheet.archiveIcon
@@ -256,6 +277,7 @@ Drawer {
             }
             Divider { visible: root.sheet.showRecoverNick }
             SheetRow {
+                textScale: root.textScale
                 objectName: "recoverNickRow"
                 visible: root.sheet.showRecoverNick
                 iconName: "lock_open"

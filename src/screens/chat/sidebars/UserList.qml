@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Wyrmlight
 
 // The channel's users under their role headings, as the user list model
@@ -24,44 +25,19 @@ ListView {
         policy: ScrollBar.AlwaysOn
     }
 
-    delegate: Item {
-        id: row
-
-        required property string kind
-        required property string heading
-        required property string nick
-        required property string prefix
-        required property bool isRobot
-        required property bool isLiveDj
-        required property bool isOwn
-        required property bool bold
-        required property color nickColor
-        required property color baseColor
-        required property color ringEndColor
-        required property string auraSymbol
-        required property string genderCode
-        required property color genderColor
-        required property bool videoMark
-        required property var roleLabels
-        required property string avatarIcon
-        required property string avatarInitial
-        required property bool showActions
-        required property var letterColors
-
-        width: ListView.view.width
-        implicitHeight: loader.implicitHeight
-        height: implicitHeight
-
-        Loader {
-            id: loader
-            width: parent.width
-            sourceComponent: row.kind === "heading" ? headingStrip : userRow
-        }
-
-        Component {
-            id: headingStrip
+    // A heading and a user each have a delegate of their own holding the
+    // roles they draw; a row reaches the list's text scale and model
+    // through its view.
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice {
+            roleValue: "heading"
             Rectangle {
-                implicitHeight: Math.round(26 * root.textScale)
+                id: row
+                required property string heading
+                readonly property UserList view: ListView.view as UserList
+                width: ListView.view.width
+                implicitHeight: Math.round(26 * row.view.textScale)
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
                 Label {
                     anchors.fill: parent
@@ -69,7 +45,7 @@ ListView {
                     text: row.heading
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: Math.round(11 * root.textScale)
+                    font.pixelSize: Math.round(11 * row.view.textScale)
                     font.bold: true
                     color: Theme.textSecondary
                     elide: Text.ElideRight
@@ -77,15 +53,32 @@ ListView {
                 }
             }
         }
-
-        Component {
-            id: userRow
+        DelegateChoice {
             // An item delegate, not a plain control: a plain control drops
             // the list-item role it is given once a screen reader listens.
             ItemDelegate {
-                id: userItem
+                id: row
+                required property string nick
+                required property string prefix
+                required property bool isRobot
+                required property bool isLiveDj
+                required property bool bold
+                required property color nickColor
+                required property color baseColor
+                required property color ringEndColor
+                required property string auraSymbol
+                required property string genderCode
+                required property color genderColor
+                required property bool videoMark
+                required property var roleLabels
+                required property string avatarIcon
+                required property string avatarInitial
+                required property bool showActions
+                required property var letterColors
+                readonly property UserList view: ListView.view as UserList
+                width: ListView.view.width
                 objectName: "userRow_" + row.nick
-                implicitHeight: Math.round(54 * root.textScale)
+                implicitHeight: Math.round(54 * row.view.textScale)
                 focusPolicy: Qt.NoFocus
                 padding: 0
                 leftPadding: 8
@@ -94,21 +87,21 @@ ListView {
                 hoverEnabled: true
                 Accessible.role: Accessible.ListItem
                 Accessible.name: row.nick
-                Accessible.onPressAction: root.users.tap(row.nick)
+                Accessible.onPressAction: row.view.users.tap(row.nick)
 
                 background: Rectangle {
-                    color: userItem.hovered ? Theme.hoverColor : "transparent"
+                    color: row.hovered ? Theme.hoverColor : "transparent"
                 }
                 // A tap opens the user's menu; a double tap a private
                 // conversation with him. The row's buttons take their own clicks.
-                onClicked: root.users.tap(row.nick)
-                onDoubleClicked: root.users.doubleTap(row.nick)
+                onClicked: row.view.users.tap(row.nick)
+                onDoubleClicked: row.view.users.doubleTap(row.nick)
 
                 contentItem: RowLayout {
                     spacing: 8
 
                     UserAvatar {
-                        diameter: Math.round(40 * root.textScale)
+                        diameter: Math.round(40 * row.view.textScale)
                         nick: row.nick
                         initial: row.avatarInitial
                         icon: row.avatarIcon
@@ -126,13 +119,13 @@ ListView {
                         Text {
                             visible: row.isLiveDj
                             text: "🎧"
-                            font.pixelSize: Math.round(12 * root.textScale)
+                            font.pixelSize: Math.round(12 * row.view.textScale)
                         }
                         Text {
                             visible: row.auraSymbol !== ""
                             text: row.auraSymbol
                             textFormat: Text.PlainText
-                            font.pixelSize: Math.round(12 * root.textScale)
+                            font.pixelSize: Math.round(12 * row.view.textScale)
                         }
                         // The nick: plain in its colour, or one colour per
                         // letter when the user asked for that.
@@ -149,87 +142,100 @@ ListView {
                                 text: row.nick
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font.pixelSize: Math.round(12 * root.textScale)
+                                font.pixelSize: Math.round(12 * row.view.textScale)
                                 font.bold: row.bold
                                 color: row.nickColor
                             }
                             Row {
                                 visible: row.letterColors.length > 0
+                                // A repeated letter sees nothing outside itself,
+                                // so each one carries what it is drawn with.
                                 Repeater {
-                                    model: row.letterColors.length > 0 ? row.nick.length : 0
+                                    model: row.letterColors.length > 0
+                                           ? row.nick.split("").map((letter, i) => ({
+                                                 letter: letter,
+                                                 color: row.letterColors[i],
+                                                 bold: row.bold,
+                                                 pixelSize: Math.round(12 * row.view.textScale)
+                                             }))
+                                           : []
                                     Text {
-                                        required property int index
-                                        text: row.nick.charAt(index)
+                                        required property var modelData
+                                        text: modelData.letter
                                         textFormat: Text.PlainText
-                                        font.pixelSize: Math.round(12 * root.textScale)
-                                        font.bold: row.bold
-                                        color: row.letterColors[index]
+                                        font.pixelSize: modelData.pixelSize
+                                        font.bold: modelData.bold
+                                        color: modelData.color
                                     }
                                 }
                             }
                         }
                         Rectangle {
                             visible: row.genderCode !== ""
-                            implicitWidth: Math.round(17 * root.textScale)
+                            implicitWidth: Math.round(17 * row.view.textScale)
                             implicitHeight: implicitWidth
                             radius: 4
                             color: Qt.rgba(row.genderColor.r, row.genderColor.g, row.genderColor.b, 0.18)
                             Icon {
                                 anchors.centerIn: parent
                                 name: row.genderCode === "M" ? "male" : row.genderCode === "F" ? "female" : "transgender"
-                                size: Math.round(13 * root.textScale)
+                                size: Math.round(13 * row.view.textScale)
                                 color: row.genderColor
                             }
                         }
                         Icon {
                             visible: row.videoMark
                             name: "videocam"
-                            size: Math.round(14 * root.textScale)
+                            size: Math.round(14 * row.view.textScale)
                             color: "#9CCC65"
                             ToolTip.visible: videoHover.hovered
                             ToolTip.text: qsTr("En videoconferencia")
                             HoverHandler { id: videoHover }
                         }
+                        // Each label carries the text scale it is drawn by.
                         Repeater {
-                            model: row.roleLabels
+                            model: row.roleLabels.map(label => ({ label: label, textScale: row.view.textScale }))
                             Rectangle {
+                                id: roleChip
                                 required property var modelData
+                                readonly property var label: modelData.label
                                 implicitWidth: labelText.implicitWidth + 8
-                                implicitHeight: Math.round(15 * root.textScale)
+                                implicitHeight: Math.round(15 * modelData.textScale)
                                 radius: 4
-                                color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b,
-                                               modelData.text === "DJ" ? 1 : 0.25)
+                                color: Qt.rgba(label.color.r, label.color.g, label.color.b,
+                                               label.text === "DJ" ? 1 : 0.25)
                                 border.width: 1
-                                border.color: modelData.color
+                                border.color: label.color
                                 Text {
                                     id: labelText
                                     anchors.centerIn: parent
-                                    text: modelData.text
+                                    text: roleChip.label.text
                                     textFormat: Text.PlainText
-                                    font.pixelSize: Math.round(9 * root.textScale)
+                                    font.pixelSize: Math.round(9 * roleChip.modelData.textScale)
                                     font.bold: true
                                     // Darker on light themes, so the light
                                     // colours still read.
-                                    color: Theme.isDark || modelData.text === "DJ" ? modelData.textColor
-                                                                                   : Qt.darker(modelData.textColor, 1.6)
+                                    color: Theme.isDark || roleChip.label.text === "DJ" ? roleChip.label.textColor
+                                                                                        : Qt.darker(roleChip.label.textColor, 1.6)
                                 }
                             }
                         }
                     }
 
                     ToolButton {
+                        id: kissButton
                         objectName: "kissButton_" + row.nick
                         visible: row.showActions
                         text: "💋"
-                        font.pixelSize: Math.round(16 * root.textScale)
-                        implicitWidth: Math.round(30 * root.textScale)
+                        font.pixelSize: Math.round(16 * row.view.textScale)
+                        implicitWidth: Math.round(30 * row.view.textScale)
                         Accessible.name: qsTr("Enviar un beso a %1").arg(row.nick)
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Enviar un beso")
-                        onClicked: root.users.sendKiss(row.nick)
+                        onClicked: row.view.users.sendKiss(row.nick)
                         background: Rectangle {
                             radius: width / 2
-                            color: parent.down ? Theme.focusColor : (parent.hovered ? Theme.hoverColor : "transparent")
+                            color: kissButton.down ? Theme.focusColor : (kissButton.hovered ? Theme.hoverColor : "transparent")
                         }
                     }
                     IconButton {
@@ -239,10 +245,10 @@ ListView {
                         Accessible.name: qsTr("Enviar un zumbido a %1").arg(row.nick)
                         iconName: "vibration"
                         iconColor: "#009688"
-                        iconSize: Math.round(18 * root.textScale)
-                        implicitWidth: Math.round(30 * root.textScale)
+                        iconSize: Math.round(18 * row.view.textScale)
+                        implicitWidth: Math.round(30 * row.view.textScale)
                         implicitHeight: implicitWidth
-                        onClicked: root.users.buzz(row.nick)
+                        onClicked: row.view.users.buzz(row.nick)
                     }
                 }
             }

@@ -26,21 +26,21 @@ ChatSidePanel {
             radius: height / 2
             color: Qt.rgba(1, 1, 1, 0.2)
             Accessible.role: Accessible.StaticText
-            Accessible.name: qsTr("Usuarios: ") + chat.userCount
+            Accessible.name: qsTr("Usuarios: ") + panel.chat.userCount
             RowLayout {
                 id: pillRow
                 anchors.centerIn: parent
                 spacing: 4
                 Icon {
                     name: "people"
-                    size: 14 * textScale
+                    size: 14 * panel.textScale
                     color: Theme.onPrimary
                 }
                 Label {
                     objectName: "userCountText"
-                    text: chat.userCount
+                    text: panel.chat.userCount
                     color: Theme.onPrimary
-                    font.pixelSize: 12 * textScale
+                    font.pixelSize: 12 * panel.textScale
                     font.bold: true
                 }
             }
@@ -50,14 +50,14 @@ ChatSidePanel {
             text: qsTr("Ocultar lista de usuarios")
             iconName: "visibility_off"
             iconColor: Theme.onPrimary
-            onClicked: chat.showUserSidebar = false
+            onClicked: panel.chat.showUserSidebar = false
         }
         IconButton {
             objectName: "channelSettingsButton"
             text: qsTr("Configuración del canal")
             iconName: "settings"
             iconColor: Theme.onPrimary
-            onClicked: chat.sidebars.openChannelSettings()
+            onClicked: panel.chat.sidebars.openChannelSettings()
         }
     }
 

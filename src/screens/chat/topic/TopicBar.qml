@@ -155,18 +155,25 @@ Item {
                 Repeater {
                     id: moderationRows
                     MenuItem {
+                        id: moderationItem
                         required property var modelData
                         objectName: "moderationItem_" + modelData.value
                         height: 48
                         text: modelData.label
                         contentItem: Row {
                             spacing: 8
-                            Icon { name: modelData.icon; size: 20; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
-                            Label { text: modelData.label; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                            Icon { name: moderationItem.modelData.icon; size: 20; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                            Label { text: moderationItem.modelData.label; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
                         }
-                        onTriggered: root.bar.chooseModerationItem(modelData.value)
                     }
-                    onItemAdded: (index, item) => moderationMenu.insertItem(index, item)
+                    // A repeated item sees nothing outside itself: its choice
+                    // is tied to the bar as it is made.
+                    onItemAdded: (index, item) => {
+                        const entry = item as MenuItem
+                        moderationMenu.insertItem(index, entry)
+                        const value = moderationRows.model[index].value
+                        entry.triggered.connect(() => root.bar.chooseModerationItem(value))
+                    }
                     onItemRemoved: (index, item) => moderationMenu.removeItem(item)
                 }
             }
