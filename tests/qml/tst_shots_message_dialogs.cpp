@@ -150,8 +150,8 @@ private slots:
         }
         chat->showMessageTagsDialog(1);
         QVERIFY(shows(QStringLiteral("messageTagsDialog")));
-        dialogs->tags()->toggleTag(dialogs->tags()->pills().at(0).toMap().value(QStringLiteral("id")).toString());
-        QTRY_COMPARE(dialogs->tags()->pills().at(0).toMap().value(QStringLiteral("selected")).toBool(), false);
+        dialogs->tags()->toggleTag(dialogs->tags()->pills().at(0).id);
+        QTRY_COMPARE(dialogs->tags()->pills().at(0).selected, false);
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-message-tags"), QStringLiteral("labels"));
         QVERIFY(closes(QStringLiteral("messageTagsDialog")));

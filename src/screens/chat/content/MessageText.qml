@@ -29,7 +29,10 @@ Item {
     property bool selecting: false
 
     readonly property int textFormat: rich ? Text.RichText : Text.StyledText
-    readonly property Item textItem: selecting && editor.item ? editor.item : plain
+    // The editor and the menu, once made.
+    readonly property TextEdit editorItem: editor.item as TextEdit
+    readonly property Menu menuItem: menuLoader.item as Menu
+    readonly property Item textItem: selecting && editorItem ? editorItem : plain
     // The piece as a screen reader says it (no markup).
     property string accessibleText
 
@@ -41,7 +44,7 @@ Item {
     // Turns selection on and selects the word at `point` (in this item).
     function startSelection(point) {
         selecting = true
-        const edit = editor.item
+        const edit = root.editorItem
         if (!edit)
             return
         edit.forceActiveFocus()
@@ -52,7 +55,7 @@ Item {
     // The selection, or the whole piece without its markup.
     function copiedText() {
         selecting = true
-        const edit = editor.item
+        const edit = root.editorItem
         if (!edit)
             return ""
         const chosen = edit.selectedText.length > 0 ? edit.selectedText : edit.getText(0, edit.length)
@@ -104,9 +107,13 @@ Item {
         active: root.selecting
         width: root.width
         sourceComponent: TextEdit {
+            id: edit
+            // The piece, through the loader's parent: a loaded item does
+            // not reach the ids around it.
+            readonly property MessageText host: parent ? parent.parent as MessageText : null
             objectName: "messageTextEditor"
-            width: root.width
-            text: root.styled
+            width: host ? host.width : 0
+            text: host ? host.styled : ""
             // A TextEdit has no StyledText; the subset reads the same as
             // rich text (tags, entities and pictures alike).
             textFormat: TextEdit.RichText
@@ -114,20 +121,20 @@ Item {
             readOnly: true
             selectByMouse: true
             persistentSelection: true
-            font.pixelSize: root.pixelSize
-            font.weight: root.weight
-            font.letterSpacing: root.letterSpacing
-            font.italic: root.italic
-            color: root.color
+            font.pixelSize: host ? host.pixelSize : 15
+            font.weight: host ? host.weight : Font.Normal
+            font.letterSpacing: host ? host.letterSpacing : 0
+            font.italic: host ? host.italic : false
+            color: host ? host.color : Theme.textPrimary
             selectionColor: Theme.primary
             selectedTextColor: Theme.onPrimary
-            onLinkActivated: link => root.linkActivated(link)
+            onLinkActivated: link => { if (edit.host) edit.host.linkActivated(link) }
             // Done selecting: back to a plain Text, unless the menu took
             // the focus for "Copiar".
-            onActiveFocusChanged: if (!activeFocus && !root.menuOpen) root.selecting = false
+            onActiveFocusChanged: if (!activeFocus && host && !host.menuOpen) host.selecting = false
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: root.openMenu()
+                onTapped: if (edit.host) edit.host.openMenu()
             }
         }
     }
@@ -136,21 +143,30 @@ Item {
     // "Copiar", made the first time it is asked for (rows are many, menus few).
     function openMenu() {
         menuLoader.active = true
-        menuLoader.item.popup()
+        if (menuItem)
+            menuItem.popup()
     }
-    readonly property bool menuOpen: menuLoader.item !== null && menuLoader.item.visible
+    readonly property bool menuOpen: menuItem !== null && menuItem.visible
 
     Loader {
         id: menuLoader
         active: false
         sourceComponent: Menu {
+            id: menu
+            // The piece, through the loader's parent: a loaded menu does
+            // not reach the ids around it.
+            readonly property MessageText host: parent ? parent.parent as MessageText : null
             objectName: "messageTextMenu"
             MenuItem {
                 objectName: "messageTextCopy"
                 text: qsTr("Copiar")
-                onTriggered: root.copy()
+                onTriggered: if (menu.host) menu.host.copy()
             }
-            onClosed: if (root.selecting && editor.item && !editor.item.activeFocus) root.selecting = false
+            onClosed: {
+                const host = menu.host
+                if (host && host.selecting && host.editorItem && !host.editorItem.activeFocus)
+                    host.selecting = false
+            }
         }
     }
 }

@@ -4,8 +4,6 @@
 #include "screens/chat/content/styled_text.h"
 #include "services/code_highlight.h"
 
-#include <QVariantMap>
-
 using namespace message_content;
 
 namespace {
@@ -41,44 +39,39 @@ StyledText markupOf(const QList<TextRun>& runs, const TextStyle& base)
     return toStyledText(view);
 }
 
-QVariantMap blockMap(const MarkdownBlock& block, const MarkdownStyleSheet& sheet)
+MarkdownViewBlock viewBlock(const MarkdownBlock& block, const MarkdownStyleSheet& sheet)
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("kind"), kindName(block.kind));
+    MarkdownViewBlock view;
+    view.kind = kindName(block.kind);
     const StyledText styled = markupOf(block.runs, block.style);
-    map.insert(QStringLiteral("styled"), styled.markup);
-    map.insert(QStringLiteral("rich"), styled.rich);
-    map.insert(QStringLiteral("pixelSize"), block.style.pixelSize.value_or(sheet.paragraph.pixelSize.value_or(15)));
-    map.insert(QStringLiteral("weight"), block.style.weight.value_or(400));
-    map.insert(QStringLiteral("italic"), block.style.italic);
-    map.insert(QStringLiteral("color"), QColor::fromRgba(block.style.color.value_or(sheet.paragraph.color.value_or(0xFF000000))));
-    map.insert(QStringLiteral("headingLevel"), block.headingLevel);
-    map.insert(QStringLiteral("quoteDepth"), block.quoteDepth);
-    map.insert(QStringLiteral("listDepth"), block.listDepth);
-    map.insert(QStringLiteral("marker"), block.marker);
-    map.insert(QStringLiteral("task"), block.task ? int(*block.task) : -1);
+    view.styled = styled.markup;
+    view.rich = styled.rich;
+    view.pixelSize = block.style.pixelSize.value_or(sheet.paragraph.pixelSize.value_or(15));
+    view.weight = block.style.weight.value_or(400);
+    view.italic = block.style.italic;
+    view.color = QColor::fromRgba(block.style.color.value_or(sheet.paragraph.color.value_or(0xFF000000)));
+    view.headingLevel = block.headingLevel;
+    view.quoteDepth = block.quoteDepth;
+    view.listDepth = block.listDepth;
+    view.marker = block.marker;
+    view.task = block.task ? int(*block.task) : -1;
     if (block.code) {
-        map.insert(QStringLiteral("language"), block.code->language);
-        map.insert(QStringLiteral("code"), block.code->code);
+        view.language = block.code->language;
+        view.code = block.code->code;
     }
     if (block.table) {
-        QVariantList rows;
         for (const auto& row : block.table->rows) {
-            QVariantList cells;
+            MarkdownViewRow cells;
             for (const auto& cell : row) {
                 const StyledText markup = markupOf(cell, sheet.tableBody);
-                cells.append(QVariantMap { { QStringLiteral("styled"), markup.markup },
-                                           { QStringLiteral("rich"), markup.rich } });
+                cells.cells.append({ markup.markup, markup.rich });
             }
-            rows.append(QVariant(cells));
+            view.rows.append(std::move(cells));
         }
-        QStringList alignments;
         for (MarkdownAlign align : block.table->alignments)
-            alignments.append(alignName(align));
-        map.insert(QStringLiteral("rows"), rows);
-        map.insert(QStringLiteral("alignments"), alignments);
+            view.alignments.append(alignName(align));
     }
-    return map;
+    return view;
 }
 
 } // namespace
@@ -150,10 +143,10 @@ void MarkdownMessageState::_rebuild()
     // One entry per text: the same text shows the same blocks in any row.
     const std::shared_ptr<const MarkdownDocument> document
         = markdownBlockCache().blocks(QString(), _text, _dark, base, _primary.rgba());
-    QVariantList blocks;
+    QList<MarkdownViewBlock> blocks;
     blocks.reserve(document->blocks.size());
     for (const MarkdownBlock& block : document->blocks)
-        blocks.append(blockMap(block, document->sheet));
+        blocks.append(viewBlock(block, document->sheet));
     _blocks = std::move(blocks);
     const MarkdownStyleSheet& sheet = document->sheet;
     _codeBlockFrame = QColor::fromRgba(sheet.codeBlockFrame);

@@ -1,17 +1,18 @@
 #pragma once
 
 // What the Markdown view and the code box lay out, made in C++: the
-// blocks of one message as plain maps (escaped StyledText per block, table
+// blocks of one message as values (escaped StyledText per block, table
 // cells alike) and the runs of one piece of code as StyledText that turns
 // from the root colours into the highlighted spans when they arrive.
 
 #include "app_export.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -19,17 +20,77 @@
 class CodeHighlightBlock;
 class HighlightEngine;
 
+// One table cell: its runs as markup.
+class MarkdownViewCell {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString styled MEMBER styled CONSTANT)
+    // The markup is rich text (a run has a background), else StyledText.
+    Q_PROPERTY(bool rich MEMBER rich CONSTANT)
+public:
+    QString styled;
+    bool rich = false;
+};
+
+// One table row, its cells left to right.
+class MarkdownViewRow {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QList<MarkdownViewCell> cells MEMBER cells CONSTANT)
+public:
+    QList<MarkdownViewCell> cells;
+};
+
+// One block as the Markdown view lays it out.
+class MarkdownViewBlock {
+    Q_GADGET
+    QML_ANONYMOUS
+    // "paragraph", "heading", "code", "rule" or "table".
+    Q_PROPERTY(QString kind MEMBER kind CONSTANT)
+    // The block's runs as markup; links are drawn but carry no address,
+    // so a tap on one does nothing.
+    Q_PROPERTY(QString styled MEMBER styled CONSTANT)
+    Q_PROPERTY(bool rich MEMBER rich CONSTANT)
+    // The block's own style.
+    Q_PROPERTY(qreal pixelSize MEMBER pixelSize CONSTANT)
+    Q_PROPERTY(int weight MEMBER weight CONSTANT)
+    Q_PROPERTY(bool italic MEMBER italic CONSTANT)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+    Q_PROPERTY(int headingLevel MEMBER headingLevel CONSTANT)
+    Q_PROPERTY(int quoteDepth MEMBER quoteDepth CONSTANT)
+    Q_PROPERTY(int listDepth MEMBER listDepth CONSTANT)
+    // "" when the block starts no list item.
+    Q_PROPERTY(QString marker MEMBER marker CONSTANT)
+    // -1 when not a task item, else 0 (open) or 1 (done).
+    Q_PROPERTY(int task MEMBER task CONSTANT)
+    // A code block's language and code.
+    Q_PROPERTY(QString language MEMBER language CONSTANT)
+    Q_PROPERTY(QString code MEMBER code CONSTANT)
+    // A table's rows (row 0 is the head) and the alignment of each column:
+    // "", "left", "center" or "right".
+    Q_PROPERTY(QList<MarkdownViewRow> rows MEMBER rows CONSTANT)
+    Q_PROPERTY(QStringList alignments MEMBER alignments CONSTANT)
+public:
+    QString kind;
+    QString styled;
+    bool rich = false;
+    qreal pixelSize = 15;
+    int weight = 400;
+    bool italic = false;
+    QColor color;
+    int headingLevel = 0;
+    int quoteDepth = 0;
+    int listDepth = 0;
+    QString marker;
+    int task = -1;
+    QString language;
+    QString code;
+    QList<MarkdownViewRow> rows;
+    QStringList alignments;
+};
+
 // The blocks of one Markdown message, built once its inputs are all set
 // (and again when one changes), through the process's block cache.
-//
-// Each block is a map: kind ("paragraph", "heading", "code", "rule",
-// "table"), styled and rich (the block's runs as markup; links are drawn
-// but carry no address, so a tap on one does nothing), pixelSize, weight,
-// italic and color (the block's own style), headingLevel, quoteDepth,
-// listDepth, marker ("" when the block starts no list item), task (-1 when
-// not a task item, else 0 or 1), and for code: language and code; for
-// tables: rows (lists of cells, each {styled, rich}; row 0 is the head) and
-// alignments ("", "left", "center", "right" per column).
 class APP_EXPORT MarkdownMessageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -43,7 +104,7 @@ class APP_EXPORT MarkdownMessageState : public QObject, public QQmlParserStatus 
     Q_PROPERTY(qreal basePixelSize READ basePixelSize WRITE setBasePixelSize NOTIFY inputsChanged)
     // The toolkit theme's primary colour (links, quotes).
     Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY blocksChanged)
+    Q_PROPERTY(QList<MarkdownViewBlock> blocks READ blocks NOTIFY blocksChanged)
     // The sheet's decorations.
     Q_PROPERTY(QColor codeBlockFrame READ codeBlockFrame NOTIFY blocksChanged)
     Q_PROPERTY(qreal codeBlockRadius READ codeBlockRadius NOTIFY blocksChanged)
@@ -66,7 +127,7 @@ public:
     QColor primary() const { return _primary; }
     void setPrimary(const QColor& color);
 
-    QVariantList blocks() const { return _blocks; }
+    QList<MarkdownViewBlock> blocks() const { return _blocks; }
     QColor codeBlockFrame() const { return _codeBlockFrame; }
     qreal codeBlockRadius() const { return _codeBlockRadius; }
     qreal codeBlockPadding() const { return _codeBlockPadding; }
@@ -91,7 +152,7 @@ private:
     QColor _baseColor = Qt::black;
     qreal _basePixelSize = 15;
     QColor _primary = Qt::blue;
-    QVariantList _blocks;
+    QList<MarkdownViewBlock> _blocks;
     QColor _codeBlockFrame;
     qreal _codeBlockRadius = 4;
     qreal _codeBlockPadding = 8;

@@ -60,7 +60,11 @@ Drawer {
         property string subtitle
         // The stored value; the switch asks for the other one when used.
         property bool value
+        property real textScale: 1
         signal changeRequested(bool on)
+        function faded(color, alpha) {
+            return Qt.rgba(color.r, color.g, color.b, alpha)
+        }
         Layout.fillWidth: true
         leftPadding: 0
         rightPadding: 0
@@ -76,7 +80,7 @@ Drawer {
             x: styleSwitch.width - width - styleSwitch.rightPadding
             y: (styleSwitch.height - height) / 2
             radius: 11
-            color: styleSwitch.checked ? root.faded(Theme.primary, 0.4) : root.faded(Theme.textSecondary, 0.3)
+            color: styleSwitch.checked ? styleSwitch.faded(Theme.primary, 0.4) : styleSwitch.faded(Theme.textSecondary, 0.3)
             Rectangle {
                 width: 18
                 height: 18
@@ -107,7 +111,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: styleSwitch.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 14 * root.textScale
+                    font.pixelSize: 14 * styleSwitch.textScale
                     color: Theme.textPrimary
                     elide: Text.ElideRight
                 }
@@ -115,7 +119,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: styleSwitch.subtitle
                     textFormat: Text.PlainText
-                    font.pixelSize: 11 * root.textScale
+                    font.pixelSize: 11 * styleSwitch.textScale
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
@@ -266,6 +270,7 @@ Drawer {
                 Layout.topMargin: 8
                 iconName: "animation"
                 objectName: "animatedAvatarsSwitch"
+                textScale: root.textScale
                 text: qsTr("Avatares animados")
                 subtitle: qsTr("Usar avatares GIF animados en los nicks")
                 value: root.sheet ? root.sheet.animatedAvatars : false
@@ -275,6 +280,7 @@ Drawer {
                 Layout.topMargin: 8
                 iconName: "account_circle"
                 objectName: "inlineChannelAvatarSwitch"
+                textScale: root.textScale
                 text: qsTr("Avatar en canales")
                 subtitle: qsTr("Mostrar avatar pequeño junto al nick en los mensajes")
                 value: root.sheet ? root.sheet.inlineChannelAvatar : false

@@ -127,8 +127,10 @@ Item {
             property Menu menu: null
             onClicked: {
                 messageKey = root.chat.messageKey(root.row)
-                if (!menu)
+                if (!menu) {
                     menu = reactMenuComponent.createObject(reactButton)
+                    menu.emojis = Qt.binding(() => root.actions.showReact === true ? root.actions.barEmoji : [])
+                }
                 menu.popup(reactButton, 0, reactButton.height)
             }
             Component {
@@ -136,6 +138,8 @@ Item {
                 Menu {
                     id: reactMenu
                     objectName: "actionReactMenu"
+                    // The row's emoji, while it offers reactions.
+                    property var emojis: []
                     width: 72
                     topPadding: 6
                     bottomPadding: 6
@@ -147,18 +151,19 @@ Item {
                         border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
                     }
                     Instantiator {
-                        model: root.actions.showReact === true ? root.actions.barEmoji : []
+                        model: reactMenu.emojis
                         delegate: MenuItem {
+                            id: emojiItem
                             required property string modelData
                             required property int index
                             objectName: "actionReactEmoji_" + index
                             implicitHeight: 40
                             Accessible.name: modelData
-                            background: Rectangle { color: parent.highlighted ? Theme.hoverColor : "transparent" }
+                            background: Rectangle { color: emojiItem.highlighted ? Theme.hoverColor : "transparent" }
                             contentItem: Item {
                                 implicitWidth: 22
                                 implicitHeight: 22
-                                EmojiImage { anchors.centerIn: parent; emoji: modelData; size: 22 }
+                                EmojiImage { anchors.centerIn: parent; emoji: emojiItem.modelData; size: 22 }
                             }
                             onTriggered: {
                                 const at = root.rowOf(reactButton.messageKey)

@@ -111,13 +111,16 @@ Item {
                 id: pill
                 required property var modelData
                 required property int index
+                // The reactions, through the strip's parent: a delegate
+                // does not reach the ids around it.
+                readonly property MessageReactions host: pill.parent ? pill.parent.parent as MessageReactions : null
                 objectName: "reactionPill_" + index
                 implicitWidth: pillRow.implicitWidth + 16
                 implicitHeight: pillRow.implicitHeight + 6
                 radius: 12
-                color: root.faded(Theme.primary, 0.2)
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
                 border.width: 1
-                border.color: root.faded(Theme.primary, 0.4)
+                border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.4)
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.emoji + " " + modelData.count
 
@@ -141,7 +144,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                TapHandler { onTapped: root.tap(pill.modelData.emoji) }
+                TapHandler { onTapped: if (pill.host) pill.host.tap(pill.modelData.emoji) }
             }
         }
 
@@ -166,61 +169,18 @@ Item {
 
         // Made only while open: every row has one, few ever open it.
         Loader {
+            id: quickPanel
             objectName: "reactionsQuickPanel"
             active: root.showPicker
             visible: active
-            sourceComponent: Item {
-                Accessible.role: Accessible.Grouping
-                Accessible.name: qsTr("Reacciones rápidas")
-                implicitWidth: quick.implicitWidth + 16
-                implicitHeight: quick.implicitHeight + 16
-
-                SoftShadow {
-                    anchors.fill: parent
-                    radius: 8
-                    blur: 12
-                    offsetY: 4
-                    color: Qt.rgba(0, 0, 0, 0.3)
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 8
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: root.faded(Theme.textSecondary, 0.2)
-                }
-                Flow {
-                    id: quick
-                    x: 8
-                    y: 8
-                    spacing: 8
-                    // The eight on one line.
-                    width: 8 * 28 + 7 * 8
-                    Repeater {
-                        model: root.chat ? root.chat.quickReactionEmoji() : []
-                        delegate: Item {
-                            id: quickEmoji
-                            required property string modelData
-                            required property int index
-                            objectName: "quickReaction_" + index
-                            implicitWidth: 28
-                            implicitHeight: 28
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData
-                            EmojiImage {
-                                anchors.centerIn: parent
-                                emoji: quickEmoji.modelData
-                                size: 20
-                            }
-                            TapHandler {
-                                onTapped: {
-                                    root.tap(quickEmoji.modelData)
-                                    root.showPicker = false
-                                }
-                            }
-                        }
-                    }
-                }
+            sourceComponent: QuickReactionPanel { }
+            onLoaded: {
+                const panel = quickPanel.item as QuickReactionPanel
+                panel.emojis = Qt.binding(() => root.chat ? root.chat.quickReactionEmoji() : [])
+                panel.chosen.connect((emoji) => {
+                    root.tap(emoji)
+                    root.showPicker = false
+                })
             }
         }
     }

@@ -45,55 +45,6 @@ Dialog {
         function onCloseRequested() { root.close() }
     }
 
-    function faded(color, alpha) {
-        return Qt.rgba(color.r, color.g, color.b, alpha)
-    }
-
-    // One label: its name, selected while the message carries it.
-    component TagPill: AbstractButton {
-        id: pill
-        property color tagColor
-        property bool selected
-        checkable: false
-        implicitHeight: 32 * root.textScale
-        leftPadding: 10
-        rightPadding: 12
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        Accessible.role: Accessible.CheckBox
-        Accessible.name: text
-        Accessible.checked: selected
-        contentItem: RowLayout {
-            id: pillRow
-            spacing: 4
-            Icon {
-                visible: pill.selected
-                name: "check"
-                size: 16 * root.textScale
-                color: Theme.textPrimary
-            }
-            Rectangle {
-                visible: !pill.selected
-                width: 10
-                height: 10
-                radius: 5
-                color: pill.tagColor
-            }
-            Label {
-                text: pill.text
-                textFormat: Text.PlainText
-                font.pixelSize: 13 * root.textScale
-                color: Theme.textPrimary
-            }
-        }
-        background: Rectangle {
-            radius: 8
-            color: pill.selected ? root.faded(pill.tagColor, 0.3)
-                                 : (pill.hovered ? Theme.hoverColor : "transparent")
-            border.width: 1
-            border.color: pill.selected ? pill.tagColor : root.faded(Theme.textSecondary, 0.5)
-        }
-    }
-
     contentItem: Flickable {
         implicitHeight: content.implicitHeight
         contentHeight: content.implicitHeight
@@ -128,23 +79,14 @@ Dialog {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
             }
-            Flow {
+            TagPillFlow {
                 objectName: "tagsPills"
                 visible: root.dialogState && root.dialogState.hasTags
-                spacing: 6
+                pills: root.dialogState ? root.dialogState.pills : []
+                textScale: root.textScale
                 Layout.fillWidth: true
                 Layout.bottomMargin: 16
-                Repeater {
-                    model: root.dialogState ? root.dialogState.pills : []
-                    delegate: TagPill {
-                        required property var modelData
-                        objectName: "tagPill_" + modelData.name
-                        text: modelData.name
-                        tagColor: modelData.color
-                        selected: modelData.selected
-                        onClicked: root.dialogState.toggleTag(modelData.id)
-                    }
-                }
+                onToggled: (tagId) => root.dialogState.toggleTag(tagId)
             }
 
             Label {

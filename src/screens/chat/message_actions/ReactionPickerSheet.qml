@@ -40,33 +40,8 @@ Dialog {
         }
     }
 
-    contentItem: Flow {
-        id: flow
-        spacing: 12
-        Repeater {
-            model: root.pickerState ? root.pickerState.emojis : []
-            delegate: AbstractButton {
-                id: emojiButton
-                required property string modelData
-                objectName: "reactionEmoji"
-                implicitWidth: glyph.size + 8
-                implicitHeight: glyph.size + 8
-                Accessible.name: modelData
-                contentItem: Item {
-                    EmojiImage {
-                        id: glyph
-                        anchors.centerIn: parent
-                        emoji: emojiButton.modelData
-                        size: root.pickerState ? root.pickerState.emojiPixelSize : 28
-                    }
-                }
-                background: Rectangle {
-                    radius: 8
-                    color: emojiButton.down ? Theme.focusColor : (emojiButton.hovered ? Theme.hoverColor : "transparent")
-                }
-                onClicked: root.pickerState.choose(modelData)
-            }
-        }
+    contentItem: ReactionPickerEmojis {
+        pickerState: root.pickerState
     }
 
     onClosed: if (pickerState) pickerState.close()

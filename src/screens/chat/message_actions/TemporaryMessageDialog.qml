@@ -68,44 +68,10 @@ Dialog {
             color: Theme.textPrimary
             Layout.bottomMargin: 8
         }
-        Flow {
-            spacing: 8
+        ExpiryChoiceFlow {
+            dialogState: root.dialogState
+            textScale: root.textScale
             Layout.fillWidth: true
-            Repeater {
-                model: root.dialogState ? root.dialogState.minutesOffered : []
-                delegate: AbstractButton {
-                    id: minutesPill
-                    required property int modelData
-                    required property int index
-                    readonly property bool selected: root.dialogState.minutes === modelData
-                    objectName: "expiry_" + modelData
-                    text: root.dialogState.labels[index]
-                    implicitHeight: 32 * root.textScale
-                    implicitWidth: pillLabel.implicitWidth + 28
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: text
-                    Accessible.checked: selected
-                    onClicked: root.dialogState.choose(modelData)
-                    contentItem: Label {
-                        id: pillLabel
-                        text: minutesPill.text
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13 * root.textScale
-                        font.bold: minutesPill.selected
-                        color: minutesPill.selected ? Theme.primary : Theme.textPrimary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        radius: 8
-                        color: minutesPill.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.3)
-                                                    : (minutesPill.hovered ? Theme.hoverColor : "transparent")
-                        border.width: 1
-                        border.color: minutesPill.selected ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g,
-                                                                                       Theme.textSecondary.b, 0.5)
-                    }
-                }
-            }
         }
         Label {
             objectName: "temporaryMessageError"

@@ -81,77 +81,14 @@ Popup {
             function positionViewAtBeginning() { contentY = 0 }
             function positionViewAtEnd() { contentY = Math.max(0, contentHeight - height) }
 
-            Column {
+            ThreadSheetRows {
                 id: rowsColumn
                 x: 12
                 y: 8
                 width: list.width - 24
                 spacing: 6
-                Repeater {
-                    model: root.sheetState ? root.sheetState.rows : []
-                    delegate: Rectangle {
-                        id: threadRow
-                        objectName: "threadRow"
-                        required property var modelData
-                        readonly property bool isRoot: modelData.isRoot === true
-                        width: rowsColumn.width
-                        implicitHeight: rowColumn.implicitHeight + 16
-                        radius: 10
-                        color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-                                      : Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.35)
-                        border.width: 1
-                        border.color: isRoot ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
-                                             : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.15)
-                        Column {
-                            id: rowColumn
-                            x: 8
-                            y: 8
-                            width: parent.width - 16
-                            spacing: 4
-                            Row {
-                                spacing: 8
-                                Label {
-                                    text: threadRow.modelData.nick
-                                    textFormat: Text.PlainText
-                                    font.bold: true
-                                    font.pixelSize: 13 * root.textScale
-                                    color: threadRow.modelData.nickColor
-                                    elide: Text.ElideRight
-                                    width: Math.min(implicitWidth, rowColumn.width / 2)
-                                }
-                                Label {
-                                    text: threadRow.modelData.time
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 11 * root.textScale
-                                    color: Theme.textSecondary
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Label {
-                                    visible: threadRow.isRoot
-                                    text: qsTr("origen del hilo")
-                                    font.pixelSize: 11 * root.textScale
-                                    color: Theme.accent
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                            }
-                            Label {
-                                objectName: "threadBody"
-                                width: parent.width
-                                text: threadRow.modelData.body
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 14 * root.textScale
-                                color: Theme.textPrimary
-                            }
-                            Label {
-                                visible: threadRow.modelData.edited === true
-                                text: qsTr("editado")
-                                font.pixelSize: 11 * root.textScale
-                                color: Theme.textSecondary
-                            }
-                        }
-                    }
-                }
+                rows: root.sheetState ? root.sheetState.rows : []
+                textScale: root.textScale
             }
         }
 

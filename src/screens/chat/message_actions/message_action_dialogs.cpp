@@ -90,20 +90,15 @@ void MessageTagsDialogState::open(const IRCMessage& message)
     emit openRequested();
 }
 
-QVariantList MessageTagsDialogState::pills() const
+QList<MessageTagPill> MessageTagsDialogState::pills() const
 {
-    QVariantList pills;
+    QList<MessageTagPill> pills;
     if (!_message)
         return pills;
     const QStringList assigned = _scope.read(tagsProvider).state().tagIdsFor(*_message);
-    for (const MessageTag& tag : _tags) {
-        pills.append(QVariantMap {
-            { QStringLiteral("id"), tag.id() },
-            { QStringLiteral("name"), tag.name() },
-            { QStringLiteral("color"), tag.color() },
-            { QStringLiteral("selected"), assigned.contains(tag.id()) },
-        });
-    }
+    pills.reserve(_tags.size());
+    for (const MessageTag& tag : _tags)
+        pills.append({ tag.id(), tag.name(), QColor(tag.color()), assigned.contains(tag.id()) });
     return pills;
 }
 
@@ -248,12 +243,9 @@ QStringList TemporaryMessageDialogState::labels() const
     return labels;
 }
 
-QVariantList TemporaryMessageDialogState::minutesOffered() const
+QList<int> TemporaryMessageDialogState::minutesOffered() const
 {
-    QVariantList offered;
-    for (const int minutes : message_actions::kExpiryMinutes)
-        offered << minutes;
-    return offered;
+    return { message_actions::kExpiryMinutes.begin(), message_actions::kExpiryMinutes.end() };
 }
 
 void TemporaryMessageDialogState::choose(int minutes)

@@ -12,10 +12,10 @@
 #include "models/message_tag.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -76,6 +76,22 @@ APP_EXPORT QString avatarScaleLabel(double scale);
 
 } // namespace message_actions
 
+// One label of the labels dialog, as its pill shows it.
+class MessageTagPill {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+    // The message carries this label.
+    Q_PROPERTY(bool selected MEMBER selected CONSTANT)
+public:
+    QString id;
+    QString name;
+    QColor color;
+    bool selected = false;
+};
+
 // "Etiquetas del mensaje": the user's labels as pills, selected when this
 // message carries them, and a field to create a label and assign it at once.
 class APP_EXPORT MessageTagsDialogState : public QObject {
@@ -83,9 +99,9 @@ class APP_EXPORT MessageTagsDialogState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen")
 
-    // One map per label read at opening, in creation order: {id, name,
-    // color, selected}; `selected` follows the assignments while open.
-    Q_PROPERTY(QVariantList pills READ pills NOTIFY pillsChanged)
+    // One pill per label read at opening, in creation order; `selected`
+    // follows the assignments while open.
+    Q_PROPERTY(QList<MessageTagPill> pills READ pills NOTIFY pillsChanged)
     Q_PROPERTY(bool hasTags READ hasTags NOTIFY pillsChanged)
     // The colour a new label takes (the theme's accent at opening).
     Q_PROPERTY(QColor accent READ accent NOTIFY opened)
@@ -97,7 +113,7 @@ public:
     // Opens for a channel message; any other message opens nothing.
     void open(const IRCMessage& message);
 
-    QVariantList pills() const;
+    QList<MessageTagPill> pills() const;
     bool hasTags() const { return !_tags.isEmpty(); }
     QColor accent() const { return QColor::fromRgba(_accent); }
     QString newName() const { return _newName; }
@@ -180,7 +196,7 @@ class APP_EXPORT TemporaryMessageDialogState : public QObject {
 
     // The pills' labels ("1 min", ...) and minutes, in order.
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
-    Q_PROPERTY(QVariantList minutesOffered READ minutesOffered CONSTANT)
+    Q_PROPERTY(QList<int> minutesOffered READ minutesOffered CONSTANT)
     Q_PROPERTY(int minutes READ minutes NOTIFY minutesChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
@@ -191,7 +207,7 @@ public:
     void open(const IRCMessage& message);
 
     QStringList labels() const;
-    QVariantList minutesOffered() const;
+    QList<int> minutesOffered() const;
     int minutes() const { return _minutes; }
     QString error() const { return _error; }
     bool isOpen() const { return _message.has_value(); }

@@ -60,19 +60,13 @@ QVariantMap previewMap(const std::optional<IRCMessage>& answered, int replyCount
     };
 }
 
-QVariantMap threadRowMap(const IRCMessage& message, bool isRoot)
+ThreadSheetRow threadRow(const IRCMessage& message, bool isRoot)
 {
     const QString body = message.isAction()
         ? QStringLiteral("* ") + message.nick() + u' ' + message.message()
         : message.message();
-    return {
-        { QStringLiteral("nick"), message.nick() },
-        { QStringLiteral("nickColor"), colorForNick(message.nick()) },
-        { QStringLiteral("time"), threadTime(message.time()) },
-        { QStringLiteral("body"), body },
-        { QStringLiteral("edited"), message.isEdited() },
-        { QStringLiteral("isRoot"), isRoot },
-    };
+    return { message.nick(), colorForNick(message.nick()), threadTime(message.time()), body, message.isEdited(),
+             isRoot };
 }
 
 } // namespace message_replies
@@ -229,11 +223,11 @@ void ThreadSheetState::rebuild()
     if (!_rootId || !_root)
         return;
     const QList<IRCMessage> replies = _irc.getReplies(_root->channel(), *_rootId);
-    QVariantList rows;
+    QList<ThreadSheetRow> rows;
     rows.reserve(replies.size() + 1);
-    rows << threadRowMap(*_root, true);
+    rows << threadRow(*_root, true);
     for (const IRCMessage& reply : replies)
-        rows << threadRowMap(reply, false);
+        rows << threadRow(reply, false);
     _rows = rows;
     _count = int(replies.size());
     // One timer per open sheet, started again at every build.

@@ -10,6 +10,8 @@
 #include "app_export.h"
 #include "models/irc_message.h"
 
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,28 @@
 class IRCService;
 class Timer;
 class TimeSource;
+
+// One row of the thread sheet.
+class ThreadSheetRow {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString nick MEMBER nick CONSTANT)
+    Q_PROPERTY(QColor nickColor MEMBER nickColor CONSTANT)
+    // "dd/MM HH:mm" (message_replies::threadTime).
+    Q_PROPERTY(QString time MEMBER time CONSTANT)
+    // The text; an action reads "* nick text".
+    Q_PROPERTY(QString body MEMBER body CONSTANT)
+    Q_PROPERTY(bool edited MEMBER edited CONSTANT)
+    // The message the thread answers, drawn first.
+    Q_PROPERTY(bool isRoot MEMBER isRoot CONSTANT)
+public:
+    QString nick;
+    QColor nickColor;
+    QString time;
+    QString body;
+    bool edited = false;
+    bool isRoot = false;
+};
 
 namespace message_replies {
 
@@ -78,9 +102,8 @@ APP_EXPORT ReplyCheck checkReply(const QString& text, const std::optional<QStrin
 // fullText, edited, pinned, count, countText ("N respuesta(s)"), title }.
 APP_EXPORT QVariantMap previewMap(const std::optional<IRCMessage>& answered, int replyCount);
 
-// One row of the thread sheet: { nick, nickColor, time, body, edited,
-// isRoot }; an action reads "* nick text".
-APP_EXPORT QVariantMap threadRowMap(const IRCMessage& message, bool isRoot);
+// One row of the thread sheet: an action's body reads "* nick text".
+APP_EXPORT ThreadSheetRow threadRow(const IRCMessage& message, bool isRoot);
 
 } // namespace message_replies
 
@@ -176,8 +199,8 @@ class APP_EXPORT ThreadSheetState : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(int replyCount READ replyCount NOTIFY changed)
-    // The root's row, then one per answer (message_replies::threadRowMap).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The root's row, then one per answer.
+    Q_PROPERTY(QList<ThreadSheetRow> rows READ rows NOTIFY changed)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 
@@ -193,7 +216,7 @@ public:
 
     QString title() const { return message_replies::threadTitle(replyCount()); }
     int replyCount() const { return _count; }
-    QVariantList rows() const { return _rows; }
+    QList<ThreadSheetRow> rows() const { return _rows; }
     QString text() const { return _text; }
     void setText(const QString& text);
     QString error() const { return _error; }
@@ -224,7 +247,7 @@ private:
     std::optional<QString> _rootId;
     std::optional<IRCMessage> _root;
     std::unique_ptr<Timer> _timer;
-    QVariantList _rows;
+    QList<ThreadSheetRow> _rows;
     int _count = 0;
     QString _text;
     QString _error;

@@ -272,13 +272,13 @@ private slots:
         dialog.open(first);
         const auto selected = [&] {
             QStringList ids;
-            for (const QVariant& pill : dialog.pills())
-                if (pill.toMap().value("selected").toBool())
-                    ids << pill.toMap().value("id").toString();
+            for (const MessageTagPill& pill : dialog.pills())
+                if (pill.selected)
+                    ids << pill.id;
             return ids;
         };
         QCOMPARE(dialog.pills().size(), 2);
-        QCOMPARE(dialog.pills()[1].toMap().value("name").toString(), "Trabajo");
+        QCOMPARE(dialog.pills()[1].name, "Trabajo");
         QCOMPARE(selected(), QStringList { made[0].id() });
         QSignalSpy pillsChanged(&dialog, &MessageTagsDialogState::pillsChanged);
         dialog.toggleTag(made[1].id());

@@ -198,8 +198,8 @@ private slots:
         QVERIFY(sheet.timerRunning());
         QCOMPARE(sheet.title(), "Hilo · 1 respuesta");
         QCOMPARE(sheet.rows().size(), 2);
-        QCOMPARE(sheet.rows().at(0).toMap().value("isRoot").toBool(), true);
-        QCOMPARE(sheet.rows().at(1).toMap().value("body").toString(), "primera");
+        QCOMPARE(sheet.rows().at(0).isRoot, true);
+        QCOMPARE(sheet.rows().at(1).body, "primera");
 
         // An answer from the network shows at the next tick.
         f.line("@msgid=m2;+draft/reply-msgid=m0 :bea!b@h PRIVMSG #sala :\x01"
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(sheet.replyCount(), 1);
         f.clock.advance(1);
         QCOMPARE(sheet.title(), "Hilo · 2 respuestas");
-        QCOMPARE(sheet.rows().at(2).toMap().value("body").toString(), "* bea asiente");
+        QCOMPARE(sheet.rows().at(2).body, "* bea asiente");
 
         // Blank: nothing. Sent: the field empties and the list jumps.
         QSignalSpy jumps(&sheet, &ThreadSheetState::scrollToBottomRequested);
@@ -250,7 +250,7 @@ private slots:
         f.clock.advance(kThreadRefreshMs);
         QCOMPARE(sheet.title(), "Hilo · 0 respuestas");
         QCOMPARE(sheet.rows().size(), 1);
-        QCOMPARE(sheet.rows().at(0).toMap().value("body").toString(), "hola");
+        QCOMPARE(sheet.rows().at(0).body, "hola");
     }
 
     // The rows' reply preview: nothing when the answered message is not
