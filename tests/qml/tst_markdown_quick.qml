@@ -130,5 +130,25 @@ Item {
             compare(sizes, [22.5, 19.5, 16.5, 15])
             compare(message.blocks[0].weight, 700)
         }
+
+        // A table draws every cell's text, in rows and columns as written.
+        function test_tableShowsItsCells() {
+            content.pieces = [markdownPiece("| Módulo | Estado |\n|---|---:|\n| red | listo |\n| vista | en curso |", false)]
+            const table = item("markdownTable", item("markdownMessage", content))
+            waitForRendering(table)
+            const texts = []
+            const collect = node => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const child = node.children[i]
+                    if (child.objectName === "markdownCell")
+                        texts.push(child.text)
+                    collect(child)
+                }
+            }
+            collect(table)
+            compare(texts.length, 6)
+            verify(texts.join(" ").indexOf("en curso") >= 0, texts.join(" | "))
+            verify(table.height > 0)
+        }
     }
 }

@@ -177,7 +177,7 @@ Column {
                         rowHeight = most
                     }
                     Repeater {
-                        model: tableRow.modelData
+                        model: tableRow.modelData.cells
                         delegate: Rectangle {
                             required property var modelData
                             required property int index
