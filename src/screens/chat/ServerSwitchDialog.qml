@@ -175,6 +175,9 @@ Dialog {
             popup: Popup {
                 y: combo.height + 2
                 width: combo.width
+                // The popup lives in the overlay, outside the field: it takes
+                // the field's font (and so its scale) by hand.
+                font: combo.font
                 implicitHeight: contentItem.implicitHeight + 8
                 padding: 4
                 contentItem: ListView {
