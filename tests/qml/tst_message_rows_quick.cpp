@@ -105,7 +105,8 @@ public:
             return QVariant::fromValue(pieces);
         }
         if (name == "rowKind" || name == "highlight" || name == "rowKey")
-            return value.isValid() ? value.toString() : name == "rowKind" ? QStringLiteral("message") : QString();
+            return value.isValid() ? value.toString() : name == "rowKind" ? QStringLiteral("message")
+                                                                          : QString();
         if (name == "pending")
             return value.toBool();
         return value;

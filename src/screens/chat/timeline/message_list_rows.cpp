@@ -194,7 +194,7 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return _content(*m, _kindOf(*m, sourceRow));
     case ActionRole:
         return QVariant::fromValue(m->isAction() && !m->isSystem() ? message_rows::rowAction(*m, _inputs)
-                                                                 : message_rows::RowAction {});
+                                                                   : message_rows::RowAction {});
     case SystemTextRole:
         return m->isSystem() ? message_rows::systemText(*m) : QString();
     case ReplyPreviewRole:

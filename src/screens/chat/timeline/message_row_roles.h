@@ -71,7 +71,7 @@ APP_EXPORT QString rowKind(const IRCMessage& message);
 APP_EXPORT QString highlightName(message_display::RowHighlight highlight);
 
 // Where the row stands in its group and its run of notices.
-struct RowRecord {
+struct APP_EXPORT RowRecord {
     Q_GADGET
     QML_VALUE_TYPE(rowRecord)
     Q_PROPERTY(bool continuation MEMBER continuation)
@@ -93,7 +93,7 @@ APP_EXPORT QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
 // The header: time ("HH:mm" local), icon (the role or robot emoji) and
 // nick (StyledText of the nick label, bold, letter colours while they are
 // on).
-struct RowHeader {
+struct APP_EXPORT RowHeader {
     Q_GADGET
     QML_VALUE_TYPE(rowHeader)
     Q_PROPERTY(QString time MEMBER time)
@@ -128,7 +128,7 @@ APP_EXPORT message_content::ContentPlan layoutPlan(const QString& text, bool own
 // its address and label, its media flags and sizes, its colours; a value
 // the piece does not use stays at the view's default (no text, false, 0,
 // no colour, the plain text's font).
-struct ContentPiece {
+struct APP_EXPORT ContentPiece {
     Q_GADGET
     QML_VALUE_TYPE(contentPiece)
     Q_PROPERTY(QString kind MEMBER kind)
@@ -189,7 +189,7 @@ APP_EXPORT ContentPiece contentPiece(const message_content::ContentPiece& piece)
 APP_EXPORT QList<ContentPiece> contentPieces(const message_content::ContentPlan& plan);
 
 // The action line: its icon, its StyledText and its colour.
-struct RowAction {
+struct APP_EXPORT RowAction {
     Q_GADGET
     QML_VALUE_TYPE(rowAction)
     Q_PROPERTY(QString icon MEMBER icon)
@@ -210,7 +210,7 @@ APP_EXPORT QString systemText(const IRCMessage& message);
 
 // The answered message above a reply (message_replies::replyPreview); a
 // default preview (no nick) when the row answers nothing held.
-struct RowReply {
+struct APP_EXPORT RowReply {
     Q_GADGET
     QML_VALUE_TYPE(rowReply)
     // A message is answered and held: the preview is drawn.
@@ -242,7 +242,7 @@ public:
 
 // The translation line under a row (message_translation.h): its text ("" for
 // none), and whether the row is to ask for its translation.
-struct RowTranslation {
+struct APP_EXPORT RowTranslation {
     Q_GADGET
     QML_VALUE_TYPE(rowTranslation)
     Q_PROPERTY(QString text MEMBER text)
@@ -257,7 +257,7 @@ public:
 
 // What a row's controls (action bar, reactions, compact menu) offer for its
 // message; a default set (not valid) offers nothing.
-struct RowActions {
+struct APP_EXPORT RowActions {
     Q_GADGET
     QML_VALUE_TYPE(rowActions)
     Q_PROPERTY(bool valid MEMBER valid)

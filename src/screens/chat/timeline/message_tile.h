@@ -146,7 +146,7 @@ APP_EXPORT readable_color::Background rowBackground(Layout layout, bool own, boo
 
 // One avatar as the stand-in draws it: the letter on its gradient, with
 // the aura's badge in the corner.
-struct AvatarLook {
+struct APP_EXPORT AvatarLook {
     Q_GADGET
     QML_VALUE_TYPE(rowAvatar)
     Q_PROPERTY(QString nick MEMBER nick)
@@ -194,7 +194,7 @@ APP_EXPORT AvatarLook avatarLook(AvatarPlace place, const Derived& derived, cons
 // header, or under the content. Compact: after the nick on the first line,
 // before the text on the second (or, invisible, to keep a group's texts in
 // line), before the text of a one-line row, or after the text.
-struct TimeSlots {
+struct APP_EXPORT TimeSlots {
     Q_GADGET
     QML_VALUE_TYPE(rowTimes)
     Q_PROPERTY(bool beforeNick MEMBER beforeNick)
@@ -261,7 +261,7 @@ struct RowFacts {
 // role): `kind` and the values of that look. A default tile (kind "") is
 // no row at all; a part the look does not draw keeps its default (false,
 // "", no avatar, a clear colour).
-struct Tile {
+struct APP_EXPORT Tile {
     Q_GADGET
     QML_VALUE_TYPE(rowTile)
     // "hidden", "registration", "radio", "compact", "plain", "bubble",
