@@ -63,17 +63,17 @@ void BM_MessageToRoles(benchmark::State& state)
         }
         const IRCMessage& m = lines.at(next++);
         records.append(m);
-        const QVariantMap record = message_rows::recordMap(records.at(records.size() - 1));
+        const QVariant record = QVariant::fromValue(message_rows::rowRecord(records.at(records.size() - 1)));
         const QString key = message_display::messageTileKey(m);
         const QString highlight
             = message_rows::highlightName(message_display::rowHighlight(m, std::nullopt, false, nick));
         message_tile::Sender sender;
         sender.color = 0xFF3366CC;
-        const QVariantMap tile = message_tile::tileMap(m, records.at(records.size() - 1), sender, inputs.tile,
-                                                       {}, {}, std::nullopt);
+        const QVariant tile = QVariant::fromValue(
+            message_tile::tileOf(m, records.at(records.size() - 1), sender, inputs.tile, {}, {}, std::nullopt));
         const message_tile::TileKind kind = message_tile::decideKind(m, false, inputs.tile, {}, std::nullopt);
-        const QVariantList content = message_rows::contentList(
-            message_rows::layoutPlan(m.message(), message_rows::isOwn(m, inputs), false, kind, inputs));
+        const QVariant content = QVariant::fromValue(message_rows::contentPieces(
+            message_rows::layoutPlan(m.message(), message_rows::isOwn(m, inputs), false, kind, inputs)));
         benchmark::DoNotOptimize(tile);
         benchmark::DoNotOptimize(record);
         benchmark::DoNotOptimize(key);

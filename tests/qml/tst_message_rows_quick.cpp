@@ -6,6 +6,8 @@
 
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
+#include "screens/chat/timeline/message_row_roles.h"
+#include "screens/chat/timeline/message_tile.h"
 #include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
 
@@ -15,6 +17,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -23,8 +26,35 @@
 
 #include <memory>
 
-// A list model whose rows are maps: each role is the map's value under
-// the role's name (undefined when absent).
+// A typed row value from a map: each key sets the property of its name,
+// nested maps the nested values; a missing key keeps the default.
+template <typename T>
+T fromMap(const QVariant& from)
+{
+    T value;
+    const QVariantMap map = from.toMap();
+    const QMetaObject& meta = T::staticMetaObject;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const int at = meta.indexOfProperty(it.key().toLatin1().constData());
+        if (at < 0)
+            continue;
+        const QMetaProperty property = meta.property(at);
+        QVariant v = it.value();
+        if (property.metaType() == QMetaType::fromType<message_tile::TimeSlots>())
+            v = QVariant::fromValue(fromMap<message_tile::TimeSlots>(v));
+        else if (property.metaType() == QMetaType::fromType<message_tile::AvatarLook>())
+            v = QVariant::fromValue(fromMap<message_tile::AvatarLook>(v));
+        else
+            v.convert(property.metaType());
+        property.writeOnGadget(&value, v);
+    }
+    return value;
+}
+
+// A list model whose rows are maps shaped as the message list's roles:
+// each role is the map's value under the role's name, the typed roles
+// typed (their default when absent). A row without a tile is drawn as the
+// message list draws a compact row, from its header's time, icon and nick.
 class MapRows : public QAbstractListModel {
     Q_OBJECT
 
@@ -33,7 +63,8 @@ public:
     {
         static const QList<QByteArray> n { "record", "rowKey", "highlight", "rowKind", "header",
                                            "content", "action", "systemText", "pending", "pendingLabel",
-                                           "pendingId", "channel", "displayText", "message", "styledText", "tile", "nick" };
+                                           "pendingId", "channel", "displayText", "message", "styledText", "tile", "nick",
+                                           "look", "actions", "replyPreview", "translationLine" };
         return n;
     }
     void setRows(const QVariantList& rows)
@@ -48,7 +79,37 @@ public:
         const int at = role - Qt::UserRole;
         if (!index.isValid() || index.row() >= _rows.size() || at < 0 || at >= names().size())
             return {};
-        return _rows.at(index.row()).toMap().value(QString::fromLatin1(names().at(at)));
+        const QVariantMap row = _rows.at(index.row()).toMap();
+        const QByteArray& name = names().at(at);
+        const QVariant value = row.value(QString::fromLatin1(name));
+        if (name == "record")
+            return QVariant::fromValue(fromMap<message_rows::RowRecord>(value));
+        if (name == "header")
+            return QVariant::fromValue(fromMap<message_rows::RowHeader>(value));
+        if (name == "action")
+            return QVariant::fromValue(fromMap<message_rows::RowAction>(value));
+        if (name == "actions")
+            return QVariant::fromValue(fromMap<message_rows::RowActions>(value));
+        if (name == "replyPreview")
+            return QVariant::fromValue(fromMap<message_rows::RowReply>(value));
+        if (name == "translationLine")
+            return QVariant::fromValue(fromMap<message_rows::RowTranslation>(value));
+        if (name == "tile")
+            return QVariant::fromValue(tileOf(row));
+        if (name == "look")
+            return tileOf(row).kind;
+        if (name == "content") {
+            QList<message_rows::ContentPiece> pieces;
+            for (const QVariant& piece : value.toList())
+                pieces.append(fromMap<message_rows::ContentPiece>(piece));
+            return QVariant::fromValue(pieces);
+        }
+        if (name == "rowKind" || name == "highlight" || name == "rowKey")
+            return value.isValid() ? value.toString() : name == "rowKind" ? QStringLiteral("message")
+                                                                          : QString();
+        if (name == "pending")
+            return value.toBool();
+        return value;
     }
     QHash<int, QByteArray> roleNames() const override
     {
@@ -59,6 +120,22 @@ public:
     }
 
 private:
+    static message_tile::Tile tileOf(const QVariantMap& row)
+    {
+        if (row.contains(QStringLiteral("tile")))
+            return fromMap<message_tile::Tile>(row.value(QStringLiteral("tile")));
+        const QVariantMap header = row.value(QStringLiteral("header")).toMap();
+        const bool continuation = row.value(QStringLiteral("record")).toMap().value(QStringLiteral("continuation")).toBool();
+        message_tile::Tile tile;
+        tile.kind = QStringLiteral("compact");
+        tile.header = !continuation && row.value(QStringLiteral("rowKind")).toString() != u"system";
+        tile.times.afterNick = true;
+        tile.time = header.value(QStringLiteral("time")).toString();
+        tile.icon = header.value(QStringLiteral("icon")).toString();
+        tile.nick = header.value(QStringLiteral("nick")).toString();
+        return tile;
+    }
+
     QVariantList _rows;
 };
 

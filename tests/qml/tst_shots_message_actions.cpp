@@ -33,7 +33,7 @@ private slots:
             _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
         _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
         chat->toggleMessageReaction(chat->rowOfMessage(key), QStringLiteral("🔥"));
-        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).value(QStringLiteral("reactions")).toList().size(), 3);
+        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).reactions.size(), 3);
 
         QQmlComponent component(s.view()->engine());
         component.setData("import QtQuick\n"
@@ -208,7 +208,7 @@ private slots:
         for (const QString& nick : { QStringLiteral("Bruma"), QStringLiteral("Niebla"), QStringLiteral("Rocío") })
             _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
         _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
-        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).value(QStringLiteral("reactions")).toList().size(), 2);
+        QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).reactions.size(), 2);
 
         // The row drawn for `text` and an item inside it (loaders and
         // repeaters: searched through the items).

@@ -252,7 +252,11 @@ private slots:
         // The lines, the newest one's after its own request.
         answerNow = true;
         _fx->clock.advance(TranslationService::kMinRequestSpacingMs);
-        QTRY_VERIFY(chat->messageArea()->rows()->data(chat->messageArea()->rows()->index(0), MessageListRows::TranslationLineRole).toMap().contains(QStringLiteral("text")));
+        QTRY_VERIFY(!chat->messageArea()
+                         ->rows()
+                         ->data(chat->messageArea()->rows()->index(0), MessageListRows::TranslationLineRole)
+                         .value<message_rows::RowTranslation>()
+                         .text.isEmpty());
         QTest::qWait(200);
         QVERIFY(s.settle());
         saved(QStringLiteral("chat-translation"), QStringLiteral("lines"));

@@ -398,7 +398,7 @@ public:
     // "reactions" pills ({emoji, count}; a last pill without an emoji sums
     // what is not drawn), and the menus' "moreItems" and "compactItems"
     // ({value, label, icon, filled, amber}).
-    Q_INVOKABLE QVariantMap messageActions(int row) const;
+    Q_INVOKABLE message_rows::RowActions messageActions(int row) const;
     // A menu opened on a row keeps its message's key and finds its row again
     // when a choice is made: rows shift as messages arrive. -1 when the
     // message is no longer listed.
@@ -539,7 +539,7 @@ private:
     void _initMessageActions();
     void _runMessageAction(int row, const QString& value);
     void _bumpMessageActions();
-    QVariantMap _messageActionsOf(const IRCMessage& message) const;
+    message_rows::RowActions _messageActionsOf(const IRCMessage& message) const;
     void _deepLinkAttempt(int generation, int attemptsLeft);
     void _tryScrollToDeepLinkMessage();
     // The message list's row of the jumped-to message; -1 when not built.

@@ -103,7 +103,7 @@ void ChatScreenState::_initMessageActions()
                 // look, its countdown) is none of the controls' business: a
                 // line arriving changes the previous row's record.
                 static const QList<int> layoutOnly { MessageListRows::RecordRole, MessageListRows::TileRole,
-                                                     MessageListRows::PendingLabelRole,
+                                                     MessageListRows::LookRole, MessageListRows::PendingLabelRole,
                                                      MessageListRows::ActionsRole };
                 if (!roles.isEmpty()
                     && std::all_of(roles.begin(), roles.end(), [](int role) { return layoutOnly.contains(role); }))
@@ -128,40 +128,38 @@ void ChatScreenState::_bumpMessageActions()
     });
 }
 
-QVariantMap ChatScreenState::messageActions(int row) const
+message_rows::RowActions ChatScreenState::messageActions(int row) const
 {
     const IRCMessage* message = _messageArea->rows()->messageAtRow(row);
-    return message ? _messageActionsOf(*message) : QVariantMap { { QStringLiteral("valid"), false } };
+    return message ? _messageActionsOf(*message) : message_rows::RowActions {};
 }
 
-QVariantMap ChatScreenState::_messageActionsOf(const IRCMessage& message) const
+message_rows::RowActions ChatScreenState::_messageActionsOf(const IRCMessage& message) const
 {
     using namespace message_actions;
     const bool reactionsOn = _scope.read(messageFormatPreferencesProvider).state().enableReactions;
     const bool favorite = _favoriteMessageKeys.contains(FavoriteMessagesNotifier::keyFor(message));
     const MessageFacts facts = factsFor(message, _nick, reactionsOn, favorite, _irc.chanTypes());
     const BarPlan bar = actionBar(facts);
-    QVariantList pills;
+    message_rows::RowActions actions;
+    actions.valid = true;
+    actions.own = facts.own;
+    actions.channel = facts.channel;
+    actions.hasId = facts.hasId;
+    actions.system = facts.system;
+    actions.pinned = facts.pinned;
+    actions.favorite = favorite;
+    actions.locallyPinned = _localPinKeys.contains(localPinKey(message));
+    actions.reactionsOn = reactionsOn;
+    actions.showReact = bar.react;
+    actions.showEdit = bar.edit;
+    actions.showPin = bar.pin;
+    actions.barEmoji = barReactionEmoji();
     for (const Pill& pill : pillsFor(reactionsOf(message)))
-        pills << QVariantMap { { QStringLiteral("emoji"), pill.emoji }, { QStringLiteral("count"), pill.count } };
-    return {
-        { QStringLiteral("valid"), true },
-        { QStringLiteral("own"), facts.own },
-        { QStringLiteral("channel"), facts.channel },
-        { QStringLiteral("hasId"), facts.hasId },
-        { QStringLiteral("system"), facts.system },
-        { QStringLiteral("pinned"), facts.pinned },
-        { QStringLiteral("favorite"), favorite },
-        { QStringLiteral("locallyPinned"), _localPinKeys.contains(localPinKey(message)) },
-        { QStringLiteral("reactionsOn"), reactionsOn },
-        { QStringLiteral("showReact"), bar.react },
-        { QStringLiteral("showEdit"), bar.edit },
-        { QStringLiteral("showPin"), bar.pin },
-        { QStringLiteral("barEmoji"), barReactionEmoji() },
-        { QStringLiteral("reactions"), pills },
-        { QStringLiteral("moreItems"), itemsToVariant(moreOptionsItems(facts)) },
-        { QStringLiteral("compactItems"), itemsToVariant(compactMenuItems(facts)) },
-    };
+        actions.reactions << QVariantMap { { QStringLiteral("emoji"), pill.emoji }, { QStringLiteral("count"), pill.count } };
+    actions.moreItems = itemsToVariant(moreOptionsItems(facts));
+    actions.compactItems = itemsToVariant(compactMenuItems(facts));
+    return actions;
 }
 
 QString ChatScreenState::messageKey(int row) const

@@ -17,7 +17,7 @@ void ChatScreenState::_initReplies()
         const std::optional<IRCMessage> answered
             = _irc.getMessageById(message.channel(), message.replyToMessageId().value_or(QString()));
         const int count = answered ? _irc.getReplyCount(message.channel(), answered->messageId().value_or(QString())) : 0;
-        return message_replies::previewMap(answered, count);
+        return message_replies::replyPreview(answered, count);
     });
     // The thread badge counts what the preview and the thread sheet count.
     _messageArea->rows()->setReplyCountLookup([this](const IRCMessage& message) {

@@ -5,13 +5,13 @@ import Wyrmlight
 
 // The answered message above a reply: its nick, its text cut short, the
 // edit and pin marks and the count of its answers. A tap shows it whole.
-// Drawn only while the row's `replyPreview` map is not empty.
+// Drawn only while the row's `replyPreview` is shown.
 Item {
     id: root
     objectName: "replyPreview"
 
     // { nick, text, fullText, edited, pinned, count, countText, title }.
-    property var preview: ({})
+    property rowReply preview
     property real textScale: 1
 
     // Drawn on the own bubble's primary fill: white ink instead.
@@ -60,21 +60,21 @@ Item {
                     spacing: 4
                     Label {
                         objectName: "replyPreviewNick"
-                        text: root.preview.nick !== undefined ? root.preview.nick : ""
+                        text: root.preview.nick
                         textFormat: Text.PlainText
                         font.pixelSize: 12 * root.textScale
                         font.bold: true
                         color: root.primary
                     }
                     Icon {
-                        visible: root.preview.edited === true
+                        visible: root.preview.edited
                         name: "edit"
                         size: 10
                         anchors.verticalCenter: parent.verticalCenter
                         color: Qt.rgba(root.secondary.r, root.secondary.g, root.secondary.b, 0.6)
                     }
                     Icon {
-                        visible: root.preview.pinned === true
+                        visible: root.preview.pinned
                         name: "push_pin"
                         size: 10
                         anchors.verticalCenter: parent.verticalCenter
@@ -84,7 +84,7 @@ Item {
                 Label {
                     objectName: "replyPreviewText"
                     width: parent.width
-                    text: root.preview.text !== undefined ? root.preview.text : ""
+                    text: root.preview.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -103,7 +103,7 @@ Item {
             Rectangle {
                 objectName: "replyCountPill"
                 Layout.alignment: Qt.AlignTop
-                visible: (root.preview.count || 0) > 0
+                visible: root.preview.count > 0
                 implicitWidth: pill.implicitWidth + 12
                 implicitHeight: pill.implicitHeight + 4
                 radius: 10
@@ -114,7 +114,7 @@ Item {
                     spacing: 2
                     Icon { name: "reply"; size: 10; color: root.primary; anchors.verticalCenter: parent.verticalCenter }
                     Label {
-                        text: String(root.preview.count || 0)
+                        text: String(root.preview.count)
                         font.pixelSize: 10 * root.textScale
                         font.bold: true
                         color: root.primary
@@ -143,7 +143,7 @@ Item {
             Item { implicitWidth: 10 }
             Icon { name: "reply"; size: 20; color: root.primary; Layout.topMargin: 20 }
             Label {
-                text: root.preview.title !== undefined ? root.preview.title : ""
+                text: root.preview.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.bold: true
@@ -161,14 +161,14 @@ Item {
                 spacing: 12
                 Label {
                     width: parent.width
-                    text: root.preview.fullText !== undefined ? root.preview.fullText : ""
+                    text: root.preview.fullText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14 * root.textScale
                     color: Theme.textPrimary
                 }
                 Rectangle {
-                    visible: (root.preview.count || 0) > 0
+                    visible: root.preview.count > 0
                     width: countRow.implicitWidth + 16
                     height: countRow.implicitHeight + 16
                     radius: 8
@@ -180,7 +180,7 @@ Item {
                         Icon { name: "reply"; size: 16; color: root.primary }
                         Label {
                             objectName: "originalCount"
-                            text: root.preview.countText !== undefined ? root.preview.countText : ""
+                            text: root.preview.countText
                             font.bold: true
                             font.pixelSize: 13 * root.textScale
                             color: root.primary

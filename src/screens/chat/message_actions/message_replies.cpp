@@ -1,5 +1,7 @@
 #include "screens/chat/message_actions/message_replies.h"
 
+#include "screens/chat/timeline/message_row_roles.h"
+
 #include "services/irc/irc_service.h"
 #include "utils/nick_colors.h"
 #include "utils/time_source.h"
@@ -43,21 +45,22 @@ ReplyCheck checkReply(const QString& text, const std::optional<QString>& message
     return ReplyCheck::Send;
 }
 
-QVariantMap previewMap(const std::optional<IRCMessage>& answered, int replyCount)
+message_rows::RowReply replyPreview(const std::optional<IRCMessage>& answered, int replyCount)
 {
+    message_rows::RowReply preview;
     if (!answered)
-        return {};
+        return preview;
     const int count = std::max(0, replyCount);
-    return {
-        { QStringLiteral("nick"), answered->nick() },
-        { QStringLiteral("text"), cut(answered->message(), kPreviewLimit) },
-        { QStringLiteral("fullText"), answered->message() },
-        { QStringLiteral("edited"), answered->isEdited() },
-        { QStringLiteral("pinned"), answered->isPinned() },
-        { QStringLiteral("count"), count },
-        { QStringLiteral("countText"), QString::number(count) + u' ' + replyWord(count) },
-        { QStringLiteral("title"), kOriginalTitlePrefix + answered->nick() },
-    };
+    preview.shown = true;
+    preview.nick = answered->nick();
+    preview.text = cut(answered->message(), kPreviewLimit);
+    preview.fullText = answered->message();
+    preview.edited = answered->isEdited();
+    preview.pinned = answered->isPinned();
+    preview.count = count;
+    preview.countText = QString::number(count) + u' ' + replyWord(count);
+    preview.title = kOriginalTitlePrefix + answered->nick();
+    return preview;
 }
 
 ThreadSheetRow threadRow(const IRCMessage& message, bool isRoot)

@@ -22,6 +22,10 @@
 #include <memory>
 #include <optional>
 
+namespace message_rows {
+struct RowReply;
+}
+
 class IRCService;
 class Timer;
 class TimeSource;
@@ -97,10 +101,11 @@ enum class ReplyCheck {
 APP_EXPORT ReplyCheck checkReply(const QString& text, const std::optional<QString>& messageId,
                                  const std::optional<QString>& conversation);
 
-// The reply preview of a row: empty when the answered message is not held
-// (nothing is drawn at all); else { nick, text (cut at kPreviewLimit),
-// fullText, edited, pinned, count, countText ("N respuesta(s)"), title }.
-APP_EXPORT QVariantMap previewMap(const std::optional<IRCMessage>& answered, int replyCount);
+// The reply preview of a row: not shown when the answered message is not
+// held (nothing is drawn at all); else its nick, text (cut at
+// kPreviewLimit), fullText, edited, pinned, count, countText
+// ("N respuesta(s)") and title.
+APP_EXPORT message_rows::RowReply replyPreview(const std::optional<IRCMessage>& answered, int replyCount);
 
 // One row of the thread sheet: an action's body reads "* nick text".
 APP_EXPORT ThreadSheetRow threadRow(const IRCMessage& message, bool isRoot);

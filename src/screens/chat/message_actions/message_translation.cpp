@@ -125,20 +125,23 @@ bool MessageTranslationLines::_enabledFor(const IRCMessage& message) const
     return _scope.read(translationEnabledChannelsProvider).state().contains(message.channel().toLower());
 }
 
-QVariantMap MessageTranslationLines::lineFor(const IRCMessage& message) const
+message_rows::RowTranslation MessageTranslationLines::lineFor(const IRCMessage& message) const
 {
+    message_rows::RowTranslation line;
     if (!wantsLine(message, _rows.inputs().content.currentNick, _rows.inputs().tile.chanTypes) || !_enabledFor(message))
-        return {};
+        return line;
     const QString translation = _scope.read(translationCacheProvider).state().value(message.message().trimmed());
     if (!translation.isEmpty())
-        return { { QStringLiteral("text"), lineText(message.nick(), translation) } };
-    return { { QStringLiteral("ask"), true } };
+        line.text = lineText(message.nick(), translation);
+    else
+        line.ask = true;
+    return line;
 }
 
 void MessageTranslationLines::ask(int row, QObject* requester)
 {
     const IRCMessage* message = _rows.messageAtRow(row);
-    if (!requester || !message || !lineFor(*message).value(QStringLiteral("ask")).toBool())
+    if (!requester || !message || !lineFor(*message).ask)
         return;
     const QString text = message->message();
     QPointer<MessageTranslationLines> self(this);

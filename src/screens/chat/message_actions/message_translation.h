@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace message_rows {
+struct RowTranslation;
+}
+
 class IRCMessage;
 class MessageListRows;
 class ProviderScope;
@@ -104,8 +108,8 @@ public:
     // The rows show no lines and ask nothing any more.
     ~MessageTranslationLines() override;
 
-    // { text: the line ("" for none), ask: the row is to ask for it }.
-    QVariantMap lineFor(const IRCMessage& message) const;
+    // The line ("" for none), or that the row is to ask for it.
+    message_rows::RowTranslation lineFor(const IRCMessage& message) const;
     // The row's line item asks for its translation (after the frame, for
     // as long as `requester` lives).
     void ask(int row, QObject* requester);

@@ -10,35 +10,35 @@ RowLook {
     Item {
         id: frame
         objectName: "bubbleRow"
-        readonly property bool own: row.tile.own === true
-        readonly property real sideWidth: (row.tile.sideAvatar === true && sideAvatar.visible ? sideAvatar.width + 8 : 0)
+        readonly property bool own: row.tile.own
+        readonly property real sideWidth: (row.tile.sideAvatar && sideAvatar.visible ? sideAvatar.width + 8 : 0)
                                         + (own && ownAvatar.visible ? ownAvatar.width + 8 : 0)
         implicitHeight: Math.max(bubble.height, sideAvatar.visible ? sideAvatar.height : 0,
-                                 ownAvatar.visible ? ownAvatar.height : 0) + (row.tile.dense === true ? 2 : 6)
+                                 ownAvatar.visible ? ownAvatar.height : 0) + (row.tile.dense ? 2 : 6)
         width: parent ? parent.width : 0
 
         MessageAvatar {
             id: sideAvatar
-            visible: row.tile.sideAvatar === true
-            look: row.tile.side !== undefined ? row.tile.side : ({})
+            visible: row.tile.sideAvatar
+            look: row.tile.side
             anchors.bottom: bubble.bottom
             onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
         }
         MessageAvatar {
             id: ownAvatar
-            visible: frame.own && row.tile.ownAvatar !== undefined
-            look: row.tile.ownAvatar !== undefined ? row.tile.ownAvatar : ({})
+            visible: frame.own
+            look: row.tile.ownAvatar
             anchors.right: parent.right
             anchors.bottom: bubble.bottom
         }
         Rectangle {
             id: bubble
             objectName: "bubble"
-            readonly property real bw: row.tile.borderWidth !== undefined ? row.tile.borderWidth : 0
+            readonly property real bw: row.tile.borderWidth
             // Fills laid on the area's background, so the square corner
             // drawn over the round one matches it.
-            readonly property color fillFrom: Qt.tint(Theme.background, row.tile.fillFrom !== undefined ? row.tile.fillFrom : Theme.surface)
-            readonly property color fillTo: Qt.tint(Theme.background, row.tile.fillTo !== undefined ? row.tile.fillTo : Theme.surface)
+            readonly property color fillFrom: Qt.tint(Theme.background, row.tile.fillFrom)
+            readonly property color fillTo: Qt.tint(Theme.background, row.tile.fillTo)
             width: Math.min(500, frame.width - frame.sideWidth,
                             Math.max(bubbleHeader.implicitWidth, textMeasure.advanceWidth + 4,
                                      pinnedBadge.width, editedLine.implicitWidth, readByLine.implicitWidth,
@@ -53,7 +53,7 @@ RowLook {
                           : (sideAvatar.visible ? sideAvatar.width + 8 : 0)
             radius: 20
             border.width: bw
-            border.color: row.tile.borderColor !== undefined ? row.tile.borderColor : "transparent"
+            border.color: row.tile.borderColor
             gradient: Gradient {
                 GradientStop { position: 0; color: bubble.fillFrom }
                 GradientStop { position: 1; color: bubble.fillTo }
@@ -89,8 +89,8 @@ RowLook {
                     spacing: 0
                     Label {
                         objectName: "messageTime"
-                        visible: row.times.beforeNick === true
-                        text: row.tile.time !== undefined ? row.tile.time : ""
+                        visible: row.times.beforeNick
+                        text: row.tile.time
                         font.pixelSize: 11 * row.textScale
                         font.weight: Font.Medium
                         color: frame.own ? Qt.rgba(1, 1, 1, 0.9) : row.colorAt(Theme.textPrimary, 0.6)
@@ -102,14 +102,14 @@ RowLook {
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
                         MessageAvatar {
-                            visible: row.tile.inlineAvatarLeft === true
-                            look: row.tile.inlineAvatar !== undefined ? row.tile.inlineAvatar : ({})
+                            visible: row.tile.inlineAvatarLeft
+                            look: row.tile.inlineAvatar
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
                             objectName: "messageRoleIcon"
                             visible: text !== ""
-                            text: row.tile.icon !== undefined ? row.tile.icon : ""
+                            text: row.tile.icon
                             textFormat: Text.PlainText
                             font.pixelSize: 14 * row.textScale
                             anchors.verticalCenter: parent.verticalCenter
@@ -117,24 +117,24 @@ RowLook {
                         Text {
                             id: bubbleNick
                             objectName: "messageNick"
-                            text: row.tile.nick !== undefined ? row.tile.nick : ""
+                            text: row.tile.nick
                             textFormat: Text.StyledText
-                            font.pixelSize: (row.tile.nickPixelSize !== undefined ? row.tile.nickPixelSize : 14) * row.textScale
+                            font.pixelSize: row.tile.nickPixelSize * row.textScale
                             font.weight: row.tile.nickWeight === 700 ? Font.Bold : Font.DemiBold
                             font.letterSpacing: 0.2
-                            color: row.tile.nickColor !== undefined ? row.tile.nickColor : Theme.accent
+                            color: row.tile.nickColor
                             anchors.verticalCenter: parent.verticalCenter
                             Rectangle {
                                 anchors.left: parent.left
                                 anchors.right: parent.right
                                 anchors.bottom: parent.bottom
                                 height: 1
-                                color: row.tile.underline !== undefined ? row.tile.underline : "transparent"
+                                color: row.tile.underline
                             }
                         }
                         MessageAvatar {
-                            visible: row.tile.inlineAvatarRight === true
-                            look: row.tile.inlineAvatar !== undefined ? row.tile.inlineAvatar : ({})
+                            visible: row.tile.inlineAvatarRight
+                            look: row.tile.inlineAvatar
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
@@ -154,8 +154,8 @@ RowLook {
                             anchors.centerIn: parent
                             spacing: 4
                             Label {
-                                visible: row.times.afterNick === true
-                                text: row.tile.time !== undefined ? row.tile.time : ""
+                                visible: row.times.afterNick
+                                text: row.tile.time
                                 font.pixelSize: 10 * row.textScale
                                 font.weight: Font.Medium
                                 font.letterSpacing: 0.3
@@ -165,7 +165,7 @@ RowLook {
                             Icon {
                                 objectName: "localPinButton"
                                 name: "push_pin"; size: 14
-                                color: row.tile.localPinned === true ? Theme.accent : buttonBox.idle
+                                color: row.tile.localPinned ? Theme.accent : buttonBox.idle
                                 TapHandler { onTapped: if (row.area) row.area.toggleLocalPin(row.index) }
                             }
                             Icon {
@@ -176,8 +176,8 @@ RowLook {
                             }
                             Icon {
                                 objectName: "favouriteButton"
-                                name: row.tile.favourite === true ? "star" : "star_border"; size: 14
-                                color: row.tile.favourite === true ? row.amber : buttonBox.idle
+                                name: row.tile.favourite ? "star" : "star_border"; size: 14
+                                color: row.tile.favourite ? row.amber : buttonBox.idle
                                 TapHandler { onTapped: if (row.area) row.area.toggleFavourite(row.index) }
                             }
                         }
@@ -186,8 +186,8 @@ RowLook {
                 Item { width: 1; height: 8 }
                 Loader { width: parent.width; sourceComponent: row.bodyPart }
                 Label {
-                    visible: row.times.afterMessage === true
-                    text: row.tile.time !== undefined ? row.tile.time : ""
+                    visible: row.times.afterMessage
+                    text: row.tile.time
                     font.pixelSize: 10 * row.textScale
                     font.weight: Font.Medium
                     color: frame.own ? Qt.rgba(1, 1, 1, 0.7) : row.colorAt(Theme.textPrimary, 0.5)
@@ -197,7 +197,7 @@ RowLook {
                 Rectangle {
                     id: pinnedBadge
                     objectName: "pinnedBadge"
-                    visible: row.tile.serverPinned === true
+                    visible: row.tile.serverPinned
                     width: visible ? pinnedRow.implicitWidth + 16 : 0
                     height: visible ? pinnedRow.implicitHeight + 8 : 0
                     radius: 8
@@ -219,8 +219,8 @@ RowLook {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
-                            visible: row.tile.pinnedBy !== undefined && row.tile.pinnedBy !== ""
-                            text: "por " + (row.tile.pinnedBy !== undefined ? row.tile.pinnedBy : "")
+                            visible: row.tile.pinnedBy !== ""
+                            text: "por " + row.tile.pinnedBy
                             textFormat: Text.PlainText
                             font.pixelSize: 10 * row.textScale
                             font.italic: true
@@ -233,7 +233,7 @@ RowLook {
                 Row {
                     id: editedLine
                     objectName: "editedLine"
-                    visible: row.tile.edited === true
+                    visible: row.tile.edited
                     spacing: 4
                     Icon { name: "edit"; size: 12; color: row.colorAt(Theme.textSecondary, 0.6) }
                     Text {
@@ -247,23 +247,22 @@ RowLook {
                 Row {
                     id: readByLine
                     objectName: "readByLine"
-                    visible: row.tile.readBy !== undefined && row.tile.readBy !== ""
+                    visible: row.tile.readBy !== ""
                     spacing: 4
                     Icon { name: "done_all"; size: 12; color: row.colorAt(Theme.primary, 0.7) }
                     Text {
-                        text: row.tile.readBy !== undefined ? row.tile.readBy : ""
+                        text: row.tile.readBy
                         textFormat: Text.PlainText
                         font.pixelSize: 11 * row.textScale
                         font.italic: true
                         // Secondary text would vanish on the own colour.
-                        color: row.tile.own === true ? Qt.rgba(1, 1, 1, 0.75) : row.colorAt(Theme.textSecondary, 0.6)
+                        color: row.tile.own ? Qt.rgba(1, 1, 1, 0.75) : row.colorAt(Theme.textSecondary, 0.6)
                     }
                 }
                 Loader {
                     objectName: "replyPreviewSlot"
                     width: Math.min(parent.width, 420)
-                    active: row.tile.reply === true && row.model.replyPreview !== undefined
-                        && Object.keys(row.model.replyPreview).length > 0
+                    active: row.tile.reply && row.model.replyPreview.shown
                     visible: active
                     sourceComponent: row.replyPreviewPart
                 }

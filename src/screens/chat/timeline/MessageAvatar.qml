@@ -8,12 +8,12 @@ Item {
     id: root
     objectName: "messageAvatar"
 
-    // { nick, letter, size, from, to, shadow, border, borderWidth, aura, rounded }
-    property var look: ({})
+    // The letter, size, gradient, shadow, border, aura and corners.
+    property rowAvatar look
     signal tapped()
 
-    readonly property real size: look.size !== undefined ? look.size : 40
-    readonly property real corner: look.rounded === true ? size * 0.25 : size / 2
+    readonly property real size: look.size
+    readonly property real corner: look.rounded ? size * 0.25 : size / 2
 
     implicitWidth: size
     implicitHeight: size
@@ -21,7 +21,7 @@ Item {
     height: size
 
     Rectangle {
-        visible: root.look.shadow !== undefined && root.look.shadow.a > 0
+        visible: root.look.shadow.valid && root.look.shadow.a > 0
         y: 1
         width: root.size
         height: root.size
@@ -32,17 +32,17 @@ Item {
         width: root.size
         height: root.size
         radius: root.corner
-        border.width: root.look.borderWidth !== undefined ? root.look.borderWidth : 0
-        border.color: root.look.border !== undefined && root.look.border.valid ? root.look.border : "transparent"
+        border.width: root.look.borderWidth
+        border.color: root.look.border.valid ? root.look.border : "transparent"
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: root.look.from !== undefined ? root.look.from : Theme.primary }
-            GradientStop { position: 1; color: root.look.to !== undefined ? root.look.to : Theme.primary }
+            GradientStop { position: 0; color: root.look.from }
+            GradientStop { position: 1; color: root.look.to }
         }
         Text {
             objectName: "avatarLetter"
             anchors.centerIn: parent
-            text: root.look.letter !== undefined ? root.look.letter : ""
+            text: root.look.letter
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: root.size * 0.42
@@ -52,7 +52,7 @@ Item {
     Text {
         objectName: "avatarAura"
         visible: text !== ""
-        text: root.look.aura !== undefined ? root.look.aura : ""
+        text: root.look.aura
         textFormat: Text.PlainText
         font.pixelSize: Math.max(10, root.size * 0.34)
         anchors.right: parent.right

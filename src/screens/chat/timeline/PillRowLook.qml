@@ -18,11 +18,11 @@ RowLook {
             width: Math.min(parent.width, pillRow.implicitWidth + 20)
             height: pillRow.implicitHeight + 8
             radius: height / 2
-            border.color: row.tile.family !== undefined ? row.tile.family : "transparent"
+            border.color: row.tile.family
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: row.colorAt(row.tile.family !== undefined ? row.tile.family : Theme.accent, 0.2) }
-                GradientStop { position: 1; color: row.colorAt(row.tile.second !== undefined ? row.tile.second : Theme.accent, 0.15) }
+                GradientStop { position: 0; color: row.colorAt(row.tile.family, 0.2) }
+                GradientStop { position: 1; color: row.colorAt(row.tile.second, 0.15) }
             }
             Row {
                 id: pillRow
@@ -30,35 +30,35 @@ RowLook {
                 spacing: 6
                 Rectangle {
                     width: 22; height: 22; radius: 11
-                    color: row.colorAt(row.tile.family !== undefined ? row.tile.family : Theme.accent, 0.2)
+                    color: row.colorAt(row.tile.family, 0.2)
                     anchors.verticalCenter: parent.verticalCenter
                     Icon {
                         anchors.centerIn: parent
-                        name: row.tile.icon !== undefined ? row.tile.icon : "person_remove"
+                        name: row.tile.icon
                         size: 14
-                        color: row.tile.shade700 !== undefined ? row.tile.shade700 : Theme.textPrimary
+                        color: row.tile.shade700
                     }
                 }
                 Text {
                     objectName: "pillSender"
-                    text: row.tile.sender !== undefined ? row.tile.sender : ""
+                    text: row.tile.sender
                     textFormat: Text.PlainText
                     font.pixelSize: 13 * row.textScale
                     font.bold: true
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, 200)
-                    color: row.tile.shade700 !== undefined ? row.tile.shade700 : Theme.textPrimary
+                    color: row.tile.shade700
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     objectName: "pillText"
-                    text: row.tile.pillText !== undefined ? row.tile.pillText : ""
+                    text: row.tile.pillText
                     textFormat: Text.PlainText
                     font.pixelSize: 12 * row.textScale
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, row.textWidth - 260)
-                    color: row.tile.shade600 !== undefined ? row.tile.shade600 : Theme.textSecondary
+                    color: row.tile.shade600
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -11,55 +11,55 @@ RowLook {
         id: frame
         objectName: "plainRow"
         width: parent.width
-        implicitHeight: plainColumn.implicitHeight + (row.tile.dense === true ? 8 : 16)
+        implicitHeight: plainColumn.implicitHeight + (row.tile.dense ? 8 : 16)
         radius: 8
         color: row.colorAt(Theme.surface, 0.5)
         border.color: row.colorAt(Theme.textPrimary, 0.1)
         Column {
             id: plainColumn
             x: 10
-            y: row.tile.dense === true ? 4 : 8
+            y: row.tile.dense ? 4 : 8
             width: parent.width - 20
             spacing: 4
             Row {
                 objectName: "messageHeader"
-                visible: row.tile.header === true
+                visible: row.tile.header
                 spacing: 0
                 Label {
                     objectName: "messageTime"
-                    visible: row.times.beforeNick === true
-                    text: row.tile.time !== undefined ? row.tile.time : ""
+                    visible: row.times.beforeNick
+                    text: row.tile.time
                     font.pixelSize: 12 * row.textScale
                     color: row.secondary
                     rightPadding: 8
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 MessageAvatar {
-                    visible: row.tile.inlineAvatarLeft === true
-                    look: row.tile.inlineAvatar !== undefined ? row.tile.inlineAvatar : ({})
+                    visible: row.tile.inlineAvatarLeft
+                    look: row.tile.inlineAvatar
                     anchors.verticalCenter: parent.verticalCenter
                     onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
                 }
-                Item { width: row.tile.inlineAvatarLeft === true ? 6 : 0; height: 1 }
+                Item { width: row.tile.inlineAvatarLeft ? 6 : 0; height: 1 }
                 Text {
                     objectName: "messageNick"
-                    text: row.tile.nick !== undefined ? row.tile.nick : ""
+                    text: row.tile.nick
                     textFormat: Text.StyledText
                     font.pixelSize: 14 * row.textScale
                     font.bold: true
-                    color: row.tile.nickColor !== undefined ? row.tile.nickColor : Theme.accent
+                    color: row.tile.nickColor
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Item { width: row.tile.inlineAvatarRight === true ? 6 : 0; height: 1 }
+                Item { width: row.tile.inlineAvatarRight ? 6 : 0; height: 1 }
                 MessageAvatar {
-                    visible: row.tile.inlineAvatarRight === true
-                    look: row.tile.inlineAvatar !== undefined ? row.tile.inlineAvatar : ({})
+                    visible: row.tile.inlineAvatarRight
+                    look: row.tile.inlineAvatar
                     anchors.verticalCenter: parent.verticalCenter
                     onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
                 }
                 Label {
-                    visible: row.times.afterNick === true
-                    text: row.tile.time !== undefined ? row.tile.time : ""
+                    visible: row.times.afterNick
+                    text: row.tile.time
                     font.pixelSize: 12 * row.textScale
                     color: row.secondary
                     leftPadding: 8
@@ -67,7 +67,7 @@ RowLook {
                 }
                 Label {
                     visible: text !== ""
-                    text: row.tile.conversation !== undefined ? row.tile.conversation : ""
+                    text: row.tile.conversation
                     textFormat: Text.PlainText
                     font.pixelSize: 11 * row.textScale
                     font.italic: true
@@ -79,15 +79,14 @@ RowLook {
             Loader {
                 objectName: "replyPreviewSlot"
                 width: Math.min(parent.width, 420)
-                active: row.tile.reply === true && row.model.replyPreview !== undefined
-                        && Object.keys(row.model.replyPreview).length > 0
+                active: row.tile.reply && row.model.replyPreview.shown
                 visible: active
                 sourceComponent: row.replyPreviewPart
             }
             Loader { width: parent.width; sourceComponent: row.bodyPart }
             Label {
-                visible: row.times.afterMessage === true
-                text: row.tile.time !== undefined ? row.tile.time : ""
+                visible: row.times.afterMessage
+                text: row.tile.time
                 font.pixelSize: 12 * row.textScale
                 color: row.secondary
                 topPadding: 2

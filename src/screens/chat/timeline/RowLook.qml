@@ -11,13 +11,17 @@ Item {
 
     required property RowValues values
 
+    // Between the row's margins, centred in its height.
+    x: 16
+    width: parent ? parent.width - 32 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+
     readonly property var model: values.model
     readonly property int index: values.index
     readonly property string rowKey: values.rowKey
-    readonly property var tile: values.tile
-    readonly property var times: values.times
-    readonly property var header: values.header
-    readonly property bool planned: values.planned
+    readonly property rowTile tile: values.tile
+    readonly property rowTimes times: values.times
+    readonly property rowHeader header: values.header
     readonly property bool pending: values.pending
     readonly property string kind: values.kind
     readonly property string look: values.look
@@ -28,7 +32,7 @@ Item {
     readonly property MessageAreaState area: values.area
     readonly property ChatScreenState chat: values.chat
     readonly property bool pooled: values.pooled
-    readonly property var actions: values.actions
+    readonly property rowActions actions: values.actions
     readonly property var listModel: values.listModel
     // The same for the controls, whose own `row`, `chat` and `rows`
     // properties would hide the id.
@@ -36,7 +40,7 @@ Item {
     readonly property ChatScreenState controlsChat: chat
     readonly property string controlsKey: rowKey
     readonly property var controlsRows: listModel
-    readonly property var controlsActions: actions
+    readonly property rowActions controlsActions: actions
     readonly property real controlsWidth: textWidth
 
     readonly property Component bodyPart: bodyContent
@@ -67,15 +71,15 @@ Item {
             Loader {
                 id: lineLoader
                 objectName: "translationLineLoader"
-                readonly property var line: row.model.translationLine !== undefined ? row.model.translationLine : ({})
+                readonly property rowTranslation line: row.model.translationLine
                 width: parent.width
-                active: !row.pooled && (line.text !== undefined || line.ask === true)
+                active: !row.pooled && (line.text !== "" || line.ask)
                 visible: active && item !== null && item.text !== ""
                 sourceComponent: Text {
                     id: lineText
                     objectName: "translationLine"
                     topPadding: 6
-                    text: lineLoader.line.text !== undefined ? lineLoader.line.text : ""
+                    text: lineLoader.line.text
                     textFormat: Text.PlainText
                     font.pixelSize: 12 * row.textScale
                     font.italic: true
@@ -93,9 +97,9 @@ Item {
     Component {
         id: replyPreviewView
         ReplyPreview {
-            preview: row.model.replyPreview !== undefined ? row.model.replyPreview : ({})
+            preview: row.model.replyPreview
             textScale: row.textScale
-            onOwnColour: row.look === "bubble" && row.tile.own === true
+            onOwnColour: row.look === "bubble" && row.tile.own
         }
     }
 
@@ -123,8 +127,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
-                    visible: row.tile.pinnedBy !== undefined && row.tile.pinnedBy !== ""
-                    text: qsTr("por %1").arg(row.tile.pinnedBy !== undefined ? row.tile.pinnedBy : "")
+                    visible: row.tile.pinnedBy !== ""
+                    text: qsTr("por %1").arg(row.tile.pinnedBy)
                     textFormat: Text.PlainText
                     font.pixelSize: 10 * row.textScale
                     font.italic: true
@@ -180,7 +184,7 @@ Item {
         id: threadBadge
         Rectangle {
             objectName: "threadBadge"
-            visible: row.tile.threadText !== undefined && row.tile.threadText !== ""
+            visible: row.tile.threadText !== ""
             width: visible ? threadRow.implicitWidth + 16 : 0
             height: visible ? threadRow.implicitHeight + 8 : 0
             radius: 8
@@ -192,7 +196,7 @@ Item {
                 spacing: 4
                 Icon { name: "reply"; size: 14; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
                 Text {
-                    text: row.tile.threadText !== undefined ? row.tile.threadText : ""
+                    text: row.tile.threadText
                     textFormat: Text.PlainText
                     font.pixelSize: 11 * row.textScale
                     color: Theme.accent
@@ -205,10 +209,7 @@ Item {
     Component {
         id: contentView
         MessageContentView {
-            // Rows without a plan (a list model of plain lines) show their
-            // escaped line as one text piece.
-            pieces: row.model.content !== undefined ? row.model.content
-                  : [{ kind: "text", styled: row.model.styledText !== undefined ? row.model.styledText : "" }]
+            pieces: row.model.content
             textScale: row.textScale
             onAddressActivated: address => row.addressActivated(address)
             onConferenceRequested: url => row.conferenceRequested(url)
@@ -222,20 +223,20 @@ Item {
         Row {
             objectName: "actionLine"
             width: parent ? parent.width : 0
-            readonly property var action: row.model.action !== undefined ? row.model.action : ({})
+            readonly property rowAction action: row.model.action
             spacing: 8
             Text {
-                text: action.icon !== undefined ? action.icon : "✨"
+                text: action.icon
                 textFormat: Text.PlainText
                 font.pixelSize: 18 * row.textScale
             }
             MessageText {
                 objectName: "actionText"
                 width: parent.width - x
-                styled: action.styled !== undefined ? action.styled : ""
+                styled: action.styled
                 pixelSize: 14 * row.textScale
                 italic: true
-                color: action.color !== undefined ? action.color : Theme.textPrimary
+                color: action.color
                 accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
                 onLinkActivated: link => row.addressActivated(link)
             }
@@ -246,7 +247,7 @@ Item {
         id: systemLine
         MessageText {
             objectName: "systemText"
-            styled: row.model.systemText !== undefined ? row.model.systemText : ""
+            styled: row.model.systemText
             pixelSize: 13 * row.textScale
             italic: true
             color: Theme.textSecondary

@@ -11,12 +11,10 @@ QtObject {
     // The message's stable key (the rows' rowKey).
     property string rowKey: ""
     // The look and its values (the rows' tile role), where the time goes.
-    property var tile: ({})
-    property var times: ({})
+    property rowTile tile
+    property rowTimes times
     // Time, role icon and nick (the rows' header role).
-    property var header: ({})
-    // The list describes its rows' looks (a tile role).
-    property bool planned: false
+    property rowHeader header
     property bool pending: false
     // "message", "action" or "system".
     property string kind: "message"
@@ -30,9 +28,8 @@ QtObject {
     property ChatScreenState chat: null
     // The row is kept for reuse, off screen.
     property bool pooled: false
-    // What the row's controls offer (the rows' actions role); null where
-    // the list has none and each control asks.
-    property var actions: null
+    // What the row's controls offer (the rows' actions role).
+    property rowActions actions
     // The list's model (rows or the frame batcher in front of them).
     property var listModel: null
 

@@ -80,7 +80,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
                                               << ActionRole << SystemTextRole << ReplyPreviewRole
-                                              << TranslationLineRole << TileRole << ActionsRole;
+                                              << TranslationLineRole << TileRole << LookRole << ActionsRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -173,9 +173,11 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case RowKeyRole:
         return message_display::messageTileKey(*m);
     case RecordRole:
-        return message_rows::recordMap(_recordAt(sourceRow));
+        return QVariant::fromValue(message_rows::rowRecord(_recordAt(sourceRow)));
     case TileRole:
         return _tile(*m, sourceRow);
+    case LookRole:
+        return message_tile::kindName(_kindOf(*m, sourceRow));
     case HighlightRole: {
         const QString& nick = _inputs.content.currentNick;
         return message_rows::highlightName(message_display::rowHighlight(
@@ -185,23 +187,26 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case RowKindRole:
         return message_rows::rowKind(*m);
     case HeaderRole:
-        return message_rows::headerMap(*m, _memberOf ? _memberOf(*m) : message_rows::Member {}, _inputs);
+        return QVariant::fromValue(
+            message_rows::rowHeader(*m, _memberOf ? _memberOf(*m) : message_rows::Member {}, _inputs));
     case ContentRole:
         if (m->isSystem() || m->isAction())
-            return QVariantList {};
+            return QVariant::fromValue(QList<message_rows::ContentPiece> {});
         return _content(*m, _kindOf(*m, sourceRow));
     case ActionRole:
-        return m->isAction() && !m->isSystem() ? message_rows::actionMap(*m, _inputs) : QVariantMap {};
+        return QVariant::fromValue(m->isAction() && !m->isSystem() ? message_rows::rowAction(*m, _inputs)
+                                                                   : message_rows::RowAction {});
     case SystemTextRole:
         return m->isSystem() ? message_rows::systemText(*m) : QString();
     case ReplyPreviewRole:
         // Looked up each time the row is drawn: the answered message may
         // have arrived or left since.
-        return m->replyToMessageId() && _replyPreviewOf ? _replyPreviewOf(*m) : QVariantMap {};
+        return QVariant::fromValue(m->replyToMessageId() && _replyPreviewOf ? _replyPreviewOf(*m)
+                                                                            : message_rows::RowReply {});
     case TranslationLineRole:
-        return _translationLineOf ? _translationLineOf(*m) : QVariantMap {};
+        return QVariant::fromValue(_translationLineOf ? _translationLineOf(*m) : message_rows::RowTranslation {});
     case ActionsRole:
-        return _actionsOf ? _actionsOf(*m) : QVariantMap { { QStringLiteral("valid"), false } };
+        return QVariant::fromValue(_actionsOf ? _actionsOf(*m) : message_rows::RowActions {});
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -233,6 +238,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { ReplyPreviewRole, "replyPreview" },
         { TranslationLineRole, "translationLine" },
         { TileRole, "tile" },
+        { LookRole, "look" },
         { ActionsRole, "actions" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
@@ -324,8 +330,9 @@ QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
         facts.favourite = _inputs.favourites.contains(FavoriteMessagesNotifier::keyFor(message));
     if (!_inputs.localPins.isEmpty())
         facts.locallyPinned = _inputs.localPins.contains(message_tile::localPinKey(message));
-    return message_tile::tileMap(message, _recordAt(sourceRow), _memberOf ? _memberOf(message) : message_rows::Member {},
-                                 _inputs.tile, facts, _detectors, std::nullopt);
+    const message_rows::Member member = _memberOf ? _memberOf(message) : message_rows::Member {};
+    return QVariant::fromValue(
+        message_tile::tileOf(message, _recordAt(sourceRow), member, _inputs.tile, facts, _detectors, std::nullopt));
 }
 
 int MessageListRows::_replyCount(const IRCMessage& message) const
@@ -350,13 +357,13 @@ QVariant MessageListRows::_content(const IRCMessage& message, message_tile::Tile
     const bool robot = _memberOf && kind != message_tile::TileKind::Plain ? _memberOf(message).robot : false;
     if (const CachedContent* cached = _contentCache.object(key);
         cached && cached->own == own && cached->robot == robot && cached->kind == kind && cached->text == text)
-        return cached->pieces;
+        return QVariant::fromValue(cached->pieces);
     ++_contentBuilds;
     auto* entry = new CachedContent { text, own, robot, kind,
-                                      message_rows::contentList(message_rows::layoutPlan(text, own, robot, kind, _inputs)) };
-    const QVariantList pieces = entry->pieces;
+                                      message_rows::contentPieces(message_rows::layoutPlan(text, own, robot, kind, _inputs)) };
+    const QList<message_rows::ContentPiece> pieces = entry->pieces;
     _contentCache.insert(key, entry);
-    return pieces;
+    return QVariant::fromValue(pieces);
 }
 
 void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
@@ -405,17 +412,31 @@ void MessageListRows::setDeepLink(const std::optional<QString>& target, bool hig
     _emitAll({ HighlightRole });
 }
 
+namespace {
+
+// The look is the tile's kind: wherever the tile may change, so may it.
+QList<int> withLook(const QList<int>& roles)
+{
+    if (!roles.contains(MessageListRows::TileRole) || roles.contains(MessageListRows::LookRole))
+        return roles;
+    QList<int> all = roles;
+    all.append(MessageListRows::LookRole);
+    return all;
+}
+
+} // namespace
+
 void MessageListRows::_emitAll(const QList<int>& roles)
 {
     const int n = _sourceRows();
     if (n > 0)
-        emit dataChanged(index(0), index(n - 1), roles);
+        emit dataChanged(index(0), index(n - 1), withLook(roles));
 }
 
 void MessageListRows::_emitRows(int firstSource, int lastSource, const QList<int>& roles)
 {
     const int n = _sourceRows();
-    emit dataChanged(index(n - 1 - lastSource), index(n - 1 - firstSource), roles);
+    emit dataChanged(index(n - 1 - lastSource), index(n - 1 - firstSource), withLook(roles));
 }
 
 void MessageListRows::_appendRecords(int first, int last)

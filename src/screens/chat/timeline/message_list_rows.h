@@ -60,14 +60,17 @@ public:
         ContentRole,
         ActionRole,
         SystemTextRole,
-        // The answered message above a reply (message_replies::previewMap);
-        // an empty map when the row answers nothing held.
+        // The answered message above a reply (message_replies::replyPreview);
+        // a default preview when the row answers nothing held.
         ReplyPreviewRole,
-        // { text: the translation line ("" for none), ask: the row is to
-        // ask for its translation } (message_translation.h).
+        // The translation line and whether the row is to ask for it
+        // (message_translation.h).
         TranslationLineRole,
         // The look of the row and its values (message_tile.h).
         TileRole,
+        // The tile's kind alone ("bubble", "plain", "compact", "pill",
+        // "hidden", ...), which chooses the row's delegate.
+        LookRole,
         // What the row's controls (action bar, reactions, compact menu)
         // offer for its message, read once per row (see setActionsLookup).
         ActionsRole,
@@ -86,13 +89,13 @@ public:
     // The sender of a message as its conversation knows him.
     using MemberOf = std::function<message_rows::Member(const IRCMessage& message)>;
     // The reply preview of a message that answers another.
-    using ReplyPreviewOf = std::function<QVariantMap(const IRCMessage& message)>;
+    using ReplyPreviewOf = std::function<message_rows::RowReply(const IRCMessage& message)>;
     // How many replies the conversation holds to a message (by its id):
     // the thread badge counts what the preview and the thread sheet count,
     // including replies and roots outside these rows.
     using ReplyCountOf = std::function<int(const IRCMessage& message)>;
     // What a row's controls offer for its message.
-    using ActionsOf = std::function<QVariantMap(const IRCMessage& message)>;
+    using ActionsOf = std::function<message_rows::RowActions(const IRCMessage& message)>;
 
     explicit MessageListRows(TimeSource& time, QObject* parent = nullptr);
     ~MessageListRows() override;
@@ -119,7 +122,7 @@ public:
     void setDeepLink(const std::optional<QString>& target, bool highlight);
 
     // The translation lines: each row's value, and what a row's ask does.
-    using TranslationLineOf = std::function<QVariantMap(const IRCMessage& message)>;
+    using TranslationLineOf = std::function<message_rows::RowTranslation(const IRCMessage& message)>;
     using TranslationAsk = std::function<void(int row, QObject* requester)>;
     void setTranslationLines(TranslationLineOf lineOf, TranslationAsk ask);
     // The lines of the rows whose message is `affected` changed.
@@ -210,7 +213,7 @@ private:
         bool own = false;
         bool robot = false;
         message_tile::TileKind kind = message_tile::TileKind::Bubble;
-        QVariantList pieces;
+        QList<message_rows::ContentPiece> pieces;
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
     mutable int _contentBuilds = 0;

@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QDateTime>
 
-#include <map>
 #include <optional>
 
 namespace message_rows {
@@ -67,21 +66,6 @@ ViewValues viewValues(const TextView& view)
     return { std::move(styled.markup), styled.rich, view.selectable, view.base };
 }
 
-// A map filled with its keys in ascending order: each entry goes in at the
-// end without a search.
-class AscendingMap {
-public:
-    void add(const QString& key, QVariant value)
-    {
-        Q_ASSERT(_map.empty() || _map.rbegin()->first < key);
-        _map.emplace_hint(_map.end(), key, std::move(value));
-    }
-    QVariantMap take() { return QVariantMap(std::move(_map)); }
-
-private:
-    std::map<QString, QVariant> _map;
-};
-
 // Recolours every text run of the plan with the own nick's palette, one
 // entry per grapheme cluster, the cursor running on across the pieces (as
 // the chain does on the own bubble).
@@ -90,7 +74,7 @@ void applyOwnLetterColors(ContentPlan& plan, const ContentInputs& inputs)
     RenderContext context = renderContextFor(inputs, true, std::nullopt);
     if (!context.ownLetterColorsActive)
         return;
-    for (ContentPiece& piece : plan.pieces) {
+    for (message_content::ContentPiece& piece : plan.pieces) {
         if (piece.kind != PieceKind::Text)
             continue;
         piece.text.runs = colorizeRuns(piece.text.runs, context);
@@ -123,23 +107,13 @@ QString highlightName(message_display::RowHighlight highlight)
     return {};
 }
 
-QVariantMap recordMap(const message_display::MessageDisplayMeta& record)
+RowRecord rowRecord(const message_display::MessageDisplayMeta& record)
 {
-    // Every row has these three keys: their map is built once and copied,
-    // which copies its tree whole, and the values are set in key order.
-    static const QVariantMap keys = [] {
-        AscendingMap map;
-        map.add(QStringLiteral("continuation"), {});
-        map.add(QStringLiteral("count"), {});
-        map.add(QStringLiteral("hidden"), {});
-        return map.take();
-    }();
-    QVariantMap map = keys;
-    auto it = map.begin();
-    *it++ = record.isContinuation;
-    *it++ = record.count;
-    *it = record.isHidden;
-    return map;
+    RowRecord row;
+    row.continuation = record.isContinuation;
+    row.hidden = record.isHidden;
+    row.count = record.count;
+    return row;
 }
 
 QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
@@ -158,7 +132,7 @@ QRgb nickColor(bool own, const Member& member, const AppTheme& theme)
     return theme.accent();
 }
 
-QVariantMap headerMap(const IRCMessage& message, const Member& member, const RowInputs& inputs)
+RowHeader rowHeader(const IRCMessage& message, const Member& member, const RowInputs& inputs)
 {
     const QString& nick = message.nick();
     // Rows without a look are drawn on the bare background.
@@ -172,10 +146,11 @@ QVariantMap headerMap(const IRCMessage& message, const Member& member, const Row
             run.style.color = readable_color::readableOn(*run.style.color, behind);
     const QString styled = label.text.runs.isEmpty() ? QString()
                                                      : QLatin1String("<b>") + toStyledText(label.text).markup + QLatin1String("</b>");
-    return { { QStringLiteral("time"), QDateTime::fromMSecsSinceEpoch(message.time()).toString(QStringLiteral("HH:mm")) },
-             { QStringLiteral("icon"),
-               nick_presentation::getUserIcon(member.mode, member.robot, nick, inputs.emoji, inputs.robots) },
-             { QStringLiteral("nick"), styled } };
+    RowHeader header;
+    header.time = QDateTime::fromMSecsSinceEpoch(message.time()).toString(QStringLiteral("HH:mm"));
+    header.icon = nick_presentation::getUserIcon(member.mode, member.robot, nick, inputs.emoji, inputs.robots);
+    header.nick = styled;
+    return header;
 }
 
 namespace {
@@ -224,7 +199,7 @@ ContentPlan layoutPlan(const QString& text, bool own, bool robot, message_tile::
     return rowPlan(text, own, inputs);
 }
 
-QVariantMap pieceMap(const ContentPiece& piece)
+ContentPiece contentPiece(const message_content::ContentPiece& piece)
 {
     ViewValues view;
     switch (piece.kind) {
@@ -241,77 +216,60 @@ QVariantMap pieceMap(const ContentPiece& piece)
     case PieceKind::ConferenceLink: view = viewValues(addressView(piece.address, piece.linkColor)); break;
     default: break;
     }
-    // The keys in ascending order. The view reads a missing entry as its
-    // default (no text, false, 0, the plain text's font, the boxes' own
-    // border): an entry at that default is left out, so a text piece's map
-    // holds a few entries rather than a score.
-    AscendingMap map;
-    const auto flag = [&map](const QString& key, bool value) {
-        if (value)
-            map.add(key, true);
-    };
-    const auto text = [&map](const QString& key, const QString& value) {
-        if (!value.isEmpty())
-            map.add(key, value);
-    };
-    const auto number = [&map](const QString& key, auto value, decltype(value) byDefault) {
-        if (value != byDefault)
-            map.add(key, value);
-    };
-    const auto color = [&map](const QString& key, QRgb value) {
-        if (value != 0)
-            map.add(key, QColor::fromRgba(value));
-    };
-    text(QStringLiteral("address"), piece.address);
-    // Markdown pieces: the view's inputs (the base colour; its size is
-    // `pixelSize`), `styled` staying the text for anything drawing it plain.
-    if (piece.kind == PieceKind::Markdown)
-        map.add(QStringLiteral("baseColor"), QColor::fromRgba(piece.markdownStyle.color.value_or(0xFF000000)));
-    color(QStringLiteral("borderColor"), piece.borderColor);
-    flag(QStringLiteral("broken"), piece.broken);
-    if (piece.kind == PieceKind::Markdown)
-        flag(QStringLiteral("dark"), piece.dark);
-    number(QStringLiteral("decodeWidth"), piece.decodeWidth, 0);
-    flag(QStringLiteral("isAudio"), piece.isAudio);
-    flag(QStringLiteral("isGif"), piece.isGif);
-    flag(QStringLiteral("isVideo"), piece.isVideo);
-    map.add(QStringLiteral("kind"), kindName(piece.kind));
-    text(QStringLiteral("label"), piece.label);
+    ContentPiece values;
+    values.kind = kindName(piece.kind);
+    values.styled = std::move(view.styled);
+    values.rich = view.rich;
+    values.selectable = view.selectable;
     if (view.font) {
-        number(QStringLiteral("letterSpacing"), view.font->letterSpacing.value_or(0), qreal(0));
-        number(QStringLiteral("lineHeight"), view.font->lineHeight.value_or(1), qreal(1));
+        values.pixelSize = view.font->pixelSize.value_or(kPlainTextSize);
+        values.weight = view.font->weight.value_or(kPlainWeight);
+        values.letterSpacing = view.font->letterSpacing.value_or(0);
+        values.lineHeight = view.font->lineHeight.value_or(1);
     }
-    color(QStringLiteral("linkColor"), piece.linkColor);
-    if (piece.kind == PieceKind::Markdown)
-        map.add(QStringLiteral("markdown"), piece.markdown);
-    number(QStringLiteral("maxHeight"), piece.maxSize.isValid() ? piece.maxSize.height() : 0, 0);
-    number(QStringLiteral("maxWidth"), piece.maxSize.isValid() ? piece.maxSize.width() : 0, 0);
-    if (view.font)
-        number(QStringLiteral("pixelSize"), view.font->pixelSize.value_or(kPlainTextSize), kPlainTextSize);
-    flag(QStringLiteral("rich"), view.rich);
-    flag(QStringLiteral("selectable"), view.selectable);
-    number(QStringLiteral("spacing"), piece.spacing, qreal(0));
-    text(QStringLiteral("styled"), view.styled);
-    if (view.font)
-        number(QStringLiteral("weight"), view.font->weight.value_or(kPlainWeight), kPlainWeight);
-    return map.take();
+    values.address = piece.address;
+    values.label = piece.label;
+    values.isVideo = piece.isVideo;
+    values.isAudio = piece.isAudio;
+    values.isGif = piece.isGif;
+    values.broken = piece.broken;
+    if (piece.maxSize.isValid()) {
+        values.maxWidth = piece.maxSize.width();
+        values.maxHeight = piece.maxSize.height();
+    }
+    values.decodeWidth = piece.decodeWidth;
+    if (piece.borderColor != 0)
+        values.borderColor = QColor::fromRgba(piece.borderColor);
+    if (piece.linkColor != 0)
+        values.linkColor = QColor::fromRgba(piece.linkColor);
+    values.spacing = piece.spacing;
+    // Markdown pieces: the view's inputs, `styled` staying the text for
+    // anything drawing it plain.
+    if (piece.kind == PieceKind::Markdown) {
+        values.markdown = piece.markdown;
+        values.baseColor = QColor::fromRgba(piece.markdownStyle.color.value_or(0xFF000000));
+        values.dark = piece.dark;
+    }
+    return values;
 }
 
-QVariantList contentList(const ContentPlan& plan)
+QList<ContentPiece> contentPieces(const ContentPlan& plan)
 {
-    QVariantList list;
+    QList<ContentPiece> list;
     list.reserve(plan.pieces.size());
-    for (const ContentPiece& piece : plan.pieces)
-        list.append(pieceMap(piece));
+    for (const message_content::ContentPiece& piece : plan.pieces)
+        list.append(contentPiece(piece));
     return list;
 }
 
-QVariantMap actionMap(const IRCMessage& message, const RowInputs& inputs)
+RowAction rowAction(const IRCMessage& message, const RowInputs& inputs)
 {
     const ActionLine line = buildActionMessage(message.nick(), message.message(), isOwn(message, inputs), inputs.theme);
-    return { { QStringLiteral("icon"), line.icon },
-             { QStringLiteral("styled"), toStyledText(line.text).markup },
-             { QStringLiteral("color"), QColor::fromRgba(line.text.base.color.value_or(actionColor(false, inputs.theme))) } };
+    RowAction action;
+    action.icon = line.icon;
+    action.styled = toStyledText(line.text).markup;
+    action.color = QColor::fromRgba(line.text.base.color.value_or(actionColor(false, inputs.theme)));
+    return action;
 }
 
 QString systemText(const IRCMessage& message)

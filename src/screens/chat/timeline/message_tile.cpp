@@ -7,12 +7,8 @@
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
-#include <map>
 #include <optional>
 
 #include <limits>
@@ -80,55 +76,6 @@ QString nickMarkup(const QString& nick, QRgb color, const TileSettings& settings
         if (run.style.color)
             run.style.color = readable_color::readableOn(*run.style.color, background);
     return label.text.runs.isEmpty() ? QString() : message_content::toStyledText(label.text).markup;
-}
-
-QVariantMap buildAvatarMap(const AvatarLook& look)
-{
-    return { { QStringLiteral("nick"), look.nick }, { QStringLiteral("letter"), look.letter }, { QStringLiteral("size"), look.size }, { QStringLiteral("from"), look.from }, { QStringLiteral("to"), look.to }, { QStringLiteral("shadow"), look.shadow }, { QStringLiteral("border"), look.border }, { QStringLiteral("borderWidth"), look.borderWidth }, { QStringLiteral("aura"), look.aura }, { QStringLiteral("rounded"), look.rounded } };
-}
-
-// The maps of the last avatars drawn: a conversation's rows come from a
-// few senders, each row's map is then a shared copy.
-QVariantMap avatarMap(const AvatarLook& look)
-{
-    constexpr std::size_t kRemembered = 16;
-    struct Remembered {
-        AvatarLook look;
-        QVariantMap map;
-    };
-    thread_local std::array<std::optional<Remembered>, kRemembered> remembered;
-    thread_local std::size_t next = 0;
-    for (const std::optional<Remembered>& entry : remembered) {
-        if (entry && entry->look == look)
-            return entry->map;
-    }
-    QVariantMap map = buildAvatarMap(look);
-    remembered[next] = Remembered { look, map };
-    next = (next + 1) % kRemembered;
-    return map;
-}
-
-QVariantMap buildTimeMap(const TimeSlots& where)
-{
-    return { { QStringLiteral("beforeNick"), where.beforeNick },
-             { QStringLiteral("afterNick"), where.afterNick },
-             { QStringLiteral("afterMessage"), where.afterMessage },
-             { QStringLiteral("secondLine"), where.secondLine },
-             { QStringLiteral("secondLineInvisible"), where.secondLineInvisible },
-             { QStringLiteral("oneLine"), where.oneLine } };
-}
-
-// The slots take few shapes: each shape's map is built once and shared.
-QVariantMap timeMap(const TimeSlots& where)
-{
-    const unsigned index = unsigned(where.beforeNick) | unsigned(where.afterNick) << 1
-        | unsigned(where.afterMessage) << 2 | unsigned(where.secondLine) << 3
-        | unsigned(where.secondLineInvisible) << 4 | unsigned(where.oneLine) << 5;
-    thread_local std::array<std::optional<QVariantMap>, 64> maps;
-    std::optional<QVariantMap>& map = maps[index];
-    if (!map)
-        map = buildTimeMap(where);
-    return *map;
 }
 
 } // namespace
@@ -394,170 +341,36 @@ QString localPinKey(const IRCMessage& message)
         + QString::number(message.time());
 }
 
-namespace {
-
-// The tile's keys, each map filled through TileEntries: a value per key
-// in a slot, the map built at the end with its keys in ascending order,
-// each entry going in at the end without a search.
-enum class Key : quint8 {
-    borderColor,
-    borderWidth,
-    channel,
-    conversation,
-    dense,
-    edited,
-    family,
-    favourite,
-    fillFrom,
-    fillTo,
-    header,
-    icon,
-    inlineAvatar,
-    inlineAvatarLeft,
-    inlineAvatarRight,
-    kind,
-    localPinned,
-    nick,
-    nickColor,
-    nickPixelSize,
-    nickWeight,
-    own,
-    ownAvatar,
-    pillText,
-    pinnedBy,
-    reactions,
-    readBy,
-    reply,
-    robot,
-    second,
-    sender,
-    serverPinned,
-    shade600,
-    shade700,
-    side,
-    sideAvatar,
-    threadText,
-    time,
-    times,
-    underline,
-    Count
-};
-constexpr std::size_t kKeyCount = std::size_t(Key::Count);
-
-const std::array<QString, kKeyCount>& keyNames()
-{
-    static const std::array<QString, kKeyCount> names { QStringLiteral("borderColor"), QStringLiteral("borderWidth"), QStringLiteral("channel"), QStringLiteral("conversation"), QStringLiteral("dense"), QStringLiteral("edited"), QStringLiteral("family"), QStringLiteral("favourite"), QStringLiteral("fillFrom"), QStringLiteral("fillTo"), QStringLiteral("header"), QStringLiteral("icon"), QStringLiteral("inlineAvatar"), QStringLiteral("inlineAvatarLeft"), QStringLiteral("inlineAvatarRight"), QStringLiteral("kind"), QStringLiteral("localPinned"), QStringLiteral("nick"), QStringLiteral("nickColor"), QStringLiteral("nickPixelSize"), QStringLiteral("nickWeight"), QStringLiteral("own"), QStringLiteral("ownAvatar"), QStringLiteral("pillText"), QStringLiteral("pinnedBy"), QStringLiteral("reactions"), QStringLiteral("readBy"), QStringLiteral("reply"), QStringLiteral("robot"), QStringLiteral("second"), QStringLiteral("sender"), QStringLiteral("serverPinned"), QStringLiteral("shade600"), QStringLiteral("shade700"), QStringLiteral("side"), QStringLiteral("sideAvatar"), QStringLiteral("threadText"), QStringLiteral("time"), QStringLiteral("times"), QStringLiteral("underline") };
-    return names;
-}
-
-// The keys in the map's order (QString's, whatever the enum's order).
-const std::array<quint8, kKeyCount>& keyOrder()
-{
-    static const std::array<quint8, kKeyCount> order = [] {
-        std::array<quint8, kKeyCount> o {};
-        for (std::size_t i = 0; i < kKeyCount; ++i)
-            o[i] = quint8(i);
-        std::sort(o.begin(), o.end(), [](quint8 a, quint8 b) { return keyNames()[a] < keyNames()[b]; });
-        return o;
-    }();
-    return order;
-}
-
-class TileEntries {
-public:
-    void put(Key key, QVariant value)
-    {
-        _values[std::size_t(key)] = std::move(value);
-        _set.set(std::size_t(key));
-    }
-    // The row reads a missing flag as false and a missing text as "": an
-    // entry at that default is left out, which spares the map most of its
-    // nodes on a typical row.
-    void flag(Key key, bool value)
-    {
-        if (value)
-            put(key, true);
-    }
-    void text(Key key, QString value)
-    {
-        if (!value.isEmpty())
-            put(key, std::move(value));
-    }
-    // Rows of one look set the same keys: the map of each set of keys is
-    // built once, with empty values, and copied, which copies its tree
-    // without comparing a key or rebalancing; the values then go in, the
-    // map and the slots both walked in key order.
-    QVariantMap take()
-    {
-        QVariantMap map = keysOnly(_set);
-        auto slot = keyOrder().cbegin();
-        for (auto it = map.begin(); it != map.end(); ++it, ++slot) {
-            while (!_set.test(*slot))
-                ++slot;
-            it.value() = std::move(*_values[*slot]);
-        }
-        return map;
-    }
-
-private:
-    // Few sets of keys occur; should many, the kept maps start over rather
-    // than grow without end.
-    static constexpr qsizetype kMaxKeySets = 64;
-
-    static QVariantMap keysOnly(const std::bitset<kKeyCount>& set)
-    {
-        static QHash<quint64, QVariantMap> built;
-        const quint64 bits = set.to_ullong();
-        if (const auto found = built.constFind(bits); found != built.cend())
-            return *found;
-        if (built.size() >= kMaxKeySets)
-            built.clear();
-        std::map<QString, QVariant> map;
-        for (const quint8 i : keyOrder()) {
-            if (set.test(i))
-                map.emplace_hint(map.end(), keyNames()[i], QVariant());
-        }
-        return *built.insert(bits, QVariantMap(std::move(map)));
-    }
-
-    // Optional, so that only the values a row sets are ever built and
-    // destroyed (a row sets about half of the keys).
-    std::array<std::optional<QVariant>, kKeyCount> _values;
-    std::bitset<kKeyCount> _set;
-};
-
-} // namespace
-
-QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
-                    const Sender& sender, const TileSettings& settings, const RowFacts& facts,
-                    const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs)
+Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta& record, const Sender& sender,
+            const TileSettings& settings, const RowFacts& facts, const Detectors& detectors,
+            std::optional<qint64> newestNotRegisteredMs)
 {
     const TileKind kind = decideKind(message, record.isHidden, settings, detectors, newestNotRegisteredMs);
-    TileEntries map;
-    map.put(Key::kind, kindName(kind));
+    Tile tile;
+    tile.kind = kindName(kind);
     if (kind == TileKind::Hidden)
-        return map.take();
+        return tile;
     const Derived d = derive(message, sender, settings);
-    map.put(Key::time, d.time);
-    map.flag(Key::own, d.own);
-    map.flag(Key::channel, d.channel);
-    map.flag(Key::robot, d.robot);
-    map.put(Key::sender, message.nick());
-    map.flag(Key::dense, settings.format.compactDensity);
+    tile.time = d.time;
+    tile.own = d.own;
+    tile.channel = d.channel;
+    tile.robot = d.robot;
+    tile.sender = message.nick();
+    tile.dense = settings.format.compactDensity;
 
     if (kind == TileKind::Pill) {
         const message_display::SystemCategory category = message_display::systemCategory(message);
         const PillLook look = pillLook(category);
-        map.put(Key::pillText, pillText(message, record.count));
-        map.put(Key::family, QColor::fromRgba(look.family));
-        map.put(Key::second, QColor::fromRgba(look.second));
-        map.put(Key::shade700, QColor::fromRgba(look.shade700));
-        map.put(Key::shade600, QColor::fromRgba(look.shade600));
-        map.put(Key::icon, look.icon);
-        return map.take();
+        tile.pillText = pillText(message, record.count);
+        tile.family = QColor::fromRgba(look.family);
+        tile.second = QColor::fromRgba(look.second);
+        tile.shade700 = QColor::fromRgba(look.shade700);
+        tile.shade600 = QColor::fromRgba(look.shade600);
+        tile.icon = look.icon;
+        return tile;
     }
     if (kind == TileKind::RegistrationCard || kind == TileKind::RadioCard)
-        return map.take();
+        return tile;
 
     const Layout layout = kind == TileKind::Compact ? Layout::Compact
         : kind == TileKind::Plain                   ? Layout::Plain
@@ -568,73 +381,73 @@ QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDis
     const bool avatarRight = d.channel && settings.avatarPosition == ChannelAvatarPosition::right;
     const readable_color::Background behind = rowBackground(layout, d.own, d.robot, settings.theme);
     const QRgb labelColor = readable_color::readableOn(nickLabelColor(layout, d, sender, settings), behind);
-    map.flag(Key::header, header);
-    map.put(Key::times, timeMap(timeSlots(layout, header, settings)));
-    map.flag(Key::inlineAvatarLeft, inlineAvatar && !avatarRight);
-    map.flag(Key::inlineAvatarRight, inlineAvatar && avatarRight);
-    map.text(Key::nick, nickMarkup(message.nick(), labelColor, settings, behind));
-    map.put(Key::nickColor, QColor::fromRgba(labelColor));
-    map.text(Key::threadText, threadText(d.channel, facts.replyCount, settings));
-    map.flag(Key::reply, replyShown(message, d.channel, settings));
+    tile.header = header;
+    tile.times = timeSlots(layout, header, settings);
+    tile.inlineAvatarLeft = inlineAvatar && !avatarRight;
+    tile.inlineAvatarRight = inlineAvatar && avatarRight;
+    tile.nick = nickMarkup(message.nick(), labelColor, settings, behind);
+    tile.nickColor = QColor::fromRgba(labelColor);
+    tile.threadText = threadText(d.channel, facts.replyCount, settings);
+    tile.reply = replyShown(message, d.channel, settings);
 
     switch (layout) {
     case Layout::Bubble: {
         const bool strong = d.robot || (d.mode && !d.mode->isEmpty());
         if (inlineAvatar)
-            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::BubbleInline, d, sender, settings)));
-        map.text(Key::icon, strong ? d.userIcon + QLatin1Char(' ') : QString());
-        // The row draws a 14-pixel, demibold nick unless told otherwise.
+            tile.inlineAvatar = avatarLook(AvatarPlace::BubbleInline, d, sender, settings);
+        tile.icon = strong ? d.userIcon + QLatin1Char(' ') : QString();
         if (strong) {
-            map.put(Key::nickPixelSize, 15);
-            map.put(Key::nickWeight, 700);
+            tile.nickPixelSize = 15;
+            tile.nickWeight = 700;
         }
-        map.put(Key::underline, d.own ? withAlpha(0xFFFFFFFF, 0.5) : d.robot ? withAlpha(kDarkGold, 0.5)
-                                                                             : withAlpha(d.nickColor, 0.5));
+        tile.underline = d.own ? withAlpha(0xFFFFFFFF, 0.5)
+            : d.robot          ? withAlpha(kDarkGold, 0.5)
+                               : withAlpha(d.nickColor, 0.5);
         const bool sideAvatar = !d.own && !d.channel;
-        map.flag(Key::sideAvatar, sideAvatar);
+        tile.sideAvatar = sideAvatar;
         if (sideAvatar)
-            map.put(Key::side, avatarMap(avatarLook(AvatarPlace::BubbleSide, d, sender, settings)));
+            tile.side = avatarLook(AvatarPlace::BubbleSide, d, sender, settings);
         if (d.own)
-            map.put(Key::ownAvatar, avatarMap(avatarLook(AvatarPlace::OwnSide, d, sender, settings)));
+            tile.ownAvatar = avatarLook(AvatarPlace::OwnSide, d, sender, settings);
         const AppTheme& theme = settings.theme;
         if (d.own) {
-            map.put(Key::fillFrom, QColor::fromRgba(theme.primary()));
-            map.put(Key::fillTo, withAlpha(theme.primary(), 0.9));
+            tile.fillFrom = QColor::fromRgba(theme.primary());
+            tile.fillTo = withAlpha(theme.primary(), 0.9);
             // No border: the row's default.
         } else if (d.robot) {
-            map.put(Key::fillFrom, QColor::fromRgba(kRobotBubbleFrom));
-            map.put(Key::fillTo, QColor::fromRgba(kRobotBubbleTo));
-            map.put(Key::borderWidth, 2);
-            map.put(Key::borderColor, withAlpha(kGold, 0.4));
+            tile.fillFrom = QColor::fromRgba(kRobotBubbleFrom);
+            tile.fillTo = QColor::fromRgba(kRobotBubbleTo);
+            tile.borderWidth = 2;
+            tile.borderColor = withAlpha(kGold, 0.4);
         } else {
-            map.put(Key::fillFrom, QColor::fromRgba(theme.surface()));
-            map.put(Key::fillTo, withAlpha(theme.surface(), 0.95));
-            map.put(Key::borderWidth, 1);
-            map.put(Key::borderColor, withAlpha(theme.textPrimary(), 0.1));
+            tile.fillFrom = QColor::fromRgba(theme.surface());
+            tile.fillTo = withAlpha(theme.surface(), 0.95);
+            tile.borderWidth = 1;
+            tile.borderColor = withAlpha(theme.textPrimary(), 0.1);
         }
-        map.flag(Key::favourite, facts.favourite);
-        map.flag(Key::localPinned, facts.locallyPinned);
-        map.flag(Key::serverPinned, message.isPinned());
-        map.text(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
-        map.flag(Key::edited, message.isEdited());
-        map.text(Key::readBy, readByText(message, d.channel));
+        tile.favourite = facts.favourite;
+        tile.localPinned = facts.locallyPinned;
+        tile.serverPinned = message.isPinned();
+        tile.pinnedBy = message.isPinned() ? message.pinnedBy().value_or(QString()) : QString();
+        tile.edited = message.isEdited();
+        tile.readBy = readByText(message, d.channel);
         break;
     }
     case Layout::Plain:
         if (inlineAvatar)
-            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::PlainInline, d, sender, settings)));
-        map.put(Key::conversation, message.channel());
+            tile.inlineAvatar = avatarLook(AvatarPlace::PlainInline, d, sender, settings);
+        tile.conversation = message.channel();
         break;
     case Layout::Compact:
         if (inlineAvatar)
-            map.put(Key::inlineAvatar, avatarMap(avatarLook(AvatarPlace::CompactInline, d, sender, settings)));
-        map.flag(Key::reactions, !message.reactions().isEmpty() || !message.reactionUsers().isEmpty());
+            tile.inlineAvatar = avatarLook(AvatarPlace::CompactInline, d, sender, settings);
+        tile.reactions = !message.reactions().isEmpty() || !message.reactionUsers().isEmpty();
         // A compact row has no action bar: its pin shows as the bubble's mark.
-        map.flag(Key::serverPinned, message.isPinned());
-        map.text(Key::pinnedBy, message.isPinned() ? message.pinnedBy().value_or(QString()) : QString());
+        tile.serverPinned = message.isPinned();
+        tile.pinnedBy = message.isPinned() ? message.pinnedBy().value_or(QString()) : QString();
         break;
     }
-    return map.take();
+    return tile;
 }
 
 } // namespace message_tile

@@ -20,7 +20,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -149,7 +149,21 @@ APP_EXPORT readable_color::Background rowBackground(Layout layout, bool own, boo
 
 // One avatar as the stand-in draws it: the letter on its gradient, with
 // the aura's badge in the corner.
-struct AvatarLook {
+struct APP_EXPORT AvatarLook {
+    Q_GADGET
+    QML_VALUE_TYPE(rowAvatar)
+    Q_PROPERTY(QString nick MEMBER nick)
+    Q_PROPERTY(QString letter MEMBER letter)
+    Q_PROPERTY(qreal size MEMBER size)
+    Q_PROPERTY(QColor from MEMBER from)
+    Q_PROPERTY(QColor to MEMBER to)
+    Q_PROPERTY(QColor shadow MEMBER shadow)
+    Q_PROPERTY(QColor border MEMBER border)
+    Q_PROPERTY(qreal borderWidth MEMBER borderWidth)
+    Q_PROPERTY(QString aura MEMBER aura)
+    Q_PROPERTY(bool rounded MEMBER rounded)
+
+public:
     QString nick;
     QString letter;
     qreal size = 0;
@@ -183,7 +197,17 @@ APP_EXPORT AvatarLook avatarLook(AvatarPlace place, const Derived& derived, cons
 // header, or under the content. Compact: after the nick on the first line,
 // before the text on the second (or, invisible, to keep a group's texts in
 // line), before the text of a one-line row, or after the text.
-struct TimeSlots {
+struct APP_EXPORT TimeSlots {
+    Q_GADGET
+    QML_VALUE_TYPE(rowTimes)
+    Q_PROPERTY(bool beforeNick MEMBER beforeNick)
+    Q_PROPERTY(bool afterNick MEMBER afterNick)
+    Q_PROPERTY(bool afterMessage MEMBER afterMessage)
+    Q_PROPERTY(bool secondLine MEMBER secondLine)
+    Q_PROPERTY(bool secondLineInvisible MEMBER secondLineInvisible)
+    Q_PROPERTY(bool oneLine MEMBER oneLine)
+
+public:
     bool beforeNick = false;
     bool afterNick = false;
     bool afterMessage = false;
@@ -236,13 +260,112 @@ struct RowFacts {
     bool locallyPinned = false;
 };
 
-// Everything the row draws, as the map MessageRow.qml reads: `kind` and
-// the values of that look (see message_tile.cpp for the keys). A flag that
-// is off, an empty text, and the bubble's 14-pixel demibold nick and
-// missing border are left out: the row reads a missing entry as that.
-APP_EXPORT QVariantMap tileMap(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
-                               const Sender& sender, const TileSettings& settings, const RowFacts& facts,
-                               const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
+// Everything the row draws, as MessageRow.qml reads it (the rows' `tile`
+// role): `kind` and the values of that look. A default tile (kind "") is
+// no row at all; a part the look does not draw keeps its default (false,
+// "", no avatar, a clear colour).
+struct APP_EXPORT Tile {
+    Q_GADGET
+    QML_VALUE_TYPE(rowTile)
+    // "hidden", "registration", "radio", "compact", "plain", "bubble",
+    // "pill" (kindName).
+    Q_PROPERTY(QString kind MEMBER kind)
+    // Every look but hidden.
+    Q_PROPERTY(QString time MEMBER time)
+    Q_PROPERTY(bool own MEMBER own)
+    Q_PROPERTY(bool channel MEMBER channel)
+    Q_PROPERTY(bool robot MEMBER robot)
+    Q_PROPERTY(QString sender MEMBER sender)
+    Q_PROPERTY(bool dense MEMBER dense)
+    // The pill.
+    Q_PROPERTY(QString pillText MEMBER pillText)
+    Q_PROPERTY(QColor family MEMBER family)
+    Q_PROPERTY(QColor second MEMBER second)
+    Q_PROPERTY(QColor shade700 MEMBER shade700)
+    Q_PROPERTY(QColor shade600 MEMBER shade600)
+    // The pill's icon name, or the bubble's role icon followed by a space.
+    Q_PROPERTY(QString icon MEMBER icon)
+    // Bubble, plain and compact rows.
+    Q_PROPERTY(bool header MEMBER header)
+    Q_PROPERTY(message_tile::TimeSlots times MEMBER times)
+    Q_PROPERTY(bool inlineAvatarLeft MEMBER inlineAvatarLeft)
+    Q_PROPERTY(bool inlineAvatarRight MEMBER inlineAvatarRight)
+    Q_PROPERTY(message_tile::AvatarLook inlineAvatar MEMBER inlineAvatar)
+    Q_PROPERTY(QString nick MEMBER nick)
+    Q_PROPERTY(QColor nickColor MEMBER nickColor)
+    Q_PROPERTY(QString threadText MEMBER threadText)
+    Q_PROPERTY(bool reply MEMBER reply)
+    // The bubble.
+    Q_PROPERTY(qreal nickPixelSize MEMBER nickPixelSize)
+    Q_PROPERTY(int nickWeight MEMBER nickWeight)
+    Q_PROPERTY(QColor underline MEMBER underline)
+    Q_PROPERTY(bool sideAvatar MEMBER sideAvatar)
+    Q_PROPERTY(message_tile::AvatarLook side MEMBER side)
+    Q_PROPERTY(message_tile::AvatarLook ownAvatar MEMBER ownAvatar)
+    Q_PROPERTY(QColor fillFrom MEMBER fillFrom)
+    Q_PROPERTY(QColor fillTo MEMBER fillTo)
+    Q_PROPERTY(qreal borderWidth MEMBER borderWidth)
+    Q_PROPERTY(QColor borderColor MEMBER borderColor)
+    Q_PROPERTY(bool favourite MEMBER favourite)
+    Q_PROPERTY(bool localPinned MEMBER localPinned)
+    Q_PROPERTY(bool edited MEMBER edited)
+    Q_PROPERTY(QString readBy MEMBER readBy)
+    // Bubble and compact rows.
+    Q_PROPERTY(bool serverPinned MEMBER serverPinned)
+    Q_PROPERTY(QString pinnedBy MEMBER pinnedBy)
+    // The plain row's conversation; the compact row's reactions.
+    Q_PROPERTY(QString conversation MEMBER conversation)
+    Q_PROPERTY(bool reactions MEMBER reactions)
+
+public:
+    QString kind;
+    QString time;
+    bool own = false;
+    bool channel = false;
+    bool robot = false;
+    QString sender;
+    bool dense = false;
+    QString pillText;
+    QColor family = QColor(Qt::transparent);
+    QColor second = QColor(Qt::transparent);
+    QColor shade700 = QColor(Qt::transparent);
+    QColor shade600 = QColor(Qt::transparent);
+    QString icon;
+    bool header = false;
+    TimeSlots times;
+    bool inlineAvatarLeft = false;
+    bool inlineAvatarRight = false;
+    AvatarLook inlineAvatar;
+    QString nick;
+    QColor nickColor = QColor(Qt::transparent);
+    QString threadText;
+    bool reply = false;
+    // A 14-pixel, demibold nick unless the sender has a role or is a robot.
+    qreal nickPixelSize = 14;
+    int nickWeight = 600;
+    QColor underline = QColor(Qt::transparent);
+    bool sideAvatar = false;
+    AvatarLook side;
+    AvatarLook ownAvatar;
+    QColor fillFrom = QColor(Qt::transparent);
+    QColor fillTo = QColor(Qt::transparent);
+    qreal borderWidth = 0;
+    QColor borderColor = QColor(Qt::transparent);
+    bool favourite = false;
+    bool localPinned = false;
+    bool edited = false;
+    QString readBy;
+    bool serverPinned = false;
+    QString pinnedBy;
+    QString conversation;
+    bool reactions = false;
+
+    bool operator==(const Tile&) const = default;
+};
+
+APP_EXPORT Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
+                       const Sender& sender, const TileSettings& settings, const RowFacts& facts,
+                       const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
 
 // The key of a locally pinned message: the same sender (exactly), the same
 // text and the same time in the same conversation (letter case ignored).

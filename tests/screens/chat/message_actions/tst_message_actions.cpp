@@ -98,7 +98,10 @@ struct ActionsFixture : ChatFixture {
     QStringList itemValues(int row, const char* list)
     {
         QStringList out;
-        for (const QVariant& v : screen().messageActions(row).value(QLatin1String(list)).toList())
+        const message_rows::RowActions actions = screen().messageActions(row);
+        const QMetaObject& meta = message_rows::RowActions::staticMetaObject;
+        const QVariant items = meta.property(meta.indexOfProperty(list)).readOnGadget(&actions);
+        for (const QVariant& v : items.toList())
             out << v.toMap().value(QStringLiteral("value")).toString();
         return out;
     }
@@ -342,7 +345,7 @@ private slots:
         QCOMPARE(f.stored("#sala", "primero").reactionUsers().value("👍"), QStringList { "ana" });
         QVERIFY(f.stored("#sala", "segundo").reactionUsers().isEmpty());
         QCOMPARE(f.rows().messageAtRow(f.rowOf("primero"))->reactions().value("👍"), 1);
-        const QVariantList pills = chat.messageActions(f.rowOf("primero")).value("reactions").toList();
+        const QVariantList pills = chat.messageActions(f.rowOf("primero")).reactions;
         QCOMPARE(pills.size(), 1);
         QCOMPARE(pills.first().toMap().value("count").toInt(), 1);
         const QString id = *f.stored("#sala", "primero").messageId();
@@ -355,7 +358,7 @@ private slots:
         chat.toggleMessagePin(f.rowOf("primero"));
         QVERIFY(f.stored("#sala", "primero").isPinned());
         QVERIFY(!f.stored("#sala", "segundo").isPinned());
-        QCOMPARE(chat.messageActions(f.rowOf("primero")).value("pinned").toBool(), true);
+        QCOMPARE(chat.messageActions(f.rowOf("primero")).pinned, true);
         chat.handleCompactMenuAction(f.rowOf("primero"), "fijar");
         QVERIFY(!f.stored("#sala", "primero").isPinned());
     }
@@ -394,24 +397,24 @@ private slots:
         ChatScreenState& chat = f.screen();
         const int row = f.rowOf("hola a todos");
         QCOMPARE(f.itemValues(row, "moreItems"), (QStringList { "temporal", "tag", "traducir", "favorito" }));
-        QCOMPARE(chat.messageActions(row).value("showPin").toBool(), true);
+        QCOMPARE(chat.messageActions(row).showPin, true);
 
         QSignalSpy changed(&chat, &ChatScreenState::messageActionsChanged);
         chat.chooseMessageOption(row, "favorito");
         QTRY_VERIFY(changed.count() > 0);
-        QVERIFY(chat.messageActions(row).value("favorite").toBool());
-        QCOMPARE(chat.messageActions(row).value("moreItems").toList().last().toMap().value("label").toString(),
+        QVERIFY(chat.messageActions(row).favorite);
+        QCOMPARE(chat.messageActions(row).moreItems.last().toMap().value("label").toString(),
                  "Quitar de favoritos");
         QVERIFY(f.scope->read(favoriteMessagesProvider).state().contains(FavoriteMessagesNotifier::keyFor(*f.rows().messageAtRow(row))));
 
         const int before = changed.count();
         f.scope->read(messageFormatPreferencesProvider).setEnableReactions(false);
         QTRY_VERIFY(changed.count() > before);
-        QCOMPARE(chat.messageActions(row).value("showReact").toBool(), false);
+        QCOMPARE(chat.messageActions(row).showReact, false);
         QVERIFY(!f.itemValues(row, "compactItems").contains("reaccionar"));
 
-        QCOMPARE(chat.messageActions(999).value("valid").toBool(), false);
-        QCOMPARE(chat.messageActions(-1).value("valid").toBool(), false);
+        QCOMPARE(chat.messageActions(999).valid, false);
+        QCOMPARE(chat.messageActions(-1).valid, false);
     }
 
     // Choices that open a dialog name the dialog's opener and the row.

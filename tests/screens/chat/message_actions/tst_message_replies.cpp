@@ -8,6 +8,7 @@
 #include "providers/service_providers.h"
 #include "screens/chat/message_actions/message_replies.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "screens/chat/timeline/message_row_roles.h"
 #include "services/privacy_service.h"
 
 #include <QSignalSpy>
@@ -80,7 +81,7 @@ private slots:
         QFETCH(QString, countText);
         QCOMPARE(threadTitle(count), title);
         const IRCMessage answered("bea", "#sala", "hola", 0);
-        QCOMPARE(previewMap(answered, count).value("countText").toString(), countText);
+        QCOMPARE(replyPreview(answered, count).countText, countText);
     }
 
     // "Enviar" of the reply dialog: what goes out, and when the dialog
@@ -263,17 +264,18 @@ private slots:
         f.line("@msgid=m4;+draft/reply-msgid=nada :bea!b@h PRIVMSG #sala :a nada");
         MessageListRows& rows = *chat.messageArea()->rows();
         QTRY_VERIFY(rows.rowCount() >= 3);
-        QVariantMap byId;
+        QHash<QString, message_rows::RowReply> byId;
         for (int row = 0; row < rows.rowCount(); ++row)
             byId.insert(rows.messageAtRow(row)->messageId().value_or(QString()),
-                        rows.data(rows.index(row), MessageListRows::ReplyPreviewRole));
-        QVERIFY(byId.value("m4").toMap().isEmpty());
-        QVERIFY(byId.value("m0").toMap().isEmpty());
-        const QVariantMap preview = byId.value("m1").toMap();
-        QCOMPARE(preview.value("nick").toString(), "bea");
-        QCOMPARE(preview.value("text").toString(), "hola");
-        QCOMPARE(preview.value("count").toInt(), 1);
-        QCOMPARE(preview.value("title").toString(), "Mensaje original de bea");
+                        rows.data(rows.index(row), MessageListRows::ReplyPreviewRole).value<message_rows::RowReply>());
+        QVERIFY(byId.value("m4") == message_rows::RowReply {});
+        QVERIFY(byId.value("m0") == message_rows::RowReply {});
+        const message_rows::RowReply preview = byId.value("m1");
+        QVERIFY(preview.shown);
+        QCOMPARE(preview.nick, "bea");
+        QCOMPARE(preview.text, "hola");
+        QCOMPARE(preview.count, 1);
+        QCOMPARE(preview.title, "Mensaje original de bea");
     }
 
     // The thread badge, the reply preview and the thread sheet say one
@@ -295,18 +297,18 @@ private slots:
             rowOf.insert(rows.messageAtRow(row)->messageId().value_or(QString()), row);
         QVERIFY(!rowOf.contains("m5") && !rowOf.contains("m6"));
         const auto role = [&rows, &rowOf](const QString& id, int role) {
-            return rows.data(rows.index(rowOf.value(id, -1)), role).toMap();
+            return rows.data(rows.index(rowOf.value(id, -1)), role);
         };
 
         ThreadSheetState sheet(f.engine(), f.clock);
         QVERIFY(sheet.open(f.message("m0")));
         QCOMPARE(sheet.replyCount(), 2);
-        QCOMPARE(role("m0", MessageListRows::TileRole).value("threadText").toString(), "2 respuestas");
-        QCOMPARE(role("m1", MessageListRows::ReplyPreviewRole).value("count").toInt(), 2);
+        QCOMPARE(role("m0", MessageListRows::TileRole).value<message_tile::Tile>().threadText, "2 respuestas");
+        QCOMPARE(role("m1", MessageListRows::ReplyPreviewRole).value<message_rows::RowReply>().count, 2);
 
         QVERIFY(sheet.open(f.message("m6")));
         QCOMPARE(sheet.replyCount(), 1);
-        QCOMPARE(role("m7", MessageListRows::ReplyPreviewRole).value("count").toInt(), 1);
+        QCOMPARE(role("m7", MessageListRows::ReplyPreviewRole).value<message_rows::RowReply>().count, 1);
         sheet.close();
     }
 

@@ -11,6 +11,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/message_actions/message_translation.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "screens/chat/timeline/message_row_roles.h"
 #include "services/translation_service.h"
 
 #include <QSignalSpy>
@@ -71,8 +72,11 @@ struct TranslationScreen : ChatFixture {
                 return row;
         return -1;
     }
-    QVariantMap lineAt(int row) { return rows().data(rows().index(row), MessageListRows::TranslationLineRole).toMap(); }
-    QString lineTextOf(const QString& text) { return lineAt(rowOf(text)).value(QStringLiteral("text")).toString(); }
+    message_rows::RowTranslation lineAt(int row)
+    {
+        return rows().data(rows().index(row), MessageListRows::TranslationLineRole).value<message_rows::RowTranslation>();
+    }
+    QString lineTextOf(const QString& text) { return lineAt(rowOf(text)).text; }
     // The texts the API was asked for, in order.
     QStringList asked() const
     {
@@ -305,7 +309,7 @@ private slots:
         TranslationScreen f;
         QVERIFY(f.ready(enabled));
         f.say(QStringLiteral("beto"), QStringLiteral("good morning"));
-        QCOMPARE(f.lineAt(0).value(QStringLiteral("ask")).toBool(), enabled);
+        QCOMPARE(f.lineAt(0).ask, enabled);
         QSignalSpy changed(&f.rows(), &QAbstractItemModel::dataChanged);
         QObject requester;
         f.rows().requestTranslationLine(0, &requester);
@@ -313,7 +317,7 @@ private slots:
         QCOMPARE(f.scope->read(translationCacheProvider).isInFlight(QStringLiteral("good morning")), false);
         f.clock.fireDue();
         if (!enabled) {
-            QCOMPARE(f.lineAt(0), QVariantMap());
+            QVERIFY(f.lineAt(0) == message_rows::RowTranslation {});
             QVERIFY(!f.scope->read(translationCacheProvider).isInFlight(QStringLiteral("good morning")));
             QCOMPARE(f.http.requests().size(), 0);
             return;
@@ -337,7 +341,7 @@ private slots:
         f.scope->read(translationEnabledChannelsProvider).toggle(QStringLiteral("#sala"));
         QVERIFY(!changed.isEmpty());
         QVERIFY(changed.last().at(2).value<QList<int>>().contains(MessageListRows::TranslationLineRole));
-        QVERIFY(f.lineAt(0).value(QStringLiteral("ask")).toBool());
+        QVERIFY(f.lineAt(0).ask);
     }
 
     // Two rows with one text (trimmed) make one request and both show it,
@@ -353,8 +357,8 @@ private slots:
         f.rows().requestTranslationLine(0, &first);
         f.rows().requestTranslationLine(1, &second);
         f.clock.fireDue();
-        QTRY_COMPARE(f.lineAt(1).value(QStringLiteral("text")).toString(), QStringLiteral("[Traducido de beto]: buenos días"));
-        QCOMPARE(f.lineAt(0).value(QStringLiteral("text")).toString(), QStringLiteral("[Traducido de carla]: buenos días"));
+        QTRY_COMPARE(f.lineAt(1).text, QStringLiteral("[Traducido de beto]: buenos días"));
+        QCOMPARE(f.lineAt(0).text, QStringLiteral("[Traducido de carla]: buenos días"));
         // Asked again (a row drawn anew): the cache answers.
         QObject third;
         f.rows().requestTranslationLine(0, &third);

@@ -336,7 +336,7 @@ private slots:
         f.line(":beto!b@h.example PRIVMSG #sala :hola");
         MessageListRows& rows = *area.rows();
         QTRY_VERIFY(rows.rowCount() > 0);
-        const auto tile = [&rows] { return rows.index(0).data(MessageListRows::TileRole).toMap(); };
+        const auto tile = [&rows] { return rows.index(0).data(MessageListRows::TileRole).value<message_tile::Tile>(); };
         QCOMPARE(rows.messageAtRow(0)->message(), "hola");
 
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
@@ -344,19 +344,19 @@ private slots:
         QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
             return args.at(2).value<QList<int>>().contains(MessageListRows::TileRole);
         }));
-        QCOMPARE(tile().value("kind").toString(), "bubble");
+        QCOMPARE(tile().kind, "bubble");
         f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::plain);
-        QCOMPARE(tile().value("kind").toString(), "plain");
+        QCOMPARE(tile().kind, "plain");
         f.scope->read(messageFormatPreferencesProvider).setChannelFormat(MessageFormat::bubble);
 
-        QVERIFY(!tile().value("localPinned").toBool());
+        QVERIFY(!tile().localPinned);
         area.toggleLocalPin(0);
         QCOMPARE(f.scope->read(pinnedMessagesProvider).state().value("#sala").size(), 1);
-        QVERIFY(tile().value("localPinned").toBool());
+        QVERIFY(tile().localPinned);
         area.toggleFavourite(0);
-        QVERIFY(tile().value("favourite").toBool());
+        QVERIFY(tile().favourite);
         area.toggleFavourite(0);
-        QVERIFY(!tile().value("favourite").toBool());
+        QVERIFY(!tile().favourite);
 
         QSignalSpy snacks(&area, &MessageAreaState::snackBarRequested);
         area.copyMessage(0);

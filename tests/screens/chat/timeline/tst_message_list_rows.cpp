@@ -202,7 +202,9 @@ private slots:
         rows.setSource(&source, [&source](int row) { return source.at(row); });
         QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
-        const auto record = [&rows](int row) { return rows.index(row).data(MessageListRows::RecordRole).toMap(); };
+        const auto record = [&rows](int row) {
+            return rows.index(row).data(MessageListRows::RecordRole).value<message_rows::RowRecord>();
+        };
 
         source.insert(2, joinNotice("eva", kT0 + 2000));
         QCOMPARE(inserted.size(), 1);
@@ -213,19 +215,19 @@ private slots:
         // The earlier notice (now row 1) is hidden in the run of two.
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
-        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole }));
-        QCOMPARE(record(1).value("hidden").toBool(), true);
-        QCOMPARE(record(0).value("hidden").toBool(), false);
-        QCOMPARE(record(0).value("count").toInt(), 2);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole, MessageListRows::LookRole }));
+        QCOMPARE(record(1).hidden, true);
+        QCOMPARE(record(0).hidden, false);
+        QCOMPARE(record(0).count, 2);
 
         changed.clear();
         source.insert(4, line("luis", "sigo aquí", kT0 + 4000));
         QCOMPARE(inserted.size(), 3);
         QCOMPARE(changed.size(), 0);
         // Continuation of luis's group is broken by the notices.
-        QCOMPARE(record(0).value("continuation").toBool(), false);
+        QCOMPARE(record(0).continuation, false);
         source.insert(5, line("luis", "y más", kT0 + 5000));
-        QCOMPARE(record(0).value("continuation").toBool(), true);
+        QCOMPARE(record(0).continuation, true);
         QCOMPARE(changed.size(), 0);
 
         // History put in front: the records follow, the shifted rows that
@@ -236,7 +238,7 @@ private slots:
         const int hola = rows.rowCount() - 2;
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), hola);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), hola);
-        QCOMPARE(record(hola).value("continuation").toBool(), true);
+        QCOMPARE(record(hola).continuation, true);
     }
 
     // A full conversation drops its oldest line for each new one: only the
@@ -251,15 +253,17 @@ private slots:
         MessageListRows rows(time);
         rows.setSource(&source, [&source](int row) { return source.at(row); });
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
-        const auto oldest = [&rows] { return rows.index(rows.rowCount() - 1).data(MessageListRows::RecordRole).toMap(); };
+        const auto oldest = [&rows] {
+            return rows.index(rows.rowCount() - 1).data(MessageListRows::RecordRole).value<message_rows::RowRecord>();
+        };
         const auto matchesFullComputation = [&] {
             const QList<message_display::MessageDisplayMeta> expected
                 = message_display::computeDisplayMeta(source.rows, true, true);
             for (int row = 0; row < rows.rowCount(); ++row) {
-                const QVariantMap record = rows.index(row).data(MessageListRows::RecordRole).toMap();
+                const auto record = rows.index(row).data(MessageListRows::RecordRole).value<message_rows::RowRecord>();
                 const message_display::MessageDisplayMeta& meta = expected.at(source.rows.size() - 1 - row);
-                if (record.value("continuation").toBool() != meta.isContinuation
-                    || record.value("hidden").toBool() != meta.isHidden || record.value("count").toInt() != meta.count)
+                if (record.continuation != meta.isContinuation || record.hidden != meta.isHidden
+                    || record.count != meta.count)
                     return false;
             }
             return true;
@@ -270,7 +274,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), rows.rowCount() - 1);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), rows.rowCount() - 1);
-        QCOMPARE(oldest().value("continuation").toBool(), false);
+        QCOMPARE(oldest().continuation, false);
         QVERIFY(matchesFullComputation());
 
         // The run of two notices is untouched by a line before it leaving.
@@ -282,8 +286,8 @@ private slots:
         // A run cut at the front keeps its newer member, now alone.
         source.remove(0);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(oldest().value("count").toInt(), 1);
-        QCOMPARE(oldest().value("hidden").toBool(), false);
+        QCOMPARE(oldest().count, 1);
+        QCOMPARE(oldest().hidden, false);
         QVERIFY(matchesFullComputation());
     }
 
@@ -319,7 +323,7 @@ private slots:
         inputs.groupMessages = false;
         rows.setInputs(inputs);
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(changed.at(1).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole }));
+        QCOMPARE(changed.at(1).at(2).value<QList<int>>(), (QList<int> { MessageListRows::RecordRole, MessageListRows::TileRole, MessageListRows::LookRole }));
         readAll();
         QCOMPARE(rows.contentBuilds(), 6);
 
@@ -341,13 +345,13 @@ private slots:
         };
         MessageListRows rows(time);
         rows.setSource(&source, [&source](int row) { return source.at(row); });
-        const QVariantList content = rows.index(2).data(MessageListRows::ContentRole).toList();
+        const auto content = rows.index(2).data(MessageListRows::ContentRole).value<QList<message_rows::ContentPiece>>();
         QCOMPARE(content.size(), 1);
-        QCOMPARE(content.at(0).toMap().value("kind").toString(), QStringLiteral("text"));
-        QVERIFY(content.at(0).toMap().value("styled").toString().contains("&lt;img src=x&gt; &amp;amp; &quot;q&quot;"));
-        QVERIFY(rows.index(2).data(MessageListRows::HeaderRole).toMap().value("nick").toString().contains("&lt;u&gt;x"));
+        QCOMPARE(content.at(0).kind, QStringLiteral("text"));
+        QVERIFY(content.at(0).styled.contains("&lt;img src=x&gt; &amp;amp; &quot;q&quot;"));
+        QVERIFY(rows.index(2).data(MessageListRows::HeaderRole).value<message_rows::RowHeader>().nick.contains("&lt;u&gt;x"));
         QCOMPARE(rows.index(1).data(MessageListRows::RowKindRole).toString(), QStringLiteral("action"));
-        QVERIFY(rows.index(1).data(MessageListRows::ActionRole).toMap().value("styled").toString().contains("&lt;b&gt;baila&lt;/b&gt;"));
+        QVERIFY(rows.index(1).data(MessageListRows::ActionRole).value<message_rows::RowAction>().styled.contains("&lt;b&gt;baila&lt;/b&gt;"));
         QCOMPARE(rows.index(0).data(MessageListRows::RowKindRole).toString(), QStringLiteral("system"));
         QCOMPARE(rows.index(0).data(MessageListRows::SystemTextRole).toString(), QStringLiteral("&lt;i&gt; &lt;i&gt;se unió"));
     }
@@ -439,10 +443,20 @@ private slots:
     {
         QFETCH(message_content::ContentPiece, piece);
         QFETCH(QVariantMap, map);
-        const QVariantMap got = message_rows::pieceMap(piece);
-        QCOMPARE(got.keys(), map.keys());
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            QCOMPARE(got.value(it.key()), it.value());
+        // The fields the table names take its values, every other field
+        // keeps the view's default.
+        message_rows::ContentPiece expected;
+        const QMetaObject& meta = message_rows::ContentPiece::staticMetaObject;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const int at = meta.indexOfProperty(it.key().toLatin1().constData());
+            QVERIFY2(at >= 0, qPrintable(it.key()));
+            QVariant value = it.value();
+            QVERIFY(value.convert(meta.property(at).metaType()));
+            meta.property(at).writeOnGadget(&expected, value);
+        }
+        const message_rows::ContentPiece got = message_rows::contentPiece(piece);
+        for (int at = meta.propertyOffset(); at < meta.propertyCount(); ++at)
+            QCOMPARE(meta.property(at).readOnGadget(&got), meta.property(at).readOnGadget(&expected));
     }
 
     // The jumped-to row wears its highlight while the flag is on; a
@@ -484,7 +498,7 @@ private slots:
         MessageListRows rows(time);
         rows.setSource(&source, [&source](int row) { return source.at(row); });
         const auto badge = [&rows](int row) {
-            return rows.index(row).data(MessageListRows::TileRole).toMap().value("threadText").toString();
+            return rows.index(row).data(MessageListRows::TileRole).value<message_tile::Tile>().threadText;
         };
         // Without a count to read, no badge.
         QCOMPARE(badge(1), QString());
@@ -515,16 +529,21 @@ private slots:
         MessageListRows rows(time);
         rows.setSource(&source, [&source](int row) { return source.at(row); });
         QCOMPARE(rows.roleNames().value(MessageListRows::ActionsRole), QByteArray("actions"));
-        const auto actions = [&rows](int row) { return rows.index(row).data(MessageListRows::ActionsRole).toMap(); };
-        QCOMPARE(actions(0).value("valid"), QVariant(false));
+        const auto actions = [&rows](int row) {
+            return rows.index(row).data(MessageListRows::ActionsRole).value<message_rows::RowActions>();
+        };
+        QCOMPARE(actions(0).valid, false);
 
         int reads = 0;
         rows.setActionsLookup([&reads](const IRCMessage& m) {
             ++reads;
-            return QVariantMap { { "valid", true }, { "nick", m.nick() } };
+            message_rows::RowActions read;
+            read.valid = true;
+            read.own = m.nick() == u"ana";
+            return read;
         });
-        QCOMPARE(actions(0).value("nick").toString(), QStringLiteral("luis"));
-        QCOMPARE(actions(1).value("nick").toString(), QStringLiteral("ana"));
+        QCOMPARE(actions(0).own, false);
+        QCOMPARE(actions(1).own, true);
         QCOMPARE(reads, 2);
 
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);

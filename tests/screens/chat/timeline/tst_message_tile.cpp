@@ -452,10 +452,10 @@ void TstMessageTile::headersAndAvatars()
     const IRCMessage message(QStringLiteral("ana"), channel ? QStringLiteral("#sala") : QStringLiteral("ana"),
                              QStringLiteral("hola"), kT0, { .isAction = action });
     QCOMPARE(headerShown(Layout(layout), message, continuation), header);
-    const QVariantMap tile = tileMap(message, { continuation, false, 1 }, {}, settings, {}, {}, std::nullopt);
-    QCOMPARE(tile.value("header").toBool(), header);
-    QCOMPARE(tile.value("inlineAvatarLeft").toBool(), avatarLeft);
-    QCOMPARE(tile.value("inlineAvatarRight").toBool(), avatarRight);
+    const Tile tile = tileOf(message, { continuation, false, 1 }, {}, settings, {}, {}, std::nullopt);
+    QCOMPARE(tile.header, header);
+    QCOMPARE(tile.inlineAvatarLeft, avatarLeft);
+    QCOMPARE(tile.inlineAvatarRight, avatarRight);
 }
 
 void TstMessageTile::avatarFamily_data()
@@ -599,12 +599,12 @@ void TstMessageTile::pill()
     QFETCH(QString, icon);
 
     const IRCMessage message(QStringLiteral("ana"), QStringLiteral("#sala"), text, kT0, { .isSystem = true });
-    const QVariantMap tile = tileMap(message, { false, false, count }, {}, settingsWith(MessageFormat::compact), {},
-                                     {}, std::nullopt);
-    QCOMPARE(tile.value("kind").toString(), QStringLiteral("pill"));
-    QCOMPARE(tile.value("pillText").toString(), shown);
-    QCOMPARE(tile.value("icon").toString(), icon);
-    QCOMPARE(tile.value("sender").toString(), QStringLiteral("ana"));
+    const Tile tile = tileOf(message, { false, false, count }, {}, settingsWith(MessageFormat::compact), {}, {},
+                             std::nullopt);
+    QCOMPARE(tile.kind, QStringLiteral("pill"));
+    QCOMPARE(tile.pillText, shown);
+    QCOMPARE(tile.icon, icon);
+    QCOMPARE(tile.sender, QStringLiteral("ana"));
 }
 
 void TstMessageTile::bubbleSides_data()
@@ -636,12 +636,12 @@ void TstMessageTile::bubbleSides()
     QFETCH(int, borderWidth);
 
     const IRCMessage message(nick, conversation, QStringLiteral("hola"), kT0);
-    const QVariantMap tile = tileMap(message, {}, {}, settingsWith(), {}, {}, std::nullopt);
-    QCOMPARE(tile.value("kind").toString(), QStringLiteral("bubble"));
-    QCOMPARE(tile.value("own").toBool(), own);
-    QCOMPARE(tile.value("sideAvatar").toBool(), sideAvatar);
-    QCOMPARE(tile.contains("ownAvatar"), ownAvatar);
-    QCOMPARE(tile.value("borderWidth").toInt(), borderWidth);
+    const Tile tile = tileOf(message, {}, {}, settingsWith(), {}, {}, std::nullopt);
+    QCOMPARE(tile.kind, QStringLiteral("bubble"));
+    QCOMPARE(tile.own, own);
+    QCOMPARE(tile.sideAvatar, sideAvatar);
+    QCOMPARE(tile.ownAvatar != AvatarLook {}, ownAvatar);
+    QCOMPARE(int(tile.borderWidth), borderWidth);
 }
 
 QTEST_GUILESS_MAIN(TstMessageTile)

@@ -212,10 +212,10 @@ private slots:
                 sender.color = colorForNick(nick).rgba();
                 if (!mode.isEmpty())
                     sender.mode = mode;
-                const QVariantMap tile = message_tile::tileMap(message, {}, sender, inputs.tile, {}, {}, std::nullopt);
-                const QRgb nickColour = tile.value(QStringLiteral("nickColor")).value<QColor>().rgba();
+                const message_tile::Tile tile = message_tile::tileOf(message, {}, sender, inputs.tile, {}, {}, std::nullopt);
+                const QRgb nickColour = tile.nickColor.rgba();
                 QVERIFY2(worstContrast(nickColour, fill) >= 3.0, qPrintable(nick));
-                for (const QRgb letter : markupColours(tile.value(QStringLiteral("nick")).toString()))
+                for (const QRgb letter : markupColours(tile.nick))
                     QVERIFY2(worstContrast(letter, fill) >= 3.0, qPrintable(nick + QStringLiteral(" letter")));
 
                 const message_tile::TileKind kind = MessageFormat(format) == MessageFormat::compact
