@@ -73,6 +73,21 @@ public:
         _rows = rows;
         endResetModel();
     }
+    void setRow(int row, const QVariant& value)
+    {
+        _rows[row] = value;
+        emit dataChanged(index(row), index(row));
+    }
+    // As the message rows do: the row taken out and put back.
+    Q_INVOKABLE void reshowRow(int row)
+    {
+        beginRemoveRows({}, row, row);
+        const QVariant held = _rows.takeAt(row);
+        endRemoveRows();
+        beginInsertRows({}, row, row);
+        _rows.insert(row, held);
+        endInsertRows();
+    }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -146,6 +161,7 @@ class RowsHarness : public QObject {
 public:
     QObject* rows() { return &_rows; }
     Q_INVOKABLE void setRows(const QVariantList& rows) { _rows.setRows(rows); }
+    Q_INVOKABLE void setRow(int row, const QVariant& value) { _rows.setRow(row, value); }
 
     // A PNG of one colour as a "data:image/png;base64," address.
     Q_INVOKABLE static QString pngAddress(int width, int height, const QColor& colour)

@@ -12,16 +12,15 @@ Item {
     property string conference: ""
     property var menus: []
 
-    ListView {
+    MessageListView {
         id: list
         anchors.fill: parent
         model: harness.rows
         spacing: 2
-        delegate: MessageRow {
-            onCompactMenuRequested: (row, x, y, atPointer) => stage.menus.push({ row: row, x: x, y: y, atPointer: atPointer })
-            onAddressActivated: address => stage.opened = address
-            onConferenceRequested: url => stage.conference = url
-        }
+        delegate: MessageRow {}
+        onCompactMenuRequested: (row, x, y, atPointer) => stage.menus.push({ row: row, x: x, y: y, atPointer: atPointer })
+        onAddressActivated: address => stage.opened = address
+        onConferenceRequested: url => stage.conference = url
     }
 
     // A snack bar's content, for the text it shows (snacks name nicks,
@@ -83,6 +82,30 @@ Item {
             // A continuation has no header.
             verify(!item("messageHeader", row(2)).visible)
             verify(row(2).height > 0 && row(2).height < first.height)
+        }
+
+        // A view keeps the delegate it made a row with: a row whose look
+        // changes (a format setting, a collapsed run opening) is made again
+        // in its new look, in its place.
+        function test_lookChangeMakesTheRowAgain_data() {
+            return [
+                { tag: "bubble to compact", from: "bubble", to: "compact", gone: "bubbleRow", shows: "compactRow" },
+                { tag: "compact to plain", from: "compact", to: "plain", gone: "compactRow", shows: "plainRow" },
+                { tag: "hidden to bubble", from: "hidden", to: "bubble", gone: "", shows: "bubbleRow" },
+            ]
+        }
+        function test_lookChangeMakesTheRowAgain(data) {
+            const looking = look => ({ record: record(false, look === "hidden"), rowKind: "message",
+                                       header: header("10:04", "ana"), content: [text("hola " + look)],
+                                       tile: { kind: look, header: true, time: "10:04", nick: "ana" } })
+            rows([looking(data.from), looking("compact")])
+            harness.setRow(0, looking(data.to))
+            tryVerify(() => list.itemAtIndex(0) !== null && findChild(list.itemAtIndex(0), data.shows) !== null)
+            if (data.gone !== "")
+                verify(findChild(list.itemAtIndex(0), data.gone) === null)
+            compare(list.count, 2)
+            verify(row(0).height > 0)
+            verify(findChild(row(1), "compactRow") !== null)
         }
 
         function compactTile(kind) {

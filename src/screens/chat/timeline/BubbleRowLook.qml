@@ -42,7 +42,7 @@ RowLook {
             width: Math.min(500, frame.width - frame.sideWidth,
                             Math.max(bubbleHeader.implicitWidth, textMeasure.advanceWidth + 4,
                                      pinnedBadge.width, editedLine.implicitWidth, readByLine.implicitWidth,
-                                     actionBarSlot.item ? actionBarSlot.item.implicitWidth : 0) + 28)
+                                     actionBarSlot.implicitWidth) + 28)
             TextMetrics {
                 id: textMeasure
                 font.pixelSize: 15 * row.textScale
@@ -184,7 +184,7 @@ RowLook {
                     }
                 }
                 Item { width: 1; height: 8 }
-                Loader { width: parent.width; sourceComponent: row.bodyPart }
+                RowBody { width: parent.width; values: row.values }
                 Label {
                     visible: row.times.afterMessage
                     text: row.tile.time
@@ -193,7 +193,13 @@ RowLook {
                     color: frame.own ? Qt.rgba(1, 1, 1, 0.7) : row.colorAt(Theme.textPrimary, 0.5)
                     topPadding: 4
                 }
-                Loader { width: parent.width; sourceComponent: row.pendingPart }
+                Loader {
+                    width: parent.width
+                    active: row.pending
+                    visible: active
+                    sourceComponent: PendingMessageIndicator {}
+                    onLoaded: row.wirePending(item)
+                }
                 Rectangle {
                     id: pinnedBadge
                     objectName: "pinnedBadge"
@@ -229,7 +235,7 @@ RowLook {
                         }
                     }
                 }
-                Loader { sourceComponent: row.threadBadgePart }
+                RowThreadBadge { text: row.tile.threadText; textScale: row.textScale; onOpened: row.openThread() }
                 Row {
                     id: editedLine
                     objectName: "editedLine"
@@ -264,9 +270,16 @@ RowLook {
                     width: Math.min(parent.width, 420)
                     active: row.tile.reply && row.model.replyPreview.shown
                     visible: active
-                    sourceComponent: row.replyPreviewPart
+                    sourceComponent: ReplyPreview {}
+                    onLoaded: row.wireReplyPreview(item)
                 }
-                Loader { id: actionBarSlot; objectName: "actionBarSlot"; active: row.chat !== null && !row.pooled; sourceComponent: row.actionBarPart }
+                Loader {
+                    id: actionBarSlot
+                    objectName: "actionBarSlot"
+                    active: row.chat !== null && !row.pooled
+                    sourceComponent: MessageActionBar {}
+                    onLoaded: row.wireActionBar(item)
+                }
             }
         }
     }

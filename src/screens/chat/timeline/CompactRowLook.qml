@@ -62,7 +62,8 @@ RowLook {
             width: Math.min(row.textWidth - 4, 420)
             active: row.tile.reply && row.model.replyPreview.shown
             visible: active
-            sourceComponent: row.replyPreviewPart
+            sourceComponent: ReplyPreview {}
+            onLoaded: row.wireReplyPreview(item)
         }
         Row {
             width: row.textWidth
@@ -79,10 +80,10 @@ RowLook {
                 color: row.colorAt(row.secondary, 0.7)
                 topPadding: 1
             }
-            Loader {
+            RowBody {
                 id: compactBody
                 width: parent.width - x - (afterTime.visible ? afterTime.width + 4 : 0)
-                sourceComponent: row.bodyPart
+                values: row.values
             }
             Label {
                 id: afterTime
@@ -94,8 +95,26 @@ RowLook {
                 topPadding: 1
             }
         }
-        Loader { objectName: "reactionsSlot"; x: 4; active: row.chat !== null && !row.pooled; sourceComponent: row.compactReactionsPart }
-        Loader { x: 4; active: row.tile.serverPinned; visible: active; sourceComponent: row.pinnedMarkPart }
-        Loader { width: row.textWidth; sourceComponent: row.pendingPart }
+        Loader {
+            objectName: "reactionsSlot"
+            x: 4
+            active: row.chat !== null && !row.pooled
+            sourceComponent: MessageReactions {}
+            onLoaded: row.wireReactions(item)
+        }
+        Loader {
+            x: 4
+            active: row.tile.serverPinned
+            visible: active
+            sourceComponent: RowPinnedMark {}
+            onLoaded: row.wirePinnedMark(item)
+        }
+        Loader {
+            width: row.textWidth
+            active: row.pending
+            visible: active
+            sourceComponent: PendingMessageIndicator {}
+            onLoaded: row.wirePending(item)
+        }
     }
 }

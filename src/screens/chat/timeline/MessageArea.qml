@@ -25,8 +25,6 @@ ColumnLayout {
     property int unseenCount: chat ? chat.unseenMessageCount : 0
     // Lines arrive faster than a frame can show them.
     readonly property bool flooding: listRows.flooding
-    // How one message row is drawn.
-    property Component rowComponent: messageRow
 
     // "Unirse a un canal" of the notice after leaving a channel.
     signal joinChannelRequested()
@@ -129,6 +127,7 @@ ColumnLayout {
                 width: parent.width
             }
             Button {
+                id: joinButton
                 objectName: "joinChannelButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Unirse a un canal")
@@ -139,7 +138,7 @@ ColumnLayout {
                 }
                 background: Rectangle {
                     radius: 8
-                    color: parent.down ? Theme.focusColor : (parent.hovered ? Theme.hoverColor : "transparent")
+                    color: joinButton.down ? Theme.focusColor : (joinButton.hovered ? Theme.hoverColor : "transparent")
                     border.width: 1
                     border.color: Theme.primary
                 }
@@ -195,9 +194,15 @@ ColumnLayout {
                         opacity: 0.55
                     }
 
-                    ListView {
+                    MessageListView {
                         id: list
                         objectName: "chatMessageList"
+                        area: root.area
+                        chat: root.chat
+                        textScale: root.messageTextScale
+                        onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
+                        onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
+                        onCompactMenuRequested: (row, x, y, atPointer, actions) => root.openCompactMenu(row, x, y, atPointer, actions)
                         anchors.fill: parent
                         // Lines arriving between two frames reach the
                         // list together, before the frame lays it out.
@@ -221,7 +226,7 @@ ColumnLayout {
                         highlightFollowsCurrentItem: false
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        delegate: root.rowComponent
+                        delegate: MessageRow {}
                         Accessible.role: Accessible.List
                         Accessible.name: qsTr("Mensajes")
                         ScrollBar.vertical: ScrollBar {}
@@ -306,9 +311,12 @@ ColumnLayout {
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 12
                         sourceComponent: NewMessagesBadge {
-                            unseenCount: root.unseenCount
                             color: Theme.primary
-                            onClicked: root.area.jumpToBottom()
+                        }
+                        onLoaded: {
+                            const badge = item as NewMessagesBadge
+                            badge.unseenCount = Qt.binding(() => root.unseenCount)
+                            badge.clicked.connect(() => { if (root.area) root.area.jumpToBottom() })
                         }
                     }
                 }
@@ -328,19 +336,6 @@ ColumnLayout {
         textScale: root.textScale
         Layout.fillWidth: true
         Layout.preferredHeight: 24
-    }
-
-    Component {
-        id: messageRow
-        MessageRow {
-            id: delegateRow
-            area: root.area
-            chat: root.chat
-            textScale: root.messageTextScale
-            onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
-            onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
-            onCompactMenuRequested: (row, x, y, atPointer) => root.openCompactMenu(row, x, y, atPointer, delegateRow.actions)
-        }
     }
 
     // A compact row's menu: double tap or long press (at its fixed place)

@@ -59,17 +59,30 @@ AbstractButton {
         width: shapeWidth
         height: shapeHeight
 
-        Repeater {
-            model: glow.layers
-            Rectangle {
-                readonly property real grow: glow.spread + glow.blur * (index + 1) / glow.layers
-                x: -grow
-                y: -grow + glow.dy
-                width: glow.shapeWidth + 2 * grow
-                height: glow.shapeHeight + 2 * grow
-                radius: glow.shapeRadius + grow
-                color: Qt.rgba(glow.glowColor.r, glow.glowColor.g, glow.glowColor.b, glow.layerAlpha)
+        readonly property color layerColor: Qt.rgba(glowColor.r, glowColor.g, glowColor.b, layerAlpha)
+        // Each layer's outline, innermost first. They change with the
+        // shape only: the colour, which follows the pulse, is bound to each
+        // layer as it is made, so a tick repaints and rebuilds nothing.
+        readonly property var outlines: {
+            const shapes = []
+            for (let i = 0; i < layers; ++i) {
+                const grow = spread + blur * (i + 1) / layers
+                shapes.push({ x: -grow, y: -grow + dy, width: shapeWidth + 2 * grow,
+                              height: shapeHeight + 2 * grow, radius: shapeRadius + grow })
             }
+            return shapes
+        }
+        Repeater {
+            model: glow.outlines
+            Rectangle {
+                required property var modelData
+                x: modelData.x
+                y: modelData.y
+                width: modelData.width
+                height: modelData.height
+                radius: modelData.radius
+            }
+            onItemAdded: (index, item) => { (item as Rectangle).color = Qt.binding(() => glow.layerColor) }
         }
     }
 

@@ -35,14 +35,15 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        ListView {
+        PinnedCardList {
             objectName: "pinnedCards"
             Layout.fillWidth: true
             implicitHeight: 72
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
-            model: root.pins
+            pins: root.pins
+            textScale: root.textScale
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Mensajes fijados")
             delegate: Rectangle {
@@ -52,6 +53,8 @@ Rectangle {
                 required property string nick
                 required property string text
                 required property bool shared
+                readonly property PinnedCardList list: ListView.view as PinnedCardList
+                readonly property real textScale: list ? list.textScale : 1
                 width: 260
                 height: 72
                 radius: 8
@@ -67,7 +70,7 @@ Rectangle {
                         objectName: "pinnedCardNick"
                         text: card.nick
                         textFormat: Text.PlainText
-                        font.pixelSize: 11 * root.textScale
+                        font.pixelSize: 11 * card.textScale
                         font.bold: true
                         color: Theme.accent
                         elide: Text.ElideRight
@@ -78,7 +81,7 @@ Rectangle {
                         objectName: "pinnedCardText"
                         text: card.text
                         textFormat: Text.PlainText
-                        font.pixelSize: 11 * root.textScale
+                        font.pixelSize: 11 * card.textScale
                         color: Theme.textPrimary
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -97,7 +100,7 @@ Rectangle {
                     // A shared pin is taken away for everyone.
                     text: card.shared ? qsTr("Desfijar mensaje") : qsTr("Quitar mensaje fijado")
                     iconName: "close"
-                    onClicked: root.pins.unpin(card.index)
+                    onClicked: if (card.list && card.list.pins) card.list.pins.unpin(card.index)
                 }
             }
         }

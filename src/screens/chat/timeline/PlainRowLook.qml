@@ -81,9 +81,10 @@ RowLook {
                 width: Math.min(parent.width, 420)
                 active: row.tile.reply && row.model.replyPreview.shown
                 visible: active
-                sourceComponent: row.replyPreviewPart
+                sourceComponent: ReplyPreview {}
+                onLoaded: row.wireReplyPreview(item)
             }
-            Loader { width: parent.width; sourceComponent: row.bodyPart }
+            RowBody { width: parent.width; values: row.values }
             Label {
                 visible: row.times.afterMessage
                 text: row.tile.time
@@ -91,9 +92,20 @@ RowLook {
                 color: row.secondary
                 topPadding: 2
             }
-            Loader { sourceComponent: row.threadBadgePart }
-            Loader { width: parent.width; sourceComponent: row.pendingPart }
-            Loader { objectName: "actionBarSlot"; active: row.chat !== null && !row.pooled; sourceComponent: row.actionBarPart }
+            RowThreadBadge { text: row.tile.threadText; textScale: row.textScale; onOpened: row.openThread() }
+            Loader {
+                width: parent.width
+                active: row.pending
+                visible: active
+                sourceComponent: PendingMessageIndicator {}
+                onLoaded: row.wirePending(item)
+            }
+            Loader {
+                objectName: "actionBarSlot"
+                active: row.chat !== null && !row.pooled
+                sourceComponent: MessageActionBar {}
+                onLoaded: row.wireActionBar(item)
+            }
         }
     }
 }

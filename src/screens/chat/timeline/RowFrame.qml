@@ -23,25 +23,24 @@ Item {
     required property string rowKind
     required property string highlight
     required property bool pending
+    // "hidden", "pill", "bubble", "plain", "compact" or a card's kind.
+    required property string look
 
     // The look drawn in the row, whose height the row takes.
     property Item body: null
 
-    // Where the pending message's buttons go.
-    property MessageAreaState area: null
-    // The per-message controls' operations.
-    property ChatScreenState chat: null
-    property real textScale: 1
+    // The view the row is in, and what the row reads from it: where the
+    // pending message's buttons go, the per-message controls' operations,
+    // the text scale.
+    readonly property MessageListView list: ListView.view as MessageListView
+    readonly property MessageAreaState area: list ? list.area : null
+    readonly property ChatScreenState chat: list ? list.chat : null
+    readonly property real textScale: list ? list.textScale : 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
     property bool pooled: false
     ListView.onPooled: pooled = true
     ListView.onReused: pooled = false
-
-    // A link, a video box: the address to open.
-    signal addressActivated(string address)
-    // A conference block's button: its link.
-    signal conferenceRequested(string url)
 
     readonly property bool hidden: record.hidden
     readonly property bool continuation: record.continuation
@@ -76,14 +75,31 @@ Item {
         color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.75)
     }
 
-    // "pill", "bubble", "plain", "compact" (cards are drawn compact).
-    readonly property string look: tile.kind
+    // The row's kind for what reads rows from outside: "message",
+    // "action" or "system".
+    readonly property string kind: rowKind
+
+    // The look this delegate was chosen for; "" for the compact one, which
+    // draws every look that has no delegate of its own (the cards). A view
+    // keeps a row's delegate when the row's look changes: a row whose look
+    // no longer matches asks its list to make it again.
+    property string chosenFor: ""
+    readonly property bool stale: chosenFor !== "" ? look !== chosenFor
+                                                   : look === "hidden" || look === "pill" || look === "bubble" || look === "plain"
+    onStaleChanged: if (stale) Qt.callLater(reshow)
+    function reshow() {
+        if (stale && !pooled && list && list.model)
+            list.model.reshowRow(index)
+    }
     readonly property color secondary: row.pending ? Theme.onPrimary : Theme.textSecondary
     readonly property real textWidth: width - 32
 
     // Double tap and long press ask for the compact menu at its fixed
     // place, a right click at the pointer (the window's coordinates).
-    signal compactMenuRequested(int row, real x, real y, bool atPointer, var actions)
+    function askCompactMenu(x, y, atPointer) {
+        if (list)
+            list.compactMenuRequested(index, x, y, atPointer, actions)
+    }
     readonly property point compactMenuPlace: Qt.point(100, 200)
 
     // Compact rows open their menu by gestures on the whole row: double
@@ -96,8 +112,8 @@ Item {
         anchors.fill: parent
         enabled: row.look === "compact" && !row.hidden
         acceptedButtons: Qt.LeftButton
-        onDoubleClicked: row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false, row.actions)
-        onPressAndHold: row.compactMenuRequested(row.index, row.compactMenuPlace.x, row.compactMenuPlace.y, false, row.actions)
+        onDoubleClicked: row.askCompactMenu(row.compactMenuPlace.x, row.compactMenuPlace.y, false)
+        onPressAndHold: row.askCompactMenu(row.compactMenuPlace.x, row.compactMenuPlace.y, false)
     }
     MouseArea {
         objectName: "compactRightClick"
@@ -122,7 +138,7 @@ Item {
         onPressed: mouse => { mouse.accepted = !onSelectedText(mouse.x, mouse.y) }
         onClicked: mouse => {
             const p = mapToItem(null, mouse.x, mouse.y)
-            row.compactMenuRequested(row.index, p.x, p.y, true, row.actions)
+            row.askCompactMenu(p.x, p.y, true)
         }
     }
 
@@ -145,8 +161,8 @@ Item {
         chat: row.chat
         pooled: row.pooled
         actions: row.actions
-        listModel: row.ListView.view ? row.ListView.view.model : null
-        onAddressActivated: address => row.addressActivated(address)
-        onConferenceRequested: url => row.conferenceRequested(url)
+        listModel: row.list ? row.list.model : null
+        onAddressActivated: address => { if (row.list) row.list.addressActivated(address) }
+        onConferenceRequested: url => { if (row.list) row.list.conferenceRequested(url) }
     }
 }

@@ -34,225 +34,57 @@ Item {
     readonly property bool pooled: values.pooled
     readonly property rowActions actions: values.actions
     readonly property var listModel: values.listModel
-    // The same for the controls, whose own `row`, `chat` and `rows`
-    // properties would hide the id.
-    readonly property int rowNumber: index
-    readonly property ChatScreenState controlsChat: chat
-    readonly property string controlsKey: rowKey
-    readonly property var controlsRows: listModel
-    readonly property rowActions controlsActions: actions
-    readonly property real controlsWidth: textWidth
-
-    readonly property Component bodyPart: bodyContent
-    readonly property Component replyPreviewPart: replyPreviewView
-    readonly property Component pinnedMarkPart: pinnedMark
-    readonly property Component actionBarPart: actionBarView
-    readonly property Component compactReactionsPart: compactReactionsView
-    readonly property Component pendingPart: pendingLine
-    readonly property Component threadBadgePart: threadBadge
 
     function colorAt(c, alpha) { return Qt.rgba(c.r, c.g, c.b, c.a * alpha) }
     function addressActivated(address) { values.addressActivated(address) }
     function conferenceRequested(url) { values.conferenceRequested(url) }
 
-    Component {
-        id: bodyContent
-        Column {
-            width: parent ? parent.width : 0
-            Loader {
-                objectName: "messageBody"
-                width: parent.width
-                sourceComponent: row.kind === "action" ? actionLine : row.kind === "system" ? systemLine : contentView
-            }
-            // The Spanish translation under a message of another user, where
-            // automatic translation is on. The line item asks for it after its
-            // frame; a row leaving the screen drops the item, and with it the
-            // request still waiting for its turn.
-            Loader {
-                id: lineLoader
-                objectName: "translationLineLoader"
-                readonly property rowTranslation line: row.model.translationLine
-                width: parent.width
-                active: !row.pooled && (line.text !== "" || line.ask)
-                visible: active && item !== null && item.text !== ""
-                sourceComponent: Text {
-                    id: lineText
-                    objectName: "translationLine"
-                    topPadding: 6
-                    text: lineLoader.line.text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12 * row.textScale
-                    font.italic: true
-                    color: Theme.primary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    Component.onCompleted: if (text === "" && row.listModel) row.listModel.requestTranslationLine(row.index, lineText)
-                }
-            }
-        }
-    }
+    // The parts a look makes only when they show get their values here
+    // once made: a look's Loader calls the matching function from onLoaded.
 
     // The answered message, when this row answers one that is held.
-    Component {
-        id: replyPreviewView
-        ReplyPreview {
-            preview: row.model.replyPreview
-            textScale: row.textScale
-            onOwnColour: row.look === "bubble" && row.tile.own
-        }
+    function wireReplyPreview(item) {
+        const preview = item as ReplyPreview
+        preview.preview = Qt.binding(() => row.model.replyPreview)
+        preview.textScale = Qt.binding(() => row.textScale)
+        preview.onOwnColour = Qt.binding(() => row.look === "bubble" && row.tile.own)
     }
-
-    // "Mensaje fijado por …" under a compact row pinned for everyone.
-    Component {
-        id: pinnedMark
-        Rectangle {
-            objectName: "pinnedBadge"
-            width: markRow.implicitWidth + 16
-            height: markRow.implicitHeight + 8
-            radius: 8
-            color: row.colorAt(Theme.primary, 0.1)
-            border.color: row.colorAt(Theme.primary, 0.3)
-            Row {
-                id: markRow
-                anchors.centerIn: parent
-                spacing: 4
-                Icon { name: "push_pin"; size: 12; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                Label {
-                    text: qsTr("Mensaje fijado")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11 * row.textScale
-                    font.weight: Font.Medium
-                    color: Theme.primary
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Label {
-                    visible: row.tile.pinnedBy !== ""
-                    text: qsTr("por %1").arg(row.tile.pinnedBy)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 10 * row.textScale
-                    font.italic: true
-                    color: row.colorAt(Theme.textSecondary, 0.7)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-        }
-    }
-
     // Reply, react, edit, pin and more: under every bubble and plain row.
-    Component {
-        id: actionBarView
-        MessageActionBar {
-            chat: controlsChat
-            row: rowNumber
-            key: controlsKey
-            rows: controlsRows
-            rowActions: controlsActions
-        }
+    function wireActionBar(item) {
+        const bar = item as MessageActionBar
+        bar.chat = Qt.binding(() => row.chat)
+        bar.row = Qt.binding(() => row.index)
+        bar.key = Qt.binding(() => row.rowKey)
+        bar.rows = Qt.binding(() => row.listModel)
+        bar.rowActions = Qt.binding(() => row.actions)
     }
-
     // A compact row's reactions.
-    Component {
-        id: compactReactionsView
-        MessageReactions {
-            chat: controlsChat
-            row: rowNumber
-            key: controlsKey
-            rows: controlsRows
-            rowActions: controlsActions
-            compact: true
-            availableWidth: controlsWidth
-        }
+    function wireReactions(item) {
+        const reactions = item as MessageReactions
+        reactions.compact = true
+        reactions.chat = Qt.binding(() => row.chat)
+        reactions.row = Qt.binding(() => row.index)
+        reactions.key = Qt.binding(() => row.rowKey)
+        reactions.rows = Qt.binding(() => row.listModel)
+        reactions.rowActions = Qt.binding(() => row.actions)
+        reactions.availableWidth = Qt.binding(() => row.textWidth)
     }
-
-    Component {
-        id: pendingLine
-        Loader {
-            width: parent ? parent.width : 0
-            active: row.pending
-            visible: active
-            sourceComponent: PendingMessageIndicator {
-                label: row.model.pendingLabel
-                textScale: row.textScale
-                onSendNow: row.area.sendPendingNow(row.model.channel, row.model.pendingId)
-                onRemove: row.area.removePending(row.model.channel, row.model.pendingId)
-            }
-        }
+    // "Mensaje fijado por …" under a compact row pinned for everyone.
+    function wirePinnedMark(item) {
+        const mark = item as RowPinnedMark
+        mark.pinnedBy = Qt.binding(() => row.tile.pinnedBy)
+        mark.textScale = Qt.binding(() => row.textScale)
     }
-
-    Component {
-        id: threadBadge
-        Rectangle {
-            objectName: "threadBadge"
-            visible: row.tile.threadText !== ""
-            width: visible ? threadRow.implicitWidth + 16 : 0
-            height: visible ? threadRow.implicitHeight + 8 : 0
-            radius: 8
-            color: row.colorAt(Theme.accent, 0.1)
-            border.color: row.colorAt(Theme.accent, 0.3)
-            Row {
-                id: threadRow
-                anchors.centerIn: parent
-                spacing: 4
-                Icon { name: "reply"; size: 14; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: row.tile.threadText
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11 * row.textScale
-                    color: Theme.accent
-                }
-            }
-            TapHandler { onTapped: if (row.area) row.area.openThread(row.index) }
-        }
+    // The countdown and buttons under an own message waiting to be sent.
+    function wirePending(item) {
+        const pending = item as PendingMessageIndicator
+        pending.label = Qt.binding(() => row.model.pendingLabel)
+        pending.textScale = Qt.binding(() => row.textScale)
+        pending.sendNow.connect(() => row.area.sendPendingNow(row.model.channel, row.model.pendingId))
+        pending.remove.connect(() => row.area.removePending(row.model.channel, row.model.pendingId))
     }
-
-    Component {
-        id: contentView
-        MessageContentView {
-            pieces: row.model.content
-            textScale: row.textScale
-            onAddressActivated: address => row.addressActivated(address)
-            onConferenceRequested: url => row.conferenceRequested(url)
-            accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
-        }
-    }
-
-    // "✨", then the nick in bold and the action text, italic.
-    Component {
-        id: actionLine
-        Row {
-            objectName: "actionLine"
-            width: parent ? parent.width : 0
-            readonly property rowAction action: row.model.action
-            spacing: 8
-            Text {
-                text: action.icon
-                textFormat: Text.PlainText
-                font.pixelSize: 18 * row.textScale
-            }
-            MessageText {
-                objectName: "actionText"
-                width: parent.width - x
-                styled: action.styled
-                pixelSize: 14 * row.textScale
-                italic: true
-                color: action.color
-                accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
-                onLinkActivated: link => row.addressActivated(link)
-            }
-        }
-    }
-
-    Component {
-        id: systemLine
-        MessageText {
-            objectName: "systemText"
-            styled: row.model.systemText
-            pixelSize: 13 * row.textScale
-            italic: true
-            color: Theme.textSecondary
-            accessibleText: row.model.accessibleName !== undefined ? row.model.accessibleName : ""
-            onLinkActivated: link => row.addressActivated(link)
-        }
+    function openThread() {
+        if (row.area)
+            row.area.openThread(row.index)
     }
 }

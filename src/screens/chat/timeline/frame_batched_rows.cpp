@@ -202,6 +202,18 @@ void FrameBatchedRows::requestTranslationLine(int row, QObject* requester)
                                   Q_ARG(QObject*, requester));
 }
 
+void FrameBatchedRows::reshowRow(int row)
+{
+    if (row < 0 || row >= _published)
+        return;
+    beginRemoveRows({}, row, row);
+    --_published;
+    endRemoveRows();
+    beginInsertRows({}, row, row);
+    ++_published;
+    endInsertRows();
+}
+
 int FrameBatchedRows::rowCount(const QModelIndex& parent) const { return parent.isValid() || !_source ? 0 : _published; }
 
 QVariant FrameBatchedRows::data(const QModelIndex& index, int role) const

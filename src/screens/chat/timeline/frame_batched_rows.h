@@ -62,6 +62,8 @@ public:
     // A row's translation line asks for its text (the source's own
     // requestTranslationLine, at the source's row).
     Q_INVOKABLE void requestTranslationLine(int row, QObject* requester);
+    // A row whose look changed is made again (see MessageListRows).
+    Q_INVOKABLE void reshowRow(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -137,7 +137,22 @@ QString MessageListRows::pendingLabel(int delaySeconds, int remainingSeconds)
 
 int MessageListRows::_sourceRows() const { return _source ? _source->rowCount() : 0; }
 
-int MessageListRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _sourceRows(); }
+int MessageListRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : _sourceRows() - (_reshowing ? 1 : 0);
+}
+
+void MessageListRows::reshowRow(int row)
+{
+    if (_reshowing || row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    _reshowing = true;
+    endRemoveRows();
+    beginInsertRows({}, row, row);
+    _reshowing = false;
+    endInsertRows();
+}
 
 const IRCMessage* MessageListRows::messageAtRow(int row) const
 {

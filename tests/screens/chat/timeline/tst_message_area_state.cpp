@@ -423,9 +423,9 @@ private slots:
         f.line(line);
         MessageListRows& rows = *area.rows();
         QTRY_VERIFY(rows.rowCount() > 0);
-        const QVariantMap tile = rows.index(0).data(MessageListRows::TileRole).toMap();
-        QCOMPARE(tile.value("channel").toBool(), channel);
-        QCOMPARE(tile.value("kind").toString(), kind);
+        const auto tile = rows.index(0).data(MessageListRows::TileRole).value<message_tile::Tile>();
+        QCOMPARE(tile.channel, channel);
+        QCOMPARE(tile.kind, kind);
         QCOMPARE(rows.index(0).data(MessageListRows::HighlightRole).toString(), highlight);
     }
 
