@@ -273,13 +273,16 @@ Item {
                 }
 
                 Loader {
+                    id: auraLoader
                     anchors.fill: parent
                     active: pickerState.body === "aura"
-                    sourceComponent: NickAuraPanel {
-                        picker: pickerState
-                        onBackRequested: pickerState.closeAuras()
-                        onCloseRequested: root.closed()
-                    }
+                    sourceComponent: NickAuraPanel {}
+                }
+                Binding { target: auraLoader.item; property: "picker"; value: pickerState }
+                Connections {
+                    target: auraLoader.item as NickAuraPanel
+                    function onBackRequested() { pickerState.closeAuras() }
+                    function onCloseRequested() { root.closed() }
                 }
             }
         }

@@ -58,10 +58,20 @@ Flickable {
             color: Theme.textSecondary
         }
         Flow {
+            id: auraFlow
             width: parent.width
             spacing: 8
             Repeater {
                 model: root.picker ? root.picker.auras : null
+                // A tapped tile chooses its aura.
+                onItemAdded: (index, item) => item.chosen.connect(() => root.picker.chooseAura(item.name))
+                // The tiles come with the picker, just after the panel is made:
+                // place them and what follows at once, so that a tap before the
+                // next frame lands on the tile it was aimed at.
+                onCountChanged: {
+                    auraFlow.forceLayout()
+                    column.forceLayout()
+                }
                 delegate: Rectangle {
                     id: tile
                     required property string name
@@ -69,6 +79,7 @@ Flickable {
                     required property string emoji
                     required property color auraColor
                     required property bool current
+                    signal chosen()
 
                     objectName: "auraTile_" + name
                     width: 72
@@ -108,7 +119,7 @@ Flickable {
                     }
                     TapHandler {
                         id: auraTap
-                        onTapped: root.picker.chooseAura(tile.name)
+                        onTapped: tile.chosen()
                     }
                 }
             }
@@ -126,10 +137,11 @@ Flickable {
                     { name: "removeAuraButton", text: qsTr("Quitar aura"), icon: "close", tint: Theme.textSecondary },
                     { name: "defaultColorButton", text: qsTr("Color por defecto"), icon: "restore", tint: Theme.primary }
                 ]
+                onItemAdded: (index, item) => item.clicked.connect(
+                                 () => index === 0 ? root.picker.removeAuraInMemory() : root.picker.defaultColorInMemory())
                 delegate: AbstractButton {
                     id: action
                     required property var modelData
-                    required property int index
                     objectName: modelData.name
                     text: modelData.text
                     Layout.fillWidth: true
@@ -159,7 +171,6 @@ Flickable {
                             color: action.modelData.tint
                         }
                     }
-                    onClicked: index === 0 ? root.picker.removeAuraInMemory() : root.picker.defaultColorInMemory()
                 }
             }
         }

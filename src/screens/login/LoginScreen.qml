@@ -565,113 +565,26 @@ Page {
         }
     }
 
+    // Each dialog below is made on its first opening; the screen then hands
+    // it the state, the width it centres in and the palette.
+
     // --- "Antes de entrar" ----------------------------------------------------
     Loader {
         id: confirmDialogLoader
         active: false
-        sourceComponent: Dialog {
-            id: confirmDialog
-            objectName: "confirmDialog"
-            title: qsTr("Antes de entrar")
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: Math.min(root.width - 32, 440)
-            modal: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            palette: root.palette
-            // Closed by the user (Escape, outside, "Cancelar"): no answer.
-            onClosed: {
-                if (login.confirmDialogOpen && root.pageActive)
-                    login.finishConfirmation(false)
-            }
-
-            background: Rectangle {
-                radius: 16
-                color: Theme.surface
-                border.width: 1
-                border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
-            }
-            header: Label {
-                text: confirmDialog.title
-                font.pixelSize: 20
-                font.bold: true
-                padding: 20
-                bottomPadding: 4
-                wrapMode: Text.Wrap
-            }
-
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 6
-
-                CheckBox {
-                    objectName: "confirmAgeCheck"
-                    text: qsTr("Confirmo que soy mayor de 14 años")
-                    checked: login.confirmAgeChecked
-                    onToggled: login.confirmAgeChecked = checked
-                    Layout.fillWidth: true
-                }
-                Flow {
-                    Layout.fillWidth: true
-                    spacing: 0
-                    CheckBox {
-                        id: rulesCheck
-                        objectName: "confirmRulesCheck"
-                        text: qsTr("Acepto las ")
-                        Accessible.name: qsTr("Acepto las reglas del canal/red")
-                        checked: login.confirmRulesChecked
-                        onToggled: login.confirmRulesChecked = checked
-                    }
-                    Label {
-                        id: rulesLink
-                        objectName: "confirmRulesLink"
-                        text: qsTr("reglas del canal/red")
-                        color: Theme.primary
-                        font.underline: true
-                        height: rulesCheck.height
-                        verticalAlignment: Text.AlignVCenter
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.Link
-                        Accessible.name: text
-                        Accessible.onPressAction: root.openRules()
-                        Keys.onReturnPressed: root.openRules()
-                        Keys.onSpacePressed: root.openRules()
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: root.openRules() }
-                        Rectangle {
-                            anchors.fill: parent
-                            anchors.margins: -2
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.focusColor
-                            visible: rulesLink.activeFocus
-                        }
-                    }
-                }
-            }
-
-            footer: RowLayout {
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "confirmCancelButton"
-                    text: qsTr("Cancelar")
-                    flat: true
-                    Layout.bottomMargin: 16
-                    onClicked: login.finishConfirmation(false)
-                }
-                AccentButton {
-                    objectName: "confirmAcceptButton"
-                    text: login.mainButtonText
-                    enabled: login.confirmButtonEnabled
-                    implicitHeight: 40
-                    font.pixelSize: 14
-                    Layout.rightMargin: 16
-                    Layout.bottomMargin: 16
-                    onClicked: login.finishConfirmation(true)
-                }
-            }
+        sourceComponent: EntryConfirmDialog {}
+    }
+    Binding { target: confirmDialogLoader.item; property: "controller"; value: login }
+    Binding { target: confirmDialogLoader.item; property: "width"; value: Math.min(root.width - 32, 440) }
+    Binding { target: confirmDialogLoader.item; property: "palette"; value: root.palette }
+    Connections {
+        target: confirmDialogLoader.item as EntryConfirmDialog
+        function onRulesRequested() { root.openRules() }
+        // Closed by the user (Escape, outside, "Cancelar"): no answer. Closed
+        // because the rules page came on top: the question stays open.
+        function onClosed() {
+            if (login.confirmDialogOpen && root.pageActive)
+                login.finishConfirmation(false)
         }
     }
 
@@ -679,97 +592,11 @@ Page {
     Loader {
         id: zncDialogLoader
         active: false
-        sourceComponent: Dialog {
-            id: zncDialog
-            objectName: "zncDialog"
-            title: qsTr("Conexión ZNC")
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: Math.min(root.width - 32, 420)
-            modal: true
-            closePolicy: Popup.NoAutoClose
-            palette: root.palette
-            onOpened: {
-                zncUser.text = ""
-                zncPassword.text = ""
-                zncUser.forceActiveFocus()
-            }
-
-            background: Rectangle {
-                radius: 16
-                color: Theme.surface
-                border.width: 1
-                border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
-            }
-            header: Label {
-                text: zncDialog.title
-                font.pixelSize: 20
-                font.bold: true
-                padding: 20
-                bottomPadding: 4
-            }
-
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 10
-                Label {
-                    text: qsTr("Introduce tu usuario y contraseña de ZNC:")
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                Label {
-                    text: qsTr("Usuario")
-                    font.pixelSize: 13
-                    color: Theme.textSecondary
-                }
-                LoginField {
-                    id: zncUser
-                    objectName: "zncUserField"
-                    leadingIcon: "person"
-                    placeholderText: qsTr("usuario")
-                    Accessible.name: qsTr("Usuario")
-                    Layout.fillWidth: true
-                }
-                Label {
-                    text: qsTr("Contraseña")
-                    font.pixelSize: 13
-                    color: Theme.textSecondary
-                }
-                LoginField {
-                    id: zncPassword
-                    objectName: "zncPasswordField"
-                    leadingIcon: "lock"
-                    placeholderText: qsTr("contraseña")
-                    Accessible.name: qsTr("Contraseña")
-                    obscureText: true
-                    Layout.fillWidth: true
-                    onAccepted: login.submitZncCredentials(zncUser.text, zncPassword.text)
-                }
-            }
-
-            footer: RowLayout {
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "zncCancelButton"
-                    text: qsTr("Cancelar")
-                    flat: true
-                    Layout.bottomMargin: 16
-                    onClicked: login.cancelZncCredentials()
-                }
-                AccentButton {
-                    objectName: "zncConnectButton"
-                    text: qsTr("Conectar")
-                    implicitHeight: 40
-                    font.pixelSize: 14
-                    Layout.rightMargin: 16
-                    Layout.bottomMargin: 16
-                    onClicked: login.submitZncCredentials(zncUser.text, zncPassword.text)
-                }
-            }
-        }
+        sourceComponent: ZncCredentialsDialog {}
     }
+    Binding { target: zncDialogLoader.item; property: "controller"; value: login }
+    Binding { target: zncDialogLoader.item; property: "width"; value: Math.min(root.width - 32, 420) }
+    Binding { target: zncDialogLoader.item; property: "palette"; value: root.palette }
 
     // A text link of the action bar: an icon and a label in the primary colour.
     component ActionLink: AbstractButton {
@@ -805,183 +632,11 @@ Page {
     Loader {
         id: registrationDialogLoader
         active: false
-        sourceComponent: Dialog {
-            id: registrationDialog
-            objectName: "registrationDialog"
-            title: qsTr("Registrar Nick")
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: Math.min(root.width - 32, 440)
-            modal: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            palette: root.palette
-            property bool passwordHidden: true
-            onOpened: {
-                regNick.text = ""
-                regPassword.text = ""
-                regEmail.text = ""
-                passwordHidden = true
-                regNick.forceActiveFocus()
-            }
-            onClosed: login.closeRegistration()
-            Connections {
-                target: login
-                function onStateChanged() {
-                    if (!login.registrationOpen && registrationDialog.visible)
-                        registrationDialog.close()
-                }
-            }
-            function submit() {
-                if (!login.registrationBusy)
-                    login.registerNick(regNick.text, regPassword.text, regEmail.text)
-            }
-
-            background: Rectangle {
-                radius: 16
-                color: Theme.surface
-                border.width: 1
-                border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.25)
-            }
-            header: Label {
-                text: registrationDialog.title
-                font.pixelSize: 20
-                font.bold: true
-                padding: 20
-                bottomPadding: 4
-            }
-
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 12
-                Label {
-                    text: qsTr("Crea tu cuenta en Orbelnet. El nick quedará registrado para ti.")
-                    color: Theme.textSecondary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                LoginField {
-                    id: regNick
-                    objectName: "registrationNickField"
-                    leadingIcon: "person"
-                    placeholderText: qsTr("Nickname *")
-                    Accessible.name: qsTr("Nickname")
-                    Layout.fillWidth: true
-                    onAccepted: registrationDialog.submit()
-                }
-                LoginField {
-                    id: regPassword
-                    objectName: "registrationPasswordField"
-                    leadingIcon: "lock"
-                    placeholderText: qsTr("Contraseña *")
-                    Accessible.name: qsTr("Contraseña")
-                    obscureText: registrationDialog.passwordHidden
-                    trailingWidth: regEye.width
-                    Layout.fillWidth: true
-                    onAccepted: registrationDialog.submit()
-                    IconButton {
-                        id: regEye
-                        objectName: "registrationPasswordEye"
-                        text: registrationDialog.passwordHidden ? qsTr("Mostrar contraseña") : qsTr("Ocultar contraseña")
-                        iconName: registrationDialog.passwordHidden ? "visibility" : "visibility_off"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        onClicked: registrationDialog.passwordHidden = !registrationDialog.passwordHidden
-                    }
-                }
-                LoginField {
-                    id: regEmail
-                    objectName: "registrationEmailField"
-                    leadingIcon: "email"
-                    placeholderText: qsTr("Email (opcional)")
-                    Accessible.name: qsTr("Email")
-                    inputMethodHints: Qt.ImhEmailCharactersOnly
-                    Layout.fillWidth: true
-                    onAccepted: registrationDialog.submit()
-                }
-                // The red box (a check or the server's text) or the green one.
-                Rectangle {
-                    id: regMessageBox
-                    readonly property bool success: login.registrationSuccess !== ""
-                    readonly property color tone: success ? (Theme.isDark ? "#66bb6a" : "#2e7d32") : Theme.error
-                    visible: login.registrationError !== "" || success
-                    Layout.fillWidth: true
-                    implicitHeight: regMessage.implicitHeight + 20
-                    radius: 8
-                    color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
-                    border.width: 1
-                    border.color: tone
-                    Label {
-                        id: regMessage
-                        objectName: "registrationMessage"
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        // The server's own words: never read as markup.
-                        textFormat: Text.PlainText
-                        text: regMessageBox.success ? login.registrationSuccess : login.registrationError
-                        color: regMessageBox.success ? regMessageBox.tone
-                                                     : (Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error)
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 14
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
-                    }
-                }
-            }
-
-            footer: RowLayout {
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "registrationCancelButton"
-                    text: qsTr("Cancelar")
-                    flat: true
-                    Layout.bottomMargin: 16
-                    onClicked: registrationDialog.close()
-                }
-                AccentButton {
-                    id: regSubmit
-                    objectName: "registrationSubmitButton"
-                    text: login.registrationBusy ? qsTr("Registrando...") : qsTr("Registrar")
-                    enabled: !login.registrationBusy
-                    implicitHeight: 40
-                    font.pixelSize: 14
-                    leftPadding: 16 + 26
-                    rightPadding: 16
-                    Layout.rightMargin: 16
-                    Layout.bottomMargin: 16
-                    onClicked: registrationDialog.submit()
-                    // A small spinner while the request runs.
-                    Icon {
-                        visible: login.registrationBusy
-                        name: "autorenew"
-                        size: 20
-                        color: Theme.onPrimary
-                        anchors.left: parent.left
-                        anchors.leftMargin: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        RotationAnimator on rotation {
-                            running: login.registrationBusy && !Theme.reduceMotion
-                            from: 0
-                            to: 360
-                            duration: 1000
-                            loops: Animation.Infinite
-                        }
-                    }
-                    Icon {
-                        visible: !login.registrationBusy
-                        name: "person_add"
-                        size: 20
-                        color: Theme.onPrimary
-                        anchors.left: parent.left
-                        anchors.leftMargin: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-            }
-        }
+        sourceComponent: NickRegistrationDialog {}
     }
+    Binding { target: registrationDialogLoader.item; property: "controller"; value: login }
+    Binding { target: registrationDialogLoader.item; property: "width"; value: Math.min(root.width - 32, 440) }
+    Binding { target: registrationDialogLoader.item; property: "palette"; value: root.palette }
 
     // --- "Créditos y Apoyos" --------------------------------------------------
     Loader {
