@@ -92,6 +92,8 @@ Popup {
                 font.pixelSize: 12
             }
         }
+        // The search's month grid serves here too: it holds the bounds and
+        // the chosen day its cells draw by.
         SearchMonthGrid {
             id: grid
             objectName: "datePickerGrid"
