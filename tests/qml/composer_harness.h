@@ -75,6 +75,7 @@ public:
         if (mode.state() != on)
             mode.toggle();
     }
+    Q_INVOKABLE void addQuickReply(const QString& text) { _fx.scope->read(quickRepliesProvider).addQuickReply(text); }
     // The chat lines written since the last call, all of them arrived.
     Q_INVOKABLE QStringList written() { return writtenMatching("^(PRIVMSG|NOTICE) (?!.*TYPING)"); }
     // The same for any lines matching `pattern`.

@@ -63,6 +63,18 @@ Item {
             return found
         }
 
+        // The item named `name` among the visual descendants of `node`.
+        function descendant(node, name) {
+            if (node.objectName === name)
+                return node
+            for (let i = 0; i < node.children.length; ++i) {
+                const found = descendant(node.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         // Focuses the field and types `text` key by key.
         function type(text) {
             const field = item("chatComposerInput")
@@ -160,6 +172,45 @@ Item {
             verify(!bigger.enabled)
             mouseClick(smaller)
             compare(level.text, "A+")
+        }
+
+        // A quick reply goes in at the caret, written at the composer's text
+        // size.
+        function test_quick_reply_goes_in_at_the_text_size() {
+            if (harness.chat.composer.quickReplies.length === 0)
+                harness.addQuickReply("Vuelvo en cinco minutos")
+            const replies = harness.chat.composer.quickReplies
+            loader.item.textScale = 1.5
+            const menu = item("composerQuickReplyMenu")
+            mouseClick(item("composerQuickRepliesButton"))
+            tryVerify(() => menu.opened)
+            const reply = descendant(menu.contentItem, "composerQuickReply0")
+            verify(reply, "no quick reply item")
+            compare(reply.contentItem.font.pixelSize, 21)
+            reply.triggered()
+            menu.close()
+            tryVerify(() => !menu.visible)
+            loader.item.textScale = 1
+            verify(harness.chat.composer.text.indexOf(replies[0]) >= 0, harness.chat.composer.text)
+        }
+
+        // The list's delete button closes it and removes that alias only.
+        function test_alias_list_deletes_the_row_clicked() {
+            harness.chat.composer.send("/alias saludo /me saluda")
+            harness.chat.composer.send("/alias ayuda /msg NickServ HELP")
+            const dialog = item("aliasListDialog")
+            harness.chat.composer.send("/alias")
+            tryVerify(() => dialog.opened)
+            tryVerify(() => descendant(dialog.contentItem, "aliasDelete_saludo") !== null)
+            const remove = descendant(dialog.contentItem, "aliasDelete_saludo")
+            remove.clicked()
+            tryVerify(() => !dialog.visible)
+            harness.chat.composer.send("/alias")
+            tryVerify(() => dialog.opened)
+            compare(dialog.rows.map(row => row.name), ["ayuda"])
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+            harness.chat.composer.send("/unalias ayuda")
         }
 
         // Simple mode keeps only the font-size controls in the toolbar.

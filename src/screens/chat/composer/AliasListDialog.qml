@@ -40,13 +40,17 @@ Dialog {
         rightPadding: 20
     }
 
-    ListView {
+    AliasListView {
         objectName: "aliasListRows"
         width: parent.width
         implicitHeight: Math.min(contentHeight, root.parent ? root.parent.height - 220 : contentHeight)
         clip: true
         model: root.rows
         boundsBehavior: Flickable.StopAtBounds
+        onRemoveRequested: (name) => {
+            root.close()
+            root.composer.removeAlias(name)
+        }
         delegate: RowLayout {
             id: aliasRow
             required property var modelData
@@ -76,8 +80,9 @@ Dialog {
                 iconName: "delete"
                 iconColor: "#F44336"
                 onClicked: {
-                    root.close()
-                    root.composer.removeAlias(aliasRow.modelData.name)
+                    const view = aliasRow.ListView.view as AliasListView
+                    if (view)
+                        view.removeRequested(aliasRow.modelData.name)
                 }
             }
         }

@@ -144,6 +144,8 @@ Rectangle {
                         id: quickReplyMenu
                         objectName: "composerQuickReplyMenu"
                         y: -height
+                        // The replies' text size, which the items inherit.
+                        font.pixelSize: 14 * root.textScale
                         Repeater {
                             model: root.composer.quickReplies
                             MenuItem {
@@ -156,10 +158,15 @@ Rectangle {
                                     text: quickReply.text
                                     elide: Text.ElideRight
                                     color: Theme.textPrimary
-                                    font.pixelSize: 14 * root.textScale
+                                    font.pixelSize: quickReply.font.pixelSize
                                     verticalAlignment: Text.AlignVCenter
                                 }
-                                onTriggered: root.composer.insertQuickReply(quickReply.index, composerInput.cursorPosition)
+                            }
+                            // A reply sees nothing outside itself: its insertion
+                            // is tied to the composer as it is made.
+                            onItemAdded: (index, item) => {
+                                (item as MenuItem).triggered.connect(
+                                    () => root.composer.insertQuickReply(index, composerInput.cursorPosition))
                             }
                         }
                     }

@@ -33,31 +33,43 @@ Rectangle {
     border.color: tint
     clip: true
 
-    ListView {
+    ComposerSuggestionList {
         id: list
         anchors.fill: parent
         anchors.margins: root.border.width
         model: root.rows
+        nicks: root.nicks
+        tint: root.tint
+        textScale: root.textScale
+        rowName: root.rowName
+        selected: root.selected
         currentIndex: root.selected
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: false
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
         // The key handler moves the highlight; the list follows it.
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        onChosen: (index) => root.chosen(index)
 
         delegate: Item {
             id: row
             required property int index
             required property var modelData
-            readonly property bool highlighted: index === root.selected
+            // The list, through the view: a delegate does not reach the ids
+            // around it.
+            readonly property ComposerSuggestionList host: row.ListView.view as ComposerSuggestionList
+            readonly property bool nicks: row.host ? row.host.nicks : false
+            readonly property color tint: row.host ? row.host.tint : "transparent"
+            readonly property real textScale: row.host ? row.host.textScale : 1
+            readonly property bool highlighted: row.host !== null && row.index === row.host.selected
 
-            objectName: root.rowName + index
+            objectName: (row.host ? row.host.rowName : "") + row.index
             Accessible.role: Accessible.ListItem
-            Accessible.name: root.nicks ? String(row.modelData)
-                                        : ["/" + (row.modelData.command || ""), row.modelData.description || "",
-                                           row.modelData.usage || ""].filter(part => part !== "").join(", ")
+            Accessible.name: row.nicks ? String(row.modelData)
+                                       : ["/" + (row.modelData.command || ""), row.modelData.description || "",
+                                          row.modelData.usage || ""].filter(part => part !== "").join(", ")
             Accessible.selected: row.highlighted
-            Accessible.onPressAction: root.chosen(row.index)
+            Accessible.onPressAction: if (row.host) row.host.chosen(row.index)
             width: ListView.view.width
             implicitHeight: content.implicitHeight + 16 + divider.height
 
@@ -66,15 +78,16 @@ Rectangle {
                 id: divider
                 width: parent.width
                 height: row.index > 0 ? 1 : 0
-                color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.1)
+                color: Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.1)
             }
             Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: divider.height
-                color: row.highlighted ? Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.2) : "transparent"
+                color: row.highlighted ? Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.2) : "transparent"
             }
 
-            Loader {
+            // The command's or the nick's line, whichever the list holds.
+            Item {
                 id: content
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -82,45 +95,45 @@ Rectangle {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: divider.height / 2
-                sourceComponent: root.nicks ? nickRow : commandRow
-            }
+                implicitHeight: row.nicks ? nickLine.implicitHeight : commandLine.implicitHeight
 
-            // "/command", its description and its usage, all on one line.
-            Component {
-                id: commandRow
+                // "/command", its description and its usage, all on one line.
                 RowLayout {
+                    id: commandLine
+                    width: parent.width
+                    visible: !row.nicks
                     spacing: 8
                     Text {
-                        text: "/" + (row.modelData.command || "")
+                        text: row.nicks ? "" : "/" + (row.modelData.command || "")
                         color: Theme.primary
-                        font.pixelSize: 14 * root.textScale
+                        font.pixelSize: 14 * row.textScale
                         font.bold: true
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: row.modelData.description || ""
+                        text: row.nicks ? "" : row.modelData.description || ""
                         color: Theme.textSecondary
-                        font.pixelSize: 12 * root.textScale
+                        font.pixelSize: 12 * row.textScale
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                     Text {
                         Layout.maximumWidth: row.width * 0.4
-                        text: row.modelData.usage || ""
+                        text: row.nicks ? "" : row.modelData.usage || ""
                         visible: text.length > 0
                         color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
-                        font.pixelSize: 11 * root.textScale
+                        font.pixelSize: 11 * row.textScale
                         font.italic: true
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                 }
-            }
 
-            // A person icon and the nick.
-            Component {
-                id: nickRow
+                // A person icon and the nick.
                 RowLayout {
+                    id: nickLine
+                    width: parent.width
+                    visible: row.nicks
                     spacing: 8
                     Icon {
                         name: "person"
@@ -129,10 +142,10 @@ Rectangle {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: row.modelData
+                        text: row.nicks ? String(row.modelData) : ""
                         textFormat: Text.PlainText
                         color: Theme.accent
-                        font.pixelSize: 14 * root.textScale
+                        font.pixelSize: 14 * row.textScale
                         font.bold: true
                         elide: Text.ElideRight
                     }
@@ -142,7 +155,7 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.chosen(row.index)
+                onClicked: if (row.host) row.host.chosen(row.index)
             }
         }
     }

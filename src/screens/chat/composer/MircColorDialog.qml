@@ -39,15 +39,25 @@ Dialog {
         columnSpacing: 8
 
         Repeater {
-            model: 16
+            // The 16 colours, each with its code and the text colour that
+            // reads on it.
+            model: {
+                const colors = []
+                for (let index = 0; index < 16; ++index) {
+                    const fill = root.formats.colorAt(index)
+                    colors.push({ code: root.formats.codeAt(index), fill: fill,
+                                  textColor: root.formats.colorTextContrast(fill) })
+                }
+                return colors
+            }
             // One colour: its fill, its two-digit code in a contrasting colour.
             delegate: AbstractButton {
                 id: cell
-                required property int index
-                readonly property color fill: root.formats.colorAt(index)
+                required property var modelData
+                readonly property color fill: cell.modelData.fill
 
                 objectName: "mircColor_" + text
-                text: root.formats.codeAt(index)
+                text: cell.modelData.code
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 40
@@ -56,7 +66,7 @@ Dialog {
                     text: cell.text
                     font.pixelSize: 11
                     font.bold: true
-                    color: root.formats.colorTextContrast(cell.fill)
+                    color: cell.modelData.textColor
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -68,10 +78,14 @@ Dialog {
                                                    : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
                     opacity: cell.down ? 0.8 : 1
                 }
-                onClicked: {
+            }
+            // A cell sees nothing outside itself: its choice is tied to the
+            // dialog as it is made.
+            onItemAdded: (index, item) => {
+                (item as AbstractButton).clicked.connect(() => {
                     root.close()
                     root.formats.chooseColor(index)
-                }
+                })
             }
         }
     }

@@ -368,11 +368,13 @@ Drawer {
                 value: root.sheet.letterColors
                 onChangeRequested: (on) => root.sheet.setLetterColors(on)
             }
-            Flow {
+            NickStyleFlow {
                 objectName: "nickStyleSwatches"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 spacing: 8
+                sheet: root.sheet
+                textScale: root.textScale
                 Swatch {
                     objectName: "nickStyleSwatchAuto"
                     textScale: root.textScale
@@ -388,11 +390,12 @@ Drawer {
                         id: paletteSwatch
                         required property int index
                         required property color modelData
+                        readonly property NickStyleFlow host: paletteSwatch.parent as NickStyleFlow
                         objectName: "nickStyleSwatch_" + paletteSwatch.index
                         text: qsTr("Color %1").arg(paletteSwatch.index + 1)
                         swatchColor: paletteSwatch.modelData
-                        selected: root.sheet.selectedSwatch === paletteSwatch.index
-                        onClicked: root.sheet.chooseSwatch(paletteSwatch.index)
+                        selected: paletteSwatch.host !== null && paletteSwatch.host.sheet.selectedSwatch === paletteSwatch.index
+                        onClicked: if (paletteSwatch.host) paletteSwatch.host.sheet.chooseSwatch(paletteSwatch.index)
                     }
                 }
             }
@@ -463,17 +466,20 @@ Drawer {
                 text: qsTr("Aura de nick")
                 textScale: root.textScale
             }
-            Flow {
+            NickStyleFlow {
                 objectName: "nickStyleAuras"
                 Layout.fillWidth: true
                 spacing: 8
+                sheet: root.sheet
+                textScale: root.textScale
                 Repeater {
                     model: root.sheet.auras
                     AbstractButton {
                         id: tile
                         required property int index
                         required property var modelData
-                        readonly property bool selected: root.sheet.selectedAura === tile.index
+                        readonly property NickStyleFlow host: tile.parent as NickStyleFlow
+                        readonly property bool selected: tile.host !== null && tile.host.sheet.selectedAura === tile.index
                         readonly property color auraColor: tile.modelData.color
                         objectName: "nickStyleAura_" + tile.modelData.id
                         implicitWidth: 64
@@ -482,7 +488,7 @@ Drawer {
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: tile.text
                         Accessible.checked: tile.selected
-                        onClicked: root.sheet.chooseAura(tile.index)
+                        onClicked: if (tile.host) tile.host.sheet.chooseAura(tile.index)
                         background: Rectangle {
                             radius: 10
                             color: tile.selected ? Qt.rgba(tile.auraColor.r, tile.auraColor.g, tile.auraColor.b, 0.2) : Theme.surface
@@ -497,14 +503,14 @@ Drawer {
                             // captions of all tiles line up.
                             Label {
                                 width: parent.width
-                                height: root.px(24)
+                                height: tile.host ? tile.host.px(24) : 24
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 text: tile.modelData.emoji !== "" ? tile.modelData.emoji : "🚫"
                                 textFormat: Text.PlainText
                                 // For the ornaments a font draws without colours.
                                 color: Theme.textPrimary
-                                font.pixelSize: root.px(18)
+                                font.pixelSize: tile.host ? tile.host.px(18) : 18
                             }
                             Label {
                                 width: parent.width
@@ -513,7 +519,7 @@ Drawer {
                                 horizontalAlignment: Text.AlignHCenter
                                 text: tile.text
                                 textFormat: Text.PlainText
-                                font.pixelSize: root.px(9)
+                                font.pixelSize: tile.host ? tile.host.px(9) : 9
                                 font.bold: tile.selected
                                 color: tile.selected ? tile.auraColor : Theme.textSecondary
                                 elide: Text.ElideRight

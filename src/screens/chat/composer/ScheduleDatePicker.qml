@@ -92,37 +92,53 @@ Popup {
                 font.pixelSize: 12
             }
         }
-        MonthGrid {
+        // The search's month grid serves here too: it holds the bounds and
+        // the chosen day its cells draw by.
+        SearchMonthGrid {
             id: grid
             objectName: "datePickerGrid"
             month: root.shownMonth
             year: root.shownYear
+            firstDay: root.dialogState ? root.dialogState.firstDay : 0
+            lastDay: root.dialogState ? root.dialogState.lastDay : 0
+            chosenDay: root.dialogState ? root.dayKey(root.dialogState.year, root.dialogState.month, root.dialogState.day) : 0
             Layout.preferredWidth: 300
             Layout.preferredHeight: 240
+            onPicked: (year, month, day) => {
+                root.dialogState.pickDate(year, month, day)
+                root.close()
+            }
             delegate: Rectangle {
                 id: cell
-                required property var model
-                readonly property int key: root.dayKey(model.year, model.month + 1, model.day)
-                readonly property bool pickable: root.dialogState !== null && model.month === grid.month
-                                                 && key >= root.dialogState.firstDay && key <= root.dialogState.lastDay
-                readonly property bool chosen: root.dialogState !== null && model.month === grid.month
-                                               && key === root.dayKey(root.dialogState.year, root.dialogState.month, root.dialogState.day)
-                objectName: model.month === grid.month ? "datePickerDay_" + key : ""
+                required property int year
+                required property int month
+                required property int day
+                // The cells sit in the grid's content item, not in the grid.
+                readonly property SearchMonthGrid grid: {
+                    for (let item = cell.parent; item; item = item.parent) {
+                        const found = item as SearchMonthGrid
+                        if (found)
+                            return found
+                    }
+                    return null
+                }
+                readonly property bool inMonth: cell.grid !== null && cell.month === cell.grid.month
+                readonly property int key: cell.year * 10000 + (cell.month + 1) * 100 + cell.day
+                readonly property bool pickable: inMonth && key >= cell.grid.firstDay && key <= cell.grid.lastDay
+                readonly property bool chosen: inMonth && key === cell.grid.chosenDay
+                objectName: inMonth ? "datePickerDay_" + key : ""
                 radius: width / 2
                 color: chosen ? Theme.primary : "transparent"
-                opacity: model.month === grid.month ? 1 : 0
+                opacity: inMonth ? 1 : 0
                 Label {
                     anchors.centerIn: parent
-                    text: cell.model.day
+                    text: cell.day
                     font.pixelSize: 14
                     color: cell.chosen ? "white" : (cell.pickable ? "black" : "#BDBDBD")
                 }
                 TapHandler {
                     enabled: cell.pickable
-                    onTapped: {
-                        root.dialogState.pickDate(cell.model.year, cell.model.month + 1, cell.model.day)
-                        root.close()
-                    }
+                    onTapped: cell.grid.picked(cell.year, cell.month + 1, cell.day)
                 }
             }
         }

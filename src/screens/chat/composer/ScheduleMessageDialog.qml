@@ -164,21 +164,25 @@ Dialog {
                 font.pixelSize: 13 * root.textScale
                 color: Theme.textPrimary
             }
-            Flow {
+            ScheduleIntervalFlow {
                 Layout.fillWidth: true
                 spacing: 6
+                selectedIndex: root.dialogState ? root.dialogState.intervalIndex : -1
+                textScale: root.textScale
+                onChosen: (index) => root.dialogState.chooseInterval(index)
                 Repeater {
                     model: root.dialogState ? root.dialogState.intervalLabels : []
                     delegate: Button {
                         id: intervalButton
                         required property string modelData
                         required property int index
-                        readonly property bool selected: root.dialogState.intervalIndex === index
+                        readonly property ScheduleIntervalFlow host: intervalButton.parent as ScheduleIntervalFlow
+                        readonly property bool selected: intervalButton.host !== null && intervalButton.host.selectedIndex === index
                         objectName: "scheduleInterval_" + index
                         text: modelData
-                        font.pixelSize: 13 * root.textScale
+                        font.pixelSize: 13 * (intervalButton.host ? intervalButton.host.textScale : 1)
                         Accessible.name: text
-                        onClicked: root.dialogState.chooseInterval(index)
+                        onClicked: if (intervalButton.host) intervalButton.host.chosen(index)
                         contentItem: Label {
                             text: intervalButton.text
                             font: intervalButton.font

@@ -87,7 +87,7 @@ Dialog {
             }
         }
 
-        ListView {
+        ScheduledCardList {
             objectName: "scheduledCards"
             visible: root.count > 0
             Layout.fillWidth: true
@@ -96,10 +96,14 @@ Dialog {
             spacing: 8
             model: root.listState ? root.listState.cards : []
             boundsBehavior: Flickable.StopAtBounds
+            textScale: root.textScale
+            onCancelRequested: (messageId) => root.listState.cancel(messageId)
             delegate: Rectangle {
                 id: card
                 required property var modelData
                 required property int index
+                readonly property ScheduledCardList host: card.ListView.view as ScheduledCardList
+                readonly property real textScale: card.host ? card.host.textScale : 1
                 objectName: "scheduledCard_" + index
                 width: ListView.view.width
                 implicitHeight: cardRow.implicitHeight + 20
@@ -121,26 +125,26 @@ Dialog {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            font.pixelSize: 15 * root.textScale
+                            font.pixelSize: 15 * card.textScale
                             font.weight: Font.Medium
                             color: Theme.textPrimary
                             Layout.fillWidth: true
                         }
                         Label {
                             text: qsTr("Fecha: ") + card.modelData.dateText
-                            font.pixelSize: 13 * root.textScale
+                            font.pixelSize: 13 * card.textScale
                             color: Theme.textSecondary
                         }
                         Label {
                             visible: card.modelData.recurring
                             text: qsTr("Recurrente: ") + card.modelData.recurrenceText
-                            font.pixelSize: 13 * root.textScale
+                            font.pixelSize: 13 * card.textScale
                             color: Theme.primary
                         }
                         Label {
                             visible: card.modelData.repetitionsText !== ""
                             text: qsTr("Repeticiones: ") + card.modelData.repetitionsText
-                            font.pixelSize: 13 * root.textScale
+                            font.pixelSize: 13 * card.textScale
                             color: Theme.textSecondary
                         }
                     }
@@ -149,7 +153,7 @@ Dialog {
                         text: qsTr("Eliminar")
                         iconName: "delete"
                         iconColor: "#F44336"
-                        onClicked: root.listState.cancel(card.modelData.id)
+                        onClicked: if (card.host) card.host.cancelRequested(card.modelData.id)
                     }
                 }
             }
