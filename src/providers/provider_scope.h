@@ -89,6 +89,12 @@ public:
     PreferenceStore& preferences() const { return _preferences; }
     SecureStore& secureStore() const { return _secureStore; }
     TimeSource& time() const { return _time; }
+    // The clock scheduled messages run on (the scheduling dialog's "now" and
+    // the timers that send them): the scope's own unless a test gives one,
+    // so a test can move time past a message's minute without waiting for
+    // it. Read when the chat screen is built; the clock must outlive it.
+    TimeSource& schedulingTime() const { return _schedulingTime ? *_schedulingTime : _time; }
+    void setSchedulingTime(TimeSource* time) { _schedulingTime = time; }
     // The history files the engine and the message store use; the
     // process's own unless a test gives one.
     ChatHistoryService& chatHistory() const;
@@ -110,6 +116,7 @@ private:
     PreferenceStore& _preferences;
     SecureStore& _secureStore;
     TimeSource& _time;
+    TimeSource* _schedulingTime = nullptr;
     ChatHistoryService* _chatHistory = nullptr;
     std::unordered_map<const void*, std::unique_ptr<QObject>> _entries;
     std::vector<const void*> _order;

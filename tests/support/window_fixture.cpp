@@ -141,6 +141,9 @@ WindowFixture::~WindowFixture()
         // Deferred deletions of the closed window's items.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The process's scope outlives the fixture and the test's clock.
+    if (_schedulingClockSet)
+        scope().setSchedulingTime(nullptr);
     _birch.reset();
     _ircd.reset();
 }
@@ -228,6 +231,12 @@ ProviderScope& WindowFixture::scope()
 IRCService& WindowFixture::engine()
 {
     return scope().read(ircServiceProvider);
+}
+
+void WindowFixture::setSchedulingClock(TimeSource& clock)
+{
+    scope().setSchedulingTime(&clock);
+    _schedulingClockSet = true;
 }
 
 QList<QObject*> WindowFixture::all() const

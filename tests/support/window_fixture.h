@@ -44,6 +44,7 @@ class QObject;
 class QQuickItem;
 class QQuickView;
 class QTemporaryDir;
+class TimeSource;
 
 class WindowFixture {
 public:
@@ -88,6 +89,13 @@ public:
     // The application's root state scope and its IRC engine.
     static ProviderScope& scope();
     static IRCService& engine();
+
+    // Scheduled messages run on `clock` (a ManualTimeSource the test
+    // advances) instead of the system clock: the scheduling dialog's "now"
+    // and the timers that send them. Call it after open() and before the
+    // chat screen is built (logInAsGuest()); `clock` must outlive the
+    // window. The fixture hands the system clock back when it ends.
+    void setSchedulingClock(TimeSource& clock);
 
     // The object named `objectName` anywhere in the window (items, popups and
     // their contents); a visible one is preferred when several share the
@@ -176,6 +184,7 @@ private:
     std::unique_ptr<InspircdFixture> _birch;
     std::unique_ptr<QQuickView> _view;
     QString _error;
+    bool _schedulingClockSet = false;
 };
 
 // Counts the distinct objects of one objectName that showed in a frame the

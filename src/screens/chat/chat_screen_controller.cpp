@@ -182,7 +182,7 @@ void ChatScreenState::_initState()
 
     _pointsService = std::make_unique<GlobalPointsService>();
     _pointsService->start();
-    _scheduledMessagesService = std::make_unique<ScheduledMessagesService>(_scope.preferences(), _scope.time(), &_irc);
+    _scheduledMessagesService = std::make_unique<ScheduledMessagesService>(_scope.preferences(), _scope.schedulingTime(), &_irc);
     _scheduledMessagesService->onSend = ScheduledMessagesService::sendThrough(_irc);
 
     _irc.setDefaultAwayMessage(_scope.read(defaultAwayMessageProvider).state());

@@ -84,7 +84,7 @@ ChatComposer::ChatComposer(ProviderScope& scope, ComposerHost& host, QObject* pa
     // The own-nick style sheet of the toolbar.
     _nickStyleSheet = new NickStyleSheetState(scope, this);
     // The scheduled-message dialogs: a scheduled text leaves the composer.
-    _scheduleDialog = new ScheduleMessageDialogState(scope.time(), this);
+    _scheduleDialog = new ScheduleMessageDialogState(scope.schedulingTime(), this);
     connect(_scheduleDialog, &ScheduleMessageDialogState::scheduled, this, [this](const QString& confirmation) {
         setText(QString());
         _host.showSnackBar(confirmation, scheduling::kSnackMs);

@@ -3,12 +3,15 @@
 // standing in for the translation and media web services: a message scheduled
 // in "Programar mensaje" goes out once at its time, "/t" sends the English
 // the translation service gave, and a dropped image posts the address the
-// media host stored it under. The steps run in order on one session; the
-// scheduled message falls due while the others run.
+// media host stored it under. The steps run in order on one session.
+// Scheduled messages run on a clock the test moves: the others run with the
+// scheduled message a millisecond short of its time, and the last step moves
+// the clock onto it.
 
 #include "../../../harness/raw_line_client.h"
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
+#include "manual_time_source.h"
 #include "screens/chat/composer/scheduled_message_dialogs.h"
 #include "services/translation_service.h"
 #include "test_env.h"
@@ -44,29 +47,26 @@ const QString kImagePath = QStringLiteral("/v1_1/orbelnet/image/upload");
 const QString kStoredAddress = QStringLiteral("https://media.example/orbelnet/image/upload/v1/hola.png");
 const QByteArray kPng("\x89PNG\r\n\x1a\nimagen de prueba", 24);
 
-// The dialog picks whole minutes: the message is scheduled for the start of
-// the next one, at least this far ahead so the dialog can be filled in
-// before that time passes.
-constexpr int kMinLeadSeconds = 8;
-// How late the line may reach the second person after its time (the
-// service's timer, the server's relay).
-constexpr int kDeliveryMarginMs = 15'000;
+// How long the clock runs on after the message went out: several of the
+// service's retry ticks, and the minute after its own.
+constexpr qint64 kAfterwardsMs = 2 * 60'000;
 
 } // namespace
 
 class TstComposerServicesFlow : public QObject {
     Q_OBJECT
 
+    // The scheduling clock: it starts at the real time and moves only when
+    // told. Declared first, so it outlives the window.
+    ManualTimeSource _clock { QDateTime::currentMSecsSinceEpoch() };
     std::unique_ptr<WindowFixture> _w;
     std::unique_ptr<RawLineClient> _peer;
     std::unique_ptr<FakeHttpServer> _web;
     QTemporaryDir _files;
     // When the scheduled message is due (ms since the epoch) and the peer's
-    // line count at that moment.
+    // line count when it was scheduled.
     qint64 _scheduledAt = 0;
     int _scheduledFrom = 0;
-    // When each of the peer's lines arrived (ms since the epoch).
-    QList<qint64> _arrivals;
 
     bool isOwnPrivmsg(const QString& line, const QString& text) const
     {
@@ -174,11 +174,6 @@ private slots:
         _w = std::make_unique<WindowFixture>();
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick);
-        // After the client's own reader, which has split the lines by then.
-        connect(&_peer->socket, &QSslSocket::readyRead, this, [this] {
-            while (_arrivals.size() < _peer->lines.size())
-                _arrivals << QDateTime::currentMSecsSinceEpoch();
-        });
 
         // The translation API and the media host are this server; every
         // other web host stays unreachable.
@@ -194,6 +189,7 @@ private slots:
         DeploymentSettings::setInstance(settings);
 
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
+        _w->setSchedulingClock(_clock);
         QVERIFY(_peer->waitFor(QStringLiteral(" 001 "), WindowFixture::kLoginWaitMs));
         _peer->join(kChannel);
         QVERIFY2(_w->logInAsGuest(kNick, kChannel), qPrintable(_w->errorString()));
@@ -218,14 +214,8 @@ private slots:
         QVERIFY(_w->waitShown(QStringLiteral("scheduleMessageDialog")));
         QVERIFY(_w->showsText(QStringLiteral("scheduleMessageField"), kScheduledText));
 
-        // Too close to the next minute: its start would pass while the
-        // dialog is filled in, so the one after is taken.
-        QDateTime now = QDateTime::currentDateTime();
-        if (now.time().second() >= 60 - kMinLeadSeconds) {
-            const int minute = now.time().minute();
-            QVERIFY(WindowFixture::waitFor([&] { return QDateTime::currentDateTime().time().minute() != minute; }));
-            now = QDateTime::currentDateTime();
-        }
+        // The scheduling clock stands still while the dialog is filled in.
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(_clock.nowMs());
         const QDateTime dueAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())).addSecs(60);
 
         // The dialog opens an hour ahead, which may be another day.
@@ -254,6 +244,11 @@ private slots:
         QVERIFY2(WindowFixture::waitFor([&] { return snackText().startsWith(scheduling::kScheduledPrefix); }),
                  qPrintable(snackText()));
         QCOMPARE(_w->find(QStringLiteral("chatComposerInput"))->property("text").toString(), QString());
+
+        // Up to a millisecond before its time: nothing may go out yet. The
+        // next steps' lines follow any it sent on the same connection, so
+        // their arrival shows it was not sent early.
+        _clock.advance(_scheduledAt - 1 - _clock.nowMs());
     }
 
     // "/t hola": the translation service's English is what the second
@@ -284,11 +279,16 @@ private slots:
     void scheduledMessageArrivesOnce()
     {
         QVERIFY(_scheduledAt > 0);
-        const qint64 left = std::max<qint64>(0, _scheduledAt - QDateTime::currentMSecsSinceEpoch());
-        const int first = waitForOwnLine(kScheduledText, _scheduledFrom, int(left) + kDeliveryMarginMs);
+        QCOMPARE(_clock.nowMs(), _scheduledAt - 1);
+        // Not before its time: the earlier steps' lines, sent a millisecond
+        // short of it, came with no copy ahead of them.
+        QVERIFY2(waitForOwnLine(kScheduledText, _scheduledFrom, 0) < 0, qPrintable(peerLines()));
+
+        _clock.advance(1);
+        const int first = waitForOwnLine(kScheduledText, _scheduledFrom);
         QVERIFY2(first >= 0, qPrintable(peerLines()));
-        QVERIFY2(_arrivals.at(first) >= _scheduledAt,
-                 qPrintable(QStringLiteral("%1 ms early").arg(_scheduledAt - _arrivals.at(first))));
+        // The clock runs on: no timer of the service sends it again.
+        _clock.advance(kAfterwardsMs);
 
         chooseAttachment(QStringLiteral("composerAttach_view_scheduled"));
         if (QTest::currentTestFailed())
