@@ -1,0 +1,8 @@
+import QtQuick
+
+// The body of one Markdown block, loaded with the component its message
+// chooses for the block's kind. The loaded item reads the block here: it
+// does not reach the ids around the message.
+Loader {
+    property var block: ({})
+}
