@@ -19,6 +19,4 @@ Loader {
     signal addressActivated(string address)
     // "Abrir Videoconferencia" was pressed for the link.
     signal conferenceRequested(string url)
-
-    width: parent ? parent.width : 0
 }

@@ -57,8 +57,14 @@ Column {
             required property var modelData
             readonly property var block: modelData
             // The message, through the parent: a delegate does not reach
-            // the ids around it.
-            readonly property MarkdownMessage host: parent as MarkdownMessage
+            // the ids around it. Kept once the block leaves the message, so
+            // that nothing is laid out again while it goes.
+            property MarkdownMessage host: null
+            Binding on host {
+                when: blockItem.parent !== null
+                value: blockItem.parent as MarkdownMessage
+                restoreMode: Binding.RestoreNone
+            }
             readonly property real indent: blockItem.host
                                            ? block.quoteDepth * blockItem.host.quoteStep + block.listDepth * blockItem.host.listStep : 0
             objectName: "markdownBlock_" + block.kind
@@ -97,14 +103,16 @@ Column {
                 x: blockItem.indent
                 width: Math.max(0, blockItem.width - blockItem.indent)
                 block: blockItem.block
+                blockState: blockItem.host ? blockItem.host.blockState : null
+                basePixelSize: blockItem.host ? blockItem.host.basePixelSize : 15
+                baseColor: blockItem.host ? blockItem.host.baseColor : Theme.textPrimary
                 sourceComponent: blockItem.host ? blockItem.host.componentFor(blockItem.block.kind) : null
             }
         }
     }
 
-    // The loaded parts read their block through the loader and the message
-    // through the loader's block: a loaded item does not reach the ids
-    // around it.
+    // The loaded parts read their block and the message's colours and sizes
+    // through the loader: a loaded item does not reach the ids around it.
     Component {
         id: textBlock
         Text {
@@ -129,11 +137,11 @@ Column {
             id: frame
             readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
             readonly property var block: slot ? slot.block : ({})
-            readonly property MarkdownMessage host: slot && slot.parent ? slot.parent.parent as MarkdownMessage : null
-            readonly property real padding: frame.host ? frame.host.blockState.codeBlockPadding : 0
+            readonly property MarkdownMessageState sheet: slot ? slot.blockState : null
+            readonly property real padding: frame.sheet ? frame.sheet.codeBlockPadding : 0
             objectName: "markdownCodeFrame"
-            color: frame.host ? frame.host.blockState.codeBlockFrame : "transparent"
-            radius: frame.host ? frame.host.blockState.codeBlockRadius : 0
+            color: frame.sheet ? frame.sheet.codeBlockFrame : "transparent"
+            radius: frame.sheet ? frame.sheet.codeBlockRadius : 0
             implicitHeight: codeBox.height + 2 * frame.padding
             Rectangle {
                 id: codeBox
@@ -161,14 +169,13 @@ Column {
         Item {
             id: rule
             readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
-            readonly property MarkdownMessage host: slot && slot.parent ? slot.parent.parent as MarkdownMessage : null
             objectName: "markdownRule"
             implicitHeight: 9
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 1
-                color: rule.host ? rule.host.blockState.ruleColor : "transparent"
+                color: rule.slot && rule.slot.blockState ? rule.slot.blockState.ruleColor : "transparent"
             }
         }
     }
@@ -181,7 +188,6 @@ Column {
             id: table
             readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
             readonly property var block: slot ? slot.block : ({})
-            readonly property MarkdownMessage host: slot && slot.parent ? slot.parent.parent as MarkdownMessage : null
             readonly property int columns: Math.max(1, block.alignments ? block.alignments.length : 0)
             readonly property real cellWidth: Math.floor(width / columns)
             objectName: "markdownTable"
@@ -194,9 +200,9 @@ Column {
                     const row = item as MarkdownTableRow
                     row.cellWidth = Qt.binding(() => table.cellWidth)
                     row.alignments = Qt.binding(() => table.block.alignments)
-                    row.pixelSize = Qt.binding(() => table.host ? table.host.basePixelSize : 15)
-                    row.textColor = Qt.binding(() => table.host ? table.host.baseColor : Theme.textPrimary)
-                    row.borderColor = Qt.binding(() => table.host ? table.host.blockState.tableBorder : "transparent")
+                    row.pixelSize = Qt.binding(() => table.slot ? table.slot.basePixelSize : 15)
+                    row.textColor = Qt.binding(() => table.slot ? table.slot.baseColor : Theme.textPrimary)
+                    row.borderColor = Qt.binding(() => table.slot && table.slot.blockState ? table.slot.blockState.tableBorder : "transparent")
                 }
             }
         }

@@ -30,6 +30,7 @@ Column {
         // view's values and the component of its kind as it is added.
         onItemAdded: (index, item) => {
             const slot = item as ContentPieceLoader
+            slot.width = Qt.binding(() => root.width)
             slot.textScale = Qt.binding(() => root.textScale)
             slot.accessibleText = Qt.binding(() => root.accessibleText)
             slot.addressActivated.connect(root.addressActivated)
