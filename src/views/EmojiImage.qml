@@ -21,6 +21,9 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: emoji
 
+    // What the loaded animation reads: it does not reach the ids here.
+    readonly property alias emojiState: decision
+
     EmojiImageState {
         id: decision
         emoji: root.emoji
@@ -46,18 +49,16 @@ Item {
         id: animationLoader
         objectName: "emojiAnimation"
         // The animation's first frame is on screen.
-        readonly property bool framed: item ? item.framed : false
+        readonly property bool framed: item ? (item as PacedGifImage).hasFrame : false
         anchors.fill: parent
         // Only while shown: a hidden view (a closed picker's tiles) leaves
         // the shared picture tick alone.
         active: decision.showsAnimation && root.visible
         sourceComponent: PacedGifImage {
-            property bool framed: false
-            bytes: decision.animation
-            size: root.size
-            onBytesChanged: framed = false
-            onFrameShown: framed = true
-            onFailedChanged: if (failed) decision.animationFailed()
+            readonly property EmojiImage host: parent ? parent.parent as EmojiImage : null
+            bytes: host ? host.emojiState.animation : ""
+            size: host ? host.size : 0
+            onFailedChanged: if (failed && host) host.emojiState.animationFailed()
         }
     }
 

@@ -72,12 +72,18 @@ Popup {
                 source: page.isGif ? "" : page.url
             }
             Loader {
+                id: gifLoader
                 anchors.fill: parent
                 active: page.isGif
                 sourceComponent: PacedGifImage {
                     objectName: "mediaImagePageGif"
-                    bytes: page.gifBytes
-                    size: page.gifDecodeWidth / 3
+                }
+                // The loaded GIF does not reach the page's ids: its bytes
+                // and size are bound to it from here.
+                onLoaded: {
+                    const gif = gifLoader.item as PacedGifImage
+                    gif.size = Qt.binding(() => page.gifDecodeWidth / 3)
+                    gif.bytes = Qt.binding(() => page.gifBytes)
                 }
             }
         }

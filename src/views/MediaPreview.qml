@@ -61,7 +61,12 @@ Item {
     Component {
         id: audioRow
         Item {
-            implicitWidth: Math.min(320, root.width)
+            id: audio
+            // The preview, through the loader: a loaded item does not reach
+            // the ids around it.
+            readonly property MediaPreview host: parent ? parent.parent as MediaPreview : null
+            readonly property MediaPreviewState preview: host ? host.previewState : null
+            implicitWidth: Math.min(320, audio.host.width)
             implicitHeight: frame.height
             Rectangle {
                 id: frame
@@ -71,7 +76,7 @@ Item {
                 radius: 12
                 color: Theme.surface
                 border.width: 1
-                border.color: root.frameColor
+                border.color: audio.host.frameColor
                 Row {
                     id: line
                     anchors.left: parent.left
@@ -90,18 +95,18 @@ Item {
                             width: 20
                             height: 20
                             padding: 0
-                            running: preview.isLoadingAudio
-                            visible: preview.isLoadingAudio
+                            running: audio.preview.isLoadingAudio
+                            visible: audio.preview.isLoadingAudio
                         }
                         IconButton {
                             objectName: "mediaAudioToggle"
                             anchors.centerIn: parent
-                            visible: !preview.isLoadingAudio
-                            enabled: !preview.isLoadingAudio
-                            iconName: preview.isPlaying ? "pause" : "play_arrow"
+                            visible: !audio.preview.isLoadingAudio
+                            enabled: !audio.preview.isLoadingAudio
+                            iconName: audio.preview.isPlaying ? "pause" : "play_arrow"
                             iconColor: Theme.primary
-                            Accessible.name: preview.isPlaying ? qsTr("Pausar") : qsTr("Reproducir")
-                            onClicked: preview._toggleAudio()
+                            Accessible.name: audio.preview.isPlaying ? qsTr("Pausar") : qsTr("Reproducir")
+                            onClicked: audio.preview._toggleAudio()
                         }
                     }
                     Icon {
@@ -114,7 +119,7 @@ Item {
                         width: line.width - 40 - 18 - time.implicitWidth - 3 * line.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Audio de voz")
-                        font.pixelSize: 14 * root.textScale
+                        font.pixelSize: 14 * audio.host.textScale
                         elide: Text.ElideRight
                         color: Theme.textPrimary
                     }
@@ -122,8 +127,8 @@ Item {
                         id: time
                         objectName: "mediaAudioTime"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: preview.timeText
-                        font.pixelSize: 12 * root.textScale
+                        text: audio.preview.timeText
+                        font.pixelSize: 12 * audio.host.textScale
                         color: "grey"
                     }
                 }
@@ -135,17 +140,22 @@ Item {
     Component {
         id: videoBox
         Item {
+            id: video
+            // The preview, through the loader: a loaded item does not reach
+            // the ids around it.
+            readonly property MediaPreview host: parent ? parent.parent as MediaPreview : null
+            readonly property MediaPreviewState preview: host ? host.previewState : null
             implicitWidth: box.width
             implicitHeight: box.height
             Rectangle {
                 id: box
                 objectName: "mediaVideoBox"
-                width: Math.min(300, root.width)
-                height: preview.isVideoInitialized ? Math.min(200, width / preview.videoAspectRatio) : Math.min(200, width * 9 / 16)
+                width: Math.min(300, video.host.width)
+                height: video.preview.isVideoInitialized ? Math.min(200, width / video.preview.videoAspectRatio) : Math.min(200, width * 9 / 16)
                 radius: 8
                 color: "black"
                 border.width: 1
-                border.color: root.frameColor
+                border.color: video.host.frameColor
                 clip: true
                 VideoFrameItem {
                     id: picture
@@ -153,12 +163,12 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 1
                     radius: box.radius - 1
-                    visible: preview.isVideoInitialized
-                    Component.onCompleted: preview.videoOutput = picture.videoSink
+                    visible: video.preview.isVideoInitialized
+                    Component.onCompleted: video.preview.videoOutput = picture.videoSink
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: !preview.isVideoInitialized
+                    running: !video.preview.isVideoInitialized
                     visible: running
                 }
                 Icon {
@@ -168,7 +178,7 @@ Item {
                     color: "white"
                 }
                 TapHandler {
-                    onTapped: root.tapBox()
+                    onTapped: video.host.tapBox()
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor
@@ -183,34 +193,44 @@ Item {
     Component {
         id: imageBox
         Item {
-            readonly property bool loading: preview.isGif ? preview.isImageLoading : still.status === RoundedStillImage.Loading
-            readonly property bool broken: preview.isGif ? (preview.hasImageError || gifLoader.failed) : still.status === RoundedStillImage.Error
+            id: image
+            // The preview, through the loader: a loaded item does not reach
+            // the ids around it.
+            readonly property MediaPreview host: parent ? parent.parent as MediaPreview : null
+            readonly property MediaPreviewState preview: host ? host.previewState : null
+            readonly property bool loading: image.preview.isGif ? image.preview.isImageLoading : still.status === RoundedStillImage.Loading
+            readonly property bool broken: image.preview.isGif ? (image.preview.hasImageError || gifLoader.failed) : still.status === RoundedStillImage.Error
             implicitWidth: box.width
             implicitHeight: box.height
             Rectangle {
                 id: box
                 objectName: "mediaImageBox"
-                width: Math.min(300, root.width)
+                width: Math.min(300, image.host.width)
                 height: 200
                 radius: 8
                 color: "transparent"
                 border.width: 1
-                border.color: root.frameColor
+                border.color: image.host.frameColor
                 clip: true
                 // Qt 6.4's AnimatedImage decodes every frame at the file's
                 // own size (its sourceSize is read-only) and keeps them all:
                 // the frames are decoded here at the asked width instead.
                 Loader {
                     id: gifLoader
-                    readonly property bool failed: item ? item.failed : false
+                    readonly property bool failed: item ? (item as PacedGifImage).failed : false
                     anchors.fill: parent
                     anchors.margins: 1
-                    active: preview.isGif && !preview.isImageLoading && !preview.hasImageError
+                    active: image.preview.isGif && !image.preview.isImageLoading && !image.preview.hasImageError
                     sourceComponent: PacedGifImage {
                         objectName: "mediaGif"
-                        bytes: preview.gifBytes
-                        size: preview.gifDecodeWidth / 3
-                        radius: box.radius - 1
+                    }
+                    // The loaded GIF does not reach the ids around it: its
+                    // bytes, size and corners are bound to it from here.
+                    onLoaded: {
+                        const gif = gifLoader.item as PacedGifImage
+                        gif.size = Qt.binding(() => image.preview.gifDecodeWidth / 3)
+                        gif.radius = Qt.binding(() => box.radius - 1)
+                        gif.bytes = Qt.binding(() => image.preview.gifBytes)
                     }
                 }
                 // Drawn with its corners cut round, as the frame is.
@@ -220,25 +240,25 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 1
                     radius: box.radius - 1
-                    visible: !preview.isGif && status === RoundedStillImage.Ready
+                    visible: !image.preview.isGif && status === RoundedStillImage.Ready
                     sourceWidth: 300
-                    source: preview.isGif ? "" : root.url
+                    source: image.preview.isGif ? "" : image.host.url
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: parent.parent.loading
+                    running: image.loading
                     visible: running
                 }
                 Icon {
                     objectName: "mediaBrokenIcon"
                     anchors.centerIn: parent
-                    visible: parent.parent.broken
+                    visible: image.broken
                     name: "broken_image"
-                    size: root.brokenIconSize
+                    size: image.host.brokenIconSize
                     color: Theme.textSecondary
                 }
                 TapHandler {
-                    onTapped: root.tapBox()
+                    onTapped: image.host.tapBox()
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor

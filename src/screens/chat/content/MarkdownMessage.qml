@@ -23,6 +23,8 @@ Column {
     Accessible.name: accessibleText
 
     readonly property var blocks: markdownState.blocks
+    // The blocks' colours and sizes, for the parts loaded for them.
+    readonly property alias blockState: markdownState
     // Room taken by one quote level (its bar and gap) and one list level.
     readonly property real quoteStep: 12
     readonly property real listStep: 20
@@ -39,27 +41,48 @@ Column {
         primary: Theme.primary
     }
 
+    function componentFor(kind) {
+        switch (kind) {
+        case "code": return codeBlock
+        case "rule": return ruleBlock
+        case "table": return tableBlock
+        default: return textBlock
+        }
+    }
+
     Repeater {
         model: markdownState.blocks
         delegate: Item {
             id: blockItem
             required property var modelData
             readonly property var block: modelData
-            readonly property real indent: block.quoteDepth * root.quoteStep + block.listDepth * root.listStep
+            // The message, through the parent: a delegate does not reach
+            // the ids around it. Kept once the block leaves the message, so
+            // that nothing is laid out again while it goes.
+            property MarkdownMessage host: null
+            Binding on host {
+                when: blockItem.parent !== null
+                value: blockItem.parent as MarkdownMessage
+                restoreMode: Binding.RestoreNone
+            }
+            readonly property real indent: blockItem.host
+                                           ? block.quoteDepth * blockItem.host.quoteStep + block.listDepth * blockItem.host.listStep : 0
             objectName: "markdownBlock_" + block.kind
-            width: root.width
+            width: blockItem.host ? blockItem.host.width : 0
             implicitHeight: body.height
 
             Repeater {
                 model: blockItem.block.quoteDepth
                 Rectangle {
+                    id: quoteBar
                     required property int index
+                    readonly property MarkdownMessage host: parent && parent.parent ? parent.parent as MarkdownMessage : null
                     objectName: "markdownQuoteBar"
-                    x: index * root.quoteStep
-                    width: root.quoteBarWidth
-                    height: blockItem.height
+                    x: quoteBar.host ? index * quoteBar.host.quoteStep : 0
+                    width: quoteBar.host ? quoteBar.host.quoteBarWidth : 0
+                    height: parent ? parent.height : 0
                     radius: 1
-                    color: markdownState.quoteBar
+                    color: quoteBar.host ? quoteBar.host.blockState.quoteBar : "transparent"
                 }
             }
 
@@ -71,31 +94,30 @@ Column {
                 y: 0
                 text: blockItem.block.task >= 0 ? (blockItem.block.task === 1 ? "☑" : "☐") : blockItem.block.marker
                 textFormat: Text.PlainText
-                font.pixelSize: root.basePixelSize
-                color: root.baseColor
+                font.pixelSize: blockItem.host ? blockItem.host.basePixelSize : 15
+                color: blockItem.host ? blockItem.host.baseColor : Theme.textPrimary
             }
 
-            Loader {
+            MarkdownBlockLoader {
                 id: body
                 x: blockItem.indent
                 width: Math.max(0, blockItem.width - blockItem.indent)
-                readonly property var block: blockItem.block
-                sourceComponent: {
-                    switch (block.kind) {
-                    case "code": return codeBlock
-                    case "rule": return ruleBlock
-                    case "table": return tableBlock
-                    default: return textBlock
-                    }
-                }
+                block: blockItem.block
+                blockState: blockItem.host ? blockItem.host.blockState : null
+                basePixelSize: blockItem.host ? blockItem.host.basePixelSize : 15
+                baseColor: blockItem.host ? blockItem.host.baseColor : Theme.textPrimary
+                sourceComponent: blockItem.host ? blockItem.host.componentFor(blockItem.block.kind) : null
             }
         }
     }
 
+    // The loaded parts read their block and the message's colours and sizes
+    // through the loader: a loaded item does not reach the ids around it.
     Component {
         id: textBlock
         Text {
-            readonly property var block: parent.block
+            readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
+            readonly property var block: slot ? slot.block : ({})
             objectName: "markdownText"
             text: block.styled
             textFormat: block.rich ? Text.RichText : Text.StyledText
@@ -112,17 +134,21 @@ Column {
     Component {
         id: codeBlock
         Rectangle {
-            readonly property var block: parent.block
+            id: frame
+            readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
+            readonly property var block: slot ? slot.block : ({})
+            readonly property MarkdownMessageState sheet: slot ? slot.blockState : null
+            readonly property real padding: frame.sheet ? frame.sheet.codeBlockPadding : 0
             objectName: "markdownCodeFrame"
-            color: markdownState.codeBlockFrame
-            radius: markdownState.codeBlockRadius
-            implicitHeight: codeBox.height + 2 * markdownState.codeBlockPadding
+            color: frame.sheet ? frame.sheet.codeBlockFrame : "transparent"
+            radius: frame.sheet ? frame.sheet.codeBlockRadius : 0
+            implicitHeight: codeBox.height + 2 * frame.padding
             Rectangle {
                 id: codeBox
                 objectName: "markdownCodeBox"
-                x: markdownState.codeBlockPadding
-                y: markdownState.codeBlockPadding
-                width: parent.width - 2 * markdownState.codeBlockPadding
+                x: frame.padding
+                y: frame.padding
+                width: parent.width - 2 * frame.padding
                 height: view.implicitHeight
                 color: view.boxColor
                 radius: view.boxRadius
@@ -131,8 +157,8 @@ Column {
                     id: view
                     width: parent.width
                     height: implicitHeight
-                    code: block.code
-                    language: block.language
+                    code: frame.block.code
+                    language: frame.block.language
                 }
             }
         }
@@ -141,13 +167,15 @@ Column {
     Component {
         id: ruleBlock
         Item {
+            id: rule
+            readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
             objectName: "markdownRule"
             implicitHeight: 9
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 1
-                color: markdownState.ruleColor
+                color: rule.slot && rule.slot.blockState ? rule.slot.blockState.ruleColor : "transparent"
             }
         }
     }
@@ -158,58 +186,23 @@ Column {
         id: tableBlock
         Column {
             id: table
-            readonly property var block: parent.block
-            readonly property int columns: Math.max(1, block.alignments.length)
+            readonly property MarkdownBlockLoader slot: parent as MarkdownBlockLoader
+            readonly property var block: slot ? slot.block : ({})
+            readonly property int columns: Math.max(1, block.alignments ? block.alignments.length : 0)
             readonly property real cellWidth: Math.floor(width / columns)
             objectName: "markdownTable"
             Repeater {
                 model: table.block.rows
-                delegate: Row {
-                    id: tableRow
-                    required property var modelData
-                    required property int index
-                    property real rowHeight: 0
-                    function measure() {
-                        let most = 0
-                        for (let i = 0; i < children.length; ++i)
-                            if (children[i].textHeight !== undefined)
-                                most = Math.max(most, children[i].textHeight)
-                        rowHeight = most
-                    }
-                    Repeater {
-                        model: tableRow.modelData.cells
-                        delegate: Rectangle {
-                            required property var modelData
-                            required property int index
-                            readonly property real textHeight: cellText.implicitHeight + 12
-                            onTextHeightChanged: tableRow.measure()
-                            Component.onCompleted: tableRow.measure()
-                            width: table.cellWidth
-                            height: tableRow.rowHeight
-                            color: "transparent"
-                            border.width: 1
-                            border.color: markdownState.tableBorder
-                            Text {
-                                id: cellText
-                                objectName: "markdownCell"
-                                x: 6
-                                y: 6
-                                width: parent.width - 12
-                                text: modelData.styled
-                                textFormat: modelData.rich ? Text.RichText : Text.StyledText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: root.basePixelSize
-                                color: root.baseColor
-                                horizontalAlignment: {
-                                    switch (table.block.alignments[index]) {
-                                    case "center": return Text.AlignHCenter
-                                    case "right": return Text.AlignRight
-                                    default: return Text.AlignLeft
-                                    }
-                                }
-                            }
-                        }
-                    }
+                delegate: MarkdownTableRow {}
+                // A delegate does not reach the table's ids: each row is
+                // given the table's sizes and colours as it is added.
+                onItemAdded: (index, item) => {
+                    const row = item as MarkdownTableRow
+                    row.cellWidth = Qt.binding(() => table.cellWidth)
+                    row.alignments = Qt.binding(() => table.block.alignments)
+                    row.pixelSize = Qt.binding(() => table.slot ? table.slot.basePixelSize : 15)
+                    row.textColor = Qt.binding(() => table.slot ? table.slot.baseColor : Theme.textPrimary)
+                    row.borderColor = Qt.binding(() => table.slot && table.slot.blockState ? table.slot.blockState.tableBorder : "transparent")
                 }
             }
         }

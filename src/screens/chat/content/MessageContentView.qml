@@ -16,10 +16,6 @@ Column {
     // The row's plain text, for the screen reader.
     property string accessibleText
 
-    // The broken-image placeholder's side.
-    readonly property int brokenIconSize: 48
-    readonly property color orange: "#FF9800"
-
     spacing: 0
 
     // A link or a video box was tapped: the address to open.
@@ -29,41 +25,53 @@ Column {
 
     Repeater {
         model: root.pieces
-        delegate: Loader {
-            required property var modelData
-            readonly property var piece: modelData
-            width: root.width
-            sourceComponent: {
-                switch (piece.kind) {
-                case "conferenceButton": return conferenceButton
-                case "conferenceLink": return conferenceLink
-                case "dataImage": return dataImage
-                case "videoBox": return videoBox
-                case "imageBox": return imageBox
-                case "linkPreview": return linkPreview
-                case "mediaPreview": return mediaPreview
-                case "spacer": return spacer
-                case "markdown": return piece.markdown !== undefined ? markdownPiece : textPiece
-                default: return textPiece
-                }
-            }
+        delegate: ContentPieceLoader {}
+        // A delegate does not reach the ids here: each piece is given the
+        // view's values and the component of its kind as it is added.
+        onItemAdded: (index, item) => {
+            const slot = item as ContentPieceLoader
+            slot.width = Qt.binding(() => root.width)
+            slot.textScale = Qt.binding(() => root.textScale)
+            slot.accessibleText = Qt.binding(() => root.accessibleText)
+            slot.addressActivated.connect(root.addressActivated)
+            slot.conferenceRequested.connect(root.conferenceRequested)
+            slot.sourceComponent = root.componentFor(slot.piece)
+        }
+    }
+
+    function componentFor(piece) {
+        switch (piece.kind) {
+        case "conferenceButton": return conferenceButton
+        case "conferenceLink": return conferenceLink
+        case "dataImage": return dataImage
+        case "videoBox": return videoBox
+        case "imageBox": return imageBox
+        case "linkPreview": return linkPreview
+        case "mediaPreview": return mediaPreview
+        case "spacer": return spacer
+        case "markdown": return piece.markdown !== undefined ? markdownPiece : textPiece
+        default: return textPiece
         }
     }
 
     Component {
         id: textPiece
         MessageText {
-            readonly property var piece: parent.piece
+            id: textItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             objectName: "messageTextPiece"
             width: parent.width
-            styled: piece.styled !== undefined ? piece.styled : ""
-            rich: piece.rich === true
-            pixelSize: (piece.pixelSize > 0 ? piece.pixelSize : 15) * root.textScale
-            weight: piece.weight > 0 ? piece.weight : Font.Normal
-            letterSpacing: piece.letterSpacing !== undefined ? piece.letterSpacing : 0
-            lineHeight: piece.lineHeight > 0 ? piece.lineHeight : 1
-            accessibleText: root.accessibleText
-            onLinkActivated: link => root.addressActivated(link)
+            styled: textItem.piece.styled !== undefined ? textItem.piece.styled : ""
+            rich: textItem.piece.rich === true
+            pixelSize: (textItem.piece.pixelSize > 0 ? textItem.piece.pixelSize : 15) * textItem.slot.textScale
+            weight: textItem.piece.weight > 0 ? textItem.piece.weight : Font.Normal
+            letterSpacing: textItem.piece.letterSpacing !== undefined ? textItem.piece.letterSpacing : 0
+            lineHeight: textItem.piece.lineHeight > 0 ? textItem.piece.lineHeight : 1
+            accessibleText: textItem.slot.accessibleText
+            onLinkActivated: link => textItem.slot.addressActivated(link)
         }
     }
 
@@ -72,33 +80,45 @@ Column {
     Component {
         id: mediaPreview
         MediaPreview {
-            readonly property var piece: parent.piece
+            id: mediaItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             width: parent.width
-            url: piece.address
-            isVideo: piece.isVideo === true
-            isAudio: piece.isAudio === true
-            textScale: root.textScale
+            url: mediaItem.piece.address
+            isVideo: mediaItem.piece.isVideo === true
+            isAudio: mediaItem.piece.isAudio === true
+            textScale: mediaItem.slot.textScale
         }
     }
 
     Component {
         id: markdownPiece
         MarkdownMessage {
-            readonly property var piece: parent.piece
+            id: markdownItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             width: parent.width
-            text: piece.markdown
-            dark: piece.dark === true
-            baseColor: piece.baseColor !== undefined ? piece.baseColor : Theme.textPrimary
-            basePixelSize: (piece.pixelSize > 0 ? piece.pixelSize : 15) * root.textScale
-            accessibleText: root.accessibleText
+            text: markdownItem.piece.markdown
+            dark: markdownItem.piece.dark === true
+            baseColor: markdownItem.piece.baseColor !== undefined ? markdownItem.piece.baseColor : Theme.textPrimary
+            basePixelSize: (markdownItem.piece.pixelSize > 0 ? markdownItem.piece.pixelSize : 15) * markdownItem.slot.textScale
+            accessibleText: markdownItem.slot.accessibleText
         }
     }
 
     Component {
         id: spacer
         Item {
-            readonly property var piece: parent.piece
-            implicitHeight: piece.spacing !== undefined ? piece.spacing : 0
+            id: spacerItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
+            implicitHeight: spacerItem.piece.spacing !== undefined ? spacerItem.piece.spacing : 0
         }
     }
 
@@ -106,7 +126,11 @@ Column {
     Component {
         id: conferenceButton
         Item {
-            readonly property var piece: parent.piece
+            id: conferenceButtonItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             implicitHeight: button.implicitHeight
             Button {
                 id: button
@@ -118,14 +142,14 @@ Column {
                     spacing: 8
                     Icon {
                         name: "videocam"
-                        size: 20 * root.textScale
+                        size: 20 * conferenceButtonItem.slot.textScale
                         color: "white"
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
-                        text: piece.label
+                        text: conferenceButtonItem.piece.label
                         textFormat: Text.PlainText
-                        font.pixelSize: 14 * root.textScale
+                        font.pixelSize: 14 * conferenceButtonItem.slot.textScale
                         font.weight: Font.DemiBold
                         color: "white"
                         anchors.verticalCenter: parent.verticalCenter
@@ -133,7 +157,7 @@ Column {
                 }
                 background: Rectangle {
                     radius: 8
-                    color: button.down ? Qt.darker(root.orange, 1.2) : (button.hovered ? Qt.lighter(root.orange, 1.1) : root.orange)
+                    color: button.down ? Qt.darker(conferenceButtonItem.slot.orange, 1.2) : (button.hovered ? Qt.lighter(conferenceButtonItem.slot.orange, 1.1) : conferenceButtonItem.slot.orange)
                     // Raised.
                     Rectangle {
                         z: -1
@@ -144,8 +168,8 @@ Column {
                         color: Qt.rgba(0, 0, 0, 0.25)
                     }
                 }
-                Accessible.name: piece.label
-                onClicked: root.conferenceRequested(piece.address)
+                Accessible.name: conferenceButtonItem.piece.label
+                onClicked: conferenceButtonItem.slot.conferenceRequested(conferenceButtonItem.piece.address)
             }
         }
     }
@@ -154,7 +178,11 @@ Column {
     Component {
         id: conferenceLink
         Rectangle {
-            readonly property var piece: parent.piece
+            id: conferenceLinkItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             objectName: "conferenceLinkRow"
             implicitHeight: linkRow.implicitHeight + 12
             radius: 8
@@ -171,22 +199,22 @@ Column {
                 spacing: 8
                 Icon {
                     name: "link"
-                    size: 18 * root.textScale
-                    color: root.orange
+                    size: 18 * conferenceLinkItem.slot.textScale
+                    color: conferenceLinkItem.slot.orange
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 TextEdit {
                     objectName: "conferenceLinkText"
-                    width: linkRow.width - 18 * root.textScale - copyButton.width - 2 * linkRow.spacing
+                    width: linkRow.width - 18 * conferenceLinkItem.slot.textScale - copyButton.width - 2 * linkRow.spacing
                     anchors.verticalCenter: parent.verticalCenter
-                    text: piece.address
+                    text: conferenceLinkItem.piece.address
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    font.pixelSize: 13 * root.textScale
+                    font.pixelSize: 13 * conferenceLinkItem.slot.textScale
                     font.underline: true
-                    color: piece.linkColor !== undefined ? piece.linkColor : "#2196F3"
+                    color: conferenceLinkItem.piece.linkColor !== undefined ? conferenceLinkItem.piece.linkColor : "#2196F3"
                     selectionColor: Theme.primary
                     selectedTextColor: Theme.onPrimary
                 }
@@ -194,11 +222,11 @@ Column {
                     id: copyButton
                     objectName: "conferenceLinkCopy"
                     iconName: "content_copy"
-                    iconSize: 18 * root.textScale
+                    iconSize: 18 * conferenceLinkItem.slot.textScale
                     anchors.verticalCenter: parent.verticalCenter
                     Accessible.name: qsTr("Copiar enlace")
                     // Copied without a word: the button is its own answer.
-                    onClicked: TextClipboard.setText(piece.address)
+                    onClicked: TextClipboard.setText(conferenceLinkItem.piece.address)
                 }
             }
         }
@@ -209,10 +237,13 @@ Column {
         id: dataImage
         Item {
             id: holder
-            readonly property var piece: parent.piece
-            readonly property size most: Qt.size(piece.maxWidth > 0 ? piece.maxWidth : 300,
-                                                 piece.maxHeight > 0 ? piece.maxHeight : 300)
-            readonly property bool broken: piece.broken === true || picture.status === Image.Error
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
+            readonly property size most: Qt.size(holder.piece.maxWidth > 0 ? holder.piece.maxWidth : 300,
+                                                 holder.piece.maxHeight > 0 ? holder.piece.maxHeight : 300)
+            readonly property bool broken: holder.piece.broken === true || picture.status === Image.Error
                                            || (picture.status === Image.Ready && picture.implicitWidth <= 0)
             implicitHeight: box.height
             Rectangle {
@@ -225,7 +256,7 @@ Column {
                 radius: 8
                 color: "transparent"
                 border.width: 1
-                border.color: piece.borderColor !== undefined ? piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                border.color: holder.piece.borderColor !== undefined ? holder.piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
                 clip: true
                 Image {
                     id: picture
@@ -237,19 +268,20 @@ Column {
                     cache: true
                     fillMode: Image.PreserveAspectCrop
                     // Decoded at the size it is shown at, never larger.
-                    sourceSize: Qt.size(holder.most.width, holder.most.height)
-                    source: piece.broken === true ? "" : "image://dataimage/" + encodeURIComponent(piece.address)
+                    sourceSize.width: holder.most.width
+                    sourceSize.height: holder.most.height
+                    source: holder.piece.broken === true ? "" : "image://dataimage/" + encodeURIComponent(holder.piece.address)
                 }
                 Icon {
                     objectName: "brokenImageIcon"
                     anchors.centerIn: parent
                     visible: holder.broken
                     name: "broken_image"
-                    size: root.brokenIconSize
+                    size: holder.slot.brokenIconSize
                     color: Theme.textSecondary
                 }
             }
-            readonly property int brokenSide: root.brokenIconSize + 24
+            readonly property int brokenSide: holder.slot.brokenIconSize + 24
         }
     }
 
@@ -257,18 +289,22 @@ Column {
     Component {
         id: videoBox
         Item {
-            readonly property var piece: parent.piece
-            readonly property real most: piece.maxWidth > 0 ? piece.maxWidth : 400
+            id: videoItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
+            readonly property real most: videoItem.piece.maxWidth > 0 ? videoItem.piece.maxWidth : 400
             implicitHeight: box.height
             Rectangle {
                 id: box
                 objectName: "videoBox"
                 width: Math.min(parent.most, parent.width)
-                height: Math.min(piece.maxHeight > 0 ? piece.maxHeight : 300, area.height + label.implicitHeight + 12)
+                height: Math.min(videoItem.piece.maxHeight > 0 ? videoItem.piece.maxHeight : 300, area.height + label.implicitHeight + 12)
                 radius: 8
                 color: "#1A1A1A"
                 border.width: 1
-                border.color: piece.borderColor !== undefined ? piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                border.color: videoItem.piece.borderColor !== undefined ? videoItem.piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
                 clip: true
                 Rectangle {
                     id: area
@@ -293,21 +329,21 @@ Column {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.margins: 8
-                    text: piece.label
+                    text: videoItem.piece.label
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 13 * root.textScale
+                    font.pixelSize: 13 * videoItem.slot.textScale
                     color: "white"
                 }
                 TapHandler {
-                    onTapped: root.addressActivated(piece.address)
+                    onTapped: videoItem.slot.addressActivated(videoItem.piece.address)
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor
                 }
                 Accessible.role: Accessible.Button
-                Accessible.name: piece.label
+                Accessible.name: videoItem.piece.label
             }
         }
     }
@@ -316,11 +352,15 @@ Column {
     Component {
         id: linkPreview
         LinkPreview {
-            readonly property var piece: parent.piece
+            id: linkItem
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
             width: parent.width
-            textScale: root.textScale
-            url: piece.address
-            onActivated: address => root.addressActivated(address)
+            textScale: linkItem.slot.textScale
+            url: linkItem.piece.address
+            onActivated: address => linkItem.slot.addressActivated(address)
         }
     }
 
@@ -330,13 +370,16 @@ Column {
         id: imageBox
         Item {
             id: holder
-            readonly property var piece: parent.piece
-            readonly property size most: Qt.size(piece.maxWidth > 0 ? piece.maxWidth : 300,
-                                                 piece.maxHeight > 0 ? piece.maxHeight : 300)
+            // The piece and the view's values, through the loader: a loaded
+            // item does not reach the ids around it.
+            readonly property ContentPieceLoader slot: parent as ContentPieceLoader
+            readonly property var piece: slot ? slot.piece : ({})
+            readonly property size most: Qt.size(holder.piece.maxWidth > 0 ? holder.piece.maxWidth : 300,
+                                                 holder.piece.maxHeight > 0 ? holder.piece.maxHeight : 300)
             readonly property bool broken: picture.status === Image.Error || picture.status === Image.Null
                                            || (picture.status === Image.Ready && picture.implicitPictureWidth <= 0)
             readonly property bool ready: picture.status === Image.Ready && !broken
-            readonly property int placeholderSide: root.brokenIconSize + 24
+            readonly property int placeholderSide: holder.slot.brokenIconSize + 24
             implicitHeight: box.height
             Rectangle {
                 id: box
@@ -346,7 +389,7 @@ Column {
                 radius: 8
                 color: "transparent"
                 border.width: 1
-                border.color: piece.borderColor !== undefined ? piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                border.color: holder.piece.borderColor !== undefined ? holder.piece.borderColor : Qt.rgba(0.5, 0.5, 0.5, 0.3)
                 clip: true
                 CoverImage {
                     id: picture
@@ -356,8 +399,8 @@ Column {
                     visible: holder.ready
                     // Decoded at most this wide, whatever the picture's own
                     // size, and never enlarged.
-                    decodeWidth: piece.decodeWidth > 0 ? piece.decodeWidth : 1200
-                    source: piece.address
+                    decodeWidth: holder.piece.decodeWidth > 0 ? holder.piece.decodeWidth : 1200
+                    source: holder.piece.address
                 }
                 SmallSpinner {
                     objectName: "imageBoxLoading"
@@ -373,7 +416,7 @@ Column {
                     anchors.centerIn: parent
                     visible: holder.broken
                     name: "broken_image"
-                    size: root.brokenIconSize
+                    size: holder.slot.brokenIconSize
                     color: Theme.textSecondary
                 }
             }
