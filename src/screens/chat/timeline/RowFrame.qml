@@ -86,11 +86,7 @@ Item {
     property string chosenFor: ""
     readonly property bool stale: chosenFor !== "" ? look !== chosenFor
                                                    : look === "hidden" || look === "pill" || look === "bubble" || look === "plain"
-    onStaleChanged: if (stale) Qt.callLater(reshow)
-    function reshow() {
-        if (stale && !pooled && list && list.model)
-            list.model.reshowRow(index)
-    }
+    onStaleChanged: if (stale && !pooled && list) list.reshowRow(row)
     readonly property color secondary: row.pending ? Theme.onPrimary : Theme.textSecondary
     readonly property real textWidth: width - 32
 
