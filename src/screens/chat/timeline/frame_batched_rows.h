@@ -62,7 +62,10 @@ public:
     // A row's translation line asks for its text (the source's own
     // requestTranslationLine, at the source's row).
     Q_INVOKABLE void requestTranslationLine(int row, QObject* requester);
-    // A row whose look changed is made again (see MessageListRows).
+    // A view picks a row's delegate by its look when the row is made and
+    // keeps it when the look changes (a format setting, a collapsed run
+    // opening): such a row asks to be made again, and is told to the view
+    // as taken out and put back. The source is not touched.
     Q_INVOKABLE void reshowRow(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;

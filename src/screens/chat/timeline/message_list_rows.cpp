@@ -137,22 +137,7 @@ QString MessageListRows::pendingLabel(int delaySeconds, int remainingSeconds)
 
 int MessageListRows::_sourceRows() const { return _source ? _source->rowCount() : 0; }
 
-int MessageListRows::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : _sourceRows() - (_reshowing ? 1 : 0);
-}
-
-void MessageListRows::reshowRow(int row)
-{
-    if (_reshowing || row < 0 || row >= rowCount())
-        return;
-    beginRemoveRows({}, row, row);
-    _reshowing = true;
-    endRemoveRows();
-    beginInsertRows({}, row, row);
-    _reshowing = false;
-    endInsertRows();
-}
+int MessageListRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _sourceRows(); }
 
 const IRCMessage* MessageListRows::messageAtRow(int row) const
 {

@@ -129,11 +129,6 @@ public:
     void refreshTranslationLines(const std::function<bool(const IRCMessage& message)>& affected);
     // A row's line item asks for its translation, for as long as it lives.
     Q_INVOKABLE void requestTranslationLine(int row, QObject* requester);
-    // A view picks a row's delegate by its look when the row is made, and
-    // keeps it when the look changes (a format setting, a collapsed run
-    // opening): a row whose delegate no longer matches asks to be made
-    // again, and is told to the view as taken out and put back.
-    Q_INVOKABLE void reshowRow(int row);
 
     // Content plans built so far (the cache's misses).
     int contentBuilds() const { return _contentBuilds; }
@@ -222,8 +217,6 @@ private:
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
     mutable int _contentBuilds = 0;
-    // Between the two halves of reshowRow: the row is out.
-    bool _reshowing = false;
     TranslationLineOf _translationLineOf;
     TranslationAsk _translationAsk;
 };
