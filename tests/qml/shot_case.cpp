@@ -50,6 +50,11 @@ std::function<void(const QString&, const QString&)> ShotCase::saverFor(const QSt
     };
 }
 
+std::function<void(const QString&)> ShotCase::saverFor(const QString& screen, const QString& theme)
+{
+    return [saved = saverFor(theme), screen](const QString& state) { saved(screen, state); };
+}
+
 QUrl ShotCase::stageUrl(const QString& file)
 {
     QString dir = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");

@@ -94,6 +94,26 @@ protected:
     // Saves the window as <screen>-<state>-<theme>.png; a failure fails the
     // test and the test goes on to its next state.
     std::function<void(const QString&, const QString&)> saverFor(const QString& theme);
+    // The same for one screen: saved(state).
+    std::function<void(const QString&)> saverFor(const QString& screen, const QString& theme);
+
+    // While it lives, the own nick's style changes publish nothing: there
+    // is no server behind the pictures to send them to.
+    class QuietNickStyle final : public NickStylePublisher {
+    public:
+        explicit QuietNickStyle(NotificationSettingsNotifier& settings)
+            : _settings(settings)
+        {
+            _settings.setStylePublisher(this);
+        }
+        ~QuietNickStyle() override { _settings.setStylePublisher(nullptr); }
+        QuietNickStyle(const QuietNickStyle&) = delete;
+        QuietNickStyle& operator=(const QuietNickStyle&) = delete;
+        void publish(const PublishedNickStyle&) override { }
+
+    private:
+        NotificationSettingsNotifier& _settings;
+    };
 
     // Nube in #orbelnet, as the engine has it after the server's welcome
     // and the JOIN; #orbelnet is the conversation on screen.

@@ -173,10 +173,7 @@ private slots:
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
         ProviderScope& scope = *_fx->scope;
-        const auto saved = [&](const QString& state) {
-            const QString path = s.save(QStringLiteral("chat-sidebars"), state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
-        };
+        const auto saved = saverFor(QStringLiteral("chat-sidebars"), theme);
 
         IRCService& engine = _fx->engine();
         scope.read(messagesProvider);
@@ -285,11 +282,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& screen, const QString& state) {
-            QVERIFY(s.settle());
-            const QString path = s.save(screen, state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(screen + u'-' + state));
-        };
+        const auto saved = saverFor(theme);
         ProviderScope& scope = *_fx->scope;
         ScriptedIrcServer server;
         QVERIFY(server.listen());

@@ -40,16 +40,14 @@ private slots:
 
         // Per-letter nick colours paint the field's text in the own nick's
         // letter colours.
-        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
-        struct : NickStylePublisher {
-            void publish(const PublishedNickStyle&) override { }
-        } quiet;
-        settings.setStylePublisher(&quiet);
-        settings.setNickLetterColors(true);
-        QTRY_VERIFY(!chat->composer()->letterPalette().isEmpty());
-        saved(QStringLiteral("chat-composer"), QStringLiteral("letter-colours"));
-        settings.setNickLetterColors(false);
-        settings.setStylePublisher(nullptr);
+        {
+            NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
+            const QuietNickStyle quiet(settings);
+            settings.setNickLetterColors(true);
+            QTRY_VERIFY(!chat->composer()->letterPalette().isEmpty());
+            saved(QStringLiteral("chat-composer"), QStringLiteral("letter-colours"));
+            settings.setNickLetterColors(false);
+        }
 
         scope.read(currentChannelProvider).set(QStringLiteral("Bea"));
         QTRY_VERIFY(s.find(QStringLiteral("composerNoticeToggle"))->property("visible").toBool());
@@ -207,10 +205,7 @@ private slots:
         ProviderScope& scope = *_fx->scope;
         joinOrbelnetAsNube();
         NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
-        struct : NickStylePublisher {
-            void publish(const PublishedNickStyle&) override { }
-        } quiet;
-        settings.setStylePublisher(&quiet);
+        const QuietNickStyle quiet(settings);
         QVERIFY(openChat(theme));
         settings.setNickColor(3);
         settings.setNickAura(QStringLiteral("fire"));
@@ -236,7 +231,6 @@ private slots:
 
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet->property("visible").toBool());
-        settings.setStylePublisher(nullptr);
         scope.read(connectionStatusProvider).set(false);
     }
 
@@ -248,11 +242,7 @@ private slots:
     {
         QFETCH(QString, theme);
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& state) {
-            QVERIFY(s.settle());
-            const QString path = s.save(QStringLiteral("emoji-picker"), state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
-        };
+        const auto saved = saverFor(QStringLiteral("emoji-picker"), theme);
         ProviderScope& scope = *_fx->scope;
         QVERIFY(s.load(QSize(420, 360), stageUrl(QStringLiteral("EmojiPickerStage.qml"))));
         QVERIFY(ScreenshotSaver::setTheme(scope, theme));
@@ -272,16 +262,11 @@ private slots:
         QTRY_COMPARE(picker->property("body").toString(), QStringLiteral("categories"));
         saved(QStringLiteral("all-categories"));
 
-        class Quiet final : public NickStylePublisher {
-            void publish(const PublishedNickStyle&) override { }
-        } quiet;
-        NotificationSettingsNotifier& settings = scope.read(notificationSettingsProvider);
-        settings.setStylePublisher(&quiet);
+        const QuietNickStyle quiet(scope.read(notificationSettingsProvider));
         QMetaObject::invokeMethod(picker, "openAuras");
         QMetaObject::invokeMethod(picker, "chooseAura", Q_ARG(QString, QStringLiteral("stars")));
         QTRY_VERIFY(s.find(QStringLiteral("nickAuraPanel")));
         saved(QStringLiteral("auras"));
-        settings.setStylePublisher(nullptr);
     }
 
     // The picker's "Zarpi" category, our own animated pictures, playing on
@@ -290,11 +275,7 @@ private slots:
     {
         const QString theme = QStringLiteral("Oscuro");
         ScreenshotSaver& s = *_saver;
-        const auto saved = [&](const QString& state) {
-            QVERIFY(s.settle());
-            const QString path = s.save(QStringLiteral("emoji-picker"), state, theme);
-            QVERIFY2(!path.isEmpty() && QFileInfo::exists(path), qPrintable(state));
-        };
+        const auto saved = saverFor(QStringLiteral("emoji-picker"), theme);
         QVERIFY(s.load(QSize(420, 360), stageUrl(QStringLiteral("EmojiPickerStage.qml"))));
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
         QObject* picker = s.find(QStringLiteral("emojiPicker"))->property("picker").value<QObject*>();
