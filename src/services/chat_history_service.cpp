@@ -25,18 +25,19 @@
 
 namespace detail {
 
+// A change to a conversation whose file has not been read yet; applied on
+// top of the file's content once it is. (Outside the anonymous namespace:
+// Conversation, which holds a list of them, is declared in the header.)
+struct PendingChange {
+    std::optional<QString> replacedId; // none: append
+    IRCMessage message;
+};
+
 namespace {
 
 const QString kFolderName = QStringLiteral("chat_history");
 const QString kFileSuffix = QStringLiteral(".json");
 const QString kCorruptSuffix = QStringLiteral(".corrupt");
-
-// A change to a conversation whose file has not been read yet; applied on
-// top of the file's content once it is.
-struct PendingChange {
-    std::optional<QString> replacedId; // none: append
-    IRCMessage message;
-};
 
 void applyChange(QList<IRCMessage>& list, const PendingChange& change)
 {

@@ -23,7 +23,7 @@ QString errorText(const std::exception& e)
 
 namespace {
 
-QPointer<PrivacyService>& installed()
+QPointer<PrivacyService>& installedPrivacyService()
 {
     static QPointer<PrivacyService> service;
     return service;
@@ -33,7 +33,7 @@ QPointer<PrivacyService>& installed()
 
 PrivacyService& PrivacyService::instance()
 {
-    if (PrivacyService* service = installed())
+    if (PrivacyService* service = installedPrivacyService())
         return *service;
     // Before the application has its stores: choices last for the run.
     static MemoryPreferenceStore memory;
@@ -43,7 +43,7 @@ PrivacyService& PrivacyService::instance()
 
 void PrivacyService::setInstance(PrivacyService* service)
 {
-    installed() = service;
+    installedPrivacyService() = service;
 }
 
 PrivacyService::PrivacyService(PreferenceStore& preferences, TimeSource& time, QObject* parent)

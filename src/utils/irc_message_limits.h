@@ -8,6 +8,9 @@
 
 // Byte budgets and wire forms of outgoing chat lines.
 
+// The byte that opens and closes a CTCP message ("\x01ACTION waves\x01").
+inline constexpr QChar kCtcp { 0x01 };
+
 // An IRC line holds at most this many bytes before its CR LF.
 inline constexpr int kIrcLineMaxBytes = 510;
 // A chat line carries at least this much text, whatever the relay reserve

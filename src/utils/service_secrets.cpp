@@ -1,13 +1,13 @@
 #include "utils/service_secrets.h"
 
 #include "config/deployment_settings.h"
+#include "utils/irc_message_limits.h"
 
 #include <QStringList>
 
 namespace {
 
 const QString kMask = QStringLiteral("********");
-const QChar kCtcp(0x01);
 
 enum class Service {
     None,

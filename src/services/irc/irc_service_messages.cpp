@@ -14,7 +14,6 @@
 
 namespace {
 
-const QChar kCtcp(0x01);
 const QChar kZeroWidthSpace(0x200B);
 
 const QString kPlusPNotice = QStringLiteral(

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QChar kCtcp(0x01);
-
 QString actionLine(const QString& target, const QString& text)
 {
     return QStringLiteral("PRIVMSG ") + target + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION ") + text + kCtcp;

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QChar kCtcp(0x01);
-
 const QString kTagTyping = QStringLiteral("+typing");
 const QString kTagReaction = QStringLiteral("+reaction");
 const QString kTagReplyMsgId = QStringLiteral("+draft/reply-msgid");

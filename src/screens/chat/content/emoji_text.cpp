@@ -26,7 +26,7 @@ TextStyle colored(QRgb color, qreal size)
 
 // The look of the text between pictures: larger and medium-weight for a
 // robot.
-TextStyle senderStyle(bool isRobot)
+TextStyle betweenPicturesStyle(bool isRobot)
 {
     TextStyle style;
     style.pixelSize = isRobot ? kRobotTextSize : kPlainTextSize;
@@ -155,7 +155,7 @@ TextView textWithEmojis(const QString& text, bool isRobot, bool onOwnBubble, Ren
 
     const QRgb baseColor = onOwnBubble ? kWhite : (isRobot ? kRobotTextColor : context.textPrimary);
     const qreal emojiSize = context.emojiSize();
-    const TextStyle sender = senderStyle(isRobot);
+    const TextStyle sender = betweenPicturesStyle(isRobot);
     for (const QString& token : EmojiService::parseEmojiCodes(clean)) {
         if (isEmojiToken(token)) {
             if (std::optional<InlineEmoji> emoji = inlineEmojiFor(token, emojiSize)) {
