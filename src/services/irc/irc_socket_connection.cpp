@@ -10,6 +10,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+
 namespace {
 
 AsyncError socketError(QSslSocket* s)
@@ -55,9 +57,13 @@ IRCSocketConnection::~IRCSocketConnection()
 void IRCSocketConnection::connect(const QString& host, quint16 port, bool useTls, Done done)
 {
     _cleanup();
+    _peakBufferedBytes = 0;
     _connectDone = std::move(done);
     _socket = new QSslSocket(this);
     QSslSocket* s = _socket;
+    // Unread bytes stay in the kernel once this much waits (TLS: both the
+    // encrypted and the decrypted side), so the server feels back-pressure.
+    s->setReadBufferSize(kReadChunkBytes);
 
     QObject::connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError err) {
         if (s != _socket)
@@ -177,7 +183,18 @@ bool IRCSocketConnection::_deliver(Within within)
         if (!self || !_socket)
             return false; // destroyed or cleaned up by the listener
     }
+    _noteDroppedLines();
     return true;
+}
+
+void IRCSocketConnection::_noteDroppedLines()
+{
+    const qint64 dropped = _splitter.droppedLines();
+    if (dropped == _droppedLinesNoted)
+        return;
+    WL_DEBUG(lcIrc) << "⚠️ [IRCSocketConnection] Dropped " << (dropped - _droppedLinesNoted)
+                    << " received line(s) longer than " << IrcLineSplitter::kMaxLineBytes << " bytes";
+    _droppedLinesNoted = dropped;
 }
 
 void IRCSocketConnection::_drain()
@@ -195,14 +212,20 @@ void IRCSocketConnection::_drain()
         timeLeft = slice.elapsed() < kReadSliceMs;
         return timeLeft;
     };
+    // Reads are bounded too: a turn that takes a whole backlog at once would
+    // hold all of it in memory, however fast its lines are handed over.
+    qint64 readThisTurn = 0;
     while (_socket) {
         if (!_deliver(within))
             return;
-        if (!timeLeft)
+        if (!timeLeft || readThisTurn >= kReadChunkBytes)
             break;
         if (!_socket->isOpen() || _socket->bytesAvailable() <= 0)
             return;
-        _splitter.append(_socket->readAll());
+        const QByteArray chunk = _socket->read(kReadChunkBytes - readThisTurn);
+        readThisTurn += chunk.size();
+        _splitter.append(chunk);
+        _peakBufferedBytes = std::max(_peakBufferedBytes, bufferedBytes());
     }
     if (!_socket)
         return;
@@ -215,6 +238,12 @@ void IRCSocketConnection::feed(const QByteArray& bytes)
 {
     _splitter.append(bytes);
     _deliver([] { return true; });
+}
+
+qint64 IRCSocketConnection::bufferedBytes() const
+{
+    const qint64 unread = _socket && _socket->isOpen() ? _socket->bytesAvailable() : 0;
+    return unread + _splitter.pendingBytes();
 }
 
 bool IRCSocketConnection::send(const QString& text, QString* error)
@@ -254,6 +283,7 @@ void IRCSocketConnection::_cleanup()
         s->deleteLater();
     }
     _splitter.reset();
+    _droppedLinesNoted = 0;
     _drainQueued = false;
     _isConnected = false;
 }

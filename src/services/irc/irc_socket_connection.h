@@ -22,6 +22,11 @@ public:
     // event loop; the rest waits for the next turn, so that a flood of
     // lines still lets the window draw and hear its input in between.
     static constexpr qint64 kReadSliceMs = 8;
+    // At most this many bytes are taken from the socket in one turn of the
+    // event loop, and the socket itself holds at most this many unread: the
+    // rest stays in the kernel, whose full receive window slows the server
+    // down, so a flood costs a bounded amount of memory, not its length.
+    static constexpr qint64 kReadChunkBytes = 64 * 1024;
 
     explicit IRCSocketConnection(TimeSource& time, QObject* parent = nullptr);
     ~IRCSocketConnection() override;
@@ -36,6 +41,12 @@ public:
     // Received bytes: complete lines go to the subscriber, all of them
     // before it returns.
     void feed(const QByteArray& bytes);
+
+    // Received bytes held in memory and not yet handed over: the socket's
+    // unread ones and those waiting in the line splitter.
+    qint64 bufferedBytes() const;
+    // The most bufferedBytes() held right after a read since connect().
+    qint64 peakBufferedBytes() const { return _peakBufferedBytes; }
 
 private:
     void _cleanup();
@@ -52,6 +63,8 @@ private:
     // The peer closed its side (FIN, RST or TLS close_notify): closes the
     // socket and tells the subscriber once.
     void _endOfStream();
+    // Tells the log when the splitter dropped over-long lines since last asked.
+    void _noteDroppedLines();
 
     TimeSource& _time;
     QSslSocket* _socket = nullptr;
@@ -63,4 +76,6 @@ private:
     static constexpr int kLinesPerClockCheck = 16;
     // A later turn of the event loop continues _drain().
     bool _drainQueued = false;
+    qint64 _droppedLinesNoted = 0;
+    qint64 _peakBufferedBytes = 0;
 };
