@@ -1,11 +1,17 @@
 // The socket connection against a plain loopback peer: a flood of lines
 // arrives whole and in order while the event loop keeps turning, lines
 // waiting when the peer ends the stream are handed over before the end,
-// and a listener may drop the connection in the middle of a flood.
+// and a listener may drop the connection in the middle of a flood. Against
+// the scripted server (plain and TLS): a flood or a line without an end
+// costs a bounded amount of memory.
 
+#include "config/deployment_settings.h"
 #include "manual_time_source.h"
+#include "scripted_irc_server.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/irc_socket_connection.h"
+#include "test_ca.h"
+#include "test_env.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -61,12 +67,29 @@ struct Link {
     {
         if (!server.listen(QHostAddress::LocalHost))
             return false;
-        std::optional<std::optional<AsyncError>> result;
-        connection->connect(QStringLiteral("127.0.0.1"), server.serverPort(), false,
-                            [&](std::optional<AsyncError> e) { result = e; });
-        if (!QTest::qWaitFor([&] { return result.has_value() && server.hasPendingConnections(); }, 5000) || result->has_value())
+        if (!connectTo(QStringLiteral("127.0.0.1"), server.serverPort(), false)
+            || !QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000))
             return false;
         peer = server.nextPendingConnection();
+        return true;
+    }
+
+    // Connects to the scripted server, plain or over TLS trusting the test CA.
+    bool open(ScriptedIrcServer& scripted, ScriptedIrcServer::Mode mode)
+    {
+        if (!scripted.listen(mode))
+            return false;
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(scripted.address(), TestCa::instance().caCertPath()));
+        return connectTo(scripted.host(), scripted.port(), mode == ScriptedIrcServer::Mode::Tls)
+            && scripted.waitForConnection();
+    }
+
+    bool connectTo(const QString& host, quint16 port, bool tls)
+    {
+        std::optional<std::optional<AsyncError>> result;
+        connection->connect(host, port, tls, [&](std::optional<AsyncError> e) { result = e; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || result->has_value())
+            return false;
         connection->subscribe({
             .onLine =
                 [this](const QString& l) {
@@ -234,6 +257,93 @@ private slots:
             QTRY_VERIFY(watched.isNull());
         else
             QVERIFY(!link.connection->isConnected());
+    }
+
+    // A flood far faster than the listener takes it arrives whole and in
+    // order, yet the connection never holds more than a few reads of it:
+    // the rest waits in the kernel. The loop turns between slices.
+    void floodHoldsBoundedBytes_data()
+    {
+        QTest::addColumn<ScriptedIrcServer::Mode>("mode");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("plain") << ScriptedIrcServer::Mode::Plain << 300'000;
+        QTest::newRow("tls") << ScriptedIrcServer::Mode::Tls << 100'000;
+    }
+    void floodHoldsBoundedBytes()
+    {
+        QFETCH(ScriptedIrcServer::Mode, mode);
+        QFETCH(int, count);
+
+        ScriptedIrcServer server;
+        Link link;
+        QVERIFY(link.open(server, mode));
+        qint64 peakBuffered = 0;
+        int turns = 0;
+        int lastTurn = -1;
+        int run = 0;
+        int longestRun = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, &turn, [&] {
+            ++turns;
+            peakBuffered = std::max(peakBuffered, link.connection->bufferedBytes());
+        });
+        link.onLine = [&](const QString&) {
+            peakBuffered = std::max(peakBuffered, link.connection->bufferedBytes());
+            if (turns != lastTurn) {
+                lastTurn = turns;
+                run = 0;
+            }
+            longestRun = std::max(longestRun, ++run);
+        };
+        turn.start();
+        server.sendRaw(numberedLines(count));
+        QTRY_COMPARE_WITH_TIMEOUT(link.lines.size(), count, 50'000);
+        QCOMPARE(firstOutOfOrder(link.lines), -1);
+        QVERIFY(link.errors.isEmpty());
+        QVERIFY(link.connection->isConnected());
+        // A socket read, a line waiting for its end and a TLS record or two.
+        constexpr qint64 kBound = 4 * IRCSocketConnection::kReadChunkBytes;
+        peakBuffered = std::max(peakBuffered, link.connection->peakBufferedBytes());
+        QVERIFY2(peakBuffered <= kBound, qPrintable(QStringLiteral("%1 bytes held").arg(peakBuffered)));
+        // No turn hands over more lines than one read holds (the shortest
+        // line is 21 bytes), and the flood took many turns.
+        const int perRead = int(2 * IRCSocketConnection::kReadChunkBytes / 21);
+        QVERIFY2(longestRun <= perRead, qPrintable(QStringLiteral("%1 lines in one turn").arg(longestRun)));
+        QVERIFY2(turns >= count / perRead, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    }
+
+    // A peer that sends megabytes without a line end costs no more memory
+    // than a line may hold; the over-long line is dropped, the lines around
+    // it arrive, and the connection stays usable.
+    void lineWithoutAnEndIsDroppedInBoundedMemory_data()
+    {
+        QTest::addColumn<ScriptedIrcServer::Mode>("mode");
+
+        QTest::newRow("plain") << ScriptedIrcServer::Mode::Plain;
+        QTest::newRow("tls") << ScriptedIrcServer::Mode::Tls;
+    }
+    void lineWithoutAnEndIsDroppedInBoundedMemory()
+    {
+        QFETCH(ScriptedIrcServer::Mode, mode);
+
+        constexpr qsizetype kLongBytes = 10 * 1024 * 1024;
+        ScriptedIrcServer server;
+        Link link;
+        QVERIFY(link.open(server, mode));
+        server.sendRaw(numberedLines(2) + QByteArray(kLongBytes, 'x') + "\r\n");
+        server.sendRaw(numberedLines(3, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(link.lines.size(), 5, 30'000);
+        QCOMPARE(firstOutOfOrder(link.lines), -1);
+        QVERIFY(link.errors.isEmpty());
+        QVERIFY(link.connection->isConnected());
+        constexpr qint64 kBound = IrcLineSplitter::kMaxLineBytes + 3 * IRCSocketConnection::kReadChunkBytes;
+        const qint64 peakBuffered = link.connection->peakBufferedBytes();
+        QVERIFY2(peakBuffered <= kBound, qPrintable(QStringLiteral("%1 bytes held").arg(peakBuffered)));
+        // Still usable both ways.
+        QVERIFY(link.connection->send(QStringLiteral("PING :sigue")));
+        QVERIFY(server.waitForLine(QRegularExpression(QStringLiteral("^PING :sigue$"))));
     }
 
     // Bytes handed over directly are all delivered before feed() returns,
