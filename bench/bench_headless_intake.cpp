@@ -1,6 +1,6 @@
 // The engine without a window, as the application runs it (the root scope's
-// conversations entry, the message store and the history service, on the
-// system clock),
+// conversations entry, the message store, the history service and the
+// connection debug log, which the chat screen keeps on, on the system clock),
 // connected over loopback to a flood server, which does the timing.
 //
 //   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
@@ -18,6 +18,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     IRCService& engine = scope.read(ircServiceProvider);
     scope.read(channelsProvider);
     scope.read(messagesProvider);
+    scope.read(debugLogProvider);
 
     // Counted as the lines arrive: the engine lets go of its conversations
     // once disconnected.
