@@ -4,8 +4,9 @@
 // connected over loopback to a flood server, which does the timing.
 //
 //   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
-//                         [--timeout-ms MS]
+//                         [--timeout-ms MS] [--without-debug-log]
 //
+// --without-debug-log leaves the connection log out, for the cost it adds.
 // It connects as "medidor", stays until the server closes the connection
 // (after the PONG that ends the flood) or the bound passes, then prints one
 // JSON object: {"registered":bool,"messages_seen":n,"last_seen":bool}, n
@@ -51,7 +52,9 @@ int main(int argc, char** argv)
                                           QStringLiteral("TEXT"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout-ms"), QStringLiteral("bound"), QStringLiteral("MS"),
                                            QString::number(kDefaultTimeoutMs));
-    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption });
+    const QCommandLineOption withoutLogOption(QStringLiteral("without-debug-log"),
+                                              QStringLiteral("leave the connection debug log out"));
+    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption, withoutLogOption });
     parser.process(app);
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -75,7 +78,8 @@ int main(int argc, char** argv)
     IRCService& engine = scope.read(ircServiceProvider);
     scope.read(channelsProvider);
     scope.read(messagesProvider);
-    scope.read(debugLogProvider);
+    if (!parser.isSet(withoutLogOption))
+        scope.read(debugLogProvider);
 
     // Counted as the lines arrive: the engine lets go of its conversations
     // once disconnected.
