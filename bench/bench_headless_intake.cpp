@@ -1,11 +1,12 @@
 // The engine without a window, as the application runs it (the root scope's
-// conversations entry, the message store and the history service, on the
-// system clock),
+// conversations entry, the message store, the history service and the
+// connection debug log, which the chat screen keeps on, on the system clock),
 // connected over loopback to a flood server, which does the timing.
 //
 //   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
-//                         [--timeout-ms MS]
+//                         [--timeout-ms MS] [--without-debug-log]
 //
+// --without-debug-log leaves the connection log out, for the cost it adds.
 // It connects as "medidor", stays until the server closes the connection
 // (after the PONG that ends the flood) or the bound passes, then prints one
 // JSON object: {"registered":bool,"messages_seen":n,"last_seen":bool}, n
@@ -18,6 +19,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -50,7 +52,9 @@ int main(int argc, char** argv)
                                           QStringLiteral("TEXT"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout-ms"), QStringLiteral("bound"), QStringLiteral("MS"),
                                            QString::number(kDefaultTimeoutMs));
-    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption });
+    const QCommandLineOption withoutLogOption(QStringLiteral("without-debug-log"),
+                                              QStringLiteral("leave the connection debug log out"));
+    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption, withoutLogOption });
     parser.process(app);
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -74,6 +78,8 @@ int main(int argc, char** argv)
     IRCService& engine = scope.read(ircServiceProvider);
     scope.read(channelsProvider);
     scope.read(messagesProvider);
+    if (!parser.isSet(withoutLogOption))
+        scope.read(debugLogProvider);
 
     // Counted as the lines arrive: the engine lets go of its conversations
     // once disconnected.

@@ -10,7 +10,8 @@
 // msgid and time tags under --tagged) followed by a PING. The client has
 // taken in every line once its PONG comes back: TCP keeps the order, and a
 // client answers a PING only after the lines before it. Line i carries the
-// text "linea <i>", so the last one is "linea <N-1>". With --start-on-stdin
+// text "linea <i>: " and then one of a few chat texts of varied length, so
+// the last one is "linea <N-1>: ...". With --start-on-stdin
 // it reports the join and waits for a line on stdin before the flood (the
 // caller starts it once the client shows the channel), still answering the
 // client meanwhile.
@@ -123,12 +124,39 @@ Options parseOptions(int argc, char** argv)
     return o;
 }
 
-// Pads the text to about 100 characters, as an ordinary chat line.
+// Chat lines of varied length and make-up, as a busy channel carries: short
+// replies, ordinary sentences, links, colour codes, accents and emoji, and
+// the odd long paragraph; each begins with "linea <i>:".
 std::string lineText(long i)
 {
-    std::string text = "linea " + std::to_string(i) + ": un mensaje corriente de una conversacion de canal, con sus palabras";
-    text.resize(100, '.');
-    return text;
+    static const char* const kBodies[] = {
+        "jaja",
+        "un mensaje corriente de una conversacion de canal, con sus palabras",
+        "mirad esto https://example.org/noticias/2026/12/articulo-largo?id=42 que interesante",
+        "\x03"
+        "04rojo\x03 y \x02negrita\x02 en la misma linea",
+        "¿alguien sabe cómo se configura el cliente? gracias de antemano 🙂",
+        "ok",
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et "
+        "dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip "
+        "ex ea commodo consequat.",
+        "medidor: te respondo a ti, ¿lo ves?",
+    };
+    constexpr long kCount = long(sizeof kBodies / sizeof *kBodies);
+    // A stride prime to kCount, so neighbouring lines differ.
+    return "linea " + std::to_string(i) + ": " + kBodies[(i * 5) % kCount];
+}
+
+// The "time" tag of line i: a second apart every few lines, so that the
+// stamps cross minutes and hours over a long flood.
+std::string lineTime(long i)
+{
+    const long ms = i * 137;
+    const long seconds = 10 * 3600 + ms / 1000;
+    char out[40];
+    std::snprintf(out, sizeof out, "2026-12-14T%02ld:%02ld:%02ld.%03ldZ", (seconds / 3600) % 24, (seconds / 60) % 60,
+                  seconds % 60, ms % 1000);
+    return out;
 }
 
 std::string member(long i)
@@ -143,7 +171,7 @@ std::string floodLines(const Options& o)
     for (long i = 0; i < o.lines; ++i) {
         const std::string nick = member(i);
         if (o.tagged)
-            out += "@msgid=flood" + std::to_string(i) + ";time=2026-12-14T10:00:00.000Z ";
+            out += "@msgid=flood" + std::to_string(i) + ";time=" + lineTime(i) + " ";
         out += ":" + nick + "!~u@" + nick + ".example.org PRIVMSG " + o.channel + " :" + lineText(i) + "\r\n";
     }
     return out;

@@ -7,6 +7,7 @@
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
+#include "services/irc/received_line_sink.h"
 #include "services/nick_style_service.h"
 
 #include <QObject>
@@ -15,8 +16,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class IRCService;
 class TimeSource;
+class Timer;
 
 // --- nick styles --------------------------------------------------------------
 
@@ -114,23 +118,48 @@ private:
 
 // --- connection debug log -----------------------------------------------------------
 
-// "[HH:mm:ss] text" lines, oldest first, at most kMaxLines.
-class APP_EXPORT DebugLogNotifier : public Notifier<QStringList> {
+// The connection log: the newest kMaxLines received lines, read as
+// "[HH:mm:ss] text" lines, oldest first, with service secrets masked.
+//
+// The engine hands over every received line, so taking one must cost next
+// to nothing: a line goes as it came into a fixed ring with its receive
+// time, and is masked and stamped only when the log is read. changed() is
+// coalesced: at most once per kNotifyDelayMs (about a frame) while lines
+// arrive; a reader opening the log reads the lines held at that moment.
+class APP_EXPORT DebugLogNotifier : public NotifierBase, public ReceivedLineSink {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxLines = 1000;
+    static constexpr qint64 kNotifyDelayMs = 16;
 
-    explicit DebugLogNotifier(TimeSource& time)
-        : _time(time)
-    {
-    }
+    explicit DebugLogNotifier(TimeSource& time);
+    ~DebugLogNotifier() override;
     // The scope's log: from its first read on, every text the scope's engine
-    // receives (service passwords masked by the engine) becomes a line.
+    // receives becomes a line.
     static std::unique_ptr<DebugLogNotifier> create(ProviderScope& scope);
     void addLog(const QString& text);
+    void receivedLine(const QString& text) override { addLog(text); }
+
+    // The lines now held, masked and stamped; the reader's own copy.
+    QStringList state() const;
 
 private:
+    struct Entry {
+        QString text;
+        qint64 atMs = 0;
+    };
+    void _announce();
+
     TimeSource& _time;
+    std::unique_ptr<Timer> _notify;
+    std::vector<Entry> _ring;
+    qsizetype _next = 0;
+    qsizetype _count = 0;
+    // A changed() is due: lines came since the last one.
+    bool _pending = false;
+    mutable QStringList _shown;
+    mutable bool _shownCurrent = true;
+    IRCService* _engine = nullptr;
 };
 
 // --- tokens of the holders ---------------------------------------------------------

@@ -11,10 +11,13 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -134,6 +137,124 @@ private slots:
         log.addLog(QStringLiteral("otra"));
         QCOMPARE(before.last(), log.state().at(log.state().size() - 2));
         QVERIFY(before.last().endsWith("línea 1001"));
+    }
+
+    // Lines a second apart from `startMs` (local time), across one or more
+    // wrap-arounds of the ring; each keeps its own receive time. The
+    // summer-time row spans a change of the local offset where the zone
+    // has one.
+    void debugLogKeepsTheNewestInOrder_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<qint64>("startMs");
+        const qint64 ordinary = ManualTimeSource::kDefaultStartMs;
+        // Half an hour before the spring change of central Europe (01:00 UTC).
+        const qint64 spring = QDateTime(QDate(2026, 3, 29), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+        QTest::newRow("none") << 0 << ordinary;
+        QTest::newRow("one") << 1 << ordinary;
+        QTest::newRow("one short of full") << 999 << ordinary;
+        QTest::newRow("full") << 1000 << ordinary;
+        QTest::newRow("one past full") << 1001 << ordinary;
+        QTest::newRow("several wraps, mid-ring end") << 3457 << ordinary;
+        QTest::newRow("across summer time") << 2500 << spring;
+    }
+    void debugLogKeepsTheNewestInOrder()
+    {
+        QFETCH(int, added);
+        QFETCH(qint64, startMs);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Madrid");
+        const auto restore = qScopeGuard([&] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+        });
+        ManualTimeSource clock(startMs);
+        DebugLogNotifier log(clock);
+        for (int i = 0; i < added; ++i) {
+            log.addLog(QStringLiteral("línea %1").arg(i));
+            clock.advance(1000);
+        }
+        const QStringList lines = log.state();
+        const int kept = std::min(added, int(DebugLogNotifier::kMaxLines));
+        QCOMPARE(lines.size(), kept);
+        for (int k = 0; k < kept; ++k) {
+            const int i = added - kept + k;
+            const QString time
+                = QDateTime::fromMSecsSinceEpoch(startMs + qint64(i) * 1000).toLocalTime().toString("HH:mm:ss");
+            QCOMPARE(lines.at(k), QStringLiteral("[%1] línea %2").arg(time).arg(i));
+        }
+    }
+
+    // Secret-bearing lines stored before and after the ring wraps, and the
+    // one in the slot that is overwritten next, are shown masked.
+    void debugLogMasksAfterWrapAround_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("no wrap") << 10 << 10;
+        QTest::newRow("secret in the oldest slot") << 999 << 1;
+        QTest::newRow("secret at the wrap point") << 1000 << 0;
+        QTest::newRow("many wraps") << 2345 << 678;
+    }
+    void debugLogMasksAfterWrapAround()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        ManualTimeSource clock;
+        DebugLogNotifier log(clock);
+        const QString identify = QStringLiteral(":yo!u@h PRIVMSG NickServ :IDENTIFY secreto");
+        const QString join = QStringLiteral("JOIN #a,#b clave1,clave2");
+        for (int i = 0; i < before; ++i)
+            log.addLog(i % 2 ? identify : QStringLiteral("línea %1").arg(i));
+        log.addLog(join);
+        for (int i = 0; i < after; ++i)
+            log.addLog(i % 3 ? QStringLiteral("línea %1").arg(i) : identify);
+        log.addLog(identify);
+
+        const QStringList lines = log.state();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.filter(QStringLiteral("secreto")).isEmpty());
+        QVERIFY(lines.filter(QStringLiteral("clave")).isEmpty());
+        QVERIFY(lines.last().contains(QStringLiteral("PRIVMSG NickServ")));
+        QVERIFY(!lines.filter(QStringLiteral("JOIN #a,#b ")).isEmpty());
+    }
+
+    // Taking a line never signals: the view hears of new lines at most once
+    // per notification delay, and always of the last ones.
+    void debugLogAnnouncesAtMostOncePerDelay_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<qint64>("gapMs"); // clock advance after each line
+        QTest::newRow("one line") << 1 << qint64(0);
+        QTest::newRow("burst in one turn") << 50'000 << qint64(0);
+        QTest::newRow("steady, a line per ms") << 2000 << qint64(1);
+        QTest::newRow("sparse, slower than the delay") << 20 << DebugLogNotifier::kNotifyDelayMs * 3;
+    }
+    void debugLogAnnouncesAtMostOncePerDelay()
+    {
+        QFETCH(int, lines);
+        QFETCH(qint64, gapMs);
+        ManualTimeSource clock;
+        DebugLogNotifier log(clock);
+        QSignalSpy spy(&log, &NotifierBase::changed);
+        for (int i = 0; i < lines; ++i) {
+            const qsizetype signalled = spy.count();
+            log.addLog(QStringLiteral("línea %1").arg(i));
+            QCOMPARE(spy.count(), signalled); // not while the line is taken
+            clock.advance(gapMs);
+        }
+        clock.advance(DebugLogNotifier::kNotifyDelayMs);
+        const qint64 spanMs = qint64(lines) * gapMs + DebugLogNotifier::kNotifyDelayMs;
+        QVERIFY2(spy.count() >= 1, "the last lines were never announced");
+        QVERIFY2(spy.count() <= spanMs / DebugLogNotifier::kNotifyDelayMs + 1, qPrintable(QString::number(spy.count())));
+        QVERIFY(log.state().last().endsWith(QStringLiteral("línea %1").arg(lines - 1)));
+
+        // Nothing more while no line comes.
+        const qsizetype settled = spy.count();
+        clock.advance(DebugLogNotifier::kNotifyDelayMs * 10);
+        QCOMPARE(spy.count(), settled);
     }
 };
 

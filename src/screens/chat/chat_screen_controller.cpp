@@ -321,9 +321,8 @@ void ChatScreenState::_registerEngineCallbacks()
     keep(&IRCService::removeAwayStatusListener,
          irc.addAwayStatusListener(
              [this](bool away, const std::optional<QString>& message) { _onAwayStatusChanged(away, message); }, this));
+    // The connection log takes the engine's lines itself from its first read.
     _scope.read(debugLogProvider);
-    keep(&IRCService::removeDebugLogListener,
-         irc.addDebugLogListener([this](const QString& line) { _onDebugLogLine(line); }, this));
     keep(&IRCService::removeHelpChannelJoinListener,
          irc.addHelpChannelJoinListener([this](const QString& c) { _onHelpChannelJoined(c); }, this));
     keep(&IRCService::removeWerewolfChannelJoinListener,

@@ -569,7 +569,6 @@ private:
     void _onKissReceived(const QString& nick);
     void _onActionReceived(const QString& kind, const QString& nick);
     void _onAwayStatusChanged(bool away, const std::optional<QString>& message);
-    void _onDebugLogLine(const QString& line);
     void _onHelpChannelJoined(const QString& channel);
     void _onWerewolfChannelJoined(const QString& channel);
     // Leaving `channel` (kicked, refused): the next joined channel goes on

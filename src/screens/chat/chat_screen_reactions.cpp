@@ -317,12 +317,6 @@ void ChatScreenState::_onRemoteAvatarChanged(const QString& nick)
     _scope.read(avatarRefreshProvider).refreshAvatar(nick);
 }
 
-void ChatScreenState::_onDebugLogLine(const QString&)
-{
-    // The connection log takes every line from the engine itself (it is
-    // read when the screen starts); a copy from here would double each one.
-}
-
 // --- joins of special channels, received actions -------------------------------------------
 
 void ChatScreenState::_onHelpChannelJoined(const QString& channel)

@@ -8,6 +8,7 @@
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/paced_sender.h"
+#include "services/irc/received_line_sink.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
 
@@ -265,6 +266,11 @@ public:
     ListenerHandle addLagListener(std::function<void(qint64)> cb, QObject* ctx = nullptr) { return lagListeners.add(std::move(cb), ctx); }
     ListenerHandle addDebugLogListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr) { return debugLogListeners.add(std::move(cb), ctx); }
     void removeDebugLogListener(ListenerHandle h) { debugLogListeners.remove(h); }
+    // The one taker of every received line as it came, before the debug
+    // listeners (see ReceivedLineSink); nullptr for none. The taker clears
+    // it before it goes.
+    void setReceivedLineSink(ReceivedLineSink* sink) { _receivedLineSink = sink; }
+    ReceivedLineSink* receivedLineSink() const { return _receivedLineSink; }
     ListenerHandle addAwayStatusListener(std::function<void(bool, const std::optional<QString>&)> cb, QObject* ctx = nullptr) { return awayStatusListeners.add(std::move(cb), ctx); }
     ListenerHandle addTypingListener(std::function<void(const QString&, const QString&, bool)> cb, QObject* ctx = nullptr) { return typingListeners.add(std::move(cb), ctx); }
     // Name of each listener list -> its number of callbacks (tests see that a
@@ -832,6 +838,7 @@ private:
     ListenerList<> ircOpIdentifiedListeners { ListenerFailure::Stops };
     ListenerList<qint64> lagListeners { ListenerFailure::Ignored };
     ListenerList<const QString&> debugLogListeners { ListenerFailure::Ignored };
+    ReceivedLineSink* _receivedLineSink = nullptr;
     ListenerList<const QString&> helpChannelJoinListeners { ListenerFailure::Ignored };
     ListenerList<const QString&> werewolfChannelJoinListeners { ListenerFailure::Ignored };
     ListenerList<bool, const std::optional<QString>&> awayStatusListeners { ListenerFailure::Stops };

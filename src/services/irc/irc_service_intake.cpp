@@ -12,7 +12,10 @@
 
 void IRCService::_handleData(const QString& text)
 {
-    // Echoes of our own lines to the services may carry passwords.
+    // The sink masks when it shows a line; echoes of our own lines to the
+    // services may carry passwords, so the listeners get them masked.
+    if (_receivedLineSink)
+        _receivedLineSink->receivedLine(text);
     if (!debugLogListeners.isEmpty())
         debugLogListeners.fire(maskLineSecrets(text));
     logIrcLine(lcIrc(), u"← ", text);

@@ -684,12 +684,15 @@ private slots:
             { "kiss", 1 },
             { "action", 1 },
             { "awayStatus", 1 },
-            { "debugLog", 1 },
             { "helpChannelJoin", 1 },
             { "werewolfChannelJoin", 1 },
         };
         for (auto it = added.cbegin(); it != added.cend(); ++it)
             QVERIFY2(during.value(it.key()) >= before.value(it.key()) + it.value(), qPrintable(it.key()));
+        // The connection log takes the lines itself; the screen adds no
+        // debug listener, which would have every line masked for nothing.
+        QCOMPARE(during.value("debugLog"), before.value("debugLog"));
+        QVERIFY(f.engine().receivedLineSink() == &f.scope->read(debugLogProvider));
 
         voice.setJoinedRoom(QStringLiteral("sala-voz"));
         f.chat.reset();
