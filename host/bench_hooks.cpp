@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -26,51 +28,71 @@ void printLine(const char* label, long long ns)
 
 // The login screen is the page stack's first page; a frame counts once it
 // is part of the scene.
-bool loginScreenShown(QQuickView& view)
+bool loginScreenShown(QQuickWindow& window)
 {
-    QQuickItem* root = view.rootObject();
-    return root && root->findChild<QQuickItem*>(QStringLiteral("loginScreen"));
+    return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("loginScreen"));
 }
+
+enum LoginFrame {
+    kLoginNotYet,
+    kLoginInScene,
+    kLoginOnScreen
+};
 
 } // namespace
 
-void installBenchHooks(QQuickView& view)
+void installBenchHooks(QQuickWindow& window)
 {
     const QByteArray mode = qgetenv("WYRMLIGHT_BENCH");
     if (mode.isEmpty())
         return;
     if (mode == "first-frame") {
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view] {
-            static bool done = false;
-            if (done || !loginScreenShown(view))
-                return;
-            done = true;
-            printLine("first-frame-ns", monotonicNs());
-            QTimer::singleShot(0, &view, [] { QCoreApplication::exit(0); });
-        });
+        // The screens are built while the window already draws, so a frame
+        // counts only when its scene was taken after the login screen joined
+        // it. Both handlers run on the render thread (the GUI thread waits
+        // during the synchronisation).
+        auto state = std::make_shared<std::atomic<int>>(kLoginNotYet);
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [&window, state] {
+                if (state->load() == kLoginNotYet && loginScreenShown(window))
+                    state->store(kLoginInScene);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [state] {
+                int expected = kLoginInScene;
+                if (!state->compare_exchange_strong(expected, kLoginOnScreen))
+                    return;
+                printLine("first-frame-ns", monotonicNs());
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
         return;
     }
     if (mode == "flood") {
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view] {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
             printLine("frame-ns", monotonicNs());
             // The flood is for the channel on screen, not for the screen
             // being built.
             static bool onScreen = false;
             if (!onScreen) {
-                const QQuickItem* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("chatMessageList"));
+                const QQuickItem* list = window.contentItem()->findChild<QQuickItem*>(QStringLiteral("chatMessageList"));
                 if (list && list->isVisible()) {
                     onScreen = true;
                     printLine("channel-on-screen-ns", monotonicNs());
                 }
             }
             static bool pressed = false;
-            if (pressed || !loginScreenShown(view))
+            if (pressed || !loginScreenShown(window))
                 return;
             pressed = true;
             // Pressed as a person would, once the form is on screen; the
             // profile the script wrote holds the server, nick and channel.
-            QTimer::singleShot(0, &view, [&view] {
-                QObject* enter = view.rootObject()->findChild<QObject*>(QStringLiteral("loginEnterButton"));
+            QTimer::singleShot(0, &window, [&window] {
+                QObject* enter = window.contentItem()->findChild<QObject*>(QStringLiteral("loginEnterButton"));
                 if (!enter || !QMetaObject::invokeMethod(enter, "clicked"))
                     std::fprintf(stderr, "bench: no \"Entrar\" button on the login screen\n");
             });

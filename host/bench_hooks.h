@@ -1,6 +1,6 @@
 #pragma once
 
-class QQuickView;
+class QQuickWindow;
 
 // Measuring runs of scripts/bench-app, chosen by WYRMLIGHT_BENCH (unset in
 // normal use, and then nothing here runs):
@@ -10,4 +10,4 @@ class QQuickView;
 //                screen, then print "frame-ns <ns>" after every frame.
 // Times are the monotonic clock in nanoseconds, so a measuring script can
 // subtract the moment it started the program.
-void installBenchHooks(QQuickView& view);
+void installBenchHooks(QQuickWindow& window);

@@ -1,60 +1,264 @@
-// Wyrmlight: opens the main window and lets the QML engine load App's module.
-// It holds no application logic and calls no App function.
+// Wyrmlight: opens the main window and lets the QML engine load App's module
+// into it. It holds no application logic; of App it calls only the start-up
+// colour and the start-up log category.
 
 #include "bench_hooks.h"
+#include "utils/log_categories.h"
 
+#include <QColor>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
+#include <QQmlIncubator>
+#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickView>
+#include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 extern "C" const char wyrmlightAppModuleUri[];
+extern "C" unsigned int wyrmlightStartupBackgroundRgba();
+
+namespace {
+
+QElapsedTimer g_sinceMain;
+
+// One step of the start-up, with its time since main() began, on the
+// wyrmlight.startup category (off by default).
+void mark(const char* step)
+{
+    qCDebug(lcStartup).noquote().nospace() << step << ": " << g_sinceMain.nsecsElapsed() / 1e6 << " ms";
+}
+
+// Before QGuiApplication exists: Qt's GLX integration otherwise opens a
+// throw-away GL context on the first window only to choose the render loop,
+// which costs a large part of the start-up. Modern Mesa and the vendor
+// drivers pass that check; nouveau is the one driver still refused threaded
+// rendering, so with it loaded the check stays. A value the user set wins.
+void skipGlThreadingProbe()
+{
+    if (qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
+        return;
+    if (QFileInfo::exists(QStringLiteral("/sys/module/nouveau")))
+        return;
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+}
+
+// Builds the root object a slice at a time from the event loop, so the
+// window keeps drawing and answering while the screens load.
+class SliceIncubationController : public QQmlIncubationController {
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (count > 0 && !_scheduled)
+            _schedule();
+    }
+
+private:
+    // Long enough to finish a small screen in a few slices, short enough for
+    // the window to stay responsive between them.
+    static constexpr int kSliceMs = 20;
+
+    void _schedule()
+    {
+        _scheduled = true;
+        QTimer::singleShot(0, [this] {
+            _scheduled = false;
+            incubateFor(kSliceMs);
+            if (incubatingObjectCount() > 0)
+                _schedule();
+        });
+    }
+
+    bool _scheduled = false;
+};
+
+// Receives the root object once it is built, or its errors.
+class RootIncubator : public QQmlIncubator {
+public:
+    std::function<void(QQmlIncubator&)> onDone;
+
+    RootIncubator()
+        : QQmlIncubator(QQmlIncubator::Asynchronous)
+    {
+    }
+
+protected:
+    void statusChanged(Status status) override
+    {
+        if ((status == Ready || status == Error) && onDone)
+            onDone(*this);
+    }
+};
+
+void printErrors(const QList<QQmlError>& errors)
+{
+    for (const QQmlError& e : errors)
+        qCritical().noquote() << e.toString();
+}
+
+// Reads the system's font list on a thread of its own while the window
+// opens and the screens compile: the first text laid out would otherwise
+// wait for it on the GUI thread. Qt's font database locks itself, so a text
+// that needs it earlier waits for this to finish, no longer.
+std::unique_ptr<QThread> loadFontsAside()
+{
+    std::unique_ptr<QThread> thread(QThread::create([] {
+        QFontDatabase::families();
+        mark("fonts listed");
+    }));
+    thread->start(QThread::LowPriority);
+    return thread;
+}
+
+// Ends the event loop with `code`, also when it has not started yet.
+void quitLater(int code)
+{
+    QMetaObject::invokeMethod(
+        qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    g_sinceMain.start();
+    skipGlThreadingProbe();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Wyrmlight"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orbelnet"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    mark("application");
+    const std::unique_ptr<QThread> fonts = loadFontsAside();
 
-    QQuickView view;
-    view.setTitle(QStringLiteral("Wyrmlight"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 720);
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
-    QObject::connect(view.engine(), &QQmlEngine::exit, &app, &QGuiApplication::exit);
+    // Read on the render thread, so they outlive the window.
+    std::atomic<bool> screensJoined = false;
+    std::atomic<int> framesMarked = 0; // 1: the empty frame, 2: the screens too
+    std::atomic<bool> screensInScene = false;
 
+    // The window first, empty, in the start theme's background: it is on
+    // screen while the QML engine compiles and builds the screens.
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("Wyrmlight"));
+    window.setColor(QColor::fromRgba(wyrmlightStartupBackgroundRgba()));
+    window.resize(1100, 720);
+    mark("window created");
     // Before the QML connects its own handlers, so a measured frame is
     // stamped before any work the frame starts.
-    installBenchHooks(view);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError& e : view.errors())
-            qCritical().noquote() << e.toString();
-        return 1;
-    }
-    view.show();
+    installBenchHooks(window);
+    // Frames are swapped on the render thread; a frame shows the screens
+    // when its scene was taken after they joined the window.
+    QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [&] {
+            if (screensJoined.load())
+                screensInScene.store(true);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            if (framesMarked.load() == 0) {
+                framesMarked.store(1);
+                mark("first frame (empty)");
+            }
+            if (framesMarked.load() == 1 && screensInScene.load()) {
+                framesMarked.store(2);
+                mark("first frame of the screens");
+            }
+        },
+        Qt::DirectConnection);
+    window.show();
+    mark("window shown");
 
-    // Smoke runs: save the first drawn frame and end.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
+    QObject::connect(&engine, &QQmlEngine::exit, &app, &QGuiApplication::exit);
+    SliceIncubationController incubation;
+    engine.setIncubationController(&incubation);
+    mark("engine");
+
+    QPointer<QQuickItem> root;
+    RootIncubator incubator;
+    incubator.onDone = [&window, &root, &screensJoined](QQmlIncubator& done) {
+        if (done.isError()) {
+            printErrors(done.errors());
+            quitLater(1);
+            return;
+        }
+        auto* item = qobject_cast<QQuickItem*>(done.object());
+        if (!item) {
+            qCritical().noquote() << "Main.qml: la raíz no es un elemento visual";
+            delete done.object();
+            quitLater(1);
+            return;
+        }
+        mark("screens built");
+        // The window owns the root from here on and sizes it to itself.
+        root = item;
+        item->setParent(window.contentItem());
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        QObject::connect(&window, &QWindow::widthChanged, item, [item](int w) { item->setWidth(w); });
+        QObject::connect(&window, &QWindow::heightChanged, item, [item](int h) { item->setHeight(h); });
+        screensJoined.store(true);
+    };
+
+    QQmlComponent component(&engine);
+    bool started = false;
+    const auto build = [&component, &incubator, &engine, &started] {
+        if (started)
+            return;
+        if (component.isError()) {
+            started = true;
+            printErrors(component.errors());
+            quitLater(1);
+        } else if (component.isReady()) {
+            started = true;
+            mark("screens compiled");
+            component.create(incubator, engine.rootContext());
+        }
+    };
+    QObject::connect(&component, &QQmlComponent::statusChanged, &app, build);
+    component.loadUrl(
+        QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))),
+        QQmlComponent::Asynchronous);
+    // A module already compiled in this process is ready at once.
+    build();
+
+    // Smoke runs: save the first drawn frame of the screens and end.
     const QString screenshot = qEnvironmentVariable("WYRMLIGHT_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&view, screenshot] {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&window, &root, screenshot] {
             static bool done = false;
-            if (done)
+            if (done || !root)
                 return;
             done = true;
-            QTimer::singleShot(0, &view, [&view, screenshot] {
-                const QImage image = view.grabWindow();
+            QTimer::singleShot(0, &window, [&window, screenshot] {
+                const QImage image = window.grabWindow();
                 const bool saved = !image.isNull() && image.save(screenshot);
-                qInfo().noquote() << "window-title:" << view.title();
+                qInfo().noquote() << "window-title:" << window.title();
                 QCoreApplication::exit(saved ? 0 : 2);
             });
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    fonts->wait();
+    // The screens go before the engine that built them.
+    incubator.clear();
+    delete root.data();
+    return status;
 }

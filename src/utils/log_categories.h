@@ -20,6 +20,7 @@ APP_EXPORT const QLoggingCategory& lcHistory();  // wyrmlight.history: history f
 APP_EXPORT const QLoggingCategory& lcWeb();      // wyrmlight.web: HTTP: previews, translation, avatars, directories
 APP_EXPORT const QLoggingCategory& lcServices(); // wyrmlight.services: local services and stored preferences
 APP_EXPORT const QLoggingCategory& lcUi();       // wyrmlight.ui: QML, screens and their controllers
+APP_EXPORT const QLoggingCategory& lcStartup();  // wyrmlight.startup: the start-up steps and their times
 
 // A debug line of `category`, written as given: no quotes around strings
 // and no spaces added between the parts.
