@@ -1,9 +1,11 @@
-// Wyrmlight: opens the main window and lets the QML engine load App's module
-// into it. It holds no application logic; of App it calls only the start-up
-// colour and the start-up log category.
+// Wyrmlight: opens the main window, then loads the App library and lets the
+// QML engine load App's module into it. It holds no application logic and
+// does not link App: the library and everything it pulls in (multimedia,
+// keyring, network security, markdown) are loaded only once the window is
+// on screen, so the window maps after Qt GUI alone has been linked.
 
 #include "bench_hooks.h"
-#include "utils/log_categories.h"
+#include "startup_background.h"
 
 #include <QColor>
 #include <QDebug>
@@ -12,6 +14,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,12 +26,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
-extern "C" const char wyrmlightAppModuleUri[];
-extern "C" unsigned int wyrmlightStartupBackgroundRgba();
+// The App library's file name (its soname), given by the build.
+#ifndef WYRMLIGHT_APP_LIBRARY
+#error "WYRMLIGHT_APP_LIBRARY must name the App library"
+#endif
+
+// The same category as App's, so one rule turns on every start-up mark.
+Q_LOGGING_CATEGORY(lcStartup, "wyrmlight.startup", QtInfoMsg)
 
 namespace {
 
@@ -122,6 +132,24 @@ std::unique_ptr<QThread> loadFontsAside()
     return thread;
 }
 
+// Loads the App library, which registers its QML module and resources as it
+// loads, and returns the module's URI; null, with the reason printed, when it
+// cannot be loaded. Called from here, dlopen() searches this program's own
+// run path, where the build and the installation put the library. The
+// library stays loaded until the process ends: its types stay registered.
+const char* loadApp()
+{
+    void* handle = dlopen(WYRMLIGHT_APP_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+        qCritical().noquote() << "No se pudo cargar la biblioteca de la aplicación:" << dlerror();
+        return nullptr;
+    }
+    const auto* uri = static_cast<const char*>(dlsym(handle, "wyrmlightAppModuleUri"));
+    if (!uri)
+        qCritical().noquote() << "La biblioteca de la aplicación no es válida:" << dlerror();
+    return uri;
+}
+
 // Ends the event loop with `code`, also when it has not started yet.
 void quitLater(int code)
 {
@@ -152,7 +180,7 @@ int main(int argc, char* argv[])
     // screen while the QML engine compiles and builds the screens.
     QQuickWindow window;
     window.setTitle(QStringLiteral("Wyrmlight"));
-    window.setColor(QColor::fromRgba(wyrmlightStartupBackgroundRgba()));
+    window.setColor(QColor::fromRgba(kStartupBackgroundRgba));
     window.resize(1100, 720);
     mark("window created");
     // Before the QML connects its own handlers, so a measured frame is
@@ -182,6 +210,13 @@ int main(int argc, char* argv[])
         Qt::DirectConnection);
     window.show();
     mark("window shown");
+
+    const char* const appModuleUri = loadApp();
+    if (!appModuleUri) {
+        fonts->wait();
+        return 1;
+    }
+    mark("application library loaded");
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -234,7 +269,7 @@ int main(int argc, char* argv[])
     };
     QObject::connect(&component, &QQmlComponent::statusChanged, &app, build);
     component.loadUrl(
-        QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(wyrmlightAppModuleUri))),
+        QUrl(QStringLiteral("qrc:/qt/qml/%1/qml/Main.qml").arg(QLatin1String(appModuleUri))),
         QQmlComponent::Asynchronous);
     // A module already compiled in this process is ready at once.
     build();

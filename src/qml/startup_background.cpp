@@ -5,7 +5,8 @@
 
 // The background of the theme every start begins with, as 0xAARRGGBB: the
 // host paints its first, still empty, frame in it so that the window does
-// not flash another colour when the screens load. A system-following start
+// not flash another colour when the screens load. The host keeps a copy
+// (it paints before it loads this library); a test holds the two equal. A system-following start
 // theme is taken in its light form, the desktop's choice being unknown
 // before the screens load.
 extern "C" APP_EXPORT unsigned int wyrmlightStartupBackgroundRgba()

@@ -1,0 +1,7 @@
+#pragma once
+
+// The background of the theme every start begins with ("Oscuro"), as
+// 0xAARRGGBB. The host paints its first, still empty, frame in it before the
+// App library is loaded, so it keeps its own copy; a test holds it equal to
+// what App's theme table draws.
+inline constexpr unsigned int kStartupBackgroundRgba = 0xff121212u;

@@ -1,0 +1,22 @@
+#include "startup_background.h"
+
+#include <QColor>
+#include <QTest>
+
+extern "C" unsigned int wyrmlightStartupBackgroundRgba();
+
+// The host paints its first frame before it loads App, in a colour of its
+// own; a change to the start theme must change both, or the window flashes
+// from one colour to the other as the screens appear.
+class TestStartupBackground : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostColourIsTheStartThemesBackground()
+    {
+        QCOMPARE(QColor::fromRgba(kStartupBackgroundRgba), QColor::fromRgba(wyrmlightStartupBackgroundRgba()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartupBackground)
+#include "tst_startup_background.moc"
