@@ -5,8 +5,12 @@
 //
 //   bench_headless_intake --host H --port P --channel C [--expect-last TEXT]
 //                         [--timeout-ms MS] [--without-debug-log]
+//                         [--tls --ca-file FILE]
 //
 // --without-debug-log leaves the connection log out, for the cost it adds.
+// --tls connects over TLS, as the application does by default; the server's
+// certificate is checked as the application checks it, with FILE (the run's
+// own certificate) as the deployment's extra CA bundle.
 // It connects as "medidor", stays until the server closes the connection
 // (after the PONG that ends the flood) or the bound passes, then prints one
 // JSON object: {"registered":bool,"messages_seen":n,"last_seen":bool}, n
@@ -54,7 +58,11 @@ int main(int argc, char** argv)
                                            QString::number(kDefaultTimeoutMs));
     const QCommandLineOption withoutLogOption(QStringLiteral("without-debug-log"),
                                               QStringLiteral("leave the connection debug log out"));
-    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption, withoutLogOption });
+    const QCommandLineOption tlsOption(QStringLiteral("tls"), QStringLiteral("connect over TLS"));
+    const QCommandLineOption caOption(QStringLiteral("ca-file"), QStringLiteral("extra CA bundle (PEM)"),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({ hostOption, portOption, channelOption, expectOption, timeoutOption, withoutLogOption, tlsOption,
+                        caOption });
     parser.process(app);
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -70,6 +78,12 @@ int main(int argc, char** argv)
     DeploymentSettings settings;
     for (const char* key : { "irc/alder_host", "irc/birch_host", "irc/cedar_host", "irc/larch_host", "irc/network_host" })
         settings.set(QString::fromLatin1(key), host);
+    const bool tls = parser.isSet(tlsOption);
+    if (tls
+        && (parser.value(caOption).isEmpty() || !settings.set(QStringLiteral("tls/extra_ca_bundle"), parser.value(caOption)))) {
+        std::fprintf(stderr, "bench_headless_intake: --tls needs --ca-file with a readable PEM file\n");
+        return 2;
+    }
     DeploymentSettings::setInstance(settings);
 
     MemoryPreferenceStore prefs;
@@ -99,7 +113,7 @@ int main(int argc, char** argv)
     engine.addDisconnectionListener(
         [&] { closed = true; },
         &app);
-    engine.connect(host, kOwnNick, quint16(port), false, std::nullopt, [](std::optional<AsyncError>) {});
+    engine.connect(host, kOwnNick, quint16(port), tls, std::nullopt, [](std::optional<AsyncError>) {});
     engine.waitForRegistration([&](std::optional<AsyncError> error) { registered = !error; });
     QDeadlineTimer deadline(timeoutMs);
     while (!closed && !deadline.hasExpired())

@@ -2,7 +2,8 @@
 //
 //   BM_ParseSample/<kind>   our parser on the comparison's samples
 //                           (parse_samples.h), reading the fields a chat-line
-//                           handler reads; items/s is lines/s
+//                           handler reads and the time tag as the engine
+//                           stamps a message with it; items/s is lines/s
 //   BM_SplitFloor/<kind>    the zero-copy string_view split of the same lines
 #include "parse_samples.h"
 #include "services/irc/irc_line_parser.h"
@@ -102,6 +103,7 @@ void BM_ParseSample(benchmark::State& state)
         benchmark::DoNotOptimize(parsed.nick());
         benchmark::DoNotOptimize(parsed.tag(u"msgid"));
         benchmark::DoNotOptimize(parsed.trailing());
+        benchmark::DoNotOptimize(serverTimeMs(parsed));
         if (++i == lines.size())
             i = 0;
     }

@@ -3,6 +3,7 @@
 //
 //   flood_server [--host 127.0.0.1] [--port P] [--lines N] [--channel C]
 //                [--tagged] [--start-on-stdin] [--accept-timeout S] [--timeout S]
+//                [--tls-cert FILE --tls-key FILE]
 //
 // It accepts one client, lets it register (CAP LS/REQ/END, NICK, USER),
 // makes it join the channel (a JOIN of its own nick and the member list,
@@ -14,7 +15,9 @@
 // the last one is "linea <N-1>: ...". With --start-on-stdin
 // it reports the join and waits for a line on stdin before the flood (the
 // caller starts it once the client shows the channel), still answering the
-// client meanwhile.
+// client meanwhile. With --tls-cert and --tls-key (PEM) the client must
+// speak TLS and is served with that certificate; the timing then includes
+// the encryption, as a client of a real network pays it.
 //
 // stdout, one JSON object per line:
 //   {"event":"listening","port":P}           as soon as it listens
@@ -22,16 +25,21 @@
 //   {"event":"done","lines":N,"seconds":S,"lines_per_s":R,"nick":"..."}
 // Exit status: 0 done; 2 bad arguments or no listener; 3 no client within
 // --accept-timeout; 4 the client did not register and join within the
-// bound (it failed to connect); 5 no PONG within --timeout (stalled);
+// bound (it failed to connect, or the TLS handshake failed); 5 no PONG within --timeout (stalled);
 // 6 the client closed the connection before its PONG; 7 no start line on
 // stdin within --accept-timeout.
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -63,6 +71,8 @@ struct Options {
     bool startOnStdin = false;
     int acceptTimeoutSeconds = 30;
     int timeoutSeconds = 120;
+    std::string tlsCert;
+    std::string tlsKey;
 };
 
 [[noreturn]] void fail(int status, const std::string& why)
@@ -113,6 +123,10 @@ Options parseOptions(int argc, char** argv)
             o.acceptTimeoutSeconds = int(count(3600));
         else if (arg == "--timeout")
             o.timeoutSeconds = int(count(3600));
+        else if (arg == "--tls-cert")
+            o.tlsCert = value;
+        else if (arg == "--tls-key")
+            o.tlsKey = value;
         else if (arg == "--channel") {
             o.channel = value;
             // The name goes into lines as it is: one word, no line breaks.
@@ -121,6 +135,8 @@ Options parseOptions(int argc, char** argv)
         } else
             fail(2, "unknown option " + std::string(arg));
     }
+    if (o.tlsCert.empty() != o.tlsKey.empty())
+        fail(2, "--tls-cert and --tls-key go together");
     return o;
 }
 
@@ -177,13 +193,71 @@ std::string floodLines(const Options& o)
     return out;
 }
 
+std::string tlsErrors()
+{
+    std::string out;
+    for (unsigned long e; (e = ERR_get_error()) != 0;) {
+        char text[256];
+        ERR_error_string_n(e, text, sizeof text);
+        out += (out.empty() ? "" : "; ") + std::string(text);
+    }
+    return out.empty() ? "no detail" : out;
+}
+
+// The server side of TLS: the certificate and key the caller made for the run.
+SSL_CTX* tlsContext(const Options& o)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context)
+        fail(2, "TLS: " + tlsErrors());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    if (SSL_CTX_use_certificate_chain_file(context, o.tlsCert.c_str()) != 1
+        || SSL_CTX_use_PrivateKey_file(context, o.tlsKey.c_str(), SSL_FILETYPE_PEM) != 1
+        || SSL_CTX_check_private_key(context) != 1)
+        fail(2, "TLS: cannot use " + o.tlsCert + " and " + o.tlsKey + ": " + tlsErrors());
+    // Partial writes from a buffer that may move as the flood is queued.
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    return context;
+}
+
 class Connection {
 public:
     explicit Connection(int fd)
         : _fd(fd)
     {
     }
-    ~Connection() { ::close(_fd); }
+    ~Connection()
+    {
+        if (_ssl) {
+            SSL_shutdown(_ssl);
+            SSL_free(_ssl);
+        }
+        ::close(_fd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The TLS handshake on a non-blocking socket, bounded; the error when
+    // it fails (the client refused the certificate, or spoke plain text).
+    std::optional<std::string> startTls(SSL_CTX* context, Clock::time_point deadline)
+    {
+        ::fcntl(_fd, F_SETFL, ::fcntl(_fd, F_GETFL) | O_NONBLOCK);
+        _ssl = SSL_new(context);
+        if (!_ssl || SSL_set_fd(_ssl, _fd) != 1)
+            return "TLS: " + tlsErrors();
+        for (;;) {
+            const int r = SSL_accept(_ssl);
+            if (r == 1)
+                return std::nullopt;
+            const int error = SSL_get_error(_ssl, r);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                return "TLS handshake failed: " + tlsErrors();
+            if (Clock::now() > deadline)
+                return std::string("TLS handshake not finished in time");
+            pollfd p { _fd, short(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0 };
+            ::poll(&p, 1, kPollSliceMs);
+        }
+    }
 
     void queue(const std::string& bytes) { _out.append(bytes); }
     bool pendingOutput() const { return _sent < _out.size(); }
@@ -193,19 +267,39 @@ public:
     template <typename F>
     bool pump(int ms, F&& onLine)
     {
+        const bool open = _ssl ? pumpTls(ms) : pumpPlain(ms);
+        size_t start = 0;
+        for (size_t nl; (nl = _in.find('\n', start)) != std::string::npos; start = nl + 1) {
+            std::string line = _in.substr(start, nl - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            onLine(line);
+        }
+        _in.erase(0, start);
+        return open;
+    }
+
+private:
+    void sent(size_t n)
+    {
+        _sent += n;
+        if (_sent == _out.size()) {
+            _out.clear();
+            _sent = 0;
+        }
+    }
+
+    bool pumpPlain(int ms)
+    {
         pollfd p { _fd, short(POLLIN | (pendingOutput() ? POLLOUT : 0)), 0 };
         if (::poll(&p, 1, ms) < 0)
             return errno == EINTR;
         if (p.revents & POLLOUT) {
             const ssize_t n = ::send(_fd, _out.data() + _sent, _out.size() - _sent, MSG_NOSIGNAL);
             if (n > 0)
-                _sent += size_t(n);
+                sent(size_t(n));
             else if (n < 0 && errno != EAGAIN && errno != EINTR)
                 return false;
-            if (_sent == _out.size()) {
-                _out.clear();
-                _sent = 0;
-            }
         }
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
             char buffer[16384];
@@ -214,20 +308,49 @@ public:
                 return false;
             if (n > 0)
                 _in.append(buffer, size_t(n));
-            size_t start = 0;
-            for (size_t nl; (nl = _in.find('\n', start)) != std::string::npos; start = nl + 1) {
-                std::string line = _in.substr(start, nl - start);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                onLine(line);
-            }
-            _in.erase(0, start);
         }
         return true;
     }
 
-private:
+    // Non-blocking: OpenSSL says what it waits for. Input already decrypted
+    // and buffered inside OpenSSL is not seen by poll(), so reads go on
+    // until it asks for more.
+    bool pumpTls(int ms)
+    {
+        short events = POLLIN;
+        if (pendingOutput())
+            events |= _writeWantsRead ? 0 : POLLOUT;
+        pollfd p { _fd, events, 0 };
+        if (SSL_pending(_ssl) == 0 && ::poll(&p, 1, ms) < 0)
+            return errno == EINTR;
+        if (pendingOutput()) {
+            _writeWantsRead = false;
+            const int n = SSL_write(_ssl, _out.data() + _sent, int(std::min<size_t>(_out.size() - _sent, 1 << 30)));
+            if (n > 0)
+                sent(size_t(n));
+            else {
+                const int error = SSL_get_error(_ssl, n);
+                if (error == SSL_ERROR_WANT_READ)
+                    _writeWantsRead = true;
+                else if (error != SSL_ERROR_WANT_WRITE)
+                    return false;
+            }
+        }
+        for (;;) {
+            char buffer[16384];
+            const int n = SSL_read(_ssl, buffer, int(sizeof buffer));
+            if (n > 0) {
+                _in.append(buffer, size_t(n));
+                continue;
+            }
+            const int error = SSL_get_error(_ssl, n);
+            return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+        }
+    }
+
     int _fd;
+    SSL* _ssl = nullptr;
+    bool _writeWantsRead = false;
     std::string _out;
     size_t _sent = 0;
     std::string _in;
@@ -372,6 +495,13 @@ int main(int argc, char** argv)
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     Connection connection(fd);
+    if (!options.tlsCert.empty()) {
+        SSL_CTX* context = tlsContext(options);
+        const auto handshakeDeadline = Clock::now() + std::chrono::seconds(kRegistrationBoundSeconds);
+        if (const std::optional<std::string> error = connection.startTls(context, handshakeDeadline))
+            fail(4, *error);
+        SSL_CTX_free(context);
+    }
 
     Registration registration { options, connection, {}, false, false, false };
     const auto registrationDeadline = Clock::now() + std::chrono::seconds(kRegistrationBoundSeconds);

@@ -2,8 +2,8 @@
 //
 //   bench_communi parse [--seconds S]   lines/s of IrcMessage::fromData on
 //                                       each sample of parse_samples.h,
-//                                       reading command, nick, msgid tag and
-//                                       the last parameter
+//                                       reading command, nick, msgid tag,
+//                                       the time stamp and the last parameter
 //   bench_communi memory [--lines N]    resident bytes per retained message:
 //                                       N tagged channel PRIVMSGs with a
 //                                       100-character text, parsed and kept
@@ -42,6 +42,7 @@ volatile int sink = 0;
 void consume(IrcMessage* message)
 {
     sink += message->command().size() + message->nick().size() + message->tag(QStringLiteral("msgid")).toString().size();
+    sink += message->timeStamp().isValid();
     const QStringList params = message->parameters();
     if (!params.isEmpty())
         sink += params.last().size();

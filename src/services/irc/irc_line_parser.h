@@ -152,6 +152,10 @@ inline IrcLine parseIrcLine(const QByteArray& bytes) { return parseIrcLine(QByte
 // The same for a line already decoded; shares the string.
 APP_EXPORT IrcLine parseIrcLine(const QString& text);
 
+// The line's "time" tag (server-time) as UTC ms since the epoch; none when
+// it is missing or unreadable. What the engine stamps a received message with.
+APP_EXPORT std::optional<qint64> serverTimeMs(const IrcLine& line);
+
 // IRCv3 tag value unescaping, left to right: "\:" gives ";", "\s" a blank,
 // "\\" a "\", "\r" and "\n" nothing, "\" before any other character that
 // character, and a "\" at the very end is dropped.

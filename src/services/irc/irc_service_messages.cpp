@@ -169,8 +169,9 @@ std::optional<qint64> parseServerTimeFast(QStringView t)
     return ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000 + ms;
 }
 
-// The server's "time" tag as UTC ms, or none.
-std::optional<qint64> serverTime(const IrcLine& p)
+} // namespace
+
+std::optional<qint64> serverTimeMs(const IrcLine& p)
 {
     const auto tag = p.tag(u"time");
     if (!tag || tag->isEmpty())
@@ -182,8 +183,6 @@ std::optional<qint64> serverTime(const IrcLine& p)
         return std::nullopt;
     return t.toMSecsSinceEpoch();
 }
-
-} // namespace
 
 void IRCService::_addMessageHandlers(DispatchTable& t)
 {
@@ -382,7 +381,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         o.replyToMessageId = replyTag;
     else if (!suffix.replyId.isNull())
         o.replyToMessageId = suffix.replyId;
-    IRCMessage message(storedSender, ch->name(), text, serverTime(p).value_or(_time.nowMs()), o);
+    IRCMessage message(storedSender, ch->name(), text, serverTimeMs(p).value_or(_time.nowMs()), o);
     if (inBatch) {
         _chathistoryBatchMessages.append(message);
     } else {
@@ -435,7 +434,7 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
         o.messageId = msgid;
         o.pendingId = *localId; // tells listeners which local copy this replaces
         _echoSentAt.remove(*localId);
-        const IRCMessage confirmed(m.nick(), m.channel(), m.message(), serverTime(p).value_or(m.time()), o);
+        const IRCMessage confirmed(m.nick(), m.channel(), m.message(), serverTimeMs(p).value_or(m.time()), o);
         _store.replaceMessage(key, i, confirmed);
         _replaceInHistory(*localId, confirmed);
         _notifyMessageListeners(confirmed);
