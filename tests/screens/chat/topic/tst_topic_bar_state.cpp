@@ -3,7 +3,6 @@
 // stored history, the private conversation's tools, and updates from the
 // server while it is on screen.
 
-#include "../../../services/irc/unreachable_state.h"
 #include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "providers/chat_tools_providers.h"
@@ -26,8 +25,7 @@ public:
     }
     bool sendIgnore(const QString& nick) override
     {
-        unreachable_state::ignore(_engine, nick);
-        return true;
+        return _engine.sendIgnore(nick);
     }
     bool sendUnignore(const QString& nick) override
     {
