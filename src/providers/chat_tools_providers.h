@@ -1,8 +1,10 @@
 #pragma once
 
 // The tools the chat screen's topic bar, message area and side panels call
-// into that belong to features built elsewhere; silent stand-ins until then.
+// into that belong to features built elsewhere; silent stand-ins until then
+// (the ignore list already acts, through the engine).
 
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "services/effects_tools.h"
 #include "services/moderation_tools.h"
@@ -11,7 +13,9 @@
 
 inline const Provider<ModerationTools> moderationToolsProvider {
     "moderationToolsProvider",
-    [](ProviderScope&) -> std::unique_ptr<ModerationTools> { return std::make_unique<SilentModerationTools>(); },
+    [](ProviderScope& scope) -> std::unique_ptr<ModerationTools> {
+        return std::make_unique<SilentModerationTools>(&scope.read(ircServiceProvider));
+    },
 };
 inline const Provider<EffectsTools> effectsToolsProvider {
     "effectsToolsProvider",

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class IRCService;
+
 // What the chat screen asks of the moderation and network-service tools: the
 // ignore list, the WHOIS result window, the channel dialogs, the clearing of
 // one private history, and the windows the side panels open (the user menu,
@@ -14,9 +16,10 @@
 // whether it acted, so that the screen can tell the user when a tool is not
 // there yet.
 //
-// SilentModerationTools stands in until the moderation tools are built: it
-// sends nothing, opens nothing, only records what it was asked, and acts on
-// nothing.
+// SilentModerationTools records what it was asked. Its ignore and unignore
+// go to the engine (false when nothing was written); the other operations
+// stand in until the moderation tools are built: they send nothing, open
+// nothing and act on nothing.
 class APP_EXPORT ModerationTools : public QObject {
     Q_OBJECT
 public:
@@ -47,10 +50,15 @@ public:
 class APP_EXPORT SilentModerationTools : public ModerationTools {
     Q_OBJECT
 public:
-    using ModerationTools::ModerationTools;
+    // Without an engine, ignore and unignore act on nothing either.
+    explicit SilentModerationTools(IRCService* engine = nullptr, QObject* parent = nullptr)
+        : ModerationTools(parent)
+        , _engine(engine)
+    {
+    }
 
-    bool sendIgnore(const QString& nick) override { return record(QStringLiteral("sendIgnore"), nick); }
-    bool sendUnignore(const QString& nick) override { return record(QStringLiteral("sendUnignore"), nick); }
+    bool sendIgnore(const QString& nick) override;
+    bool sendUnignore(const QString& nick) override;
     bool showWhoisResults(const QString& nick) override { return record(QStringLiteral("showWhoisResults"), nick); }
     bool openChannelModes(const QString& channel) override { return record(QStringLiteral("openChannelModes"), channel); }
     bool openBanList(const QString& channel) override { return record(QStringLiteral("openBanList"), channel); }
@@ -88,4 +96,5 @@ private:
         return false;
     }
     QStringList _calls;
+    IRCService* _engine;
 };

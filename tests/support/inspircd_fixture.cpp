@@ -39,8 +39,9 @@ bool portsFree(const QHostAddress& address)
 
 } // namespace
 
-InspircdFixture::InspircdFixture(Flood flood)
+InspircdFixture::InspircdFixture(Flood flood, Prefixes prefixes)
     : _flood(flood)
+    , _prefixes(prefixes)
 {
 }
 
@@ -191,6 +192,8 @@ bool InspircdFixture::start(int timeoutMs)
             dir(),
             QStringLiteral("--flood"),
             _flood == Flood::Relaxed ? QStringLiteral("relaxed") : QStringLiteral("default"),
+            QStringLiteral("--prefixes"),
+            _prefixes == Prefixes::Extended ? QStringLiteral("extended") : QStringLiteral("standard"),
             QStringLiteral("--owner-pid"),
             QString::number(QCoreApplication::applicationPid()),
         };

@@ -40,10 +40,15 @@ public:
         Default, // InspIRCd's defaults: sending too fast gets the client killed
     };
 
+    enum class Prefixes {
+        Standard, // "@" and "+"
+        Extended, // also founder "~" (+q), admin "&" (+a) and halfop "%" (+h)
+    };
+
     static constexpr quint16 kPlainPort = 6667;
     static constexpr quint16 kTlsPort = 6697;
 
-    explicit InspircdFixture(Flood flood = Flood::Relaxed);
+    explicit InspircdFixture(Flood flood = Flood::Relaxed, Prefixes prefixes = Prefixes::Standard);
     ~InspircdFixture(); // stop()
 
     // The binary, the script and openssl are present.
@@ -63,6 +68,7 @@ public:
     QHostAddress address() const { return _address; }
     QString host() const { return _address.toString(); }
     Flood flood() const { return _flood; }
+    Prefixes prefixes() const { return _prefixes; }
 
     // Working folder: config, certificates, pid and log files.
     QString dir() const;
@@ -90,6 +96,7 @@ private:
     bool prepareCertificates();
 
     Flood _flood;
+    Prefixes _prefixes;
     std::unique_ptr<QTemporaryDir> _dir;
     QHostAddress _address;
     bool _running = false;

@@ -400,6 +400,24 @@ public:
     // An absent or empty key removes it.
     bool setChannelKey(const QString& channel, const std::optional<QString>& key);
     bool requestBanList(const QString& channel);
+    // Channel moderation and the ignore list. Each returns whether its
+    // line(s) went out; a refused argument or a closed connection sends
+    // nothing and changes nothing locally. A nick, mask, mode word or
+    // channel must be one word: not blank, no blank inside, no leading ":"
+    // (a nick or channel holds no "," either). A topic's line breaks are
+    // sent as spaces.
+    bool setChannelTopic(const QString& channel, const QString& topic);
+    bool setChannelMode(const QString& channel, const QString& modes, const std::optional<QString>& target = std::nullopt);
+    bool banUser(const QString& channel, const QString& mask);
+    bool unbanUser(const QString& channel, const QString& mask);
+    // Also drops the nick from the local list of the channel at once.
+    bool kickUser(const QString& channel, const QString& nick, const std::optional<QString>& reason = std::nullopt);
+    // The server is told too ("MODE <nick> +b", then "IGNORE <nick>").
+    bool sendIgnore(const QString& nick);
+    bool sendUnignore(const QString& nick);
+    // One word of a command line, as described above; `listWord` refuses
+    // "," as well (nicks and channels, where it would name several).
+    static bool isCommandWord(QStringView text, bool listWord);
     // Dialog title for a refused JOIN ("471", "473", ...).
     static QString joinRejectTitle(const QString& numeric);
     // Forgets a channel locally (joined, pending, session, conversation,

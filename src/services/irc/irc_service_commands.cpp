@@ -25,7 +25,9 @@ void stopOnListenerFailure(F&& f)
 
 bool IRCService::sendWhois(const QString& nick)
 {
-    return _trySendCommand(QStringLiteral("WHOIS ") + nick);
+    if (!isCommandWord(nick, true))
+        return false;
+    return _trySendCommand(QStringLiteral("WHOIS ") + nick.trimmed());
 }
 
 std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
@@ -214,7 +216,9 @@ void IRCService::_completeNickStatus(const QString& nick, std::optional<int> sta
 
 bool IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
 {
-    QString text = command + QLatin1Char(' ') + _channelKey(channelName);
+    if (!isCommandWord(channelName, true) || !isCommandWord(command, false) || !isSafeCommandText(parameters))
+        return false;
+    QString text = command.trimmed() + QLatin1Char(' ') + _channelKey(channelName.trimmed());
     if (!parameters.isEmpty())
         text += QLatin1Char(' ') + parameters;
     return sendPrivateMessage(QStringLiteral("ChanServ"), text);

@@ -184,9 +184,9 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
 
 bool IRCService::requestBanList(const QString& channel)
 {
-    if (!isSafeCommandText(channel))
+    if (!isCommandWord(channel, true))
         return false;
-    const QString ch = _channelKey(channel);
+    const QString ch = _channelKey(channel.trimmed());
     _store.clearBans(ch);
     _notifyUserListListeners(ch);
     return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));

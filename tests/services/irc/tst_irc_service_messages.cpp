@@ -2,7 +2,6 @@
 // scripted server on a manual clock.
 
 #include "engine_harness.h"
-#include "unreachable_state.h"
 
 #include <QTest>
 
@@ -127,7 +126,7 @@ private slots:
     {
         Chat h;
         QVERIFY(h.setUp());
-        unreachable_state::ignore(*h.engine, "eve");
+        QVERIFY(h.engine->sendIgnore("eve"));
         const QString notice = "NOTICE eve :Este usuario tiene protegido por el modo +P. No recibe mensajes privados. "
                                "Para hablar con él, mándale un memo o un notice.";
         QVERIFY(h.feed(":eve!u@h PRIVMSG #c :hola"));

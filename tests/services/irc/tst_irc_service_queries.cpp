@@ -1001,7 +1001,7 @@ private slots:
     {
         Registered h;
         QVERIFY(h.setUp());
-        unreachable_state::ignore(*h.engine, "molesto");
+        QVERIFY(h.engine->sendIgnore("molesto"));
         QVERIFY(h.engine->isUserIgnored("Molesto"));
         QVERIFY(h.engine->isUserIgnored("MOLESTO"));
         QVERIFY(!h.engine->isUserIgnored("otro"));

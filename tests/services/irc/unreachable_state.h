@@ -5,9 +5,7 @@
 // server's echo or for its delayed send) or a temporary message without an
 // id. The engine still handles such messages (confirm, edit, force-send,
 // remove, expire), and those paths keep their tests through this one door.
-// The same goes for the delayed send of such a held-back copy. Likewise
-// the ignore list: the engine honours it (channel and private lines, the +P
-// notice) but nothing public fills it today.
+// The same goes for the delayed send of such a held-back copy.
 //
 // Everything else is seeded through the intake (`_parseIRCMessage`) or the
 // scripted server. The append goes through the store's own writer, so its
@@ -56,18 +54,6 @@ template struct Reach<DelayedSendsOf, &IRCService::_delayedSendTimers>;
 inline void holdBack(IRCService& engine, const QString& pendingId, std::unique_ptr<Timer> timer)
 {
     (engine.*get(DelayedSendsOf {}))[pendingId] = std::move(timer);
-}
-
-struct IgnoredNicksOf {
-    using type = QSet<QString> IRCService::*;
-    friend type get(IgnoredNicksOf);
-};
-template struct Reach<IgnoredNicksOf, &IRCService::_ignoredNicks>;
-
-// Puts `nick` (lower-cased, as the engine keeps it) on the ignore list.
-inline void ignore(IRCService& engine, const QString& nick)
-{
-    (engine.*get(IgnoredNicksOf {})).insert(nick.toLower());
 }
 
 } // namespace unreachable_state

@@ -6,6 +6,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
+#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
@@ -455,7 +456,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
             return _toast(kInvalidNickText), true;
         const bool done = ignore ? _moderation().sendIgnore(nick) : _moderation().sendUnignore(nick);
         if (!done)
-            _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
+            _toast(kNotSentText);
         else
             _toast((ignore ? QStringLiteral("Ignorando mensajes de ") : QStringLiteral("Dejando de ignorar mensajes de "))
                    + nick + QStringLiteral("..."));
@@ -630,11 +631,9 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
         { { u"dehalfop", u"-h" }, "Uso: /dehalfop <nick> o /-h <nick>", u"-h", "Quitando halfop a " },
     };
     ComposerOperations& ops = _ops();
+    // Nothing written is never confirmed.
     const auto confirm = [this](bool done, const QString& text) {
-        if (done)
-            _toast(text);
-        else
-            _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        _toast(done ? text : kNotSentText);
         return true;
     };
 

@@ -17,28 +17,28 @@ bool ComposerOperationsStandIn::_refuse(const QString& operation, const QStringL
 
 bool ComposerOperationsStandIn::kickUser(const QString& channel, const QString& nick, const std::optional<QString>& reason)
 {
-    return _refuse(QStringLiteral("kickUser"), { channel, nick, optionalText(reason) });
+    return _engine.kickUser(channel, nick, reason);
 }
 
 bool ComposerOperationsStandIn::banUser(const QString& channel, const QString& nick)
 {
-    return _refuse(QStringLiteral("banUser"), { channel, nick });
+    return _engine.banUser(channel, nick);
 }
 
 bool ComposerOperationsStandIn::unbanUser(const QString& channel, const QString& nick)
 {
-    return _refuse(QStringLiteral("unbanUser"), { channel, nick });
+    return _engine.unbanUser(channel, nick);
 }
 
 bool ComposerOperationsStandIn::setChannelMode(const QString& channel, const QString& modes,
                                                const std::optional<QString>& target)
 {
-    return _refuse(QStringLiteral("setChannelMode"), { channel, modes, optionalText(target) });
+    return _engine.setChannelMode(channel, modes, target);
 }
 
 bool ComposerOperationsStandIn::setChannelTopic(const QString& channel, const QString& topic)
 {
-    return _refuse(QStringLiteral("setChannelTopic"), { channel, topic });
+    return _engine.setChannelTopic(channel, topic);
 }
 
 bool ComposerOperationsStandIn::oper(const QString& name, const QString& password)

@@ -4,13 +4,17 @@
 // windows and translation commands that are not built yet: channel
 // moderation (kick, bans, modes, topic), the operator commands and their
 // result window, the WHO, LIST and NAMES windows, and the translation words.
-// Each operation returns whether it acted; false makes the command say that
-// the feature is not available yet instead of its confirmation.
+// Each operation returns whether it acted. For the channel moderation,
+// false means that nothing was written (no connection, or an argument that
+// is not one word) and the command says so; for the rest, that the feature
+// is not available yet.
 //
-// ComposerOperationsStandIn stands in until those pieces exist: it writes
-// nothing, opens nothing, records what it was asked and acts on nothing.
+// ComposerOperationsStandIn hands the channel moderation to the engine. The
+// other operations stand in until their pieces exist: they write nothing,
+// open nothing, record what they were asked and act on nothing.
 
 #include "app_export.h"
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/chat_stand_ins.h"
 
@@ -56,7 +60,11 @@ public:
 class APP_EXPORT ComposerOperationsStandIn final : public RecordingStandIn, public ComposerOperations {
     Q_OBJECT
 public:
-    using RecordingStandIn::RecordingStandIn;
+    explicit ComposerOperationsStandIn(IRCService& engine, QObject* parent = nullptr)
+        : RecordingStandIn(parent)
+        , _engine(engine)
+    {
+    }
 
     bool kickUser(const QString& channel, const QString& nick, const std::optional<QString>& reason) override;
     bool banUser(const QString& channel, const QString& nick) override;
@@ -81,6 +89,7 @@ public:
 
 private:
     bool _refuse(const QString& operation, const QStringList& arguments = {});
+    IRCService& _engine;
 };
 
 // A QObject holder, so that the scope can own whichever implementation.
@@ -99,7 +108,8 @@ private:
 
 inline const Provider<ComposerOperationsHolder> composerOperationsProvider {
     "composerOperationsProvider",
-    [](ProviderScope&) {
-        return std::make_unique<ComposerOperationsHolder>(std::make_unique<ComposerOperationsStandIn>());
+    [](ProviderScope& scope) {
+        return std::make_unique<ComposerOperationsHolder>(
+            std::make_unique<ComposerOperationsStandIn>(scope.read(ircServiceProvider)));
     },
 };

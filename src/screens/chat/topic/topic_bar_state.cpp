@@ -7,6 +7,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
+#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
 
@@ -263,15 +264,20 @@ void TopicBarState::toggleIgnore()
     if (_shown.form != u'C')
         return;
     const QString nick = _conversation;
+    if (!_moderation) {
+        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+        return;
+    }
+    // Nothing written (no connection) is never confirmed.
     if (_shown.peerIgnored) {
-        if (!_moderation || !_moderation->sendUnignore(nick)) {
-            _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+        if (!_moderation->sendUnignore(nick)) {
+            _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
             return;
         }
         _snack(QStringLiteral("Dejando de ignorar mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
     } else {
-        if (!_moderation || !_moderation->sendIgnore(nick)) {
-            _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+        if (!_moderation->sendIgnore(nick)) {
+            _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
             return;
         }
         _snack(QStringLiteral("Ignorando mensajes de ") + nick + QStringLiteral("..."), kSnackMs);

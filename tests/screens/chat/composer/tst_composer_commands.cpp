@@ -7,6 +7,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
@@ -165,6 +166,7 @@ void TstComposerCommands::commands_data()
     const QString noChannel = QStringLiteral("Debes estar en un canal para usar este comando");
     const QString invalidNick = QStringLiteral("Por favor ingresa un nick válido");
     const QString refused = ComposerCommands::kCommandRefusedText;
+    const QString notSent = kNotSentText;
     const auto s = [](const char* t) { return QString::fromUtf8(t); };
 
     // Conversation and messaging.
@@ -184,8 +186,12 @@ void TstComposerCommands::commands_data()
     row("nick", s("/nick luna"), C, { s("NICK luna") }, none, s("Cambiando nick a luna..."));
     row("nick two spaces", s("/nick  luna"), C, none, none, invalidNick);
     row("nick disconnected", s("/nick luna"), D, none, none, notConnected);
-    row("ignore", s("/ignore bob"), C, none, { s("sendIgnore bob") }, kNotAvailable);
-    row("unignore", s("/unignore bob"), C, none, { s("sendUnignore bob") }, kNotAvailable);
+    row("ignore", s("/ignore bob"), C, { s("MODE bob +b"), s("IGNORE bob") }, { s("sendIgnore bob") },
+        s("Ignorando mensajes de bob..."));
+    row("unignore", s("/unignore bob"), C, { s("MODE bob -b"), s("UNIGNORE bob") }, { s("sendUnignore bob") },
+        s("Dejando de ignorar mensajes de bob..."));
+    row("ignore disconnected", s("/ignore bob"), D, none, { s("sendIgnore bob") }, notSent);
+    row("ignore a list of nicks", s("/ignore bob,eva"), C, none, { s("sendIgnore bob,eva") }, notSent);
     row("ignore alone", s("/ignore"), C, none, none, s("Uso: /ignore <nick>"));
     row("join", s("/join #x"), C, { s("JOIN #x") }, none, s("Uniéndose a #x..."));
     row("JOIN in capitals", s("/JOIN #x"), C, { s("JOIN #x") }, none, s("Uniéndose a #x..."));
@@ -237,31 +243,37 @@ void TstComposerCommands::commands_data()
     row("back disconnected", s("/back"), D, none, none, notConnected);
 
     // Moderation.
-    row("kick", s("/kick bob"), C, none, { s("kickUser #sala|bob|(ninguno)") }, kNotAvailable);
-    row("kick with reason", s("/kick bob fuera ya"), C, none, { s("kickUser #sala|bob|fuera ya") }, kNotAvailable);
+    row("kick", s("/kick bob"), C, { s("KICK #sala bob") }, none, s("Expulsando bob..."));
+    row("kick with reason", s("/kick bob fuera ya"), C, { s("KICK #sala bob :fuera ya") }, none,
+        s("Expulsando bob (razón: fuera ya)..."));
+    row("kick disconnected", s("/kick bob"), D, none, none, notSent);
+    row("kick a nick with a leading colon", s("/kick :bob"), C, none, none, notSent);
     row("kick alone", s("/kick"), C, none, none, s("Uso: /kick <nick> [razón]"));
     row("kick in private", s("/kick bob"), P, none, none, noChannel);
-    row("ban", s("/ban bob"), C, none, { s("banUser #sala|bob") }, kNotAvailable);
-    row("unban", s("/unban bob"), C, none, { s("unbanUser #sala|bob") }, kNotAvailable);
-    row("mode", s("/mode +o bob"), C, none, { s("setChannelMode #sala|+o|bob") }, kNotAvailable);
+    row("ban", s("/ban bob"), C, { s("MODE #sala +b bob") }, none, s("Baneando bob..."));
+    row("unban", s("/unban bob"), C, { s("MODE #sala -b bob") }, none, s("Desbaneando bob..."));
+    row("mode", s("/mode +o bob"), C, { s("MODE #sala +o bob") }, none, s("Cambiando modo: +o bob..."));
+    row("mode with a trailing part", s("/mode +o :bob"), C, none, none, notSent);
     row("mode alone", s("/mode"), C, none, none, s("Uso: /mode <modos> [target]\nEjemplo: /mode +o nick (dar op)"), 3000);
-    row("voice", s("/voice bob"), C, none, { s("setChannelMode #sala|+v|bob") }, kNotAvailable);
-    row("v", s("/v bob"), C, none, { s("setChannelMode #sala|+v|bob") }, kNotAvailable);
+    row("voice", s("/voice bob"), C, { s("MODE #sala +v bob") }, none, s("Dando voz a bob..."));
+    row("v", s("/v bob"), C, { s("MODE #sala +v bob") }, none, s("Dando voz a bob..."));
     row("voice in private", s("/voice bob"), P, none, none, noChannel);
-    row("devoice", s("/devoice bob"), C, none, { s("setChannelMode #sala|-v|bob") }, kNotAvailable);
-    row("-v", s("/-v bob"), C, none, { s("setChannelMode #sala|-v|bob") }, kNotAvailable);
-    row("halfop", s("/halfop bob"), C, none, { s("setChannelMode #sala|+h|bob") }, kNotAvailable);
+    row("devoice", s("/devoice bob"), C, { s("MODE #sala -v bob") }, none, s("Quitando voz a bob..."));
+    row("-v", s("/-v bob"), C, { s("MODE #sala -v bob") }, none, s("Quitando voz a bob..."));
+    row("halfop", s("/halfop bob"), C, { s("MODE #sala +h bob") }, none, s("Dando halfop a bob..."));
     row("h alone", s("/h"), C, none, none, s("Uso: /halfop <nick> o /h <nick>"));
-    row("dehalfop", s("/dehalfop bob"), C, none, { s("setChannelMode #sala|-h|bob") }, kNotAvailable);
-    row("-h", s("/-h bob"), C, none, { s("setChannelMode #sala|-h|bob") }, kNotAvailable);
-    row("op", s("/op bob"), C, none, { s("setChannelMode #sala|+o|bob") }, kNotAvailable);
-    row("op from private with channel", s("/op bob #otra"), P, none, { s("setChannelMode #otra|+o|bob") }, kNotAvailable);
+    row("dehalfop", s("/dehalfop bob"), C, { s("MODE #sala -h bob") }, none, s("Quitando halfop a bob..."));
+    row("-h", s("/-h bob"), C, { s("MODE #sala -h bob") }, none, s("Quitando halfop a bob..."));
+    row("op", s("/op bob"), C, { s("MODE #sala +o bob") }, none, s("Dando op a bob en #sala..."));
+    row("op from private with channel", s("/op bob #otra"), P, { s("MODE #otra +o bob") }, none,
+        s("Dando op a bob en #otra..."));
     row("op from private", s("/op bob"), P, none, none, s("Debes estar en un canal para usar /op"));
-    row("topic set", s("/topic hola a todos"), C, none, { s("setChannelTopic #sala|hola a todos") }, kNotAvailable);
+    row("topic set", s("/topic hola a todos"), C, { s("TOPIC #sala :hola a todos") }, none,
+        s("Cambiando topic a: hola a todos..."));
     row("topic unknown", s("/topic"), C, none, none, s("Este canal no tiene topic"));
     row("topic in private", s("/topic"), P, none, none, noChannel);
-    row("topic on a channel of the server's prefix", s("/topic hola"), B, none, { s("setChannelTopic !canal|hola") },
-        kNotAvailable);
+    row("topic on a channel of the server's prefix", s("/topic hola"), B, { s("TOPIC !canal :hola") }, none,
+        s("Cambiando topic a: hola..."));
     row("topic to a nick the server's prefixes leave out", s("/topic"), A, none, none, noChannel);
 
     // Lists.

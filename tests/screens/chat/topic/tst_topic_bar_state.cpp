@@ -3,7 +3,6 @@
 // stored history, the private conversation's tools, and updates from the
 // server while it is on screen.
 
-#include "../../../services/irc/unreachable_state.h"
 #include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "providers/chat_tools_providers.h"
@@ -26,8 +25,7 @@ public:
     }
     bool sendIgnore(const QString& nick) override
     {
-        unreachable_state::ignore(_engine, nick);
-        return true;
+        return _engine.sendIgnore(nick);
     }
     bool sendUnignore(const QString& nick) override
     {
@@ -336,9 +334,10 @@ private slots:
         bar.toggleIgnore();
         QCOMPARE(silentModeration.calls(), QStringList({ "openChannelModes #sala", "openBanList #sala", "openClearPrivateHistory beto", "sendIgnore beto" }));
         QCOMPARE(silentEffects.calls(), QStringList { "sendMassKiss #sala" });
-        QCOMPARE(snackTexts(snack), QStringList(5, "No disponible todavía"));
-        QVERIFY(!bar.peerIgnored());
-        QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList {});
+        // The ignore list is no stand-in: the engine takes it.
+        QCOMPARE(snackTexts(snack), QStringList(4, "No disponible todavía") << "Ignorando mensajes de beto...");
+        QVERIFY(bar.peerIgnored());
+        QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
 
         ActingModerationTools acting(f.engine());
         bar.setModerationTools(&acting);
@@ -374,6 +373,24 @@ private slots:
         QCOMPARE(acting._unignored, QStringList { "beto" });
         QCOMPARE(snackTexts(snack), QStringList({ "Ignorando mensajes de beto...", "Dejando de ignorar mensajes de beto..." }));
         QCOMPARE(snacks(snack).first().ms, 2000);
+    }
+
+    // The toggle confirms only what was written: without a connection it
+    // says nothing went out and shows the nick still heard.
+    void ignoreWithoutConnectionIsNotConfirmed()
+    {
+        ChatAreaFixture f;
+        QVERIFY(f.connect());
+        f.line("@msgid=p1 :beto!b@h.example PRIVMSG ana :hola");
+        TopicBarState bar(*f.scope);
+        bar.setConversation("beto");
+        QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
+        f.server.closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        bar.toggleIgnore();
+        QCOMPARE(snackTexts(snack), QStringList { "No se pudo enviar: no hay conexión o el dato no es válido" });
+        QVERIFY(!bar.peerIgnored());
+        QVERIFY(!f.engine().isUserIgnored("beto"));
     }
 
     void clearChannelHistory()
