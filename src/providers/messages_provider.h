@@ -3,8 +3,8 @@
 #include "app_export.h"
 #include "models/irc_message.h"
 #include "providers/provider_scope.h"
-#include "utils/listener_list.h"
 #include "utils/frame_budget.h"
+#include "utils/listener_list.h"
 #include "utils/quick_hash.h"
 
 #include <QHash>

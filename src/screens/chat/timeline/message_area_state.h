@@ -3,9 +3,9 @@
 #include "app_export.h"
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/timeline/message_list_rows.h"
-#include "utils/frame_budget.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
 #include "services/irc/channel_names.h"
+#include "utils/frame_budget.h"
 
 #include <QColor>
 #include <QHash>

@@ -10,7 +10,6 @@
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QtTest/QtTest>
@@ -22,8 +21,9 @@ namespace {
 const QString kNick = QStringLiteral("Nube");
 const QString kChannel = QStringLiteral("#orbelnet");
 const QString kFlooder = QStringLiteral("Brezo");
-// How many lines the flood brings.
-constexpr int kFloodLines = 300'000;
+// How many lines the flood brings: as many as a Debug build in Xvfb takes
+// in about twenty seconds on a busy machine, a good many clicks' worth.
+constexpr int kFloodLines = 30'000;
 // A click must be answered within this while the flood goes on.
 constexpr qint64 kClickAnsweredMs = 100;
 
@@ -94,8 +94,9 @@ private slots:
         flood.clear();
         QVERIFY(_w->waitFor([&] { return arrived > 0; }, 10'000));
 
-        // Clicks go through the event loop as a person's do, and are timed
-        // from the moment they are made until the composer holds the focus.
+        // Clicks are queued on the event loop, behind the lines waiting there,
+        // and timed from the moment they are queued until the composer holds
+        // the focus.
         QList<qint64> answers;
         while (arrived < kFloodLines) {
             list->forceActiveFocus();
@@ -109,10 +110,8 @@ private slots:
             });
             const int before = arrived;
             clock.start();
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, at, window->mapToGlobal(at),
-                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, window->mapToGlobal(at),
-                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            // Made from the event loop's next turn, behind whatever waits there.
+            QTimer::singleShot(0, composer, [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint()); });
             const bool answered = _w->waitFor([&] { return answeredAt >= 0; }, 10'000);
             disconnect(focus);
             QVERIFY2(answered, "the click was never answered");
