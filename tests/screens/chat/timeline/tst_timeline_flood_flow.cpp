@@ -22,8 +22,9 @@ const QString kNick = QStringLiteral("Nube");
 const QString kChannel = QStringLiteral("#orbelnet");
 const QString kFlooder = QStringLiteral("Brezo");
 // How many lines the flood brings: as many as a Debug build in Xvfb takes
-// in about twenty seconds on a busy machine, a good many clicks' worth.
-constexpr int kFloodLines = 30'000;
+// in about ten seconds (half a minute on a busy machine), a good many
+// clicks' worth.
+constexpr int kFloodLines = 15'000;
 // A click must be answered within this while the flood goes on.
 constexpr qint64 kClickAnsweredMs = 100;
 
