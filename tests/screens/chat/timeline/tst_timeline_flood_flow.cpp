@@ -55,6 +55,16 @@ private slots:
                           QStringLiteral(":irc.orbelnet.test 366 %1 \\1 :End of /NAMES list.").arg(kNick) });
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
         QVERIFY2(_w->logInAsGuest(kNick, kChannel), qPrintable(_w->errorString()));
+        // The chat screen fades in as it is shown, and a page change under way
+        // takes no clicks: the timed clicks start on the settled screen.
+        QQuickItem* composer = _w->item(QStringLiteral("chatComposerInput"));
+        QVERIFY(composer);
+        QVERIFY(_w->waitFor([composer] {
+            for (QQuickItem* p = composer->parentItem(); p; p = p->parentItem())
+                if (p->inherits("QQuickStackView") && p->property("busy").toBool())
+                    return false;
+            return true;
+        }));
     }
 
     void cleanupTestCase()
