@@ -167,6 +167,10 @@ private slots:
         QVERIFY(_w->messageRow(floodText(kFloodLines - 1)) != nullptr || _w->waitFor([&] {
             return _w->messageRow(floodText(kFloodLines - 1)) != nullptr;
         }));
+        // Rows the flood pushed past unbuilt are there when read back: the
+        // oldest line held is drawn once the list is scrolled up to it.
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QVERIFY2(_w->waitFor([&] { return _w->messageRow(kept.first()) != nullptr; }), qPrintable(kept.first()));
     }
 };
 
