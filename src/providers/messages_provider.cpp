@@ -100,7 +100,9 @@ void HistoryLoadingNotifier::clear() { set({}); }
 MessagesNotifier::MessagesNotifier(ProviderScope& scope)
     : _scope(scope)
 {
+    _budget = &scope.read(frameBudgetProvider);
     _irc = &scope.read(ircServiceProvider);
+    QObject::connect(_budget, &FrameBudget::periodBegun, this, [this] { takeWaiting(); });
     _enabled = &scope.read(historyEnabledProvider);
     _loading = &scope.read(historyLoadingProvider);
 
@@ -180,6 +182,7 @@ void MessagesNotifier::loadHistory()
 
 void MessagesNotifier::_applyLoaded(QList<IRCMessage> loaded, bool merge)
 {
+    takeWaiting(true);
     if (!merge || _state.isEmpty()) {
         emit aboutToReset();
         _state = std::move(loaded);
@@ -241,6 +244,7 @@ QString MessagesNotifier::chanTypes() const
 
 void MessagesNotifier::clearPrivateMessages()
 {
+    takeWaiting(true);
     QList<IRCMessage> channels;
     channels.reserve(_state.size());
     const QString types = chanTypes();
@@ -263,6 +267,7 @@ bool MessagesNotifier::isNickServName(const QString& name)
 
 void MessagesNotifier::clearNickServHistory()
 {
+    takeWaiting(true);
     const auto ofService = [](const IRCMessage& m) { return isNickServName(m.channel()) || isNickServName(m.nick()); };
     if (std::any_of(_state.cbegin(), _state.cend(), ofService)) {
         QList<IRCMessage> kept;
@@ -349,6 +354,90 @@ void MessagesNotifier::_saveHistory()
 
 void MessagesNotifier::_onMessage(const IRCMessage& message)
 {
+    if (!_intake.isEmpty() || !_budget->hasTime()) {
+        _intake.append(message);
+        _budget->wantMore();
+        return;
+    }
+    FrameBudgetCharge charge(_budget);
+    _take(message);
+}
+
+void MessagesNotifier::takeWaiting(bool all)
+{
+    // A reader told of a change may touch the list (and so ask for the
+    // waiting lines) while they are being taken.
+    if (_intake.isEmpty() || _taking)
+        return;
+    _taking = true;
+    qsizetype done = 0;
+    while (done < _intake.size() && (all || _budget->hasTime())) {
+        FrameBudgetCharge charge(_budget);
+        if (const qsizetype run = _newRun(done); run > 1) {
+            _appendRun(done, run);
+            done += run;
+        } else {
+            _take(_intake.at(done));
+            ++done;
+        }
+    }
+    _intake.remove(0, done);
+    _taking = false;
+    if (!_intake.isEmpty())
+        _budget->wantMore();
+}
+
+qsizetype MessagesNotifier::_newRun(qsizetype first) const
+{
+    const qsizetype end = std::min(_intake.size(), first + kIntakeRun);
+    QSet<QString> ids;
+    qsizetype at = first;
+    for (; at < end; ++at) {
+        const IRCMessage& m = _intake.at(at);
+        if (isRawGiftLine(m.textBytes()) || m.isPending() || m.pendingId())
+            break;
+        if (_findEchoTarget(m))
+            break;
+        if (const auto id = m.messageId()) {
+            if (_byId.contains(*id) || ids.contains(*id))
+                break;
+            ids.insert(*id);
+        }
+    }
+    return at - first;
+}
+
+void MessagesNotifier::_appendRun(qsizetype first, qsizetype count)
+{
+    const qsizetype row = _state.size();
+    emit rowsAboutToBeInserted(int(row), int(row + count - 1));
+    _state.reserve(row + count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const IRCMessage& m = _intake.at(first + i);
+        const auto messageId = m.messageId();
+        if (messageId && m.expiresAt())
+            _expiringIds.insert(*messageId);
+        _state.append(m);
+        _indexAdd(m, _base + row + i, false, &messageId);
+    }
+    emit rowsInserted();
+    if (_state.size() > kMaxMessages) {
+        const qsizetype drop = _state.size() - kMessagesAfterTrim;
+        emit rowsAboutToBeRemoved(0, int(drop - 1));
+        for (qsizetype i = 0; i < drop; ++i)
+            _indexRemove(_state.at(i), _base + i);
+        _state.remove(0, drop);
+        _base += drop;
+        emit rowsRemoved();
+    }
+    emit changed();
+    _armSave();
+    for (qsizetype i = 0; i < count; ++i)
+        _djDetector->processQuillonMessage(_intake.at(first + i));
+}
+
+void MessagesNotifier::_take(const IRCMessage& message)
+{
     if (isRawGiftLine(message.textBytes()))
         return;
 
@@ -411,6 +500,7 @@ void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QS
 
 void MessagesNotifier::_onMessageRemoved(const QString& key)
 {
+    takeWaiting(true);
     if (_expiringIds.isEmpty())
         return;
     const IRCChannel* channel = _irc->channel(key);
@@ -438,6 +528,7 @@ void MessagesNotifier::_onMessageRemoved(const QString& key)
 
 void MessagesNotifier::_onPendingRemoved(const QString& conversation, const QString& pendingId)
 {
+    takeWaiting(true);
     Q_UNUSED(conversation);
     const auto it = _byPendingId.constFind(pendingId);
     if (it == _byPendingId.cend())
@@ -461,6 +552,7 @@ void MessagesNotifier::_onPendingRemoved(const QString& conversation, const QStr
 
 void MessagesNotifier::_onChathistory(const QString& target, const QList<IRCMessage>& messages)
 {
+    takeWaiting(true);
     const QString name = target.toLower();
     _historyInFlight.remove(name);
     _guardTokens.remove(name);
@@ -537,6 +629,7 @@ void MessagesNotifier::ensureInitialHistory(const QString& channel)
 
 std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& channel)
 {
+    takeWaiting(true);
     const QString name = channel.toLower();
     QList<IRCMessage> kept;
     kept.reserve(_state.size());

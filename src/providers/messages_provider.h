@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "models/irc_message.h"
 #include "providers/provider_scope.h"
+#include "utils/frame_budget.h"
 #include "utils/listener_list.h"
 #include "utils/quick_hash.h"
 
@@ -80,6 +81,9 @@ public:
     static constexpr qint64 kHistoryGuardMs = 12'000;
     static inline const QString kPreferenceKey = QStringLiteral("all_messages_history");
     static inline const QString kChathistoryCap = QStringLiteral("draft/chathistory");
+    // Waiting new lines go into the list this many at a time, each group
+    // one change for the list's readers.
+    static constexpr qsizetype kIntakeRun = 256;
 
     explicit MessagesNotifier(ProviderScope& scope);
     ~MessagesNotifier() override;
@@ -120,8 +124,15 @@ public:
     // through.
     std::optional<QString> clearChannelHistory(const QString& channel);
 
-    // Engine callbacks.
+    // Engine callbacks. A received line is taken at once while the frame
+    // budget has time; otherwise it waits, in order, for the next period
+    // (see FrameBudget). Everything else that touches the list takes the
+    // waiting lines first.
     void _onMessage(const IRCMessage& message);
+    // Received lines not taken yet.
+    qsizetype waitingLines() const { return _intake.size(); }
+    // Takes waiting lines: as many as the budget lets, or all of them.
+    void takeWaiting(bool all = false);
     void _onPendingRemoved(const QString& conversation, const QString& pendingId);
     void _onChathistory(const QString& target, const QList<IRCMessage>& messages);
     // A message left the engine's conversation `key`: a temporary message
@@ -159,6 +170,12 @@ private:
     void _applyLoaded(QList<IRCMessage> loaded, bool merge);
     void _replaceAt(qsizetype row, const IRCMessage& message);
     void _append(const IRCMessage& message, const std::optional<QString>& messageId);
+    void _take(const IRCMessage& message);
+    // The waiting lines from `first` that are plain new lines (nothing held
+    // is replaced by them), at most kIntakeRun: how many.
+    qsizetype _newRun(qsizetype first) const;
+    // Appends that many waiting lines from `first` as one change.
+    void _appendRun(qsizetype first, qsizetype count);
     void _armSave();
     void _onHistorySwitch();
 
@@ -222,6 +239,16 @@ private:
     IdIndex _byId;
     IdIndex _byPendingId;
     std::set<qint64> _pendingRows;
+    FrameBudget* _budget = nullptr;
+    QList<IRCMessage> _intake;
+    bool _taking = false;
+};
+
+// The share of each frame that the work on received lines may take (see
+// FrameBudget); unlimited until a window drawing a conversation limits it.
+inline const Provider<FrameBudget> frameBudgetProvider {
+    "frameBudgetProvider",
+    [](ProviderScope&) { return std::make_unique<FrameBudget>(); },
 };
 
 inline const Provider<HistoryEnabledNotifier> historyEnabledProvider {

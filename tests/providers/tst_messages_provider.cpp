@@ -277,6 +277,101 @@ private slots:
         QCOMPARE(store.state().last().message(), "vuelve");
     }
 
+    // With a window drawing, lines that come after the frame's budget is
+    // spent wait; the next period takes them in arrival order, plain new
+    // lines as one change per run, the others (a replacement by id, an own
+    // line's echo) each as it would have been taken at once. Nothing is
+    // lost or repeated, and what a reader sees at the end is what it would
+    // have seen without the budget.
+    void linesPastTheBudgetWaitInOrder_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<int>("insertsWhenTaken");
+
+        // "n<id>" a new line with that id, "r<id>" the same id edited,
+        // "s" an own line sent (pending), "e" its echo.
+        QStringList plain;
+        for (int i = 1; i <= 300; ++i)
+            plain << QStringLiteral("n%1").arg(i);
+        QTest::newRow("a flood of new lines: two runs") << plain << 2;
+        QTest::newRow("an edit of a waiting line splits the run")
+            << QStringList { "n1", "n2", "r1", "n3", "n4" } << 2;
+        QTest::newRow("an edit of a line taken before")
+            << QStringList { "n2", "r0", "n3" } << 2;
+        QTest::newRow("an own line and its echo") << QStringList { "n1", "s", "n2", "e", "n3" } << 4;
+    }
+    void linesPastTheBudgetWaitInOrder()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(int, insertsWhenTaken);
+
+        const auto play = [&](Fixture& f, bool budgeted) {
+            f.say("beto", "#sala", "primera", kT0, "id0");
+            FrameBudget& budget = f.scope->read(frameBudgetProvider);
+            if (budgeted) {
+                // A clock that stands still: one period lasts until the next frame.
+                budget.setClock([] { return qint64(0); });
+                budget.setLimited(true);
+                budget.charge(FrameBudget::kBudgetNs);
+            }
+            for (const QString& step : script) {
+                const QString id = QStringLiteral("id") + step.mid(1);
+                if (step.startsWith('n'))
+                    f.say("beto", "#sala", step, kT0 + 1, id);
+                else if (step.startsWith('r'))
+                    f.say("beto", "#sala", QStringLiteral("editada ") + step, kT0 + 1, id);
+                else if (step == "s")
+                    f.store()._onMessage(msg("ana", "#sala", "mía", kT0 + 1, { .isPending = true, .pendingId = "p1" }));
+                else if (step == "e")
+                    f.store()._onMessage(msg("ana", "#sala", "mía", kT0 + 2, { .messageId = "srv-e" }));
+            }
+        };
+
+        Fixture direct;
+        MessageListModel directModel(direct.store());
+        play(direct, false);
+        QCOMPARE(direct.store().waitingLines(), 0);
+
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        MessageListModel model(store);
+        play(f, true);
+        QCOMPARE(store.state().size(), 1);
+        QVERIFY(store.waitingLines() > 0);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        f.scope->read(frameBudgetProvider).beginPeriod();
+        QCOMPARE(store.waitingLines(), 0);
+        QCOMPARE(inserted.count(), insertsWhenTaken);
+        QCOMPARE(describeAll(store.state()), describeAll(direct.store().state()));
+        QCOMPARE(model.rowCount(), directModel.rowCount());
+    }
+
+    // Anything else that touches the list takes the waiting lines first:
+    // a clear of another channel keeps them, in order, before its own work.
+    void otherChangesTakeWaitingLinesFirst()
+    {
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        FrameBudget& budget = f.scope->read(frameBudgetProvider);
+        budget.setClock([] { return qint64(0); });
+        budget.setLimited(true);
+        budget.charge(FrameBudget::kBudgetNs);
+        f.say("beto", "#sala", "uno", kT0, "a1");
+        f.say("beto", "#otra", "dos", kT0, "a2");
+        f.say("beto", "#sala", "tres", kT0, "a3");
+        QCOMPARE(store.waitingLines(), 3);
+        QVERIFY(!store.clearChannelHistory("#otra").has_value());
+        QCOMPARE(store.waitingLines(), 0);
+        QCOMPARE(describeAll(store.state()), (QStringList { "beto|#sala|uno|a1", "beto|#sala|tres|a3" }));
+
+        // Without a window drawing, nothing waits.
+        budget.setLimited(false);
+        budget.charge(FrameBudget::kBudgetNs);
+        f.say("beto", "#sala", "cuatro", kT0, "a4");
+        QCOMPARE(store.waitingLines(), 0);
+        QCOMPARE(store.state().last().message(), "cuatro");
+    }
+
     void onlyNewLinesReachTheDjDetector()
     {
         struct Recorder : LiveDjDetector {

@@ -206,10 +206,13 @@ ColumnLayout {
                         anchors.fill: parent
                         // Lines arriving between two frames reach the
                         // list together, before the frame lays it out.
+                        // They share each frame's budget with the work
+                        // on received lines.
                         model: FrameBatchedRows {
                             id: listRows
                             source: root.area ? root.area.rows : null
                             window: list.Window.window
+                            budget: root.area ? root.area.frameBudget : null
                         }
                         // Row 0 is the newest message, at the bottom.
                         verticalLayoutDirection: ListView.BottomToTop

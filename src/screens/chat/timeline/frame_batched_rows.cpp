@@ -22,6 +22,34 @@ FrameBatchedRows::~FrameBatchedRows()
 {
     if (_window)
         _window->removeEventFilter(this);
+    if (_budget && _window && _budget->window() == _window)
+        _budget->setWindow(nullptr);
+}
+
+void FrameBatchedRows::setBudget(FrameBudget* budget)
+{
+    if (budget == _budget)
+        return;
+    if (_budget && _window && _budget->window() == _window)
+        _budget->setWindow(nullptr);
+    _budget = budget;
+    _lendWindow();
+    emit budgetChanged();
+}
+
+void FrameBatchedRows::_lendWindow()
+{
+    if (_budget && _window)
+        _budget->setWindow(_window);
+}
+
+void FrameBatchedRows::_onFrame()
+{
+    // The work on received lines that waited goes first, then what it
+    // brought reaches the view in the same frame.
+    if (_budget && _budget->window() == _window)
+        _budget->beginPeriod();
+    flush();
 }
 
 void FrameBatchedRows::setSource(QAbstractItemModel* source)
@@ -69,6 +97,12 @@ void FrameBatchedRows::setSource(QAbstractItemModel* source)
                        [this, top](const QModelIndex& parent, int first, int last) {
                            if (!top(parent))
                                return;
+                           // The oldest rows go without the newest coming:
+                           // the view holds them at rows shifted by what waits.
+                           if (!_holding && first >= _pending && _pending > 0) {
+                               beginRemoveRows({}, first - _pending, last - _pending);
+                               return;
+                           }
                            flush();
                            beginRemoveRows({}, first, last);
                        })
@@ -155,12 +189,15 @@ void FrameBatchedRows::setWindow(QQuickWindow* window)
     if (_window) {
         _window->removeEventFilter(this);
         disconnect(_frameConnection);
+        if (_budget && _budget->window() == _window)
+            _budget->setWindow(nullptr);
     }
     _window = window;
+    _lendWindow();
     if (window) {
         window->installEventFilter(this);
         // Emitted before the frame's items lay themselves out.
-        _frameConnection = connect(window, &QQuickWindow::afterAnimating, this, &FrameBatchedRows::flush);
+        _frameConnection = connect(window, &QQuickWindow::afterAnimating, this, &FrameBatchedRows::_onFrame);
         if (_pending > 0)
             window->update();
     }
@@ -173,6 +210,7 @@ void FrameBatchedRows::flush()
     if (_pending == 0)
         return;
     const int told = _pending;
+    FrameBudgetCharge charge(_budget);
     beginInsertRows({}, 0, told - 1);
     _published += told;
     _pending = 0;

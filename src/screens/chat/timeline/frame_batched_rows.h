@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "utils/frame_budget.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -24,6 +25,14 @@
 // passes through as it comes, so the two lists never disagree on more than
 // the newest unannounced lines.
 //
+// Rows leaving below the waiting ones (the oldest lines, trimmed as new
+// ones come) pass through without telling what waits: a flood that trims
+// the list every few hundred lines still reaches the view once per frame.
+//
+// With a frame budget (shared with the work on received lines), each frame
+// begins the budget's period before it tells what waits, and the telling
+// is charged to it.
+//
 // What is waiting is told before the window lays out its next frame, before
 // the window handles any input (a click or a key press then always names
 // the row a person sees), when asked (flush()), and at the latest after
@@ -34,6 +43,9 @@ class APP_EXPORT FrameBatchedRows : public QAbstractListModel {
     Q_PROPERTY(QAbstractItemModel* source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // The frame budget (a FrameBudget) the list shares with the received
+    // lines' work.
+    Q_PROPERTY(QObject* budget READ budgetObject WRITE setBudgetObject NOTIFY budgetChanged)
     // Lines arrive faster than they can be read: a frame brought at least
     // kFloodRows of them, and kFloodQuietMs have not passed since. Rows
     // built ahead of the screen would be pushed away before they are seen.
@@ -51,6 +63,10 @@ public:
     void setSource(QAbstractItemModel* source);
     QQuickWindow* window() const { return _window; }
     void setWindow(QQuickWindow* window);
+    FrameBudget* budget() const { return _budget; }
+    void setBudget(FrameBudget* budget);
+    QObject* budgetObject() const { return _budget; }
+    void setBudgetObject(QObject* budget) { setBudget(qobject_cast<FrameBudget*>(budget)); }
 
     bool flooding() const { return _flooding; }
     // Lines of the source not told to the view yet.
@@ -76,14 +92,19 @@ public:
 signals:
     void sourceChanged();
     void windowChanged();
+    void budgetChanged();
     void countChanged();
     void floodingChanged();
 
 private:
     void _schedule();
+    void _onFrame();
+    // The budget follows this list's window while both are set.
+    void _lendWindow();
 
     QPointer<QAbstractItemModel> _source;
     QPointer<QQuickWindow> _window;
+    QPointer<FrameBudget> _budget;
     QList<QMetaObject::Connection> _sourceConnections;
     QMetaObject::Connection _frameConnection;
     QTimer _latest;

@@ -311,3 +311,5 @@ bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QSt
         emit snackBarRequested(kNotAvailableYetText, kSnackMs, QStringLiteral("info"), QString());
     return false;
 }
+
+FrameBudget* MessageAreaState::frameBudget() const { return &_scope.read(frameBudgetProvider); }

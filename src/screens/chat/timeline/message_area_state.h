@@ -5,6 +5,7 @@
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
 #include "services/irc/channel_names.h"
+#include "utils/frame_budget.h"
 
 #include <QColor>
 #include <QHash>
@@ -59,6 +60,10 @@ class APP_EXPORT MessageAreaState : public QObject {
 
     Q_PROPERTY(PinnedStripModel* pinned READ pinned CONSTANT)
     Q_PROPERTY(MessageListRows* rows READ rows CONSTANT)
+    // The share of each frame the received lines' work may take, for the
+    // list that draws the rows.
+    // (a FrameBudget)
+    Q_PROPERTY(QObject* frameBudget READ frameBudgetObject CONSTANT)
 
 public:
     static constexpr double kAwayThresholdPx = 24;
@@ -129,6 +134,8 @@ public:
     QString typingText() const { return _typingNick.isEmpty() ? QString() : _typingNick + kTypingSuffix; }
     PinnedStripModel* pinned() { return &_pinned; }
     MessageListRows* rows() { return &_rows; }
+    FrameBudget* frameBudget() const;
+    QObject* frameBudgetObject() const { return frameBudget(); }
 
     // --- input ----------------------------------------------------------------
     // Every change of the list's scroll position.

@@ -224,7 +224,7 @@ private slots:
         QTest::newRow("insert in the middle") << abc << QStringList { "+0 d", "+2 x y" } << QList<int> { 1, 0 };
         QTest::newRow("insert at the end (older lines)") << abc << QStringList { "+0 d", "+4 z" } << QList<int> { 1, 0 };
         QTest::newRow("insert between held lines") << abc << QStringList { "+0 e d", "+1 x" } << QList<int> { 2, 0 };
-        QTest::newRow("remove a told row") << abc << QStringList { "+0 d", "-2 1" } << QList<int> { 1, 0 };
+        QTest::newRow("remove a told row") << abc << QStringList { "+0 d", "-2 1" } << QList<int> { 1, 1 };
         QTest::newRow("remove a held row") << abc << QStringList { "+0 e d", "-0 1" } << QList<int> { 2, 0 };
         QTest::newRow("remove held and told rows") << abc << QStringList { "+0 e d", "-1 3" } << QList<int> { 2, 0 };
         QTest::newRow("remove everything") << abc << QStringList { "+0 d", "-0 4", "+0 e" } << QList<int> { 1, 0, 1 };
@@ -237,7 +237,7 @@ private slots:
         QTest::newRow("layout change") << abc << QStringList { "+0 d", "S" } << QList<int> { 1, 0 };
         QTest::newRow("a long mix")
             << abc << QStringList { "+0 d", "+0 e", "=1 D", "+5 z", "+0 f", "-1 2", "F", "+0 g", "m0 1 3", "+0 h", "S", "+0 i" }
-            << QList<int> { 1, 2, 2, 0, 1, 0, 0, 1, 0, 1, 0, 1 };
+            << QList<int> { 1, 2, 2, 0, 1, 1, 0, 1, 0, 1, 0, 1 };
     }
     void followsTheSource()
     {
@@ -294,7 +294,7 @@ private slots:
 
         QTest::newRow("insert in the middle") << "+3 x" << QStringList { "insert 0-1", "insert 3-3" };
         QTest::newRow("insert at the end") << "+5 x" << QStringList { "insert 0-1", "insert 5-5" };
-        QTest::newRow("removal") << "-2 2" << QStringList { "insert 0-1", "remove 2-3" };
+        QTest::newRow("removal of held and told rows") << "-1 2" << QStringList { "insert 0-1", "remove 1-2" };
         QTest::newRow("removal of a held line") << "-0 1" << QStringList { "insert 0-1", "remove 0-0" };
         QTest::newRow("move") << "m4 1 0" << QStringList { "insert 0-1", "move 4-4>0" };
         QTest::newRow("layout change") << "S" << QStringList { "insert 0-1", "layout" };
@@ -313,6 +313,69 @@ private slots:
         QCOMPARE(log.entries, expected);
         QCOMPARE(f.proxy.pending(), 0);
         QCOMPARE(texts(f.proxy), f.source.rows);
+    }
+
+    // The oldest rows leaving (the list trimmed while a flood goes on) go
+    // at once, at the rows the view holds them at; the held lines keep
+    // waiting for the frame.
+    void oldestRowsLeaveWithoutTheHeldLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+
+        // Two held rows (e, d) above three told ones (c, b, a).
+        QTest::newRow("the oldest row") << "-4 1" << QStringList { "remove 2-2" };
+        QTest::newRow("every told row") << "-2 3" << QStringList { "remove 0-2" };
+        QTest::newRow("a told row in the middle") << "-3 1" << QStringList { "remove 1-1" };
+    }
+    void oldestRowsLeaveWithoutTheHeldLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+
+        Fixture f({ "c", "b", "a" }, { "e", "d" });
+        SignalLog log(f.proxy);
+        step(change, f.source, f.proxy);
+        QCOMPARE(log.entries, expected);
+        QCOMPARE(f.proxy.pending(), 2);
+        verifyAligned(f.source, f.proxy);
+        f.proxy.flush();
+        QCOMPARE(texts(f.proxy), f.source.rows);
+    }
+
+    // A frame begins the budget's period before it tells the waiting
+    // lines, so the work that waited for it comes first, and the telling
+    // is charged to the period. The list lends the budget its window for
+    // as long as it has one.
+    void aFrameBeginsTheBudgetsPeriod()
+    {
+        QQuickWindow window;
+        qint64 now = 0;
+        FrameBudget budget([&now] { return now; });
+        Fixture f({ "b", "a" });
+        f.proxy.setBudget(&budget);
+        QVERIFY(!budget.limited());
+        f.proxy.setWindow(&window);
+        QVERIFY(budget.limited());
+        QCOMPARE(budget.window(), &window);
+
+        budget.charge(FrameBudget::kBudgetNs);
+        QVERIFY(!budget.hasTime());
+        QStringList order;
+        connect(&budget, &FrameBudget::periodBegun, &f.proxy, [&] { order << QStringLiteral("period"); });
+        // Telling the view costs time: the clock moves while it hears of them.
+        connect(&f.proxy, &QAbstractItemModel::rowsInserted, &f.proxy, [&] {
+            order << QStringLiteral("told");
+            now += 2'000'000;
+        });
+        f.source.insert(0, { "c" });
+        emit window.afterAnimating();
+        QCOMPARE(order, (QStringList { "period", "told" }));
+        QCOMPARE(f.proxy.pending(), 0);
+        QCOMPARE(budget.spentNs(), 2'000'000);
+
+        f.proxy.setWindow(nullptr);
+        QVERIFY(!budget.limited());
     }
 
     // A changed row reaches the view at its own row; a row the view has not
