@@ -97,7 +97,7 @@ private:
     std::unique_ptr<ComposerOperations> _operations;
 };
 
-inline const Provider<ComposerOperationsHolder> composerOperationsProvider {
+APP_EXPORT inline const Provider<ComposerOperationsHolder> composerOperationsProvider {
     "composerOperationsProvider",
     [](ProviderScope&) {
         return std::make_unique<ComposerOperationsHolder>(std::make_unique<ComposerOperationsStandIn>());
