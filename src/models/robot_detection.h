@@ -18,7 +18,7 @@ class DeploymentSettings;
 namespace robot_detection {
 
 // The deployment values the tests read.
-struct RobotRules {
+struct APP_EXPORT RobotRules {
     QSet<QString> robotNicks; // lower case
     QString robotHost;        // lower case
     QString networkDomain;    // lower case

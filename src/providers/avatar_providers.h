@@ -73,7 +73,7 @@ private:
     int _refreshIndex = 0;
 };
 
-inline const Provider<AvatarRefreshNotifier> avatarRefreshProvider {
+APP_EXPORT inline const Provider<AvatarRefreshNotifier> avatarRefreshProvider {
     "avatarRefreshProvider",
     [](ProviderScope& scope) { return std::make_unique<AvatarRefreshNotifier>(scope); },
 };
@@ -123,7 +123,7 @@ private:
     AvatarGifUploader* _uploader = nullptr;
 };
 
-inline const Provider<GlobalAvatarGifNotifier> globalAvatarGifProvider {
+APP_EXPORT inline const Provider<GlobalAvatarGifNotifier> globalAvatarGifProvider {
     "globalAvatarGifProvider",
     [](ProviderScope& scope) { return std::make_unique<GlobalAvatarGifNotifier>(scope); },
 };

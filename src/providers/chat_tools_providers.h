@@ -11,13 +11,13 @@
 
 #include <memory>
 
-inline const Provider<ModerationTools> moderationToolsProvider {
+APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
     "moderationToolsProvider",
     [](ProviderScope& scope) -> std::unique_ptr<ModerationTools> {
         return std::make_unique<SilentModerationTools>(&scope.read(ircServiceProvider));
     },
 };
-inline const Provider<EffectsTools> effectsToolsProvider {
+APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {
     "effectsToolsProvider",
     [](ProviderScope&) -> std::unique_ptr<EffectsTools> { return std::make_unique<SilentEffectsTools>(); },
 };

@@ -321,64 +321,64 @@ private:
 
 // --- tokens -----------------------------------------------------------------------------
 
-inline const Provider<CommandAliasesNotifier> commandAliasesProvider {
+APP_EXPORT inline const Provider<CommandAliasesNotifier> commandAliasesProvider {
     "commandAliasesProvider",
     [](ProviderScope& scope) { return std::make_unique<CommandAliasesNotifier>(scope); },
 };
-inline const Provider<QuickRepliesNotifier> quickRepliesProvider {
+APP_EXPORT inline const Provider<QuickRepliesNotifier> quickRepliesProvider {
     "quickRepliesProvider",
     [](ProviderScope& scope) { return std::make_unique<QuickRepliesNotifier>(scope); },
 };
-inline const Provider<UseNoticeForPrivateNotifier> useNoticeForPrivateProvider {
+APP_EXPORT inline const Provider<UseNoticeForPrivateNotifier> useNoticeForPrivateProvider {
     "useNoticeForPrivateProvider",
     [](ProviderScope& scope) { return std::make_unique<UseNoticeForPrivateNotifier>(scope); },
 };
-inline const Provider<IgnoreAllPrivatesNotifier> ignoreAllPrivatesProvider {
+APP_EXPORT inline const Provider<IgnoreAllPrivatesNotifier> ignoreAllPrivatesProvider {
     "ignoreAllPrivatesProvider",
     [](ProviderScope& scope) { return std::make_unique<IgnoreAllPrivatesNotifier>(scope); },
 };
-inline const Provider<ChatFontSizeNotifier> chatFontSizeProvider {
+APP_EXPORT inline const Provider<ChatFontSizeNotifier> chatFontSizeProvider {
     "chatFontSizeProvider",
     [](ProviderScope& scope) { return std::make_unique<ChatFontSizeNotifier>(scope); },
 };
-inline const Provider<ReduceMotionNotifier> reduceMotionProvider {
+APP_EXPORT inline const Provider<ReduceMotionNotifier> reduceMotionProvider {
     "reduceMotionProvider",
     [](ProviderScope& scope) { return std::make_unique<ReduceMotionNotifier>(scope); },
 };
-inline const Provider<SimpleModeNotifier> simpleModeProvider {
+APP_EXPORT inline const Provider<SimpleModeNotifier> simpleModeProvider {
     "simpleModeProvider",
     [](ProviderScope& scope) { return std::make_unique<SimpleModeNotifier>(scope); },
 };
-inline const Provider<Notifier<FeatureConfig>> featureConfigProvider {
+APP_EXPORT inline const Provider<Notifier<FeatureConfig>> featureConfigProvider {
     "featureConfigProvider",
     [](ProviderScope&) { return std::make_unique<Notifier<FeatureConfig>>(FeatureConfig {}); },
 };
-inline const Provider<MessageSendDelayNotifier> messageSendDelayProvider {
+APP_EXPORT inline const Provider<MessageSendDelayNotifier> messageSendDelayProvider {
     "messageSendDelayProvider",
     [](ProviderScope& scope) { return std::make_unique<MessageSendDelayNotifier>(scope); },
 };
-inline const Provider<ChannelBackgroundNotifier> channelBackgroundProvider {
+APP_EXPORT inline const Provider<ChannelBackgroundNotifier> channelBackgroundProvider {
     "channelBackgroundProvider",
     [](ProviderScope& scope) { return std::make_unique<ChannelBackgroundNotifier>(scope); },
 };
-inline const Provider<UserIconsNotifier> userIconsProvider {
+APP_EXPORT inline const Provider<UserIconsNotifier> userIconsProvider {
     "userIconsProvider",
     [](ProviderScope& scope) { return std::make_unique<UserIconsNotifier>(scope); },
 };
-inline const Provider<EmojiConfigNotifier> emojiConfigProvider {
+APP_EXPORT inline const Provider<EmojiConfigNotifier> emojiConfigProvider {
     "emojiConfigProvider",
     [](ProviderScope&) { return std::make_unique<EmojiConfigNotifier>(); },
 };
-inline const Provider<TranslationEnabledChannelsNotifier> translationEnabledChannelsProvider {
+APP_EXPORT inline const Provider<TranslationEnabledChannelsNotifier> translationEnabledChannelsProvider {
     "translationEnabledChannelsProvider",
     [](ProviderScope& scope) { return std::make_unique<TranslationEnabledChannelsNotifier>(scope); },
 };
 // One service for every reader, built with an empty cache.
-inline const Provider<TranslationService> translationServiceProvider {
+APP_EXPORT inline const Provider<TranslationService> translationServiceProvider {
     "translationServiceProvider",
     [](ProviderScope& scope) { return std::make_unique<TranslationService>(scope.time()); },
 };
-inline const Provider<TranslationCacheNotifier> translationCacheProvider {
+APP_EXPORT inline const Provider<TranslationCacheNotifier> translationCacheProvider {
     "translationCacheProvider",
     [](ProviderScope& scope) { return std::make_unique<TranslationCacheNotifier>(scope); },
 };

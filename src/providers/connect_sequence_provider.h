@@ -13,7 +13,7 @@
 // The one connect sequence of the process, over the scope's engine and clock.
 // It outlives every screen: a server switch starts it from the chat screen
 // and the login screen that follows shows its progress.
-inline const Provider<ConnectSequence> connectSequenceProvider {
+APP_EXPORT inline const Provider<ConnectSequence> connectSequenceProvider {
     "connectSequenceProvider",
     [](ProviderScope& scope) { return std::make_unique<ConnectSequence>(scope.read(ircServiceProvider), scope.time()); },
 };

@@ -156,27 +156,27 @@ APP_EXPORT std::unique_ptr<ChannelsNotifier> createChannelsNotifier(ProviderScop
 APP_EXPORT std::unique_ptr<ConnectionStatusNotifier> createConnectionStatusNotifier(ProviderScope& scope);
 APP_EXPORT std::unique_ptr<WhoisNotifier> createWhoisNotifier(ProviderScope& scope);
 
-inline const Provider<ChannelsNotifier> channelsProvider {
+APP_EXPORT inline const Provider<ChannelsNotifier> channelsProvider {
     "channelsProvider",
     createChannelsNotifier,
 };
-inline const Provider<ConnectionStatusNotifier> connectionStatusProvider {
+APP_EXPORT inline const Provider<ConnectionStatusNotifier> connectionStatusProvider {
     "connectionStatusProvider",
     createConnectionStatusNotifier,
 };
-inline const Provider<UnreadMessagesNotifier> unreadMessagesProvider {
+APP_EXPORT inline const Provider<UnreadMessagesNotifier> unreadMessagesProvider {
     "unreadMessagesProvider",
     [](ProviderScope&) { return std::make_unique<UnreadMessagesNotifier>(); },
 };
-inline const Provider<TypingIndicatorNotifier> typingIndicatorProvider {
+APP_EXPORT inline const Provider<TypingIndicatorNotifier> typingIndicatorProvider {
     "typingIndicatorProvider",
     [](ProviderScope& scope) { return std::make_unique<TypingIndicatorNotifier>(scope.time()); },
 };
-inline const Provider<LagNotifier> lagProvider {
+APP_EXPORT inline const Provider<LagNotifier> lagProvider {
     "lagProvider",
     [](ProviderScope&) { return std::make_unique<LagNotifier>(); },
 };
-inline const Provider<WhoisNotifier> whoisProvider {
+APP_EXPORT inline const Provider<WhoisNotifier> whoisProvider {
     "whoisProvider",
     createWhoisNotifier,
 };

@@ -146,23 +146,23 @@ private:
 
 // --- tokens --------------------------------------------------------------------------
 
-inline const Provider<FavoritesNotifier> favoritesProvider {
+APP_EXPORT inline const Provider<FavoritesNotifier> favoritesProvider {
     "favoritesProvider",
     [](ProviderScope& scope) { return std::make_unique<FavoritesNotifier>(scope); },
 };
-inline const Provider<FavoriteMessagesNotifier> favoriteMessagesProvider {
+APP_EXPORT inline const Provider<FavoriteMessagesNotifier> favoriteMessagesProvider {
     "favoriteMessagesProvider",
     [](ProviderScope& scope) { return std::make_unique<FavoriteMessagesNotifier>(scope); },
 };
-inline const Provider<PinnedMessagesNotifier> pinnedMessagesProvider {
+APP_EXPORT inline const Provider<PinnedMessagesNotifier> pinnedMessagesProvider {
     "pinnedMessagesProvider",
     [](ProviderScope& scope) { return std::make_unique<PinnedMessagesNotifier>(scope); },
 };
-inline const Provider<ArchivedPrivatesNotifier> archivedPrivatesProvider {
+APP_EXPORT inline const Provider<ArchivedPrivatesNotifier> archivedPrivatesProvider {
     "archivedPrivatesProvider",
     [](ProviderScope& scope) { return std::make_unique<ArchivedPrivatesNotifier>(scope); },
 };
-inline const Provider<RecentChannelsNotifier> recentChannelsProvider {
+APP_EXPORT inline const Provider<RecentChannelsNotifier> recentChannelsProvider {
     "recentChannelsProvider",
     [](ProviderScope& scope) { return std::make_unique<RecentChannelsNotifier>(scope); },
 };

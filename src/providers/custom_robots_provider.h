@@ -64,7 +64,7 @@ private:
     bool _writeBackPending = false;
 };
 
-inline const Provider<CustomRobotsNotifier> customRobotsProvider {
+APP_EXPORT inline const Provider<CustomRobotsNotifier> customRobotsProvider {
     "customRobotsProvider",
     [](ProviderScope& scope) { return std::make_unique<CustomRobotsNotifier>(scope); },
 };

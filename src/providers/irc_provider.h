@@ -12,7 +12,7 @@ APP_EXPORT std::unique_ptr<IRCService> createIrcService(ProviderScope& scope);
 
 // The one IRC engine of the process, created on the first read and never
 // disposed before the scope ends.
-inline const Provider<IRCService> ircServiceProvider {
+APP_EXPORT inline const Provider<IRCService> ircServiceProvider {
     "ircServiceProvider",
     [](ProviderScope& scope) { return createIrcService(scope); },
 };

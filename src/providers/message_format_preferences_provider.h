@@ -60,7 +60,7 @@ private:
     MessageFormatPreferences::Changes _changesBeforeLoad;
 };
 
-inline const Provider<MessageFormatPreferencesNotifier> messageFormatPreferencesProvider {
+APP_EXPORT inline const Provider<MessageFormatPreferencesNotifier> messageFormatPreferencesProvider {
     "messageFormatPreferencesProvider",
     [](ProviderScope& scope) { return std::make_unique<MessageFormatPreferencesNotifier>(scope); },
 };

@@ -251,17 +251,17 @@ inline const Provider<FrameBudget> frameBudgetProvider {
     [](ProviderScope&) { return std::make_unique<FrameBudget>(); },
 };
 
-inline const Provider<HistoryEnabledNotifier> historyEnabledProvider {
+APP_EXPORT inline const Provider<HistoryEnabledNotifier> historyEnabledProvider {
     "historyEnabledProvider",
     [](ProviderScope& scope) { return std::make_unique<HistoryEnabledNotifier>(scope); },
 };
 
-inline const Provider<HistoryLoadingNotifier> historyLoadingProvider {
+APP_EXPORT inline const Provider<HistoryLoadingNotifier> historyLoadingProvider {
     "historyLoadingProvider",
     [](ProviderScope&) { return std::make_unique<HistoryLoadingNotifier>(); },
 };
 
-inline const Provider<MessagesNotifier> messagesProvider {
+APP_EXPORT inline const Provider<MessagesNotifier> messagesProvider {
     "messagesProvider",
     [](ProviderScope& scope) { return std::make_unique<MessagesNotifier>(scope); },
 };

@@ -143,7 +143,7 @@ private:
     NickStylePublisher* _publisher = nullptr;
 };
 
-inline const Provider<NotificationSettingsNotifier> notificationSettingsProvider {
+APP_EXPORT inline const Provider<NotificationSettingsNotifier> notificationSettingsProvider {
     "notificationSettingsProvider",
     [](ProviderScope& scope) { return std::make_unique<NotificationSettingsNotifier>(scope); },
 };

@@ -51,7 +51,10 @@ protected:
 };
 
 // A state entry's token: its name and how its holder is built. Tokens keep
-// their given names: `inline const Provider<MessagesNotifier> messagesProvider { ... };`
+// their given names: `APP_EXPORT inline const Provider<MessagesNotifier> messagesProvider { ... };`
+// A scope knows a token by its address, so each token is exported: App and
+// a program that reads the same token (a test) then share one object
+// instead of each holding a hidden copy of its own.
 template <typename N>
 struct Provider {
     const char* name;

@@ -90,7 +90,7 @@ private:
     bool _publishedOnline = false;
 };
 
-inline const Provider<RemoteNickStyles> remoteNickStylesProvider {
+APP_EXPORT inline const Provider<RemoteNickStyles> remoteNickStylesProvider {
     "remoteNickStylesProvider",
     [](ProviderScope& scope) { return RemoteNickStyles::create(scope); },
 };

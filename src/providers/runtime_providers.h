@@ -25,7 +25,7 @@ class Timer;
 // --- nick styles --------------------------------------------------------------
 
 // The web client of the published nick styles; it holds no state of its own.
-inline const Provider<NickStyleService> nickStyleServiceProvider {
+APP_EXPORT inline const Provider<NickStyleService> nickStyleServiceProvider {
     "nickStyleServiceProvider",
     [](ProviderScope& scope) { return std::make_unique<NickStyleService>(scope.time()); },
 };
@@ -37,27 +37,27 @@ using TextListNotifier = Notifier<QStringList>;
 using FlagNotifier = Notifier<bool>;
 
 // The conversation on screen (a "#channel" or a nick), as its writer gave it.
-inline const Provider<OptionalTextNotifier> currentChannelProvider {
+APP_EXPORT inline const Provider<OptionalTextNotifier> currentChannelProvider {
     "currentChannelProvider",
     [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
 };
 // The own nick.
-inline const Provider<OptionalTextNotifier> currentNicknameProvider {
+APP_EXPORT inline const Provider<OptionalTextNotifier> currentNicknameProvider {
     "currentNicknameProvider",
     [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
 };
 // The conversation last put on screen.
-inline const Provider<OptionalTextNotifier> lastChannelProvider {
+APP_EXPORT inline const Provider<OptionalTextNotifier> lastChannelProvider {
     "lastChannelProvider",
     [](ProviderScope&) { return std::make_unique<OptionalTextNotifier>(std::nullopt); },
 };
 // Channels handed from a server switch to the next connect.
-inline const Provider<TextListNotifier> autoJoinChannelsProvider {
+APP_EXPORT inline const Provider<TextListNotifier> autoJoinChannelsProvider {
     "autoJoinChannelsProvider",
     [](ProviderScope&) { return std::make_unique<TextListNotifier>(QStringList {}); },
 };
 // Whether the chat screen may open the nick-identify dialog by itself.
-inline const Provider<FlagNotifier> nickIdentifyModalAllowedProvider {
+APP_EXPORT inline const Provider<FlagNotifier> nickIdentifyModalAllowedProvider {
     "nickIdentifyModalAllowedProvider",
     [](ProviderScope&) { return std::make_unique<FlagNotifier>(false); },
 };
@@ -164,15 +164,15 @@ private:
 
 // --- tokens of the holders ---------------------------------------------------------
 
-inline const Provider<UserAwayStatusNotifier> userAwayStatusProvider {
+APP_EXPORT inline const Provider<UserAwayStatusNotifier> userAwayStatusProvider {
     "userAwayStatusProvider",
     [](ProviderScope&) { return std::make_unique<UserAwayStatusNotifier>(); },
 };
-inline const Provider<DefaultAwayMessageNotifier> defaultAwayMessageProvider {
+APP_EXPORT inline const Provider<DefaultAwayMessageNotifier> defaultAwayMessageProvider {
     "defaultAwayMessageProvider",
     [](ProviderScope& scope) { return std::make_unique<DefaultAwayMessageNotifier>(scope); },
 };
-inline const Provider<DebugLogNotifier> debugLogProvider {
+APP_EXPORT inline const Provider<DebugLogNotifier> debugLogProvider {
     "debugLogProvider",
     [](ProviderScope& scope) { return DebugLogNotifier::create(scope); },
 };

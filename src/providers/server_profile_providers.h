@@ -41,11 +41,11 @@ public:
     static ServerProfile profileForId(const QString& id);
 };
 
-inline const Provider<ServerProfilesNotifier> serverProfilesProvider {
+APP_EXPORT inline const Provider<ServerProfilesNotifier> serverProfilesProvider {
     "serverProfilesProvider",
     [](ProviderScope&) { return std::make_unique<ServerProfilesNotifier>(); },
 };
-inline const Provider<CurrentServerProfileNotifier> currentServerProfileProvider {
+APP_EXPORT inline const Provider<CurrentServerProfileNotifier> currentServerProfileProvider {
     "currentServerProfileProvider",
     [](ProviderScope& scope) { return std::make_unique<CurrentServerProfileNotifier>(scope); },
 };

@@ -14,13 +14,13 @@
 // files and engine (PrivacyService::attach).
 APP_EXPORT std::unique_ptr<PrivacyService> createPrivacyService(ProviderScope& scope);
 
-inline const Provider<PrivacyService> privacyServiceProvider {
+APP_EXPORT inline const Provider<PrivacyService> privacyServiceProvider {
     "privacyServiceProvider",
     [](ProviderScope& scope) { return createPrivacyService(scope); },
 };
 
 // Over the scope's preferences and keyring.
-inline const Provider<EncryptionService> encryptionServiceProvider {
+APP_EXPORT inline const Provider<EncryptionService> encryptionServiceProvider {
     "encryptionServiceProvider",
     [](ProviderScope& scope) { return std::make_unique<EncryptionService>(scope.preferences(), scope.secureStore()); },
 };

@@ -9,7 +9,7 @@
 #include <memory>
 
 // The interface's tick (66 ms).
-inline const Provider<SharedTicker> sharedTickerProvider {
+APP_EXPORT inline const Provider<SharedTicker> sharedTickerProvider {
     "sharedTickerProvider",
     [](ProviderScope& scope) -> std::unique_ptr<SharedTicker> {
         return std::make_unique<SharedTicker>(SharedTicker::kUiPeriodMs, scope.time());
@@ -17,7 +17,7 @@ inline const Provider<SharedTicker> sharedTickerProvider {
 };
 
 // The animated pictures' frame tick (100 ms).
-inline const Provider<SharedTicker> gifsTickerProvider {
+APP_EXPORT inline const Provider<SharedTicker> gifsTickerProvider {
     "gifsTickerProvider",
     [](ProviderScope& scope) -> std::unique_ptr<SharedTicker> {
         return std::make_unique<SharedTicker>(SharedTicker::kGifsPeriodMs, scope.time());

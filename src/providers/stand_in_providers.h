@@ -30,23 +30,23 @@ private:
 };
 
 // The release check.
-inline const Provider<UnavailableFeature> updateProvider {
+APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
     "updateProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
 };
 // The moderation server.
-inline const Provider<UnavailableFeature> moderationServerProvider {
+APP_EXPORT inline const Provider<UnavailableFeature> moderationServerProvider {
     "moderationServerProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("moderationServerProvider"); },
 };
 // The periodic reputation sync.
-inline const Provider<UnavailableFeature> unrealircdReputationSyncProvider {
+APP_EXPORT inline const Provider<UnavailableFeature> unrealircdReputationSyncProvider {
     "unrealircdReputationSyncProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("unrealircdReputationSyncProvider"); },
 };
 
 // The program's sounds: silent until the sound backend exists.
-inline const Provider<SoundService> soundServiceProvider {
+APP_EXPORT inline const Provider<SoundService> soundServiceProvider {
     "soundServiceProvider",
     [](ProviderScope&) -> std::unique_ptr<SoundService> { return std::make_unique<SilentSoundService>(); },
 };
@@ -74,19 +74,19 @@ private:
     int _stopRequests = 0;
 };
 
-inline const Provider<RadioService> radioServiceProvider {
+APP_EXPORT inline const Provider<RadioService> radioServiceProvider {
     "radioServiceProvider",
     [](ProviderScope&) -> std::unique_ptr<RadioService> { return std::make_unique<SilentRadioService>(); },
 };
 
 // Voice and stream rooms: none until the voice rooms are built.
-inline const Provider<VoiceChannelService> voiceChannelsProvider {
+APP_EXPORT inline const Provider<VoiceChannelService> voiceChannelsProvider {
     "voiceChannelsProvider",
     [](ProviderScope&) -> std::unique_ptr<VoiceChannelService> { return std::make_unique<UnavailableVoiceChannelService>(); },
 };
 
 // Desktop notifications: silent until the notification backend exists.
-inline const Provider<MacOSNotificationService> notificationServiceProvider {
+APP_EXPORT inline const Provider<MacOSNotificationService> notificationServiceProvider {
     "notificationServiceProvider",
     [](ProviderScope&) -> std::unique_ptr<MacOSNotificationService> { return std::make_unique<SilentNotificationService>(); },
 };

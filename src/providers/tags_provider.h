@@ -70,7 +70,7 @@ private:
     std::vector<std::function<void()>> _beforeLoad;
 };
 
-inline const Provider<TagsNotifier> tagsProvider {
+APP_EXPORT inline const Provider<TagsNotifier> tagsProvider {
     "tagsProvider",
     [](ProviderScope& scope) { return std::make_unique<TagsNotifier>(scope); },
 };

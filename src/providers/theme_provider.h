@@ -52,14 +52,14 @@ private:
     QString _themeParam;
 };
 
-inline const Provider<ThemeNotifier> themeProvider {
+APP_EXPORT inline const Provider<ThemeNotifier> themeProvider {
     "themeProvider",
     [](ProviderScope&) { return std::make_unique<ThemeNotifier>(); },
 };
 
 // The desktop asks for dark colours. The process's SystemColorScheme writes
 // it; the "Sistema" theme follows it.
-inline const Provider<Notifier<bool>> platformDarkModeProvider {
+APP_EXPORT inline const Provider<Notifier<bool>> platformDarkModeProvider {
     "platformDarkModeProvider",
     [](ProviderScope&) { return std::make_unique<Notifier<bool>>(false); },
 };

@@ -11,7 +11,7 @@
 
 using UserProfileNotifier = Notifier<std::optional<UserProfile>>;
 
-inline const Provider<UserProfileNotifier> currentUserProfileProvider {
+APP_EXPORT inline const Provider<UserProfileNotifier> currentUserProfileProvider {
     "currentUserProfileProvider",
     [](ProviderScope&) { return std::make_unique<UserProfileNotifier>(std::nullopt); },
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -11,7 +13,7 @@
 // A JSON value that keeps the insertion order of object keys, for the files
 // and wire bodies whose key order is part of their format. Reading stays with
 // QJsonDocument; this type only builds and writes.
-class OrderedJson {
+class APP_EXPORT OrderedJson {
 public:
     using Members = std::vector<std::pair<QString, OrderedJson>>;
     using Elements = std::vector<OrderedJson>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -10,7 +12,7 @@ class QObject;
 // A settable timer: one-shot or repeating, restartable, stopped on
 // destruction. Engine rules (lag ping, back-off, registration time-outs) are
 // written against this so tests can drive time in milliseconds.
-class Timer {
+class APP_EXPORT Timer {
 public:
     virtual ~Timer() = default;
     virtual void start(qint64 intervalMs) = 0;
@@ -26,7 +28,7 @@ public:
 // measured on monotonicMs() instead, which only ever moves forward. Its zero
 // is arbitrary: its values are only ever subtracted from one another and are
 // never stored.
-class TimeSource {
+class APP_EXPORT TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual qint64 nowMs() const = 0;

@@ -109,7 +109,7 @@ private:
 
 APP_EXPORT std::unique_ptr<Theme> createTheme(ProviderScope& scope);
 
-inline const Provider<Theme> themeObjectProvider {
+APP_EXPORT inline const Provider<Theme> themeObjectProvider {
     "themeObjectProvider",
     createTheme,
 };

@@ -3,12 +3,14 @@
 // The typed rows the chat screen hands its frame: the main menu's entries
 // and the server profiles offered by "Servidor / Red".
 
+#include "app_export.h"
+
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // One row of the main menu: an entry the user can choose, or a divider.
-class ChatMenuEntry {
+class APP_EXPORT ChatMenuEntry {
     Q_GADGET
     QML_ANONYMOUS
     // "item" or "divider".
@@ -35,7 +37,7 @@ public:
 };
 
 // One server profile the user may switch to.
-class ServerProfileEntry {
+class APP_EXPORT ServerProfileEntry {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(QString id MEMBER id CONSTANT)

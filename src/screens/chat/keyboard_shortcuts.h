@@ -48,7 +48,7 @@ struct Activator {
 inline constexpr int kActivatorCount = 18;
 
 // The bindings in their order: for each key its Meta form, then its Ctrl form.
-const std::array<Activator, kActivatorCount>& activators();
+APP_EXPORT const std::array<Activator, kActivatorCount>& activators();
 
 // The activator's key sequence as the shortcut system writes it ("Ctrl+F").
 QString sequenceOf(const Activator& activator);

@@ -9,7 +9,7 @@
 class TimeSource;
 
 // Deletes a connection safely even from inside one of its own socket events.
-struct IRCConnectionDeleter {
+struct APP_EXPORT IRCConnectionDeleter {
     void operator()(IRCConnection* c) const;
 };
 using IRCConnectionPtr = std::unique_ptr<IRCConnection, IRCConnectionDeleter>;

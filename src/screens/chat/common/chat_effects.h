@@ -37,7 +37,7 @@ private:
     QStringList _kisses;
 };
 
-inline const Provider<ChatEffects> chatEffectsProvider {
+APP_EXPORT inline const Provider<ChatEffects> chatEffectsProvider {
     "chatEffectsProvider",
     [](ProviderScope&) -> std::unique_ptr<ChatEffects> { return std::make_unique<ChatEffectsStandIn>(); },
 };

@@ -40,14 +40,14 @@ private:
     QStringList _requests;
 };
 
-inline const Provider<RadioActions> radioActionsProvider {
+APP_EXPORT inline const Provider<RadioActions> radioActionsProvider {
     "radioActionsProvider",
     [](ProviderScope&) -> std::unique_ptr<RadioActions> { return std::make_unique<RadioActionsStandIn>(); },
 };
 
 // The radio channel's DJ who is live now, or none. Nothing feeds it until
 // the radio reads the DJ robot's lines.
-inline const Provider<Notifier<std::optional<QString>>> dirudozEvuzeLiveDjProvider {
+APP_EXPORT inline const Provider<Notifier<std::optional<QString>>> dirudozEvuzeLiveDjProvider {
     "dirudozEvuzeLiveDjProvider",
     [](ProviderScope&) { return std::make_unique<Notifier<std::optional<QString>>>(std::nullopt); },
 };

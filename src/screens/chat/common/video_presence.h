@@ -41,7 +41,7 @@ public:
     Statuses userStatuses() const override { return {}; }
 };
 
-inline const Provider<VideoPresence> videoPresenceProvider {
+APP_EXPORT inline const Provider<VideoPresence> videoPresenceProvider {
     "videoPresenceProvider",
     [](ProviderScope&) -> std::unique_ptr<VideoPresence> { return std::make_unique<VideoPresenceStandIn>(); },
 };

@@ -106,7 +106,7 @@ private:
     std::unique_ptr<ComposerOperations> _operations;
 };
 
-inline const Provider<ComposerOperationsHolder> composerOperationsProvider {
+APP_EXPORT inline const Provider<ComposerOperationsHolder> composerOperationsProvider {
     "composerOperationsProvider",
     [](ProviderScope& scope) {
         return std::make_unique<ComposerOperationsHolder>(

@@ -112,7 +112,7 @@ struct ContentHosts {
 
 // The chain's patterns over one set of hosts. Built once per set of hosts
 // and shared by every row.
-struct ContentPatterns {
+struct APP_EXPORT ContentPatterns {
     explicit ContentPatterns(const ContentHosts& hosts);
 
     ContentHosts hosts;

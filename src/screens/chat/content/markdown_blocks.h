@@ -90,7 +90,7 @@ struct CodeElement {
     bool operator==(const CodeElement&) const = default;
 };
 
-struct CodeElementBuilder {
+struct APP_EXPORT CodeElementBuilder {
     // `classAttribute` is the element's "class" ("language-python" for a
     // fence with info "python", "" when none); `textContent` its text.
     static CodeElement visitElementAfter(const QString& classAttribute, const QString& textContent);

@@ -51,7 +51,7 @@ private:
     std::function<void(const IRCMessage&)> _screenJump;
 };
 
-inline const Provider<MessageJumper> messageJumperProvider {
+APP_EXPORT inline const Provider<MessageJumper> messageJumperProvider {
     "messageJumperProvider",
     [](ProviderScope& scope) -> std::unique_ptr<MessageJumper> { return std::make_unique<SelectConversationJumper>(scope); },
 };
