@@ -246,7 +246,7 @@ private:
 
 // The share of each frame that the work on received lines may take (see
 // FrameBudget); unlimited until a window drawing a conversation limits it.
-inline const Provider<FrameBudget> frameBudgetProvider {
+APP_EXPORT inline const Provider<FrameBudget> frameBudgetProvider {
     "frameBudgetProvider",
     [](ProviderScope&) { return std::make_unique<FrameBudget>(); },
 };
