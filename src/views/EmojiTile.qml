@@ -45,6 +45,11 @@ Item {
     }
     TapHandler {
         id: tap
+        // The press is this tile's alone: a keystroke in the search rebuilds
+        // the rows, and the rows it replaced stay under the new ones until
+        // they are deleted; a shared press would pick the emoji once per
+        // stale tile under the pointer.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: root.chosen(root.code)
     }
 }
