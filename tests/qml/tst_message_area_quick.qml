@@ -63,9 +63,11 @@ Item {
             harness.say("uno")
             harness.say("dos")
             harness.say("tres")
+            // Received lines reach the list a frame's budget at a time, so
+            // the three may come in more than one frame.
             tryVerify(() => badge.visible)
-            compare(harness.unseen, 3)
-            compare(item("newMessagesCountText", badge).text, "3")
+            tryCompare(harness, "unseen", 3)
+            tryCompare(item("newMessagesCountText", badge), "text", "3")
 
             click(badge)
             tryVerify(() => !badge.visible)
@@ -104,7 +106,9 @@ Item {
             harness.addPending("primero", "a")
             harness.addPending("segundo", "b")
             const list = item("chatMessageList")
-            tryVerify(() => rowShowing(list, "segundo") !== null)
+            // Both rows in place before a click, so neither is made again
+            // under the pointer.
+            tryVerify(() => rowShowing(list, "segundo") !== null && rowShowing(list, "primero") !== null)
             const second = rowShowing(list, "segundo")
             compare(item("pendingLabel", second).text, "Enviando en 30s...")
 
