@@ -421,15 +421,7 @@ void MessagesNotifier::_appendRun(qsizetype first, qsizetype count)
         _indexAdd(m, _base + row + i, false, &messageId);
     }
     emit rowsInserted();
-    if (_state.size() > kMaxMessages) {
-        const qsizetype drop = _state.size() - kMessagesAfterTrim;
-        emit rowsAboutToBeRemoved(0, int(drop - 1));
-        for (qsizetype i = 0; i < drop; ++i)
-            _indexRemove(_state.at(i), _base + i);
-        _state.remove(0, drop);
-        _base += drop;
-        emit rowsRemoved();
-    }
+    _trimToCap();
     emit changed();
     _armSave();
     for (qsizetype i = 0; i < count; ++i)
@@ -478,13 +470,9 @@ void MessagesNotifier::_replaceAt(qsizetype row, const IRCMessage& message)
     _armSave();
 }
 
-void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QString>& messageId)
+// Past the cap, the oldest lines go, down to the trimmed size.
+void MessagesNotifier::_trimToCap()
 {
-    const qsizetype row = _state.size();
-    emit rowsAboutToBeInserted(int(row), int(row));
-    _state.append(message);
-    _indexAdd(message, _base + row, false, &messageId);
-    emit rowsInserted();
     if (_state.size() > kMaxMessages) {
         const qsizetype drop = _state.size() - kMessagesAfterTrim;
         emit rowsAboutToBeRemoved(0, int(drop - 1));
@@ -494,6 +482,16 @@ void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QS
         _base += drop;
         emit rowsRemoved();
     }
+}
+
+void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QString>& messageId)
+{
+    const qsizetype row = _state.size();
+    emit rowsAboutToBeInserted(int(row), int(row));
+    _state.append(message);
+    _indexAdd(message, _base + row, false, &messageId);
+    emit rowsInserted();
+    _trimToCap();
     emit changed();
     _armSave();
 }

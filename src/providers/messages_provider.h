@@ -170,6 +170,7 @@ private:
     void _applyLoaded(QList<IRCMessage> loaded, bool merge);
     void _replaceAt(qsizetype row, const IRCMessage& message);
     void _append(const IRCMessage& message, const std::optional<QString>& messageId);
+    void _trimToCap();
     void _take(const IRCMessage& message);
     // The waiting lines from `first` that are plain new lines (nothing held
     // is replaced by them), at most kIntakeRun: how many.
