@@ -14,7 +14,7 @@
 APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
     "moderationToolsProvider",
     [](ProviderScope& scope) -> std::unique_ptr<ModerationTools> {
-        return std::make_unique<SilentModerationTools>(&scope.read(ircServiceProvider));
+        return std::make_unique<ScreenModerationTools>(&scope.read(ircServiceProvider));
     },
 };
 APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {

@@ -16,10 +16,14 @@ class IRCService;
 // whether it acted, so that the screen can tell the user when a tool is not
 // there yet.
 //
-// SilentModerationTools records what it was asked. Its ignore and unignore
-// go to the engine (false when nothing was written); the other operations
-// stand in until the moderation tools are built: they send nothing, open
-// nothing and act on nothing.
+// ScreenModerationTools records what it was asked. Its ignore and unignore
+// go to the engine (false when nothing was written); the user menu, the
+// WHOIS window, the ban list and the private-history confirmation go to the
+// chat screen's moderation views while a screen has them in place (false
+// without one). The other operations stand in until their tools are built:
+// they send nothing, open nothing and act on nothing.
+class ModerationViews;
+
 class APP_EXPORT ModerationTools : public QObject {
     Q_OBJECT
 public:
@@ -45,13 +49,39 @@ public:
     virtual bool showChannelInsightsDialog(const QString& channel) = 0;
     virtual bool showModerationTemplatesDialog(const QString& channel) = 0;
     virtual bool showRecoverNickDialog() = 0;
+
+    // The views that show the user menu, the WHOIS window, the ban list and
+    // the private-history confirmation: the chat screen's, while it is up.
+    // `views` must call clearViews before it goes.
+    void setViews(ModerationViews* views) { _views = views; }
+    void clearViews(ModerationViews* views)
+    {
+        if (_views == views)
+            _views = nullptr;
+    }
+    ModerationViews* views() const { return _views; }
+
+private:
+    ModerationViews* _views = nullptr;
 };
 
-class APP_EXPORT SilentModerationTools : public ModerationTools {
+// What the chat screen's moderation views open. Each returns whether it
+// opened something.
+class APP_EXPORT ModerationViews {
+public:
+    virtual ~ModerationViews() = default;
+    virtual bool showUserContextMenu(const QString& nick) = 0;
+    // The WHOIS request was sent already; this waits for its answer.
+    virtual bool showWhoisResults(const QString& nick) = 0;
+    virtual bool openBanList(const QString& channel) = 0;
+    virtual bool openClearPrivateHistory(const QString& nick) = 0;
+};
+
+class APP_EXPORT ScreenModerationTools : public ModerationTools {
     Q_OBJECT
 public:
     // Without an engine, ignore and unignore act on nothing either.
-    explicit SilentModerationTools(IRCService* engine = nullptr, QObject* parent = nullptr)
+    explicit ScreenModerationTools(IRCService* engine = nullptr, QObject* parent = nullptr)
         : ModerationTools(parent)
         , _engine(engine)
     {
@@ -59,14 +89,11 @@ public:
 
     bool sendIgnore(const QString& nick) override;
     bool sendUnignore(const QString& nick) override;
-    bool showWhoisResults(const QString& nick) override { return record(QStringLiteral("showWhoisResults"), nick); }
+    bool showWhoisResults(const QString& nick) override;
     bool openChannelModes(const QString& channel) override { return record(QStringLiteral("openChannelModes"), channel); }
-    bool openBanList(const QString& channel) override { return record(QStringLiteral("openBanList"), channel); }
-    bool openClearPrivateHistory(const QString& nick) override
-    {
-        return record(QStringLiteral("openClearPrivateHistory"), nick);
-    }
-    bool showUserContextMenu(const QString& nick) override { return record(QStringLiteral("showUserContextMenu"), nick); }
+    bool openBanList(const QString& channel) override;
+    bool openClearPrivateHistory(const QString& nick) override;
+    bool showUserContextMenu(const QString& nick) override;
     bool showChannelSettingsMenu(const QString& channel) override
     {
         return record(QStringLiteral("showChannelSettingsMenu"), channel);

@@ -281,6 +281,18 @@ Page {
     }
 
     // --- what floats over the screen -----------------------------------------
+    // The user menu, the moderation dialogs, the ban list and the WHOIS
+    // window; they live as long as this screen.
+    ModerationLayer {
+        id: moderation
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onBanListSnackBarRequested: (text, channel) => snack.showAction(text, qsTr("Ver bans"),
+                                                                         () => moderation.openBanList(channel))
+        onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
+        onPrivateConversationRequested: (nick) => chat.sidebars.channelTree.openPrivateMessage(nick)
+    }
     ToastLayer {
         id: toasts
         textScale: root.textScale
@@ -420,6 +432,8 @@ Page {
         property string iconName
         property bool busy: false
         property color tint: "#323232"
+        property string actionLabel
+        property var action: null
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
         // Above the line to type, so it never hides what is being written.
@@ -450,6 +464,29 @@ Page {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: snack.text
             }
+            // A snack bar with an action stays until the action is used or
+            // the bar is dismissed.
+            Button {
+                objectName: "chatSnackAction"
+                visible: snack.actionLabel !== ""
+                text: snack.actionLabel
+                flat: true
+                palette.buttonText: Theme.accent
+                onClicked: {
+                    const action = snack.action
+                    snack.close()
+                    if (action)
+                        action()
+                }
+            }
+            IconButton {
+                objectName: "chatSnackDismiss"
+                visible: snack.actionLabel !== ""
+                iconName: "close"
+                iconColor: "white"
+                text: qsTr("Cerrar")
+                onClicked: snack.close()
+            }
         }
         Timer {
             id: snackTimer
@@ -459,6 +496,8 @@ Page {
         // spinner before the text) are optional.
         function show(message, durationMs, icon, color, busy) {
             close()
+            actionLabel = ""
+            action = null
             text = message
             iconName = icon ? icon : ""
             snack.busy = busy === true
@@ -466,6 +505,14 @@ Page {
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()
             snackTimer.restart()
+        }
+        // A snack bar with one action button (`onAction` runs when it is
+        // used); it does not go by itself.
+        function showAction(message, label, onAction) {
+            show(message, 0)
+            snackTimer.stop()
+            actionLabel = label
+            action = onAction
         }
     }
 }

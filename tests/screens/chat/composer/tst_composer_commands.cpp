@@ -87,7 +87,7 @@ struct ComposerFixture : ChatFixture {
         auto& ops = dynamic_cast<ComposerOperationsStandIn&>(scope->read(composerOperationsProvider).operations());
         for (const StandInCall& c : ops.calls())
             out << (c.arguments.isEmpty() ? c.operation : c.operation + QLatin1Char(' ') + c.arguments.join(u'|'));
-        auto& moderation = dynamic_cast<SilentModerationTools&>(scope->read(moderationToolsProvider));
+        auto& moderation = dynamic_cast<ScreenModerationTools&>(scope->read(moderationToolsProvider));
         out << moderation.calls();
         return out;
     }

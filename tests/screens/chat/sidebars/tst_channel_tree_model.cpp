@@ -726,7 +726,7 @@ private slots:
         QSignalSpy snack(&sheet, &ChannelNotificationSheet::snackBarRequested);
         sheet.openRecoverNick();
         QCOMPARE(snack.first().value(0).toString(), QStringLiteral("No disponible todavía"));
-        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         QCOMPARE(tools.calls(), QStringList { "showRecoverNickDialog" });
     }
 
@@ -745,7 +745,7 @@ private slots:
         sheet.toggleArchive();
         QCOMPARE(closes.count(), 2);
         QCOMPARE(snack.count(), 2);
-        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         QCOMPARE(tools.calls(), (QStringList { "showChannelInsightsDialog #a", "showModerationTemplatesDialog #a" }));
         QVERIFY(f.scope->read(archivedPrivatesProvider).state().isEmpty());
     }

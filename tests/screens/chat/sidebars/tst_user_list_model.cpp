@@ -365,7 +365,7 @@ private slots:
         users.sendKiss("bob");
         QCOMPARE(snack.count(), 2);
         QCOMPARE(snack.at(0).value(0).toString(), QStringLiteral("No disponible todavía"));
-        auto& tools = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
         auto& effects = static_cast<ChatEffectsStandIn&>(f.scope->read(chatEffectsProvider));
         QCOMPARE(effects.kisses(), QStringList { "bob" });

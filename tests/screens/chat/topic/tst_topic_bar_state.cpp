@@ -17,7 +17,7 @@ namespace {
 
 // Tools that act, as the built ones will: ignoring puts the nick on the
 // engine's ignore list. The side panels' windows stay silent.
-class ActingModerationTools final : public SilentModerationTools {
+class ActingModerationTools final : public ScreenModerationTools {
 public:
     explicit ActingModerationTools(IRCService& engine)
         : _engine(engine)
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(f.connect());
         f.joined("#sala", "tema");
         f.line(":irc.test 353 ana = #sala :@ana beto");
-        auto& silentModeration = static_cast<SilentModerationTools&>(f.scope->read(moderationToolsProvider));
+        auto& silentModeration = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         auto& silentEffects = static_cast<SilentEffectsTools&>(f.scope->read(effectsToolsProvider));
         TopicBarState bar(*f.scope);
         bar.setConversation("#sala");

@@ -1,0 +1,35 @@
+import QtQuick
+import Wyrmlight
+
+// The moderation views over the chat screen: the user menu and its
+// dialogs, the moderator menu's dialogs, the ban list and the WHOIS window.
+// The chat screen holds one; what they ask of the screen (a snack bar, a
+// toast, the gift picker, a private conversation) goes out as signals.
+Item {
+    id: root
+    objectName: "moderationLayer"
+
+    // Every text is drawn this many times its size.
+    property real textScale: 1
+
+    // A snack bar: its text, how long it stays, a Material icon name ("" for
+    // none) and its background colour ("" for the usual one).
+    signal snackBarRequested(string text, int durationMs, string icon, string color)
+    // A snack bar carrying "Ver bans", which opens the ban list of `channel`;
+    // it stays until used or dismissed.
+    signal banListSnackBarRequested(string text, string channel)
+    signal toastRequested(string text, int durationMs)
+    // The gift picker under the composer, with `nick` as the recipient.
+    signal giftPickerRequested(string nick)
+    // Open (or switch to) the private conversation with `nick`.
+    signal privateConversationRequested(string nick)
+
+    readonly property ModerationLayerState state: layerState
+
+    // Opens the ban list of a channel (the "Ver bans" of a snack bar).
+    function openBanList(channel) { layerState.openBanList(channel) }
+
+    ModerationLayerState {
+        id: layerState
+    }
+}

@@ -1,0 +1,51 @@
+#include "moderation_layer_state.h"
+
+#include "providers/chat_tools_providers.h"
+#include "providers/provider_scope.h"
+
+ModerationLayerState::ModerationLayerState(QObject* parent)
+    : ModerationLayerState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+ModerationLayerState::ModerationLayerState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _tools(scope.read(moderationToolsProvider))
+{
+    _tools.setViews(this);
+}
+
+ModerationLayerState::~ModerationLayerState() { _tools.clearViews(this); }
+
+bool ModerationLayerState::showUserContextMenu(const QString& nick)
+{
+    if (nick.trimmed().isEmpty())
+        return false;
+    emit userMenuRequested(nick);
+    return true;
+}
+
+bool ModerationLayerState::showWhoisResults(const QString& nick)
+{
+    if (nick.trimmed().isEmpty())
+        return false;
+    emit whoisRequested(nick);
+    return true;
+}
+
+bool ModerationLayerState::openBanList(const QString& channel)
+{
+    if (channel.trimmed().isEmpty())
+        return false;
+    emit banListRequested(channel);
+    return true;
+}
+
+bool ModerationLayerState::openClearPrivateHistory(const QString& nick)
+{
+    if (nick.trimmed().isEmpty())
+        return false;
+    emit clearPrivateHistoryRequested(nick);
+    return true;
+}
