@@ -6,7 +6,6 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
@@ -16,6 +15,7 @@
 #include "services/staff_gate.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
+#include "views/not_sent_text.h"
 
 #include <QVariantMap>
 
