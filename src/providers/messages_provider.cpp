@@ -659,6 +659,49 @@ std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& chan
     return failure;
 }
 
+// --- clearing one private conversation ---------------------------------------
+
+std::optional<QString> MessagesNotifier::clearPrivateHistory(const QString& nick)
+{
+    if (nick.trimmed().isEmpty())
+        return std::nullopt;
+    takeWaiting(true);
+    const QString types = chanTypes();
+    const auto ofPeer = [&](const IRCMessage& m) {
+        return !irc::isChannelName(m.channel(), types) && m.channel().compare(nick, Qt::CaseInsensitive) == 0;
+    };
+    if (std::any_of(_state.cbegin(), _state.cend(), ofPeer)) {
+        QList<IRCMessage> kept;
+        kept.reserve(_state.size());
+        for (const IRCMessage& m : std::as_const(_state))
+            if (!ofPeer(m))
+                kept.append(m);
+        emit aboutToReset();
+        _state = std::move(kept);
+        _rebuildIndex();
+        emit resetDone();
+        emit changed();
+    }
+    std::optional<QString> failure;
+    try {
+        // Every server's files: the conversation may have been held on any
+        // of them, and none need be connected now.
+        ChatHistoryService& files = _scope.chatHistory();
+        QStringList stayed;
+        for (const QString& server : files.serverKeys())
+            if (!files.deletePrivateHistory(nick, server, types))
+                stayed << server;
+        if (!stayed.isEmpty())
+            failure = QStringLiteral("no se pudo eliminar el historial guardado de ") + stayed.join(QStringLiteral(", "));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure)
+        WL_DEBUG(lcHistory) << "⚠️ [MessagesNotifier] Error borrando historial privado: " << *failure;
+    _saveHistory();
+    return failure;
+}
+
 // --- position index ---------------------------------------------------------
 
 void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)

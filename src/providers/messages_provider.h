@@ -123,6 +123,13 @@ public:
     // failure (also written to the console) is returned, none when all went
     // through.
     std::optional<QString> clearChannelHistory(const QString& channel);
+    // Drops every message of the private conversation with `nick` (any
+    // letter case; never a channel's) from the store, deletes that
+    // conversation from the history files of every server they hold (with
+    // or without a connection) and saves the stored copy at once. The
+    // store's change stands whatever happens to the files; the text of a
+    // failure (a file that stayed) is returned, none when all went through.
+    std::optional<QString> clearPrivateHistory(const QString& nick);
 
     // Engine callbacks. A received line is taken at once while the frame
     // budget has time; otherwise it waits, in order, for the next period

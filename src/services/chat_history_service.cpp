@@ -136,16 +136,18 @@ public:
     }
 
     // The exact key, and any private conversation whose nick differs from
-    // `nick` only in letter case.
-    void deleteNick(const QString& nick, const QString& server, QStringView chanTypes)
+    // `nick` only in letter case. False when a file of them stayed.
+    bool deleteNick(const QString& nick, const QString& server, QStringView chanTypes)
     {
         const QString prefix = server + u'|';
+        bool gone = true;
         for (const QString& key : _allKeys(server)) {
             const QString target = key.mid(prefix.size());
             if (target == nick
                 || (!irc::isChannelName(target, chanTypes) && target.compare(nick, Qt::CaseInsensitive) == 0))
-                _removeKey(key);
+                gone = _removeKey(key) && gone;
         }
+        return gone;
     }
 
     void deleteChannel(const QString& channel, const QString& server) { _removeKey(_key(server, channel)); }
@@ -390,16 +392,19 @@ private:
         return file.commit();
     }
 
-    void _removeKey(const QString& key)
+    // False when a file of the conversation is still there afterwards.
+    bool _removeKey(const QString& key)
     {
         _lastConversation = nullptr;
         _cache.erase(key);
         _dirty.erase(key);
         const std::optional<QString> dir = _historyDir();
         if (!dir)
-            return;
+            return true;
         const QString name = ChatHistoryService::fileNameForKey(key);
-        QFile::remove(*dir + u'/' + name);
+        const QString path = *dir + u'/' + name;
+        // A removal that fails on a file already gone is no failure.
+        bool gone = QFile::remove(path) || !QFileInfo::exists(path);
         // Copies set aside when the file was damaged are the same history.
         const QStringList entries = QDir(*dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& entry : entries) {
@@ -409,8 +414,9 @@ private:
             const bool numbered = middle.size() > 1 && middle.front() == u'.'
                 && std::all_of(middle.begin() + 1, middle.end(), [](QChar c) { return c.isDigit(); });
             if (middle.isEmpty() || numbered)
-                QFile::remove(*dir + u'/' + entry);
+                gone = QFile::remove(*dir + u'/' + entry) && gone;
         }
+        return gone;
     }
 
     // Keys of `server`: those in memory first, then those of the files in
@@ -520,11 +526,15 @@ void ChatHistoryService::deletePrivateMessages(const QString& server, QStringVie
     guarded("Error borrando privados: ", [&] { _backend->deletePrivate(server, chanTypes); });
 }
 
-void ChatHistoryService::deletePrivateHistory(const QString& nick, const QString& server, QStringView chanTypes)
+bool ChatHistoryService::deletePrivateHistory(const QString& nick, const QString& server, QStringView chanTypes)
 {
     if (server.isEmpty())
-        return;
-    guarded("Error borrando historial privado: ", [&] { _backend->deleteNick(nick, server, chanTypes); });
+        return true;
+    bool gone = false;
+    guarded("Error borrando historial privado: ", [&] { gone = _backend->deleteNick(nick, server, chanTypes); });
+    if (!gone)
+        WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] Queda historial privado de " << nick << " en " << server;
+    return gone;
 }
 
 void ChatHistoryService::deleteChannelHistory(const QString& channel, const QString& server)

@@ -29,7 +29,8 @@ class FileChatHistoryBackend;
 // atomically, so a crash leaves either the old or the new content. A file
 // that cannot be read as history is renamed aside with ".corrupt" appended
 // and never overwritten. Nothing here fails towards its caller: file-system
-// trouble means fewer results or a write left for later.
+// trouble means fewer results or a write left for later (a private
+// conversation's deletion says whether its files are gone).
 //
 // One process-wide instance (instance()); tests build their own with a
 // folder and a clock of their choosing.
@@ -80,8 +81,9 @@ public:
     // in memory.
     void deletePrivateMessages(const QString& server, QStringView chanTypes = irc::kDefaultChanTypes);
     // Deletes the private conversation with `nick` under `server`, whatever
-    // the letter case it was stored with.
-    void deletePrivateHistory(const QString& nick, const QString& server,
+    // the letter case it was stored with. False when a file of it is still
+    // there afterwards (it could not be removed).
+    bool deletePrivateHistory(const QString& nick, const QString& server,
                               QStringView chanTypes = irc::kDefaultChanTypes);
     // Deletes the conversation of `channel` (as stored) under `server`.
     void deleteChannelHistory(const QString& channel, const QString& server);

@@ -12,9 +12,12 @@
 #include "test_env.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -723,6 +726,76 @@ private slots:
         // Nothing left to clear: the list is not reset again.
         QCOMPARE(store.clearChannelHistory(given), std::nullopt);
         QCOMPARE(reset.count(), 1);
+    }
+
+    // The private conversation with a nick leaves the store, whatever the
+    // letter case it was held under, and the history files of every server
+    // that holds it, with no server connected; channels (one named like the
+    // nick too) and other people stay, and the stored copy is written at
+    // once. A file that stays is reported with its server, and the store's
+    // change stands.
+    void clearPrivateHistory_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("every file goes") << false;
+        QTest::newRow("a file stays") << true;
+    }
+    void clearPrivateHistory()
+    {
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ManualTimeSource fileClock { kT0 };
+        {
+            ChatHistoryService writer(dir.path(), fileClock);
+            writer.saveMessage(msg("Bob", "Bob", "uno", kT0), "irc.uno");
+            writer.saveMessage(msg("eva", "eva", "otra persona", kT0), "irc.uno");
+            writer.saveMessage(msg("Bob", "#bob", "canal", kT0), "irc.uno");
+            writer.saveMessage(msg("bob", "bob", "dos", kT0), "irc.dos");
+        }
+        ChatHistoryService files(dir.path(), fileClock);
+        const QString dosFile = dir.path() + "/chat_history/" + ChatHistoryService::fileNameForKey("irc.dos|bob");
+        QVERIFY(QFileInfo::exists(dosFile));
+        if (blocked) {
+            // Lines still waiting to be written, and a folder where their
+            // file goes: no file removal takes it.
+            files.saveMessage(msg("bob", "bob", "tres", kT0 + 1), "irc.dos");
+            QVERIFY(QFile::remove(dosFile));
+            QVERIFY(QDir().mkpath(dosFile + "/dentro"));
+        }
+        Fixture f;
+        f.scope->setChatHistory(&files);
+        MessagesNotifier& store = f.store();
+        QVERIFY(!f.engine().currentServer());
+        for (const IRCMessage& m : { msg("Bob", "Bob", "uno", kT0, { .messageId = "b1" }),
+                                     msg("bob", "bob", "dos", kT0 + 1, { .messageId = "b2" }),
+                                     msg("Bob", "#bob", "canal", kT0 + 2, { .messageId = "c1" }),
+                                     msg("Bob", "#sala", "en la sala", kT0 + 3, { .messageId = "c2" }),
+                                     msg("eva", "eva", "otra persona", kT0 + 4, { .messageId = "e1" }) })
+            store._onMessage(m);
+        store.takeWaiting(true);
+        const int savesBefore = f.saves();
+
+        const std::optional<QString> failure = store.clearPrivateHistory("BOB");
+        QCOMPARE(failure.has_value(), blocked);
+        if (blocked)
+            QCOMPARE(*failure, "no se pudo eliminar el historial guardado de irc.dos");
+        QCOMPARE(describeAll(store.state()),
+                 (QStringList { "Bob|#bob|canal|c1", "Bob|#sala|en la sala|c2", "eva|eva|otra persona|e1" }));
+        QCOMPARE(f.saves(), savesBefore + 1);
+        const auto saved = MessagesNotifier::decodeStoredList(f.prefs.getString(MessagesNotifier::kPreferenceKey).value_or(QString()));
+        QVERIFY(saved);
+        QCOMPARE(describeAll(*saved), describeAll(store.state()));
+        const auto targets = [&](const QString& server) {
+            QStringList out;
+            for (const IRCMessage& m : files.searchMessages(server, 100))
+                out << m.channel();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(targets("irc.uno"), (QStringList { "#bob", "eva" }));
+        QCOMPARE(targets("irc.dos"), QStringList {});
+        QCOMPARE(QFileInfo::exists(dosFile), blocked);
     }
 
     // The nick service's lines leave the store and the history files of the

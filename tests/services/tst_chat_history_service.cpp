@@ -468,12 +468,36 @@ private slots:
 
         ManualTimeSource clock;
         ChatHistoryService service(base(), clock);
-        service.deletePrivateHistory(asked, "s");
+        QVERIFY(service.deletePrivateHistory(asked, "s"));
         QVERIFY(!QFileInfo::exists(fileOf("s|" + stored)));
         QVERIFY(QFileInfo::exists(fileOf("s|#" + stored)));
         QVERIFY(QFileInfo::exists(fileOf("s|" + stored + "x")));
         QVERIFY(QFileInfo::exists(fileOf("t|" + stored)));
         QCOMPARE(service.searchMessages("s", 10, inChannel(stored)).size(), 0);
+    }
+
+    // A private conversation's deletion says when a file of it stayed (here
+    // a folder in the place of the file of a conversation with lines still
+    // waiting to be written: no file removal takes it), and says so for that
+    // server alone; the other letter case is deleted all the same. Nothing
+    // to delete is no failure.
+    void deletePrivateHistoryReportsAFileThatStays()
+    {
+        store("s", { mk("Bob", "Bob", "uno", kT0) });
+        store("t", { mk("bob", "bob", "tres", kT0) });
+        const QString blocked = fileOf("s|bob");
+        writeRaw(blocked + "/dentro", "x");
+
+        ManualTimeSource clock;
+        ChatHistoryService service(base(), clock);
+        service.saveMessage(mk("bob", "bob", "dos", kT0 + 1), "s");
+        QVERIFY(!service.deletePrivateHistory("BOB", "s"));
+        QVERIFY(QFileInfo::exists(blocked));
+        QVERIFY(!QFileInfo::exists(fileOf("s|Bob")));
+        QVERIFY(service.deletePrivateHistory("bob", "t"));
+        QVERIFY(!QFileInfo::exists(fileOf("t|bob")));
+        QVERIFY(service.deletePrivateHistory("bob", "t"));
+        QVERIFY(service.deletePrivateHistory("nadie", "s"));
     }
 
     // A deletion drops the memory copy and the pending write, so deleted
