@@ -28,8 +28,25 @@ Item {
 
     // Opens the ban list of a channel (the "Ver bans" of a snack bar).
     function openBanList(channel) { layerState.openBanList(channel) }
+    // The kick, ban and topic dialogs of a channel; each returns whether it
+    // opened (not for a blank channel or nick).
+    function openKickDialog(channel, nick) { return channelDialog.openKick(channel, nick) }
+    function openBanDialog(channel, nick) { return channelDialog.openBan(channel, nick) }
+    function openTopicDialog(channel) { return channelDialog.openTopic(channel) }
 
     ModerationLayerState {
         id: layerState
+        onClearPrivateHistoryRequested: (nick) => clearPrivateHistoryDialog.openFor(nick)
+    }
+
+    ChannelReasonDialog {
+        id: channelDialog
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+    }
+    ClearPrivateHistoryDialog {
+        id: clearPrivateHistoryDialog
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
 }
