@@ -230,8 +230,9 @@ void TopicBarState::requestClearHistory()
         emit clearChannelHistoryDialogRequested();
         return;
     }
-    if (!_moderation || !_moderation->openClearPrivateHistory(_conversation))
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+    // The confirmation is the moderation layer's, up while the screen is.
+    if (_moderation)
+        _moderation->openClearPrivateHistory(_conversation);
 }
 
 void TopicBarState::confirmClearChannelHistory()

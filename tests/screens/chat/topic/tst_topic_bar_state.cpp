@@ -334,8 +334,10 @@ private slots:
         bar.toggleIgnore();
         QCOMPARE(silentModeration.calls(), QStringList({ "openChannelModes #sala", "openBanList #sala", "openClearPrivateHistory beto", "sendIgnore beto" }));
         QCOMPARE(silentEffects.calls(), QStringList { "sendMassKiss #sala" });
-        // The ignore list is no stand-in: the engine takes it.
-        QCOMPARE(snackTexts(snack), QStringList(4, "No disponible todavía") << "Ignorando mensajes de beto...");
+        // The ignore list is no stand-in: the engine takes it; nor is the
+        // private clear-history, whose confirmation needs the screen's
+        // moderation layer (none here) and never says it is missing.
+        QCOMPARE(snackTexts(snack), QStringList(3, "No disponible todavía") << "Ignorando mensajes de beto...");
         QVERIFY(bar.peerIgnored());
         QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
 
