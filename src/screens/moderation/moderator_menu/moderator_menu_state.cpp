@@ -83,8 +83,8 @@ QHash<int, QByteArray> ModeratorMenuItems::roleNames() const
 {
     return {
         { LabelRole, "label" },
-        { ActionRole, "action" },
-        { IconRole, "icon" },
+        { ActionRole, "word" },
+        { IconRole, "iconName" },
         { ToneRole, "tone" },
         { OrangeLabelRole, "orangeLabel" },
         { EnabledRole, "itemEnabled" },
