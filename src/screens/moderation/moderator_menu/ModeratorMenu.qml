@@ -88,12 +88,11 @@ Item {
                         required property string tone
                         required property bool orangeLabel
                         required property bool itemEnabled
-                        objectName: "moderatorItem_" + word
+                        objectName: "moderatorItem_" + row.word
                         height: 44
-                        text: label
-                        enabled: itemEnabled
+                        text: row.label
+                        enabled: row.itemEnabled
                         opacity: enabled ? 1 : 0.45
-                        onTriggered: menuState._handleAction(word)
                         contentItem: Row {
                             spacing: 12
                             Icon {
@@ -115,7 +114,15 @@ Item {
                 }
             }
             // The rows belong in the menu's own list to be laid out there.
-            onItemAdded: (index, item) => menu.insertItem(index, item)
+            // A repeated row sees nothing outside itself: its action word
+            // is tied to it as it is made.
+            onItemAdded: (index, item) => {
+                menu.insertItem(index, item)
+                const entry = item as MenuItem
+                const word = menuState.items.actionAt(index)
+                if (entry && word !== "")
+                    entry.triggered.connect(() => menuState._handleAction(word))
+            }
             onItemRemoved: (index, item) => menu.removeItem(item)
         }
     }

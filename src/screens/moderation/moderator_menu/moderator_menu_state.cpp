@@ -92,6 +92,11 @@ QHash<int, QByteArray> ModeratorMenuItems::roleNames() const
     };
 }
 
+QString ModeratorMenuItems::actionAt(int row) const
+{
+    return row >= 0 && row < _items.size() ? _items.at(row).action : QString();
+}
+
 void ModeratorMenuItems::setItems(const QList<ModeratorMenuItem>& items)
 {
     if (items == _items)

@@ -52,6 +52,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<ModeratorMenuItem>& items() const { return _items; }
+    // The action word of a row; "" for a divider or a row that is not there.
+    Q_INVOKABLE QString actionAt(int row) const;
     void setItems(const QList<ModeratorMenuItem>& items);
 
 private:

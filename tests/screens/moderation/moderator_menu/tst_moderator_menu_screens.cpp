@@ -165,8 +165,21 @@ private slots:
         QCOMPARE(_saver->find(QStringLiteral("chanServExample"))->property("text").toString(),
                  QStringLiteral("Ejemplo: SET Bruma +AOV"));
         saved(QStringLiteral("chanserv-dialog"));
-        QVERIFY(click(QStringLiteral("chanServDialogCancel")));
+        // "Enviar" sends what was typed, closes and confirms.
+        field->setProperty("text", QStringLiteral(" SET Bruma +AOV "));
+        QVERIFY(click(QStringLiteral("chanServDialogSend")));
         QVERIFY(closed(QStringLiteral("chanServDialog")));
+        QObject* stage = view->rootObject();
+        QCOMPARE(stage->property("lastSnack").toString(), QStringLiteral("Comando ChanServ FLAGS enviado"));
+        QCOMPARE(_fx->written(QStringLiteral("^PRIVMSG ChanServ ")),
+                 QStringList { QStringLiteral("PRIVMSG ChanServ :FLAGS #sala SET Bruma +AOV") });
+
+        // "Banear" from the menu, confirmed with the ban list's snack bar.
+        QVERIFY(click(QStringLiteral("moderatorMenuButton")));
+        QVERIFY(opened(QStringLiteral("moderatorMenuPopup")));
+        QVERIFY(click(QStringLiteral("moderatorItem_ban")));
+        QTRY_COMPARE(stage->property("lastSnack").toString(), QStringLiteral("Usuario baneado: Bruma"));
+        QCOMPARE(_fx->written(QStringLiteral("^MODE #sala \\+b")), QStringList { QStringLiteral("MODE #sala +b Bruma") });
     }
 
 private:
