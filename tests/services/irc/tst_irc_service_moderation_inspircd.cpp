@@ -1,7 +1,8 @@
 // Channel moderation against a real InspIRCd with the founder, admin and
 // halfop ranks: a moderator's engine gives and takes ranks, kicks, bans and
 // unbans, sets a pasted topic and ignores a second client, who sees each
-// effect on its own engine.
+// effect on its own engine; a channel-service command reaches the client
+// holding the service's nick.
 
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
@@ -230,6 +231,23 @@ private slots:
         QVERIFY(say("después"));
         QCOMPARE(_mod->heard.filter(QRegularExpression("^Beto: (antes|durante|después)$")),
                  QStringList({ "Beto: antes", "Beto: después" }));
+        QVERIFY(_mod->engine.isConnected());
+    }
+
+    // A channel-service command reaches the client holding the service's
+    // nick as one private message; parameters that would break the line
+    // send nothing.
+    void channelServiceCommandArrivesAsOnePrivateMessage()
+    {
+        Client service;
+        service.start(*_ircd, "ChanServ");
+        QVERIFY(QTest::qWaitFor([&] { return service.registered.has_value(); }, 15'000));
+        QVERIFY(!service.registered->has_value());
+        const int from = service.raw.size();
+        QVERIFY(!_mod->engine.sendChanServCommand(kChannel, "FLAGS", "SET Beto +AOV\r\nQUIT :adiós"));
+        QVERIFY(_mod->engine.sendChanServCommand(kChannel, "FLAGS", "SET Beto +AOV"));
+        QVERIFY(service.sees(":Ana!\\S+ PRIVMSG ChanServ :FLAGS #moderacion SET Beto \\+AOV$", from));
+        QCOMPARE(service.countFrom(" PRIVMSG ChanServ ", from), 1);
         QVERIFY(_mod->engine.isConnected());
     }
 };
