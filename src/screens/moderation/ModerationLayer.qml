@@ -31,5 +31,22 @@ Item {
 
     ModerationLayerState {
         id: layerState
+        onUserMenuRequested: (nick) => userMenu.openFor(nick)
+    }
+
+    UserMenuSheet {
+        id: userMenu
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onGiftPickerRequested: (nick) => root.giftPickerRequested(nick)
+        onPrivateConversationRequested: (nick) => root.privateConversationRequested(nick)
+        onCustomActionDialogRequested: (nick) => customAction.openFor(nick)
+        // kickDialogRequested, banDialogRequested and topicDialogRequested
+        // go to the moderation dialogs.
+    }
+    CustomActionDialog {
+        id: customAction
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
 }
