@@ -292,6 +292,10 @@ Page {
                                                                          () => moderation.openBanList(channel))
         onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
         onPrivateConversationRequested: (nick) => chat.sidebars.channelTree.openPrivateMessage(nick)
+        onGiftPickerRequested: (nick) => {
+            chat.giftTargetNick = nick
+            chat.showGiftPicker = true
+        }
     }
     ToastLayer {
         id: toasts

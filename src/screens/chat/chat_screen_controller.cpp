@@ -680,6 +680,14 @@ void ChatScreenState::setShowGiftPicker(bool show)
     emit pickersChanged();
 }
 
+void ChatScreenState::setGiftTargetNick(const QString& nick)
+{
+    if (nick == _giftTargetNick)
+        return;
+    _giftTargetNick = nick;
+    emit pickersChanged();
+}
+
 void ChatScreenState::setShowFormatToolbar(bool show)
 {
     if (show == _showFormatToolbar)

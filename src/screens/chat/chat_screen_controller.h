@@ -140,6 +140,8 @@ class APP_EXPORT ChatScreenState : public QObject, private ChatReactionsHost {
     Q_PROPERTY(bool showEmojiPicker READ showEmojiPicker WRITE setShowEmojiPicker NOTIFY pickersChanged)
     Q_PROPERTY(bool showGifPicker READ showGifPicker WRITE setShowGifPicker NOTIFY pickersChanged)
     Q_PROPERTY(bool showGiftPicker READ showGiftPicker WRITE setShowGiftPicker NOTIFY pickersChanged)
+    // The recipient the gift picker opens with (the user menu's gift row).
+    Q_PROPERTY(QString giftTargetNick READ giftTargetNick WRITE setGiftTargetNick NOTIFY pickersChanged)
     Q_PROPERTY(bool showFormatToolbar READ showFormatToolbar WRITE setShowFormatToolbar NOTIFY pickersChanged)
 
     // The back action's exit dialog is showing.
@@ -272,6 +274,8 @@ public:
     bool showEmojiPicker() const { return _showEmojiPicker; }
     bool showGifPicker() const { return _showGifPicker; }
     bool showGiftPicker() const { return _showGiftPicker; }
+    QString giftTargetNick() const { return _giftTargetNick; }
+    void setGiftTargetNick(const QString& nick);
     bool showFormatToolbar() const { return _showFormatToolbar; }
     void setShowEmojiPicker(bool show);
     void setShowGifPicker(bool show);
@@ -594,6 +598,7 @@ private:
     bool _showEmojiPicker = false;
     bool _showGifPicker = false;
     bool _showGiftPicker = false;
+    QString _giftTargetNick;
     bool _showFormatToolbar = false;
     bool _exitDialogOpen = false;
     bool _searchDialogOpen = false;

@@ -37,8 +37,25 @@ Item {
     ModerationLayerState {
         id: layerState
         onClearPrivateHistoryRequested: (nick) => clearPrivateHistoryDialog.openFor(nick)
+        onUserMenuRequested: (nick) => userMenu.openFor(nick)
     }
 
+    UserMenuSheet {
+        id: userMenu
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onGiftPickerRequested: (nick) => root.giftPickerRequested(nick)
+        onPrivateConversationRequested: (nick) => root.privateConversationRequested(nick)
+        onCustomActionDialogRequested: (nick) => customAction.openFor(nick)
+        onKickDialogRequested: (channel, nick) => root.openKickDialog(channel, nick)
+        onBanDialogRequested: (channel, nick) => root.openBanDialog(channel, nick)
+        onTopicDialogRequested: (channel) => root.openTopicDialog(channel)
+    }
+    CustomActionDialog {
+        id: customAction
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+    }
     ChannelReasonDialog {
         id: channelDialog
         textScale: root.textScale

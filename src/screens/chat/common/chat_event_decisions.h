@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "services/irc/channel_names.h"
+#include "views/action_looks.h"
 
 #include <QColor>
 #include <QHash>
@@ -221,22 +222,5 @@ APP_EXPORT std::optional<QString> channelAfterLeaving(const std::optional<QStrin
                                                       const QStringList& keysInOrder,
                                                       const std::function<bool(const QString& key)>& joinConfirmed,
                                                       QStringView chanTypes = irc::kDefaultChanTypes);
-
-// --- received actions --------------------------------------------------------------
-
-// How a received action looks: the emoji, the text after the sender's
-// nick, the colour, the particle emojis and whether the overlay shakes.
-struct ActionLook {
-    QString emoji;
-    QString text;
-    QColor color;
-    QStringList particles;
-    bool shake = false;
-};
-
-// The eleven kinds in their fixed order.
-APP_EXPORT const QList<std::pair<QString, ActionLook>>& actionLooks();
-// The look of a kind; none for a kind that is not in the table.
-APP_EXPORT std::optional<ActionLook> actionLookFor(const QString& kind);
 
 } // namespace chat_events

@@ -56,15 +56,6 @@ public:
     void invalidateAvatarCache(const QString& nick);
 };
 
-// The user menu a tap on a nick or an avatar of a message row opens.
-class APP_EXPORT UserMenuStandIn final : public RecordingStandIn {
-    Q_OBJECT
-public:
-    using RecordingStandIn::RecordingStandIn;
-
-    void showUserContextMenu(const QString& nick) { record(QStringLiteral("showUserContextMenu"), { nick }); }
-};
-
 // The call page, the help assistant and the song request of the voice,
 // video and radio feature. Until they exist, starting one says so.
 class APP_EXPORT CallsStandIn final : public RecordingStandIn {

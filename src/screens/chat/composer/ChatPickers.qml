@@ -34,6 +34,7 @@ ColumnLayout {
     }
     GiftPicker {
         visible: root.hasConversation && root.chat.showGiftPicker
+        targetNick: root.chat.giftTargetNick
         Layout.fillWidth: true
         onGiftChosen: (giftId, giftName, recipient) => {
             if (root.area.giftChosen(giftId, giftName, recipient))

@@ -162,9 +162,9 @@ public:
     Q_INVOKABLE void copyMessage(int row);
     // The thread badge: the thread sheet of that message.
     Q_INVOKABLE void openThread(int row);
-    // A tap on a row's nick or avatar.
+    // A tap on a row's nick or avatar: the user menu of the moderation
+    // tools.
     Q_INVOKABLE void showUserMenu(const QString& nick);
-    UserMenuStandIn& userMenu() { return _userMenu; }
     static constexpr int kCopySnackBarMs = 2000;
 
 signals:
@@ -194,7 +194,6 @@ private:
     NewMessageCounter _counter;
     PinnedStripModel _pinned;
     MessageListRows _rows;
-    UserMenuStandIn _userMenu;
     QString _conversation;
     QString _view = QStringLiteral("empty");
     QString _backgroundImage;

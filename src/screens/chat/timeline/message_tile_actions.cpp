@@ -2,10 +2,13 @@
 // copying the text, the thread badge and a tap on the sender.
 
 #include "models/irc_message.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/timeline/message_area_state.h"
+#include "services/moderation_tools.h"
 #include "views/text_clipboard.h"
+#include "views/unavailable_text.h"
 
 void MessageAreaState::toggleLocalPin(int row)
 {
@@ -37,6 +40,8 @@ void MessageAreaState::openThread(int row)
 
 void MessageAreaState::showUserMenu(const QString& nick)
 {
-    if (!nick.isEmpty())
-        _userMenu.showUserContextMenu(nick);
+    if (nick.trimmed().isEmpty())
+        return;
+    if (!_scope.read(moderationToolsProvider).showUserContextMenu(nick))
+        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
 }

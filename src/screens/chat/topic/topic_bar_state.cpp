@@ -9,6 +9,7 @@
 #include "providers/runtime_providers.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
+#include "services/moderation_rights.h"
 #include "views/not_sent_text.h"
 
 #include <QClipboard>
@@ -86,20 +87,7 @@ bool TopicBarState::isCurrentUserModerator(const QString& channel, const IRCChan
                                            const std::optional<QString>& ownNick, bool isIrcOperator,
                                            QStringView chanTypes)
 {
-    if (!irc::isChannelName(channel, chanTypes) || !record || !ownNick || ownNick->isEmpty())
-        return false;
-    if (const auto mode = record->getUserMode(*ownNick); mode && !mode->isEmpty()) {
-        // Half-operator is the lowest moderating rank; a server without it
-        // makes the operator the lowest one.
-        const PrefixModel& model = record->prefixModel();
-        QChar lowest = model.prefixForMode(u'h');
-        if (lowest.isNull())
-            lowest = model.prefixForMode(u'o');
-        const int rank = model.rank(mode->at(0));
-        if (!lowest.isNull() && rank >= 0 && rank <= model.rank(lowest))
-            return true;
-    }
-    return isIrcOperator;
+    return moderatesChannel(channel, record, ownNick, isIrcOperator, chanTypes);
 }
 
 bool TopicBarState::channelHasKey(const IRCChannel* record)

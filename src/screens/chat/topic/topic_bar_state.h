@@ -97,10 +97,8 @@ public:
     // The record of a conversation: the exact lower-cased key, else the
     // first key equal to the name ignoring case; none without one.
     static const IRCChannel* findRecord(const std::map<QString, IRCChannel>& conversations, const QString& name);
-    // Whether the own user moderates the channel: a channel name, a record
-    // and an own nick are needed; then an own prefix ranked half-operator or
-    // above in the channel's prefix model (owners and admins too) decides,
-    // and below that (a voice, no prefix) the IRC-operator status does.
+    // Whether the own user moderates the channel (moderatesChannel: the
+    // rule the user menu's moderation block follows too).
     static bool isCurrentUserModerator(const QString& channel, const IRCChannel* record,
                                        const std::optional<QString>& ownNick, bool isIrcOperator,
                                        QStringView chanTypes = irc::kDefaultChanTypes);

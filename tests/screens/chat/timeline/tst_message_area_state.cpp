@@ -14,6 +14,7 @@
 #include "providers/messages_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/timeline/message_area_state.h"
+#include "views/unavailable_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -372,9 +373,14 @@ private slots:
         QCOMPARE(operations.at(0).at(1).toInt(), 0);
         QCOMPARE(snacks.count(), 1);
 
+        // The tap asks the moderation tools for the menu; with no chat
+        // screen to open it on, the user is told it cannot open.
+        const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         area.showUserMenu("beto");
         area.showUserMenu("");
-        QCOMPARE(area.userMenu().argumentsOf("showUserContextMenu"), QList<QStringList> { { "beto" } });
+        area.showUserMenu("  ");
+        QCOMPARE(tools.calls().filter("showUserContextMenu"), QStringList { "showUserContextMenu beto" });
+        QCOMPARE(snackTexts(snacks), (QStringList { "Mensaje copiado al portapapeles", kNotAvailableYetText }));
     }
 
     // The rows class their lines by the prefixes the server named, also

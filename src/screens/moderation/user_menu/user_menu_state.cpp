@@ -1,0 +1,436 @@
+#include "screens/moderation/user_menu/user_menu_state.h"
+
+#include "models/irc_channel.h"
+#include "models/robot_detection.h"
+#include "providers/chat_tools_providers.h"
+#include "providers/connection_state_providers.h"
+#include "providers/custom_robots_provider.h"
+#include "providers/irc_provider.h"
+#include "providers/nick_display.h"
+#include "providers/notification_settings_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
+#include "services/irc/irc_service.h"
+#include "services/moderation_rights.h"
+#include "views/action_looks.h"
+#include "views/not_sent_text.h"
+#include "views/unavailable_text.h"
+
+#include <QMetaEnum>
+
+bool userMenuIsBotNick(const QString& nick) { return robot_detection::isBotNick(nick); }
+
+// --- rows -------------------------------------------------------------------------------
+
+int UserMenuRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
+
+QVariant UserMenuRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= _rows.size())
+        return {};
+    const Row& r = _rows.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return r.title;
+    case SubtitleRole:
+        return r.subtitle;
+    case IconRole:
+        return r.icon;
+    case EmojiRole:
+        return r.emoji;
+    case ColorRole:
+        return r.color;
+    case PrimaryTintRole:
+        return r.primaryTint;
+    case ActionRole:
+        return r.action;
+    case KeyRole:
+        return r.key;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> UserMenuRows::roleNames() const
+{
+    return { { TitleRole, "title" }, { SubtitleRole, "subtitle" }, { IconRole, "icon" }, { EmojiRole, "emoji" }, { ColorRole, "color" }, { PrimaryTintRole, "primaryTint" }, { ActionRole, "action" }, { KeyRole, "key" } };
+}
+
+void UserMenuRows::setRows(QList<Row> rows)
+{
+    // Rows without a key are named after their action ("whois").
+    const QMetaEnum actions = QMetaEnum::fromType<UserMenuState::Action>();
+    for (Row& row : rows) {
+        if (row.key.isEmpty()) {
+            row.key = QString::fromLatin1(actions.valueToKey(row.action));
+            if (!row.key.isEmpty())
+                row.key[0] = row.key[0].toLower();
+        }
+    }
+    beginResetModel();
+    _rows = std::move(rows);
+    endResetModel();
+}
+
+// --- the menu ---------------------------------------------------------------------------
+
+namespace {
+
+const QColor kOrange = QColor::fromRgb(0xFF9800);
+const QColor kPurple = QColor::fromRgb(0x9C27B0);
+const QColor kBlue = QColor::fromRgb(0x2196F3);
+const QColor kTeal = QColor::fromRgb(0x009688);
+const QColor kGold = QColor::fromRgb(0xFFC107);
+const QColor kRed = QColor::fromRgb(0xF44336);
+const QColor kGreen = QColor::fromRgb(0x4CAF50);
+
+using Row = UserMenuRows::Row;
+using A = UserMenuState;
+
+Row option(const QString& title, const QString& subtitle, const QString& icon, const QColor& color, int action,
+           bool primaryTint = false)
+{
+    Row row;
+    row.title = title;
+    row.subtitle = subtitle;
+    row.icon = icon;
+    row.color = color;
+    row.action = action;
+    row.primaryTint = primaryTint;
+    return row;
+}
+
+// A row of the actions group.
+Row actionRow(const QString& title, const QString& emoji, const QString& icon, const QColor& color, int action,
+              const QString& key = QString())
+{
+    Row row;
+    row.title = title;
+    row.emoji = emoji;
+    row.icon = icon;
+    row.color = color;
+    row.action = action;
+    row.key = key;
+    return row;
+}
+
+QList<Row> optionRows()
+{
+    return {
+        option(QStringLiteral("Mensaje privado"), QStringLiteral("Abrir conversación privada"), QStringLiteral("message"),
+               kOrange, A::PrivateMessage, true),
+        option(QStringLiteral("Ver perfil"), QStringLiteral("Ver información completa del usuario"),
+               QStringLiteral("person"), kPurple, A::ViewProfile),
+        option(QStringLiteral("Borrar Historial del Privado"),
+               QStringLiteral("Eliminar todos los mensajes guardados de esta conversación"),
+               QStringLiteral("delete_sweep"), kOrange, A::ClearPrivateHistory),
+        option(QStringLiteral("Whois"), QStringLiteral("Solicitar información del usuario"), QStringLiteral("info"), kBlue,
+               A::Whois),
+        option(QStringLiteral("Acciones"), QStringLiteral("Enviar una acción interactiva"),
+               QStringLiteral("local_fire_department"), kTeal, A::Actions),
+        option(QStringLiteral("Enviar Regalo"), QStringLiteral("Enviar un regalo virtual a este usuario"),
+               QStringLiteral("card_giftcard"), kGold, A::Gift),
+        option(QStringLiteral("Ignorar"), QStringLiteral("Ignorar mensajes de este usuario"), QStringLiteral("block"), kRed,
+               A::Ignore),
+        option(QStringLiteral("Designorar"), QStringLiteral("Dejar de ignorar mensajes de este usuario"),
+               QStringLiteral("check_circle"), kGreen, A::Unignore),
+    };
+}
+
+QList<Row> moderationRowList()
+{
+    return {
+        option(QStringLiteral("Expulsar (Kick)"), QStringLiteral("Expulsar usuario del canal"),
+               QStringLiteral("person_remove"), kOrange, A::Kick),
+        option(QStringLiteral("Banear"), QStringLiteral("Banear usuario del canal"), QStringLiteral("block"), kRed, A::Ban),
+        option(QStringLiteral("Desbanear"), QStringLiteral("Quitar ban del usuario"), QStringLiteral("check_circle_outline"),
+               kGreen, A::Unban),
+        option(QStringLiteral("Dar Op"), QStringLiteral("Dar privilegios de operador"),
+               QStringLiteral("admin_panel_settings"), kBlue, A::Op),
+        option(QStringLiteral("Quitar Op"), QStringLiteral("Quitar privilegios de operador"),
+               QStringLiteral("remove_moderator"), kPurple, A::Deop),
+        option(QStringLiteral("Dar Halfop"), QStringLiteral("Dar privilegios de halfop"), QStringLiteral("person_add"),
+               kOrange, A::Halfop),
+        option(QStringLiteral("Quitar Halfop"), QStringLiteral("Quitar privilegios de halfop"),
+               QStringLiteral("person_remove"), kOrange, A::Dehalfop),
+        option(QStringLiteral("Dar Voz"), QStringLiteral("Dar privilegios de voz"), QStringLiteral("mic"), kGreen, A::Voice),
+        option(QStringLiteral("Quitar Voz"), QStringLiteral("Quitar privilegios de voz"), QStringLiteral("mic_off"), kGreen,
+               A::Devoice),
+        option(QStringLiteral("Cambiar Topic"), QStringLiteral("Cambiar el topic del canal"), QStringLiteral("edit"), kTeal,
+               A::Topic),
+    };
+}
+
+// The first key equal to `name` ignoring case.
+const IRCChannel* recordIgnoringCase(const std::map<QString, IRCChannel>& conversations, const QString& name)
+{
+    for (const auto& [key, record] : conversations)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+UserMenuState::UserMenuState(QObject* parent)
+    : UserMenuState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+UserMenuState::UserMenuState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _rows(this)
+    , _actionRows(this)
+    , _moderationRows(this)
+{
+}
+
+QString UserMenuState::upperFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+bool UserMenuState::open(const QString& nick)
+{
+    // A nick reaches the menu from server lines; one that is not a single
+    // word would make every row's line wrong, so no row is offered.
+    if (!IRCService::isCommandWord(nick, true)) {
+        _snack(kInvalidNickText);
+        return false;
+    }
+    const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
+    if (ownNick && !ownNick->isEmpty() && ownNick->compare(nick, Qt::CaseInsensitive) == 0) {
+        // The own profile's menu is not built yet.
+        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        return false;
+    }
+
+    const IRCService& engine = _scope.read(ircServiceProvider);
+    const auto& conversations = _scope.read(channelsProvider).state();
+    const std::optional<QString> current = _scope.read(currentChannelProvider).state();
+    const QList<CustomRobot>& robots = _scope.read(customRobotsProvider).state();
+
+    _nick = nick;
+    _nickColor = displayColorForNick(nick, _scope);
+    _robot = false;
+    _robotIcon.clear();
+    if (current) {
+        if (const auto it = conversations.find(*current); it != conversations.end())
+            _robot = it->second.isRobot(nick, robots);
+    }
+    if (_robot) {
+        for (const CustomRobot& r : robots) {
+            if (r.nick().compare(nick, Qt::CaseInsensitive) == 0) {
+                _robotIcon = r.icon();
+                break;
+            }
+        }
+    }
+
+    _channel.clear();
+    _showModeration = false;
+    if (current && engine.isChannelName(*current)) {
+        const IRCChannel* record = recordIgnoringCase(conversations, *current);
+        _showModeration = moderatesChannel(*current, record, ownNick, engine.isIRCOp(), engine.chanTypes());
+        if (_showModeration)
+            _channel = *current;
+    }
+
+    _actionNames.clear();
+    _actionEmojis.clear();
+    QList<Row> actions;
+    for (const auto& [key, look] : chat_events::actionLooks()) {
+        actions << actionRow(upperFirst(look.text), look.emoji, {}, look.color, SendAction, key);
+        _actionNames << key;
+        _actionEmojis << look.emoji;
+    }
+    actions << actionRow({}, {}, {}, {}, Divider);
+    _actionNames << QString();
+    _actionEmojis << QString();
+    int customIndex = 0;
+    for (const CustomAction& custom : _scope.read(notificationSettingsProvider).state().customActions) {
+        actions << actionRow(custom.label(), custom.emoji(), {}, {}, SendAction,
+                             QStringLiteral("custom") + QString::number(customIndex++));
+        _actionNames << custom.label();
+        _actionEmojis << custom.emoji();
+    }
+    actions << actionRow(QStringLiteral("Personalizada..."), {}, QStringLiteral("add_circle"), kTeal, NewCustomAction);
+    _actionNames << QString();
+    _actionEmojis << QString();
+
+    _rows.setRows(optionRows());
+    _actionRows.setRows(actions);
+    _moderationRows.setRows(_showModeration ? moderationRowList() : QList<Row> {});
+    setActionsExpanded(false);
+    emit opened();
+    return true;
+}
+
+void UserMenuState::setActionsExpanded(bool expanded)
+{
+    if (expanded == _actionsExpanded)
+        return;
+    _actionsExpanded = expanded;
+    emit actionsExpandedChanged();
+}
+
+void UserMenuState::_reportSent(bool written, const QString& text) { _snack(written ? text : kNotSentText); }
+
+void UserMenuState::_setMode(const QString& modes, const QString& text)
+{
+    _reportSent(_scope.read(ircServiceProvider).setChannelMode(_channel, modes, _nick), text + _nick + QStringLiteral("..."));
+}
+
+void UserMenuState::activate(int action)
+{
+    if (_nick.isEmpty())
+        return;
+    if (action == Actions) {
+        setActionsExpanded(!_actionsExpanded);
+        return;
+    }
+    const bool moderation = action >= Kick && action <= Topic;
+    if (moderation && !_showModeration)
+        return;
+    // A dialog is asked for first, so that the sheet, as it goes, knows it
+    // has one to open after it.
+    switch (action) {
+    case Kick:
+        emit kickDialogRequested(_channel, _nick);
+        emit closeRequested();
+        return;
+    case Ban:
+        emit banDialogRequested(_channel, _nick);
+        emit closeRequested();
+        return;
+    case Topic:
+        emit topicDialogRequested(_channel);
+        emit closeRequested();
+        return;
+    default:
+        break;
+    }
+    emit closeRequested();
+
+    IRCService& engine = _scope.read(ircServiceProvider);
+    ModerationTools& tools = _scope.read(moderationToolsProvider);
+    const QString dots = QStringLiteral("...");
+    switch (action) {
+    case PrivateMessage:
+        emit privateConversationRequested(_nick);
+        break;
+    case ViewProfile:
+        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        break;
+    case ClearPrivateHistory:
+        if (!tools.openClearPrivateHistory(_nick))
+            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        break;
+    case Whois:
+        if (userMenuIsBotNick(_nick)) {
+            _snack(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + _nick
+                       + QStringLiteral("."),
+                   kBotSnackMs);
+        } else if (!engine.sendWhois(_nick)) {
+            _snack(kNotSentText);
+        } else {
+            tools.showWhoisResults(_nick);
+            _snack(QStringLiteral("Solicitando información de ") + _nick + dots);
+        }
+        break;
+    case Gift:
+        emit giftPickerRequested(_nick);
+        break;
+    case Ignore:
+        _reportSent(tools.sendIgnore(_nick), QStringLiteral("Ignorando mensajes de ") + _nick + dots);
+        break;
+    case Unignore:
+        _reportSent(tools.sendUnignore(_nick), QStringLiteral("Dejando de ignorar mensajes de ") + _nick + dots);
+        break;
+    case Unban:
+        _reportSent(engine.unbanUser(_channel, _nick), QStringLiteral("Desbaneando ") + _nick + dots);
+        break;
+    case Op:
+        _setMode(QStringLiteral("+o"), QStringLiteral("Dando op a "));
+        break;
+    case Deop:
+        _setMode(QStringLiteral("-o"), QStringLiteral("Quitando op a "));
+        break;
+    case Halfop:
+        _setMode(QStringLiteral("+h"), QStringLiteral("Dando halfop a "));
+        break;
+    case Dehalfop:
+        _setMode(QStringLiteral("-h"), QStringLiteral("Quitando halfop a "));
+        break;
+    case Voice:
+        _setMode(QStringLiteral("+v"), QStringLiteral("Dando voz a "));
+        break;
+    case Devoice:
+        _setMode(QStringLiteral("-v"), QStringLiteral("Quitando voz a "));
+        break;
+    default:
+        break;
+    }
+}
+
+void UserMenuState::activateActionRow(int row)
+{
+    const QList<Row>& rows = _actionRows.rows();
+    if (_nick.isEmpty() || row < 0 || row >= rows.size())
+        return;
+    const int action = rows.at(row).action;
+    if (action == NewCustomAction) {
+        emit customActionDialogRequested(_nick);
+        emit closeRequested();
+        return;
+    }
+    if (action != SendAction)
+        return;
+    emit closeRequested();
+    switch (sendAction(_scope, _nick, _actionEmojis.at(row))) {
+    case SendResult::NoTarget:
+        break;
+    case SendResult::Sent:
+        _snack(_actionNames.at(row) + QStringLiteral(" enviado a ") + _nick + QLatin1Char(' ') + _actionEmojis.at(row));
+        break;
+    case SendResult::NotSent:
+        _snack(kNotSentText);
+        break;
+    }
+}
+
+void UserMenuState::openBanList()
+{
+    if (!_showModeration || _channel.isEmpty())
+        return;
+    if (!_scope.read(moderationToolsProvider).openBanList(_channel))
+        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+}
+
+std::optional<QString> UserMenuState::actionTarget(const std::optional<QString>& current,
+                                                   const std::optional<QString>& engineCurrent, const QString& nick,
+                                                   const std::function<bool(const QString&)>& isChannel)
+{
+    const std::optional<QString>& conversation = current ? current : engineCurrent;
+    if (!conversation || conversation->isEmpty())
+        return std::nullopt;
+    // From a private conversation the action goes to the user it was meant
+    // for, not to the conversation's peer.
+    return isChannel(*conversation) ? *conversation : nick;
+}
+
+UserMenuState::SendResult UserMenuState::sendAction(ProviderScope& scope, const QString& nick, const QString& emoji)
+{
+    IRCService& engine = scope.read(ircServiceProvider);
+    const std::optional<QString> target
+        = actionTarget(scope.read(currentChannelProvider).state(), engine.currentChannel(), nick,
+                       [&engine](const QString& name) { return engine.isChannelName(name); });
+    if (!target)
+        return SendResult::NoTarget;
+    if (!IRCService::isCommandWord(nick, true) || emoji.trimmed().isEmpty())
+        return SendResult::NotSent;
+    return engine.sendActionToUser(*target, emoji, nick) ? SendResult::Sent : SendResult::NotSent;
+}

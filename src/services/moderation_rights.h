@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/irc/channel_names.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class IRCChannel;
+
+// Whether the own user moderates a channel: a channel name, its record and
+// an own nick are needed; then an own prefix ranked half-operator or above
+// in the channel's prefix model (owners and admins too) decides, and below
+// that (a voice, no prefix) the IRC-operator status does.
+APP_EXPORT bool moderatesChannel(const QString& channel, const IRCChannel* record,
+                                 const std::optional<QString>& ownNick, bool isIrcOperator,
+                                 QStringView chanTypes = irc::kDefaultChanTypes);
