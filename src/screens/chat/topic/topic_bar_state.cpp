@@ -7,9 +7,9 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
+#include "services/not_sent_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

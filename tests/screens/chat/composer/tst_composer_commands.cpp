@@ -7,11 +7,11 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
-#include "screens/chat/common/not_sent_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "services/moderation_tools.h"
+#include "services/not_sent_text.h"
 #include "services/staff_gate.h"
 
 #include <QSignalSpy>
