@@ -1,6 +1,7 @@
 // The ban list as a person sees it over the chat screen, in a real X
 // window: empty as it opens, full with thirty bans, and the add-ban dialog
-// with a mask typed, which closes alone once the ban went out.
+// with a mask typed, which closes alone once the ban went out (by "Banear"
+// or by Enter, trimmed) and stays open on blanks.
 
 #include "../../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
@@ -70,6 +71,24 @@ private slots:
         QTRY_VERIFY(!s.find(QStringLiteral("addBanDialog"))->property("visible").toBool());
         QVERIFY(opened(s, QStringLiteral("banListDialog")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b *!*@spam.example.net")));
+
+        // Blanks alone keep the dialog open; Enter sends the text trimmed.
+        state->_showAddBanDialog();
+        QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        QCOMPARE(field->property("text").toString(), QString());
+        const auto type = [&s](const char* text) {
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(s.view(), *c);
+        };
+        type("   ");
+        QMetaObject::invokeMethod(submit, "clicked");
+        QVERIFY(opened(s, QStringLiteral("addBanDialog")));
+        type("Beto  ");
+        QTest::keyClick(s.view(), Qt::Key_Return);
+        QTRY_VERIFY(!s.find(QStringLiteral("addBanDialog"))->property("visible").toBool());
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Beto")));
+        QVERIFY(opened(s, QStringLiteral("banListDialog")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
