@@ -351,15 +351,16 @@ bool IRCChannel::addPinnedMessageId(const QString& id)
 
 bool IRCChannel::removePinnedMessageId(const QString& id) { return _pinnedMessageIds.removeAll(id) > 0; }
 
-void IRCChannel::addBan(const ChannelBan& ban)
+qsizetype IRCChannel::addBan(const ChannelBan& ban)
 {
-    for (ChannelBan& existing : _bans) {
-        if (existing.mask().compare(ban.mask(), Qt::CaseInsensitive) == 0) {
-            existing = ban;
-            return;
+    for (qsizetype i = 0; i < _bans.size(); ++i) {
+        if (_bans.at(i).mask().compare(ban.mask(), Qt::CaseInsensitive) == 0) {
+            _bans[i] = ban;
+            return i;
         }
     }
     _bans.append(ban);
+    return _bans.size() - 1;
 }
 
 bool IRCChannel::isRobot(const QString& nick, const QList<CustomRobot>& robots) const

@@ -169,8 +169,8 @@ public:
     // --- bans -----------------------------------------------------------------
     const QList<ChannelBan>& bans() const { return _bans; }
     // Replaces, in place, the first ban whose mask equals the new one's
-    // ignoring case; otherwise appends.
-    void addBan(const ChannelBan& ban);
+    // ignoring case; otherwise appends. Returns the ban's index.
+    qsizetype addBan(const ChannelBan& ban);
     void clearBans() { _bans.clear(); }
 
     // A record with the same name, topic, key and limit and its own

@@ -66,4 +66,15 @@ Item {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
+
+    // The ban list of a channel, over the screen.
+    Connections {
+        target: layerState
+        function onBanListRequested(channel) { banList.show(channel) }
+    }
+    ChannelBanListDialog {
+        id: banList
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+    }
 }

@@ -311,10 +311,8 @@ bool ConversationStore::clearChannelModes(const QString& key)
 
 void ConversationStore::addBan(const QString& key, const ChannelBan& ban)
 {
-    if (IRCChannel* ch = _find(key)) {
-        ch->addBan(ban);
-        _announce(Kind::BansChanged, key);
-    }
+    if (IRCChannel* ch = _find(key))
+        _announce(Kind::BansChanged, key, ch->addBan(ban));
 }
 
 void ConversationStore::clearBans(const QString& key)

@@ -34,7 +34,7 @@ struct ConversationChange {
         MembersReset,        // key: every member may have changed (prefix model)
         TopicChanged,        // key
         ModesChanged,        // key: channel modes, key or limit
-        BansChanged,         // key
+        BansChanged,         // key, index of the ban added or replaced in place (-1: the list was emptied)
         PinsChanged,         // key: the conversation's pinned ids
     };
     Kind kind;

@@ -169,14 +169,16 @@ void TopicBarState::chooseModerationItem(const QString& value)
         openKeyDialog();
         return;
     }
-    bool acted = false;
-    if (value == u"modes")
-        acted = _moderation && _moderation->openChannelModes(_conversation);
-    else if (value == u"bans")
-        acted = _moderation && _moderation->openBanList(_conversation);
-    else
+    // The ban list is the chat screen's own view: it opens over the screen
+    // that shows this bar.
+    if (value == u"bans") {
+        if (_moderation)
+            _moderation->openBanList(_conversation);
         return;
-    if (!acted)
+    }
+    if (value != u"modes")
+        return;
+    if (!_moderation || !_moderation->openChannelModes(_conversation))
         _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
 }
 

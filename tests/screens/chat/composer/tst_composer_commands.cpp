@@ -11,6 +11,7 @@
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "services/moderation_tools.h"
+#include "views/not_sent_text.h"
 #include "services/staff_gate.h"
 #include "views/not_sent_text.h"
 

@@ -337,6 +337,7 @@ private slots:
         // The ignore list is no stand-in: the engine takes it; nor is the
         // private clear-history, whose confirmation needs the screen's
         // moderation layer (none here) and never says it is missing.
+        // Without the chat screen's views, the ban list has nowhere to open.
         QCOMPARE(snackTexts(snack), QStringList(3, "No disponible todavía") << "Ignorando mensajes de beto...");
         QVERIFY(bar.peerIgnored());
         QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
@@ -347,6 +348,38 @@ private slots:
         snack.clear();
         bar.chooseModerationItem("modes");
         QCOMPARE(snack.count(), 0);
+    }
+
+    // "Lista de baneados" opens the ban list of the bar's channel in the
+    // chat screen's moderation views, as the opener spelled it; the bar says
+    // nothing itself.
+    void banListOpensInTheModerationViews()
+    {
+        ChatAreaFixture f;
+        QVERIFY(f.connect());
+        f.joined("#Sala", "tema");
+        f.line(":irc.test 353 ana = #Sala :@ana beto");
+        struct Views final : ModerationViews {
+            QStringList banLists;
+            bool showUserContextMenu(const QString&) override { return false; }
+            bool showWhoisResults(const QString&) override { return false; }
+            bool openBanList(const QString& channel) override
+            {
+                banLists << channel;
+                return true;
+            }
+            bool openClearPrivateHistory(const QString&) override { return false; }
+        } views;
+        ModerationTools& tools = f.scope->read(moderationToolsProvider);
+        tools.setViews(&views);
+        TopicBarState bar(*f.scope);
+        bar.setConversation("#Sala");
+        QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
+        bar.chooseModerationItem("bans");
+        tools.clearViews(&views);
+        QCOMPARE(views.banLists, QStringList { "#Sala" });
+        QCOMPARE(snack.count(), 0);
+        QCOMPARE(f.written("^MODE"), QStringList {}); // the list asks the server itself
     }
 
     void privateConversationTools()

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/irc/conversation_store.h"
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ChannelBan;
+class IRCService;
+
+// The ban list of one channel as the engine holds it. The model keeps no
+// copy of the bans: it reads the channel's record on every request and
+// follows the store's announcements row by row (one inserted row per ban
+// the server lists, a changed row for a repeated mask, a reset when the
+// list is emptied or the channel comes or goes).
+class APP_EXPORT BanListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The ban list's state owns its model")
+
+public:
+    enum Role {
+        MaskRole = Qt::UserRole + 1,
+        SetByRole,    // "" when the server named nobody
+        SubtitleRole, // BanListState::_banSubtitle, in the local time zone
+    };
+    Q_ENUM(Role)
+
+    explicit BanListModel(IRCService& engine, QObject* parent = nullptr);
+
+    // The conversation key of the channel shown ("" for none).
+    void setChannelKey(const QString& key);
+    QString channelKey() const { return _key; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    // The number of rows changed.
+    void countChanged();
+
+private:
+    void _onChange(const ConversationChange& change);
+    void _reset();
+    const ChannelBan* _ban(int row) const;
+    int _held() const;
+
+    IRCService& _engine;
+    QString _key;
+    // The rows the view was told of; the bans themselves stay in the engine.
+    int _rows = 0;
+};

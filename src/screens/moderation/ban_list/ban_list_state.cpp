@@ -1,0 +1,80 @@
+#include "screens/moderation/ban_list/ban_list_state.h"
+
+#include "models/channel_ban.h"
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "services/irc/irc_service.h"
+#include "views/not_sent_text.h"
+
+#include <QDateTime>
+
+BanListState::BanListState(QObject* parent)
+    : BanListState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+BanListState::BanListState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _engine(scope.read(ircServiceProvider))
+    , _bans(_engine)
+{
+    connect(&_bans, &BanListModel::countChanged, this, &BanListState::countChanged);
+}
+
+void BanListState::setChannel(const QString& channel)
+{
+    if (channel == _channel)
+        return;
+    _channel = channel;
+    // The rows are read where the engine keeps the list it asks for: under
+    // the channel's conversation key. A name that is no single channel has
+    // no list.
+    _bans.setChannelKey(IRCService::isCommandWord(channel, true) ? _engine._channelKey(channel.trimmed()) : QString());
+    emit channelChanged();
+}
+
+QString BanListState::_banSubtitle(const ChannelBan& ban, const QTimeZone& zone)
+{
+    QStringList parts;
+    if (!ban.setBy().isEmpty())
+        parts << QStringLiteral("por ") + ban.setBy();
+    if (const std::optional<qint64> at = ban.setAt())
+        parts << QDateTime::fromMSecsSinceEpoch(*at, zone).toString(QStringLiteral("d/M/yyyy HH:mm"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void BanListState::open() { _request(); }
+
+void BanListState::reload() { _request(); }
+
+void BanListState::_request()
+{
+    if (!_engine.requestBanList(_channel))
+        _snack(kNotSentText, QStringLiteral("info"));
+}
+
+void BanListState::_unban(const QString& mask)
+{
+    if (_engine.unbanUser(_channel, mask))
+        _snack(kUnbannedText + mask);
+    else
+        _snack(kNotSentText, QStringLiteral("info"));
+}
+
+void BanListState::_showAddBanDialog() { emit addBanDialogRequested(); }
+
+bool BanListState::_submitBan(const QString& text)
+{
+    const QString target = text.trimmed();
+    if (target.isEmpty())
+        return false;
+    if (!_engine.banUser(_channel, target)) {
+        _snack(kNotSentText, QStringLiteral("info"));
+        return false;
+    }
+    _snack(kBanSentText + target);
+    emit addBanDialogCloseRequested();
+    return true;
+}
+
+void BanListState::_snack(const QString& text, const QString& icon) { emit snackBarRequested(text, kSnackMs, icon, QString()); }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app_export.h"
+#include "screens/moderation/ban_list/ban_list_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QtQml/qqmlregistration.h>
+
+class ChannelBan;
+class IRCService;
+class ProviderScope;
+
+// The ban list of one channel ("Lista de baneados") and its add-ban dialog:
+// asks the server for the list when it opens and whenever the user reloads
+// it, lifts single bans and bans a nick or a mask. The list itself is the
+// engine's (the rows follow it); what was sent is only confirmed when a
+// line went out.
+class APP_EXPORT BanListState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The channel exactly as the opener passed it.
+    Q_PROPERTY(QString channel READ channel WRITE setChannel NOTIFY channelChanged)
+    Q_PROPERTY(BanListModel* bans READ bans CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // "<n> ban(s)".
+    Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
+
+public:
+    static inline const QString kCountSuffix = QStringLiteral(" ban(s)");
+    static inline const QString kUnbannedText = QStringLiteral("Ban eliminado: ");
+    static inline const QString kBanSentText = QStringLiteral("Ban enviado para: ");
+    static constexpr int kSnackMs = 2000;
+
+    explicit BanListState(QObject* parent = nullptr);
+    explicit BanListState(ProviderScope& scope, QObject* parent = nullptr);
+
+    QString channel() const { return _channel; }
+    void setChannel(const QString& channel);
+    BanListModel* bans() { return &_bans; }
+    int count() const { return _bans.rowCount(); }
+    QString countText() const { return QString::number(count()) + kCountSuffix; }
+
+    // The second line of a row: "por <nick>" when the setter is known, the
+    // time it was set as "d/M/yyyy HH:mm" in `zone` when known, the two
+    // joined by " · "; empty with neither.
+    static QString _banSubtitle(const ChannelBan& ban, const QTimeZone& zone);
+
+    // --- input -------------------------------------------------------------
+    // The dialog opened: the server is asked for the list, once.
+    Q_INVOKABLE void open();
+    // "Recargar lista de bans": the engine empties the list and asks again.
+    Q_INVOKABLE void reload();
+    // The remove button of a row. The row stays until the next reload.
+    Q_INVOKABLE void _unban(const QString& mask);
+    // "Añadir ban".
+    Q_INVOKABLE void _showAddBanDialog();
+    // "Banear" or Enter in the add-ban field. Returns whether the add-ban
+    // dialog closes: only when the ban went out. Blanks alone do nothing.
+    Q_INVOKABLE bool _submitBan(const QString& text);
+
+signals:
+    void channelChanged();
+    void countChanged();
+    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
+    void addBanDialogRequested();
+    void addBanDialogCloseRequested();
+
+private:
+    void _request();
+    void _snack(const QString& text, const QString& icon = QString());
+
+    IRCService& _engine;
+    QString _channel;
+    BanListModel _bans;
+};

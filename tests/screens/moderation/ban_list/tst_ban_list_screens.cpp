@@ -1,0 +1,97 @@
+// The ban list as a person sees it over the chat screen, in a real X
+// window: empty as it opens, full with thirty bans, and the add-ban dialog
+// with a mask typed, which closes alone once the ban went out (by "Banear"
+// or by Enter, trimmed) and stays open on blanks.
+
+#include "../../../qml/shot_case.h"
+#include "providers/chat_tools_providers.h"
+#include "screens/moderation/ban_list/ban_list_state.h"
+#include "services/moderation_tools.h"
+
+class TstBanListScreens : public ShotCase {
+    Q_OBJECT
+
+private slots:
+    void banList_data() { themeRows({ "Oscuro", "Claro" }); }
+    void banList()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(QStringLiteral("ban-list"), theme);
+
+        // Nube is connected to a server that writes down what it gets.
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
+        std::optional<std::optional<AsyncError>> connected;
+        _fx->engine().connect(server.host(), QStringLiteral("Nube"), server.port(), false, std::nullopt,
+                              [&](std::optional<AsyncError> e) { connected = e; });
+        QVERIFY(QTest::qWaitFor([&] { return connected.has_value(); }, 5000));
+        QVERIFY(!connected->has_value() && server.waitForConnection());
+        joinOrbelnetAsNube();
+        QVERIFY(openChat(theme));
+
+        // Opened as the topic bar and the menus open it.
+        QVERIFY(_fx->scope->read(moderationToolsProvider).openBanList(QStringLiteral("#orbelnet")));
+        QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
+        QVERIFY(server.waitForLineCount(1));
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b")));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("empty"));
+
+        const QStringList setters { QStringLiteral("Lirio"), QStringLiteral("irc.orbelnet.test"), QString() };
+        for (int i = 0; i < 30; ++i) {
+            const QString mask = i % 3 == 0 ? QStringLiteral("Molesto%1!*@*").arg(i)
+                                            : QStringLiteral("*!*@cliente-%1.dinamica.example.net").arg(i);
+            QString line = QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask;
+            if (!setters[i % 3].isEmpty())
+                line += QLatin1Char(' ') + setters[i % 3] + QStringLiteral(" %1").arg(1'741'165'620 + i * 3600);
+            _fx->engine()._parseIRCMessage(line);
+        }
+        auto* state = qobject_cast<BanListState*>(
+            s.find(QStringLiteral("banListDialog"))->property("listState").value<QObject*>());
+        QVERIFY(state);
+        QCOMPARE(state->countText(), QStringLiteral("30 ban(s)"));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("full"));
+
+        state->_showAddBanDialog();
+        QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
+        QObject* field = s.find(QStringLiteral("addBanField"));
+        QVERIFY(field);
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        field->setProperty("text", QStringLiteral("*!*@spam.example.net"));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("add-ban"));
+
+        // "Banear" closes the add-ban dialog alone.
+        QObject* submit = s.find(QStringLiteral("addBanSubmit"));
+        QVERIFY(submit);
+        QMetaObject::invokeMethod(submit, "clicked");
+        QTRY_VERIFY(!s.find(QStringLiteral("addBanDialog"))->property("visible").toBool());
+        QVERIFY(opened(s, QStringLiteral("banListDialog")));
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b *!*@spam.example.net")));
+
+        // Blanks alone keep the dialog open; Enter sends the text trimmed.
+        state->_showAddBanDialog();
+        QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        QCOMPARE(field->property("text").toString(), QString());
+        const auto type = [&s](const char* text) {
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(s.view(), *c);
+        };
+        type("   ");
+        QMetaObject::invokeMethod(submit, "clicked");
+        QVERIFY(opened(s, QStringLiteral("addBanDialog")));
+        type("Beto  ");
+        QTest::keyClick(s.view(), Qt::Key_Return);
+        QTRY_VERIFY(!s.find(QStringLiteral("addBanDialog"))->property("visible").toBool());
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Beto")));
+        QVERIFY(opened(s, QStringLiteral("banListDialog")));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+};
+
+WL_SHOTS_MAIN(TstBanListScreens)
+#include "tst_ban_list_screens.moc"
