@@ -139,8 +139,12 @@ void WhoisWindow::_forgetLater(int id)
         this, [this, id] { _cycles.erase(id); }, Qt::QueuedConnection);
 }
 
-void WhoisWindow::_display(const WhoisInfo& info)
+void WhoisWindow::_display(const WhoisInfo& reported)
 {
+    // The engine reports an away line (301) at once, before the rest of the
+    // answer is in; by now the cache holds the whole answer when it came
+    // right behind.
+    const WhoisInfo info = _scope.read(ircServiceProvider).getWhoisInfo(reported.nick()).value_or(reported);
     const QString current = _scope.read(currentChannelProvider).state().value_or(QString());
     const bool official = robot_detection::isOfficialBot(info, current);
     const bool robot = official || robot_detection::isRobotUser(info);

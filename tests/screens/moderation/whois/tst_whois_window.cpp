@@ -98,6 +98,26 @@ private slots:
         QCOMPARE(f.toasts->size(), 0);
     }
 
+    // A server sends the away line inside the answer, and the engine
+    // reports it at once: the dialog still shows the whole answer.
+    void awayLineInsideTheAnswer()
+    {
+        WhoisFixture f;
+        QVERIFY(f.start());
+        f.layer->showWhoisResults(QStringLiteral("Bea"));
+        f.line(QStringLiteral(":irc.test 311 ana Bea ubea casa.example.net * :Bea"));
+        f.line(QStringLiteral(":irc.test 301 ana Bea :comiendo"));
+        QCOMPARE(f.closed->size(), 1);
+        f.line(QStringLiteral(":irc.test 312 ana Bea irc.test :Servidor de pruebas"));
+        f.line(QStringLiteral(":irc.test 318 ana Bea :End of /WHOIS list."));
+        f.clock.advance(WhoisWindow::kShowDelayMs);
+        QCOMPARE(f.dialogs->size(), 1);
+        const WhoisInfo shown = f.dialogs->at(0).at(0).value<WhoisRecord>().info();
+        QCOMPARE(shown.server(), std::optional<QString>(QStringLiteral("irc.test")));
+        QCOMPARE(shown.host(), std::optional<QString>(QStringLiteral("casa.example.net")));
+        QCOMPARE(shown.awayMessage(), std::optional<QString>(QStringLiteral("comiendo")));
+    }
+
     // No answer in 8 s: the card closes and the toast says so; an answer
     // 10 s after the request still opens the dialog.
     void lateAnswerAfterTheToast()
