@@ -95,7 +95,9 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 32
             radius: 16
-            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+            // Opaque, so the strip that squares the lower corners does not
+            // show as a darker band.
+            color: Qt.tint(Theme.surface, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12))
             // Square the band's lower corners.
             Rectangle {
                 anchors.left: parent.left
