@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,7 +8,7 @@ import Wyrmlight
 // One WHOIS answer as a read-only card: who the user is, the connection,
 // the server, the away and activity state, the official-robot and staff
 // banners and the channels. "Cerrar", ✕ and a tap outside close it.
-Popup {
+Dialog {
     id: root
     objectName: "whoisDialog"
 
@@ -27,6 +29,10 @@ Popup {
     padding: 0
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The title names the dialog to screen readers; the card draws its own.
+    title: qsTr("WHOIS de %1").arg(dialogState.nick)
+    header: null
+    footer: null
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
@@ -178,33 +184,30 @@ Popup {
 
                 Repeater {
                     model: dialogState.rows
-                    delegate: Loader {
+                    delegate: ColumnLayout {
                         id: line
                         required property var modelData
                         required property int index
+                        readonly property bool isSection: modelData.kind === "section"
+                        spacing: 0
                         Layout.fillWidth: true
-                        Layout.topMargin: modelData.kind === "section" && index > 0 ? 8 : 0
-                        sourceComponent: modelData.kind === "section" ? sectionTitle : infoLine
-                        Component {
-                            id: sectionTitle
-                            Label {
-                                text: line.modelData.label
-                                textFormat: Text.PlainText
-                                font.pixelSize: 16 * root.textScale
-                                font.bold: true
-                                color: Theme.primary
-                                bottomPadding: 10
-                            }
+                        Layout.topMargin: isSection && index > 0 ? 8 : 0
+                        Label {
+                            visible: line.isSection
+                            text: line.modelData.label
+                            textFormat: Text.PlainText
+                            font.pixelSize: 16 * root.textScale
+                            font.bold: true
+                            color: Theme.primary
+                            bottomPadding: 10
                         }
-                        Component {
-                            id: infoLine
-                            InfoRow {
-                                icon: line.modelData.icon
-                                label: line.modelData.label
-                                value: line.modelData.value
-                                valueColor: line.modelData.tone === "success" ? root._success
-                                          : line.modelData.tone === "warning" ? root._warning : Theme.textPrimary
-                            }
+                        InfoRow {
+                            visible: !line.isSection
+                            icon: line.modelData.icon
+                            label: line.modelData.label
+                            value: line.modelData.value
+                            valueColor: line.modelData.tone === "success" ? root._success
+                                      : line.modelData.tone === "warning" ? root._warning : Theme.textPrimary
                         }
                     }
                 }

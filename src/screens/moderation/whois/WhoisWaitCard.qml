@@ -4,7 +4,7 @@ import Wyrmlight
 
 // The card shown while a WHOIS answer is awaited. A tap outside closes it;
 // the wait itself goes on.
-Popup {
+Dialog {
     id: root
     objectName: "whoisWaitCard"
 
@@ -17,6 +17,10 @@ Popup {
     padding: 20
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The title names the dialog to screen readers; the card draws its own.
+    title: qsTr("Consultando WHOIS de %1...").arg(root.nick)
+    header: null
+    footer: null
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 

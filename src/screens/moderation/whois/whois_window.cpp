@@ -16,10 +16,9 @@ WhoisWindow::WhoisWindow(ProviderScope& scope, QObject* parent)
 
 WhoisWindow::~WhoisWindow()
 {
-    IRCService& irc = _scope.read(ircServiceProvider);
     for (auto& [id, cycle] : _cycles)
         if (cycle.listening)
-            irc.removeWhoisListener(cycle.listener);
+            _scope.read(ircServiceProvider).removeWhoisListener(cycle.listener);
 }
 
 QString WhoisWindow::noAnswerText(const QString& nick)
