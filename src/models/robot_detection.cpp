@@ -79,4 +79,37 @@ bool isRobotInConversation(const QString& nick, const QList<CustomRobot>& robots
     return false;
 }
 
+bool isRobotUser(const WhoisInfo& info, const RobotRules& rules)
+{
+    const QString n = info.nick().toLower();
+    if (matchesNickRules(n) || n == u"robot" || n == u"bot")
+        return true;
+    if (isRobotHost(info.host().value_or(QString()), rules))
+        return true;
+    for (const std::optional<QString>& field : { info.username(), info.realName(), info.server() }) {
+        const QString f = field.value_or(QString()).toLower();
+        if (f.contains(QLatin1String("robot")) && f.contains(kNetworkWord))
+            return true;
+    }
+    return false;
+}
+
+bool isOfficialBot(const WhoisInfo& info, const QString& currentChannel, const RobotRules& rules)
+{
+    return info.nick().toLower() == kNetworkWord && currentChannel.toLower() == kMainChannel
+        && !rules.robotHost.isEmpty() && info.host().value_or(QString()).toLower() == rules.robotHost;
+}
+
+bool isBotNickForWhois(const QString& nick, const QList<CustomRobot>& robots,
+                       const std::optional<QString>& hostInCurrentChannel, const RobotRules& rules)
+{
+    const QString n = nick.toLower().trimmed();
+    for (const CustomRobot& robot : robots)
+        if (robot.nick().toLower() == n)
+            return true;
+    if (hostInCurrentChannel && !hostInCurrentChannel->isEmpty() && isRobotHost(*hostInCurrentChannel, rules))
+        return true;
+    return matchesNickRules(n) || n == u"robot" || n == u"bot" || n == kNetworkWord;
+}
+
 } // namespace robot_detection

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/custom_robot.h"
+#include "models/whois_info.h"
 
 #include <QList>
 #include <QSet>
@@ -49,6 +50,30 @@ APP_EXPORT bool isBotByHostOrNick(const QString& nick, const std::optional<QStri
 APP_EXPORT bool isRobotInConversation(const QString& nick, const QList<CustomRobot>& robots,
                                       const std::optional<QString>& recordedHost,
                                       const RobotRules& rules = currentRules());
+
+// The network's own word (its account nick) and its main channel, lower case.
+inline const QString kNetworkWord = QStringLiteral("orbelnet");
+inline const QString kMainChannel = QStringLiteral("#orbelnet");
+
+// A WHOIS record of a robot: a robot-like nick ("...bot", "radio...",
+// "robot", "bot"), a robot host, or a user name, real name or server naming
+// both "robot" and the network.
+APP_EXPORT bool isRobotUser(const WhoisInfo& info, const RobotRules& rules = currentRules());
+
+// The network's official robot of its main channel: the network's account,
+// shown while the main channel is current, and connected from the robot
+// host itself. The nick alone is not enough: anyone may take a free nick on
+// a network without services protection, and the card vouches for the user.
+APP_EXPORT bool isOfficialBot(const WhoisInfo& info, const QString& currentChannel,
+                              const RobotRules& rules = currentRules());
+
+// Whether a WHOIS of `nick` would only reach a robot, with what the chat
+// screen knows: the user's robot list, the host the current channel records
+// for the nick (none when unknown), the robot-like nick rules and the
+// network's own word.
+APP_EXPORT bool isBotNickForWhois(const QString& nick, const QList<CustomRobot>& robots,
+                                  const std::optional<QString>& hostInCurrentChannel,
+                                  const RobotRules& rules = currentRules());
 
 // The host recorded for `nick` in a nick-to-host map: the value of the first
 // key, in the map's iteration order, equal to the trimmed nick without regard

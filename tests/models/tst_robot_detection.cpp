@@ -120,6 +120,109 @@ private slots:
         QCOMPARE(recordedHostFor(userHosts, QStringLiteral("nadie")), OptHost());
     }
 
+    // The robot test on a whole WHOIS record.
+    void robotUser_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<OptHost>("username");
+        QTest::addColumn<OptHost>("host");
+        QTest::addColumn<OptHost>("realName");
+        QTest::addColumn<OptHost>("server");
+        QTest::addColumn<bool>("robot");
+        const OptHost none;
+        QTest::newRow("human") << "Ana" << OptHost("ana") << OptHost("casa.example.net") << OptHost("Ana")
+                               << OptHost("irc.example.net") << false;
+        QTest::newRow("only a nick") << "Ana" << none << none << none << none << false;
+        QTest::newRow("nick ends in bot") << "JukeBOT" << none << none << none << none << true;
+        QTest::newRow("nick starts with radio") << "RadioLobo" << none << none << none << none << true;
+        QTest::newRow("nick robot") << "Robot" << none << none << none << none << true;
+        QTest::newRow("nick bot") << "bot" << none << none << none << none << true;
+        QTest::newRow("robotina is no robot") << "robotina" << none << none << none << none << false;
+        QTest::newRow("robot host") << "Ana" << none << OptHost("Robot.Example.Net") << none << none << true;
+        QTest::newRow("under robot host") << "Ana" << none << OptHost("x.robot.example.net") << none << none
+                                          << true;
+        QTest::newRow("robot. in domain") << "Ana" << none << OptHost("robot.juegos.example.net") << none << none
+                                          << true;
+        QTest::newRow("robot. admin host") << "Ana" << none << OptHost("robot.admin.example.net") << none << none
+                                           << false;
+        QTest::newRow("user names robot and network") << "Ana" << OptHost("RobotOrbelnet") << none << none << none
+                                                      << true;
+        QTest::newRow("real name names both") << "Ana" << none << none << OptHost("Robot de ORBELNET") << none
+                                              << true;
+        QTest::newRow("server names both") << "Ana" << none << none << none << OptHost("robot.orbelnet.irc")
+                                           << true;
+        QTest::newRow("robot without network") << "Ana" << OptHost("robot") << none << OptHost("robot")
+                                               << OptHost("robot.irc") << false;
+        // The network word alone is no robot here: only as the official robot.
+        QTest::newRow("network word") << "Orbelnet" << none << OptHost("casa.example.net") << none << none << false;
+    }
+    void robotUser()
+    {
+        QFETCH(QString, nick);
+        QFETCH(OptHost, username);
+        QFETCH(OptHost, host);
+        QFETCH(OptHost, realName);
+        QFETCH(OptHost, server);
+        QFETCH(bool, robot);
+        const WhoisInfo info(nick, { .username = username, .host = host, .realName = realName, .server = server });
+        QCOMPARE(isRobotUser(info, testRules()), robot);
+    }
+
+    // The official robot card: the network's account in its main channel,
+    // and only from the robot host.
+    void officialBot_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<OptHost>("host");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("official");
+        QTest::newRow("account, robot host, main channel") << "ORBELNET" << OptHost("Robot.Example.Net")
+                                                           << "#OrbelNet" << true;
+        QTest::newRow("nick alone") << "orbelnet" << OptHost() << "#orbelnet" << false;
+        QTest::newRow("impostor's host") << "orbelnet" << OptHost("casa.example.net") << "#orbelnet" << false;
+        QTest::newRow("under the robot host") << "orbelnet" << OptHost("x.robot.example.net") << "#orbelnet"
+                                              << false;
+        QTest::newRow("other channel") << "orbelnet" << OptHost("robot.example.net") << "#sala" << false;
+        QTest::newRow("other nick") << "quillon" << OptHost("robot.example.net") << "#orbelnet" << false;
+    }
+    void officialBot()
+    {
+        QFETCH(QString, nick);
+        QFETCH(OptHost, host);
+        QFETCH(QString, channel);
+        QFETCH(bool, official);
+        QCOMPARE(isOfficialBot(WhoisInfo(nick, { .host = host }), channel, testRules()), official);
+    }
+
+    // A WHOIS of a nick refused before anything is sent.
+    void botNickForWhois_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<OptHost>("channelHost");
+        QTest::addColumn<bool>("robot");
+        QTest::newRow("in the robot list") << " VIGILANTE " << OptHost() << true;
+        QTest::newRow("robot host in channel") << "Juan" << OptHost("robot.example.net") << true;
+        QTest::newRow("admin robot host") << "Juan" << OptHost("robot.admin.example.net") << false;
+        QTest::newRow("empty host") << "Juan" << OptHost("") << false;
+        QTest::newRow("human host") << "Juan" << OptHost("casa.example.net") << false;
+        QTest::newRow("ends in bot") << "TriviaBot" << OptHost("casa.example.net") << true;
+        QTest::newRow("starts with radio") << "radiolobo" << OptHost() << true;
+        QTest::newRow("robot") << "ROBOT" << OptHost() << true;
+        QTest::newRow("bot") << "bot" << OptHost() << true;
+        QTest::newRow("network word") << "OrbelNet" << OptHost() << true;
+        // The engine's service-nick set plays no part.
+        QTest::newRow("service nick") << "NickServ" << OptHost() << false;
+        QTest::newRow("human") << "Ana" << OptHost() << false;
+    }
+    void botNickForWhois()
+    {
+        QFETCH(QString, nick);
+        QFETCH(OptHost, channelHost);
+        QFETCH(bool, robot);
+        const QList<CustomRobot> mine { CustomRobot(QStringLiteral("Vigilante"), QString(), QString()) };
+        QCOMPARE(isBotNickForWhois(nick, mine, channelHost, testRules()), robot);
+    }
+
     // The engine's and the conversation's own entry points.
     void engineAndConversationTests()
     {

@@ -77,4 +77,49 @@ Item {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
+
+    // The WHOIS waits: a card per wait, the dialog once the answer is there.
+    Component {
+        id: whoisWaitCard
+        WhoisWaitCard {}
+    }
+    Component {
+        id: whoisDialog
+        WhoisDialog {}
+    }
+    property var _whoisCards: ({})
+    Connections {
+        target: layerState.whois
+        function onWaitCardOpened(cycle, nick) {
+            const card = whoisWaitCard.createObject(root, { nick: nick, textScale: root.textScale })
+            root._whoisCards[cycle] = card
+            card.closed.connect(function() {
+                if (root._whoisCards[cycle] === card) {
+                    delete root._whoisCards[cycle]
+                    layerState.whois.waitCardDismissed(cycle)
+                }
+                card.destroy()
+            })
+            card.open()
+        }
+        function onWaitCardClosed(cycle) {
+            const card = root._whoisCards[cycle]
+            if (!card)
+                return
+            delete root._whoisCards[cycle]
+            card.close()
+        }
+        function onToastRequested(text, durationMs) { root.toastRequested(text, durationMs) }
+        function onDialogRequested(record, isBot, isOfficialBot) {
+            const dialog = whoisDialog.createObject(root, { record: record, isBot: isBot,
+                                                            isOfficialBot: isOfficialBot,
+                                                            textScale: root.textScale })
+            if (!dialog) {
+                console.warn("No se pudo abrir el diálogo WHOIS")
+                return
+            }
+            dialog.closed.connect(function() { dialog.destroy() })
+            dialog.open()
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "screens/moderation/whois/whois_window.h"
 
 ModerationLayerState::ModerationLayerState(QObject* parent)
     : ModerationLayerState(ProviderScope::rootOrStart(), parent)
@@ -12,6 +13,7 @@ ModerationLayerState::ModerationLayerState(ProviderScope& scope, QObject* parent
     : QObject(parent)
     , _scope(scope)
     , _tools(scope.read(moderationToolsProvider))
+    , _whois(new WhoisWindow(scope, this))
 {
     _tools.setViews(this);
 }
@@ -31,6 +33,7 @@ bool ModerationLayerState::showWhoisResults(const QString& nick)
     if (nick.trimmed().isEmpty())
         return false;
     emit whoisRequested(nick);
+    _whois->start(nick);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+#include "screens/moderation/whois/whois_window.h"
 #include "services/moderation_tools.h"
 
 #include <QObject>
@@ -13,9 +15,11 @@ class ProviderScope;
 // confirmation open here (the moderation tools hand their requests to it).
 // It lives exactly as long as the chat screen that holds it, so what it
 // waits for (a WHOIS answer) ends with the screen.
-class ModerationLayerState : public QObject, public ModerationViews {
+class APP_EXPORT ModerationLayerState : public QObject, public ModerationViews {
     Q_OBJECT
     QML_ELEMENT
+    // The WHOIS waits of this screen.
+    Q_PROPERTY(WhoisWindow* whois READ whois CONSTANT)
 public:
     explicit ModerationLayerState(QObject* parent = nullptr);
     explicit ModerationLayerState(ProviderScope& scope, QObject* parent = nullptr);
@@ -27,6 +31,7 @@ public:
     Q_INVOKABLE bool openClearPrivateHistory(const QString& nick) override;
 
     ProviderScope& scope() const { return _scope; }
+    WhoisWindow* whois() const { return _whois; }
 
 signals:
     // What the layer's QML opens.
@@ -38,4 +43,5 @@ signals:
 private:
     ProviderScope& _scope;
     ModerationTools& _tools;
+    WhoisWindow* _whois;
 };

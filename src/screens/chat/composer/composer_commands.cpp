@@ -6,6 +6,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
+#include "providers/whois_robot_checks.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
@@ -16,7 +17,6 @@
 #include "services/staff_gate.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <QVariantMap>
 
@@ -421,7 +421,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         const QString nick = arg(args, 0);
         if (nick.isEmpty())
             return _toast(kInvalidNickText), true;
-        if (IRCService::isBotNick(nick)) {
+        if (isBotNickForWhois(_scope, nick)) {
             _toast(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + nick
                        + QLatin1Char('.'),
                    kLongToastMs);

@@ -245,9 +245,14 @@ void TopicBarState::requestWhois()
 {
     if (_conversation.isEmpty() || _irc.isChannelName(_conversation))
         return;
-    _irc.sendWhois(_conversation);
-    if (!_moderation || !_moderation->showWhoisResults(_conversation))
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+    // Nothing written (no connection, a nick that is not one word): no wait
+    // for an answer that cannot come.
+    if (!_irc.sendWhois(_conversation)) {
+        _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
+        return;
+    }
+    if (_moderation)
+        _moderation->showWhoisResults(_conversation);
 }
 
 void TopicBarState::toggleIgnore()

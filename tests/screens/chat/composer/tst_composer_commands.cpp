@@ -181,8 +181,14 @@ void TstComposerCommands::commands_data()
     row("msg disconnected", s("/msg bob hola"), D, none, none, notConnected);
     row("whois", s("/whois bob"), C, { s("WHOIS bob") }, { s("showWhoisResults bob") },
         s("Solicitando información de bob..."));
-    row("whois robot", s("/whois ChanServ"), C, none, none,
-        s("Los bots no responden a WHOIS. No se realizará la consulta para ChanServ."), 3000);
+    row("whois robot by nick", s("/whois JukeBot"), C, none, none,
+        s("Los bots no responden a WHOIS. No se realizará la consulta para JukeBot."), 3000);
+    row("whois the network's account", s("/whois Orbelnet"), C, none, none,
+        s("Los bots no responden a WHOIS. No se realizará la consulta para Orbelnet."), 3000);
+    // Services are asked like anyone: the robot test goes by the user's
+    // robot list, the channel's hosts and the robot-like nicks.
+    row("whois a service", s("/whois ChanServ"), C, { s("WHOIS ChanServ") }, { s("showWhoisResults ChanServ") },
+        s("Solicitando información de ChanServ..."));
     row("whois disconnected", s("/whois bob"), D, none, none, notConnected);
     row("nick", s("/nick luna"), C, { s("NICK luna") }, none, s("Cambiando nick a luna..."));
     row("nick two spaces", s("/nick  luna"), C, none, none, invalidNick);

@@ -8,6 +8,7 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
+#include "views/not_sent_text.h"
 #include "screens/chat/topic/topic_bar_state.h"
 
 #include <QSignalSpy>
@@ -32,7 +33,11 @@ public:
         _unignored << nick;
         return true;
     }
-    bool showWhoisResults(const QString&) override { return true; }
+    bool showWhoisResults(const QString& nick) override
+    {
+        ScreenModerationTools::showWhoisResults(nick); // recorded
+        return true;
+    }
     bool openChannelModes(const QString&) override { return true; }
     bool openBanList(const QString&) override { return true; }
     bool openClearPrivateHistory(const QString&) override { return true; }
@@ -382,6 +387,20 @@ private slots:
         QCOMPARE(f.written("^MODE"), QStringList {}); // the list asks the server itself
     }
 
+    // A WHOIS that could not be written says so and waits for nothing.
+    void whoisNotSentWaitsForNothing()
+    {
+        ChatAreaFixture f; // never connected
+        ActingModerationTools acting(f.engine());
+        TopicBarState bar(*f.scope);
+        bar.setModerationTools(&acting);
+        bar.setConversation("beto");
+        QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
+        bar.requestWhois();
+        QCOMPARE(snackTexts(snack), QStringList { kNotSentText });
+        QVERIFY(acting.calls().isEmpty());
+    }
+
     void privateConversationTools()
     {
         ChatAreaFixture f;
@@ -398,6 +417,8 @@ private slots:
 
         bar.requestWhois();
         QCOMPARE(f.written("^WHOIS"), QStringList { "WHOIS beto" });
+        QCOMPARE(acting.calls(), QStringList { "showWhoisResults beto" });
+        QVERIFY(snack.isEmpty());
 
         QVERIFY(!bar.peerIgnored());
         bar.toggleIgnore();
