@@ -50,6 +50,7 @@ Item {
         onKickDialogRequested: (channel, nick) => root.openKickDialog(channel, nick)
         onBanDialogRequested: (channel, nick) => root.openBanDialog(channel, nick)
         onTopicDialogRequested: (channel) => root.openTopicDialog(channel)
+        onBanListSnackBarRequested: (text, channel) => root.banListSnackBarRequested(text, channel)
     }
     CustomActionDialog {
         id: customAction

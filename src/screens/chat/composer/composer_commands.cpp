@@ -13,10 +13,10 @@
 #include "screens/chat/composer/translation_commands.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_tools.h"
-#include "views/not_sent_text.h"
 #include "services/staff_gate.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
+#include "views/not_sent_text.h"
 
 #include <QVariantMap>
 

@@ -22,6 +22,8 @@ Drawer {
     signal banDialogRequested(string channel, string nick)
     signal topicDialogRequested(string channel)
     signal customActionDialogRequested(string nick)
+    // A snack bar carrying "Ver bans" for the ban list of `channel`.
+    signal banListSnackBarRequested(string text, string channel)
 
     function openFor(nick) {
         _afterClose = null
@@ -388,8 +390,14 @@ Drawer {
                         onClicked: menu.openBanList()
                     }
                     Item { implicitWidth: 4 }
-                    // MODERATOR MENU: the moderator menu for menu.channel and
-                    // menu.nick goes here, after the gavel.
+                    ModeratorMenu {
+                        channel: menu.channel
+                        targetNick: menu.nick
+                        textScale: root.textScale
+                        onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs, "", "")
+                        onBanListSnackBarRequested: (text, channel) => root.banListSnackBarRequested(text, channel)
+                        onBanListRequested: menu.openBanList()
+                    }
                 }
                 Repeater {
                     model: menu.moderationRows

@@ -10,6 +10,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
+#include "providers/whois_robot_checks.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
 #include "views/action_looks.h"
@@ -17,8 +18,6 @@
 #include "views/unavailable_text.h"
 
 #include <QMetaEnum>
-
-bool userMenuIsBotNick(const QString& nick) { return robot_detection::isBotNick(nick); }
 
 // --- rows -------------------------------------------------------------------------------
 
@@ -330,7 +329,7 @@ void UserMenuState::activate(int action)
             _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
         break;
     case Whois:
-        if (userMenuIsBotNick(_nick)) {
+        if (isBotNickForWhois(_scope, _nick)) {
             _snack(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + _nick
                        + QStringLiteral("."),
                    kBotSnackMs);

@@ -14,10 +14,6 @@
 
 class ProviderScope;
 
-// Whether the WHOIS row refuses a nick because it is a robot's (robots do
-// not answer WHOIS).
-APP_EXPORT bool userMenuIsBotNick(const QString& nick);
-
 // The rows of one list of the user menu: the options, the actions group or
 // the moderation block.
 class APP_EXPORT UserMenuRows : public QAbstractListModel {

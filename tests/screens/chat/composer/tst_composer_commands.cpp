@@ -11,7 +11,6 @@
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "services/moderation_tools.h"
-#include "views/not_sent_text.h"
 #include "services/staff_gate.h"
 #include "views/not_sent_text.h"
 

@@ -8,8 +8,8 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
-#include "views/not_sent_text.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -339,11 +339,10 @@ private slots:
         bar.toggleIgnore();
         QCOMPARE(silentModeration.calls(), QStringList({ "openChannelModes #sala", "openBanList #sala", "openClearPrivateHistory beto", "sendIgnore beto" }));
         QCOMPARE(silentEffects.calls(), QStringList { "sendMassKiss #sala" });
-        // The ignore list is no stand-in: the engine takes it; nor is the
-        // private clear-history, whose confirmation needs the screen's
-        // moderation layer (none here) and never says it is missing.
-        // Without the chat screen's views, the ban list has nowhere to open.
-        QCOMPARE(snackTexts(snack), QStringList(3, "No disponible todavía") << "Ignorando mensajes de beto...");
+        // The ignore list is no stand-in: the engine takes it; nor are the
+        // ban list and the private clear-history, which open in the screen's
+        // moderation views (none here) and never say they are missing.
+        QCOMPARE(snackTexts(snack), QStringList(2, "No disponible todavía") << "Ignorando mensajes de beto...");
         QVERIFY(bar.peerIgnored());
         QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
 
