@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -199,6 +200,30 @@ void BM_UnchangedFrame(benchmark::State& state)
         s.frame();
 }
 BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The frame floor: a frame of the same window, same renderer, with the open
+// picker and one trivial change (a pixel-sized mark recoloured), so that a
+// frame is drawn. A keystroke's frame is compared against it.
+void BM_FrameFloor(benchmark::State& state)
+{
+    Stage& s = stage();
+    if (!s.picker)
+        s.open();
+    QQmlComponent mark(&s.engine);
+    mark.setData("import QtQuick\nRectangle { width: 1; height: 1; color: \"black\" }", QUrl());
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(mark.create()));
+    if (!item)
+        qFatal("%s", qPrintable(mark.errorString()));
+    item->setParentItem(s.window.contentItem());
+    s.frame();
+    bool dark = false;
+    for (auto _ : state) {
+        item->setProperty("color", QColor(dark ? Qt::black : Qt::white));
+        dark = !dark;
+        s.frame();
+    }
+}
+BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

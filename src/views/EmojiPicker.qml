@@ -196,6 +196,11 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: pickerState.grid
+                    // A keystroke changes most rows on screen: their
+                    // delegates are kept and rebound rather than made anew,
+                    // and only the rows on screen are built.
+                    reuseItems: true
+                    cacheBuffer: 0
                     ScrollBar.vertical: ScrollBar { }
                     // The grid's rows are updated in place: a new listing
                     // starts at its top, as a fresh one would.
@@ -228,13 +233,21 @@ Item {
                         Row {
                             visible: row.kind === "tiles"
                             spacing: 4
+                            // One tile per column, not one per entry: a row
+                            // whose entries change (a keystroke, a shorter
+                            // last row) keeps its tiles and rebinds them,
+                            // each reading its code and picture from the
+                            // same new list; a column past the row's end is
+                            // hidden.
                             Repeater {
-                                model: row.kind === "tiles" ? row.tiles : []
+                                model: row.kind === "tiles" ? pickerState.columns : 0
                                 EmojiTile {
-                                    required property var modelData
-                                    code: modelData.code
-                                    emoji: modelData.emoji
-                                    animated: modelData.animated
+                                    required property int index
+                                    readonly property var tile: index < row.tiles.length ? row.tiles[index] : null
+                                    visible: tile !== null
+                                    code: tile ? tile.code : ""
+                                    emoji: tile ? tile.emoji : ""
+                                    animated: tile ? tile.animated : false
                                     onChosen: (code) => root.emojiChosen(code)
                                 }
                             }
