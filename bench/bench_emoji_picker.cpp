@@ -19,9 +19,13 @@
 //   BM_SearchKeystroke       one more letter of the query over every entry,
 //                            the state alone (/0) and with the picker's
 //                            frame drawn (/1)
+//   BM_FrameFloor            the same window's frame with one trivial change:
+//                            what any frame costs on this machine and renderer
 //
-// Targets: opening and the all-categories frame within 100 ms, a keystroke
-// within 16 ms.
+// Targets: the first opening before the warm-up ends (WL_BENCH_NO_WARMUP=1,
+// "first_ms", one per process) within 100 ms; a keystroke with its frame
+// within the frame floor + 8 ms; the all-categories frame within 100 ms.
+// scripts/bench reports the first two as medians of its runs.
 // Run: QT_QPA_PLATFORM=offscreen bench_emoji_picker (a Release build).
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"

@@ -23,9 +23,23 @@ Item {
     objectName: "emojiPicker"
     implicitHeight: 300
 
+    // Set once the grid has its width and the rows are cut to it: a picker
+    // made hidden (no width yet) builds no rows it would build again when
+    // first shown.
+    property bool _sized: false
+
+    function _fittingColumns(): int {
+        return Math.max(1, Math.floor((grid.width - 2 * root._padding + 4) / root._tileStep))
+    }
+    function _checkSized() {
+        if (!root._sized && grid.width > 0 && pickerState.columns === root._fittingColumns())
+            root._sized = true
+    }
+
     EmojiPickerState {
         id: pickerState
-        columns: Math.max(1, Math.floor((grid.width - 2 * root._padding + 4) / root._tileStep))
+        columns: root._fittingColumns()
+        onColumnsChanged: root._checkSized()
     }
 
     SoftShadow {
@@ -195,7 +209,8 @@ Item {
                     visible: pickerState.body !== "aura" && !(pickerState.body === "search" && pickerState.resultCount === 0)
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: pickerState.grid
+                    model: root._sized ? pickerState.grid : null
+                    onWidthChanged: root._checkSized()
                     // A keystroke changes most rows on screen: their
                     // delegates are kept and rebound rather than made anew,
                     // and only the rows on screen are built.
