@@ -23,23 +23,9 @@ Item {
     objectName: "emojiPicker"
     implicitHeight: 300
 
-    // Set once the grid has its width and the rows are cut to it: a picker
-    // made hidden (no width yet) builds no rows it would build again when
-    // first shown.
-    property bool _sized: false
-
-    function _fittingColumns(): int {
-        return Math.max(1, Math.floor((grid.width - 2 * root._padding + 4) / root._tileStep))
-    }
-    function _checkSized() {
-        if (!root._sized && grid.width > 0 && pickerState.columns === root._fittingColumns())
-            root._sized = true
-    }
-
     EmojiPickerState {
         id: pickerState
-        columns: root._fittingColumns()
-        onColumnsChanged: root._checkSized()
+        columns: Math.max(1, Math.floor((grid.width - 2 * root._padding + 4) / root._tileStep))
     }
 
     SoftShadow {
@@ -159,6 +145,9 @@ Item {
                     anchors.leftMargin: 4
                     anchors.rightMargin: 4
                     orientation: ListView.Horizontal
+                    // Tabs are made as they scroll into view, not ahead:
+                    // an opening builds only the ones it shows.
+                    cacheBuffer: 0
                     clip: true
                     spacing: 2
                     boundsBehavior: Flickable.StopAtBounds
@@ -209,12 +198,9 @@ Item {
                     visible: pickerState.body !== "aura" && !(pickerState.body === "search" && pickerState.resultCount === 0)
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: root._sized ? pickerState.grid : null
-                    onWidthChanged: root._checkSized()
-                    // A keystroke changes most rows on screen: their
-                    // delegates are kept and rebound rather than made anew,
-                    // and only the rows on screen are built.
-                    reuseItems: true
+                    model: pickerState.grid
+                    // Only the rows on screen are built: a keystroke
+                    // rebinds those alone.
                     cacheBuffer: 0
                     ScrollBar.vertical: ScrollBar { }
                     // The grid's rows are updated in place: a new listing
