@@ -213,7 +213,7 @@ Item {
                         id: row
                         required property string kind
                         required property string text
-                        required property var tiles
+                        required property EmojiPickerTileRow tiles
                         required property int index
                         // A row of tiles is one tile step high (the picker's
                         // _tileStep, which sets the columns).
@@ -234,21 +234,17 @@ Item {
                         Row {
                             visible: row.kind === "tiles"
                             spacing: 4
-                            // One tile per column, not one per entry: a row
-                            // whose entries change (a keystroke, a shorter
-                            // last row) keeps its tiles and rebinds them,
-                            // each reading its code and picture from the
-                            // same new list; a column past the row's end is
-                            // hidden.
+                            // The row's model stays while its tiles change
+                            // (a keystroke, a shorter last row): a tile view
+                            // whose entry changed rebinds its code and
+                            // picture, and only a row that grows or shrinks
+                            // makes or drops tile views at its end.
                             Repeater {
-                                model: row.kind === "tiles" ? pickerState.columns : 0
+                                model: row.tiles
                                 EmojiTile {
-                                    required property int index
-                                    readonly property var tile: index < row.tiles.length ? row.tiles[index] : null
-                                    visible: tile !== null
-                                    code: tile ? tile.code : ""
-                                    emoji: tile ? tile.emoji : ""
-                                    animated: tile ? tile.animated : false
+                                    required code
+                                    required emoji
+                                    required animated
                                     onChosen: (code) => root.emojiChosen(code)
                                 }
                             }

@@ -42,10 +42,11 @@ QVariant role(QAbstractItemModel* model, int row, const QByteArray& name)
 QVariantList tileField(QAbstractItemModel* model, int row, const char* field)
 {
     QVariantList out;
-    for (const QVariant& tile : role(model, row, "tiles").toList()) {
-        const QMetaObject* meta = tile.metaType().metaObject();
-        out << meta->property(meta->indexOfProperty(field)).readOnGadget(tile.constData());
-    }
+    auto* tiles = qobject_cast<QAbstractItemModel*>(role(model, row, "tiles").value<QObject*>());
+    if (!tiles)
+        return out;
+    for (int t = 0; t < tiles->rowCount(); ++t)
+        out << role(tiles, t, field);
     return out;
 }
 
