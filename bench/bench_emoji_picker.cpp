@@ -105,13 +105,18 @@ double warmUpMs = -1;
 
 // The chat screen's first frame, as far as the picker is concerned: the
 // interface's icon font is loaded (every header and composer button draws
-// from it), which makes the window lay out its texts afresh once.
+// from it), which makes the window lay out its texts afresh once, and the
+// controls and layouts the screen is built of (its composer's text area,
+// the message list's scroll bar, the header's rows) are loaded, so the
+// picker is not charged with loading them.
 std::unique_ptr<QQuickItem> g_screenStandIn;
 
 void chatScreenFirstFrame(Stage& s)
 {
     QQmlComponent icon(&s.engine);
-    icon.setData("import Wyrmlight\nIcon { name: \"send\" }", QUrl());
+    icon.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Wyrmlight\n"
+                 "RowLayout { TextArea { } ScrollBar { } Icon { name: \"send\" } }",
+                 QUrl());
     g_screenStandIn.reset(qobject_cast<QQuickItem*>(icon.create()));
     if (!g_screenStandIn)
         qFatal("%s", qPrintable(icon.errorString()));
