@@ -224,6 +224,15 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
         beginRemoveRows({}, int(kept), int(_rows.size()) - 1);
         _rows.resize(kept);
         endRemoveRows();
+        // A removed row's delegate lives on until it is deleted: its tile
+        // model goes with it, and a row inserted later at that index gets
+        // a model of its own rather than one whose changes would still
+        // rebuild that delegate's tiles.
+        for (std::size_t r = kept; r < _tileRows.size(); ++r)
+            if (_tileRows[r])
+                _tileRows[r]->deleteLater();
+        if (_tileRows.size() > kept)
+            _tileRows.resize(kept);
     }
     // Each run of changed rows as one change; the tiles of a row that has
     // a model change there first, each tile alone.
@@ -242,12 +251,6 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
         emit dataChanged(index(int(first)), index(int(i) - 1), { KindRole, TextRole });
     }
     if (rows.size() > kept) {
-        // A kept model of a former row takes its new row's tiles before a
-        // view can ask for it.
-        for (std::size_t r = kept; r < rows.size() && r < _tileRows.size(); ++r) {
-            if (_tileRows[r])
-                _tileRows[r]->update(rows[r].tiles);
-        }
         beginInsertRows({}, int(kept), int(rows.size()) - 1);
         _rows.insert(_rows.end(), std::make_move_iterator(rows.begin() + std::ptrdiff_t(kept)),
                      std::make_move_iterator(rows.end()));

@@ -110,9 +110,7 @@ private:
     EmojiPickerTileRow* _tileRow(std::size_t row) const;
 
     std::vector<Row> _rows;
-    // Indexed like the rows; past the rows' end, models kept for rows to
-    // come (a view may still hold one of a removed row until it deletes the
-    // row's delegate).
+    // Indexed like the rows.
     mutable std::vector<EmojiPickerTileRow*> _tileRows;
 };
 
