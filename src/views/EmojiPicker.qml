@@ -145,6 +145,9 @@ Item {
                     anchors.leftMargin: 4
                     anchors.rightMargin: 4
                     orientation: ListView.Horizontal
+                    // Tabs are made as they scroll into view, not ahead:
+                    // an opening builds only the ones it shows.
+                    cacheBuffer: 0
                     clip: true
                     spacing: 2
                     boundsBehavior: Flickable.StopAtBounds
@@ -196,6 +199,9 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: pickerState.grid
+                    // Only the rows on screen are built: a keystroke
+                    // rebinds those alone.
+                    cacheBuffer: 0
                     ScrollBar.vertical: ScrollBar { }
                     // The grid's rows are updated in place: a new listing
                     // starts at its top, as a fresh one would.
@@ -207,7 +213,7 @@ Item {
                         id: row
                         required property string kind
                         required property string text
-                        required property var tiles
+                        required property EmojiPickerTileRow tiles
                         required property int index
                         // A row of tiles is one tile step high (the picker's
                         // _tileStep, which sets the columns).
@@ -228,13 +234,17 @@ Item {
                         Row {
                             visible: row.kind === "tiles"
                             spacing: 4
+                            // The row's model stays while its tiles change
+                            // (a keystroke, a shorter last row): a tile view
+                            // whose entry changed rebinds its code and
+                            // picture, and only a row that grows or shrinks
+                            // makes or drops tile views at its end.
                             Repeater {
-                                model: row.kind === "tiles" ? row.tiles : []
+                                model: row.tiles
                                 EmojiTile {
-                                    required property var modelData
-                                    code: modelData.code
-                                    emoji: modelData.emoji
-                                    animated: modelData.animated
+                                    required code
+                                    required emoji
+                                    required animated
                                     onChosen: (code) => root.emojiChosen(code)
                                 }
                             }

@@ -30,6 +30,17 @@ void appendRemote(QList<QUrl>& out, const std::optional<QString>& address)
         out.append(url);
 }
 
+// Whether a packaged picture is there. The resources are built in and never
+// change, and every tile that shows asks: each path is looked up once.
+bool assetExists(const QString& resource)
+{
+    static QHash<QString, bool> known;
+    auto it = known.constFind(resource);
+    if (it == known.cend())
+        it = known.insert(resource, QFile::exists(resource));
+    return *it;
+}
+
 } // namespace
 
 EmojiImageState::Plan EmojiImageState::plan(const QString& emoji)
@@ -166,7 +177,7 @@ void EmojiImageState::_showLocal(qsizetype from)
 {
     for (_assetIndex = from; _assetIndex < _plan.assets.size(); ++_assetIndex) {
         const QString& path = _plan.assets.at(_assetIndex);
-        if (QFile::exists(assetResource(path))) {
+        if (assetExists(assetResource(path))) {
             _show(assetUrl(path));
             return;
         }

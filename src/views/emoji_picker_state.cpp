@@ -112,6 +112,65 @@ void EmojiPickerTabs::refresh()
 
 // ---- grid
 
+EmojiPickerTileRow::EmojiPickerTileRow(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int EmojiPickerTileRow::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_tiles.size());
+}
+
+QVariant EmojiPickerTileRow::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Tile& tile = _tiles[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case CodeRole:
+        return tile.code;
+    case EmojiRole:
+        return tile.emoji;
+    case AnimatedRole:
+        return tile.animated;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> EmojiPickerTileRow::roleNames() const
+{
+    return { { CodeRole, "code" }, { EmojiRole, "emoji" }, { AnimatedRole, "animated" } };
+}
+
+void EmojiPickerTileRow::update(const std::vector<Tile>& tiles)
+{
+    const std::size_t kept = std::min(_tiles.size(), tiles.size());
+    if (_tiles.size() > kept) {
+        beginRemoveRows({}, int(kept), int(_tiles.size()) - 1);
+        _tiles.resize(kept);
+        endRemoveRows();
+    }
+    std::size_t i = 0;
+    while (i < kept) {
+        if (_tiles[i] == tiles[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t first = i;
+        for (; i < kept && !(_tiles[i] == tiles[i]); ++i)
+            _tiles[i] = tiles[i];
+        emit dataChanged(index(int(first)), index(int(i) - 1));
+    }
+    if (tiles.size() > kept) {
+        beginInsertRows({}, int(kept), int(tiles.size()) - 1);
+        _tiles.insert(_tiles.end(), tiles.begin() + std::ptrdiff_t(kept), tiles.end());
+        endInsertRows();
+    }
+}
+
 EmojiPickerGrid::EmojiPickerGrid(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -133,14 +192,8 @@ QVariant EmojiPickerGrid::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case TextRole:
         return row.text;
-    case TilesRole: {
-        QVariantList tiles;
-        tiles.reserve(row.codes.size());
-        for (qsizetype i = 0; i < row.codes.size(); ++i)
-            tiles << QVariant::fromValue(EmojiPickerTile { row.codes.at(i), row.emojis.value(i),
-                                                           row.animated.value(i).toBool() });
-        return tiles;
-    }
+    case TilesRole:
+        return QVariant::fromValue(_tileRow(std::size_t(index.row())));
     default:
         return {};
     }
@@ -151,6 +204,19 @@ QHash<int, QByteArray> EmojiPickerGrid::roleNames() const
     return { { KindRole, "kind" }, { TextRole, "text" }, { TilesRole, "tiles" } };
 }
 
+EmojiPickerTileRow* EmojiPickerGrid::_tileRow(std::size_t row) const
+{
+    if (_tileRows.size() <= row)
+        _tileRows.resize(row + 1, nullptr);
+    EmojiPickerTileRow*& model = _tileRows[row];
+    if (!model) {
+        // The grid owns it: a view only borrows it.
+        model = new EmojiPickerTileRow(const_cast<EmojiPickerGrid*>(this));
+        model->update(_rows[row].tiles);
+    }
+    return model;
+}
+
 void EmojiPickerGrid::update(std::vector<Row> rows)
 {
     const std::size_t kept = std::min(_rows.size(), rows.size());
@@ -158,8 +224,18 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
         beginRemoveRows({}, int(kept), int(_rows.size()) - 1);
         _rows.resize(kept);
         endRemoveRows();
+        // A removed row's delegate lives on until it is deleted: its tile
+        // model goes with it, and a row inserted later at that index gets
+        // a model of its own rather than one whose changes would still
+        // rebuild that delegate's tiles.
+        for (std::size_t r = kept; r < _tileRows.size(); ++r)
+            if (_tileRows[r])
+                _tileRows[r]->deleteLater();
+        if (_tileRows.size() > kept)
+            _tileRows.resize(kept);
     }
-    // Each run of changed rows as one change.
+    // Each run of changed rows as one change; the tiles of a row that has
+    // a model change there first, each tile alone.
     std::size_t i = 0;
     while (i < kept) {
         if (_rows[i] == rows[i]) {
@@ -167,9 +243,12 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
             continue;
         }
         const std::size_t first = i;
-        for (; i < kept && !(_rows[i] == rows[i]); ++i)
+        for (; i < kept && !(_rows[i] == rows[i]); ++i) {
             _rows[i] = std::move(rows[i]);
-        emit dataChanged(index(int(first)), index(int(i) - 1));
+            if (i < _tileRows.size() && _tileRows[i])
+                _tileRows[i]->update(_rows[i].tiles);
+        }
+        emit dataChanged(index(int(first)), index(int(i) - 1), { KindRole, TextRole });
     }
     if (rows.size() > kept) {
         beginInsertRows({}, int(kept), int(rows.size()) - 1);
@@ -391,15 +470,13 @@ void EmojiPickerState::_appendTiles(std::vector<EmojiPickerGrid::Row>& rows, con
         const TileLook& look = tileLook(code);
         if (!look.shown)
             continue;
-        row.codes << code;
-        row.animated << look.decorated;
-        row.emojis << look.emoji;
-        if (row.codes.size() == _columns) {
+        row.tiles.push_back({ code, look.emoji, look.decorated });
+        if (int(row.tiles.size()) == _columns) {
             rows.push_back(std::move(row));
             row = {};
         }
     }
-    if (!row.codes.isEmpty())
+    if (!row.tiles.empty())
         rows.push_back(std::move(row));
 }
 

@@ -36,26 +36,44 @@ private:
     EmojiPickerState& _picker;
 };
 
+// The tiles of one row of the picker's grid, left to right. A row keeps its
+// model while the grid's content changes under it: a keystroke changes only
+// the tiles that differ, so a tile view rebinds its own code and picture and
+// the row's other tile views stay as they are.
+class APP_EXPORT EmojiPickerTileRow : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The picker's grid makes its tile rows.")
+public:
+    enum Role {
+        // The shortcode, as the catalogue spells it.
+        CodeRole = Qt::UserRole + 1,
+        // What the tile's EmojiImage draws: the emoji's characters, or the
+        // shortcode for an emoji that has none (a local picture).
+        EmojiRole,
+        // An animated emoji with an image (bordered, with a dot).
+        AnimatedRole,
+    };
+    struct Tile {
+        QString code;
+        QString emoji;
+        bool animated = false;
+        bool operator==(const Tile&) const = default;
+    };
+    explicit EmojiPickerTileRow(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // Takes `tiles` as tile changes, removals and insertions at the end.
+    void update(const std::vector<Tile>& tiles);
+
+private:
+    std::vector<Tile> _tiles;
+};
+
 // The grid: the titles and the rows of tiles of the shown categories or of
 // the search results, cut into rows of `columns` tiles so that a list view
 // creates only the rows on screen.
-// One tile of the picker's grid.
-class EmojiPickerTile {
-    Q_GADGET
-    QML_ANONYMOUS
-    // The shortcode, as the catalogue spells it.
-    Q_PROPERTY(QString code MEMBER code CONSTANT)
-    // What the tile's EmojiImage draws: the emoji's characters, or the
-    // shortcode for an emoji that has none (a local picture).
-    Q_PROPERTY(QString emoji MEMBER emoji CONSTANT)
-    // An animated emoji with an image (bordered, with a dot).
-    Q_PROPERTY(bool animated MEMBER animated CONSTANT)
-public:
-    QString code;
-    QString emoji;
-    bool animated = false;
-};
-
 class APP_EXPORT EmojiPickerGrid : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -64,17 +82,15 @@ public:
         // "title" (a category name or the results' count) or "tiles".
         KindRole = Qt::UserRole + 1,
         TextRole,
-        // A row's tiles, left to right (EmojiPickerTile values): one list,
-        // so a tile never reads its code from a new row and its picture
-        // from the old one while a row changes.
+        // The row's tiles (an EmojiPickerTileRow; none for a title). The
+        // model of the row at an index stays the same while the grid's
+        // content changes: its tiles change in place.
         TilesRole,
     };
     struct Row {
         bool title = false;
         QString text;
-        QStringList codes;
-        QVariantList animated;
-        QStringList emojis;
+        std::vector<EmojiPickerTileRow::Tile> tiles;
         bool operator==(const Row&) const = default;
     };
     explicit EmojiPickerGrid(QObject* parent = nullptr);
@@ -89,7 +105,13 @@ public:
     const std::vector<Row>& rows() const { return _rows; }
 
 private:
+    // The tile model of the row at that index, made when a view first
+    // asks for it.
+    EmojiPickerTileRow* _tileRow(std::size_t row) const;
+
     std::vector<Row> _rows;
+    // Indexed like the rows.
+    mutable std::vector<EmojiPickerTileRow*> _tileRows;
 };
 
 // The nick auras of the aura tab, in their fixed order, the current one

@@ -5,17 +5,23 @@
 #include "views/emoji_glyphs.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
 QPointer<EmojiRemoteImages> g_installed;
+// The TLS library has been set up once in this process.
+std::atomic<bool> g_tlsReady { false };
 
 } // namespace
 
@@ -111,6 +117,39 @@ void EmojiRemoteImages::fetch(const QUrl& url, int width, QObject* context, std:
     }
     _waiting.insert(url, { std::move(waiter) });
 
+    if (url.scheme() == QLatin1String("https") && !g_tlsReady.load()) {
+        // The TLS library is loaded and set up on a worker first (tens of
+        // milliseconds the first time): a picker opening before then draws
+        // its first frame without waiting for it. The pictures come later
+        // in any case.
+        _awaitingTls.append(url);
+        if (_awaitingTls.size() == 1) {
+            QThreadPool::globalInstance()->start([guard = QPointer<EmojiRemoteImages>(this)]() mutable {
+                QSslConfiguration::defaultConfiguration();
+                g_tlsReady.store(true);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [guard = std::move(guard)] {
+                        if (guard)
+                            guard->_sendAwaitingTls();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
+    _send(url);
+}
+
+void EmojiRemoteImages::_sendAwaitingTls()
+{
+    const QList<QUrl> urls = std::exchange(_awaitingTls, {});
+    for (const QUrl& url : urls)
+        _send(url);
+}
+
+void EmojiRemoteImages::_send(const QUrl& url)
+{
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https")) {
         // Checked against the same trust as every other peer.

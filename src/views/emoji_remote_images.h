@@ -69,6 +69,8 @@ private:
         QPointer<QObject> context;
         std::function<void(QString)> done;
     };
+    void _send(const QUrl& url);
+    void _sendAwaitingTls();
     void _finished(QNetworkReply* reply, bool timedOut, bool tooLarge);
     void _deliver(const QUrl& url, const QByteArray& bytes, bool ok);
 
@@ -77,4 +79,6 @@ private:
     QHash<QUrl, QList<Waiter>> _waiting;
     QHash<QString, qint64> _failedAtMs; // host key → monotonic time of the failure
     QSet<QUrl> _missing;
+    // https addresses whose request waits for the TLS set-up.
+    QList<QUrl> _awaitingTls;
 };

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -42,10 +43,11 @@ QVariant role(QAbstractItemModel* model, int row, const QByteArray& name)
 QVariantList tileField(QAbstractItemModel* model, int row, const char* field)
 {
     QVariantList out;
-    for (const QVariant& tile : role(model, row, "tiles").toList()) {
-        const QMetaObject* meta = tile.metaType().metaObject();
-        out << meta->property(meta->indexOfProperty(field)).readOnGadget(tile.constData());
-    }
+    auto* tiles = qobject_cast<QAbstractItemModel*>(role(model, row, "tiles").value<QObject*>());
+    if (!tiles)
+        return out;
+    for (int t = 0; t < tiles->rowCount(); ++t)
+        out << role(tiles, t, field);
     return out;
 }
 
@@ -148,7 +150,9 @@ private slots:
 
     // The grid follows a change of listing row by row, never by a reset
     // (a reset makes the view destroy and recreate every delegate), and
-    // ends with exactly the rows a picker opened on that listing has.
+    // ends with exactly the rows a picker opened on that listing has. A row
+    // that stays keeps its tile model (its tile views are rebound, not
+    // made anew), and that model holds the new tiles.
     void listingChangesUpdateRowsInPlace_data()
     {
         QTest::addColumn<QStringList>("queries");
@@ -166,7 +170,12 @@ private slots:
         picker.setColumns(7);
         QSignalSpy resets(picker.grid(), &QAbstractItemModel::modelReset);
         for (const QString& query : queries) {
+            QList<QObject*> tileModels;
+            for (int r = 0; r < picker.grid()->rowCount(); ++r)
+                tileModels << role(picker.grid(), r, "tiles").value<QObject*>();
             picker.setSearchText(query);
+            for (int r = 0; r < std::min(int(tileModels.size()), picker.grid()->rowCount()); ++r)
+                QCOMPARE(role(picker.grid(), r, "tiles").value<QObject*>(), tileModels.at(r));
             EmojiPickerState fresh(*env.scope);
             fresh.setColumns(7);
             if (query.isEmpty()) {
