@@ -265,22 +265,27 @@ bool MessagesNotifier::isNickServName(const QString& name)
         || name.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0;
 }
 
+template <typename Drop>
+void MessagesNotifier::_removeWhere(Drop drop)
+{
+    if (std::none_of(_state.cbegin(), _state.cend(), drop))
+        return;
+    QList<IRCMessage> kept;
+    kept.reserve(_state.size());
+    for (const IRCMessage& m : std::as_const(_state))
+        if (!drop(m))
+            kept.append(m);
+    emit aboutToReset();
+    _state = std::move(kept);
+    _rebuildIndex();
+    emit resetDone();
+    emit changed();
+}
+
 void MessagesNotifier::clearNickServHistory()
 {
     takeWaiting(true);
-    const auto ofService = [](const IRCMessage& m) { return isNickServName(m.channel()) || isNickServName(m.nick()); };
-    if (std::any_of(_state.cbegin(), _state.cend(), ofService)) {
-        QList<IRCMessage> kept;
-        kept.reserve(_state.size());
-        for (const IRCMessage& m : std::as_const(_state))
-            if (!ofService(m))
-                kept.append(m);
-        emit aboutToReset();
-        _state = std::move(kept);
-        _rebuildIndex();
-        emit resetDone();
-        emit changed();
-    }
+    _removeWhere([](const IRCMessage& m) { return isNickServName(m.channel()) || isNickServName(m.nick()); });
     try {
         const std::optional<QString> server = _irc ? _irc->currentServer() : std::nullopt;
         if (server && !server->isEmpty()) {
@@ -629,18 +634,7 @@ std::optional<QString> MessagesNotifier::clearChannelHistory(const QString& chan
 {
     takeWaiting(true);
     const QString name = channel.toLower();
-    QList<IRCMessage> kept;
-    kept.reserve(_state.size());
-    for (const IRCMessage& m : std::as_const(_state))
-        if (m.channel().toLower() != name)
-            kept.append(m);
-    if (kept.size() != _state.size()) {
-        emit aboutToReset();
-        _state = std::move(kept);
-        _rebuildIndex();
-        emit resetDone();
-        emit changed();
-    }
+    _removeWhere([&](const IRCMessage& m) { return m.channel().toLower() == name; });
     std::optional<QString> failure;
     try {
         if (const auto server = _irc ? _irc->currentServer() : std::nullopt) {
@@ -667,21 +661,9 @@ std::optional<QString> MessagesNotifier::clearPrivateHistory(const QString& nick
         return std::nullopt;
     takeWaiting(true);
     const QString types = chanTypes();
-    const auto ofPeer = [&](const IRCMessage& m) {
+    _removeWhere([&](const IRCMessage& m) {
         return !irc::isChannelName(m.channel(), types) && m.channel().compare(nick, Qt::CaseInsensitive) == 0;
-    };
-    if (std::any_of(_state.cbegin(), _state.cend(), ofPeer)) {
-        QList<IRCMessage> kept;
-        kept.reserve(_state.size());
-        for (const IRCMessage& m : std::as_const(_state))
-            if (!ofPeer(m))
-                kept.append(m);
-        emit aboutToReset();
-        _state = std::move(kept);
-        _rebuildIndex();
-        emit resetDone();
-        emit changed();
-    }
+    });
     std::optional<QString> failure;
     try {
         // Every server's files: the conversation may have been held on any

@@ -178,6 +178,10 @@ private:
     void _replaceAt(qsizetype row, const IRCMessage& message);
     void _append(const IRCMessage& message, const std::optional<QString>& messageId);
     void _trimToCap();
+    // Drops the stored messages `drop` accepts, in one reset of the list
+    // (none when nothing matches).
+    template <typename Drop>
+    void _removeWhere(Drop drop);
     void _take(const IRCMessage& message);
     // The waiting lines from `first` that are plain new lines (nothing held
     // is replaced by them), at most kIntakeRun: how many.
