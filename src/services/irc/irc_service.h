@@ -8,6 +8,7 @@
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/paced_sender.h"
+#include "services/irc/query_answers.h"
 #include "services/irc/received_line_sink.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
@@ -540,14 +541,17 @@ public:
     // first, as the server's PREFIX model knows them; none without any.
     std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
 
-    ListenerHandle addListListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return listListeners.add(std::move(cb), ctx); }
+    // A LIST answer once its end line (323) has come, whoever asked for it.
+    ListenerHandle addListListener(std::function<void(const QList<ChannelListEntry>&)> cb, QObject* ctx = nullptr) { return listListeners.add(std::move(cb), ctx); }
     void removeListListener(ListenerHandle h) { listListeners.remove(h); }
-    ListenerHandle addWhoListener(std::function<void(const QList<QVariantMap>&)> cb, QObject* ctx = nullptr) { return whoListeners.add(std::move(cb), ctx); }
+    // A WHO answer once its end line (315) has come, the engine's own
+    // refreshes included: a listener checks WhoAnswer::answers.
+    ListenerHandle addWhoListener(std::function<void(const WhoAnswer&)> cb, QObject* ctx = nullptr) { return whoListeners.add(std::move(cb), ctx); }
     void removeWhoListener(ListenerHandle h) { whoListeners.remove(h); }
     ListenerHandle addIRCOpCommandListener(std::function<void(const QStringList&)> cb, QObject* ctx = nullptr) { return ircOpCommandListeners.add(std::move(cb), ctx); }
     void removeIRCOpCommandListener(ListenerHandle h) { ircOpCommandListeners.remove(h); }
-    void _notifyListListeners(const QList<QVariantMap>& entries) { listListeners.fire(entries); }
-    void _notifyWhoListeners(const QList<QVariantMap>& entries) { whoListeners.fire(entries); }
+    void _notifyListListeners(const QList<ChannelListEntry>& entries) { listListeners.fire(entries); }
+    void _notifyWhoListeners(const WhoAnswer& answer) { whoListeners.fire(answer); }
     void _notifyIRCOpCommandListeners(const QStringList& lines) { ircOpCommandListeners.fire(lines); }
     // [/public: queries]
     // [public: lifetime]  engine timers, reconnect, resume, disconnect
@@ -734,7 +738,7 @@ private:
     void _handleWhoisEnd(const IrcLine& p);
     void _handleListEntry(const IrcLine& p);
     void _handleWhoReply(const IrcLine& p);
-    void _handleWhoEnd();
+    void _handleWhoEnd(const IrcLine& p);
     void _handleChannelModeIs(const IrcLine& p);
     void _handleBanListEntry(const IrcLine& p);
     void _handleIRCOpOutput(const IrcLine& p);
@@ -873,16 +877,16 @@ private:
     // pendingId -> the timer that will write the held-back message.
     std::map<QString, std::unique_ptr<Timer>> _delayedSendTimers;
     QHash<QString, qint64> _whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
-    // LIST entries {"channel", "users", "topic"} since the last 321.
-    QList<QVariantMap> _listBuffer;
-    // WHO entries {"channel", "username", "host", "server", "nick", "status", "realname"}.
-    QList<QVariantMap> _whoBuffer;
+    // LIST entries since the last 321.
+    QList<ChannelListEntry> _listBuffer;
+    // WHO entries since the last 315.
+    QList<WhoEntry> _whoBuffer;
     QStringList _ircOpOutputBuffer;
     std::unique_ptr<Timer> _ircopCommandTimer;
     QHash<QString, NickStatusCompleter> _nickStatusCompleters;   // lower-cased nick
     std::map<QString, std::unique_ptr<Timer>> _whoRefreshTimers; // channel -> pending WHO refresh
-    ListenerList<const QList<QVariantMap>&> listListeners { ListenerFailure::Stops };
-    ListenerList<const QList<QVariantMap>&> whoListeners { ListenerFailure::Stops };
+    ListenerList<const QList<ChannelListEntry>&> listListeners { ListenerFailure::Stops };
+    ListenerList<const WhoAnswer&> whoListeners { ListenerFailure::Stops };
     ListenerList<const QStringList&> ircOpCommandListeners { ListenerFailure::Stops };
     // Connection timers; created on first use, stopped (not destroyed) when
     // the connection ends so that a callback never outlives its timer.

@@ -77,9 +77,9 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
 
     t.insert(u"321", [](IRCService& s, const IrcLine&) { s._listBuffer.clear(); });
     t.insert(u"322", [](IRCService& s, const IrcLine& l) { s._handleListEntry(l); });
-    t.insert(u"323", [](IRCService& s, const IrcLine&) { s._notifyListListeners(QList<QVariantMap>(s._listBuffer)); });
+    t.insert(u"323", [](IRCService& s, const IrcLine&) { s._notifyListListeners(QList<ChannelListEntry>(s._listBuffer)); });
     t.insert(u"352", [](IRCService& s, const IrcLine& l) { s._handleWhoReply(l); });
-    t.insert(u"315", [](IRCService& s, const IrcLine&) { s._handleWhoEnd(); });
+    t.insert(u"315", [](IRCService& s, const IrcLine& l) { s._handleWhoEnd(l); });
 
     t.insert(u"324", [](IRCService& s, const IrcLine& l) { s._handleChannelModeIs(l); });
     t.insert(u"367", [](IRCService& s, const IrcLine& l) { s._handleBanListEntry(l); });
@@ -222,10 +222,10 @@ void IRCService::_handleListEntry(const IrcLine& p)
         return;
     bool ok = false;
     const int users = p.param(2).toString().toInt(&ok);
-    _listBuffer.append(QVariantMap {
-        { QStringLiteral("channel"), p.param(1).toString() },
-        { QStringLiteral("users"), ok ? users : 0 },
-        { QStringLiteral("topic"), p.paramCount() >= 4 ? p.restFrom(3) : QString() },
+    _listBuffer.append(ChannelListEntry {
+        .channel = p.param(1).toString(),
+        .users = ok ? users : 0,
+        .topic = p.paramCount() >= 4 ? std::optional<QString>(p.restFrom(3)) : std::nullopt,
     });
 }
 
@@ -250,14 +250,14 @@ void IRCService::_handleWhoReply(const IrcLine& p)
     const QString host = p.param(3).toString();
     const QString nick = p.param(5).toString();
     const QString status = p.param(6).toString();
-    _whoBuffer.append(QVariantMap {
-        { QStringLiteral("channel"), channelName },
-        { QStringLiteral("username"), p.param(2).toString() },
-        { QStringLiteral("host"), host },
-        { QStringLiteral("server"), p.param(4).toString() },
-        { QStringLiteral("nick"), nick },
-        { QStringLiteral("status"), status },
-        { QStringLiteral("realname"), p.paramCount() >= 9 ? p.restFrom(8) : QString() },
+    _whoBuffer.append(WhoEntry {
+        .channel = channelName,
+        .username = p.param(2).toString(),
+        .host = host,
+        .server = p.param(4).toString(),
+        .nick = nick,
+        .status = status,
+        .realname = p.paramCount() >= 9 ? p.restFrom(8) : QString(),
     });
     const QString key = _channelKey(channelName);
     if (_store.contains(key)) {
@@ -266,17 +266,17 @@ void IRCService::_handleWhoReply(const IrcLine& p)
     }
 }
 
-void IRCService::_handleWhoEnd()
+void IRCService::_handleWhoEnd(const IrcLine& p)
 {
     // The buffer is emptied first so a failing listener cannot leave this
     // answer behind for the next one.
-    const QList<QVariantMap> entries = std::exchange(_whoBuffer, {});
-    _notifyWhoListeners(entries);
-    for (const QVariantMap& entry : entries) {
-        const QVariant name = entry.value(QStringLiteral("channel"));
-        if (name.typeId() != QMetaType::QString)
-            continue;
-        const QString key = _channelKey(name.toString());
+    const WhoAnswer answer {
+        .mask = p.paramCount() >= 2 ? p.param(1).toString() : QString(),
+        .entries = std::exchange(_whoBuffer, {}),
+    };
+    _notifyWhoListeners(answer);
+    for (const WhoEntry& entry : answer.entries) {
+        const QString key = _channelKey(entry.channel);
         if (channel(key))
             _notifyUserListListeners(key);
     }

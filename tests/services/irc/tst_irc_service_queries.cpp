@@ -108,12 +108,18 @@ QString describe(const WhoisInfo& w)
         .join('|');
 }
 
-QString describe(const QVariantMap& m)
+QString describe(const ChannelListEntry& e)
 {
-    QStringList parts;
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        parts << it.key() + '=' + it.value().toString();
-    return parts.join(' ');
+    return QStringList { "channel=" + e.channel, "topic=" + e.topic.value_or("(none)"),
+                         "users=" + QString::number(e.users) }
+        .join(' ');
+}
+
+QString describe(const WhoEntry& e)
+{
+    return QStringList { "channel=" + e.channel, "host=" + e.host, "nick=" + e.nick, "realname=" + e.realname,
+                         "server=" + e.server, "status=" + e.status, "username=" + e.username }
+        .join(' ');
 }
 
 } // namespace
@@ -282,10 +288,7 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         QList<QStringList> answers;
-        QList<QVariantMap> first;
-        h.engine->addListListener([&](const QList<QVariantMap>& entries) {
-            if (answers.isEmpty())
-                first = entries;
+        h.engine->addListListener([&](const QList<ChannelListEntry>& entries) {
             QStringList d;
             for (const auto& e : entries)
                 d << describe(e);
@@ -301,9 +304,8 @@ private slots:
         QVERIFY(answers.isEmpty());
         QVERIFY(h.feed({ ":srv 323 ana :End of /LIST" }));
         const QStringList expected { "channel=#c topic=[+nt] Bienvenidos users=12", "channel=#d topic=t users=0",
-                                     "channel=#e topic= users=3" };
+                                     "channel=#e topic=(none) users=3" };
         QCOMPARE(answers, QList<QStringList> { expected });
-        QCOMPARE(first.first().value("users").typeId(), int(QMetaType::Int));
         // The next 321 starts an empty list.
         QVERIFY(h.feed({ ":srv 321 ana Channel :Users  Name", ":srv 322 ana #g 1 :x", ":srv 323 ana :End" }));
         QCOMPARE(answers.size(), 2);
@@ -315,14 +317,14 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         QVERIFY(h.withChannel("#c"));
-        QList<QList<QVariantMap>> answers;
+        QList<WhoAnswer> answers;
         ListenerHandle self = 0;
-        self = h.engine->addWhoListener([&](const QList<QVariantMap>& entries) {
-            answers << entries;
+        self = h.engine->addWhoListener([&](const WhoAnswer& answer) {
+            answers << answer;
             h.engine->removeWhoListener(self); // a window that closes itself
         });
         QStringList later;
-        h.engine->addWhoListener([&](const QList<QVariantMap>& entries) { later << QString::number(entries.size()); });
+        h.engine->addWhoListener([&](const WhoAnswer& answer) { later << QString::number(answer.entries.size()); });
         QVERIFY(h.feed({
             ":srv 352 ana #c ana h1 s1 Ana H@ :0 Ana García",
             ":srv 352 ana #c beto h2 s1 Beto G*~ :3 Beto",
@@ -332,10 +334,14 @@ private slots:
         }));
         QCOMPARE(answers.size(), 1);
         QCOMPARE(later, QStringList { "4" });
-        QCOMPARE(describe(answers[0][0]), QString("channel=#c host=h1 nick=Ana realname=Ana García server=s1 status=H@ username=ana"));
-        QCOMPARE(answers[0][2].value("channel").toString(), QString("#C"));
-        QCOMPARE(answers[0][2].value("realname").toString(), QString());
-        QCOMPARE(answers[0][3].value("realname").toString(), QString());
+        QCOMPARE(answers[0].mask, QString("#c"));
+        QVERIFY(answers[0].answers(" #C "));
+        QVERIFY(!answers[0].answers("#cc"));
+        const QList<WhoEntry>& entries = answers[0].entries;
+        QCOMPARE(describe(entries[0]), QString("channel=#c host=h1 nick=Ana realname=Ana García server=s1 status=H@ username=ana"));
+        QCOMPARE(entries[2].channel, QString("#C"));
+        QCOMPARE(entries[2].realname, QString());
+        QCOMPARE(entries[3].realname, QString());
         const IRCChannel* ch = h.engine->channel("#c");
         QCOMPARE(ch->users(), QStringList({ "Ana", "Beto", "Cris", "Dani" }));
         QCOMPARE(show(ch->getUserMode("ANA")), QString("@"));
@@ -1078,22 +1084,23 @@ private slots:
         QVERIFY(whois->host() && !whois->host()->isEmpty());
         QVERIFY(whois->channels().join(' ').contains("#prueba"));
 
-        std::optional<QList<QVariantMap>> list;
-        a.engine.addListListener([&](const QList<QVariantMap>& l) { list = l; });
+        std::optional<QList<ChannelListEntry>> list;
+        a.engine.addListListener([&](const QList<ChannelListEntry>& l) { list = l; });
         a.engine.sendList();
         QVERIFY(QTest::qWaitFor([&] { return list.has_value(); }, 5000));
         QStringList listed;
         for (const auto& e : *list)
-            listed << e.value("channel").toString() + ' ' + e.value("users").toString();
+            listed << e.channel + ' ' + QString::number(e.users);
         QVERIFY2(listed.contains("#prueba 2"), qPrintable(listed.join(", ")));
 
-        std::optional<QList<QVariantMap>> who;
-        a.engine.addWhoListener([&](const QList<QVariantMap>& l) { who = l; });
+        std::optional<WhoAnswer> who;
+        a.engine.addWhoListener([&](const WhoAnswer& l) { who = l; });
         a.engine.sendWho("#prueba");
         QVERIFY(QTest::qWaitFor([&] { return who.has_value(); }, 5000));
         QStringList nicks;
-        for (const auto& e : *who)
-            nicks << e.value("nick").toString();
+        QCOMPARE(who->mask, QString("#prueba"));
+        for (const auto& e : who->entries)
+            nicks << e.nick;
         nicks.sort();
         QCOMPARE(nicks, QStringList({ "Ana", "Beto" }));
         QCOMPARE(show(a.engine.channel("#prueba")->getUserMode("Ana")), QString("@"));
