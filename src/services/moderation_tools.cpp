@@ -37,3 +37,39 @@ bool ScreenModerationTools::showUserContextMenu(const QString& nick)
     record(QStringLiteral("showUserContextMenu"), nick);
     return views() && views()->showUserContextMenu(nick);
 }
+
+bool ScreenModerationTools::showNamesResults(const QString& channel)
+{
+    record(QStringLiteral("showNamesResults"), channel);
+    return views() && views()->showNamesResults(channel);
+}
+
+bool ScreenModerationTools::showListResults(const std::optional<QString>& pattern)
+{
+    record(QStringLiteral("showListResults"), pattern.value_or(QString()));
+    return views() && views()->showListResults(pattern);
+}
+
+bool ScreenModerationTools::showWhoResults(const QString& target)
+{
+    record(QStringLiteral("showWhoResults"), target);
+    return views() && views()->showWhoResults(target);
+}
+
+bool ScreenModerationTools::openChannelList()
+{
+    record(QStringLiteral("openChannelList"), QString());
+    return views() && views()->openChannelList();
+}
+
+bool ScreenModerationTools::openChannelModes(const QString& channel)
+{
+    record(QStringLiteral("openChannelModes"), channel);
+    return views() && views()->openChannelModes(channel);
+}
+
+bool ScreenModerationTools::showChannelSettingsMenu(const QString& channel)
+{
+    record(QStringLiteral("showChannelSettingsMenu"), channel);
+    return views() && views()->showChannelSettingsMenu(channel);
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class IRCService;
 
 // What the chat screen asks of the moderation and network-service tools: the
@@ -18,10 +20,11 @@ class IRCService;
 //
 // ScreenModerationTools records what it was asked. Its ignore and unignore
 // go to the engine (false when nothing was written); the user menu, the
-// WHOIS window, the ban list and the private-history confirmation go to the
-// chat screen's moderation views while a screen has them in place (false
-// without one). The other operations stand in until their tools are built:
-// they send nothing, open nothing and act on nothing.
+// WHOIS, NAMES, LIST and WHO windows, the channel browser, the channel
+// settings menu, the channel modes, the ban list and the private-history
+// confirmation go to the chat screen's moderation views while a screen has
+// them in place (false without one). The other operations stand in until
+// their tools are built: they send nothing, open nothing and act on nothing.
 class ModerationViews;
 
 class APP_EXPORT ModerationTools : public QObject {
@@ -35,6 +38,13 @@ public:
     virtual bool sendUnignore(const QString& nick) = 0;
     // The WHOIS result window of a nick (the request itself is the caller's).
     virtual bool showWhoisResults(const QString& nick) = 0;
+    // The NAMES window of a channel (the users held now), and the LIST and
+    // WHO windows, which wait for the answer to a request already sent.
+    virtual bool showNamesResults(const QString& channel) = 0;
+    virtual bool showListResults(const std::optional<QString>& pattern) = 0;
+    virtual bool showWhoResults(const QString& target) = 0;
+    // The channel browser; it sends its own LIST.
+    virtual bool openChannelList() = 0;
     // "Modos del canal" and "Lista de baneados" of a channel.
     virtual bool openChannelModes(const QString& channel) = 0;
     virtual bool openBanList(const QString& channel) = 0;
@@ -75,6 +85,12 @@ public:
     virtual bool showWhoisResults(const QString& nick) = 0;
     virtual bool openBanList(const QString& channel) = 0;
     virtual bool openClearPrivateHistory(const QString& nick) = 0;
+    virtual bool showNamesResults(const QString& channel) = 0;
+    virtual bool showListResults(const std::optional<QString>& pattern) = 0;
+    virtual bool showWhoResults(const QString& target) = 0;
+    virtual bool openChannelList() = 0;
+    virtual bool openChannelModes(const QString& channel) = 0;
+    virtual bool showChannelSettingsMenu(const QString& channel) = 0;
 };
 
 class APP_EXPORT ScreenModerationTools : public ModerationTools {
@@ -90,14 +106,15 @@ public:
     bool sendIgnore(const QString& nick) override;
     bool sendUnignore(const QString& nick) override;
     bool showWhoisResults(const QString& nick) override;
-    bool openChannelModes(const QString& channel) override { return record(QStringLiteral("openChannelModes"), channel); }
+    bool showNamesResults(const QString& channel) override;
+    bool showListResults(const std::optional<QString>& pattern) override;
+    bool showWhoResults(const QString& target) override;
+    bool openChannelList() override;
+    bool openChannelModes(const QString& channel) override;
     bool openBanList(const QString& channel) override;
     bool openClearPrivateHistory(const QString& nick) override;
     bool showUserContextMenu(const QString& nick) override;
-    bool showChannelSettingsMenu(const QString& channel) override
-    {
-        return record(QStringLiteral("showChannelSettingsMenu"), channel);
-    }
+    bool showChannelSettingsMenu(const QString& channel) override;
     bool showMultisalaDialog(const QString& channel) override
     {
         return record(QStringLiteral("showMultisalaDialog"), channel);

@@ -292,6 +292,8 @@ Page {
                                                                          () => moderation.openBanList(channel))
         onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
         onPrivateConversationRequested: (nick) => chat.sidebars.channelTree.openPrivateMessage(nick)
+        onJoinChannelRequested: (name) => chat.joinChannel(name)
+        onClearChannelHistoryRequested: (channel) => chat.topicBar.requestClearChannelHistory(channel)
         onGiftPickerRequested: (nick) => {
             chat.giftTargetNick = nick
             chat.showGiftPicker = true

@@ -3,6 +3,7 @@
 
 #include "models/irc_message.h"
 #include "providers/avatar_providers.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
@@ -99,7 +100,12 @@ void ChatScreenState::handlePreferences()
                              [this, nick] { _scope.read(avatarRefreshProvider).refreshAvatar(nick); });
 }
 
-void ChatScreenState::handleChannelList() { _showNotAvailableYet(); }
+void ChatScreenState::handleChannelList()
+{
+    // The browser is the moderation layer's, up while this screen is.
+    if (!_scope.read(moderationToolsProvider).openChannelList())
+        _showNotAvailableYet();
+}
 
 void ChatScreenState::handleExportLogs() { emit exportRequested(); }
 

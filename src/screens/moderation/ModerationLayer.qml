@@ -2,9 +2,11 @@ import QtQuick
 import Wyrmlight
 
 // The moderation views over the chat screen: the user menu and its
-// dialogs, the moderator menu's dialogs, the ban list and the WHOIS window.
-// The chat screen holds one; what they ask of the screen (a snack bar, a
-// toast, the gift picker, a private conversation) goes out as signals.
+// dialogs, the moderator menu's dialogs, the ban list, the WHOIS, NAMES,
+// LIST and WHO windows, the channel browser, the channel settings menu and
+// the channel modes. The chat screen holds one; what they ask of the screen
+// (a snack bar, a toast, the gift picker, a private conversation, a join,
+// the channel-history confirmation) goes out as signals.
 Item {
     id: root
     objectName: "moderationLayer"
@@ -23,6 +25,10 @@ Item {
     signal giftPickerRequested(string nick)
     // Open (or switch to) the private conversation with `nick`.
     signal privateConversationRequested(string nick)
+    // Join (or switch to) the channel `name`.
+    signal joinChannelRequested(string name)
+    // The confirmation "Borrar historial" of a channel's stored messages.
+    signal clearChannelHistoryRequested(string channel)
 
     readonly property ModerationLayerState state: layerState
 
@@ -38,6 +44,37 @@ Item {
         id: layerState
         onClearPrivateHistoryRequested: (nick) => clearPrivateHistoryDialog.openFor(nick)
         onUserMenuRequested: (nick) => userMenu.openFor(nick)
+        onChannelListRequested: channelList.openDialog()
+        onChannelModesRequested: (channel) => channelModes.openFor(channel)
+        onChannelSettingsMenuRequested: (channel) => channelSettings.openFor(channel)
+    }
+
+    ResultWindowsLayer {
+        id: resultWindows
+        anchors.fill: parent
+        windows: layerState.results
+        textScale: root.textScale
+        onToastRequested: (text, durationMs) => root.toastRequested(text, durationMs)
+        onUserMenuRequested: (nick) => layerState.showUserContextMenu(nick)
+        onJoinChannelRequested: (name) => root.joinChannelRequested(name)
+    }
+    ChannelListDialog {
+        id: channelList
+        textScale: root.textScale
+        onJoinChannelRequested: (name) => root.joinChannelRequested(name)
+    }
+    ChannelSettingsMenu {
+        id: channelSettings
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onTopicDialogRequested: (channel) => root.openTopicDialog(channel)
+        onClearChannelHistoryRequested: (channel) => root.clearChannelHistoryRequested(channel)
+        onGiftPickerRequested: (nick) => root.giftPickerRequested(nick)
+    }
+    ChannelModesDialog {
+        id: channelModes
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
 
     UserMenuSheet {

@@ -14,6 +14,7 @@ ModerationLayerState::ModerationLayerState(ProviderScope& scope, QObject* parent
     , _scope(scope)
     , _tools(scope.read(moderationToolsProvider))
     , _whois(new WhoisWindow(scope, this))
+    , _results(new ResultWindows(scope, this))
 {
     _tools.setViews(this);
 }
@@ -50,5 +51,33 @@ bool ModerationLayerState::openClearPrivateHistory(const QString& nick)
     if (nick.trimmed().isEmpty())
         return false;
     emit clearPrivateHistoryRequested(nick);
+    return true;
+}
+
+bool ModerationLayerState::showNamesResults(const QString& channel) { return _results->showNames(channel); }
+
+bool ModerationLayerState::showListResults(const std::optional<QString>& pattern) { return _results->showList(pattern); }
+
+bool ModerationLayerState::showWhoResults(const QString& target) { return _results->showWho(target); }
+
+bool ModerationLayerState::openChannelList()
+{
+    emit channelListRequested();
+    return true;
+}
+
+bool ModerationLayerState::openChannelModes(const QString& channel)
+{
+    if (channel.trimmed().isEmpty())
+        return false;
+    emit channelModesRequested(channel);
+    return true;
+}
+
+bool ModerationLayerState::showChannelSettingsMenu(const QString& channel)
+{
+    if (channel.trimmed().isEmpty())
+        return false;
+    emit channelSettingsMenuRequested(channel);
     return true;
 }

@@ -1,14 +1,5 @@
 #include "screens/chat/composer/composer_operations.h"
 
-namespace {
-
-QString optionalText(const std::optional<QString>& text)
-{
-    return text.value_or(QStringLiteral("(ninguno)"));
-}
-
-} // namespace
-
 bool ComposerOperationsStandIn::_refuse(const QString& operation, const QStringList& arguments)
 {
     record(operation, arguments);
@@ -58,17 +49,17 @@ bool ComposerOperationsStandIn::rehashServer() { return _refuse(QStringLiteral("
 
 bool ComposerOperationsStandIn::showWhoResultsWindow(const QString& target)
 {
-    return _refuse(QStringLiteral("showWhoResultsWindow"), { target });
+    return _tools.showWhoResults(target);
 }
 
 bool ComposerOperationsStandIn::showListResultsWindow(const std::optional<QString>& pattern)
 {
-    return _refuse(QStringLiteral("showListResultsWindow"), { optionalText(pattern) });
+    return _tools.showListResults(pattern);
 }
 
 bool ComposerOperationsStandIn::showNamesResultsWindow(const QString& channel)
 {
-    return _refuse(QStringLiteral("showNamesResultsWindow"), { channel });
+    return _tools.showNamesResults(channel);
 }
 
 bool ComposerOperationsStandIn::showIRCOpResultsWindow(const QString& title)

@@ -9,11 +9,13 @@
 // is not one word) and the command says so; for the rest, that the feature
 // is not available yet.
 //
-// ComposerOperationsStandIn hands the channel moderation to the engine. The
-// other operations stand in until their pieces exist: they write nothing,
-// open nothing, record what they were asked and act on nothing.
+// ComposerOperationsStandIn hands the channel moderation to the engine and
+// the WHO, LIST and NAMES windows to the moderation tools. The other
+// operations stand in until their pieces exist: they write nothing, open
+// nothing, record what they were asked and act on nothing.
 
 #include "app_export.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/chat_stand_ins.h"
@@ -60,9 +62,10 @@ public:
 class APP_EXPORT ComposerOperationsStandIn final : public RecordingStandIn, public ComposerOperations {
     Q_OBJECT
 public:
-    explicit ComposerOperationsStandIn(IRCService& engine, QObject* parent = nullptr)
+    ComposerOperationsStandIn(IRCService& engine, ModerationTools& tools, QObject* parent = nullptr)
         : RecordingStandIn(parent)
         , _engine(engine)
+        , _tools(tools)
     {
     }
 
@@ -90,6 +93,7 @@ public:
 private:
     bool _refuse(const QString& operation, const QStringList& arguments = {});
     IRCService& _engine;
+    ModerationTools& _tools;
 };
 
 // A QObject holder, so that the scope can own whichever implementation.
@@ -110,6 +114,7 @@ APP_EXPORT inline const Provider<ComposerOperationsHolder> composerOperationsPro
     "composerOperationsProvider",
     [](ProviderScope& scope) {
         return std::make_unique<ComposerOperationsHolder>(
-            std::make_unique<ComposerOperationsStandIn>(scope.read(ircServiceProvider)));
+            std::make_unique<ComposerOperationsStandIn>(scope.read(ircServiceProvider),
+                                                        scope.read(moderationToolsProvider)));
     },
 };

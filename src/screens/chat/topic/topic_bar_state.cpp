@@ -215,14 +215,21 @@ void TopicBarState::requestClearHistory()
     if (_conversation.isEmpty())
         return;
     if (_irc.isChannelName(_conversation)) {
-        _clearDialogChannel = _conversation;
-        emit clearDialogChanged();
-        emit clearChannelHistoryDialogRequested();
+        requestClearChannelHistory(_conversation);
         return;
     }
     // The confirmation is the moderation layer's, up while the screen is.
     if (_moderation)
         _moderation->openClearPrivateHistory(_conversation);
+}
+
+void TopicBarState::requestClearChannelHistory(const QString& channel)
+{
+    if (channel.trimmed().isEmpty() || !_irc.isChannelName(channel))
+        return;
+    _clearDialogChannel = channel;
+    emit clearDialogChanged();
+    emit clearChannelHistoryDialogRequested();
 }
 
 void TopicBarState::confirmClearChannelHistory()

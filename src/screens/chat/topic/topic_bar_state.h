@@ -137,6 +137,9 @@ public:
     // The clear-history button: the channel's confirmation, or the private
     // one's.
     Q_INVOKABLE void requestClearHistory();
+    // The same confirmation for a named channel (the channel settings menu's
+    // "Borrar Historial del Canal"); nothing for a name that is no channel.
+    Q_INVOKABLE void requestClearChannelHistory(const QString& channel);
     // "Borrar" of the channel's confirmation.
     Q_INVOKABLE void confirmClearChannelHistory();
     // Form C: WHOIS of the peer, then its result window.

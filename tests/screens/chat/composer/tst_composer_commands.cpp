@@ -283,14 +283,14 @@ void TstComposerCommands::commands_data()
     row("topic to a nick the server's prefixes leave out", s("/topic"), A, none, none, noChannel);
 
     // Lists.
-    row("who", s("/who"), C, { s("WHO #sala") }, { s("showWhoResultsWindow #sala") },
+    row("who", s("/who"), C, { s("WHO #sala") }, { s("showWhoResults #sala") },
         s("Solicitando información de usuarios..."));
     row("who in private", s("/who"), P, none, none, s("Uso: /who <canal> o estar en un canal"));
-    row("list", s("/list"), C, { s("LIST") }, { s("showListResultsWindow (ninguno)") },
+    row("list", s("/list"), C, { s("LIST") }, { s("showListResults") },
         s("Solicitando lista de canales..."));
-    row("list pattern", s("/list *rol*"), C, { s("LIST *rol*") }, { s("showListResultsWindow *rol*") },
+    row("list pattern", s("/list *rol*"), C, { s("LIST *rol*") }, { s("showListResults *rol*") },
         s("Solicitando lista de canales (patrón: *rol*)..."));
-    row("names", s("/names #otra"), C, { s("NAMES #otra") }, { s("showNamesResultsWindow #otra") },
+    row("names", s("/names #otra"), C, { s("NAMES #otra") }, { s("showNamesResults #otra") },
         s("Solicitando lista de usuarios..."));
     row("names in private", s("/names"), P, none, none, s("Uso: /names <canal> o estar en un canal"));
 

@@ -3,6 +3,7 @@
 // stored history, the private conversation's tools, and updates from the
 // server while it is on screen.
 
+#include "null_moderation_views.h"
 #include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "providers/chat_tools_providers.h"
@@ -363,16 +364,13 @@ private slots:
         QVERIFY(f.connect());
         f.joined("#Sala", "tema");
         f.line(":irc.test 353 ana = #Sala :@ana beto");
-        struct Views final : ModerationViews {
+        struct Views final : NullModerationViews {
             QStringList banLists;
-            bool showUserContextMenu(const QString&) override { return false; }
-            bool showWhoisResults(const QString&) override { return false; }
             bool openBanList(const QString& channel) override
             {
                 banLists << channel;
                 return true;
             }
-            bool openClearPrivateHistory(const QString&) override { return false; }
         } views;
         ModerationTools& tools = f.scope->read(moderationToolsProvider);
         tools.setViews(&views);

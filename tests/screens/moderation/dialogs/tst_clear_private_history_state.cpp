@@ -2,6 +2,7 @@
 // and the snack bar of its result, and the way there from the private
 // conversation's topic bar.
 
+#include "null_moderation_views.h"
 #include "../../chat/chat_area_fixture.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
@@ -67,11 +68,8 @@ struct ClearFixture {
 
 // The chat screen's moderation views, recording what they are asked to
 // confirm.
-class RecordingViews final : public ModerationViews {
+class RecordingViews final : public NullModerationViews {
 public:
-    bool showUserContextMenu(const QString&) override { return false; }
-    bool showWhoisResults(const QString&) override { return false; }
-    bool openBanList(const QString&) override { return false; }
     bool openClearPrivateHistory(const QString& nick) override
     {
         asked << nick;

@@ -1,0 +1,2 @@
+// The NAMES window of a crowded channel; registered into
+// bench_moderation_lists.
