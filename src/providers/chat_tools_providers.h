@@ -8,6 +8,7 @@
 #include "providers/provider_scope.h"
 #include "services/effects_tools.h"
 #include "services/moderation_tools.h"
+#include "services/operator_tools.h"
 
 #include <memory>
 
@@ -20,4 +21,8 @@ APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
 APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {
     "effectsToolsProvider",
     [](ProviderScope&) -> std::unique_ptr<EffectsTools> { return std::make_unique<SilentEffectsTools>(); },
+};
+APP_EXPORT inline const Provider<OperatorTools> operatorToolsProvider {
+    "operatorToolsProvider",
+    [](ProviderScope&) { return std::make_unique<OperatorTools>(); },
 };

@@ -283,6 +283,12 @@ Page {
     // --- what floats over the screen -----------------------------------------
     // The user menu, the moderation dialogs, the ban list and the WHOIS
     // window; they live as long as this screen.
+    OperatorLayer {
+        id: operatorTools
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+    }
     ModerationLayer {
         id: moderation
         anchors.fill: parent

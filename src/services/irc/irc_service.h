@@ -533,6 +533,48 @@ public:
     // IRC-operator commands whose output is collected.
     bool timeCommand();
     bool motdCommand();
+
+    // IRC-operator commands. Each returns whether it wrote its line (or its
+    // relayed message); when it did not, no capture starts. Direct ones go
+    // to the server; relayed ones go as a private message to the network's
+    // operator service; captured ones also collect the server's answer for
+    // the operator-result listeners.
+    bool mkpasswd(const QString& password);
+    bool tsctlCommand(const QString& argument);
+    bool dccdenyUser(const QString& nick);
+    bool undccdenyUser(const QString& nick);
+    bool locops(const QString& message);
+    bool admind(const QString& message);
+    bool globops(const QString& message);
+    bool wallops(const QString& message);
+    bool traceTarget(const QString& target);
+    bool statsCommand(const QString& type);
+    bool connectServer(const QString& server, int port, const std::optional<QString>& password = std::nullopt);
+    bool dieServer(const std::optional<QString>& reason = std::nullopt);
+    bool restartServer(const std::optional<QString>& reason = std::nullopt);
+    bool rehashServer();
+    bool squitServer(const QString& server, const std::optional<QString>& reason = std::nullopt);
+    bool saprivmsgUser(const QString& nick, const QString& message);
+    bool svsnickUser(const QString& currentNick, const QString& newNick);
+    bool samodeChannel(const QString& channel, const QString& modes, const std::optional<QString>& target = std::nullopt);
+    bool sapartUser(const QString& nick, const QString& channel);
+    bool sajoinUser(const QString& nick, const QString& channel);
+    bool shunUser(const QString& mask, const std::optional<QString>& duration = std::nullopt,
+                  const std::optional<QString>& reason = std::nullopt);
+    bool zlineIP(const QString& address, const std::optional<QString>& duration = std::nullopt,
+                 const std::optional<QString>& reason = std::nullopt);
+    bool klineUser(const QString& mask, const std::optional<QString>& duration = std::nullopt,
+                   const std::optional<QString>& reason = std::nullopt);
+    bool glineUser(const QString& mask, const std::optional<QString>& duration = std::nullopt,
+                   const std::optional<QString>& reason = std::nullopt);
+    bool killUser(const QString& nick, const std::optional<QString>& reason = std::nullopt);
+    bool oper(const QString& name, const QString& password);
+    // Information commands, captured like TIME and MOTD.
+    bool lusersCommand();
+    bool adminCommand();
+    bool versionCommand();
+    bool mapCommand();
+    bool linksCommand();
     // Hands the collected output to the operator command listeners and ends
     // the running command; its timer is cancelled unless told otherwise.
     void _finishIRCOpCommand(bool cancelTimer = true);

@@ -1,0 +1,50 @@
+import QtQuick
+import Wyrmlight
+
+// The IRC-operator views over the chat screen: the operator menu, its
+// command dialogs, the OPER dialog and the results window. The chat screen
+// holds one; what they ask of the screen (a snack bar) goes out as a signal.
+Item {
+    id: root
+    objectName: "operatorLayer"
+
+    property real textScale: 1
+
+    // A snack bar: its text, how long it stays, a Material icon name ("" for
+    // none) and its background colour ("" for the usual one).
+    signal snackBarRequested(string text, int durationMs, string icon, string color)
+
+    readonly property OperatorLayerState state: layerState
+
+    OperatorLayerState {
+        id: layerState
+        onIrcOpMenuRequested: menu.openMenu()
+        onOperDialogRequested: operDialog.openDialog()
+        onResultsRequested: (title) => results.openFor(title)
+        onCommandDialogRequested: (id) => commandDialog.openFor(id)
+    }
+
+    IRCOpMenu {
+        id: menu
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onCommandDialogRequested: (id) => layerState.openCommandDialog(id)
+        onResultsRequested: (title) => layerState.showIRCOpResults(title)
+        onOperDialogRequested: layerState.openOperDialog()
+    }
+    OperDialog {
+        id: operDialog
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+    }
+    OperCommandDialog {
+        id: commandDialog
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onResultsRequested: (title) => layerState.showIRCOpResults(title)
+    }
+    IRCOpResultsWindow {
+        id: results
+        textScale: root.textScale
+    }
+}

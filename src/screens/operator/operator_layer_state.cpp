@@ -1,0 +1,45 @@
+#include "screens/operator/operator_layer_state.h"
+
+#include "providers/chat_tools_providers.h"
+#include "providers/provider_scope.h"
+
+OperatorLayerState::OperatorLayerState(QObject* parent)
+    : OperatorLayerState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+OperatorLayerState::OperatorLayerState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _tools(scope.read(operatorToolsProvider))
+{
+    _tools.setViews(this);
+}
+
+OperatorLayerState::~OperatorLayerState() { _tools.clearViews(this); }
+
+bool OperatorLayerState::openIRCOpMenu()
+{
+    emit ircOpMenuRequested();
+    return true;
+}
+
+bool OperatorLayerState::openOperDialog()
+{
+    emit operDialogRequested();
+    return true;
+}
+
+bool OperatorLayerState::showIRCOpResults(const QString& title)
+{
+    emit resultsRequested(title);
+    return true;
+}
+
+bool OperatorLayerState::openCommandDialog(const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return false;
+    emit commandDialogRequested(id);
+    return true;
+}

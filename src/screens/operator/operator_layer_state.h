@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/operator_tools.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+
+// The IRC-operator views of the chat screen: while this layer is up, the
+// operator menu, its command dialogs, the OPER dialog and the results window
+// open here (the operator tools hand their requests to it). It lives exactly
+// as long as the chat screen that holds it.
+class APP_EXPORT OperatorLayerState : public QObject, public OperatorViews {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit OperatorLayerState(QObject* parent = nullptr);
+    explicit OperatorLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    ~OperatorLayerState() override;
+
+    Q_INVOKABLE bool openIRCOpMenu() override;
+    Q_INVOKABLE bool openOperDialog() override;
+    Q_INVOKABLE bool showIRCOpResults(const QString& title) override;
+    // The command dialog `id` of the operator menu's table.
+    Q_INVOKABLE bool openCommandDialog(const QString& id);
+
+    ProviderScope& scope() const { return _scope; }
+
+signals:
+    // What the layer's QML opens.
+    void ircOpMenuRequested();
+    void operDialogRequested();
+    void resultsRequested(const QString& title);
+    void commandDialogRequested(const QString& id);
+
+private:
+    ProviderScope& _scope;
+    OperatorTools& _tools;
+};
