@@ -109,10 +109,14 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("canManageModes");
         QTest::addColumn<bool>("canChangeTopic");
-        QTest::newRow("no rank") << "" << "" << false << false;
-        QTest::newRow("voice") << "+v Beto" << "+" << false << true;
-        QTest::newRow("halfop") << "-v+h Beto Beto" << "%" << true << true;
-        QTest::newRow("operator") << "-h+o Beto Beto" << "@" << true << true;
+        QTest::newRow("no rank") << ""
+                                 << "" << false << false;
+        QTest::newRow("voice") << "+v Beto"
+                               << "+" << false << true;
+        QTest::newRow("halfop") << "-v+h Beto Beto"
+                                << "%" << true << true;
+        QTest::newRow("operator") << "-h+o Beto Beto"
+                                  << "@" << true << true;
     }
     void menuFollowsTheRank()
     {

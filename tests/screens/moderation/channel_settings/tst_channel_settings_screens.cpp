@@ -89,8 +89,13 @@ private slots:
         saved(QStringLiteral("operator"));
         QVERIFY(closeMenu());
 
+        // This time from the user panel's gear, for the channel on screen.
         line(QStringLiteral(":Lirio!l@h MODE #orbelnet -o+v Nube Nube"));
-        QVERIFY(openMenu(QStringLiteral("#orbelnet")));
+        QQuickItem* gear = findItem(QStringLiteral("channelSettingsButton"));
+        QVERIFY(gear);
+        QVERIFY(QMetaObject::invokeMethod(gear, "clicked"));
+        QTRY_VERIFY(_saver->find(QStringLiteral("channelSettingsSheet"))->property("opened").toBool());
+        QCOMPARE(menuState()->channel(), QStringLiteral("#orbelnet"));
         QCOMPARE(visibleTiles(), (QStringList { "channelSettingsTopic", "channelSettingsClearHistory", "channelSettingsGift" }));
         QVERIFY(_saver->settle());
         saved(QStringLiteral("voice"));
