@@ -301,6 +301,9 @@ Page {
         onJoinChannelRequested: (name) => chat.joinChannel(name)
         onClearChannelHistoryRequested: (channel) => chat.topicBar.requestClearChannelHistory(channel)
         onGiftPickerRequested: (nick) => {
+            // The gift picker takes the place of the emoji and GIF pickers.
+            chat.showEmojiPicker = false
+            chat.showGifPicker = false
             chat.giftTargetNick = nick
             chat.showGiftPicker = true
         }

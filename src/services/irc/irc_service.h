@@ -406,7 +406,8 @@ public:
     // nothing and changes nothing locally. A nick, mask, mode word or
     // channel must be one word: not blank, no blank inside, no leading ":"
     // (a nick or channel holds no "," either). A topic's line breaks are
-    // sent as spaces.
+    // sent as spaces. Without a target, `modes` may be several words
+    // ("+n +t", "+l 25"), sent as given.
     bool setChannelTopic(const QString& channel, const QString& topic);
     bool setChannelMode(const QString& channel, const QString& modes, const std::optional<QString>& target = std::nullopt);
     bool banUser(const QString& channel, const QString& mask);

@@ -54,15 +54,23 @@ bool IRCService::setChannelTopic(const QString& channel, const QString& topic)
 bool IRCService::setChannelMode(const QString& channel, const QString& modes, const std::optional<QString>& target)
 {
     const std::optional<QString> ch = channelArgument(*this, channel);
-    if (!ch || !isCommandWord(modes, false))
+    if (!ch)
         return false;
-    QString line = QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + modes.trimmed();
-    if (target && !target->trimmed().isEmpty()) {
-        if (!isCommandWord(*target, false))
+    const bool hasTarget = target && !target->trimmed().isEmpty();
+    if (hasTarget) {
+        // One mode word for one nick.
+        if (!isCommandWord(modes, false) || !isCommandWord(*target, false))
             return false;
-        line += QLatin1Char(' ') + target->trimmed();
+        return _trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + modes.trimmed() + QLatin1Char(' ')
+                               + target->trimmed());
     }
-    return _trySendCommand(line);
+    // Without a target the modes are the moderator's own text ("+n +t",
+    // "+l 25"): its words stay as typed, but it must stay on one line and
+    // start with a mode word.
+    const QString text = modes.trimmed();
+    if (text.isEmpty() || text.front() == u':' || !isSafeCommandText(text))
+        return false;
+    return _trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + text);
 }
 
 bool IRCService::banUser(const QString& channel, const QString& mask)

@@ -44,6 +44,8 @@ const std::map<QString, Operation>& operations()
         { "mode: channel", [](E& e, S v) { return e.setChannelMode(v, "+o", QString("Bob")); } },
         { "mode: modes", [](E& e, S v) { return e.setChannelMode("#sala", v, QString("Bob")); } },
         { "mode: target", [](E& e, S v) { return e.setChannelMode("#sala", "+o", v); } },
+        { "mode text: channel", [](E& e, S v) { return e.setChannelMode(v, "+m"); } },
+        { "mode text: text", [](E& e, S v) { return e.setChannelMode("#sala", v); } },
         { "ban: channel", [](E& e, S v) { return e.banUser(v, "Bob"); } },
         { "ban: mask", [](E& e, S v) { return e.banUser("#sala", v); } },
         { "unban: channel", [](E& e, S v) { return e.unbanUser(v, "Bob"); } },
@@ -87,6 +89,11 @@ private slots:
         row("mode with a blank target", "mode: target", "  ", { "MODE #sala +o" });
         row("mode on a bare channel name", "mode: channel", "Sala", { "MODE #sala +o Bob" });
         row("mode words", "mode: modes", "-v", { "MODE #sala -v Bob" });
+        row("mode text of one word, blanks around", "mode text: text", "  +m  ", { "MODE #sala +m" });
+        row("mode text of several words", "mode text: text", "+n +t", { "MODE #sala +n +t" });
+        row("mode text with arguments, inner blanks kept", "mode text: text", "+kl  clave 25",
+            { "MODE #sala +kl  clave 25" });
+        row("mode text on a channel in another case", "mode text: channel", "#Sala", { "MODE #sala +m" });
         row("ban a nick", "ban: mask", "Bob", { "MODE #sala +b Bob" });
         row("ban a mask", "ban: mask", "*!*@host.example", { "MODE #sala +b *!*@host.example" });
         row("unban", "unban: mask", "Bob", { "MODE #sala -b Bob" });
@@ -126,7 +133,9 @@ private slots:
             Word = 2,
             Target = 4,
             Text = 8,
-            Topic = 16
+            Topic = 16,
+            // Free mode text: several words, but one line.
+            ModeText = 32
         };
         const std::map<QString, int> kinds {
             { "topic: channel", ListWord },
@@ -134,6 +143,8 @@ private slots:
             { "mode: channel", ListWord },
             { "mode: modes", Word },
             { "mode: target", Target },
+            { "mode text: channel", ListWord },
+            { "mode text: text", ModeText },
             { "ban: channel", ListWord },
             { "ban: mask", Word },
             { "unban: channel", ListWord },
@@ -154,15 +165,15 @@ private slots:
             QString value;
             int refusedBy;
         } values[] = {
-            { "empty", "", ListWord | Word },
-            { "blank", "   ", ListWord | Word },
+            { "empty", "", ListWord | Word | ModeText },
+            { "blank", "   ", ListWord | Word | ModeText },
             { "blank inside", "bob QUIT", words },
-            { "leading colon", ":bob", words },
+            { "leading colon", ":bob", words | ModeText },
             { "comma", "bob,eva", ListWord },
-            { "CR", "bob\rQUIT", words | Text },
-            { "LF", "bob\nQUIT", words | Text },
-            { "CRLF", "bob\r\nQUIT :adiós", words | Text },
-            { "NUL", QStringLiteral("bob") + QChar(u'\0') + "x", words | Text | Topic },
+            { "CR", "bob\rQUIT", words | Text | ModeText },
+            { "LF", "bob\nQUIT", words | Text | ModeText },
+            { "CRLF", "bob\r\nQUIT :adiós", words | Text | ModeText },
+            { "NUL", QStringLiteral("bob") + QChar(u'\0') + "x", words | Text | Topic | ModeText },
         };
         for (const auto& [op, kind] : kinds)
             for (const auto& v : values)
