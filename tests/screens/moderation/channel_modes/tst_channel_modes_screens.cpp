@@ -156,8 +156,7 @@ private slots:
         QVERIFY(!checked(QStringLiteral("l")));
 
         QStringList modeLines = server.texts().filter(QRegularExpression(QStringLiteral("^MODE")));
-        QCOMPARE(modeLines, QStringList({ "MODE #orbelnet", "MODE #orbelnet +m", "MODE #orbelnet +k dragon",
-                                          "MODE #orbelnet +l 25" }));
+        QCOMPARE(modeLines, QStringList({ "MODE #orbelnet", "MODE #orbelnet +m", "MODE #orbelnet +k dragon", "MODE #orbelnet +l 25" }));
         QVERIFY(clickOn(s, QStringLiteral("channelModesClose")));
         QTRY_VERIFY(!s.find(QStringLiteral("channelModesDialog"))->property("visible").toBool());
         _fx->scope->read(connectionStatusProvider).set(false);

@@ -64,7 +64,13 @@ struct Opened : ChatAreaFixture {
 };
 
 // How a prompt is answered in a toggle row.
-enum class Answer { None, Key, Limit, KeyAfterClose, LimitAfterClose };
+enum class Answer {
+    None,
+    Key,
+    Limit,
+    KeyAfterClose,
+    LimitAfterClose
+};
 
 } // namespace
 
@@ -288,9 +294,15 @@ private slots:
             const char* name;
             QString channel;
         } channels[] = {
-            { "blank inside", "#sala +o bea" }, { "two channels", "#sala,#otra" }, { "CR", "#sala\rQUIT" },
-            { "LF", "#sala\nQUIT" },            { "CRLF", "#sala\r\nQUIT :x" },   { "NUL", "#sala" + nul },
-            { "leading colon", ":#sala" },      { "empty", "" },                  { "blanks", "   " },
+            { "blank inside", "#sala +o bea" },
+            { "two channels", "#sala,#otra" },
+            { "CR", "#sala\rQUIT" },
+            { "LF", "#sala\nQUIT" },
+            { "CRLF", "#sala\r\nQUIT :x" },
+            { "NUL", "#sala" + nul },
+            { "leading colon", ":#sala" },
+            { "empty", "" },
+            { "blanks", "   " },
         };
         for (const char* builder : { "requestChannelModes", "toggleChannelMode", "setChannelKey", "setChannelLimit",
                                      "setChannelKey off" })
