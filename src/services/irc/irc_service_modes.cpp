@@ -137,47 +137,62 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
 
 bool IRCService::requestChannelModes(const QString& channel)
 {
-    return _trySendCommand(QStringLiteral("MODE ") + _channelKey(channel));
+    if (!isCommandWord(channel, true))
+        return false;
+    return _trySendCommand(QStringLiteral("MODE ") + _channelKey(channel.trimmed()));
 }
 
 bool IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
 {
-    const QString ch = _channelKey(channel);
-    return _trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode);
+    if (!isCommandWord(channel, true) || !isCommandWord(mode, false))
+        return false;
+    const QString ch = _channelKey(channel.trimmed());
+    return _trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode.trimmed());
 }
 
+// The key and the limit are stored only once their line went out: a record
+// that claims a key or a limit the server was never asked for would be sent
+// back later (the -k of a removal) or shown as set.
 bool IRCService::setChannelLimit(const QString& channel, std::optional<int> limit)
 {
-    const QString ch = _channelKey(channel);
-    const IRCChannel* record = this->channel(ch);
+    if (!isCommandWord(channel, true))
+        return false;
+    const QString ch = _channelKey(channel.trimmed());
     if (!limit || *limit < 1) {
-        if (record)
-            _store.setLimit(ch, std::nullopt);
-        return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l"));
+        if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l")))
+            return false;
+        _store.setLimit(ch, std::nullopt);
+        return true;
     }
-    if (record)
-        _store.setLimit(ch, limit);
-    return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit));
+    if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit)))
+        return false;
+    _store.setLimit(ch, limit);
+    return true;
 }
 
 bool IRCService::setChannelKey(const QString& channel, const std::optional<QString>& key)
 {
-    if (!isSafeCommandText({ channel, key.value_or(QString()) }))
+    if (!isCommandWord(channel, true))
         return false;
-    const QString ch = _channelKey(channel);
-    const IRCChannel* record = this->channel(ch);
+    const QString ch = _channelKey(channel.trimmed());
     if (key && !key->isEmpty()) {
-        if (record)
-            _store.setKey(ch, key);
-        return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key);
+        // The key is one word as the server takes it: a blank or a "," would
+        // end it early, a leading ":" would be dropped.
+        if (!isCommandWord(*key, true) || key->trimmed() != *key)
+            return false;
+        if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key))
+            return false;
+        _store.setKey(ch, key);
+        return true;
     }
+    const IRCChannel* record = this->channel(ch);
     const std::optional<QString> stored = record ? record->key() : std::nullopt;
-    bool written = false;
-    if (stored && !stored->isEmpty())
-        written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k ") + *stored);
-    else
-        written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k"));
-    if ((record = this->channel(ch)))
+    // A stored key that is no single word was never the server's; the
+    // removal goes without it.
+    const bool withStored = stored && isCommandWord(*stored, true) && stored->trimmed() == *stored;
+    const bool written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k")
+                                         + (withStored ? QLatin1Char(' ') + *stored : QString()));
+    if (written)
         _store.setKey(ch, std::nullopt);
     return written;
 }

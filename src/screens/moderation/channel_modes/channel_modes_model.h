@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/irc/conversation_store.h"
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class IRCService;
+
+// The seven simple modes of one channel as rows, in the order of the
+// dialog, each on when the engine's record of the channel holds its letter.
+// The model keeps no copy of the modes: it reads the record on every
+// request and announces the rows whose switch moved when the engine reports
+// a change of the channel's modes, or the channel coming or going.
+class APP_EXPORT ChannelModesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The channel modes dialog's state owns its model")
+
+public:
+    enum Role {
+        LetterRole = Qt::UserRole + 1,
+        LabelRole,
+        IconRole,        // Material icon name
+        DescriptionRole, // the row's tooltip
+        OnRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ChannelModesModel(IRCService& engine, QObject* parent = nullptr);
+
+    // The conversation key of the channel shown ("" for none: every row off).
+    void setChannelKey(const QString& key);
+    QString channelKey() const { return _key; }
+
+    // Whether the channel's record holds `letter`.
+    bool isOn(const QString& letter) const;
+    // "+" and the record's sorted letters; "" when unknown or without modes.
+    QString modeString() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    // The channel's modes (or the channel) changed: the mode text may differ.
+    void modesChanged();
+
+private:
+    void _onChange(const ConversationChange& change);
+    void _refresh();
+    QList<bool> _states() const;
+
+    IRCService& _engine;
+    QString _key;
+    // What the view was last told each switch shows.
+    QList<bool> _shown;
+};
