@@ -8,6 +8,7 @@ import Wyrmlight
 // lines and "Unirse". A tap anywhere on the row joins too.
 ItemDelegate {
     id: row
+    objectName: "channelListRow_" + row.channel
 
     required property string channel
     required property int users
@@ -58,8 +59,8 @@ ItemDelegate {
                 spacing: 8
                 Label {
                     objectName: "channelRowName"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredWidth: implicitWidth
+                    Layout.minimumWidth: 0
                     text: row.channel
                     textFormat: Text.PlainText
                     font.bold: true

@@ -33,8 +33,8 @@ Button {
             color: root.active ? Theme.primary : Theme.textSecondary
         }
         Label {
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: 0
             text: root.text
             textFormat: Text.PlainText
             font: root.font
