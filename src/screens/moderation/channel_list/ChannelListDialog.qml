@@ -29,6 +29,7 @@ Dialog {
     width: parent ? parent.width * 0.9 : 600
     height: parent ? parent.height * 0.8 : 500
     modal: true
+    title: qsTr("Lista de Canales")
     padding: 16
     topPadding: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -70,7 +71,7 @@ Dialog {
                 spacing: 0
                 Label {
                     Layout.fillWidth: true
-                    text: qsTr("Lista de Canales")
+                    text: root.title
                     textFormat: Text.PlainText
                     font.bold: true
                     font.pixelSize: 18 * root.textScale
