@@ -159,9 +159,13 @@ bool IRCService::sendBack()
     return _trySendCommand(QStringLiteral("AWAY"));
 }
 
+// NAMES and WHO name one channel: a typed target that holds a blank or a
+// comma would add arguments or targets of its own, so it is refused whole.
 bool IRCService::sendNames(const QString& channelName)
 {
-    return _trySendCommand(QStringLiteral("NAMES ") + _channelKey(channelName));
+    if (!isCommandWord(channelName, true))
+        return false;
+    return _trySendCommand(QStringLiteral("NAMES ") + _channelKey(channelName.trimmed()));
 }
 
 bool IRCService::sendList(const QString& filter)
@@ -171,7 +175,9 @@ bool IRCService::sendList(const QString& filter)
 
 bool IRCService::sendWho(const QString& channelName)
 {
-    return _trySendCommand(QStringLiteral("WHO ") + _channelKey(channelName));
+    if (!isCommandWord(channelName, true))
+        return false;
+    return _trySendCommand(QStringLiteral("WHO ") + _channelKey(channelName.trimmed()));
 }
 
 bool IRCService::isUserIgnored(const QString& nick) const

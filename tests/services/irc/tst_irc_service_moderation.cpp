@@ -59,6 +59,9 @@ const std::map<QString, Operation>& operations()
         { "ban list: channel", [](E& e, S v) { return e.requestBanList(v); } },
         { "channel service: channel", [](E& e, S v) { return e.sendChanServCommand(v, "OP", "Bob"); } },
         { "channel service: command", [](E& e, S v) { return e.sendChanServCommand("#sala", v, "Bob"); } },
+        { "names: channel", [](E& e, S v) { return e.sendNames(v); } },
+        { "who: target", [](E& e, S v) { return e.sendWho(v); } },
+        { "list: mask", [](E& e, S v) { return e.sendList(v); } },
     };
     return all;
 }
@@ -109,6 +112,11 @@ private slots:
         row("whois", "whois: nick", " Bea ", { "WHOIS Bea" });
         row("ban list", "ban list: channel", "Sala", { "MODE #sala +b" });
         row("channel service", "channel service: command", "OP", { "PRIVMSG ChanServ :OP #sala Bob" });
+        row("names", "names: channel", " #Sala ", { "NAMES #sala" });
+        row("names on a bare channel name", "names: channel", "Sala", { "NAMES #sala" });
+        row("who", "who: target", " #SALA ", { "WHO #sala" });
+        row("list", "list: mask", "", { "LIST" });
+        row("list with a mask", "list: mask", ">5", { "LIST >5" });
     }
     void linesWritten()
     {
@@ -158,6 +166,9 @@ private slots:
             { "ban list: channel", ListWord },
             { "channel service: channel", ListWord },
             { "channel service: command", Word },
+            { "names: channel", ListWord },
+            { "who: target", ListWord },
+            { "list: mask", Text },
         };
         const int words = ListWord | Word | Target;
         const struct {

@@ -730,12 +730,13 @@ bool ComposerCommands::_listCommand(const QString& word, const QStringList& args
                    true;
         if (!_checkWritable({ target }))
             return true;
+        // Nothing written: no window waits for an answer that cannot come.
+        if (!(who ? irc.sendWho(target) : irc.sendNames(target)))
+            return _toast(kNotSentText), true;
         if (who) {
-            irc.sendWho(target);
             _ops().showWhoResultsWindow(target);
             _toast(QStringLiteral("Solicitando información de usuarios..."));
         } else {
-            irc.sendNames(target);
             _ops().showNamesResultsWindow(target);
             _toast(QStringLiteral("Solicitando lista de usuarios..."));
         }
@@ -745,7 +746,8 @@ bool ComposerCommands::_listCommand(const QString& word, const QStringList& args
         const std::optional<QString> pattern = args.isEmpty() ? std::nullopt : std::optional(joined(args));
         if (!_checkWritable({ pattern.value_or(QString()) }))
             return true;
-        irc.sendList(pattern.value_or(QString()));
+        if (!irc.sendList(pattern.value_or(QString())))
+            return _toast(kNotSentText), true;
         _ops().showListResultsWindow(pattern);
         _toast(QStringLiteral("Solicitando lista de canales")
                + (pattern ? QStringLiteral(" (patrón: ") + *pattern + QLatin1Char(')') : QString()) + QStringLiteral("..."));

@@ -293,6 +293,10 @@ void TstComposerCommands::commands_data()
     row("names", s("/names #otra"), C, { s("NAMES #otra") }, { s("showNamesResults #otra") },
         s("Solicitando lista de usuarios..."));
     row("names in private", s("/names"), P, none, none, s("Uso: /names <canal> o estar en un canal"));
+    // A target the engine refuses sends nothing, so no window waits for it.
+    row("who a list of channels", s("/who #a,#b"), C, none, none, notSent);
+    row("names a list of channels", s("/names #a,#b"), C, none, none, notSent);
+    row("who with a leading colon", s("/who :x"), C, none, none, notSent);
 
     // Server and operator words.
     row("links without staff", s("/links"), C, none, none, noToast, 2000, false, kDeny);
