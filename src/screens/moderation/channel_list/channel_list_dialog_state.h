@@ -39,7 +39,11 @@ class APP_EXPORT ChannelListDialogState : public QObject {
     Q_PROPERTY(QString manualJoinError READ manualJoinError NOTIFY manualJoinErrorChanged)
 
 public:
-    enum ChannelSortType { Users, Name, Topic };
+    enum ChannelSortType {
+        Users,
+        Name,
+        Topic
+    };
     Q_ENUM(ChannelSortType)
 
     static inline const QString kCountSuffix = QStringLiteral(" canales disponibles");

@@ -3,9 +3,9 @@
 // stored history, the private conversation's tools, and updates from the
 // server while it is on screen.
 
-#include "null_moderation_views.h"
 #include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
+#include "null_moderation_views.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"

@@ -117,7 +117,8 @@ private slots:
         const int from = _peer->mark();
         QVERIFY(_w->click(QStringLiteral("channelListRow_#cafe-lectura")));
         QVERIFY2(_peer->waitForLine([](const QString& l) { return RawLineClient::isFrom(l, kNick, QStringLiteral("JOIN")) && l.contains(QStringLiteral("#cafe-lectura")); },
-                                    WindowFixture::kDefaultWaitMs, from) >= 0,
+                                    WindowFixture::kDefaultWaitMs, from)
+                     >= 0,
                  "the second person saw no JOIN");
         QVERIFY(_w->waitFor([&] { return !WindowFixture::shows(_w->find(QStringLiteral("channelListDialog"))); }));
         QVERIFY2(_w->waitShown(QStringLiteral("channelEntry_#cafe-lectura")), "the side panel never showed the joined channel");

@@ -47,8 +47,8 @@ private slots:
             QStringLiteral("Ayuda con tu cliente, tu nick y tus canales"),
             QString(),
             QStringLiteral("\x03") + QStringLiteral("04Música\x03 de los 80 y 90 — pide tu canción y la ponemos en cuanto "
-                                                     "podamos, sin prisas; aquí se viene a pasarlo bien con buena "
-                                                     "compañía y mejor música, toda la noche"),
+                                                    "podamos, sin prisas; aquí se viene a pasarlo bien con buena "
+                                                    "compañía y mejor música, toda la noche"),
         };
         _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 321 Nube Channel :Users  Name"));
         _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 322 Nube #Orbelnet 348 :") + topics[0]);

@@ -195,11 +195,16 @@ private slots:
         QTest::addColumn<bool>("joins");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("error");
-        QTest::newRow("without # and with capitals") << "Sala" << true << "#sala" << "";
-        QTest::newRow("with #: only lower-cased") << "#MiSala" << true << "#misala" << "";
-        QTest::newRow("trimmed") << "  #Sala  " << true << "#sala" << "";
-        QTest::newRow("blanks only") << "   " << false << "" << "";
-        QTest::newRow("empty") << "" << false << "" << "";
+        QTest::newRow("without # and with capitals") << "Sala" << true << "#sala"
+                                                     << "";
+        QTest::newRow("with #: only lower-cased") << "#MiSala" << true << "#misala"
+                                                  << "";
+        QTest::newRow("trimmed") << "  #Sala  " << true << "#sala"
+                                 << "";
+        QTest::newRow("blanks only") << "   " << false << ""
+                                     << "";
+        QTest::newRow("empty") << "" << false << ""
+                               << "";
         QTest::newRow("two words") << "#a b" << false << "" << ChannelListDialogState::kBadManualNameText;
         QTest::newRow("a list") << "#a,#b" << false << "" << ChannelListDialogState::kBadManualNameText;
         QTest::newRow("a second line") << "#a\r\nQUIT" << false << "" << ChannelListDialogState::kBadManualNameText;

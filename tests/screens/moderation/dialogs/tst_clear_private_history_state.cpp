@@ -2,8 +2,8 @@
 // and the snack bar of its result, and the way there from the private
 // conversation's topic bar.
 
-#include "null_moderation_views.h"
 #include "../../chat/chat_area_fixture.h"
+#include "null_moderation_views.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/topic/topic_bar_state.h"
