@@ -20,3 +20,16 @@ bool moderatesChannel(const QString& channel, const IRCChannel* record, const st
     }
     return isIrcOperator;
 }
+
+const IRCChannel* findChannelRecord(const std::map<QString, IRCChannel>& conversations, const QString& name)
+{
+    const QString lower = name.trimmed().toLower();
+    if (lower.isEmpty())
+        return nullptr;
+    if (const auto it = conversations.find(lower); it != conversations.end())
+        return &it->second;
+    for (const auto& [key, record] : conversations)
+        if (key.compare(lower, Qt::CaseInsensitive) == 0)
+            return &record;
+    return nullptr;
+}

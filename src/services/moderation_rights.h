@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <map>
 #include <optional>
 
 class IRCChannel;
@@ -17,3 +18,8 @@ class IRCChannel;
 APP_EXPORT bool moderatesChannel(const QString& channel, const IRCChannel* record,
                                  const std::optional<QString>& ownNick, bool isIrcOperator,
                                  QStringView chanTypes = irc::kDefaultChanTypes);
+
+// The record of a conversation by name: the exact lower-case key first,
+// then any key that differs only in letter case; null when there is none.
+APP_EXPORT const IRCChannel* findChannelRecord(const std::map<QString, IRCChannel>& conversations,
+                                               const QString& name);

@@ -72,15 +72,7 @@ QString TopicBarState::formFor(const QString& conversation, const std::optional<
 
 const IRCChannel* TopicBarState::findRecord(const std::map<QString, IRCChannel>& conversations, const QString& name)
 {
-    const QString lower = name.trimmed().toLower();
-    if (lower.isEmpty())
-        return nullptr;
-    if (const auto it = conversations.find(lower); it != conversations.end())
-        return &it->second;
-    for (const auto& [key, record] : conversations)
-        if (key.compare(lower, Qt::CaseInsensitive) == 0)
-            return &record;
-    return nullptr;
+    return findChannelRecord(conversations, name);
 }
 
 bool TopicBarState::isCurrentUserModerator(const QString& channel, const IRCChannel* record,

@@ -5,8 +5,8 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
+#include "services/moderation_rights.h"
 #include "views/not_sent_text.h"
 
 ChannelSettingsMenuState::ChannelSettingsMenuState(QObject* parent)
@@ -27,7 +27,7 @@ ChannelSettingsMenuState::Rights ChannelSettingsMenuState::rightsFor(const QStri
     Rights rights;
     // The same rule as the topic bar's moderation menu and the user menu's
     // moderation block, so the three never disagree.
-    rights.canManageModes = TopicBarState::isCurrentUserModerator(channel, record, ownNick, isIrcOperator, chanTypes);
+    rights.canManageModes = moderatesChannel(channel, record, ownNick, isIrcOperator, chanTypes);
     rights.canChangeTopic = rights.canManageModes;
     if (!rights.canChangeTopic && record && ownNick && !ownNick->isEmpty()) {
         if (const auto mode = record->getUserMode(*ownNick); mode && !mode->isEmpty()) {
@@ -43,7 +43,7 @@ ChannelSettingsMenuState::Rights ChannelSettingsMenuState::rightsFor(const QStri
 bool ChannelSettingsMenuState::open(const QString& channel)
 {
     const auto& conversations = _scope.read(channelsProvider).state();
-    const IRCChannel* record = TopicBarState::findRecord(conversations, channel);
+    const IRCChannel* record = findChannelRecord(conversations, channel);
     if (!record)
         return false;
     const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
