@@ -199,6 +199,18 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return _op->heard.size() > heard; }, 5000));
     }
 
+    // InspIRCd's MKPASSWD wants a hash type before the password: the one-word
+    // form is answered with 461, and the typed password shows nowhere.
+    void mkpasswdAnswer()
+    {
+        const QString secret = "Clave" + _ircd->operPassword().left(8);
+        const int from = _op->raw.size();
+        QVERIFY(_op->engine.mkpasswd(secret));
+        QVERIFY(_op->sees(" 461 Ana MKPASSWD ", from));
+        for (const QString& l : _op->raw)
+            QVERIFY2(!l.contains(secret), qPrintable(l));
+    }
+
     void serverBans_data()
     {
         QTest::addColumn<QString>("kind");
