@@ -542,7 +542,12 @@ public:
     // relayed message); when it did not, no capture starts. Direct ones go
     // to the server; relayed ones go as a private message to the network's
     // operator service; captured ones also collect the server's answer for
-    // the operator-result listeners.
+    // the operator-result listeners. Nothing is written for an argument that
+    // could change what the line does: a one-word argument (nick, mask,
+    // server, channel, type, value, login) that is empty, holds a blank or
+    // starts with ":" (nicks and channels: or holds ","), a reason with a
+    // line break, a CONNECT port outside 1-65535, or a relayed command too
+    // long for one message. Channels are normalised ("#", lower case).
     bool mkpasswd(const QString& password);
     bool tsctlCommand(const QString& argument);
     bool dccdenyUser(const QString& nick);

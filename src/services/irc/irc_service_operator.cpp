@@ -31,8 +31,8 @@ std::optional<QString> word(const QString& text, bool listWord = false)
     return text.trimmed();
 }
 
-// An optional one-word argument: `absent` when not given or blank (left out
-// of the line), none when given but unusable.
+// An optional argument: ok with an empty value when not given or blank (it
+// is left out of the line), not ok when given but unusable.
 struct Optional {
     bool ok = true;
     QString value; // empty: left out
