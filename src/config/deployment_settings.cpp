@@ -86,6 +86,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The network's web chat: links to a message open there.
         { "hosts/web_chat", K::Url, "https://chat.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
+        // The network's operator service: relayed operator commands go to it
+        // as private messages.
+        { "ircop/relay_nick", K::Nick, "ircop" },
+        // The host of the operators' web panel (https only).
+        { "ircop/panel_host", K::Host, "panel.orbelnet.net" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },
         { "tls/extra_ca_bundle", K::FilePath, "" },

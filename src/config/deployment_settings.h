@@ -112,6 +112,17 @@ public:
     // deployment names nobody.
     QStringList creditsContributors() const;
     QStringList staffNicks() const { return list(QStringLiteral("staff/nicks")); }
+    // The nick of the network's operator service, which takes the relayed
+    // operator commands.
+    QString ircopRelayNick() const { return value(QStringLiteral("ircop/relay_nick")); }
+    // The operators' web panel: its host name, and the address of its login
+    // page that leads on to the user details.
+    QString ircopPanelHost() const { return value(QStringLiteral("ircop/panel_host")); }
+    QString ircopPanelUrl() const
+    {
+        return QStringLiteral("https://") + ircopPanelHost()
+            + QStringLiteral("/unrealircd-webpanel/login/?timeout=1&redirect=%2Funrealircd-webpanel%2Fusers%2Fdetails.php");
+    }
     // Hosts whose addresses may be local (loopback, private...) when content
     // named in messages is fetched; empty by default.
     QStringList allowedLocalHosts() const { return list(QStringLiteral("remote/allowed_local_hosts")); }

@@ -259,6 +259,22 @@ QString maskLineSecrets(const QString& line)
         const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         return w.size() >= 3 ? line.left(headSize) + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + kMask : line;
     }
+    if (is(u"MKPASSWD")) {
+        // Every word after the command: the plain password (some servers
+        // take a hash type first).
+        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() < 2)
+            return line;
+        QString out = line.left(headSize) + w[0];
+        for (qsizetype i = 1; i < w.size(); ++i)
+            out += QLatin1Char(' ') + kMask;
+        return out;
+    }
+    if (is(u"CONNECT")) {
+        // CONNECT <server> <port> <password>
+        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return w.size() >= 4 ? line.left(headSize) + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + w[2] + QLatin1Char(' ') + kMask : line;
+    }
     if (is(u"AUTHENTICATE")) {
         Params params(rest.mid(commandEnd));
         if (params.list.isEmpty() || isSaslControl(params.list[0]))

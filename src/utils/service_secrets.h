@@ -10,5 +10,6 @@
 APP_EXPORT QString maskServiceSecrets(const QString& target, const QString& text);
 
 // The same for one raw IRC line, as shown in debug logs: the text of a
-// PRIVMSG/NOTICE to a service, and the secrets of PASS and OPER lines.
+// PRIVMSG/NOTICE to a service, and the secrets of PASS, OPER, MKPASSWD and
+// CONNECT (its third parameter) lines.
 APP_EXPORT QString maskLineSecrets(const QString& line);

@@ -199,6 +199,13 @@ bool InspircdFixture::start(int timeoutMs)
         };
         if (runScript(args, timeoutMs, nullptr)) {
             _running = true;
+            // Each start makes a new operator login.
+            QFile oper(dir() + QStringLiteral("/oper"));
+            if (oper.open(QIODevice::ReadOnly)) {
+                const QStringList login = QString::fromUtf8(oper.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                _operName = login.value(0).trimmed();
+                _operPassword = login.value(1).trimmed();
+            }
             return true;
         }
         // Lost a race for the address with another process: try another one.

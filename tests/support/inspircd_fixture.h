@@ -76,6 +76,9 @@ public:
     QString deploymentIniPath() const; // INI for WYRMLIGHT_CONFIG / DeploymentSettings::load
     QString caPath() const;            // PEM of the CA that signed the server certificate
     QList<QSslCertificate> caCertificates() const;
+    // The IRC-operator login this start made (empty before a start).
+    QString operName() const { return _operName; }
+    QString operPassword() const { return _operPassword; }
     // The server's log so far (for failure messages).
     QString log() const;
 
@@ -101,4 +104,6 @@ private:
     QHostAddress _address;
     bool _running = false;
     QString _error;
+    QString _operName;
+    QString _operPassword;
 };

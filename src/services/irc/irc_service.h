@@ -444,6 +444,10 @@ public:
     static constexpr qint64 kNickStatusTimeoutMs = 10'000;
     static constexpr qint64 kIRCOpCommandTimeoutMs = 3000;
     static constexpr qint64 kIRCOpConnectTimeoutMs = 5000;
+    // A capture without a timer of its own ends after this long whatever
+    // came, so that a lost end line cannot keep swallowing server notices.
+    // A typed operator secret is masked in what arrives for as long.
+    static constexpr qint64 kIRCOpBackstopMs = 15'000;
     // A 401 for a private partner written to less than this long ago tells
     // the conversation that the partner has gone.
     static constexpr qint64 kOfflineNoticeWindowMs = 30'000;
@@ -539,7 +543,12 @@ public:
     // relayed message); when it did not, no capture starts. Direct ones go
     // to the server; relayed ones go as a private message to the network's
     // operator service; captured ones also collect the server's answer for
-    // the operator-result listeners.
+    // the operator-result listeners. Nothing is written for an argument that
+    // could change what the line does: a one-word argument (nick, mask,
+    // server, channel, type, value, login) that is empty, holds a blank or
+    // starts with ":" (nicks and channels: or holds ","), a reason with a
+    // line break, a CONNECT port outside 1-65535, or a relayed command too
+    // long for one message. Channels are normalised ("#", lower case).
     bool mkpasswd(const QString& password);
     bool tsctlCommand(const QString& argument);
     bool dccdenyUser(const QString& nick);
@@ -719,7 +728,10 @@ private:
     bool _belongsToOpenBatch(const IrcLine& p) const;
     static QString normalizeForEcho(const QString& text);
     // Where the message intake meets operator output and the history files.
-    bool _collectOperatorNotice(const QString& sender, const QString& text, bool toUs);
+    // A server notice (no nick!user@host, or the network's own account on
+    // the robot host) while a capture runs is its output; a user's notice
+    // never is.
+    bool _collectOperatorNotice(const IrcLine& p, const QString& text, bool toChannel);
     void _saveToHistory(const IRCMessage& message);
     void _replaceInHistory(const QString& oldId, const IRCMessage& message);
     QHash<QString, qint64> _lastPlusPNoticeAt; // monotonic ms
@@ -789,6 +801,16 @@ private:
     void _handleCannotSendToChannel(const IrcLine& p);
     void _handleJoinRefusal(const IrcLine& p);
     bool _startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs);
+    // Sends an operator command as one private message to the operator
+    // service; false when it was not written or would not fit one message.
+    bool _relayIRCOpCommand(const QString& text);
+    // Watches every received line for the running capture's own replies and
+    // refusals, and for changes of our operator status.
+    void _observeIRCOpLine(const IrcLine& p);
+    // A typed secret (OPER, MKPASSWD, CONNECT) that whatever arrives in the
+    // next kIRCOpBackstopMs shows masked.
+    void _rememberIRCOpSecret(const QString& secret);
+    QString _maskIRCOpSecret(const QString& text) const;
     void _scheduleWhoRefresh(const QString& channel);
     // A timer may not be destroyed inside its own callback: this keeps it
     // until the event loop comes back.
@@ -926,6 +948,10 @@ private:
     QList<WhoEntry> _whoBuffer;
     QStringList _ircOpOutputBuffer;
     std::unique_ptr<Timer> _ircopCommandTimer;
+    std::unique_ptr<Timer> _ircopBackstopTimer;
+    quint64 _ircopCaptureSerial = 0;
+    QString _ircopSecret;
+    qint64 _ircopSecretUntilMs = 0;
     QHash<QString, NickStatusCompleter> _nickStatusCompleters;   // lower-cased nick
     std::map<QString, std::unique_ptr<Timer>> _whoRefreshTimers; // channel -> pending WHO refresh
     ListenerList<const QList<ChannelListEntry>&> listListeners { ListenerFailure::Stops };

@@ -258,8 +258,22 @@ bool IRCService::_startIRCOpCommand(const QString& word, const QString& line, st
         return false;
     _ircOpOutputBuffer.clear();
     _currentIRCOpCommand = word;
-    if (!timeoutMs)
+    const quint64 serial = ++_ircopCaptureSerial;
+    _releaseTimerLater(std::move(_ircopBackstopTimer));
+    if (!timeoutMs) {
+        // An untimed capture waits for its end line; the backstop ends it
+        // when that never comes (a server that answers in notices only, a
+        // refusal the engine does not know).
+        _ircopBackstopTimer = _time.createTimer();
+        _ircopBackstopTimer->setSingleShot(true);
+        _ircopBackstopTimer->setCallback([this, serial] {
+            if (_ircopCaptureSerial != serial || !_currentIRCOpCommand)
+                return;
+            stopOnListenerFailure([this] { _finishIRCOpCommand(false); });
+        });
+        _ircopBackstopTimer->start(kIRCOpBackstopMs);
         return true;
+    }
     _releaseTimerLater(std::move(_ircopCommandTimer));
     _ircopCommandTimer = _time.createTimer();
     _ircopCommandTimer->setSingleShot(true);

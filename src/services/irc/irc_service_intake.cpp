@@ -14,11 +14,13 @@ void IRCService::_handleData(const QString& text)
 {
     // The sink masks when it shows a line; echoes of our own lines to the
     // services may carry passwords, so the listeners get them masked.
+    // A typed operator secret the server repeats is masked as well.
+    const QString shown = _maskIRCOpSecret(text);
     if (_receivedLineSink)
-        _receivedLineSink->receivedLine(text);
+        _receivedLineSink->receivedLine(shown);
     if (!debugLogListeners.isEmpty())
-        debugLogListeners.fire(maskLineSecrets(text));
-    logIrcLine(lcIrc(), u"← ", text);
+        debugLogListeners.fire(maskLineSecrets(shown));
+    logIrcLine(lcIrc(), u"← ", shown);
     _lastServerActivityAt = _time.monotonicMs();
     try {
         // One line per call is the rule: look for a CR first (a fast
@@ -95,6 +97,7 @@ void IRCService::_dispatch(const IrcLine& p)
         _ownHost = p.host()->toString();
     else if (p.isCommand(QLatin1StringView("396")) && p.paramCount() > 1)
         _ownHost = p.param(1).toString();
+    _observeIRCOpLine(p);
     const auto it = table.constFind(p.command());
     if (it != table.cend())
         (*it)(*this, p);

@@ -4,6 +4,7 @@
 #include "services/irc/irc_service.h"
 
 #include "config/deployment_settings.h"
+#include "models/robot_detection.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_line_parser.h"
 #include "utils/irc_message_limits.h"
@@ -460,7 +461,9 @@ void IRCService::_handleNotice(const IrcLine& p)
     const auto after = p.textAfterTarget();
     if (!after)
         return;
-    QString text = decodeMultilineFromWire(after->toString());
+    // A typed operator secret the server repeats (a hashed-password answer)
+    // is never shown.
+    QString text = _maskIRCOpSecret(decodeMultilineFromWire(after->toString()));
     const QString own = _currentNick ? _currentNick->trimmed() : QString();
     const bool toUs = !own.isEmpty() && !isChannelName(target)
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
@@ -474,7 +477,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         }
     }
     // 3. Operator command output.
-    if (_collectOperatorNotice(sender, text, toUs))
+    if (_collectOperatorNotice(p, text, isChannelName(target)))
         return;
     // 4-5.
     if (isDroppedServiceSender(sender))
@@ -552,17 +555,21 @@ void IRCService::_handleNotice(const IrcLine& p)
 
 // --- meeting points with the other concerns ------------------------------
 
-bool IRCService::_collectOperatorNotice(const QString& sender, const QString& text, bool toUs)
+bool IRCService::_collectOperatorNotice(const IrcLine& p, const QString& text, bool toChannel)
 {
-    // While an operator command runs, server notices are its output.
-    if (!_currentIRCOpCommand)
+    if (!_currentIRCOpCommand || toChannel)
         return false;
-    const QString lowerText = text.toLower();
-    const bool fromServer = sender.contains(QLatin1Char('.')) || sender == QLatin1String("Orbelnet")
-        || sender.toLower().contains(QLatin1String("server"));
-    if (!toUs && !fromServer && !lowerText.contains(QLatin1String("rehash")) && !lowerText.contains(QLatin1String("reload")))
+    // Only the server answers an operator command. A user's notice is never
+    // taken: it would vanish from the conversation, and its words could end
+    // the capture or fill the results.
+    const QString sender = p.nick().toString();
+    const bool fromServer = !sender.isEmpty() && !p.user() && !p.host();
+    const bool fromNetworkAccount = sender == QLatin1String("Orbelnet") && p.host()
+        && robot_detection::isRobotHost(p.host()->toString());
+    if (!fromServer && !fromNetworkAccount)
         return false;
     _ircOpOutputBuffer.append(text);
+    const QString lowerText = text.toLower();
     if (lowerText.contains(QLatin1String("completed")) || lowerText.contains(QLatin1String("error"))
         || lowerText.contains(QLatin1String("failed")))
         _finishIRCOpCommand();

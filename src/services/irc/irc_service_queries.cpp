@@ -346,7 +346,7 @@ void IRCService::_handleIRCOpOutput(const IrcLine& p)
         return;
     const QString text = p.restFrom(1);
     if (!text.isEmpty())
-        _ircOpOutputBuffer.append(text);
+        _ircOpOutputBuffer.append(_maskIRCOpSecret(text));
 }
 
 void IRCService::_finishIRCOpCommand(bool cancelTimer)

@@ -226,8 +226,10 @@ private slots:
         QVERIFY(h.feed({ ":bob!u@h NOTICE ana :privado durante el comando",
                          ":irc.test NOTICE ana :*** Rehash completed" }));
         QCOMPARE(outputs.size(), 1);
-        QCOMPARE(outputs.first(), (QStringList { "privado durante el comando", "*** Rehash completed" }));
-        QVERIFY(h.messages.isEmpty());
+        // Only the server fills the output; a user's notice shows as usual.
+        QCOMPARE(outputs.first(), (QStringList { "*** Rehash completed" }));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().message(), QString("privado durante el comando"));
         // The command has ended: later output is not collected.
         QVERIFY(h.feed({ ":irc.test 372 ana :- tarde", ":irc.test 376 ana :End of /MOTD command." }));
         QCOMPARE(outputs.size(), 1);
