@@ -31,6 +31,7 @@ Page {
         onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
         onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
         onColoredSnackBarRequested: (text, durationMs, color) => snack.show(text, durationMs, "", color)
+        onIconSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
         onExitDialogRequested: exitDialog.open()
         onBackExitDialogRequested: backExitDialog.open()
         onServerSwitchDialogRequested: {

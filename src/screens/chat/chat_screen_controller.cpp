@@ -19,6 +19,7 @@
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
 #include "screens/chat/chat_screen_reactions.h"
+#include "providers/chat_tools_providers.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/nick_service_lines.h"
@@ -1025,6 +1026,8 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         handlePreferences();
     } else if (value == QLatin1String("export")) {
         handleExportLogs();
+    } else if (value == QLatin1String("ircop")) {
+        _showIRCOpMenu();
     } else {
         // Profile, voice assistant, support, services, advanced settings,
         // staff tools and the release check open screens and dialogs that
@@ -1040,6 +1043,13 @@ void ChatScreenState::openSearch() { handleFind(); }
 void ChatScreenState::_showNotAvailableYet()
 {
     emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+}
+
+void ChatScreenState::_showIRCOpMenu()
+{
+    // Without the operator views in place there is nothing to open.
+    if (!_scope.read(operatorToolsProvider).openIRCOpMenu())
+        _showNotAvailableYet();
 }
 
 void ChatScreenState::openFavorites()
@@ -1079,4 +1089,10 @@ bool ChatScreenState::send(const QString& text)
 
 void ChatScreenState::_onIrcConnectedForNickStatusCheck() { }
 
-void ChatScreenState::_onIRCOpIdentified() { }
+// Any nick the server makes an operator hears of it, staff or not: the
+// allow-list only decides which tools the interface offers.
+void ChatScreenState::_onIRCOpIdentified()
+{
+    emit iconSnackBarRequested(kIRCOpIdentifiedText, kIRCOpIdentifiedSnackMs, QStringLiteral("admin_panel_settings"),
+                               QColor(0xFF, 0x98, 0x00));
+}

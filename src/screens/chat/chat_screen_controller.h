@@ -180,6 +180,10 @@ public:
     static constexpr qint64 kSecondRefreshAfterJoinMs = 2000;
     static constexpr qint64 kBackPressWindowMs = 2000;
     static constexpr int kBackSnackMs = 1500;
+    // When the server accepts our OPER.
+    static inline const QString kIRCOpIdentifiedText =
+        QStringLiteral("Te has identificado como operador IRC exitosamente");
+    static constexpr int kIRCOpIdentifiedSnackMs = 5000;
     static constexpr int kPreloadLimit = 200;
     static constexpr int kDefaultToastMs = 2000;
     // The avatars of the own nick reload on return from the settings and
@@ -465,6 +469,8 @@ signals:
     void snackBarRequested(const QString& text, int durationMs);
     // The same in a colour of its own.
     void coloredSnackBarRequested(const QString& text, int durationMs, const QColor& color);
+    // The same with a Material icon before the text.
+    void iconSnackBarRequested(const QString& text, int durationMs, const QString& icon, const QColor& color);
     // Dialogs the screen opens.
     void exitDialogRequested();     // "¿Salir de la aplicación?" (menu)
     void backExitDialogRequested(); // "Salir de la app" (back action)
@@ -540,6 +546,8 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    // "Menú IRCop", behind the staff gate of the operator views.
+    void _showIRCOpMenu();
     void _initMessageActions();
     void _runMessageAction(int row, const QString& value);
     void _bumpMessageActions();

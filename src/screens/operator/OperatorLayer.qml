@@ -22,6 +22,7 @@ Item {
         onOperDialogRequested: operDialog.openDialog()
         onResultsRequested: (title) => results.openFor(title)
         onCommandDialogRequested: (id) => commandDialog.openFor(id)
+        onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
 
     IRCOpMenu {

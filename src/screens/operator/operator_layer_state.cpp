@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "providers/ircop_gate.h"
 
 OperatorLayerState::OperatorLayerState(QObject* parent)
     : OperatorLayerState(ProviderScope::rootOrStart(), parent)
@@ -18,14 +19,27 @@ OperatorLayerState::OperatorLayerState(ProviderScope& scope, QObject* parent)
 
 OperatorLayerState::~OperatorLayerState() { _tools.clearViews(this); }
 
+bool OperatorLayerState::_admitted()
+{
+    if (IrcopGate::_canUseIrcopFeatures(_scope))
+        return true;
+    emit snackBarRequested(IrcopGate::kDenyIrcopText, IrcopGate::kDenySnackMs, QString(), QString());
+    return false;
+}
+
+// A refusal is an answer too: the caller has nothing more to show.
 bool OperatorLayerState::openIRCOpMenu()
 {
+    if (!_admitted())
+        return true;
     emit ircOpMenuRequested();
     return true;
 }
 
 bool OperatorLayerState::openOperDialog()
 {
+    if (!_admitted())
+        return true;
     emit operDialogRequested();
     return true;
 }

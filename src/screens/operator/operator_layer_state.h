@@ -35,8 +35,13 @@ signals:
     void operDialogRequested();
     void resultsRequested(const QString& title);
     void commandDialogRequested(const QString& id);
+    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
 
 private:
+    // True when the own nick may use the operator tools; otherwise shows
+    // the refusal and returns false.
+    bool _admitted();
+
     ProviderScope& _scope;
     OperatorTools& _tools;
 };

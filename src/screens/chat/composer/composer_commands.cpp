@@ -161,7 +161,7 @@ bool ComposerCommands::_canUseIrcopFeatures() const
 {
     if (_staffGate)
         return _staffGate();
-    return isAuthorizedStaffNick(_scope.read(currentNicknameProvider).state());
+    return IrcopGate::_canUseIrcopFeatures(_scope);
 }
 
 void ComposerCommands::_notWritten()

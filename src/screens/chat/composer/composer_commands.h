@@ -12,6 +12,7 @@
 // confirmation, and a refused chat line comes back to the composer.
 
 #include "app_export.h"
+#include "providers/ircop_gate.h"
 
 #include <QHash>
 #include <QObject>
@@ -45,11 +46,11 @@ public:
     static constexpr int kToastMs = 2000;
     static constexpr int kLongToastMs = 3000;
     static constexpr int kTopicToastMs = 4000;
-    static constexpr int kDenySnackMs = 3000;
+    static constexpr int kDenySnackMs = IrcopGate::kDenySnackMs;
 
     static inline const QString kNotConnectedText = QStringLiteral("No estás conectado al servidor");
     static inline const QString kNoChannelContextText = QStringLiteral("Debes estar en un canal para usar este comando");
-    static inline const QString kDenyIrcopText = QStringLiteral("No tienes permiso para usar herramientas de IRCop");
+    static inline const QString& kDenyIrcopText = IrcopGate::kDenyIrcopText;
     static inline const QString kAliasTooDeepText = QStringLiteral("Alias demasiado anidado (máx. 10)");
     // A command line the engine refused to write (CR, LF or NUL in it).
     static inline const QString kCommandRefusedText

@@ -6,7 +6,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/composer/composer_commands.h"
-#include "services/staff_gate.h"
+#include "providers/ircop_gate.h"
 #include "utils/time_source.h"
 
 #include <algorithm>
@@ -152,7 +152,7 @@ bool ComposerSuggestions::_staff() const
 {
     if (_staffGate)
         return _staffGate();
-    return isAuthorizedStaffNick(_scope.read(currentNicknameProvider).state());
+    return IrcopGate::_canUseIrcopFeatures(_scope);
 }
 
 void ComposerSuggestions::textChanged(const QString& text, int caret)
