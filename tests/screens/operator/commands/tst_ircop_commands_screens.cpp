@@ -1,6 +1,7 @@
 // The operator command dialogs and the results window as a person sees them
 // over the chat screen, in a real X window: the GLINE, CONNECT, DIE, LOCOPS
-// and MKPASSWD dialogs with their fields filled, and the results window
+// and MKPASSWD dialogs with their fields filled (GLINE also after a press
+// that sent nothing, with no connection), and the results window
 // waiting, with rows of the three kinds and with an empty answer.
 
 #include "../../../qml/shot_case.h"
@@ -82,13 +83,17 @@ private slots:
                 // The default port was replaced by what was typed.
                 QCOMPARE(dialogState->values().value(1), QStringLiteral("7000"));
             }
+            QVERIFY(s.settle());
+            saved(id);
             // Not connected: the press sends nothing, and the dialog stays
             // open and says so.
             QMetaObject::invokeMethod(s.find(QStringLiteral("operCommandConfirm")), "clicked");
             QTRY_VERIFY(!dialogState->error().isEmpty());
             QVERIFY(opened(s, QStringLiteral("operCommandDialog")));
-            QVERIFY(s.settle());
-            saved(id);
+            if (id == u"gline") {
+                QVERIFY(s.settle());
+                saved(id + QStringLiteral("-not-sent"));
+            }
             QMetaObject::invokeMethod(s.find(QStringLiteral("operCommandCancel")), "clicked");
             QTRY_VERIFY(!s.find(QStringLiteral("operCommandDialog"))->property("visible").toBool());
             QVERIFY(!dialogState->isOpen());
