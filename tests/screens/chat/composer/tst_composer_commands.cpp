@@ -294,27 +294,29 @@ void TstComposerCommands::commands_data()
         s("Solicitando lista de usuarios..."));
     row("names in private", s("/names"), P, none, none, s("Uso: /names <canal> o estar en un canal"));
 
-    // Server and operator words.
+    // Server and operator words. The engine refuses the operator commands
+    // that it does not write, and no screen holds the results window here:
+    // the user learns that nothing came of it.
     row("links without staff", s("/links"), C, none, none, noToast, 2000, false, kDeny);
-    row("links", s("/links"), C, none, { s("linksCommand") }, kNotAvailable, 2000, true);
+    row("links", s("/links"), C, none, none, kNotAvailable, 2000, true);
     row("stats alone", s("/stats"), C, none, none,
         s("Uso: /stats <tipo>\nEjemplo: /stats c (comandos), /stats u (usuarios), etc."), 3000, true);
-    row("stats", s("/stats u"), C, none, { s("statsCommand u") }, kNotAvailable, 2000, true);
-    row("trace", s("/trace bob"), C, none, { s("traceTarget bob") }, kNotAvailable, 2000, true);
+    row("stats", s("/stats u"), C, none, none, kNotAvailable, 2000, true);
+    row("trace", s("/trace bob"), C, none, none, kNotAvailable, 2000, true);
     row("trace alone", s("/trace"), C, none, none, s("Uso: /trace <usuario/servidor>"), 2000, true);
     row("map without staff", s("/map"), C, none, none, noToast, 2000, false, kDeny);
-    row("map", s("/map"), C, none, { s("mapCommand") }, kNotAvailable, 2000, true);
-    row("motd", s("/motd"), C, { s("MOTD") }, { s("showIRCOpResultsWindow Mensaje del Día") }, kNotAvailable);
-    row("time", s("/time"), C, { s("TIME") }, { s("showIRCOpResultsWindow Hora del Servidor") }, kNotAvailable);
+    row("map", s("/map"), C, none, none, kNotAvailable, 2000, true);
+    row("motd", s("/motd"), C, { s("MOTD") }, none, kNotAvailable);
+    row("time", s("/time"), C, { s("TIME") }, none, kNotAvailable);
     row("motd disconnected", s("/motd"), D, none, none, notConnected);
-    row("version", s("/version"), C, none, { s("versionCommand") }, kNotAvailable);
+    row("version", s("/version"), C, none, none, kNotAvailable);
     row("admin without staff", s("/admin"), C, none, none, noToast, 2000, false, kDeny);
-    row("admin", s("/admin"), C, none, { s("adminCommand") }, kNotAvailable, 2000, true);
-    row("lusers", s("/lusers"), C, none, { s("lusersCommand") }, kNotAvailable);
+    row("admin", s("/admin"), C, none, none, kNotAvailable, 2000, true);
+    row("lusers", s("/lusers"), C, none, none, kNotAvailable);
     row("rehash without staff", s("/rehash"), C, none, none, noToast, 2000, false, kDeny);
-    row("rehash", s("/rehash"), C, none, { s("rehashServer") }, kNotAvailable, 2000, true);
+    row("rehash", s("/rehash"), C, none, none, kNotAvailable, 2000, true);
     row("oper without staff", s("/oper ana secreto"), C, none, none, noToast, 2000, false, kDeny);
-    row("oper", s("/oper ana secreto"), C, none, { s("oper ana") }, kNotAvailable, 2000, true);
+    row("oper", s("/oper ana secreto"), C, none, none, kNotAvailable, 2000, true);
     row("oper one argument", s("/oper ana"), C, none, none, s("Uso: /oper <nick> <contraseña>"), 2000, true);
     row("oper blank password", s("/oper ana  "), C, none, none,
         s("Por favor ingresa un nick y contraseña válidos"), 2000, true);
