@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -58,7 +60,8 @@ Dialog {
         onResultsRequested: (title) => root.resultsRequested(title)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        width: parent.width
         spacing: 16
         Label {
             objectName: "operCommandNote"

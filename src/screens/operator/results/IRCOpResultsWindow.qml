@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -59,7 +61,8 @@ Dialog {
         }
     }
 
-    contentItem: Item {
+    Item {
+        width: parent.width
         implicitHeight: results.waiting || results.empty ? 72 : Math.min(list.contentHeight, 500)
 
         RowLayout {
