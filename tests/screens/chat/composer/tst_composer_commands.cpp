@@ -114,6 +114,8 @@ class TstComposerCommands : public QObject {
 private slots:
     void commands_data();
     void commands();
+    void motdAndTimeOpenTheOperatorResultsWindow_data();
+    void motdAndTimeOpenTheOperatorResultsWindow();
     void aliases_data();
     void aliases();
     void aliasNames_data();
@@ -371,6 +373,51 @@ void TstComposerCommands::commands()
 }
 
 // --- aliases -----------------------------------------------------------------------------------------
+
+namespace {
+
+// The chat screen's operator views, as far as the results window goes.
+struct RecordingOperatorViews final : OperatorViews {
+    QStringList results;
+    bool openIRCOpMenu() override { return false; }
+    bool openOperDialog() override { return false; }
+    bool showIRCOpResults(const QString& title) override
+    {
+        results << title;
+        return true;
+    }
+};
+
+} // namespace
+
+void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("motd") << QStringLiteral("/motd") << QStringLiteral("MOTD") << QStringLiteral("Mensaje del Día");
+    QTest::newRow("time") << QStringLiteral("/time") << QStringLiteral("TIME") << QStringLiteral("Hora del Servidor");
+}
+
+// With a chat screen's operator views in place, the request goes out and
+// its results window opens there, with nothing else said.
+void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, line);
+    QFETCH(QString, title);
+    ComposerFixture f;
+    RecordingOperatorViews views;
+    OperatorTools& tools = f.scope->read(operatorToolsProvider);
+    tools.setViews(&views);
+    QVERIFY(f.connectInChannels());
+    f.setCurrent(QStringLiteral("#sala"));
+    f.composer->handleCommand(input);
+    tools.clearViews(&views);
+    QCOMPARE(f.written(), QStringList { line });
+    QCOMPARE(views.results, QStringList { title });
+    QVERIFY(f.toasts.isEmpty());
+}
 
 void TstComposerCommands::aliases_data()
 {
