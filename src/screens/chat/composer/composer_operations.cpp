@@ -34,18 +34,17 @@ bool ComposerOperationsStandIn::setChannelTopic(const QString& channel, const QS
 
 bool ComposerOperationsStandIn::oper(const QString& name, const QString& password)
 {
-    Q_UNUSED(password);
-    return _refuse(QStringLiteral("oper"), { name });
+    return _engine.oper(name, password);
 }
 
-bool ComposerOperationsStandIn::linksCommand() { return _refuse(QStringLiteral("linksCommand")); }
-bool ComposerOperationsStandIn::mapCommand() { return _refuse(QStringLiteral("mapCommand")); }
-bool ComposerOperationsStandIn::statsCommand(const QString& type) { return _refuse(QStringLiteral("statsCommand"), { type }); }
-bool ComposerOperationsStandIn::traceTarget(const QString& target) { return _refuse(QStringLiteral("traceTarget"), { target }); }
-bool ComposerOperationsStandIn::versionCommand() { return _refuse(QStringLiteral("versionCommand")); }
-bool ComposerOperationsStandIn::adminCommand() { return _refuse(QStringLiteral("adminCommand")); }
-bool ComposerOperationsStandIn::lusersCommand() { return _refuse(QStringLiteral("lusersCommand")); }
-bool ComposerOperationsStandIn::rehashServer() { return _refuse(QStringLiteral("rehashServer")); }
+bool ComposerOperationsStandIn::linksCommand() { return _engine.linksCommand(); }
+bool ComposerOperationsStandIn::mapCommand() { return _engine.mapCommand(); }
+bool ComposerOperationsStandIn::statsCommand(const QString& type) { return _engine.statsCommand(type); }
+bool ComposerOperationsStandIn::traceTarget(const QString& target) { return _engine.traceTarget(target); }
+bool ComposerOperationsStandIn::versionCommand() { return _engine.versionCommand(); }
+bool ComposerOperationsStandIn::adminCommand() { return _engine.adminCommand(); }
+bool ComposerOperationsStandIn::lusersCommand() { return _engine.lusersCommand(); }
+bool ComposerOperationsStandIn::rehashServer() { return _engine.rehashServer(); }
 
 bool ComposerOperationsStandIn::showWhoResultsWindow(const QString& target)
 {
@@ -64,7 +63,7 @@ bool ComposerOperationsStandIn::showNamesResultsWindow(const QString& channel)
 
 bool ComposerOperationsStandIn::showIRCOpResultsWindow(const QString& title)
 {
-    return _refuse(QStringLiteral("showIRCOpResultsWindow"), { title });
+    return _operatorTools.showIRCOpResults(title);
 }
 
 bool ComposerOperationsStandIn::translationCommand(const QString& word, const QStringList& arguments)

@@ -9,10 +9,11 @@
 // is not one word) and the command says so; for the rest, that the feature
 // is not available yet.
 //
-// ComposerOperationsStandIn hands the channel moderation to the engine and
-// the WHO, LIST and NAMES windows to the moderation tools. The other
-// operations stand in until their pieces exist: they write nothing, open
-// nothing, record what they were asked and act on nothing.
+// ComposerOperationsStandIn hands the channel moderation and the operator
+// commands to the engine, the WHO, LIST and NAMES windows to the moderation
+// tools and the operator results window to the operator tools. The
+// translation words stand in until their piece exists: they write nothing,
+// open nothing, record what they were asked and act on nothing.
 
 #include "app_export.h"
 #include "providers/chat_tools_providers.h"
@@ -62,10 +63,12 @@ public:
 class APP_EXPORT ComposerOperationsStandIn final : public RecordingStandIn, public ComposerOperations {
     Q_OBJECT
 public:
-    ComposerOperationsStandIn(IRCService& engine, ModerationTools& tools, QObject* parent = nullptr)
+    ComposerOperationsStandIn(IRCService& engine, ModerationTools& tools, OperatorTools& operatorTools,
+                              QObject* parent = nullptr)
         : RecordingStandIn(parent)
         , _engine(engine)
         , _tools(tools)
+        , _operatorTools(operatorTools)
     {
     }
 
@@ -74,7 +77,6 @@ public:
     bool unbanUser(const QString& channel, const QString& nick) override;
     bool setChannelMode(const QString& channel, const QString& modes, const std::optional<QString>& target) override;
     bool setChannelTopic(const QString& channel, const QString& topic) override;
-    // The password is not kept, not even here.
     bool oper(const QString& name, const QString& password) override;
     bool linksCommand() override;
     bool mapCommand() override;
@@ -94,6 +96,7 @@ private:
     bool _refuse(const QString& operation, const QStringList& arguments = {});
     IRCService& _engine;
     ModerationTools& _tools;
+    OperatorTools& _operatorTools;
 };
 
 // A QObject holder, so that the scope can own whichever implementation.
@@ -115,6 +118,7 @@ APP_EXPORT inline const Provider<ComposerOperationsHolder> composerOperationsPro
     [](ProviderScope& scope) {
         return std::make_unique<ComposerOperationsHolder>(
             std::make_unique<ComposerOperationsStandIn>(scope.read(ircServiceProvider),
-                                                        scope.read(moderationToolsProvider)));
+                                                        scope.read(moderationToolsProvider),
+                                                        scope.read(operatorToolsProvider)));
     },
 };

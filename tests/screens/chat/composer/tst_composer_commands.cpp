@@ -114,6 +114,8 @@ class TstComposerCommands : public QObject {
 private slots:
     void commands_data();
     void commands();
+    void motdAndTimeOpenTheOperatorResultsWindow_data();
+    void motdAndTimeOpenTheOperatorResultsWindow();
     void aliases_data();
     void aliases();
     void aliasNames_data();
@@ -298,27 +300,29 @@ void TstComposerCommands::commands_data()
     row("names a list of channels", s("/names #a,#b"), C, none, none, notSent);
     row("who with a leading colon", s("/who :x"), C, none, none, notSent);
 
-    // Server and operator words.
+    // Server and operator words. The engine refuses the operator commands
+    // that it does not write, and no screen holds the results window here:
+    // the user learns that nothing came of it.
     row("links without staff", s("/links"), C, none, none, noToast, 2000, false, kDeny);
-    row("links", s("/links"), C, none, { s("linksCommand") }, kNotAvailable, 2000, true);
+    row("links", s("/links"), C, none, none, kNotAvailable, 2000, true);
     row("stats alone", s("/stats"), C, none, none,
         s("Uso: /stats <tipo>\nEjemplo: /stats c (comandos), /stats u (usuarios), etc."), 3000, true);
-    row("stats", s("/stats u"), C, none, { s("statsCommand u") }, kNotAvailable, 2000, true);
-    row("trace", s("/trace bob"), C, none, { s("traceTarget bob") }, kNotAvailable, 2000, true);
+    row("stats", s("/stats u"), C, none, none, kNotAvailable, 2000, true);
+    row("trace", s("/trace bob"), C, none, none, kNotAvailable, 2000, true);
     row("trace alone", s("/trace"), C, none, none, s("Uso: /trace <usuario/servidor>"), 2000, true);
     row("map without staff", s("/map"), C, none, none, noToast, 2000, false, kDeny);
-    row("map", s("/map"), C, none, { s("mapCommand") }, kNotAvailable, 2000, true);
-    row("motd", s("/motd"), C, { s("MOTD") }, { s("showIRCOpResultsWindow Mensaje del Día") }, kNotAvailable);
-    row("time", s("/time"), C, { s("TIME") }, { s("showIRCOpResultsWindow Hora del Servidor") }, kNotAvailable);
+    row("map", s("/map"), C, none, none, kNotAvailable, 2000, true);
+    row("motd", s("/motd"), C, { s("MOTD") }, none, kNotAvailable);
+    row("time", s("/time"), C, { s("TIME") }, none, kNotAvailable);
     row("motd disconnected", s("/motd"), D, none, none, notConnected);
-    row("version", s("/version"), C, none, { s("versionCommand") }, kNotAvailable);
+    row("version", s("/version"), C, none, none, kNotAvailable);
     row("admin without staff", s("/admin"), C, none, none, noToast, 2000, false, kDeny);
-    row("admin", s("/admin"), C, none, { s("adminCommand") }, kNotAvailable, 2000, true);
-    row("lusers", s("/lusers"), C, none, { s("lusersCommand") }, kNotAvailable);
+    row("admin", s("/admin"), C, none, none, kNotAvailable, 2000, true);
+    row("lusers", s("/lusers"), C, none, none, kNotAvailable);
     row("rehash without staff", s("/rehash"), C, none, none, noToast, 2000, false, kDeny);
-    row("rehash", s("/rehash"), C, none, { s("rehashServer") }, kNotAvailable, 2000, true);
+    row("rehash", s("/rehash"), C, none, none, kNotAvailable, 2000, true);
     row("oper without staff", s("/oper ana secreto"), C, none, none, noToast, 2000, false, kDeny);
-    row("oper", s("/oper ana secreto"), C, none, { s("oper ana") }, kNotAvailable, 2000, true);
+    row("oper", s("/oper ana secreto"), C, none, none, kNotAvailable, 2000, true);
     row("oper one argument", s("/oper ana"), C, none, none, s("Uso: /oper <nick> <contraseña>"), 2000, true);
     row("oper blank password", s("/oper ana  "), C, none, none,
         s("Por favor ingresa un nick y contraseña válidos"), 2000, true);
@@ -373,6 +377,51 @@ void TstComposerCommands::commands()
 }
 
 // --- aliases -----------------------------------------------------------------------------------------
+
+namespace {
+
+// The chat screen's operator views, as far as the results window goes.
+struct RecordingOperatorViews final : OperatorViews {
+    QStringList results;
+    bool openIRCOpMenu() override { return false; }
+    bool openOperDialog() override { return false; }
+    bool showIRCOpResults(const QString& title) override
+    {
+        results << title;
+        return true;
+    }
+};
+
+} // namespace
+
+void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("motd") << QStringLiteral("/motd") << QStringLiteral("MOTD") << QStringLiteral("Mensaje del Día");
+    QTest::newRow("time") << QStringLiteral("/time") << QStringLiteral("TIME") << QStringLiteral("Hora del Servidor");
+}
+
+// With a chat screen's operator views in place, the request goes out and
+// its results window opens there, with nothing else said.
+void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, line);
+    QFETCH(QString, title);
+    ComposerFixture f;
+    RecordingOperatorViews views;
+    OperatorTools& tools = f.scope->read(operatorToolsProvider);
+    tools.setViews(&views);
+    QVERIFY(f.connectInChannels());
+    f.setCurrent(QStringLiteral("#sala"));
+    f.composer->handleCommand(input);
+    tools.clearViews(&views);
+    QCOMPARE(f.written(), QStringList { line });
+    QCOMPARE(views.results, QStringList { title });
+    QVERIFY(f.toasts.isEmpty());
+}
 
 void TstComposerCommands::aliases_data()
 {
