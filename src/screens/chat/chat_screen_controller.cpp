@@ -2,6 +2,7 @@
 
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connect_sequence_provider.h"
 #include "providers/connection_state_providers.h"
@@ -19,7 +20,6 @@
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
 #include "screens/chat/chat_screen_reactions.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/nick_service_lines.h"

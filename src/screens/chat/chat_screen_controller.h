@@ -181,8 +181,7 @@ public:
     static constexpr qint64 kBackPressWindowMs = 2000;
     static constexpr int kBackSnackMs = 1500;
     // When the server accepts our OPER.
-    static inline const QString kIRCOpIdentifiedText =
-        QStringLiteral("Te has identificado como operador IRC exitosamente");
+    static inline const QString kIRCOpIdentifiedText = QStringLiteral("Te has identificado como operador IRC exitosamente");
     static constexpr int kIRCOpIdentifiedSnackMs = 5000;
     static constexpr int kPreloadLimit = 200;
     static constexpr int kDefaultToastMs = 2000;

@@ -1,8 +1,8 @@
 #include "screens/operator/operator_layer_state.h"
 
 #include "providers/chat_tools_providers.h"
-#include "providers/provider_scope.h"
 #include "providers/ircop_gate.h"
+#include "providers/provider_scope.h"
 
 OperatorLayerState::OperatorLayerState(QObject* parent)
     : OperatorLayerState(ProviderScope::rootOrStart(), parent)

@@ -160,8 +160,7 @@ private slots:
         // Hostile or unusable input: nothing is written.
         for (const QString& op : { "mkpasswd", "tsctl", "dccdeny", "undccdeny", "trace", "stats" }) {
             for (const auto& [what, bad] : std::initializer_list<std::pair<const char*, QString>> {
-                     { "empty", "" }, { "blank", "  " }, { "inner blank", "a b" }, { "colon", ":x" },
-                     { "line break", "a\r\nQUIT" }, { "nul", QString("a") + QChar(0) } }) {
+                     { "empty", "" }, { "blank", "  " }, { "inner blank", "a b" }, { "colon", ":x" }, { "line break", "a\r\nQUIT" }, { "nul", QString("a") + QChar(0) } }) {
                 QTest::newRow(qPrintable(op + QString(" refuses ") + what)) << op << QStringList { bad } << QStringList {};
             }
         }
@@ -348,13 +347,20 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("trace unknown") << "trace Bob" << ":srv 421 ana TRACE :Unknown command" << true;
-        QTest::newRow("stats not operator") << "stats u" << ":srv 481 ana :Permission Denied" << true;
-        QTest::newRow("links no such server") << "links" << ":srv 402 ana hub.test :No such server" << true;
-        QTest::newRow("map too few parameters") << "map" << ":srv 461 ana MAP :Not enough parameters" << true;
-        QTest::newRow("motd unknown") << "motd" << ":srv 421 ana motd :Unknown command" << true;
-        QTest::newRow("another command unknown") << "trace Bob" << ":srv 421 ana DCCDENY :Unknown command" << false;
-        QTest::newRow("another command short") << "stats u" << ":srv 461 ana KILL :Not enough parameters" << false;
+        QTest::newRow("trace unknown") << "trace Bob"
+                                       << ":srv 421 ana TRACE :Unknown command" << true;
+        QTest::newRow("stats not operator") << "stats u"
+                                            << ":srv 481 ana :Permission Denied" << true;
+        QTest::newRow("links no such server") << "links"
+                                              << ":srv 402 ana hub.test :No such server" << true;
+        QTest::newRow("map too few parameters") << "map"
+                                                << ":srv 461 ana MAP :Not enough parameters" << true;
+        QTest::newRow("motd unknown") << "motd"
+                                      << ":srv 421 ana motd :Unknown command" << true;
+        QTest::newRow("another command unknown") << "trace Bob"
+                                                 << ":srv 421 ana DCCDENY :Unknown command" << false;
+        QTest::newRow("another command short") << "stats u"
+                                               << ":srv 461 ana KILL :Not enough parameters" << false;
     }
 
     void refusalsEndACapture()
@@ -452,11 +458,16 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("oper") << "OPER jefe clave" << "OPER jefe ********";
-        QTest::newRow("mkpasswd") << "MKPASSWD clave" << "MKPASSWD ********";
-        QTest::newRow("mkpasswd with a hash type") << "MKPASSWD md5 clave" << "MKPASSWD ******** ********";
-        QTest::newRow("connect with password") << "CONNECT hub.test 7000 clave" << "CONNECT hub.test 7000 ********";
-        QTest::newRow("connect without password") << "CONNECT hub.test 7000" << "CONNECT hub.test 7000";
+        QTest::newRow("oper") << "OPER jefe clave"
+                              << "OPER jefe ********";
+        QTest::newRow("mkpasswd") << "MKPASSWD clave"
+                                  << "MKPASSWD ********";
+        QTest::newRow("mkpasswd with a hash type") << "MKPASSWD md5 clave"
+                                                   << "MKPASSWD ******** ********";
+        QTest::newRow("connect with password") << "CONNECT hub.test 7000 clave"
+                                               << "CONNECT hub.test 7000 ********";
+        QTest::newRow("connect without password") << "CONNECT hub.test 7000"
+                                                  << "CONNECT hub.test 7000";
     }
 
     void maskedLines()

@@ -145,19 +145,31 @@ private slots:
         QTest::addColumn<QString>("last");    // the server's last answer line
         QTest::addColumn<bool>("timed");      // ends on its timer
         QTest::addColumn<QString>("content"); // a collected line holds it
-        QTest::newRow("links") << "links" << " 365 " << false << "irc.orbelnet.test";
-        QTest::newRow("map") << "map" << " 017 " << false << "irc.orbelnet.test";
-        QTest::newRow("motd") << "motd" << " 376 " << false << "Bienvenido a la red local";
-        QTest::newRow("stats u") << "stats u" << " 219 " << false << "Server up";
-        QTest::newRow("time") << "time" << " 391 " << true << "irc.orbelnet.test";
-        QTest::newRow("lusers") << "lusers" << " 266 " << true << "users";
-        QTest::newRow("admin") << "admin" << " 259 " << true << "admin@orbelnet.test";
-        QTest::newRow("version") << "version" << " 351 " << true << "InspIRCd";
-        QTest::newRow("rehash") << "rehash" << "rehashed" << true << "Rehashing";
-        QTest::newRow("connect") << "connect" << "CONNECT:" << true << "nowhere.test";
-        QTest::newRow("squit") << "squit" << "SQUIT:" << true << "nowhere.test";
+        QTest::newRow("links") << "links"
+                               << " 365 " << false << "irc.orbelnet.test";
+        QTest::newRow("map") << "map"
+                             << " 017 " << false << "irc.orbelnet.test";
+        QTest::newRow("motd") << "motd"
+                              << " 376 " << false << "Bienvenido a la red local";
+        QTest::newRow("stats u") << "stats u"
+                                 << " 219 " << false << "Server up";
+        QTest::newRow("time") << "time"
+                              << " 391 " << true << "irc.orbelnet.test";
+        QTest::newRow("lusers") << "lusers"
+                                << " 266 " << true << "users";
+        QTest::newRow("admin") << "admin"
+                               << " 259 " << true << "admin@orbelnet.test";
+        QTest::newRow("version") << "version"
+                                 << " 351 " << true << "InspIRCd";
+        QTest::newRow("rehash") << "rehash"
+                                << "rehashed" << true << "Rehashing";
+        QTest::newRow("connect") << "connect"
+                                 << "CONNECT:" << true << "nowhere.test";
+        QTest::newRow("squit") << "squit"
+                               << "SQUIT:" << true << "nowhere.test";
         // Unknown to InspIRCd: its 421 ends the capture at once.
-        QTest::newRow("trace") << "trace" << " 421 Ana TRACE " << false << "Unknown command";
+        QTest::newRow("trace") << "trace"
+                               << " 421 Ana TRACE " << false << "Unknown command";
     }
 
     void capturesFill()
@@ -216,10 +228,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("gline") << "gline" << "*@192.0.2.10" << "G-line.*192\\.0\\.2\\.10";
-        QTest::newRow("kline") << "kline" << "*@192.0.2.11" << "K-line.*192\\.0\\.2\\.11";
-        QTest::newRow("zline") << "zline" << "192.0.2.12" << "Z-line.*192\\.0\\.2\\.12";
-        QTest::newRow("shun") << "shun" << "*!*@192.0.2.13" << "(?i)shun.*192\\.0\\.2\\.13";
+        QTest::newRow("gline") << "gline"
+                               << "*@192.0.2.10"
+                               << "G-line.*192\\.0\\.2\\.10";
+        QTest::newRow("kline") << "kline"
+                               << "*@192.0.2.11"
+                               << "K-line.*192\\.0\\.2\\.11";
+        QTest::newRow("zline") << "zline"
+                               << "192.0.2.12"
+                               << "Z-line.*192\\.0\\.2\\.12";
+        QTest::newRow("shun") << "shun"
+                              << "*!*@192.0.2.13"
+                              << "(?i)shun.*192\\.0\\.2\\.13";
     }
 
     void serverBans()
@@ -257,14 +277,21 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("text");
-        QTest::newRow("locops") << "locops" << "LOCOPS :hola";
+        QTest::newRow("locops") << "locops"
+                                << "LOCOPS :hola";
         QTest::newRow("multi-line globops") << "globops" << QString("GLOBOPS :uno") + QChar(0xE000) + "dos";
-        QTest::newRow("wallops") << "wallops" << "WALLOPS :aviso";
-        QTest::newRow("admind") << "admind" << "ADMIND :aviso";
-        QTest::newRow("saprivmsg") << "saprivmsg" << "SAPRIVMSG Beto :hola";
-        QTest::newRow("svsnick") << "svsnick" << "SVSNICK Beto Betito";
-        QTest::newRow("samode") << "samode" << "SAMODE #sala +m";
-        QTest::newRow("sapart") << "sapart" << "SAPART Beto #sala";
+        QTest::newRow("wallops") << "wallops"
+                                 << "WALLOPS :aviso";
+        QTest::newRow("admind") << "admind"
+                                << "ADMIND :aviso";
+        QTest::newRow("saprivmsg") << "saprivmsg"
+                                   << "SAPRIVMSG Beto :hola";
+        QTest::newRow("svsnick") << "svsnick"
+                                 << "SVSNICK Beto Betito";
+        QTest::newRow("samode") << "samode"
+                                << "SAMODE #sala +m";
+        QTest::newRow("sapart") << "sapart"
+                                << "SAPART Beto #sala";
     }
 
     void relayedCommandsArriveAsOneMessage()

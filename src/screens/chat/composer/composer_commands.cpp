@@ -766,10 +766,13 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
         emit snackBarRequested(kDenyIrcopText, kDenySnackMs);
         return true;
     };
-    // The request went out: its window shows the answer, or the user learns
-    // that the window is not there yet.
+    // The request went out: its window shows the answer (or the user learns
+    // that no window can be shown here). Nothing written: no window waits
+    // for an answer that cannot come, and the user is told.
     const auto window = [&](bool requested, const char* title) {
-        if (!requested || !ops.showIRCOpResultsWindow(QString::fromUtf8(title)))
+        if (!requested)
+            _toast(kNotSentText);
+        else if (!ops.showIRCOpResultsWindow(QString::fromUtf8(title)))
             _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
         return true;
     };
@@ -786,7 +789,7 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
         if (name.isEmpty() || password.isEmpty())
             return _toast(QStringLiteral("Por favor ingresa un nick y contraseña válidos")), true;
         if (!ops.oper(name, password))
-            return _toast(kNotAvailableYetText, kNotAvailableYetSnackMs), true;
+            return _toast(kNotSentText), true;
         _toast(QStringLiteral("Intentando autenticarse como operador IRC..."));
         return true;
     }
@@ -813,11 +816,8 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
     if (word == u"motd" || word == u"time") {
         if (!_checkWritable({}))
             return true;
-        if (word == u"motd")
-            irc.motdCommand();
-        else
-            irc.timeCommand();
-        return window(true, word == u"motd" ? "Mensaje del Día" : "Hora del Servidor");
+        const bool written = word == u"motd" ? irc.motdCommand() : irc.timeCommand();
+        return window(written, word == u"motd" ? "Mensaje del Día" : "Hora del Servidor");
     }
     if (word == u"version")
         return window(ops.versionCommand(), "Versión del Servidor");

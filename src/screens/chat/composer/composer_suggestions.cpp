@@ -3,10 +3,10 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/ircop_gate.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/composer/composer_commands.h"
-#include "providers/ircop_gate.h"
 #include "utils/time_source.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "screens/operator/menu/ircop_menu_state.h"
 
+#include "config/deployment_settings.h"
 #include "platform/url_launcher.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
@@ -11,8 +12,6 @@ namespace {
 
 // Stands in for the deployment's web-panel host until the deployment
 // settings carry it.
-const QString kIRCOpPanelHost = QStringLiteral("panel.orbelnet.net");
-
 const QString kAmber = QStringLiteral("#FFC107");
 const QString kRed = QStringLiteral("#F44336");
 const QString kOrange = QStringLiteral("#FF9800");
@@ -33,7 +32,7 @@ QList<IRCOpMenuItem> buildTable()
     };
     const auto tile = [&](const char* id, const char* title, const char* subtitle, const char* icon,
                           const QString& color, A action, const char* resultText = "",
-                          bool (IRCService::*request)() = nullptr) {
+                          bool(IRCService::*request)() = nullptr) {
         rows << IRCOpMenuItem { section, sectionIcon, QString::fromUtf8(id), QString::fromUtf8(title),
                                 QString::fromUtf8(subtitle), QString::fromUtf8(icon), color, action,
                                 QString::fromUtf8(resultText), request };
@@ -183,13 +182,9 @@ const QList<IRCOpMenuItem>& IRCOpMenuState::table()
     return rows;
 }
 
-QString IRCOpMenuState::webPanelHost() { return kIRCOpPanelHost; }
+QString IRCOpMenuState::webPanelHost() { return deployment().ircopPanelHost(); }
 
-QString IRCOpMenuState::webPanelAddress()
-{
-    return QStringLiteral("https://") + webPanelHost()
-        + QStringLiteral("/unrealircd-webpanel/login/?timeout=1&redirect=%2Funrealircd-webpanel%2Fusers%2Fdetails.php");
-}
+QString IRCOpMenuState::webPanelAddress() { return deployment().ircopPanelUrl(); }
 
 void IRCOpMenuState::refresh()
 {

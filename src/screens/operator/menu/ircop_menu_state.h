@@ -16,10 +16,10 @@ class ProviderScope;
 // One tile of "Menú IRCop" and what a tap on it does.
 struct IRCOpMenuItem {
     enum class Action {
-        StaffPanel,      // closes the menu; the staff page is not built yet
-        WebPanel,        // closes the menu and opens the operators' web panel
-        DialogOverMenu,  // the command's dialog opens over the still-open menu
-        CloseThenDialog, // the menu closes, then the command's dialog opens
+        StaffPanel,       // closes the menu; the staff page is not built yet
+        WebPanel,         // closes the menu and opens the operators' web panel
+        DialogOverMenu,   // the command's dialog opens over the still-open menu
+        CloseThenDialog,  // the menu closes, then the command's dialog opens
         CloseSendResults, // the menu closes, the request goes out, its results window opens
         CloseSendSnack,   // the menu closes, the request goes out, a snack bar says so
     };
@@ -60,7 +60,6 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
 };
 
 // "Menú IRCop": the one table of its tiles, the operator flag read as it

@@ -24,8 +24,7 @@ public:
     static constexpr int kNotSentSnackMs = 3000;
     static inline const QString kTryingText = QStringLiteral("Intentando autenticarse como operador IRC...");
     static inline const QString kInvalidText = QStringLiteral("Por favor ingresa un nick y contraseña válidos");
-    static inline const QString kNotSentText =
-        QStringLiteral("No se pudo enviar la autenticación: no hay conexión o el nick o la contraseña no son válidos");
+    static inline const QString kNotSentText = QStringLiteral("No se pudo enviar la autenticación: no hay conexión o el nick o la contraseña no son válidos");
     static inline const QString kOrange = QStringLiteral("#FF9800");
 
     explicit OperDialogState(QObject* parent = nullptr);

@@ -304,25 +304,28 @@ void TstComposerCommands::commands_data()
     // that it does not write, and no screen holds the results window here:
     // the user learns that nothing came of it.
     row("links without staff", s("/links"), C, none, none, noToast, 2000, false, kDeny);
-    row("links", s("/links"), C, none, none, kNotAvailable, 2000, true);
+    row("links", s("/links"), C, { s("LINKS") }, none, kNotAvailable, 2000, true);
     row("stats alone", s("/stats"), C, none, none,
         s("Uso: /stats <tipo>\nEjemplo: /stats c (comandos), /stats u (usuarios), etc."), 3000, true);
-    row("stats", s("/stats u"), C, none, none, kNotAvailable, 2000, true);
-    row("trace", s("/trace bob"), C, none, none, kNotAvailable, 2000, true);
+    row("stats", s("/stats u"), C, { s("STATS u") }, none, kNotAvailable, 2000, true);
+    row("stats of two words", s("/stats u x"), C, { s("STATS u") }, none, kNotAvailable, 2000, true);
+    row("trace", s("/trace bob"), C, { s("TRACE bob") }, none, kNotAvailable, 2000, true);
+    row("trace of two words", s("/trace bob eva"), C, none, none, notSent, 2000, true);
     row("trace alone", s("/trace"), C, none, none, s("Uso: /trace <usuario/servidor>"), 2000, true);
     row("map without staff", s("/map"), C, none, none, noToast, 2000, false, kDeny);
-    row("map", s("/map"), C, none, none, kNotAvailable, 2000, true);
+    row("map", s("/map"), C, { s("MAP") }, none, kNotAvailable, 2000, true);
     row("motd", s("/motd"), C, { s("MOTD") }, none, kNotAvailable);
     row("time", s("/time"), C, { s("TIME") }, none, kNotAvailable);
     row("motd disconnected", s("/motd"), D, none, none, notConnected);
-    row("version", s("/version"), C, none, none, kNotAvailable);
+    row("version", s("/version"), C, { s("VERSION") }, none, kNotAvailable);
     row("admin without staff", s("/admin"), C, none, none, noToast, 2000, false, kDeny);
-    row("admin", s("/admin"), C, none, none, kNotAvailable, 2000, true);
-    row("lusers", s("/lusers"), C, none, none, kNotAvailable);
+    row("admin", s("/admin"), C, { s("ADMIN") }, none, kNotAvailable, 2000, true);
+    row("lusers", s("/lusers"), C, { s("LUSERS") }, none, kNotAvailable);
     row("rehash without staff", s("/rehash"), C, none, none, noToast, 2000, false, kDeny);
-    row("rehash", s("/rehash"), C, none, none, kNotAvailable, 2000, true);
+    row("rehash", s("/rehash"), C, { s("REHASH") }, none, kNotAvailable, 2000, true);
     row("oper without staff", s("/oper ana secreto"), C, none, none, noToast, 2000, false, kDeny);
-    row("oper", s("/oper ana secreto"), C, none, none, kNotAvailable, 2000, true);
+    row("oper", s("/oper ana secreto"), C, { s("OPER ana secreto") }, none, s("Intentando autenticarse como operador IRC..."), 2000, true);
+    row("oper with a password of two words", s("/oper ana dos partes"), C, none, none, notSent, 2000, true);
     row("oper one argument", s("/oper ana"), C, none, none, s("Uso: /oper <nick> <contraseña>"), 2000, true);
     row("oper blank password", s("/oper ana  "), C, none, none,
         s("Por favor ingresa un nick y contraseña válidos"), 2000, true);

@@ -40,8 +40,7 @@ class TstIRCOpCommandsScreens : public ShotCase {
     {
         QObject* dialog = s.find(QStringLiteral("operCommandDialog"));
         QQuickItem* content = dialog ? dialog->property("contentItem").value<QQuickItem*>() : nullptr;
-        QQuickItem* field = findItem(content, (multiLine ? QStringLiteral("operCommandArea") : QStringLiteral("operCommandInput"))
-                                                  + QString::number(index));
+        QQuickItem* field = findItem(content, (multiLine ? QStringLiteral("operCommandArea") : QStringLiteral("operCommandInput")) + QString::number(index));
         return field && field->setProperty("text", text);
     }
 

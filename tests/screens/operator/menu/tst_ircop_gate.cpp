@@ -4,8 +4,8 @@
 // 381 is announced to anyone it made an operator.
 
 #include "../../chat/chat_fixture.h"
-#include "screens/chat/composer/composer_commands.h"
 #include "providers/ircop_gate.h"
+#include "screens/chat/composer/composer_commands.h"
 #include "screens/operator/operator_layer_state.h"
 
 #include <QSignalSpy>

@@ -45,15 +45,22 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QString>("color");
 
-        QTest::newRow("both") << "opnick" << "s3cret" << true << QStringList { "opnick", "s3cret" } << true << kTrying
+        QTest::newRow("both") << "opnick"
+                              << "s3cret" << true << QStringList { "opnick", "s3cret" } << true << kTrying
                               << "#FF9800";
-        QTest::newRow("trimmed") << "  opnick " << "\t s3cret  " << true << QStringList { "opnick", "s3cret" } << true
+        QTest::newRow("trimmed") << "  opnick "
+                                 << "\t s3cret  " << true << QStringList { "opnick", "s3cret" } << true
                                  << kTrying << "#FF9800";
-        QTest::newRow("empty name") << "" << "s3cret" << true << QStringList() << false << kInvalid << "";
-        QTest::newRow("blank name") << "   " << "s3cret" << true << QStringList() << false << kInvalid << "";
-        QTest::newRow("empty password") << "opnick" << "" << true << QStringList() << false << kInvalid << "";
-        QTest::newRow("blank password") << "opnick" << "  \t " << true << QStringList() << false << kInvalid << "";
-        QTest::newRow("not written") << "opnick" << "s3cret" << false << QStringList { "opnick", "s3cret" } << false
+        QTest::newRow("empty name") << ""
+                                    << "s3cret" << true << QStringList() << false << kInvalid << "";
+        QTest::newRow("blank name") << "   "
+                                    << "s3cret" << true << QStringList() << false << kInvalid << "";
+        QTest::newRow("empty password") << "opnick"
+                                        << "" << true << QStringList() << false << kInvalid << "";
+        QTest::newRow("blank password") << "opnick"
+                                        << "  \t " << true << QStringList() << false << kInvalid << "";
+        QTest::newRow("not written") << "opnick"
+                                     << "s3cret" << false << QStringList { "opnick", "s3cret" } << false
                                      << OperDialogState::kNotSentText << "";
     }
     void authenticate()
