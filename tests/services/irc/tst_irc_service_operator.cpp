@@ -158,10 +158,10 @@ private slots:
         row("links", "links", {}, { "LINKS" });
 
         // Hostile or unusable input: nothing is written.
-        for (const QString& op : { "mkpasswd", "tsctl", "dccdeny", "undccdeny", "trace", "stats" }) {
+        for (const char* op : { "mkpasswd", "tsctl", "dccdeny", "undccdeny", "trace", "stats" }) {
             for (const auto& [what, bad] : std::initializer_list<std::pair<const char*, QString>> {
                      { "empty", "" }, { "blank", "  " }, { "inner blank", "a b" }, { "colon", ":x" }, { "line break", "a\r\nQUIT" }, { "nul", QString("a") + QChar(0) } }) {
-                QTest::newRow(qPrintable(op + QString(" refuses ") + what)) << op << QStringList { bad } << QStringList {};
+                QTest::newRow(qPrintable(op + QString(" refuses ") + what)) << QString::fromLatin1(op) << QStringList { bad } << QStringList {};
             }
         }
         row("dccdeny refuses a list", "dccdeny", { "a,b" }, {});
