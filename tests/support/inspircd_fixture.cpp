@@ -205,6 +205,8 @@ bool InspircdFixture::start(int timeoutMs)
                 const QStringList login = QString::fromUtf8(oper.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 _operName = login.value(0).trimmed();
                 _operPassword = login.value(1).trimmed();
+                _diePassword = login.value(2).trimmed();
+                _restartPassword = login.value(3).trimmed();
             }
             return true;
         }

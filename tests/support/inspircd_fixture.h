@@ -79,6 +79,9 @@ public:
     // The IRC-operator login this start made (empty before a start).
     QString operName() const { return _operName; }
     QString operPassword() const { return _operPassword; }
+    // The passwords DIE and RESTART take on this start (empty before a start).
+    QString diePassword() const { return _diePassword; }
+    QString restartPassword() const { return _restartPassword; }
     // The server's log so far (for failure messages).
     QString log() const;
 
@@ -106,4 +109,6 @@ private:
     QString _error;
     QString _operName;
     QString _operPassword;
+    QString _diePassword;
+    QString _restartPassword;
 };
