@@ -12,7 +12,7 @@
 // ComposerOperationsStandIn hands the channel moderation and the operator
 // commands to the engine, the WHO, LIST and NAMES windows to the moderation
 // tools and the operator results window to the operator tools. The
-// translation words stand in until their piece exists: they write nothing,
+// translation words stand in until their feature is built: they write nothing,
 // open nothing, record what they were asked and act on nothing.
 
 #include "app_export.h"

@@ -24,12 +24,12 @@ OperCommandDialogState::OperCommandDialogState(ProviderScope& scope, QObject* pa
 
 bool OperCommandDialogState::open(const QString& id)
 {
-    const OperCommandSpec* spec = oper_commands::specFor(id);
-    if (!spec)
+    const OperCommandForm* form = oper_commands::formFor(id);
+    if (!form)
         return false;
-    _spec = spec;
+    _form = form;
     _values.clear();
-    for (const OperCommandField& f : spec->fields)
+    for (const OperCommandField& f : form->fields)
         _values << f.initial;
     _setError(QString());
     emit changed();
@@ -47,9 +47,9 @@ void OperCommandDialogState::setValue(int index, const QString& text)
 
 bool OperCommandDialogState::confirm()
 {
-    if (!_spec)
+    if (!_form)
         return false;
-    const oper_commands::Decision d = oper_commands::decide(*_spec, _values);
+    const oper_commands::Decision d = oper_commands::decide(*_form, _values);
     if (d.ignored)
         return false;
     if (!d.error.isEmpty()) {
@@ -71,7 +71,7 @@ bool OperCommandDialogState::confirm()
 
 void OperCommandDialogState::close()
 {
-    _spec = nullptr;
+    _form = nullptr;
     // What was typed (a password among it) goes with the dialog.
     _values.clear();
     _setError(QString());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/operator/commands/oper_command_specs.h"
+#include "screens/operator/commands/oper_command_forms.h"
 
 #include <QColor>
 #include <QList>
@@ -56,17 +56,17 @@ public:
     // Closed without confirming.
     Q_INVOKABLE void close();
 
-    bool isOpen() const { return _spec != nullptr; }
-    QString commandId() const { return _spec ? _spec->id : QString(); }
-    QString title() const { return _spec ? _spec->title : QString(); }
+    bool isOpen() const { return _form != nullptr; }
+    QString commandId() const { return _form ? _form->id : QString(); }
+    QString title() const { return _form ? _form->title : QString(); }
     QColor titleColor() const
     {
-        return _spec && _spec->titleColor.isValid() ? _spec->titleColor : QColor(Qt::transparent);
+        return _form && _form->titleColor.isValid() ? _form->titleColor : QColor(Qt::transparent);
     }
-    QString note() const { return _spec ? _spec->note : QString(); }
-    QList<OperCommandField> fields() const { return _spec ? _spec->fields : QList<OperCommandField>(); }
-    QString confirmText() const { return _spec ? _spec->confirmText : QString(); }
-    QColor confirmColor() const { return _spec ? _spec->confirmColor : QColor(); }
+    QString note() const { return _form ? _form->note : QString(); }
+    QList<OperCommandField> fields() const { return _form ? _form->fields : QList<OperCommandField>(); }
+    QString confirmText() const { return _form ? _form->confirmText : QString(); }
+    QColor confirmColor() const { return _form ? _form->confirmColor : QColor(); }
     QStringList values() const { return _values; }
     QString error() const { return _error; }
 
@@ -91,7 +91,7 @@ private:
     void _setError(const QString& error);
 
     Sender _sender;
-    const OperCommandSpec* _spec = nullptr;
+    const OperCommandForm* _form = nullptr;
     QStringList _values;
     QString _error;
 };

@@ -283,7 +283,7 @@ private slots:
 
     // Each builder refuses a channel that is not one word and an argument
     // that would break the line or add words of its own: nothing written,
-    // nothing stored. The same calls with clean pieces write.
+    // nothing stored. The same calls with clean arguments write.
     void hostileInput_data()
     {
         QTest::addColumn<QString>("builder");

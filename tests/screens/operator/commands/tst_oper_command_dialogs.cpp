@@ -70,7 +70,7 @@ private slots:
     void menuIdsInOrder()
     {
         QStringList ids;
-        for (const OperCommandSpec& s : oper_commands::specs())
+        for (const OperCommandForm& s : oper_commands::forms())
             ids << s.id;
         QCOMPARE(ids,
                  QStringList({ "kill", "gline", "kline", "zline", "shun", "sajoin", "sapart", "samode", "svsnick",
@@ -360,13 +360,13 @@ private slots:
         OperCommandDialogState state(*fx.scope);
         QSignalSpy snacks(&state, &OperCommandDialogState::snackBarRequested);
         QSignalSpy results(&state, &OperCommandDialogState::resultsRequested);
-        for (const OperCommandSpec& spec : oper_commands::specs()) {
-            QVERIFY(state.open(spec.id));
-            for (int i = 0; i < spec.fields.size(); ++i) {
-                if (!spec.fields.at(i).numeric)
+        for (const OperCommandForm& form : oper_commands::forms()) {
+            QVERIFY(state.open(form.id));
+            for (int i = 0; i < form.fields.size(); ++i) {
+                if (!form.fields.at(i).numeric)
                     state.setValue(i, QStringLiteral("valor"));
             }
-            QVERIFY2(!state.confirm(), qPrintable(spec.id));
+            QVERIFY2(!state.confirm(), qPrintable(form.id));
             QVERIFY(state.isOpen());
             QVERIFY(!state.error().isEmpty());
         }

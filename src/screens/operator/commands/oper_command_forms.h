@@ -58,7 +58,7 @@ struct OperCommandCall {
 };
 
 // One operator command dialog.
-struct OperCommandSpec {
+struct OperCommandForm {
     // The operator menu's id: the command word in lower case.
     QString id;
     QString title;
@@ -79,9 +79,9 @@ struct OperCommandSpec {
 namespace oper_commands {
 
 // The 24 dialogs, in the order of the operator menu.
-APP_EXPORT const QList<OperCommandSpec>& specs();
+APP_EXPORT const QList<OperCommandForm>& forms();
 // The dialog of `id`, none for an id that is not in the table.
-APP_EXPORT const OperCommandSpec* specFor(const QString& id);
+APP_EXPORT const OperCommandForm* formFor(const QString& id);
 
 // A CONNECT port as typed: a whole number between 1 and 65535, in decimal or
 // as "0x" and hexadecimal digits, with an optional "+" and blanks around it;
@@ -98,6 +98,6 @@ struct Decision {
     OperCommandCall call;
     OperCommandOutcome outcome;
 };
-APP_EXPORT Decision decide(const OperCommandSpec& spec, const QStringList& values);
+APP_EXPORT Decision decide(const OperCommandForm& form, const QStringList& values);
 
 } // namespace oper_commands

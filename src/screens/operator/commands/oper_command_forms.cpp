@@ -1,4 +1,4 @@
-#include "screens/operator/commands/oper_command_specs.h"
+#include "screens/operator/commands/oper_command_forms.h"
 
 namespace oper_commands {
 
@@ -61,11 +61,11 @@ std::function<OperCommandOutcome(const QStringList&)> snackOn(const QString& bef
     return snack([before](const QStringList& v) { return before + v.value(0) + QStringLiteral("..."); });
 }
 
-OperCommandSpec spec(const QString& word, const QString& description, QList<OperCommandField> fields,
+OperCommandForm form(const QString& word, const QString& description, QList<OperCommandField> fields,
                      const QColor& confirmColor, const QString& operation,
                      std::function<OperCommandOutcome(const QStringList&)> outcome)
 {
-    OperCommandSpec s;
+    OperCommandForm s;
     s.id = word.toLower();
     s.title = word + QStringLiteral(" - ") + description;
     s.fields = std::move(fields);
@@ -76,15 +76,15 @@ OperCommandSpec spec(const QString& word, const QString& description, QList<Oper
     return s;
 }
 
-QList<OperCommandSpec> buildSpecs()
+QList<OperCommandForm> buildForms()
 {
     const auto ban = [](const QString& word, const QString& description, const OperCommandField& target,
                         const QColor& color, const QString& operation, const OperCommandField& duration) {
-        return spec(word, description, { target, duration, optional(kReason) }, color, operation,
+        return form(word, description, { target, duration, optional(kReason) }, color, operation,
                     snackOn(QStringLiteral("Aplicando ") + word + QStringLiteral(" a ")));
     };
-    QList<OperCommandSpec> list;
-    list << spec(QStringLiteral("KILL"), QStringLiteral("Desconectar Usuario"),
+    QList<OperCommandForm> list;
+    list << form(QStringLiteral("KILL"), QStringLiteral("Desconectar Usuario"),
                  { required(QStringLiteral("Nick")), optional(kReason) }, kRed, QStringLiteral("killUser"),
                  snackOn(QStringLiteral("Desconectando ")));
     list << ban(QStringLiteral("GLINE"), QStringLiteral("Prohibir Globalmente"),
@@ -96,40 +96,40 @@ QList<OperCommandSpec> buildSpecs()
                 kRed, QStringLiteral("zlineIP"), optional(kDuration));
     list << ban(QStringLiteral("SHUN"), QStringLiteral("Silenciar Usuario"), required(QStringLiteral("Usuario@host")),
                 kPurple, QStringLiteral("shunUser"), optional(kDuration));
-    list << spec(QStringLiteral("SAJOIN"), QStringLiteral("Forzar Unirse a Canal"),
+    list << form(QStringLiteral("SAJOIN"), QStringLiteral("Forzar Unirse a Canal"),
                  { required(QStringLiteral("Nick")), required(QStringLiteral("Canal"), kChannelHint) }, kBlue,
                  QStringLiteral("sajoinUser"), snack([](const QStringList& v) {
                      return QStringLiteral("Forzando a ") + v.value(0) + QStringLiteral(" a unirse a ") + v.value(1)
                          + QStringLiteral("...");
                  }));
-    list << spec(QStringLiteral("SAPART"), QStringLiteral("Forzar Salir de Canal"),
+    list << form(QStringLiteral("SAPART"), QStringLiteral("Forzar Salir de Canal"),
                  { required(QStringLiteral("Nick")), required(QStringLiteral("Canal"), kChannelHint) }, kOrange,
                  QStringLiteral("sapartUser"), snack([](const QStringList& v) {
                      return QStringLiteral("Forzando a ") + v.value(0) + QStringLiteral(" a salir de ") + v.value(1)
                          + QStringLiteral("...");
                  }));
-    list << spec(QStringLiteral("SAMODE"), QStringLiteral("Cambiar Modos de Canal"),
+    list << form(QStringLiteral("SAMODE"), QStringLiteral("Cambiar Modos de Canal"),
                  { required(QStringLiteral("Canal"), kChannelHint), required(QStringLiteral("Modos"), QStringLiteral("+o, -m, etc.")),
                    optional(QStringLiteral("Target (opcional)"), QStringLiteral("nick o parámetro")) },
                  kTeal, QStringLiteral("samodeChannel"), snackOn(QStringLiteral("Cambiando modos de ")));
-    list << spec(QStringLiteral("SVSNICK"), QStringLiteral("Cambiar Nick"),
+    list << form(QStringLiteral("SVSNICK"), QStringLiteral("Cambiar Nick"),
                  { required(QStringLiteral("Nick actual")), required(QStringLiteral("Nuevo nick")) }, kPurple,
                  QStringLiteral("svsnickUser"), snack([](const QStringList& v) {
                      return QStringLiteral("Cambiando nick de ") + v.value(0) + QStringLiteral(" a ") + v.value(1)
                          + QStringLiteral("...");
                  }));
-    list << spec(QStringLiteral("SAPRIVMSG"), QStringLiteral("Mensaje Privado como Servicio"),
+    list << form(QStringLiteral("SAPRIVMSG"), QStringLiteral("Mensaje Privado como Servicio"),
                  { required(QStringLiteral("Nick")), message() }, kBlue, QStringLiteral("saprivmsgUser"),
                  snackOn(QStringLiteral("Enviando mensaje a ")));
-    list << spec(QStringLiteral("SQUIT"), QStringLiteral("Desconectar Servidor"),
+    list << form(QStringLiteral("SQUIT"), QStringLiteral("Desconectar Servidor"),
                  { required(QStringLiteral("Servidor")), optional(kReason) }, kRed, QStringLiteral("squitServer"),
                  results(QStringLiteral("Desconexión de Servidor")));
-    OperCommandSpec restart = spec(QStringLiteral("RESTART"), QStringLiteral("Reiniciar Servidor"), { optional(kReason) },
+    OperCommandForm restart = form(QStringLiteral("RESTART"), QStringLiteral("Reiniciar Servidor"), { optional(kReason) },
                                    kOrange, QStringLiteral("restartServer"), results(QStringLiteral("Reinicio de Servidor")));
     restart.titleColor = kOrange;
     restart.note = QStringLiteral("¿Estás seguro de que quieres reiniciar el servidor?");
     list << restart;
-    OperCommandSpec die = spec(QStringLiteral("DIE"), QStringLiteral("Apagar Servidor"), { optional(kReason) }, kRed,
+    OperCommandForm die = form(QStringLiteral("DIE"), QStringLiteral("Apagar Servidor"), { optional(kReason) }, kRed,
                                QStringLiteral("dieServer"), results(QStringLiteral("Apagado de Servidor")));
     die.titleColor = kRed;
     die.note = QStringLiteral("⚠️ ADVERTENCIA: Esto apagará el servidor completamente.");
@@ -137,30 +137,30 @@ QList<OperCommandSpec> buildSpecs()
     OperCommandField port = required(QStringLiteral("Puerto"));
     port.numeric = true;
     port.initial = QStringLiteral("6667");
-    list << spec(QStringLiteral("CONNECT"), QStringLiteral("Conectar Servidor"),
+    list << form(QStringLiteral("CONNECT"), QStringLiteral("Conectar Servidor"),
                  { required(QStringLiteral("Servidor")), port, hidden(optional(QStringLiteral("Contraseña (opcional)"))) },
                  kGreen, QStringLiteral("connectServer"), results(QStringLiteral("Conexión de Servidor")));
-    list << spec(QStringLiteral("STATS"), QStringLiteral("Estadísticas"),
+    list << form(QStringLiteral("STATS"), QStringLiteral("Estadísticas"),
                  { required(QStringLiteral("Tipo de estadísticas"), QStringLiteral("c, d, h, i, k, l, m, o, u, y, etc.")) },
                  kBlue, QStringLiteral("statsCommand"), results(QStringLiteral("Estadísticas del Servidor")));
-    list << spec(QStringLiteral("TRACE"), QStringLiteral("Rastrear"), { required(QStringLiteral("Usuario o servidor")) },
+    list << form(QStringLiteral("TRACE"), QStringLiteral("Rastrear"), { required(QStringLiteral("Usuario o servidor")) },
                  kPurple, QStringLiteral("traceTarget"), results(QStringLiteral("Rastreo de Ruta")));
     const auto relay = [](const QString& word, const QString& description, const QColor& color, const QString& operation) {
-        return spec(word, description, { message() }, color, operation,
+        return form(word, description, { message() }, color, operation,
                     snack([word](const QStringList&) { return QStringLiteral("Enviando ") + word + QStringLiteral("..."); }));
     };
     list << relay(QStringLiteral("WALLOPS"), QStringLiteral("Mensaje a Operadores"), kOrange, QStringLiteral("wallops"));
     list << relay(QStringLiteral("GLOBOPS"), QStringLiteral("Mensaje Global"), kBlue, QStringLiteral("globops"));
     list << relay(QStringLiteral("ADMIND"), QStringLiteral("Mensaje a Administradores"), kPurple, QStringLiteral("admind"));
     list << relay(QStringLiteral("LOCOPS"), QStringLiteral("Mensaje a Operadores Locales"), kGreen, QStringLiteral("locops"));
-    list << spec(QStringLiteral("DCCDENY"), QStringLiteral("Denegar DCC"), { required(QStringLiteral("Nick")) }, kRed,
+    list << form(QStringLiteral("DCCDENY"), QStringLiteral("Denegar DCC"), { required(QStringLiteral("Nick")) }, kRed,
                  QStringLiteral("dccdenyUser"), snackOn(QStringLiteral("Denegando DCC de ")));
-    list << spec(QStringLiteral("UNDCCDENY"), QStringLiteral("Permitir DCC"), { required(QStringLiteral("Nick")) }, kGreen,
+    list << form(QStringLiteral("UNDCCDENY"), QStringLiteral("Permitir DCC"), { required(QStringLiteral("Nick")) }, kGreen,
                  QStringLiteral("undccdenyUser"), snackOn(QStringLiteral("Permitiendo DCC de ")));
-    list << spec(QStringLiteral("TSCTL"), QStringLiteral("Control de Timestamp"),
+    list << form(QStringLiteral("TSCTL"), QStringLiteral("Control de Timestamp"),
                  { required(QStringLiteral("Comando"), QStringLiteral("alltime, etc.")) }, kBlue, QStringLiteral("tsctlCommand"),
                  snackOn(QStringLiteral("Ejecutando TSCTL ")));
-    list << spec(QStringLiteral("MKPASSWD"), QStringLiteral("Generar Hash"), { hidden(required(QStringLiteral("Contraseña"))) },
+    list << form(QStringLiteral("MKPASSWD"), QStringLiteral("Generar Hash"), { hidden(required(QStringLiteral("Contraseña"))) },
                  kPurple, QStringLiteral("mkpasswd"),
                  snack([](const QStringList&) { return QStringLiteral("Generando hash de contraseña..."); }));
     return list;
@@ -174,15 +174,15 @@ bool hasLineBreak(const QString& text)
 
 } // namespace
 
-const QList<OperCommandSpec>& specs()
+const QList<OperCommandForm>& forms()
 {
-    static const QList<OperCommandSpec> list = buildSpecs();
+    static const QList<OperCommandForm> list = buildForms();
     return list;
 }
 
-const OperCommandSpec* specFor(const QString& id)
+const OperCommandForm* formFor(const QString& id)
 {
-    for (const OperCommandSpec& s : specs()) {
+    for (const OperCommandForm& s : forms()) {
         if (s.id == id)
             return &s;
     }
@@ -214,12 +214,12 @@ std::optional<int> parseConnectPort(const QString& text)
     return int(value);
 }
 
-Decision decide(const OperCommandSpec& spec, const QStringList& values)
+Decision decide(const OperCommandForm& form, const QStringList& values)
 {
     Decision d;
     QStringList trimmed;
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
-        const OperCommandField& field = spec.fields.at(i);
+    for (qsizetype i = 0; i < form.fields.size(); ++i) {
+        const OperCommandField& field = form.fields.at(i);
         const QString value = values.value(i).trimmed();
         if (field.required && value.isEmpty()) {
             d.ignored = true;
@@ -227,17 +227,17 @@ Decision decide(const OperCommandSpec& spec, const QStringList& values)
         }
         trimmed << value;
     }
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
-        const OperCommandField& field = spec.fields.at(i);
+    for (qsizetype i = 0; i < form.fields.size(); ++i) {
+        const OperCommandField& field = form.fields.at(i);
         if (!field.multiLine && !field.numeric && hasLineBreak(trimmed.at(i))) {
             d.error = QStringLiteral("«%1» debe ocupar una sola línea: quita los saltos de línea.")
                           .arg(field.label);
             return d;
         }
     }
-    d.call.operation = spec.operation;
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
-        const OperCommandField& field = spec.fields.at(i);
+    d.call.operation = form.operation;
+    for (qsizetype i = 0; i < form.fields.size(); ++i) {
+        const OperCommandField& field = form.fields.at(i);
         if (field.numeric) {
             d.call.port = parseConnectPort(trimmed.at(i));
             if (!d.call.port) {
@@ -251,7 +251,7 @@ Decision decide(const OperCommandSpec& spec, const QStringList& values)
         else
             d.call.arguments << std::nullopt;
     }
-    d.outcome = spec.outcome(trimmed);
+    d.outcome = form.outcome(trimmed);
     return d;
 }
 
