@@ -17,8 +17,8 @@
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
-#include "screens/chat/nick_service_lines.h"
 #include "screens/chat/timeline/visible_messages_model.h"
+#include "services/nick_service_lines.h"
 
 #include <benchmark/benchmark.h>
 

@@ -68,6 +68,7 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "hosts/avatar", K::Url, "https://avatar.orbelnet.net" },
         { "hosts/channel_directory", K::Url, "https://canales.orbelnet.net" },
         { "hosts/nick_registration", K::Url, "https://registro.orbelnet.net" },
+        { "hosts/channel_registration", K::Url, "https://canales.orbelnet.net" },
         { "hosts/conference", K::Url, "https://meet.orbelnet.net" },
         { "hosts/translation", K::Url, "https://api.mymemory.translated.net" },
         // The network's web API that publishes and serves nick styles.
@@ -91,6 +92,10 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "ircop/relay_nick", K::Nick, "ircop" },
         // The host of the operators' web panel (https only).
         { "ircop/panel_host", K::Host, "panel.orbelnet.net" },
+        // The virtual-host robot (one of the built-in robots): the nick vhost
+        // requests are sent to, and how the interface names it.
+        { "services/vhost_bot_nick", K::Nick, "host" },
+        { "services/vhost_bot_name", K::Text, "Host" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },
         { "tls/extra_ca_bundle", K::FilePath, "" },

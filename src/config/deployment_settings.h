@@ -90,6 +90,10 @@ public:
     QString avatarHost() const { return value(QStringLiteral("hosts/avatar")); }
     QString channelDirectoryHost() const { return value(QStringLiteral("hosts/channel_directory")); }
     QString nickRegistrationHost() const { return value(QStringLiteral("hosts/nick_registration")); }
+    // The page where a new channel is registered (the form is filled in
+    // there, in the browser).
+    QString channelRegistrationHost() const { return value(QStringLiteral("hosts/channel_registration")); }
+    QString channelRegistrationPageUrl() const { return channelRegistrationHost() + QStringLiteral("/formulario.html"); }
     QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
     QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
     QString nickStyleApiHost() const { return value(QStringLiteral("hosts/nick_style_api")); }
@@ -115,6 +119,10 @@ public:
     // The nick of the network's operator service, which takes the relayed
     // operator commands.
     QString ircopRelayNick() const { return value(QStringLiteral("ircop/relay_nick")); }
+    // The network's virtual-host robot, which also takes vhost requests: its
+    // nick on the wire and its name as the user is shown it.
+    QString vhostBotNick() const { return value(QStringLiteral("services/vhost_bot_nick")); }
+    QString vhostBotDisplayName() const { return value(QStringLiteral("services/vhost_bot_name")); }
     // The operators' web panel: its host name, and the address of its login
     // page that leads on to the user details.
     QString ircopPanelHost() const { return value(QStringLiteral("ircop/panel_host")); }

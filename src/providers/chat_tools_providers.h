@@ -8,14 +8,21 @@
 #include "providers/provider_scope.h"
 #include "services/effects_tools.h"
 #include "services/moderation_tools.h"
+#include "services/network_services_tools.h"
 #include "services/operator_tools.h"
 
 #include <memory>
 
+APP_EXPORT inline const Provider<NetworkServicesTools> networkServicesToolsProvider {
+    "networkServicesToolsProvider",
+    [](ProviderScope&) { return std::make_unique<NetworkServicesTools>(); },
+};
+
 APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
     "moderationToolsProvider",
     [](ProviderScope& scope) -> std::unique_ptr<ModerationTools> {
-        return std::make_unique<ScreenModerationTools>(&scope.read(ircServiceProvider));
+        return std::make_unique<ScreenModerationTools>(&scope.read(ircServiceProvider),
+                                                       &scope.read(networkServicesToolsProvider));
     },
 };
 APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {

@@ -1,6 +1,7 @@
 #include "services/moderation_tools.h"
 
 #include "services/irc/irc_service.h"
+#include "services/network_services_tools.h"
 
 bool ScreenModerationTools::sendIgnore(const QString& nick)
 {
@@ -72,4 +73,28 @@ bool ScreenModerationTools::showChannelSettingsMenu(const QString& channel)
 {
     record(QStringLiteral("showChannelSettingsMenu"), channel);
     return views() && views()->showChannelSettingsMenu(channel);
+}
+
+bool ScreenModerationTools::showMultisalaDialog(const QString& channel)
+{
+    record(QStringLiteral("showMultisalaDialog"), channel);
+    return _services && _services->showMultisalaDialog(channel);
+}
+
+bool ScreenModerationTools::showChannelInsightsDialog(const QString& channel)
+{
+    record(QStringLiteral("showChannelInsightsDialog"), channel);
+    return _services && _services->showChannelInsightsDialog(channel);
+}
+
+bool ScreenModerationTools::showModerationTemplatesDialog(const QString& channel)
+{
+    record(QStringLiteral("showModerationTemplatesDialog"), channel);
+    return _services && _services->showModerationTemplatesDialog(channel);
+}
+
+bool ScreenModerationTools::showRecoverNickDialog()
+{
+    record(QStringLiteral("showRecoverNickDialog"), QString());
+    return _services && _services->showRecoverNickDialog();
 }

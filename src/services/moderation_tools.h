@@ -23,9 +23,10 @@ class IRCService;
 // WHOIS, NAMES, LIST and WHO windows, the channel browser, the channel
 // settings menu, the channel modes, the ban list and the private-history
 // confirmation go to the chat screen's moderation views while a screen has
-// them in place (false without one). The other operations stand in until
-// their tools are built: they send nothing, open nothing and act on nothing.
+// them in place (false without one); the multi-room dialog, the insights,
+// the templates and the nick recovery go to the network-service tools.
 class ModerationViews;
+class NetworkServicesTools;
 
 class APP_EXPORT ModerationTools : public QObject {
     Q_OBJECT
@@ -96,10 +97,13 @@ public:
 class APP_EXPORT ScreenModerationTools : public ModerationTools {
     Q_OBJECT
 public:
-    // Without an engine, ignore and unignore act on nothing either.
-    explicit ScreenModerationTools(IRCService* engine = nullptr, QObject* parent = nullptr)
+    // Without an engine, ignore and unignore act on nothing either; without
+    // network-service tools, their four operations open nothing.
+    explicit ScreenModerationTools(IRCService* engine = nullptr, NetworkServicesTools* services = nullptr,
+                                   QObject* parent = nullptr)
         : ModerationTools(parent)
         , _engine(engine)
+        , _services(services)
     {
     }
 
@@ -115,19 +119,10 @@ public:
     bool openClearPrivateHistory(const QString& nick) override;
     bool showUserContextMenu(const QString& nick) override;
     bool showChannelSettingsMenu(const QString& channel) override;
-    bool showMultisalaDialog(const QString& channel) override
-    {
-        return record(QStringLiteral("showMultisalaDialog"), channel);
-    }
-    bool showChannelInsightsDialog(const QString& channel) override
-    {
-        return record(QStringLiteral("showChannelInsightsDialog"), channel);
-    }
-    bool showModerationTemplatesDialog(const QString& channel) override
-    {
-        return record(QStringLiteral("showModerationTemplatesDialog"), channel);
-    }
-    bool showRecoverNickDialog() override { return record(QStringLiteral("showRecoverNickDialog"), QString()); }
+    bool showMultisalaDialog(const QString& channel) override;
+    bool showChannelInsightsDialog(const QString& channel) override;
+    bool showModerationTemplatesDialog(const QString& channel) override;
+    bool showRecoverNickDialog() override;
 
     // "operation argument" ("operation" alone without an argument), oldest
     // first.
@@ -141,4 +136,5 @@ private:
     }
     QStringList _calls;
     IRCService* _engine;
+    NetworkServicesTools* _services;
 };

@@ -1,14 +1,21 @@
-#include "screens/chat/nick_service_lines.h"
+#include "services/nick_service_lines.h"
 
+#include "config/deployment_settings.h"
 #include "models/irc_message.h"
 
 #include <QString>
 
 #include <array>
 
+bool isNickServiceSender(const QString& nick)
+{
+    return nick.compare(QLatin1String("NickServ"), Qt::CaseInsensitive) == 0
+        || nick.compare(DeploymentSettings::instance().nickServiceNick(), Qt::CaseInsensitive) == 0;
+}
+
 bool isNickRegistrationMessage(const IRCMessage& message)
 {
-    if (!message.nick().contains(QLatin1String("nick"), Qt::CaseInsensitive))
+    if (!isNickServiceSender(message.nick()))
         return false;
     static const std::array<QString, 13> phrases {
         QStringLiteral("no está registrado"),

@@ -290,6 +290,13 @@ Page {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
     }
+    NetworkServicesLayer {
+        id: networkServices
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onJoinChannelRequested: (name) => chat.joinChannel(name)
+    }
     ModerationLayer {
         id: moderation
         anchors.fill: parent

@@ -22,11 +22,11 @@
 #include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"
-#include "screens/chat/nick_service_lines.h"
 #include "screens/chat/timeline/message_jumper.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "services/local_services.h"
+#include "services/nick_service_lines.h"
 #include "services/scheduled_messages_service.h"
 #include "services/staff_gate.h"
 #include "utils/log_categories.h"
@@ -1028,10 +1028,14 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         handleExportLogs();
     } else if (value == QLatin1String("ircop")) {
         _showIRCOpMenu();
+    } else if (value == QLatin1String("services")) {
+        _showServicesMenu();
+    } else if (value == QLatin1String("advanced")) {
+        _showAdvancedSettingsDialog();
     } else {
-        // Profile, voice assistant, support, services, advanced settings,
-        // staff tools and the release check open screens and dialogs that
-        // do not exist yet: the person is told.
+        // Profile, voice assistant, support, staff tools and the release
+        // check open screens and dialogs that do not exist yet: the person
+        // is told.
         _showNotAvailableYet();
     }
 }
@@ -1049,6 +1053,18 @@ void ChatScreenState::_showIRCOpMenu()
 {
     // Without the operator views in place there is nothing to open.
     if (!_scope.read(operatorToolsProvider).openIRCOpMenu())
+        _showNotAvailableYet();
+}
+
+void ChatScreenState::_showServicesMenu()
+{
+    if (!_scope.read(networkServicesToolsProvider).showServicesMenu())
+        _showNotAvailableYet();
+}
+
+void ChatScreenState::_showAdvancedSettingsDialog()
+{
+    if (!_scope.read(networkServicesToolsProvider).showAdvancedSettingsDialog())
         _showNotAvailableYet();
 }
 
@@ -1087,7 +1103,10 @@ bool ChatScreenState::send(const QString& text)
 
 // --- engine events ------------------------------------------------------------------------------
 
-void ChatScreenState::_onIrcConnectedForNickStatusCheck() { }
+void ChatScreenState::_onIrcConnectedForNickStatusCheck()
+{
+    _scope.read(networkServicesToolsProvider).connected();
+}
 
 // Any nick the server makes an operator hears of it, staff or not: the
 // allow-list only decides which tools the interface offers.

@@ -547,6 +547,9 @@ private:
     void _showNotAvailableYet();
     // "Menú IRCop", behind the staff gate of the operator views.
     void _showIRCOpMenu();
+    // "Servicios" and "Ajustes Avanzados", in the network-service views.
+    void _showServicesMenu();
+    void _showAdvancedSettingsDialog();
     void _initMessageActions();
     void _runMessageAction(int row, const QString& value);
     void _bumpMessageActions();

@@ -7,6 +7,7 @@
 
 #include "config/deployment_settings.h"
 #include "providers/avatar_providers.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_settings_provider.h"
@@ -112,10 +113,12 @@ void ChatScreenState::_onMessageReceived(const IRCMessage& message)
     const IncomingLineReaction r = reactToIncomingLine(message, context);
     if (r.stop == IncomingLineReaction::Stop::Blocked)
         return;
-    // The nick service's identify prompt and answers come with the network
-    // services; until then no line asks for the identify dialog.
+    NetworkServicesTools& services = _scope.read(networkServicesToolsProvider);
+    services.noticeIncomingMessage(message);
     if (r.addRecent)
         _scope.read(recentChannelsProvider).addRecent(r.conversation);
+    if (services.takeIncomingMessage(message))
+        return;
     if (r.stop != IncomingLineReaction::Stop::None)
         return;
 

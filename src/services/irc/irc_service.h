@@ -500,11 +500,18 @@ public:
 
     // Simple commands and questions answered from the engine's state.
     bool sendWhois(const QString& nick);
+    // A WHOIS the engine asks by itself, in its paced queue of follow-up
+    // queries, so that a background walk over many users never floods the
+    // server; dropped from the queue when the connection ends first. False
+    // for a nick that is not one word, or without a connection.
+    bool queueWhois(const QString& nick);
     std::optional<WhoisInfo> getWhoisInfo(const QString& nick) const;
     // Asks the server for another nick; the own nick changes only when the
     // server confirms it. A refusal is told as a system line in
     // `askedIn` (the conversation the user asked from) and changes nothing.
     bool changeNick(const QString& newNick, const std::optional<QString>& askedIn = std::nullopt);
+    // PRIVMSG <service> :<text>; false when the service is not one word or
+    // nothing was written.
     bool sendServiceMessage(const QString& service, const QString& text);
     void markSessionIdentifyPassword(const QString& password);
     // False when refused, or when the PART could not be written (the

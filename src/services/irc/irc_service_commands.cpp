@@ -30,6 +30,14 @@ bool IRCService::sendWhois(const QString& nick)
     return _trySendCommand(QStringLiteral("WHOIS ") + nick.trimmed());
 }
 
+bool IRCService::queueWhois(const QString& nick)
+{
+    if (!isCommandWord(nick, true) || !_hasActiveConnection())
+        return false;
+    _sendFollowUp(QStringLiteral("WHOIS ") + nick.trimmed());
+    return true;
+}
+
 std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
 {
     const auto it = _whoisCache.constFind(nick.toLower());
@@ -56,6 +64,8 @@ bool IRCService::changeNick(const QString& newNick, const std::optional<QString>
 
 bool IRCService::sendServiceMessage(const QString& service, const QString& text)
 {
+    if (!isCommandWord(service, false))
+        return false;
     return _trySendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
 }
 

@@ -12,8 +12,8 @@
 #include "providers/nick_display.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
-#include "screens/chat/nick_service_lines.h"
 #include "services/global_points_service.h"
+#include "services/nick_service_lines.h"
 
 #include <QSignalSpy>
 
@@ -840,8 +840,8 @@ private slots:
                                   << "Usa IDENTIFY para identificarte" << true;
         QTest::newRow("e-mail") << "Nick"
                                 << "Revisa tu dirección de email" << true;
-        QTest::newRow("any sender with nick in it") << "supernick"
-                                                    << "para registrar tu nick" << true;
+        QTest::newRow("a sender with nick in it is not the service") << "supernick"
+                                                                     << "para registrar tu nick" << false;
         QTest::newRow("other sender") << "bea"
                                       << "para registrar tu nick" << false;
         QTest::newRow("other text") << "NickServ"

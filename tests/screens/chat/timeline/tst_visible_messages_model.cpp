@@ -6,8 +6,8 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "providers/messages_provider.h"
-#include "screens/chat/nick_service_lines.h"
 #include "screens/chat/timeline/visible_messages_model.h"
+#include "services/nick_service_lines.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
 
@@ -243,8 +243,8 @@ private slots:
                                                 << "El nick NO ESTA REGISTRADO" << true;
         QTest::newRow("accented capitals") << "nick"
                                            << "Tu registro EXPIRARÁ pronto" << true;
-        QTest::newRow("any nick containing nick") << "MiNickBot"
-                                                  << "puedes registrar tu nick" << true;
+        QTest::newRow("a nick containing nick is not the service") << "MiNickBot"
+                                                                   << "puedes registrar tu nick" << false;
         QTest::newRow("other sender") << "ana"
                                       << "puedes registrar tu nick" << false;
         QTest::newRow("service, other talk") << "NickServ"
