@@ -13,9 +13,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kInspircd = "/usr/sbin/inspircd";
+const char* const kAnope = "/usr/sbin/anope";
 
 QString scriptPath()
 {
@@ -39,9 +42,10 @@ bool portsFree(const QHostAddress& address)
 
 } // namespace
 
-InspircdFixture::InspircdFixture(Flood flood, Prefixes prefixes)
+InspircdFixture::InspircdFixture(Flood flood, Prefixes prefixes, Services services)
     : _flood(flood)
     , _prefixes(prefixes)
+    , _services(services)
 {
 }
 
@@ -50,9 +54,11 @@ InspircdFixture::~InspircdFixture()
     stop();
 }
 
-bool InspircdFixture::isAvailable()
+bool InspircdFixture::isAvailable(Services services)
 {
     const QString script = scriptPath();
+    if (services == Services::Anope && !QFileInfo(QString::fromLatin1(kAnope)).isExecutable())
+        return false;
     return QFileInfo(QString::fromLatin1(kInspircd)).isExecutable() && !script.isEmpty()
         && QFileInfo(script).isFile() && !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty();
 }
@@ -85,8 +91,15 @@ QList<QSslCertificate> InspircdFixture::caCertificates() const
 QString InspircdFixture::log() const
 {
     QString text;
-    for (const char* name : { "/inspircd.out", "/ircd.log" }) {
-        QFile file(dir() + QLatin1String(name));
+    QStringList files = { QStringLiteral("/inspircd.out"), QStringLiteral("/ircd.log") };
+    if (_services == Services::Anope) {
+        files << QStringLiteral("/anope/anope.out");
+        const QDir logs(dir() + QStringLiteral("/anope/logs"));
+        for (const QString& name : logs.entryList({ QStringLiteral("services.log*") }, QDir::Files, QDir::Name))
+            files << QStringLiteral("/anope/logs/") + name;
+    }
+    for (const QString& name : files) {
+        QFile file(dir() + name);
         if (file.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(file.readAll());
     }
@@ -157,11 +170,18 @@ bool InspircdFixture::start(int timeoutMs)
     if (_running)
         return true;
     _error.clear();
-    if (!isAvailable()) {
-        _error = QStringLiteral("InspIRCd not available (needs %1, openssl and WYRMLIGHT_SOURCE_DIR/scripts/localnet)")
-                     .arg(QLatin1String(kInspircd));
+    if (!isAvailable(_services)) {
+        _error = _services == Services::Anope
+            ? QStringLiteral("InspIRCd with services not available (needs %1, %2, openssl and "
+                             "WYRMLIGHT_SOURCE_DIR/scripts/localnet)")
+                  .arg(QLatin1String(kInspircd), QLatin1String(kAnope))
+            : QStringLiteral("InspIRCd not available (needs %1, openssl and WYRMLIGHT_SOURCE_DIR/scripts/localnet)")
+                  .arg(QLatin1String(kInspircd));
         return false;
     }
+    // The script waits for the services' link itself, within its own bound.
+    if (_services == Services::Anope)
+        timeoutMs = std::max(timeoutMs, kServicesStartMs);
     if (!_dir) {
         _dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/wl-inspircd-XXXXXX"));
         if (!_dir->isValid()) {
@@ -184,7 +204,7 @@ bool InspircdFixture::start(int timeoutMs)
         }
         if (!prepareCertificates())
             return false;
-        const QStringList args = {
+        QStringList args = {
             QStringLiteral("start"),
             QStringLiteral("--address"),
             _address.toString(),
@@ -197,6 +217,8 @@ bool InspircdFixture::start(int timeoutMs)
             QStringLiteral("--owner-pid"),
             QString::number(QCoreApplication::applicationPid()),
         };
+        if (_services == Services::Anope)
+            args << QStringLiteral("--services");
         if (runScript(args, timeoutMs, nullptr)) {
             _running = true;
             // Each start makes a new operator login.

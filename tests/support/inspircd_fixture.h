@@ -19,6 +19,11 @@
 // so register several test clients in parallel, not one after another.
 // Share one fixture per test class: a start or stop costs a few hundred ms
 // (the CA and certificate are made once per process).
+//
+// With Services::Anope the network also has Anope's services linked (nick
+// service "nick", "ChanServ", "HostServ"; answers in Spanish; registration
+// without e-mail; see scripts/localnet). Anope takes about 5 s to start,
+// so start such a fixture once per test program.
 
 #include "config/deployment_settings.h"
 #include "utils/async.h"
@@ -45,18 +50,27 @@ public:
         Extended, // also founder "~" (+q), admin "&" (+a) and halfop "%" (+h)
     };
 
+    enum class Services {
+        None,
+        Anope, // Anope 2.0 linked as services.orbelnet.test
+    };
+
     static constexpr quint16 kPlainPort = 6667;
     static constexpr quint16 kTlsPort = 6697;
 
-    explicit InspircdFixture(Flood flood = Flood::Relaxed, Prefixes prefixes = Prefixes::Standard);
+    explicit InspircdFixture(Flood flood = Flood::Relaxed, Prefixes prefixes = Prefixes::Standard,
+                             Services services = Services::None);
     ~InspircdFixture(); // stop()
 
-    // The binary, the script and openssl are present.
-    static bool isAvailable();
+    // The binary, the script and openssl are present (and Anope when
+    // `services` asks for it).
+    static bool isAvailable(Services services = Services::None);
 
     // Starts the server (first call picks a fresh address; later calls reuse
-    // it, so a restart keeps the address) and waits until both ports accept.
-    // False with errorString() on failure; true at once when already running.
+    // it, so a restart keeps the address) and waits until both ports accept
+    // and, with services, until the services' nicks are on the network
+    // (their start gets at least kServicesStartMs). False with errorString()
+    // on failure; true at once when already running.
     bool start(int timeoutMs = 15000);
     // SIGTERM, then SIGKILL after a grace period. Safe to call twice.
     void stop();
@@ -69,6 +83,16 @@ public:
     QString host() const { return _address.toString(); }
     Flood flood() const { return _flood; }
     Prefixes prefixes() const { return _prefixes; }
+    Services services() const { return _services; }
+
+    static constexpr int kServicesStartMs = 40000;
+    // The nicks the services answer as (the nick service's is the
+    // deployment's irc/nick_service_nick).
+    static QString nickServiceNick() { return QStringLiteral("nick"); }
+    static QString channelServiceNick() { return QStringLiteral("ChanServ"); }
+    static QString hostServiceNick() { return QStringLiteral("HostServ"); }
+    // The services' own server name (what LINKS lists).
+    static QString servicesServerName() { return QStringLiteral("services.orbelnet.test"); }
 
     // Working folder: config, certificates, pid and log files.
     QString dir() const;
@@ -82,7 +106,8 @@ public:
     // The passwords DIE and RESTART take on this start (empty before a start).
     QString diePassword() const { return _diePassword; }
     QString restartPassword() const { return _restartPassword; }
-    // The server's log so far (for failure messages).
+    // The server's log so far (for failure messages); with services, their
+    // output and log too.
     QString log() const;
 
     // Connects `engine` here as `nick` (TLS on 6697, or plain on 6667) and
@@ -103,6 +128,7 @@ private:
 
     Flood _flood;
     Prefixes _prefixes;
+    Services _services;
     std::unique_ptr<QTemporaryDir> _dir;
     QHostAddress _address;
     bool _running = false;
