@@ -255,6 +255,18 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     }
     const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
 
+    // Our own identify or STATUS question to the nick service, echoed, opens
+    // no conversation with it: the engine asks STATUS by itself, and a
+    // conversation the user closed stays closed.
+    if (fromUs && !isChannel && target.trimmed().compare(serviceNicks().nickService, Qt::CaseInsensitive) == 0) {
+        if (const auto after = p.textAfterTarget()) {
+            const QString asked = after->toString().trimmed();
+            if (asked.startsWith(QLatin1String("IDENTIFY "), Qt::CaseInsensitive)
+                || asked.startsWith(QLatin1String("STATUS "), Qt::CaseInsensitive))
+                return;
+        }
+    }
+
     // 3. The conversation on first sight.
     bool created = false;
     if (!channel(key)) {
