@@ -13,6 +13,8 @@
 #include "services/irc/query_answers.h"
 #include "test_env.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -127,6 +129,16 @@ struct Client {
         return engine.conversations().isJoined(channel);
     }
 };
+
+bool isZombie(const QString& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && text.mid(end + 2, 1) == "Z";
+}
 
 QString freshPassword()
 {
@@ -350,6 +362,36 @@ private slots:
         QVERIFY(stranger.sees(QStringLiteral(" 475 \\S+ %1 ").arg(room), from));
         QTRY_VERIFY(!stranger.joinFailures.isEmpty());
         QVERIFY(!stranger.engine.conversations().isJoined(room));
+    }
+
+    // A restart brings the services back linked, with the nicks registered
+    // before it: the nick's owner is asked to identify and STATUS is 1
+    // (registered, not identified). A stop ends the services too.
+    // Last: it restarts and then stops the network.
+    void restartKeepsRegistrationsAndStopEndsServices()
+    {
+        const QString nick = QStringLiteral("Kiko");
+        {
+            Client kiko;
+            QVERIFY(registerNick(kiko, nick, freshPassword()));
+            QVERIFY(kiko.quit());
+        }
+        QVERIFY2(_ircd->restart(), qPrintable(_ircd->errorString()));
+        Client kiko;
+        kiko.start(*_ircd, nick);
+        QVERIFY(kiko.waitRegistered());
+        QVERIFY(kiko.hearsFrom(_ircd->nickServiceNick(), kOwnedNick, 0));
+        QCOMPARE(kiko.status(nick), std::optional<int>(1));
+
+        QFile pidFile(_ircd->dir() + QStringLiteral("/anope.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+        QVERIFY(!pid.isEmpty());
+        QVERIFY(QFileInfo::exists(QStringLiteral("/proc/") + pid));
+        QVERIFY(kiko.quit());
+        _ircd->stop();
+        // Gone, or at most a zombie its parent has yet to reap.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid) || isZombie(pid), 5000);
     }
 };
 
