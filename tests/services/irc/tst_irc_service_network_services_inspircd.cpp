@@ -160,10 +160,9 @@ class TstIrcServiceNetworkServicesInspircd : public QObject {
         if (!client.waitRegistered())
             return false;
         const int from = client.raw.size();
-        const bool ok = client.engine.sendServiceMessage(_ircd->nickServiceNick(),
-                                                         QStringLiteral("REGISTER %1 %2@orbelnet.test").arg(password, nick.toLower()))
+        return client.engine.sendServiceMessage(_ircd->nickServiceNick(),
+                                                QStringLiteral("REGISTER %1 %2@orbelnet.test").arg(password, nick.toLower()))
             && client.hearsFrom(_ircd->nickServiceNick(), kRegistered.arg(nick), from);
-        return ok;
     }
 
 private slots:
