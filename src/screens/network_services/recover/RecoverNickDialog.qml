@@ -66,10 +66,11 @@ Dialog {
                                                     : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5))
     }
     component ErrorText: Label {
+        property real textScale: 1
         Layout.fillWidth: true
         visible: text.length > 0
         textFormat: Text.PlainText
-        font.pixelSize: 12 * root.textScale
+        font.pixelSize: 12 * textScale
         color: Theme.error
         wrapMode: Text.Wrap
     }
@@ -98,6 +99,7 @@ Dialog {
             onAccepted: passwordField.forceActiveFocus()
         }
         ErrorText {
+            textScale: root.textScale
             objectName: "recoverNickError"
             text: recoverState.nickError
         }
@@ -125,10 +127,12 @@ Dialog {
             onAccepted: root.submit()
         }
         ErrorText {
+            textScale: root.textScale
             objectName: "recoverPasswordError"
             text: recoverState.passwordError
         }
         ErrorText {
+            textScale: root.textScale
             objectName: "recoverSendError"
             Layout.topMargin: 4
             text: recoverState.sendError
