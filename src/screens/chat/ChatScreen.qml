@@ -296,6 +296,7 @@ Page {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
         onJoinChannelRequested: (name) => chat.joinChannel(name)
+        onComposerTextRequested: (text) => chat.composer.replaceText(text)
     }
     ModerationLayer {
         id: moderation

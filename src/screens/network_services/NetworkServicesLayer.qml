@@ -83,6 +83,7 @@ Item {
         id: templatesDialog
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onComposerTextRequested: (text) => root.composerTextRequested(text)
     }
     ChannelInsightsDialog {
         id: insightsDialog

@@ -332,6 +332,12 @@ void ChatComposer::insertPickedEmoji(const QString& code)
     emit focusReturnRequested();
 }
 
+void ChatComposer::replaceText(const QString& text)
+{
+    _writeTextAt(text, int(text.size()));
+    emit focusReturnRequested();
+}
+
 void ChatComposer::pickerDone() { emit focusReturnRequested(); }
 
 void ChatComposer::toggleEmojiPicker()

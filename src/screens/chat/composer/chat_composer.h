@@ -142,6 +142,10 @@ public:
     // the code names one; the caret follows it and the field takes the
     // keyboard focus back.
     Q_INVOKABLE void insertPickedEmoji(const QString& code);
+    // A text put together elsewhere (a ready-made warning) replaces the
+    // whole field, the caret goes to its end with nothing selected and the
+    // field takes the keyboard focus from wherever it is. Nothing is sent.
+    Q_INVOKABLE void replaceText(const QString& text);
     // A picker finished its work (a GIF went out): the field takes the
     // keyboard focus back.
     Q_INVOKABLE void pickerDone();
