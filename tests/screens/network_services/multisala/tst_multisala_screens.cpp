@@ -1,7 +1,8 @@
 // The multi-room dialog as a person sees it over the chat screen, in a real
 // X window: as it opens from the side panel's route, with search results
 // and invitee tags, as a public room; then "Crear sala" closes it and the
-// room is joined, moded and the invitations go out, in that order.
+// room is joined, moded and the invitations go out, in that order;
+// "Cancelar" during a search forgets it.
 
 #include "../../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
@@ -87,6 +88,22 @@ private slots:
             if (line.startsWith(QStringLiteral("JOIN #tertulia")) || line.startsWith(QStringLiteral("INVITE ")))
                 sent << line;
         QCOMPARE(sent, expected);
+
+        // Opened afresh; "Cancelar" during a search forgets it: its answer
+        // comes to nothing.
+        QVERIFY(_fx->scope->read(moderationToolsProvider).showMultisalaDialog(QStringLiteral("#orbelnet")));
+        QTRY_VERIFY(opened(s, QStringLiteral("multisalaDialog")));
+        QCOMPARE(state->selectedCount(), 0);
+        QVERIFY(state->privateRoom());
+        state->setSearchText(QStringLiteral("lu"));
+        state->searchNetwork();
+        QVERIFY(state->searching());
+        QMetaObject::invokeMethod(s.find(QStringLiteral("multisalaCancel")), "clicked");
+        QTRY_VERIFY(!s.find(QStringLiteral("multisalaDialog"))->property("visible").toBool());
+        QVERIFY(!state->searching());
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 352 Nube * u h.example irc.test Luna H :0 Luna"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 315 Nube 0 :End of /WHO list."));
+        QCOMPARE(state->results()->rowCount(), 0);
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
