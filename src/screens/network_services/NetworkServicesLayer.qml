@@ -94,5 +94,6 @@ Item {
         id: multisalaDialog
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onJoinChannelRequested: (name) => root.joinChannelRequested(name)
     }
 }
