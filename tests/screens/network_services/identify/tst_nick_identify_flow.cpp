@@ -274,6 +274,9 @@ private slots:
         Flow f;
         QVERIFY(f.setUp());
         QVERIFY(f.submitted());
+        // Asked to open again, the waiting dialog stays as it is.
+        QVERIFY(!f.flow->_showNickIdentifyDialog());
+        QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Waiting));
         const bool inServiceConversation = QByteArray(QTest::currentDataTag()).contains("conversation");
         f.flow->takeIncomingMessage(f.said(sender, text, inServiceConversation ? QStringLiteral("nick") : QString()));
         QCOMPARE(f.flow->nickIdentifyState(), state);

@@ -52,6 +52,17 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("form"));
 
+        // The eye shows the password and hides it again; the field keeps
+        // the keyboard, so Enter still sends.
+        QObject* eye = s.find(QStringLiteral("nickIdentifyEyeButton"));
+        QVERIFY(eye);
+        QCOMPARE(field->property("echoMode").toInt(), 2); // masked
+        QMetaObject::invokeMethod(eye, "clicked");
+        QCOMPARE(field->property("echoMode").toInt(), 0); // in clear
+        QMetaObject::invokeMethod(eye, "clicked");
+        QCOMPARE(field->property("echoMode").toInt(), 2);
+        QVERIFY(field->property("activeFocus").toBool());
+
         // Enter sends; the dialog waits for the service.
         QTest::keyClick(s.view(), Qt::Key_Return);
         QCOMPARE(flow->nickIdentifyState(), int(NickIdentifyFlow::Waiting));
