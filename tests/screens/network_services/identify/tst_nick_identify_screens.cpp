@@ -89,15 +89,6 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("nickIdentifyContinue")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("nickIdentifyDialog"))->property("visible").toBool());
         QVERIFY(!flow->isNickIdentifyDialogOpen());
-
-        // Identified, the service's later lines close its conversation
-        // again through the chat screen, uncounted.
-        _fx->engine()._parseIRCMessage(QStringLiteral(":nick!services@services.orbelnet PRIVMSG Nube :Tienes 1 memo nuevo."));
-        QTRY_VERIFY(!_fx->engine().channel(QStringLiteral("nick")));
-        QVERIFY(!_fx->scope->read(unreadMessagesProvider).state().contains(QStringLiteral("nick")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h.example PRIVMSG Nube :hola"));
-        QTRY_VERIFY(_fx->scope->read(unreadMessagesProvider).state().value(QStringLiteral("bea")) == 1);
-        QVERIFY(_fx->engine().channel(QStringLiteral("bea")));
         QVERIFY(_fx->scope->read(networkServicesToolsProvider).showNickIdentifyDialog());
         QTRY_VERIFY(opened(s, QStringLiteral("nickIdentifyDialog")));
         QCOMPARE(field->property("text").toString(), QString());
@@ -114,6 +105,15 @@ private slots:
         QMetaObject::invokeMethod(submit, "clicked");
         QCOMPARE(flow->nickIdentifyState(), int(NickIdentifyFlow::Idle));
         QCOMPARE(field->property("text").toString(), QStringLiteral("equivocada"));
+
+        // Identified, the service's later lines close its conversation
+        // again through the chat screen, uncounted.
+        _fx->engine()._parseIRCMessage(QStringLiteral(":nick!services@services.orbelnet PRIVMSG Nube :Tienes 1 memo nuevo."));
+        QTRY_VERIFY(!_fx->engine().channel(QStringLiteral("nick")));
+        QVERIFY(!_fx->scope->read(unreadMessagesProvider).state().contains(QStringLiteral("nick")));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h.example PRIVMSG Nube :hola"));
+        QTRY_VERIFY(_fx->scope->read(unreadMessagesProvider).state().value(QStringLiteral("bea")) == 1);
+        QVERIFY(_fx->engine().channel(QStringLiteral("bea")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
