@@ -42,6 +42,7 @@ Item {
     // --- the nick service --------------------------------------------------
     NickIdentifyDialog {
         id: identifyDialog
+        flow: layerState.nickIdentify
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }

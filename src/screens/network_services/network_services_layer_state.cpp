@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "screens/network_services/identify/nick_identify_flow.h"
 
 NetworkServicesLayerState::NetworkServicesLayerState(QObject* parent)
     : NetworkServicesLayerState(ProviderScope::rootOrStart(), parent)
@@ -12,7 +13,9 @@ NetworkServicesLayerState::NetworkServicesLayerState(ProviderScope& scope, QObje
     : QObject(parent)
     , _scope(scope)
     , _tools(scope.read(networkServicesToolsProvider))
+    , _nickIdentify(new NickIdentifyFlow(scope, this))
 {
+    connect(_nickIdentify, &NickIdentifyFlow::dialogOpened, this, &NetworkServicesLayerState::nickIdentifyDialogRequested);
     _tools.setViews(this);
 }
 
@@ -20,7 +23,8 @@ NetworkServicesLayerState::~NetworkServicesLayerState() { _tools.clearViews(this
 
 bool NetworkServicesLayerState::showNickIdentifyDialog()
 {
-    emit nickIdentifyDialogRequested();
+    // An open dialog stays as it is; it is on screen all the same.
+    _nickIdentify->_showNickIdentifyDialog();
     return true;
 }
 
@@ -78,8 +82,14 @@ bool NetworkServicesLayerState::showMultisalaDialog(const QString& channel)
     return true;
 }
 
-void NetworkServicesLayerState::noticeIncomingMessage(const IRCMessage&) { }
+void NetworkServicesLayerState::noticeIncomingMessage(const IRCMessage& message)
+{
+    _nickIdentify->noticeIncomingMessage(message);
+}
 
-bool NetworkServicesLayerState::takeIncomingMessage(const IRCMessage&) { return false; }
+bool NetworkServicesLayerState::takeIncomingMessage(const IRCMessage& message)
+{
+    return _nickIdentify->takeIncomingMessage(message);
+}
 
-void NetworkServicesLayerState::connected() { }
+void NetworkServicesLayerState::connected() { _nickIdentify->_onIrcConnectedForNickStatusCheck(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/network_services/identify/nick_identify_flow.h"
 #include "services/network_services_tools.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ class ProviderScope;
 class APP_EXPORT NetworkServicesLayerState : public QObject, public NetworkServicesViews {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(NickIdentifyFlow* nickIdentify READ nickIdentify CONSTANT)
 public:
     explicit NetworkServicesLayerState(QObject* parent = nullptr);
     explicit NetworkServicesLayerState(ProviderScope& scope, QObject* parent = nullptr);
@@ -40,6 +42,7 @@ public:
     void connected() override;
 
     ProviderScope& scope() const { return _scope; }
+    NickIdentifyFlow* nickIdentify() const { return _nickIdentify; }
 
 signals:
     // What the layer's QML opens.
@@ -59,4 +62,5 @@ signals:
 private:
     ProviderScope& _scope;
     NetworkServicesTools& _tools;
+    NickIdentifyFlow* _nickIdentify;
 };
