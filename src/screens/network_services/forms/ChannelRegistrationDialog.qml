@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
@@ -87,7 +86,7 @@ Item {
             inputMethodHints: Qt.ImhUrlCharactersOnly
             textScale: root.textScale
         }
-        ServiceFormField {
+        ServiceFormArea {
             id: descriptionField
             objectName: "channelRegistrationDescription"
             Layout.fillWidth: true
@@ -119,7 +118,7 @@ Item {
             inputMethodHints: Qt.ImhUrlCharactersOnly
             textScale: root.textScale
         }
-        ServiceFormField {
+        ServiceFormArea {
             id: topicField
             objectName: "channelRegistrationTopic"
             Layout.fillWidth: true

@@ -73,11 +73,14 @@ Item {
         }
     }
 
-    // A refusal: a title, the gate's text, "Cerrar" and one way out.
+    // A refusal: a title, its text, "Cerrar" and one way out. It sees
+    // nothing outside itself.
     component Refusal: Dialog {
         id: refusal
 
+        property string message
         property string actionText
+        property real textScale: 1
         property bool _acting: false
 
         // The way out was chosen and the refusal has gone.
@@ -96,7 +99,7 @@ Item {
             text: refusal.title
             textFormat: Text.PlainText
             color: Theme.textPrimary
-            font.pixelSize: 20 * root.textScale
+            font.pixelSize: 20 * refusal.textScale
             font.bold: true
             padding: 24
             bottomPadding: 0
@@ -106,10 +109,10 @@ Item {
         }
         contentItem: Label {
             objectName: refusal.objectName + "Text"
-            text: gate.refusalText
+            text: refusal.message
             textFormat: Text.PlainText
             color: Theme.textPrimary
-            font.pixelSize: 14 * root.textScale
+            font.pixelSize: 14 * refusal.textScale
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -121,7 +124,7 @@ Item {
                 objectName: refusal.objectName + "Close"
                 text: qsTr("Cerrar")
                 textColor: Theme.textSecondary
-                textScale: root.textScale
+                textScale: refusal.textScale
                 Layout.bottomMargin: 20
                 onClicked: refusal.close()
             }
@@ -130,7 +133,7 @@ Item {
                 text: refusal.actionText
                 textColor: Theme.primary
                 font.bold: true
-                textScale: root.textScale
+                textScale: refusal.textScale
                 Layout.rightMargin: 24
                 Layout.bottomMargin: 20
                 onClicked: {
@@ -139,11 +142,11 @@ Item {
                 }
             }
         }
-        onAboutToShow: _acting = false
+        onAboutToShow: refusal._acting = false
         onClosed: {
-            if (_acting) {
-                _acting = false
-                actionChosen()
+            if (refusal._acting) {
+                refusal._acting = false
+                refusal.actionChosen()
             }
         }
     }
@@ -152,14 +155,18 @@ Item {
         id: notRegistered
         objectName: root.namePrefix + "NotRegistered"
         title: qsTr("Nick no registrado")
+        message: gate.refusalText
         actionText: qsTr("Registrar Nick")
+        textScale: root.textScale
         onActionChosen: gate.registerNick()
     }
     Refusal {
         id: notIdentified
         objectName: root.namePrefix + "NotIdentified"
         title: qsTr("Nick sin identificar")
+        message: gate.refusalText
         actionText: qsTr("Identificar Nick")
+        textScale: root.textScale
         onActionChosen: gate.identifyNick()
     }
 }

@@ -75,7 +75,12 @@ Dialog {
         }
     }
 
-    contentItem: Flickable {
+    // A plain child, not the contentItem: the fields' ids would make that
+    // deferred assignment immediate.
+    Flickable {
+        objectName: root.objectName + "Scroll"
+        anchors.fill: parent
+        implicitWidth: body.implicitWidth
         implicitHeight: body.implicitHeight
         contentHeight: body.implicitHeight
         clip: true
@@ -111,17 +116,13 @@ Dialog {
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
             // The text keeps the button's width while the spinner shows.
-            contentItem: Item {
-                implicitWidth: submitLabel.implicitWidth
-                implicitHeight: submitLabel.implicitHeight
-                Label {
-                    id: submitLabel
-                    anchors.centerIn: parent
-                    visible: !root.submitting
-                    text: submit.text
-                    font: submit.font
-                    color: Theme.onPrimary
-                }
+            contentItem: Label {
+                text: submit.text
+                font: submit.font
+                color: root.submitting ? "transparent" : Theme.onPrimary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
                 SmallSpinner {
                     anchors.centerIn: parent
                     visible: root.submitting

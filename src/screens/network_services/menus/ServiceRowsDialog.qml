@@ -55,40 +55,25 @@ Dialog {
         Accessible.name: text
     }
 
-    contentItem: ColumnLayout {
+    // A plain child, not the contentItem, which would be set before the
+    // rows exist.
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
         spacing: 0
         Accessible.role: Accessible.List
         Accessible.name: root.title
         Repeater {
             model: menu.rows
-            delegate: ItemDelegate {
-                id: row
-                required property string iconName
-                required property string title
-                required property string actionKey
-                objectName: root.rowPrefix + actionKey
+            delegate: ServiceMenuRow {
                 Layout.fillWidth: true
-                leftPadding: 24
-                rightPadding: 24
-                text: title
-                Accessible.name: title
-                contentItem: RowLayout {
-                    spacing: 16
-                    Icon {
-                        name: row.iconName
-                        size: 24
-                        color: Theme.primary
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: row.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 15 * root.textScale
-                        color: Theme.textPrimary
-                        wrapMode: Text.Wrap
-                    }
-                }
-                onClicked: menu.choose(actionKey)
+            }
+            // A repeated row sees nothing outside itself: what it needs is
+            // tied to it as it is made.
+            onItemAdded: (index, item) => {
+                item.namePrefix = Qt.binding(() => root.rowPrefix)
+                item.textScale = Qt.binding(() => root.textScale)
+                item.chosen.connect(menu.choose)
             }
         }
     }

@@ -236,6 +236,13 @@ private slots:
         QCOMPARE(launcher.asked.size(), 0);
         QVERIFY(_saver->settle());
         saved(QStringLiteral("errors"));
+        // The fields further down, scrolled to.
+        QObject* scroll = _saver->find(QStringLiteral("channelRegistrationDialogScroll"));
+        QVERIFY(scroll);
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->property("height").toReal());
+        QVERIFY(_saver->settle());
+        saved(QStringLiteral("errors-below"));
+        scroll->setProperty("contentY", 0);
 
         // The page refused: the form stays with everything typed.
         launcher.refused.insert(deployment().channelRegistrationPageUrl());
