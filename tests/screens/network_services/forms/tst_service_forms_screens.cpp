@@ -11,6 +11,7 @@
 #include "screens/network_services/forms/channel_registration_form_state.h"
 #include "screens/network_services/forms/virtual_ip_form_state.h"
 #include "services/network_services_tools.h"
+#include "views/unavailable_text.h"
 
 class TstServiceFormsScreens : public ShotCase {
     Q_OBJECT
@@ -120,6 +121,7 @@ private slots:
         saved(QStringLiteral("advanced"));
         QVERIFY(click(QStringLiteral("advancedMenuRow_debugConnection")));
         QTRY_VERIFY(closed(QStringLiteral("advancedSettingsDialog")));
+        QTRY_COMPARE(_saver->find(QStringLiteral("chatSnack"))->property("text").toString(), kNotAvailableYetText);
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
