@@ -194,8 +194,15 @@ private slots:
         QVERIFY(_saver->settle());
         saved(QStringLiteral("error"));
 
-        QVERIFY(type(QStringLiteral("virtualIPVhost"), QStringLiteral("nube.orbelnet.net")));
-        QVERIFY(click(QStringLiteral("virtualIPDialogSubmit")));
+        // Typed as a person does, and sent with Enter.
+        QVERIFY(type(QStringLiteral("virtualIPVhost"), QString()));
+        QObject* vhost = find(QStringLiteral("virtualIPVhostInput"));
+        QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("virtualIPVhost")), "focusEditor"));
+        QTRY_VERIFY(vhost->property("activeFocus").toBool());
+        for (const char c : QByteArrayLiteral("nube.orbelnet.net"))
+            QTest::keyClick(_saver->view(), c);
+        QCOMPARE(vhost->property("text").toString(), QStringLiteral("nube.orbelnet.net"));
+        QTest::keyClick(_saver->view(), Qt::Key_Return);
         QTRY_VERIFY(closed(QStringLiteral("virtualIPDialog")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("PRIVMSG HostServ :REQUEST nube.orbelnet.net")));
         _fx->clock.advance(VirtualIPFormState::kSecondRequestDelayMs);
