@@ -1,12 +1,10 @@
 import QtQuick
+import Wyrmlight
 
-// "Ajustes Avanzados": the three service flows, the release check and the connection debug window.
-Item {
-    id: root
-
-    property real textScale: 1
-
-    signal snackBarRequested(string text, int durationMs, string icon, string color)
-
-    function openMenu() { }
+// "Ajustes Avanzados": the three service flows, the release check and the
+// connection debug window.
+ServiceRowsDialog {
+    objectName: "advancedSettingsDialog"
+    advanced: true
+    rowPrefix: "advancedMenuRow_"
 }

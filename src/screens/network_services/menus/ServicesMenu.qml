@@ -1,12 +1,9 @@
 import QtQuick
+import Wyrmlight
 
 // "Servicios": nick registration, channel registration, virtual host.
-Item {
-    id: root
-
-    property real textScale: 1
-
-    signal snackBarRequested(string text, int durationMs, string icon, string color)
-
-    function openMenu() { }
+ServiceRowsDialog {
+    objectName: "servicesMenu"
+    advanced: false
+    rowPrefix: "servicesMenuRow_"
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+
+// "Solicitar IP Virtual": checks the vhost as typed when the form is sent
+// and asks the host service for it, then, half a second later, the
+// network's vhost robot. VirtualIPDialog.qml draws it.
+class APP_EXPORT VirtualIPFormState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The own nick, shown read-only.
+    Q_PROPERTY(QString nick READ nick NOTIFY opened)
+    // "usuario." and the network's domain.
+    Q_PROPERTY(QString example READ example CONSTANT)
+    // The vhost field's rule that failed at the last submit ("" when none).
+    Q_PROPERTY(QString vhostError READ vhostError NOTIFY errorsChanged)
+    // Why the last valid submit sent nothing ("" when it did, or before).
+    Q_PROPERTY(QString sendError READ sendError NOTIFY errorsChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
+
+public:
+    static inline const QString kHostService = QStringLiteral("HostServ");
+    // The vhost robot is asked this long after the host service.
+    static constexpr int kSecondRequestDelayMs = 500;
+    static constexpr int kMinVhostLength = 3;
+
+    explicit VirtualIPFormState(QObject* parent = nullptr);
+    explicit VirtualIPFormState(ProviderScope& scope, QObject* parent = nullptr);
+
+    QString nick() const { return _nick; }
+    static QString example();
+    QString vhostError() const { return _vhostError; }
+    QString sendError() const { return _sendError; }
+    bool submitting() const { return _submitting; }
+
+    // The first rule the vhost, as typed, fails; "" when it passes.
+    static QString checkVhost(const QString& typed);
+    // "Solicitando IP virtual ..." for the trimmed vhost.
+    static QString requestingText(const QString& vhost);
+
+    // A new form for `nick`: no errors, not submitting.
+    Q_INVOKABLE void open(const QString& nick);
+    // "Solicitar IP Virtual". True when the form closes: the vhost passed
+    // the rules and the request to the host service was written; the vhost
+    // robot's follows kSecondRequestDelayMs later, whatever became of the
+    // form.
+    Q_INVOKABLE bool submit(const QString& typed);
+
+signals:
+    void opened();
+    void errorsChanged();
+    void submittingChanged();
+    void closeRequested();
+    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
+
+private:
+    void _setSubmitting(bool submitting);
+
+    ProviderScope& _scope;
+    QString _nick;
+    QString _vhostError;
+    QString _sendError;
+    bool _submitting = false;
+};

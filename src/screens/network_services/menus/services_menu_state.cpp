@@ -1,0 +1,67 @@
+#include "screens/network_services/menus/services_menu_state.h"
+
+#include "providers/chat_tools_providers.h"
+#include "providers/provider_scope.h"
+#include "services/network_services_tools.h"
+#include "views/unavailable_text.h"
+
+#include <utility>
+
+ServicesMenuState::ServicesMenuState(QObject* parent)
+    : ServicesMenuState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+ServicesMenuState::ServicesMenuState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _rows(new ServicesMenuModel(false, this))
+{
+}
+
+void ServicesMenuState::setAdvanced(bool advanced)
+{
+    if (_advanced == advanced)
+        return;
+    _advanced = advanced;
+    ServicesMenuModel* old = _rows;
+    _rows = new ServicesMenuModel(advanced, this);
+    emit advancedChanged();
+    old->deleteLater();
+}
+
+QString ServicesMenuState::title() const
+{
+    return _advanced ? QStringLiteral("Ajustes Avanzados") : QStringLiteral("Servicios");
+}
+
+void ServicesMenuState::choose(const QString& action)
+{
+    for (const ServicesMenuModel::Row& row : ServicesMenuModel::rowsFor(_advanced)) {
+        if (row.action == action) {
+            _pending = action;
+            emit closeRequested();
+            return;
+        }
+    }
+}
+
+void ServicesMenuState::closed()
+{
+    const QString action = std::exchange(_pending, QString());
+    if (!action.isEmpty())
+        _run(action);
+}
+
+void ServicesMenuState::_run(const QString& action)
+{
+    NetworkServicesTools& tools = _scope.read(networkServicesToolsProvider);
+    if (action == ServicesMenuModel::kRegisterNick)
+        tools.showNickRegistrationDialog();
+    else if (action == ServicesMenuModel::kRegisterChannel)
+        tools.showChannelRegistrationDialog();
+    else if (action == ServicesMenuModel::kVirtualIP)
+        tools.showVirtualIPDialog();
+    else if (action == ServicesMenuModel::kCheckUpdates || action == ServicesMenuModel::kDebugConnection)
+        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+}
