@@ -86,17 +86,19 @@ Dialog {
     }
 
     component FieldLabel: Label {
+        property real textScale: 1
         textFormat: Text.PlainText
-        font.pixelSize: 13 * root.textScale
+        font.pixelSize: 13 * textScale
         font.weight: Font.Medium
         color: Theme.textPrimary
         Layout.fillWidth: true
         Layout.topMargin: 6
     }
     component FieldError: Label {
+        property real textScale: 1
         visible: text !== ""
         textFormat: Text.PlainText
-        font.pixelSize: 12 * root.textScale
+        font.pixelSize: 12 * textScale
         color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -108,7 +110,7 @@ Dialog {
         width: parent.width
         spacing: 6
 
-        FieldLabel { text: qsTr("Nick a registrar") }
+        FieldLabel { text: qsTr("Nick a registrar"); textScale: root.textScale }
         LoginField {
             id: nickField
             objectName: "registrationNick"
@@ -120,9 +122,9 @@ Dialog {
             Layout.fillWidth: true
             onAccepted: root.submit()
         }
-        FieldError { objectName: "registrationNickError"; text: registrationState.nickError }
+        FieldError { objectName: "registrationNickError"; text: registrationState.nickError; textScale: root.textScale }
 
-        FieldLabel { text: qsTr("Contraseña") }
+        FieldLabel { text: qsTr("Contraseña"); textScale: root.textScale }
         LoginField {
             id: passwordField
             objectName: "registrationPassword"
@@ -146,9 +148,9 @@ Dialog {
                 onClicked: root.passwordHidden = !root.passwordHidden
             }
         }
-        FieldError { objectName: "registrationPasswordError"; text: registrationState.passwordError }
+        FieldError { objectName: "registrationPasswordError"; text: registrationState.passwordError; textScale: root.textScale }
 
-        FieldLabel { text: qsTr("Email") }
+        FieldLabel { text: qsTr("Email"); textScale: root.textScale }
         LoginField {
             id: emailField
             objectName: "registrationEmail"
@@ -160,7 +162,7 @@ Dialog {
             Layout.fillWidth: true
             onAccepted: root.submit()
         }
-        FieldError { objectName: "registrationEmailError"; text: registrationState.emailError }
+        FieldError { objectName: "registrationEmailError"; text: registrationState.emailError; textScale: root.textScale }
 
         // Nothing went out: the dialog stays with what was typed.
         Rectangle {
