@@ -58,7 +58,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return connected.has_value(); }, 5000));
         QVERIFY(!connected->has_value() && server.waitForConnection());
         joinOrbelnetAsNube();
-        ChatScreenState* chat = chat_shots::openChat(s, *_fx, theme, QSize(900, 1250));
+        ChatScreenState* chat = chat_shots::openChat(s, *_fx, theme, QSize(900, 1330));
         QVERIFY(chat);
 
         // The service's notices, a minute apart, the last one right after a
