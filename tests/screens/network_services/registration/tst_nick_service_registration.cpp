@@ -12,10 +12,12 @@
 #include "providers/theme_provider.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/registration/nick_registration_state.h"
 #include "services/nick_service_lines.h"
 #include "views/nick_registration_card.h"
 #include "views/not_sent_text.h"
+#include "views/unavailable_text.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -182,6 +184,48 @@ private slots:
         for (int row = n - 1; row >= 0; --row) // newest first
             shown += area.rows()->index(row).data(MessageListRows::LookRole).toString() == "registration" ? 'C' : 'R';
         QCOMPARE(shown, looks);
+    }
+
+    // A card's button opens the service's dialog in the chat screen's
+    // network-service views; without them it says so instead.
+    void cardButtons_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("withViews");
+        QTest::addColumn<QString>("opened"); // "" for none
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("identify") << "identify" << true << "identify"
+                                  << "";
+        QTest::newRow("register") << "register" << true << "register"
+                                  << "";
+        QTest::newRow("register without views") << "register" << false << "" << QString(kNotAvailableYetText);
+        QTest::newRow("unknown action") << "borrar" << true << ""
+                                        << "";
+    }
+    void cardButtons()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, withViews);
+        QFETCH(QString, opened);
+        QFETCH(QString, snack);
+        ScopeFixture f;
+        MessageAreaState area(*f.scope);
+        std::unique_ptr<NetworkServicesLayerState> layer;
+        if (withViews)
+            layer = std::make_unique<NetworkServicesLayerState>(*f.scope);
+        QStringList seen;
+        if (layer) {
+            connect(layer.get(), &NetworkServicesLayerState::nickIdentifyDialogRequested, this,
+                    [&seen] { seen << "identify"; });
+            connect(layer.get(), &NetworkServicesLayerState::nickRegistrationDialogRequested, this,
+                    [&seen] { seen << "register"; });
+        }
+        QSignalSpy snacks(&area, &MessageAreaState::snackBarRequested);
+        area.registrationCardAction(action);
+        QCOMPARE(seen, opened.isEmpty() ? QStringList() : QStringList { opened });
+        QCOMPARE(snacks.count(), snack.isEmpty() ? 0 : 1);
+        if (!snack.isEmpty())
+            QCOMPARE(snacks.first().at(0).toString(), snack);
     }
 
     // Each field's rules, first failing rule first.
