@@ -4,8 +4,8 @@ import Wyrmlight
 
 // One row of a MessageListView, its look chosen by the rows' `look` role:
 // nothing for an earlier member of a collapsed run; a pill for a join or a
-// quit; else a bubble, a plain box or a compact line (cards are drawn
-// compact). Every look sits in the same RowFrame, which reads the screen's
+// quit; a nick service's registration notice as its card; else a bubble, a
+// plain box or a compact line (the other cards are drawn compact). Every look sits in the same RowFrame, which reads the screen's
 // operations from the view.
 DelegateChooser {
     role: "look"
@@ -39,6 +39,29 @@ DelegateChooser {
             chosenFor: "plain"
             body: plainBody
             PlainRowLook { id: plainBody; values: plainRow.values }
+        }
+    }
+    DelegateChoice {
+        roleValue: "registration"
+        RowFrame {
+            id: registrationRow
+            chosenFor: "registration"
+            body: registrationBody
+            RowLook {
+                id: registrationBody
+                values: registrationRow.values
+                implicitHeight: registrationCard.implicitHeight
+                NickRegistrationCard {
+                    id: registrationCard
+                    width: parent.width
+                    card: registrationBody.tile.registration
+                    textScale: registrationBody.textScale
+                    onActionRequested: (action) => {
+                        if (registrationBody.area)
+                            registrationBody.area.registrationCardAction(action)
+                    }
+                }
+            }
         }
     }
     // Compact rows, and the cards drawn as compact rows.

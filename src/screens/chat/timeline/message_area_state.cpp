@@ -18,6 +18,7 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
+#include "services/nick_service_lines.h"
 #include "views/theme.h"
 
 #include <cmath>
@@ -80,6 +81,15 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
             member.aura = aura->emoji();
         return member;
     });
+    // The nick service's registration notices are drawn as cards; a notice
+    // sent with one that says the nick is not registered stays a row.
+    MessagesNotifier& store = scope.read(messagesProvider);
+    message_tile::Detectors detectors;
+    detectors.nickRegistration = [](const IRCMessage& message) { return isNickRegistrationMessage(message); };
+    detectors.newestNotRegistered = [&store](const IRCMessage& message) {
+        return newestNotRegisteredUpTo(store.state(), message);
+    };
+    _rows.setDetectors(std::move(detectors));
     _syncRowInputs();
 }
 

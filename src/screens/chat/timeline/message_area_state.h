@@ -165,6 +165,9 @@ public:
     // A tap on a row's nick or avatar: the user menu of the moderation
     // tools.
     Q_INVOKABLE void showUserMenu(const QString& nick);
+    // A registration card's button: "identify" opens the nick service's
+    // identify dialog, "register" its registration dialog.
+    Q_INVOKABLE void registrationCardAction(const QString& action);
     static constexpr int kCopySnackBarMs = 2000;
 
 signals:

@@ -317,9 +317,8 @@ message_display::MessageDisplayMeta MessageListRows::_recordAt(int sourceRow) co
 
 message_tile::TileKind MessageListRows::_kindOf(const IRCMessage& message, int sourceRow) const
 {
-    // The registration cards' look-back has nothing to look at until the
-    // nick service recognises its notices.
-    return message_tile::decideKind(message, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors, std::nullopt);
+    return message_tile::decideKind(message, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors,
+                                    message_tile::notRegisteredLookBack(message, _detectors));
 }
 
 QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
@@ -332,7 +331,8 @@ QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
         facts.locallyPinned = _inputs.localPins.contains(message_tile::localPinKey(message));
     const message_rows::Member member = _memberOf ? _memberOf(message) : message_rows::Member {};
     return QVariant::fromValue(
-        message_tile::tileOf(message, _recordAt(sourceRow), member, _inputs.tile, facts, _detectors, std::nullopt));
+        message_tile::tileOf(message, _recordAt(sourceRow), member, _inputs.tile, facts,
+                             _detectors, message_tile::notRegisteredLookBack(message, _detectors)));
 }
 
 int MessageListRows::_replyCount(const IRCMessage& message) const

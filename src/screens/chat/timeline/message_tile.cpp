@@ -4,6 +4,7 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/content/styled_text.h"
 #include "services/irc/channel_names.h"
+#include "services/nick_service_lines.h"
 #include "utils/irc_color_parser.h"
 
 #include <QDateTime>
@@ -94,10 +95,14 @@ QString kindName(TileKind kind)
     return QStringLiteral("bubble");
 }
 
-bool saysNotRegistered(const QString& text)
+bool saysNotRegistered(const QString& text) { return saysNickNotRegistered(text); }
+
+std::optional<qint64> notRegisteredLookBack(const IRCMessage& message, const Detectors& detectors)
 {
-    const QString lower = text.toLower();
-    return lower.contains(QStringLiteral("no está registrado")) || lower.contains(QStringLiteral("no esta registrado"));
+    if (!detectors.newestNotRegistered || !detectors.nickRegistration || !detectors.nickRegistration(message)
+        || saysNotRegistered(message.message()))
+        return std::nullopt;
+    return detectors.newestNotRegistered(message);
 }
 
 TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings, const Detectors& detectors,
@@ -369,7 +374,11 @@ Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta
         tile.icon = look.icon;
         return tile;
     }
-    if (kind == TileKind::RegistrationCard || kind == TileKind::RadioCard)
+    if (kind == TileKind::RegistrationCard) {
+        tile.registration = nick_registration::cardFor(message, d.time);
+        return tile;
+    }
+    if (kind == TileKind::RadioCard)
         return tile;
 
     const Layout layout = kind == TileKind::Compact ? Layout::Compact

@@ -16,6 +16,7 @@
 #include "screens/chat/timeline/message_display.h"
 #include "services/irc/channel_names.h"
 #include "utils/readable_color.h"
+#include "views/nick_registration_card.h"
 
 #include <QColor>
 #include <QList>
@@ -76,6 +77,9 @@ struct TileSettings {
 struct Detectors {
     // A notice of the nick service about the nick's registration.
     std::function<bool(const IRCMessage&)> nickRegistration;
+    // For such a notice, the time of the newest notice that said the nick
+    // is not registered, sent no later than it; none when there is none.
+    std::function<std::optional<qint64>(const IRCMessage&)> newestNotRegistered;
     // One of the radio's announcements (now playing, DJ on or off, greeting).
     std::function<bool(const IRCMessage&)> radio;
 };
@@ -87,6 +91,11 @@ inline constexpr qint64 kRegistrationLookBackMs = 10'000;
 
 // The text of a notice that says the nick is not registered.
 APP_EXPORT bool saysNotRegistered(const QString& text);
+
+// What decideKind's look-back needs for `message`: asked of the detectors
+// only for a registration notice that does not itself say the nick is not
+// registered (the only one the answer can change).
+APP_EXPORT std::optional<qint64> notRegisteredLookBack(const IRCMessage& message, const Detectors& detectors);
 
 // The look, first that applies: hidden; registration card (see
 // kRegistrationLookBackMs: `newestNotRegisteredMs` is the time of the
@@ -316,6 +325,8 @@ struct APP_EXPORT Tile {
     // The plain row's conversation; the compact row's reactions.
     Q_PROPERTY(QString conversation MEMBER conversation)
     Q_PROPERTY(bool reactions MEMBER reactions)
+    // The registration card.
+    Q_PROPERTY(nick_registration::RegistrationCard registration MEMBER registration)
 
 public:
     QString kind;
@@ -359,6 +370,7 @@ public:
     QString pinnedBy;
     QString conversation;
     bool reactions = false;
+    nick_registration::RegistrationCard registration;
 
     bool operator==(const Tile&) const = default;
 };

@@ -1,5 +1,6 @@
 // The buttons a message row carries itself: the local push pin, the star,
-// copying the text, the thread badge and a tap on the sender.
+// copying the text, the thread badge, a tap on the sender and the button
+// of a registration card.
 
 #include "models/irc_message.h"
 #include "providers/chat_tools_providers.h"
@@ -7,6 +8,7 @@
 #include "providers/provider_scope.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "services/moderation_tools.h"
+#include "services/network_services_tools.h"
 #include "views/text_clipboard.h"
 #include "views/unavailable_text.h"
 
@@ -43,5 +45,19 @@ void MessageAreaState::showUserMenu(const QString& nick)
     if (nick.trimmed().isEmpty())
         return;
     if (!_scope.read(moderationToolsProvider).showUserContextMenu(nick))
+        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+}
+
+void MessageAreaState::registrationCardAction(const QString& action)
+{
+    NetworkServicesTools& tools = _scope.read(networkServicesToolsProvider);
+    bool shown = false;
+    if (action == QLatin1String("identify"))
+        shown = tools.showNickIdentifyDialog();
+    else if (action == QLatin1String("register"))
+        shown = tools.showNickRegistrationDialog();
+    else
+        return;
+    if (!shown)
         emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The registration card: how a notice of the nick service about the own
+// nick is drawn in the chat instead of an ordinary row. Which card a notice
+// gets, its texts, its colours and its button are worked out here without
+// a window (the decision itself is the nick service's, nick_service_lines.h);
+// the message row only lays them out.
+
+#include "app_export.h"
+#include "services/nick_service_lines.h"
+
+#include <QColor>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class IRCMessage;
+
+namespace nick_registration {
+
+// The card as the row draws it. A default card (kind "") draws nothing.
+struct APP_EXPORT RegistrationCard {
+    Q_GADGET
+    QML_VALUE_TYPE(registrationCard)
+    // "registered", "registeredNow", "notRegistered", "expiring",
+    // "emailPending".
+    Q_PROPERTY(QString kind MEMBER kind)
+    // The sender and the time ("HH:mm") in the card's head.
+    Q_PROPERTY(QString sender MEMBER sender)
+    Q_PROPERTY(QString time MEMBER time)
+    // The inner box: its Material icon, its colour and its title.
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor color MEMBER color)
+    Q_PROPERTY(QString title MEMBER title)
+    // Under the title: the notice as received, or the card's own sentence;
+    // "" for none.
+    Q_PROPERTY(QString body MEMBER body)
+    // The button: "identify", "register" or "" for none, its text and icon.
+    Q_PROPERTY(QString action MEMBER action)
+    Q_PROPERTY(QString actionText MEMBER actionText)
+    Q_PROPERTY(QString actionIcon MEMBER actionIcon)
+    // The whole card in one sentence for screen readers.
+    Q_PROPERTY(QString accessibleName MEMBER accessibleName)
+
+public:
+    QString kind;
+    QString sender;
+    QString time;
+    QString icon;
+    QColor color;
+    QString title;
+    QString body;
+    QString action;
+    QString actionText;
+    QString actionIcon;
+    QString accessibleName;
+
+    bool operator==(const RegistrationCard&) const = default;
+};
+
+inline const QString kCardCaption = QStringLiteral("Registro de Nick");
+inline constexpr QRgb kBlue = 0xFF2196F3;
+inline constexpr QRgb kGreen = 0xFF4CAF50;
+inline constexpr QRgb kOrange = 0xFFFF9800;
+inline constexpr QRgb kAmber = 0xFFFFC107;
+
+APP_EXPORT QString kindName(RegistrationCardKind kind);
+
+// The card for one notice, its time already written "HH:mm".
+APP_EXPORT RegistrationCard cardFor(const IRCMessage& message, const QString& timeText);
+
+} // namespace nick_registration
