@@ -65,9 +65,13 @@ RegistrationCardKind registrationCardKind(const QString& text)
     // A notice holding "no" anywhere, even inside a word ("nombre"), is
     // never read as registered through "protegido", nor as a success.
     const bool saysNo = lower.contains(QLatin1String("no"));
+    // The service asking us to IDENTIFY speaks of a registered nick too:
+    // that is how the network's services word it on connect ("Si es tu nick,
+    // escribe /msg nick IDENTIFY contraseña"), and a "not registered" card
+    // there would send the user to register a nick that is taken.
     const bool registered = !notRegistered
         && (containsAny(lower, { u"está registrado", u"esta registrado" })
-            || (lower.contains(QLatin1String("protegido")) && !saysNo));
+            || (lower.contains(QLatin1String("protegido")) && !saysNo) || lower.contains(QLatin1String("identify")));
     if (registered)
         return RegistrationCardKind::registered;
     const bool registeredNow = !notRegistered && lower.contains(QLatin1String("registrado")) && !saysNo

@@ -514,6 +514,9 @@ public:
     // nothing was written.
     bool sendServiceMessage(const QString& service, const QString& text);
     void markSessionIdentifyPassword(const QString& password);
+    // Whether an identify password is remembered for this session (the
+    // password itself never leaves the engine but as the identify line).
+    bool hasSessionIdentifyPassword() const { return _sessionIdentifyPassword.has_value(); }
     // False when refused, or when the PART could not be written (the
     // channel is forgotten locally all the same).
     bool partChannel(const QString& channel);

@@ -67,6 +67,15 @@ bool isDroppedServiceSender(const QString& nick)
         || nick.compare(serviceNicks().globalService, Qt::CaseInsensitive) == 0;
 }
 
+// The code of a STATUS answer; none when it does not fit an int (a code the
+// service never gives must not read as "not registered").
+std::optional<int> nickStatusCode(const QString& digits)
+{
+    bool ok = false;
+    const int code = digits.toInt(&ok);
+    return ok ? std::optional<int>(code) : std::nullopt;
+}
+
 bool isNickService(const QString& nick)
 {
     return nick.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0
@@ -358,7 +367,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
-            _completeNickStatus(m.captured(1).toLower(), m.captured(2).toInt());
+            _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
             return;
         }
     }
@@ -484,7 +493,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
-            _completeNickStatus(m.captured(1).toLower(), m.captured(2).toInt());
+            _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
             return;
         }
     }

@@ -108,8 +108,6 @@ void NickIdentifyFlow::_submitNickIdentify(const QString& password)
     if (_isNickIdentifyDialogOpen)
         _setState(Waiting, std::nullopt);
     _irc.markSessionIdentifyPassword(password);
-    if (!password.trimmed().isEmpty())
-        _rememberedHere = true;
     _nickIdentifyTimeoutTimer->stop();
     if (!_irc.identifyNick(password)) {
         // Nothing went out, so no answer will come: say why now rather than
@@ -127,7 +125,7 @@ void NickIdentifyFlow::retry()
         _setState(Idle, std::nullopt);
 }
 
-bool NickIdentifyFlow::_passwordRemembered() const { return _rememberedHere; }
+bool NickIdentifyFlow::_passwordRemembered() const { return _irc.hasSessionIdentifyPassword(); }
 
 bool NickIdentifyFlow::_shouldAutoShowNickIdentifyDialog(const IRCMessage& message) const
 {

@@ -127,8 +127,6 @@ private:
     int _nickIdentifyState = Idle;
     std::optional<QString> _nickIdentifyError;
     bool _nickIdentified = false;
-    // Whether this screen gave the engine an identify password.
-    bool _rememberedHere = false;
     QString _nick;
     std::unique_ptr<Timer> _nickIdentifyCloseTimer;
     std::unique_ptr<Timer> _nickIdentifyTimeoutTimer;

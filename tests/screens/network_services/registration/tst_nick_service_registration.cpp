@@ -120,7 +120,15 @@ private slots:
                                                     << "="
                                                     << ""
                                                     << "";
-        QTest::newRow("no term at all") << "Para identificarte usa IDENTIFY"
+        QTest::newRow("asked to identify, as the services say it on connect")
+            << "(Si es tu nick, escribe \x02/msg nick IDENTIFY \x1f"
+               "contraseña\x1f\x02.)"
+            << "registered"
+            << "Este nick está registrado y protegido"
+            << "="
+            << "identify"
+            << "Identificar Nick";
+        QTest::newRow("no term at all") << "Usa REGISTER para registrar tu nick"
                                         << "notRegistered"
                                         << "Tu Nick no está registrado" << ownBody << "register"
                                         << "Registrar Nick Ahora";
