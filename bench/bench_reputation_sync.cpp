@@ -99,6 +99,12 @@ int main(int argc, char** argv)
         },
                          10'000))
         return fail("our client did not join");
+    // The deployment's own channel is joined after registration and becomes
+    // the current conversation; the walk must go over ours.
+    QTest::qWait(2000);
+    engine.joinChannel(kChannel);
+    if (!QTest::qWaitFor([&] { return engine.currentChannel() == kChannel; }, 5000))
+        return fail("our channel did not become the current conversation");
 
     RawLineClient& receiver = *peers.front();
     int serial = 0;
@@ -143,12 +149,16 @@ int main(int argc, char** argv)
     // over it.
     UnrealIRCdReputationSync sync(engine, VideoDatabaseService::instance(), TimeSource::system());
     bool ended = false;
-    sync.syncAllUsers([&] { ended = true; });
+    QElapsedTimer walk;
+    qint64 walkTook = 0;
+    walk.start();
+    sync.syncAllUsers([&] {
+        ended = true;
+        walkTook = walk.elapsed();
+    });
     const qint64 walkMs = qint64(users) * 600;
     const qint64 spacing = walkMs / (samples + 1);
     std::vector<double> during;
-    QElapsedTimer walk;
-    walk.start();
     for (int i = 0; i < samples && !ended; ++i) {
         const qint64 next = spacing * (i + 1);
         if (walk.elapsed() < next)
@@ -160,11 +170,12 @@ int main(int argc, char** argv)
     }
     if (!QTest::qWaitFor([&] { return ended; }, int(walkMs) + 60'000))
         return fail("the walk did not end");
-    if (during.empty())
-        return fail("the walk ended before any line was timed");
+    if (walkTook < walkMs - 600 || during.empty())
+        return fail("the walk ended early");
     if (!engine.isConnected() || !engine._hasActiveConnection())
         return fail("our client lost its connection");
 
+    std::fprintf(stderr, "the walk took %lld ms\n", walkTook);
     const double base = median(baseline);
     const double busy = median(during);
     std::printf("{\"users\":%d,\"baseline_ms\":%.3f,\"during_walk_ms\":%.3f,\"added_ms\":%.3f}\n", users, base, busy,
