@@ -69,6 +69,11 @@ private slots:
             return record && record->users().size() == kPeers + 1 && engine.currentChannel();
         },
                                 10'000));
+        // The deployment's own channel, joined after registration, may have
+        // become the current conversation; the walk must go over ours.
+        QTest::qWait(2000);
+        engine.joinChannel(kChannel);
+        QVERIFY(QTest::qWaitFor([&] { return engine.currentChannel() == kChannel; }, 5000));
 
         UnrealIRCdReputationSync sync(engine, VideoDatabaseService::instance(), TimeSource::system());
         bool ended = false;
