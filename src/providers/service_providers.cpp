@@ -9,3 +9,11 @@ std::unique_ptr<PrivacyService> createPrivacyService(ProviderScope& scope)
     service->attach(scope.read(ircServiceProvider));
     return service;
 }
+
+std::unique_ptr<UnrealIRCdReputationSync> createReputationSync(ProviderScope& scope)
+{
+    auto sync = std::make_unique<UnrealIRCdReputationSync>(scope.read(ircServiceProvider),
+                                                           scope.read(videoDatabaseProvider).service(), scope.time());
+    sync->startAutoSync();
+    return sync;
+}

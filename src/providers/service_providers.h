@@ -6,7 +6,10 @@
 
 #include "providers/provider_scope.h"
 #include "services/encryption_service.h"
+#include "services/local_services.h"
+#include "services/moderation_server.h"
 #include "services/privacy_service.h"
+#include "services/reputation_sync.h"
 
 #include <memory>
 
@@ -23,4 +26,49 @@ APP_EXPORT inline const Provider<PrivacyService> privacyServiceProvider {
 APP_EXPORT inline const Provider<EncryptionService> encryptionServiceProvider {
     "encryptionServiceProvider",
     [](ProviderScope& scope) { return std::make_unique<EncryptionService>(scope.preferences(), scope.secureStore()); },
+};
+
+// The local user-profile store of the video features: the process's one.
+class APP_EXPORT VideoDatabaseEntry : public QObject {
+    Q_OBJECT
+public:
+    explicit VideoDatabaseEntry(VideoDatabaseService& service)
+        : _service(service)
+    {
+    }
+    VideoDatabaseService& service() const { return _service; }
+
+private:
+    VideoDatabaseService& _service;
+};
+
+APP_EXPORT inline const Provider<VideoDatabaseEntry> videoDatabaseProvider {
+    "videoDatabaseProvider",
+    [](ProviderScope&) { return std::make_unique<VideoDatabaseEntry>(VideoDatabaseService::instance()); },
+};
+
+// The periodic reputation sync over the scope's engine, profile store and
+// clock, running from its creation; the entry's end stops it.
+APP_EXPORT std::unique_ptr<UnrealIRCdReputationSync> createReputationSync(ProviderScope& scope);
+
+APP_EXPORT inline const Provider<UnrealIRCdReputationSync> unrealircdReputationSyncProvider {
+    "unrealircdReputationSyncProvider",
+    [](ProviderScope& scope) { return createReputationSync(scope); },
+};
+
+// Started when created and stopped when the entry ends.
+class APP_EXPORT ModerationServerEntry : public QObject {
+    Q_OBJECT
+public:
+    ModerationServerEntry() { _server.start(); }
+    ~ModerationServerEntry() override { _server.stop(); }
+    ModerationServer& server() { return _server; }
+
+private:
+    ModerationServer _server;
+};
+
+APP_EXPORT inline const Provider<ModerationServerEntry> moderationServerProvider {
+    "moderationServerProvider",
+    [](ProviderScope&) { return std::make_unique<ModerationServerEntry>(); },
 };

@@ -34,16 +34,6 @@ APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
     "updateProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
 };
-// The moderation server.
-APP_EXPORT inline const Provider<UnavailableFeature> moderationServerProvider {
-    "moderationServerProvider",
-    [](ProviderScope&) { return std::make_unique<UnavailableFeature>("moderationServerProvider"); },
-};
-// The periodic reputation sync.
-APP_EXPORT inline const Provider<UnavailableFeature> unrealircdReputationSyncProvider {
-    "unrealircdReputationSyncProvider",
-    [](ProviderScope&) { return std::make_unique<UnavailableFeature>("unrealircdReputationSyncProvider"); },
-};
 
 // The program's sounds: silent until the sound backend exists.
 APP_EXPORT inline const Provider<SoundService> soundServiceProvider {

@@ -4,6 +4,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"

@@ -45,6 +45,19 @@ class APP_EXPORT VideoDatabaseService {
 public:
     static VideoDatabaseService& instance();
 
+    VideoDatabaseService() = default;
+    virtual ~VideoDatabaseService() = default;
+    VideoDatabaseService(const VideoDatabaseService&) = delete;
+    VideoDatabaseService& operator=(const VideoDatabaseService&) = delete;
+
     // No profile is stored: none.
-    void getUserProfile(std::function<void(std::optional<UserProfile>)> done) { done(std::nullopt); }
+    virtual void getUserProfile(std::function<void(std::optional<UserProfile>)> done) { done(std::nullopt); }
+    // Sets the stored profile's reputation (0 to 100) with the reason of the
+    // change. With no profile stored there is nothing to change: done at once.
+    virtual void updateReputation(int reputation, const QString& reason, std::function<void()> done)
+    {
+        Q_UNUSED(reputation);
+        Q_UNUSED(reason);
+        done();
+    }
 };

@@ -10,6 +10,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
 #include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"

@@ -72,6 +72,21 @@ private slots:
         QCOMPARE(f.toasts->size(), 0);
     }
 
+    // Answers nobody asked for (a background walk's) only fill the cache:
+    // no card, no toast, no dialog.
+    void unaskedAnswersOpenNothing()
+    {
+        WhoisFixture f;
+        QVERIFY(f.start());
+        f.answer(QStringLiteral("bea"));
+        f.answer(QStringLiteral("carla"));
+        f.clock.advance(WhoisWindow::kAnswerWaitMs + WhoisWindow::kShowDelayMs);
+        QCOMPARE(f.opened->size(), 0);
+        QCOMPARE(f.dialogs->size(), 0);
+        QCOMPARE(f.toasts->size(), 0);
+        QVERIFY(f.engine().getWhoisInfo(QStringLiteral("bea")));
+    }
+
     // Another nick's record (the own one after an away change) does not end
     // the wait; the requested nick's does, in any letter case.
     void answerForTheNickEndsTheWait()
