@@ -33,6 +33,8 @@ const QString kChannel = QStringLiteral("#medida");
 const QString kOwnNick = QStringLiteral("medidor");
 constexpr int kLineBoundMs = 120'000;
 constexpr qint64 kSampleGapMs = 1500;
+// The timed lines during a walk are spread over at most this much of it.
+constexpr qint64 kSampleWindowMs = 30'000;
 constexpr double kQuietMs = 500;
 constexpr int kWarmUpTries = 40;
 constexpr int kQuietInARow = 3;
@@ -145,19 +147,17 @@ int main(int argc, char** argv)
         QTest::qWait(int(kSampleGapMs));
     }
 
-    // The walk lasts at least users × 0.6 s; the timed lines are spread
-    // over it.
+    // The walk at the app's own pace; the timed lines are spread over its
+    // first half minute (a whole walk over 50 users lasts minutes), then the
+    // walk is stopped.
     UnrealIRCdReputationSync sync(engine, VideoDatabaseService::instance(), TimeSource::system());
     bool ended = false;
     QElapsedTimer walk;
-    qint64 walkTook = 0;
     walk.start();
-    sync.syncAllUsers([&] {
-        ended = true;
-        walkTook = walk.elapsed();
-    });
-    const qint64 walkMs = qint64(users) * 600;
-    const qint64 spacing = walkMs / (samples + 1);
+    sync.syncAllUsers([&] { ended = true; });
+    const qint64 walkMs = qint64(users) * sync.whoisSpacingMs();
+    const qint64 window = std::min<qint64>(walkMs, kSampleWindowMs);
+    const qint64 spacing = window / (samples + 1);
     std::vector<double> during;
     for (int i = 0; i < samples && !ended; ++i) {
         const qint64 next = spacing * (i + 1);
@@ -168,14 +168,14 @@ int main(int argc, char** argv)
             return fail("a line of ours did not arrive (during the walk)");
         during.push_back(ms);
     }
-    if (!QTest::qWaitFor([&] { return ended; }, int(walkMs) + 60'000))
-        return fail("the walk did not end");
-    if (walkTook < walkMs - 600 || during.empty())
-        return fail("the walk ended early");
+    const qint64 walkTook = walk.elapsed();
+    sync.dispose();
+    if (during.empty())
+        return fail("the walk ended before a line was timed");
     if (!engine.isConnected() || !engine._hasActiveConnection())
         return fail("our client lost its connection");
 
-    std::fprintf(stderr, "the walk took %lld ms\n", walkTook);
+    std::fprintf(stderr, "timed over the first %lld ms of the walk\n", walkTook);
     const double base = median(baseline);
     const double busy = median(during);
     std::printf("{\"users\":%d,\"baseline_ms\":%.3f,\"during_walk_ms\":%.3f,\"added_ms\":%.3f}\n", users, base, busy,

@@ -88,7 +88,9 @@ void UnrealIRCdReputationSync::_nextUser(quint64 pass, QStringList nicks, qsizet
     syncUserReputation(nicks[index], [self, pass, nicks, index](const std::optional<UserProfile>&) {
         if (!self || !self->_passStillRuns(pass))
             return;
-        self->_time.singleShot(kBetweenUsersMs, self, [self, pass, nicks, index] {
+        // The answer wait has passed already; the pause between users makes
+        // up the rest of the spacing.
+        self->_time.singleShot(self->_whoisSpacingMs - kWhoisWaitMs, self, [self, pass, nicks, index] {
             if (self)
                 self->_nextUser(pass, nicks, index + 1);
         });

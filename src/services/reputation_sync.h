@@ -5,7 +5,7 @@
 // conversation and asks the server for each one's WHOIS.
 //
 // The walk is background traffic, so it keeps to the server's pace: its
-// WHOIS lines leave through the engine's paced queue, at least 600 ms apart,
+// WHOIS lines leave through the engine's paced queue, kWhoisSpacingMs apart,
 // one walk at a time, and a walk stops when the connection ends.
 
 #include "app_export.h"
@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,17 @@ public:
     static constexpr qint64 kWhoisWaitMs = 500;
     // After each user, before the next one's WHOIS.
     static constexpr qint64 kBetweenUsersMs = 100;
+    // The least time from one WHOIS of a walk to the next. InspIRCd charges
+    // each WHOIS two seconds of a client's allowance; a walk paced faster
+    // builds a backlog on the server that holds the user's own lines back
+    // (seconds behind, over a 50-user channel), so the walk waits the rest
+    // of this after its answer wait and the pause between users.
+    static constexpr qint64 kWhoisSpacingMs = 2'100;
+    // Tests and benchmarks walk at another pace (kWhoisWaitMs +
+    // kBetweenUsersMs at the least).
+    void setWhoisSpacingMs(qint64 ms) { _whoisSpacingMs = std::max(ms, kWhoisWaitMs + kBetweenUsersMs); }
+    qint64 whoisSpacingMs() const { return _whoisSpacingMs; }
+
     // The app scale and its neutral value.
     static constexpr int kNeutralReputation = 50;
 
@@ -76,6 +88,7 @@ signals:
     void whoisQueued(const QString& nick);
 
 private:
+    qint64 _whoisSpacingMs = kWhoisSpacingMs;
     void _nextUser(quint64 pass, QStringList nicks, qsizetype index);
     void _endPass(quint64 pass);
     bool _passStillRuns(quint64 pass) const { return _passRunning && pass == _pass; }

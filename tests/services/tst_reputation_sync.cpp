@@ -132,20 +132,21 @@ private slots:
         QVERIFY(h.whois.isEmpty());
         h.run(1);
         QCOMPARE(h.whois.size(), 1);
-        h.run(users.size() * 700);
+        h.run(users.size() * (UnrealIRCdReputationSync::kWhoisSpacingMs + 100));
         QCOMPARE(h.nicks(), users);
         QVERIFY(h.allOnTheWire());
         QCOMPARE(h.whois.first().atMs - start, UnrealIRCdReputationSync::kSyncIntervalMs);
         for (qsizetype i = 1; i < h.whois.size(); ++i)
-            QVERIFY2(h.whois[i].atMs - h.whois[i - 1].atMs >= 600,
+            QVERIFY2(h.whois[i].atMs - h.whois[i - 1].atMs >= UnrealIRCdReputationSync::kWhoisSpacingMs,
                      qPrintable(QStringLiteral("%1 ms after the one before").arg(h.whois[i].atMs - h.whois[i - 1].atMs)));
         QVERIFY(!h.sync->isSyncing());
 
         // The next walk, one interval after the first.
         h.whois.clear();
-        h.run(UnrealIRCdReputationSync::kSyncIntervalMs - users.size() * 700 - 100, 1000);
+        const qint64 walk = users.size() * (UnrealIRCdReputationSync::kWhoisSpacingMs + 100);
+        h.run(UnrealIRCdReputationSync::kSyncIntervalMs - walk - 100, 1000);
         QVERIFY(h.whois.isEmpty());
-        h.run(users.size() * 700 + 100);
+        h.run(walk + 100);
         QCOMPARE(h.nicks(), users);
         QCOMPARE(h.whois.first().atMs - start, 2 * UnrealIRCdReputationSync::kSyncIntervalMs);
         QVERIFY(h.engine->isConnected());
@@ -153,10 +154,11 @@ private slots:
 
     void aWalkLongerThanTheIntervalIsNotJoinedByASecond()
     {
-        // 520 users take over 312 s: the tick at 600 s comes mid-walk.
+        // 150 users take 315 s at the walk's pace: the tick at 600 s comes
+        // mid-walk.
         SyncHarness h;
         QStringList others;
-        for (int i = 0; i < 519; ++i)
+        for (int i = 0; i < 149; ++i)
             others << QStringLiteral("u%1").arg(i);
         QVERIFY(h.setUp(others));
         const QStringList users = h.engine->channel("#sala")->users();
@@ -208,7 +210,7 @@ private slots:
         QVERIFY(h.setUp(others));
         bool ended = false;
         h.sync->syncAllUsers([&] { ended = true; });
-        h.run(3000);
+        h.run(4 * UnrealIRCdReputationSync::kWhoisSpacingMs);
         QVERIFY(h.allOnTheWire());
         QVERIFY(h.sync->isSyncing());
         const qsizetype before = h.whois.size();

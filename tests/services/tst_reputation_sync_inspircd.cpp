@@ -75,7 +75,10 @@ private slots:
         engine.joinChannel(kChannel);
         QVERIFY(QTest::qWaitFor([&] { return engine.currentChannel() == kChannel; }, 5000));
 
+        // At 0.6 s per WHOIS, well faster than the server's allowance (the
+        // app walks at 2.1 s): the server lags us, but never drops us.
         UnrealIRCdReputationSync sync(engine, VideoDatabaseService::instance(), TimeSource::system());
+        sync.setWhoisSpacingMs(600);
         bool ended = false;
         QElapsedTimer walk;
         walk.start();

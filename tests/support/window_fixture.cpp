@@ -148,8 +148,10 @@ WindowFixture::~WindowFixture()
     _ircd.reset();
 }
 
-bool WindowFixture::startServer()
+bool WindowFixture::startServer(InspircdFixture::Services services)
 {
+    if (services != _ircd->services() && !_ircd->isRunning())
+        _ircd = std::make_unique<InspircdFixture>(_ircd->flood(), _ircd->prefixes(), services);
     if (!_ircd->start()) {
         _error = _ircd->errorString();
         return false;

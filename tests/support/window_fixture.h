@@ -65,8 +65,10 @@ public:
     // Starts the InspIRCd and points the deployment settings at it: every IRC
     // host, the test CA as extra bundle, and every web host at
     // https://<its address> (nothing listens there: a request is refused at
-    // once). False with errorString() when the server cannot start.
-    bool startServer();
+    // once). False with errorString() when the server cannot start. With
+    // `services` the network also has them (see InspircdFixture); choose
+    // before the first start.
+    bool startServer(InspircdFixture::Services services = InspircdFixture::Services::None);
     // A second InspIRCd for the server switch: the Birch host points at it,
     // every other host stays at the first server (Alder). Call it after
     // startServer() and before open(), so the profiles are built with it.
