@@ -119,6 +119,21 @@ protected:
     // and the JOIN; #orbelnet is the conversation on screen.
     void joinOrbelnetAsNube() { chat_shots::joinOrbelnetAsNube(*_fx); }
 
+    // Nube connected to `server` (listening already, over TLS with `tls`),
+    // with the deployment's hosts pointed at it. False when the connection
+    // failed.
+    bool connectNube(ScriptedIrcServer& server, bool tls = false)
+    {
+        DeploymentSettings::setInstance(tls ? loopbackDeploymentSettings(server.address(),
+                                                                         TestCa::instance().caCertPath())
+                                            : loopbackDeploymentSettings(server.address()));
+        std::optional<std::optional<AsyncError>> connected;
+        _fx->engine().connect(server.host(), QStringLiteral("Nube"), server.port(), tls, std::nullopt,
+                              [&](std::optional<AsyncError> e) { connected = e; });
+        return QTest::qWaitFor([&] { return connected.has_value(); }, 5000) && !connected->has_value()
+            && server.waitForConnection();
+    }
+
     ChatScreenState* openChat(const QString& theme) { return chat_shots::openChat(*_saver, *_fx, theme, kWide); }
 
     std::unique_ptr<QTcpServer> _silent;

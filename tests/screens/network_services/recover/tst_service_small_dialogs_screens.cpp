@@ -47,12 +47,7 @@ private slots:
 
         ScriptedIrcServer server;
         QVERIFY(server.listen());
-        DeploymentSettings::setInstance(loopbackDeploymentSettings(server.address()));
-        std::optional<std::optional<AsyncError>> connected;
-        _fx->engine().connect(server.host(), QStringLiteral("Nube"), server.port(), false, std::nullopt,
-                              [&](std::optional<AsyncError> e) { connected = e; });
-        QVERIFY(QTest::qWaitFor([&] { return connected.has_value(); }, 5000));
-        QVERIFY(!connected->has_value() && server.waitForConnection());
+        QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
