@@ -1,0 +1,69 @@
+#pragma once
+
+// Finds, copies, uploads and forgets the network's avatars. Every nick's
+// picture lives on the network's web host under a key made from the nick
+// (the MD5 of the trimmed nick, case kept); a nick without one gets the
+// picture the avatar host generates for it. Process-wide and static: the
+// caches below are shared by every avatar view.
+//
+// All on the UI thread. Every answer arrives later on the event loop, never
+// inside the call, and only while its `context` lives.
+
+#include "app_export.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct UploadAvatarResult;
+class TimeSource;
+
+class APP_EXPORT AvatarService {
+public:
+    using UrlDone = std::function<void(const std::optional<QString>&)>;
+    using UploadDone = std::function<void(const UploadAvatarResult&)>;
+
+    static constexpr qint64 kCacheMs = 60'000;
+    static constexpr qint64 kProxyTimeoutMs = 12'000;
+    static constexpr qint64 kDefaultGetTimeoutMs = 10'000;
+    static constexpr qint64 kUploadTimeoutMs = 15'000;
+
+    AvatarService() = delete;
+
+    // The avatar key: "" for an empty nick; the lower-case hex MD5 of the
+    // trimmed nick's UTF-8 bytes otherwise (a blank nick: the key of "").
+    static QString _generateAvatarHash(const QString& nick);
+    // The web host's address of a key's picture, stamped with the time.
+    static QString _proxyAvatarUrl(const QString& hash, bool asGif = false);
+    // Whether the web host has an uploaded picture for the key: its address
+    // when a HEAD answers 200 with "x-avatar-exists: true", else none.
+    static void _findProxyAvatar(const QString& hash, QObject* context, UrlDone done);
+
+    // The address of the picture the avatar host generates for a nick.
+    static QString getDefaultAvatarUrl(const QString& nick);
+    // Copies the generated picture of a nick without one to the avatar
+    // host, in the background; never fails outward.
+    static void saveDefaultAvatarToServer(const QString& nick);
+    // Uploads the user's animated avatar.
+    static void uploadAvatarGif(const QString& nick, const QByteArray& bytes, QObject* context, UploadDone done);
+
+    // The address showing a nick's uploaded picture, or none: cached for
+    // kCacheMs per nick (any case) and preference, one lookup per key in
+    // flight.
+    static void getBestAvatarUrl(const QString& nick, bool preferAnimated, QObject* context, UrlDone done);
+
+    // Forgets the cached lookups of every key beginning with the
+    // lower-cased nick.
+    static void invalidateCache(const QString& nick);
+    static void invalidateAllCache();
+    // Forgets the nick's lookups; false for a blank nick. Local only.
+    static bool deleteCustomAvatar(const QString& nick);
+
+    // Tests: the clock of the cache (none: the root scope's, else the
+    // system's); forgets every cache and pending copy.
+    static void setTimeSourceForTests(TimeSource* time);
+    static void resetForTests();
+};
