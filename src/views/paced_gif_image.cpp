@@ -257,6 +257,14 @@ std::optional<int> PacedGifImage::targetWidth(qreal size)
     return qMax(1, int(width));
 }
 
+void PacedGifImage::setUrl(const QString& url)
+{
+    if (url == _url)
+        return;
+    _url = url;
+    emit urlChanged();
+}
+
 void PacedGifImage::setBytes(const QByteArray& bytes)
 {
     if (bytes == _bytes)

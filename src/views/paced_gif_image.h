@@ -33,6 +33,11 @@ class APP_EXPORT PacedGifImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY bytesChanged)
+    // The address of the GIF; when set, `bytes` is ignored.
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    // Nothing can be shown for `url`: no answer, a failed status, or a body
+    // that is no picture.
+    Q_PROPERTY(bool broken READ broken NOTIFY brokenChanged)
     // Edge of the square the frame covers, in logical pixels.
     Q_PROPERTY(qreal size READ edgeSize WRITE setEdgeSize NOTIFY edgeSizeChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
@@ -64,6 +69,9 @@ public:
     qreal edgeSize() const { return _size; }
     void setEdgeSize(qreal size);
     bool failed() const { return _failed; }
+    QString url() const { return _url; }
+    void setUrl(const QString& url);
+    bool broken() const { return _broken; }
     qreal radius() const { return _radius; }
     void setRadius(qreal radius);
     bool hasFrame() const { return !_frame.isNull(); }
@@ -90,6 +98,8 @@ public:
 
 signals:
     void bytesChanged();
+    void urlChanged();
+    void brokenChanged();
     void edgeSizeChanged();
     void failedChanged();
     void tickerChanged();
@@ -112,6 +122,8 @@ private:
     void _setFailed(bool failed);
 
     QByteArray _bytes;
+    QString _url;
+    bool _broken = false;
     qreal _size = 0;
     qreal _radius = 0;
     QPointer<SharedTicker> _ticker;
