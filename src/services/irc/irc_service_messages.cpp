@@ -323,8 +323,11 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     // 9. Avatar notice.
     static const QString avatarStart = kZeroWidthSpace + QStringLiteral("AVATAR ");
     if (text.startsWith(avatarStart)) {
-        const QString nick = text.mid(8).trimmed();
-        if (!nick.isEmpty())
+        // Only the owner announces a new avatar: a notice naming someone
+        // else would make every client drop and refetch that person's
+        // picture on a stranger's word.
+        const QString nick = text.mid(avatarStart.size()).trimmed();
+        if (!nick.isEmpty() && nick.compare(sender, Qt::CaseInsensitive) == 0)
             avatarChangedListeners.fire(nick);
         return;
     }

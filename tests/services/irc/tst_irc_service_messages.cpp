@@ -155,6 +155,39 @@ private slots:
         QCOMPARE(h.messages.first().channel(), QString("soundbot"));
     }
 
+    // A new avatar is announced by its owner only: a notice naming anyone
+    // else is swallowed without a word, so no one can make every client
+    // drop and refetch someone else's picture.
+    void avatarNoticeCountsOnlyFromItsOwner_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("announced");
+        const QString zwsp(QChar(0x200B));
+        QTest::newRow("own nick") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR bob" << QStringList { "bob" };
+        QTest::newRow("own nick, other case") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR BOB" << QStringList { "BOB" };
+        QTest::newRow("own nick, blanks around") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR  bob " << QStringList { "bob" };
+        QTest::newRow("in private") << ":bob!u@h PRIVMSG ana :" + zwsp + "AVATAR bob" << QStringList { "bob" };
+        QTest::newRow("someone else") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR Luis" << QStringList {};
+        QTest::newRow("our nick") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR ana" << QStringList {};
+        QTest::newRow("longer nick") << ":bob!u@h PRIVMSG #c :" + zwsp + "AVATAR bobby" << QStringList {};
+        QTest::newRow("shorter nick") << ":bobby!u@h PRIVMSG #c :" + zwsp + "AVATAR bob" << QStringList {};
+    }
+    void avatarNoticeCountsOnlyFromItsOwner()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, announced);
+        Chat h;
+        QVERIFY(h.setUp());
+        QStringList avatars;
+        h.engine->addAvatarChangedListener([&](const QString& n) { avatars << n; });
+        QVERIFY(h.feed(line));
+        // A plain line after it shows the notice was taken and not shown.
+        QVERIFY(h.feed(":bob!u@h PRIVMSG #c :hola"));
+        QCOMPARE(avatars, announced);
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().message(), QString("hola"));
+    }
+
     void inBandConventions()
     {
         Chat h;
@@ -179,7 +212,7 @@ private slots:
             ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 🙏 ana" + kCtcp,
             ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 👎 ana" + kCtcp,
             ":bob!u@h PRIVMSG #c :" + kCtcp + "PING 123" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "AVATAR Luis",
+            ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "AVATAR bob",
             ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION cambió su avatar" + kCtcp,
             ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION +👍 [m-17]" + kCtcp,
             ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "GIFT a|b|c|d" + QString(QChar(0x200B)),
@@ -191,7 +224,7 @@ private slots:
         QCOMPARE(kisses, (QStringList { "bob", "bob" }));
         QCOMPARE(actions, (QList<QPair<QString, QString>> { { "wave", "bob" }, { "highfive", "bob" }, { "poke", "bob" } }));
         QCOMPARE(pokes, QStringList { "bob" });
-        QCOMPARE(avatars, (QStringList { "Luis", "bob" }));
+        QCOMPARE(avatars, (QStringList { "bob", "bob" }));
         QStringList shown;
         for (const IRCMessage& m : h.messages)
             shown << m.message();
