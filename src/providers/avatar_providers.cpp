@@ -64,25 +64,23 @@ void AvatarRefreshNotifier::_refreshNext()
 
 namespace {
 
-// Stands in for the avatar upload until it is built: sends nothing and
-// reports, on the next turn, that uploading is not available.
-class UnavailableAvatarGifUploader final : public AvatarGifUploader {
+// Uploads through the network's avatar upload; its failures arrive as a
+// result, never as an error.
+class NetworkAvatarGifUploader final : public AvatarGifUploader {
 public:
-    UnavailableAvatarGifUploader(TimeSource& time, QObject* context)
-        : _time(time)
-        , _context(context)
+    explicit NetworkAvatarGifUploader(QObject* context)
+        : _context(context)
     {
     }
 
-    void uploadAvatarGif(const QString&, const QByteArray&, Completion done) override
+    void uploadAvatarGif(const QString& nick, const QByteArray& gif, Completion done) override
     {
-        _time.singleShot(0, _context, [done = std::move(done)] {
-            done(std::nullopt, UploadAvatarResult { false, QStringLiteral("no disponible"), std::nullopt });
+        AvatarService::uploadAvatarGif(nick, gif, _context, [done = std::move(done)](const UploadAvatarResult& result) {
+            done(std::nullopt, result);
         });
     }
 
 private:
-    TimeSource& _time;
     QObject* _context;
 };
 
@@ -96,8 +94,8 @@ GlobalAvatarGifNotifier::GlobalAvatarGifNotifier(ProviderScope& scope)
                                                      return std::nullopt;
                                                  return std::optional<std::optional<QString>>(std::in_place, stored);
                                              })
-    , _standIn(std::make_unique<UnavailableAvatarGifUploader>(scope.time(), this))
-    , _uploader(_standIn.get())
+    , _network(std::make_unique<NetworkAvatarGifUploader>(this))
+    , _uploader(_network.get())
 {
 }
 
@@ -105,7 +103,7 @@ GlobalAvatarGifNotifier::~GlobalAvatarGifNotifier() = default;
 
 void GlobalAvatarGifNotifier::setUploader(AvatarGifUploader* uploader)
 {
-    _uploader = uploader ? uploader : _standIn.get();
+    _uploader = uploader ? uploader : _network.get();
 }
 
 void GlobalAvatarGifNotifier::setGlobalAvatarGif(const std::optional<QString>& value)

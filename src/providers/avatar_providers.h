@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "providers/provider_scope.h"
 #include "providers/stored_notifier.h"
+#include "services/avatar_service.h"
 #include "utils/async.h"
 
 #include <QByteArray>
@@ -80,13 +81,6 @@ APP_EXPORT inline const Provider<AvatarRefreshNotifier> avatarRefreshProvider {
 
 // --- own animated avatar ----------------------------------------------------------
 
-struct UploadAvatarResult {
-    bool success = false;
-    std::optional<QString> message;
-    // The web address of the uploaded animated avatar.
-    std::optional<QString> url;
-};
-
 // Uploads an animated avatar for a nick. Completes once, asynchronously:
 // with an error when the upload itself failed, else with its result.
 class APP_EXPORT AvatarGifUploader {
@@ -115,11 +109,12 @@ public:
     // nick, and keeps the web address it gives. Returns at once.
     void syncGifToServer(const QString& nick);
 
-    // Where uploads go; the default sends nothing and fails. Not owned.
+    // Where uploads go; the default is the network's upload
+    // (AvatarService::uploadAvatarGif). Not owned; none restores the default.
     void setUploader(AvatarGifUploader* uploader);
 
 private:
-    std::unique_ptr<AvatarGifUploader> _standIn;
+    std::unique_ptr<AvatarGifUploader> _network;
     AvatarGifUploader* _uploader = nullptr;
 };
 

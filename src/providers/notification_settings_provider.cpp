@@ -2,6 +2,7 @@
 
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
+#include "services/avatar_service.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -26,7 +27,7 @@ public:
         const QString nick = style.nick;
         scope.read(nickStyleServiceProvider)
             .save(
-                style.nick, style.aura, style.color, style.gender, style.presence, avatarHashForNick(style.nick),
+                style.nick, style.aura, style.color, style.gender, style.presence, AvatarService::_generateAvatarHash(style.nick),
                 std::nullopt, [&scope, nick] { scope.read(remoteNickStylesProvider).invalidate(nick); }, _context);
     }
 

@@ -5,6 +5,7 @@
 #include "providers/messages_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "services/avatar_service.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -161,7 +162,7 @@ void RemoteNickStyles::_sync()
                 _publishedOnline = true;
                 const OwnStyle mine = ownStyle();
                 const std::optional<QString> gender = genderCodeFor(std::optional<QString>(mine.gender));
-                const QString hash = avatarHashForNick(*own);
+                const QString hash = AvatarService::_generateAvatarHash(*own);
                 const bool worthPublishing = mine.aura != kNone || mine.color || gender;
                 const bool changed = _lastAura != mine.aura || _lastColor != mine.color || _lastAvatarHash != hash
                     || _lastGender != gender;

@@ -18,8 +18,16 @@
 #include <functional>
 #include <optional>
 
-struct UploadAvatarResult;
 class TimeSource;
+
+// The outcome of an animated-avatar upload.
+struct UploadAvatarResult {
+    bool success = false;
+    // The server's message, or why the upload failed.
+    std::optional<QString> message;
+    // On success, the proxy address of the uploaded GIF.
+    std::optional<QString> url;
+};
 
 class APP_EXPORT AvatarService {
 public:
@@ -30,6 +38,9 @@ public:
     static constexpr qint64 kProxyTimeoutMs = 12'000;
     static constexpr qint64 kDefaultGetTimeoutMs = 10'000;
     static constexpr qint64 kUploadTimeoutMs = 15'000;
+    // After a default-avatar copy for a nick starts, no other starts for it
+    // within this time.
+    static constexpr qint64 kDefaultCopyRestMs = 10 * 60'000;
 
     AvatarService() = delete;
 
@@ -45,15 +56,23 @@ public:
     // The address of the picture the avatar host generates for a nick.
     static QString getDefaultAvatarUrl(const QString& nick);
     // Copies the generated picture of a nick without one to the avatar
-    // host, in the background; never fails outward.
+    // host, in the background; never fails outward. At most one copy per
+    // nick is under way, and none again for it within kDefaultCopyRestMs.
     static void saveDefaultAvatarToServer(const QString& nick);
-    // Uploads the user's animated avatar.
+    // Uploads the user's animated avatar; the result always arrives (a
+    // failure as success false with a Spanish reason).
     static void uploadAvatarGif(const QString& nick, const QByteArray& bytes, QObject* context, UploadDone done);
 
     // The address showing a nick's uploaded picture, or none: cached for
     // kCacheMs per nick (any case) and preference, one lookup per key in
     // flight.
     static void getBestAvatarUrl(const QString& nick, bool preferAnimated, QObject* context, UrlDone done);
+    // The lookup of getBestAvatarUrl for a cache key ("<lower nick>#anim" or
+    // "#static"): asks the proxy, caches the answer, hands it to everyone
+    // waiting for the key.
+    static void _doGetBestAvatar(const QString& key, const QString& hash);
+    // Caches a lookup's answer (none too), stamped on the service's clock.
+    static void _setCache(const QString& key, const std::optional<QString>& value);
 
     // Forgets the cached lookups of every key beginning with the
     // lower-cased nick.
@@ -65,5 +84,7 @@ public:
     // Tests: the clock of the cache (none: the root scope's, else the
     // system's); forgets every cache and pending copy.
     static void setTimeSourceForTests(TimeSource* time);
+    // Whether a cache key ("ana#static") holds an answer, expired or not.
+    static bool hasCacheEntryForTests(const QString& key);
     static void resetForTests();
 };

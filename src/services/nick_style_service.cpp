@@ -6,7 +6,6 @@
 #include "utils/ordered_json.h"
 #include "utils/time_source.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -54,14 +53,6 @@ std::optional<QString> genderCodeFor(const std::optional<QString>& gender)
     if (g == QStringLiteral("⚧") || g == QLatin1String("O"))
         return QStringLiteral("O");
     return std::nullopt;
-}
-
-QString avatarHashForNick(const QString& nick)
-{
-    const QString trimmed = nick.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
-    return QString::fromLatin1(QCryptographicHash::hash(trimmed.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 // --- NickStyleService -------------------------------------------------------

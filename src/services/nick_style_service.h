@@ -25,10 +25,6 @@ class TimeSource;
 // else.
 APP_EXPORT std::optional<QString> genderCodeFor(const std::optional<QString>& gender);
 
-// The avatar key of a nick: MD5 of the trimmed nick's UTF-8 bytes as
-// lower-case hex; empty for a blank nick.
-APP_EXPORT QString avatarHashForNick(const QString& nick);
-
 // Web client of the nick-style endpoint on the deployment's nick-style host.
 // Every call is asynchronous and never fails: a failed fetch answers an empty
 // map, a failed publish is ignored. Answers arrive on the event loop, never

@@ -1,6 +1,7 @@
 // Message tags (stored tags and assignments) and the avatar entries (reload
 // stamps and their refresh cycle, the own animated avatar and its upload).
 
+#include "fake_network_web_api.h"
 #include "manual_time_source.h"
 #include "models/irc_message.h"
 #include "models/message_tag.h"
@@ -9,6 +10,8 @@
 #include "providers/avatar_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/tags_provider.h"
+#include "services/avatar_service.h"
+#include "services/network_http.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -337,6 +340,39 @@ private slots:
             g.setGlobalAvatarGif(avatar.toString());
         g.syncGifToServer(nick);
         QVERIFY(uploader.calls.empty());
+    }
+
+    // Without a test uploader the GIF goes to the network's avatar upload,
+    // and the proxy address it gives replaces the data address.
+    void syncUploadsToTheNetwork()
+    {
+        FakeNetworkWebApi api;
+        QVERIFY2(api.isReady(), qPrintable(api.errorString()));
+        AvatarService::resetForTests();
+        Env env;
+        GlobalAvatarGifNotifier& g = env.scope->read(globalAvatarGifProvider);
+        env.settle();
+        g.setGlobalAvatarGif(dataAddress());
+        g.syncGifToServer(QStringLiteral(" Ana "));
+        QTRY_VERIFY_WITH_TIMEOUT(g.state() != std::optional<QString>(dataAddress()), 10000);
+        QVERIFY(g.state()->startsWith(api.baseUrl() + FakeNetworkWebApi::pathOf(FakeNetworkWebApi::AvatarProxy)
+                                      + "?hash=" + FakeNetworkWebApi::hashOf("Ana")));
+        QVERIFY(g.state()->endsWith("&img=.gif"));
+        QCOMPARE(api.avatarOf("Ana"), std::optional<QByteArray>(kGifBytes));
+        const QList<FakeHttpServer::MultipartPart> parts = api.requests(FakeNetworkWebApi::AvatarUpload)[0].multipart();
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[1].data, QByteArray("Ana"));
+        QCOMPARE(parts[2].fileName, FakeNetworkWebApi::hashOf("Ana") + ".gif");
+
+        // Refused by the server: the data address stays for the next login.
+        api.fail(FakeNetworkWebApi::AvatarUpload, 500, "no");
+        g.setGlobalAvatarGif(dataAddress());
+        g.syncGifToServer(QStringLiteral("Ana"));
+        QVERIFY(api.waitFor(FakeNetworkWebApi::AvatarUpload, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(NetworkHttp::instance().inFlightCount(), 0, 10000);
+        QTest::qWait(20); // the answer's callback runs on the next turn
+        QCOMPARE(g.state(), std::optional<QString>(dataAddress()));
+        AvatarService::resetForTests();
     }
 
     void syncUploadsOnceAndKeepsTheWebAddress()

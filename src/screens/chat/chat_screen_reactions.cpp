@@ -15,6 +15,7 @@
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "services/avatar_service.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
@@ -316,7 +317,7 @@ void ChatScreenState::_onAwayStatusChanged(bool away, const std::optional<QStrin
 
 void ChatScreenState::_onRemoteAvatarChanged(const QString& nick)
 {
-    _reactions->effects.invalidateAvatarCache(nick);
+    AvatarService::invalidateCache(nick);
     _scope.read(avatarRefreshProvider).refreshAvatar(nick);
 }
 

@@ -14,6 +14,7 @@
 #include "providers/stand_in_providers.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
+#include "services/avatar_service.h"
 #include "services/global_points_service.h"
 
 #include <QElapsedTimer>
@@ -334,10 +335,15 @@ private slots:
 
         // Someone's new avatar: the cache is dropped and the nick stamped.
         QSignalSpy stamped(&f.scope->read(avatarRefreshProvider), &AvatarRefreshNotifier::stamped);
+        AvatarService::resetForTests();
+        AvatarService::_setCache(QStringLiteral("bea#static"), QStringLiteral("https://web.test/bea.png"));
+        AvatarService::_setCache(QStringLiteral("zoe#static"), std::nullopt);
         f.line(":bea!b@h PRIVMSG #sala :\x01"
                "ACTION cambió su avatar\x01");
-        QCOMPARE(f.effects().argumentsOf("AvatarService::invalidateCache"), (QList<QStringList> { { "bea" } }));
+        QVERIFY(!AvatarService::hasCacheEntryForTests(QStringLiteral("bea#static")));
+        QVERIFY(AvatarService::hasCacheEntryForTests(QStringLiteral("zoe#static")));
         QCOMPARE(stamped.size(), 1);
+        AvatarService::resetForTests();
 
         // Many user-list changes in one turn make one refresh, after the frame.
         QSignalSpy refreshed(&f.scope->read(channelsProvider), &NotifierBase::changed);

@@ -57,11 +57,6 @@ void EffectsStandIn::showWerewolfIntroDialog()
     record(QStringLiteral("_showWerewolfIntroDialog"));
 }
 
-void EffectsStandIn::invalidateAvatarCache(const QString& nick)
-{
-    record(QStringLiteral("AvatarService::invalidateCache"), { nick });
-}
-
 void CallsStandIn::startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly, bool isOwner,
                                          bool viewerOnly)
 {

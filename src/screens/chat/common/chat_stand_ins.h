@@ -1,8 +1,7 @@
 #pragma once
 
 // What the chat screen asks of features that are not built yet: the
-// effects and games overlays, the cached avatars, the call page and the
-// help assistant. Each stand-in records what it was asked (tests read the
+// effects and games overlays, the call page and the help assistant. Each stand-in records what it was asked (tests read the
 // record) and changes nothing else; the features replace them.
 
 #include "app_export.h"
@@ -40,8 +39,7 @@ private:
     QList<StandInCall> _calls;
 };
 
-// The overlays and dialogs of the effects and games feature, and the
-// avatar cache.
+// The overlays and dialogs of the effects and games feature.
 class APP_EXPORT EffectsStandIn final : public RecordingStandIn {
     Q_OBJECT
 public:
@@ -53,7 +51,6 @@ public:
     void showKickAnimation(const QString& channel, const QString& reason);
     void triggerGloamtideScare();
     void showWerewolfIntroDialog();
-    void invalidateAvatarCache(const QString& nick);
 };
 
 // The call page, the help assistant and the song request of the voice,
