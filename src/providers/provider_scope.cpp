@@ -1,6 +1,7 @@
 #include "providers/provider_scope.h"
 
 #include "services/chat_history_service.h"
+#include "utils/time_source.h"
 
 namespace {
 ProviderScope* g_root = nullptr;
@@ -19,8 +20,10 @@ ProviderScope::~ProviderScope()
 {
     for (auto it = _order.rbegin(); it != _order.rend(); ++it)
         _entries.erase(*it);
-    if (g_root == this)
+    if (g_root == this) {
         g_root = nullptr;
+        TimeSource::setApplication(nullptr);
+    }
 }
 
 ProviderScope* ProviderScope::root()
@@ -31,6 +34,7 @@ ProviderScope* ProviderScope::root()
 void ProviderScope::setRoot(ProviderScope* scope)
 {
     g_root = scope;
+    TimeSource::setApplication(scope ? &scope->time() : nullptr);
 }
 
 ProviderScope& ProviderScope::rootOrStart()

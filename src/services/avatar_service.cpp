@@ -1,6 +1,5 @@
 #include "services/avatar_service.h"
 
-#include "providers/provider_scope.h"
 #include "services/network_http.h"
 #include "services/network_web_api.h"
 #include "utils/log_categories.h"
@@ -52,9 +51,7 @@ TimeSource& serviceClock()
 {
     if (TimeSource* t = state().timeOverride)
         return *t;
-    if (ProviderScope* root = ProviderScope::root())
-        return root->time();
-    return TimeSource::system();
+    return TimeSource::application();
 }
 
 QObject* anchor()

@@ -1,7 +1,6 @@
 #include "services/network_http.h"
 
 #include "config/tls_trust.h"
-#include "providers/provider_scope.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
 
@@ -85,9 +84,7 @@ TimeSource& NetworkHttp::_time() const
 {
     if (_timeOverride)
         return *_timeOverride;
-    if (ProviderScope* root = ProviderScope::root())
-        return root->time();
-    return TimeSource::system();
+    return TimeSource::application();
 }
 
 QString NetworkHttp::loggable(const QUrl& url)

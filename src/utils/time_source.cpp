@@ -53,3 +53,17 @@ TimeSource& TimeSource::system()
     static SystemTimeSource source;
     return source;
 }
+
+namespace {
+TimeSource* g_application = nullptr;
+} // namespace
+
+TimeSource& TimeSource::application()
+{
+    return g_application ? *g_application : system();
+}
+
+void TimeSource::setApplication(TimeSource* time)
+{
+    g_application = time;
+}

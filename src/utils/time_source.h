@@ -40,4 +40,9 @@ public:
 
     // The wall clock and QTimer on the event loop.
     static TimeSource& system();
+    // The clock of the application's root scope (tests put a manual one
+    // there); system() while there is none. For process-wide services that
+    // no scope hands a clock to.
+    static TimeSource& application();
+    static void setApplication(TimeSource* time);
 };
