@@ -12,6 +12,7 @@
 #include "services/giphy_service.h"
 #include "services/network_http.h"
 
+#include <QLoggingCategory>
 #include <QTest>
 
 #include <optional>
@@ -219,6 +220,32 @@ private slots:
         QVERIFY(results->isEmpty());
         QTest::qWait(50);
         QCOMPARE(api.http.requests().size(), 0);
+    }
+
+    // With every debug line on, neither a failed search nor a slow one
+    // writes the key (the request address carries it).
+    void theKeyIsNeverLogged()
+    {
+        Api api;
+        QVERIFY(api.ready);
+        static QStringList logged;
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("wyrmlight.*.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+        api.answer = FakeHttpServer::Response::json("{}", 500);
+        QVERIFY(api.search(QStringLiteral("gatos")).has_value());
+        api.answer.delayMs = 20'000;
+        std::optional<QList<GiphyResult>> result;
+        GiphyService::search(QStringLiteral("lento"), &api.context, [&result](const QList<GiphyResult>& r) { result = r; });
+        QVERIFY(api.http.waitForRequests(2));
+        api.clock.advance(GiphyService::kTimeoutMs);
+        QTRY_VERIFY(result.has_value());
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY2(!logged.isEmpty(), "no debug line was written");
+        for (const QString& line : std::as_const(logged))
+            QVERIFY2(!line.contains(kKey), qPrintable(line));
     }
 
     // A caller gone before the answer is not called.
