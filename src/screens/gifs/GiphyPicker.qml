@@ -55,6 +55,7 @@ Rectangle {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             enabled: pickerState.view !== GiphyPickerState.Unavailable
+            opacity: enabled ? 1 : 0.5
             placeholderText: qsTr("Buscar GIFs...")
             placeholderTextColor: Theme.textSecondary
             color: Theme.textPrimary
