@@ -106,6 +106,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // Where the video site's links get their title, uploader and
         // thumbnail ("/oembed?url=...&format=json").
         { "hosts/video_oembed", K::Url, "https://www.youtube.com" },
+        // The GIF search API of the GIF picker ("/v1/gifs/search") and the
+        // deployment's key for it. No key is delivered: without one the
+        // picker says search is unavailable and asks nothing.
+        { "hosts/gif_search", K::Url, "https://api.giphy.com" },
+        { "gif/api_key", K::Text, "", true },
     };
     return table;
 }

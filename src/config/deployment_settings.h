@@ -138,6 +138,11 @@ public:
     // "/oembed" is asked for the preview facts of the site's links.
     QString videoOembedHost() const { return value(QStringLiteral("hosts/video_oembed")); }
     QString videoOembedEndpoint() const { return videoOembedHost() + QStringLiteral("/oembed"); }
+    // The GIF search API host (scheme included, no trailing slash) and the
+    // key sent with each search; an empty key switches GIF search off. The
+    // key is a secret of the deployment: never logged.
+    QString gifSearchHost() const { return value(QStringLiteral("hosts/gif_search")); }
+    QString gifApiKey() const { return value(QStringLiteral("gif/api_key")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

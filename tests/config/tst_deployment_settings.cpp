@@ -33,6 +33,14 @@ private slots:
         QTest::newRow("malformed keeps the default") << QByteArray("[emoji]\nnoto_host=noto.example.test\n") << "emoji/noto_host" << noto;
         // Other keys are unchanged: empty is malformed there.
         QTest::newRow("web host empty") << QByteArray("[hosts]\nweb=\n") << "hosts/web" << web;
+        // No GIF search key is delivered: search stays off until the
+        // deployment gives one.
+        QTest::newRow("gif key not given") << QByteArray("[gif]\n") << "gif/api_key"
+                                           << "";
+        QTest::newRow("gif key given") << QByteArray("[gif]\napi_key=Ab12Cd34\n") << "gif/api_key"
+                                       << "Ab12Cd34";
+        QTest::newRow("gif host without scheme keeps the default")
+            << QByteArray("[hosts]\ngif_search=gifs.example.test\n") << "hosts/gif_search" << delivered.gifSearchHost();
         QTest::newRow("fallback owner empty") << QByteArray("[emoji]\nfallback_owner=\n") << "emoji/fallback_owner"
                                               << delivered.emojiFallbackOwner();
     }

@@ -22,15 +22,22 @@ ColumnLayout {
         onEmojiChosen: (code) => root.chat.composer.insertPickedEmoji(code)
         onClosed: root.chat.showEmojiPicker = false
     }
-    GiphyPicker {
-        visible: root.hasConversation && root.chat.showGifPicker
+    // Made each time it opens and dropped when it closes: a reopened GIF
+    // picker starts afresh, and a search answering after it closed is lost
+    // with it.
+    Loader {
+        id: gifLoader
+        objectName: "gifPickerLoader"
+        active: root.hasConversation && root.chat.showGifPicker
+        visible: active
         Layout.fillWidth: true
-        onGifChosen: (address) => {
-            root.area.sendGif(address)
-            root.chat.showGifPicker = false
-            root.chat.composer.pickerDone()
+        sourceComponent: GiphyPicker {
+            onSelected: (address) => {
+                root.area.sendGif(address)
+                root.chat.showGifPicker = false
+                root.chat.composer.pickerDone()
+            }
         }
-        onClosed: root.chat.showGifPicker = false
     }
     GiftPicker {
         visible: root.hasConversation && root.chat.showGiftPicker
