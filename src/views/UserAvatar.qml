@@ -17,23 +17,27 @@ Item {
     // An emoji, "http(s)://" picture address or "asset:" path; "" for the
     // nick's own glyph.
     property string icon
-    // The background behind the picture and the glyph; clear for none.
-    property color gradientFrom: "transparent"
-    property color gradientTo: gradientFrom
-    property color borderColor: Qt.rgba(1, 1, 1, 0.9)
-    property real borderWidth: 2
-    // False for no shadow.
+    // The background behind the picture and the glyph, top to bottom;
+    // none when not given.
+    property color gradientFrom
+    property color gradientTo
+    // The border; when no colour is given, white at 0.9, 2 px wide.
+    property color borderColor
+    property real borderWidth: 1
+    // False for no shadow; when no colour is given, black at 0.35, 2 px
+    // down, blurred over 6 px.
     property bool shadow: true
-    property color shadowColor: Qt.rgba(0, 0, 0, 0.35)
+    property color shadowColor
     property real shadowOffsetX: 0
-    property real shadowOffsetY: 2
-    property real shadowBlur: 6
+    property real shadowOffsetY: 0
+    property real shadowBlur: 0
     property bool isRobot: false
     // "~", "&", "!", "@", "%", "+" or "" for none.
     property string rolePrefix
     property string badgeText
     property bool showRing: false
-    property color ringColor: "#00BCD4"
+    // Cyan when not given.
+    property color ringColor
     property bool square: false
 
     // The state's decisions, for tests and callers.
@@ -56,6 +60,14 @@ Item {
         showRing: root.showRing
         ringColor: root.ringColor
         square: root.square
+        gradientFrom: root.gradientFrom
+        gradientTo: root.gradientTo
+        borderColor: root.borderColor
+        borderWidth: root.borderWidth
+        noShadow: !root.shadow
+        shadowColor: root.shadowColor
+        shadowOffset: Qt.point(root.shadowOffsetX, root.shadowOffsetY)
+        shadowBlur: root.shadowBlur
     }
 
     Loader {
@@ -72,21 +84,21 @@ Item {
     }
 
     SoftShadow {
-        visible: root.shadow && root.shadowColor.a > 0
+        visible: avatarState.shadowShown
         anchors.fill: parent
         radius: avatarState.cornerRadius
-        color: root.shadowColor
-        offsetX: root.shadowOffsetX
-        offsetY: root.shadowOffsetY
-        blur: root.shadowBlur
+        color: avatarState.frameShadowColor
+        offsetX: avatarState.frameShadowOffset.x
+        offsetY: avatarState.frameShadowOffset.y
+        blur: avatarState.frameShadowBlur
     }
 
     Rectangle {
         anchors.fill: parent
         radius: avatarState.cornerRadius
         gradient: Gradient {
-            GradientStop { position: 0; color: root.gradientFrom }
-            GradientStop { position: 1; color: root.gradientTo }
+            GradientStop { position: 0; color: avatarState.backgroundFrom }
+            GradientStop { position: 1; color: avatarState.backgroundTo }
         }
     }
 
@@ -181,9 +193,9 @@ Item {
         anchors.fill: parent
         radius: avatarState.cornerRadius
         color: "transparent"
-        border.width: root.borderWidth
-        border.color: root.borderColor
-        visible: root.borderWidth > 0
+        border.width: avatarState.frameBorderWidth
+        border.color: avatarState.frameBorderColor
+        visible: avatarState.frameBorderWidth > 0
     }
 
     Rectangle {

@@ -614,6 +614,48 @@ qreal UserAvatarState::clipRadius() const
     return _square ? std::max(0.28 * _size - 2, 1.0) : _size / 2;
 }
 
+QColor UserAvatarState::backgroundFrom() const
+{
+    return _gradientFrom.isValid() ? _gradientFrom : QColor(Qt::transparent);
+}
+
+QColor UserAvatarState::backgroundTo() const
+{
+    return _gradientTo.isValid() ? _gradientTo : backgroundFrom();
+}
+
+// No border given: white at 0.9, 2 px.
+QColor UserAvatarState::frameBorderColor() const
+{
+    return _borderColor.isValid() ? _borderColor : QColor(255, 255, 255, qRound(0.9 * 255));
+}
+
+qreal UserAvatarState::frameBorderWidth() const
+{
+    return _borderColor.isValid() ? std::max<qreal>(_borderWidth, 0) : 2;
+}
+
+// No shadow given: black at 0.35, 2 px down, blur 6.
+bool UserAvatarState::shadowShown() const
+{
+    return !_noShadow && frameShadowColor().alpha() > 0;
+}
+
+QColor UserAvatarState::frameShadowColor() const
+{
+    return _shadowColor.isValid() ? _shadowColor : QColor(0, 0, 0, qRound(0.35 * 255));
+}
+
+QPointF UserAvatarState::frameShadowOffset() const
+{
+    return _shadowColor.isValid() ? _shadowOffset : QPointF(0, 2);
+}
+
+qreal UserAvatarState::frameShadowBlur() const
+{
+    return _shadowColor.isValid() ? std::max<qreal>(_shadowBlur, 0) : 6;
+}
+
 UserAvatarState::Status UserAvatarState::status() const
 {
     if (!_scope || _nick.isEmpty())

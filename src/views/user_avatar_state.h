@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -61,6 +62,18 @@ class APP_EXPORT UserAvatarState : public QObject, public QQmlParserStatus {
     // Invalid for none (cyan).
     Q_PROPERTY(QColor ringColor READ ringColorInput WRITE setRingColor NOTIFY inputsChanged)
     Q_PROPERTY(bool square READ square WRITE setSquare NOTIFY inputsChanged)
+    // The background: invalid colours for none; an invalid end repeats the start.
+    Q_PROPERTY(QColor gradientFrom MEMBER _gradientFrom NOTIFY inputsChanged)
+    Q_PROPERTY(QColor gradientTo MEMBER _gradientTo NOTIFY inputsChanged)
+    // An invalid colour: no border given (the avatar's own applies).
+    Q_PROPERTY(QColor borderColor MEMBER _borderColor NOTIFY inputsChanged)
+    Q_PROPERTY(qreal borderWidth MEMBER _borderWidth NOTIFY inputsChanged)
+    // No shadow at all; otherwise an invalid colour: none given (the
+    // avatar's own applies).
+    Q_PROPERTY(bool noShadow MEMBER _noShadow NOTIFY inputsChanged)
+    Q_PROPERTY(QColor shadowColor MEMBER _shadowColor NOTIFY inputsChanged)
+    Q_PROPERTY(QPointF shadowOffset MEMBER _shadowOffset NOTIFY inputsChanged)
+    Q_PROPERTY(qreal shadowBlur MEMBER _shadowBlur NOTIFY inputsChanged)
 
     // --- the picture ---
     Q_PROPERTY(Picture picture READ picture NOTIFY lookChanged)
@@ -79,6 +92,14 @@ class APP_EXPORT UserAvatarState : public QObject, public QQmlParserStatus {
     // --- frame ---
     Q_PROPERTY(qreal cornerRadius READ cornerRadius NOTIFY lookChanged)
     Q_PROPERTY(qreal clipRadius READ clipRadius NOTIFY lookChanged)
+    Q_PROPERTY(QColor backgroundFrom READ backgroundFrom NOTIFY inputsChanged)
+    Q_PROPERTY(QColor backgroundTo READ backgroundTo NOTIFY inputsChanged)
+    Q_PROPERTY(QColor frameBorderColor READ frameBorderColor NOTIFY inputsChanged)
+    Q_PROPERTY(qreal frameBorderWidth READ frameBorderWidth NOTIFY inputsChanged)
+    Q_PROPERTY(bool shadowShown READ shadowShown NOTIFY inputsChanged)
+    Q_PROPERTY(QColor frameShadowColor READ frameShadowColor NOTIFY inputsChanged)
+    Q_PROPERTY(QPointF frameShadowOffset READ frameShadowOffset NOTIFY inputsChanged)
+    Q_PROPERTY(qreal frameShadowBlur READ frameShadowBlur NOTIFY inputsChanged)
 
     // --- badges ---
     Q_PROPERTY(Status status READ status NOTIFY lookChanged)
@@ -168,6 +189,14 @@ public:
 
     qreal cornerRadius() const;
     qreal clipRadius() const;
+    QColor backgroundFrom() const;
+    QColor backgroundTo() const;
+    QColor frameBorderColor() const;
+    qreal frameBorderWidth() const;
+    bool shadowShown() const;
+    QColor frameShadowColor() const;
+    QPointF frameShadowOffset() const;
+    qreal frameShadowBlur() const;
 
     Status status() const;
     QColor statusColor() const;
@@ -244,6 +273,14 @@ private:
     bool _showRing = false;
     QColor _ringColor;
     bool _square = false;
+    QColor _gradientFrom;
+    QColor _gradientTo;
+    QColor _borderColor;
+    qreal _borderWidth = 1;
+    bool _noShadow = false;
+    QColor _shadowColor;
+    QPointF _shadowOffset;
+    qreal _shadowBlur = 0;
 
     std::optional<QString> _resolved;
     std::optional<QString> _canonicalNick;

@@ -124,6 +124,14 @@ private slots:
                                   "sheetOffline", "sheetBadge", "sheetSquare", "sheetRing", "sheetSquareRing",
                                   "sheetEmpty", "sheetSmall" })
             checkShowsItsState(qobject_cast<QQuickItem*>(s.find(QString::fromLatin1(name))));
+        // A caller that gives no border or shadow gets the avatar's own.
+        auto* plain = qobject_cast<QQuickItem*>(s.find(QStringLiteral("sheetInitial")))
+                          ->property("avatar")
+                          .value<UserAvatarState*>();
+        QCOMPARE(plain->frameBorderColor(), QColor(255, 255, 255, 230));
+        QCOMPARE(plain->frameBorderWidth(), 2.0);
+        QVERIFY(plain->shadowShown());
+        QCOMPARE(plain->ringPaint(), QColor());
         // The packaged picture loaded.
         auto* asset = qobject_cast<QQuickItem*>(s.find(QStringLiteral("sheetAsset")));
         QTRY_COMPARE(childNamed(asset, QStringLiteral("avatarGlyphImage"))->property("status").toInt(), 1);

@@ -455,6 +455,60 @@ private slots:
         QCOMPARE(state->cornerRadius(), square ? 0.28 * 40 : 20.0);
     }
 
+    // What the caller leaves out takes the avatar's own frame: a white
+    // border at 0.9, 2 px, and a black shadow at 0.35, 2 px down, blur 6;
+    // a caller may ask for no shadow at all.
+    void frameDefaults_data()
+    {
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<bool>("noShadow");
+        QTest::addColumn<QColor>("shadow");
+        QTest::addColumn<QColor>("wantBorder");
+        QTest::addColumn<qreal>("wantBorderWidth");
+        QTest::addColumn<bool>("shadowShown");
+        QTest::addColumn<QColor>("wantShadow");
+        QTest::addColumn<QPointF>("wantOffset");
+        QTest::addColumn<qreal>("wantBlur");
+        const QColor white(255, 255, 255, 230);
+        const QColor black(0, 0, 0, 89);
+        const QColor gold(255, 215, 0, 153);
+        const QColor glow(33, 150, 243, 102);
+        QTest::newRow("nothing given") << QColor() << false << QColor() << white << 2.0 << true << black
+                                       << QPointF(0, 2) << 6.0;
+        QTest::newRow("border and shadow given") << gold << false << glow << gold << 1.5 << true << glow
+                                                 << QPointF(0, 1) << 4.0;
+        QTest::newRow("no shadow") << QColor() << true << QColor() << white << 2.0 << false << black << QPointF(0, 2)
+                                   << 6.0;
+    }
+    void frameDefaults()
+    {
+        QFETCH(QColor, border);
+        QFETCH(bool, noShadow);
+        QFETCH(QColor, shadow);
+        QFETCH(QColor, wantBorder);
+        QFETCH(qreal, wantBorderWidth);
+        QFETCH(bool, shadowShown);
+        QFETCH(QColor, wantShadow);
+        QFETCH(QPointF, wantOffset);
+        QFETCH(qreal, wantBlur);
+        auto state = view(QStringLiteral("Bruma"), [&](UserAvatarState& s) {
+            s.setProperty("borderColor", border);
+            s.setProperty("borderWidth", 1.5);
+            s.setProperty("noShadow", noShadow);
+            s.setProperty("shadowColor", shadow);
+            s.setProperty("shadowOffset", QPointF(0, 1));
+            s.setProperty("shadowBlur", 4.0);
+            s.setProperty("gradientFrom", QColor(Qt::red));
+        });
+        QCOMPARE(state->frameBorderColor(), wantBorder);
+        QCOMPARE(state->frameBorderWidth(), wantBorderWidth);
+        QCOMPARE(state->shadowShown(), shadowShown);
+        QCOMPARE(state->frameShadowColor(), wantShadow);
+        QCOMPARE(state->frameShadowOffset(), wantOffset);
+        QCOMPARE(state->frameShadowBlur(), wantBlur);
+        QCOMPARE(state->backgroundTo(), QColor(Qt::red));
+    }
+
     // Robots never ask the avatar service; the robot picture stands for
     // the robot's default icon, any other icon is drawn inside the ring.
     void robotsAndIcons_data()

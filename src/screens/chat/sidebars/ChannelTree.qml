@@ -142,6 +142,7 @@ ListView {
                         icon: row.robotIcon
                         gradientFrom: row.avatarColor
                         gradientTo: row.isRobot ? "#FFA500" : Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, 0.7)
+                        // Robots: gold; the others the usual white.
                         borderWidth: row.isRobot ? 1.5 : 2
                         borderColor: row.isRobot ? Qt.rgba(1, 0.843, 0, 0.6) : Qt.rgba(1, 1, 1, 0.9)
                         shadowColor: Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, row.isRobot ? 0.5 : 0.4)

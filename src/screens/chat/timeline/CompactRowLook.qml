@@ -26,8 +26,8 @@ RowLook {
                 icon: look.icon
                 gradientFrom: look.from
                 gradientTo: look.to
-                borderColor: look.border.valid ? look.border : Qt.rgba(1, 1, 1, 0.9)
-                borderWidth: look.border.valid ? look.borderWidth : 2
+                borderColor: look.border
+                borderWidth: look.borderWidth
                 shadow: look.shadow.valid
                 shadowColor: look.shadow
                 shadowOffsetY: 1
@@ -66,8 +66,8 @@ RowLook {
                 icon: look.icon
                 gradientFrom: look.from
                 gradientTo: look.to
-                borderColor: look.border.valid ? look.border : Qt.rgba(1, 1, 1, 0.9)
-                borderWidth: look.border.valid ? look.borderWidth : 2
+                borderColor: look.border
+                borderWidth: look.borderWidth
                 shadow: look.shadow.valid
                 shadowColor: look.shadow
                 shadowOffsetY: 1
