@@ -9,6 +9,8 @@ Item {
     objectName: "robotAvatar"
 
     property real size: 40
+    // The packaged robot drawing.
+    property url source: "qrc:/assets/branding/robot_orbelnet.png"
 
     implicitWidth: size
     implicitHeight: size
@@ -34,7 +36,7 @@ Item {
         objectName: "robotAvatarPicture"
         anchors.fill: parent
         anchors.margins: 0.06 * root.size
-        source: "qrc:/assets/branding/robot_orbelnet.png"
+        source: root.source
         sourceSize.width: Math.max(1, Math.round(3 * root.size))
         fillMode: Image.PreserveAspectFit
         smooth: true

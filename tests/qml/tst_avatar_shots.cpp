@@ -8,7 +8,9 @@
 
 #include "models/whois_info.h"
 #include "providers/avatar_providers.h"
+#include "qml_test_engine.h"
 #include "providers/remote_nick_styles.h"
+#include "providers/theme_provider.h"
 #include "shot_case.h"
 #include "views/spinning_ring_state.h"
 #include "views/user_avatar_state.h"
@@ -142,6 +144,24 @@ private slots:
                      1);
         QVERIFY(s.settle());
         saverFor(QStringLiteral("avatars"), theme)(QStringLiteral("sheet"));
+
+        // A robot picture that cannot load shows the robot icon in the
+        // theme's text colour. The load fails on purpose: its warning is
+        // not a defect, so the engine stops recording from here.
+        qml_warnings::unwatch(*s.view()->engine());
+        QQmlComponent component(s.view()->engine());
+        component.setData("import Wyrmlight\nRobotAvatar { x: 680; y: 400; size: 56;"
+                          " source: \"qrc:/assets/branding/no_such_picture.png\" }",
+                          QUrl());
+        auto* missing = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(missing, qPrintable(component.errorString()));
+        missing->setParentItem(s.view()->rootObject());
+        QQuickItem* icon = childNamed(missing, QStringLiteral("robotAvatarIcon"));
+        QTRY_VERIFY(shown(icon));
+        QCOMPARE(icon->property("color").value<QColor>(), QColor::fromRgba(scope.read(themeProvider).state().textPrimary()));
+        QVERIFY(s.settle());
+        saverFor(QStringLiteral("avatars"), theme)(QStringLiteral("sheet-robot-missing"));
+        delete missing;
     }
 
     // The header's own avatar and the rows' avatars in each layout.
