@@ -1,68 +1,262 @@
 import QtQuick
 import Wyrmlight
 
-// A nick's round avatar: a circle on a gradient of the nick's colour with
-// the nick's initial, or the given icon (robots). Pictures come later; until
-// then every avatar is drawn this way.
+// A nick's avatar: the nick's picture from the avatar service (animated when
+// it is a GIF), else its glyph (an emoji, a letter, a picture address, a
+// packaged picture or the robot), on a gradient in a circle or a rounded
+// square, with its border and shadow, the away or presence badge, the role
+// badge, a corner badge and a ring. UserAvatarState decides all of it; this
+// file lays it out. The item is exactly `size` square; badges and the ring
+// reach past it.
 Item {
     id: root
+    objectName: "userAvatar"
 
     property string nick
-    property string initial: nick.length > 0 ? nick.charAt(0).toUpperCase() : "?"
-    property real diameter: 40
-    // An emoji drawn instead of the initial.
+    property real size: 40
+    // An emoji, "http(s)://" picture address or "asset:" path; "" for the
+    // nick's own glyph.
     property string icon
-    property color ringStart: Theme.primary
-    property color ringEnd: Qt.rgba(ringStart.r, ringStart.g, ringStart.b, 0.7)
-    property color borderColor: "transparent"
-    property real borderWidth: 0
-    property bool robot: false
-    // The role prefix, drawn as a small badge ("" for none).
-    property string prefix
+    // The background behind the picture and the glyph, top to bottom;
+    // none when not given.
+    property color gradientFrom
+    property color gradientTo
+    // The border; when no colour is given, white at 0.9, 2 px wide.
+    property color borderColor
+    property real borderWidth: 1
+    // False for no shadow; when no colour is given, black at 0.35, 2 px
+    // down, blurred over 6 px.
+    property bool shadow: true
+    property color shadowColor
+    property real shadowOffsetX: 0
+    property real shadowOffsetY: 0
+    property real shadowBlur: 0
+    property bool isRobot: false
+    // "~", "&", "!", "@", "%", "+" or "" for none.
+    property string rolePrefix
+    property string badgeText
+    property bool showRing: false
+    // Cyan when not given.
+    property color ringColor
+    property bool square: false
 
-    implicitWidth: diameter
-    implicitHeight: diameter
+    // The state's decisions, for tests and callers.
+    readonly property UserAvatarState avatar: avatarState
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
     Accessible.ignored: true
+
+    UserAvatarState {
+        id: avatarState
+        nick: root.nick
+        size: root.size
+        icon: root.icon
+        isRobot: root.isRobot
+        rolePrefix: root.rolePrefix
+        badgeText: root.badgeText
+        showRing: root.showRing
+        ringColor: root.ringColor
+        square: root.square
+        gradientFrom: root.gradientFrom
+        gradientTo: root.gradientTo
+        borderColor: root.borderColor
+        borderWidth: root.borderWidth
+        noShadow: !root.shadow
+        shadowColor: root.shadowColor
+        shadowOffset: Qt.point(root.shadowOffsetX, root.shadowOffsetY)
+        shadowBlur: root.shadowBlur
+    }
+
+    Loader {
+        objectName: "avatarRing"
+        active: avatarState.ring !== UserAvatarState.NoRing
+        anchors.centerIn: parent
+        sourceComponent: SpinningAvatarRing {
+            // The loader's parent: components reach the avatar through it.
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            size: host ? host.size : 0
+            spinning: host ? host.avatar.ring === UserAvatarState.Spinning : false
+            color: host ? host.avatar.ringPaint : "transparent"
+        }
+    }
+
+    SoftShadow {
+        visible: avatarState.shadowShown
+        anchors.fill: parent
+        radius: avatarState.cornerRadius
+        color: avatarState.frameShadowColor
+        offsetX: avatarState.frameShadowOffset.x
+        offsetY: avatarState.frameShadowOffset.y
+        blur: avatarState.frameShadowBlur
+    }
 
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
-        border.width: root.borderWidth
-        border.color: root.borderColor
+        radius: avatarState.cornerRadius
         gradient: Gradient {
-            GradientStop { position: 0.0; color: root.ringStart }
-            GradientStop { position: 1.0; color: root.ringEnd }
+            GradientStop { position: 0; color: avatarState.backgroundFrom }
+            GradientStop { position: 1; color: avatarState.backgroundTo }
         }
+    }
 
-        Text {
-            anchors.centerIn: parent
-            text: root.icon !== "" ? root.icon : root.initial
-            textFormat: Text.PlainText
-            font.pixelSize: root.diameter * (root.icon !== "" ? 0.5 : 0.45)
-            font.bold: true
-            color: Theme.contrastOn(root.ringStart)
+    Loader {
+        id: picture
+        objectName: "avatarPicture"
+        anchors.fill: parent
+        active: avatarState.picture !== UserAvatarState.NoPicture
+        sourceComponent: avatarState.picture === UserAvatarState.StillAddress ? stillPicture : gifPicture
+    }
+
+    Component {
+        id: gifPicture
+        PacedGifImage {
+            objectName: "avatarGif"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            size: host ? host.size : 0
+            radius: host ? host.avatar.clipRadius : 0
+            bytes: host ? host.avatar.pictureBytes : ""
+            url: host ? host.avatar.pictureUrl : ""
+            onBrokenChanged: if (broken && host) host.avatar.pictureFailed(url)
+        }
+    }
+
+    Component {
+        id: stillPicture
+        RoundedStillImage {
+            objectName: "avatarStill"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            cover: true
+            radius: host ? host.avatar.clipRadius : 0
+            sourceWidth: 256
+            source: host ? host.avatar.pictureUrl : ""
+            onStatusChanged: if (status === RoundedStillImage.Error && host) host.avatar.pictureFailed(host.avatar.pictureUrl)
+        }
+    }
+
+    Loader {
+        id: glyph
+        objectName: "avatarGlyph"
+        anchors.fill: parent
+        active: avatarState.picture === UserAvatarState.NoPicture
+        sourceComponent: avatarState.glyph === UserAvatarState.Robot ? robotGlyph
+                       : avatarState.glyph === UserAvatarState.Text ? textGlyph
+                       : imageGlyph
+    }
+
+    Component {
+        id: robotGlyph
+        Item {
+            id: robotBox
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            RobotAvatar {
+                anchors.centerIn: parent
+                size: robotBox.host ? robotBox.host.size : 0
+            }
+        }
+    }
+
+    Component {
+        id: textGlyph
+        Item {
+            id: textBox
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            Text {
+                objectName: "avatarGlyphText"
+                anchors.centerIn: parent
+                text: textBox.host ? textBox.host.avatar.glyphText : ""
+                textFormat: Text.PlainText
+                color: "white"
+                font.bold: true
+                font.pixelSize: Math.max(1, 0.6 * (textBox.host ? textBox.host.size : 0))
+            }
+        }
+    }
+
+    Component {
+        id: imageGlyph
+        Image {
+            objectName: "avatarGlyphImage"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            source: host ? host.avatar.glyphSource : ""
+            sourceSize.width: host ? host.avatar.glyphDecodeWidth : 0
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            smooth: true
+            onStatusChanged: if (status === Image.Error && host) host.avatar.glyphImageFailed()
         }
     }
 
     Rectangle {
-        visible: root.prefix !== "" && !root.robot
-        width: root.diameter * 0.42
-        height: width
-        radius: width / 2
+        anchors.fill: parent
+        radius: avatarState.cornerRadius
+        color: "transparent"
+        border.width: avatarState.frameBorderWidth
+        border.color: avatarState.frameBorderColor
+        visible: avatarState.frameBorderWidth > 0
+    }
+
+    Rectangle {
+        objectName: "avatarStatusBadge"
+        visible: avatarState.status !== UserAvatarState.NoStatus
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: -2
-        color: Theme.surface
-        border.width: 1
-        border.color: root.ringStart
+        width: avatarState.statusDiameter
+        height: width
+        radius: width / 2
+        color: avatarState.statusColor
+        border.color: "white"
+        border.width: avatarState.statusBorderWidth
+        Icon {
+            objectName: "avatarAwayIcon"
+            visible: avatarState.status === UserAvatarState.Away
+            anchors.centerIn: parent
+            name: "flight"
+            size: 12
+            color: "white"
+        }
+    }
 
+    Rectangle {
+        objectName: "avatarRoleBadge"
+        visible: avatarState.roleEmoji !== ""
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: avatarState.roleDiameter
+        height: width
+        radius: width / 2
+        color: Qt.rgba(avatarState.roleColor.r, avatarState.roleColor.g, avatarState.roleColor.b, 0.9)
+        border.color: "white"
+        border.width: 1.5
         Text {
             anchors.centerIn: parent
-            text: root.prefix
+            text: avatarState.roleEmoji
             textFormat: Text.PlainText
-            font.pixelSize: parent.height * 0.7
-            font.bold: true
-            color: Theme.textPrimary
+            font.pixelSize: Math.max(1, 0.55 * parent.width)
+        }
+    }
+
+    Rectangle {
+        objectName: "avatarCornerBadge"
+        visible: avatarState.cornerBadge
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: -3
+        anchors.topMargin: -3
+        width: avatarState.cornerDiameter
+        height: width
+        radius: width / 2
+        color: Qt.rgba(0, 0, 0, 0.6)
+        border.color: "white"
+        border.width: 1.5
+        Text {
+            anchors.centerIn: parent
+            text: root.badgeText
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: avatarState.cornerFontSize
         }
     }
 }

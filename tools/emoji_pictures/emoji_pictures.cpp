@@ -1,5 +1,6 @@
 // Draws the program's own local pictures: the animated emoji of the local
-// picture ids (a GIF and its still ".png" twin each) and the crying avatar.
+// picture ids (a GIF and its still ".png" twin each), the crying avatar and
+// the robot of the robot avatars.
 // Simple shapes drawn with QPainter; the frames are written as PNG files
 // and encoded into GIFs by ffmpeg. Run by hand through make_pictures.sh,
 // which builds this program and commits nothing: the output goes to the
@@ -648,6 +649,63 @@ QImage cryingAvatar()
     return image;
 }
 
+// The robot that stands for the network's robots in avatars: a friendly
+// head with an antenna, drawn on a transparent square so it sits on the
+// avatar's own gradient circle. 256 px, the largest avatar shown.
+QImage robotPicture()
+{
+    const int side = 256;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 64.0, side / 64.0);
+    const QColor outline(0x26, 0x32, 0x38);
+    const QColor shell(0xEC, 0xEF, 0xF1);
+    const QColor shade(0xB0, 0xBE, 0xC5);
+    const QColor glow(0x40, 0xE0, 0xF0);
+    // Antenna.
+    p.setPen(QPen(outline, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(32, 13), QPointF(32, 7));
+    p.setPen(QPen(outline, 1.6));
+    p.setBrush(QColor(0xFF, 0x52, 0x52));
+    p.drawEllipse(QPointF(32, 6), 3.4, 3.4);
+    // Ears.
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(6, 27, 7, 14), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(51, 27, 7, 14), 2.5, 2.5);
+    // Head.
+    QLinearGradient head(QPointF(32, 13), QPointF(32, 55));
+    head.setColorAt(0, shell);
+    head.setColorAt(1, shade);
+    p.setPen(QPen(outline, 2));
+    p.setBrush(head);
+    p.drawRoundedRect(QRectF(11, 13, 42, 42), 11, 11);
+    // Visor.
+    p.setBrush(QColor(0x1C, 0x25, 0x2B));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(16, 21, 32, 18), 8, 8);
+    // Eyes and smile, glowing.
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(25, 29), 3.6, 4.2);
+    p.drawEllipse(QPointF(39, 29), 3.6, 4.2);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(26.2, 27.6), 1.1, 1.1);
+    p.drawEllipse(QPointF(40.2, 27.6), 1.1, 1.1);
+    p.setPen(QPen(glow, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(27, 31, 10, 6), 200 * 16, 140 * 16);
+    // Cheeks and a grille.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0x8A, 0x80, 170));
+    p.drawEllipse(QPointF(17.5, 45), 3, 2);
+    p.drawEllipse(QPointF(46.5, 45), 3, 2);
+    p.setPen(QPen(outline, 1.4, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(26 + i * 4, 44), QPointF(26 + i * 4, 49));
+    return image;
+}
+
 bool writeGif(const QString& ffmpeg, const QString& framesDir, const QString& out)
 {
     QProcess process;
@@ -679,6 +737,10 @@ int main(int argc, char** argv)
     const QString avatars = assets.filePath(QStringLiteral("avatars"));
     QDir().mkpath(animated);
     QDir().mkpath(avatars);
+    const QString branding = assets.filePath(QStringLiteral("branding"));
+    QDir().mkpath(branding);
+    robotPicture().save(branding + QStringLiteral("/robot_orbelnet.png"), "PNG", 0);
+    std::printf("robot_orbelnet\n");
 
     for (const Picture& picture : allPictures()) {
         QTemporaryDir frames;

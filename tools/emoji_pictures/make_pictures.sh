@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the program's own local pictures again and writes them into
 # assets/ (the animated emoji of the local picture ids, a GIF and its
-# ".png" twin each, and the crying avatar). Run by hand when a drawing
+# ".png" twin each, the crying avatar and the robot). Run by hand when a drawing
 # changes, look at the result, and commit the files.
 #
 #   tools/emoji_pictures/make_pictures.sh

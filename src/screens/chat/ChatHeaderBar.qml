@@ -60,33 +60,16 @@ Rectangle {
             Accessible.role: Accessible.Graphic
             Accessible.name: root.nick
 
-            SoftShadow {
-                anchors.fill: avatar
-                radius: avatar.radius
-                color: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.4)
-                offsetY: 1
-                blur: 4
-            }
-            // Until pictures are drawn: a circle on a gradient of the nick's
-            // colour with the nick's initial.
-            Rectangle {
+            UserAvatar {
                 id: avatar
-                width: 40
-                height: 40
-                radius: 20
                 anchors.centerIn: parent
-                gradient: Gradient {
-                    GradientStop { position: 0; color: root.avatarColor }
-                    GradientStop { position: 1; color: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.7) }
-                }
-                Label {
-                    anchors.centerIn: parent
-                    text: root.nick.length > 0 ? root.nick.charAt(0).toUpperCase() : ""
-                    textFormat: Text.PlainText
-                    color: Theme.contrastOn(root.avatarColor)
-                    font.pixelSize: 18 * root.textScale
-                    font.bold: true
-                }
+                size: 40
+                nick: root.nick
+                gradientFrom: root.avatarColor
+                gradientTo: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.7)
+                shadowColor: Qt.rgba(root.avatarColor.r, root.avatarColor.g, root.avatarColor.b, 0.4)
+                shadowOffsetY: 1
+                shadowBlur: 4
             }
             Rectangle {
                 objectName: "chatUnreadBadge"

@@ -407,8 +407,25 @@ Rectangle {
                 rightPadding: 14
                 contentItem: RowLayout {
                     spacing: 8
-                    // The DJ's picture is not shipped: its stand-in icon.
-                    Icon { name: "queue_music"; size: 24; color: "white" }
+                    // The robot picture; the music-queue icon when it
+                    // cannot be loaded.
+                    Image {
+                        objectName: "composerSongRequestPicture"
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        source: "qrc:/assets/branding/robot_orbelnet.png"
+                        sourceSize.width: 72
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                        Icon {
+                            visible: parent.status === Image.Error
+                            anchors.centerIn: parent
+                            name: "queue_music"
+                            size: 24
+                            color: "white"
+                        }
+                    }
                     Label {
                         text: qsTr("Pedir canción")
                         font.bold: true

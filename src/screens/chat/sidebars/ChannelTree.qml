@@ -135,15 +135,19 @@ ListView {
                     }
                     UserAvatar {
                         visible: row.isPrivate
-                        diameter: Math.round(40 * row.view.textScale)
-                        nick: row.displayNick
-                        initial: row.avatarInitial
-                        robot: row.isRobot
+                        size: Math.round(40 * row.view.textScale)
+                        // Channels have no avatar to look up.
+                        nick: row.isPrivate ? row.displayNick : ""
+                        isRobot: row.isRobot
                         icon: row.robotIcon
-                        ringStart: row.avatarColor
-                        ringEnd: row.isRobot ? "#FFA500" : Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, 0.7)
-                        borderWidth: row.isRobot ? 1.5 : 0
-                        borderColor: Qt.rgba(1, 0.843, 0, 0.6)
+                        gradientFrom: row.avatarColor
+                        gradientTo: row.isRobot ? "#FFA500" : Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, 0.7)
+                        // Robots: gold; the others the usual white.
+                        borderWidth: row.isRobot ? 1.5 : 2
+                        borderColor: row.isRobot ? Qt.rgba(1, 0.843, 0, 0.6) : Qt.rgba(1, 1, 1, 0.9)
+                        shadowColor: Qt.rgba(row.avatarColor.r, row.avatarColor.g, row.avatarColor.b, row.isRobot ? 0.5 : 0.4)
+                        shadowOffsetY: 1
+                        shadowBlur: 4
                     }
 
                     // The name, as stored, in one line; some themes draw a

@@ -101,16 +101,19 @@ ListView {
                     spacing: 8
 
                     UserAvatar {
-                        diameter: Math.round(40 * row.view.textScale)
+                        size: Math.round(40 * row.view.textScale)
                         nick: row.nick
-                        initial: row.avatarInitial
                         icon: row.avatarIcon
-                        robot: row.isRobot
-                        prefix: row.prefix
-                        ringStart: row.baseColor
-                        ringEnd: row.ringEndColor
+                        isRobot: row.isRobot
+                        rolePrefix: row.prefix
+                        badgeText: row.auraSymbol
+                        gradientFrom: row.baseColor
+                        gradientTo: row.ringEndColor
                         borderWidth: 1
                         borderColor: row.baseColor
+                        shadowColor: Qt.rgba(row.baseColor.r, row.baseColor.g, row.baseColor.b, 0.4)
+                        shadowOffsetY: 0
+                        shadowBlur: 6
                     }
 
                     RowLayout {

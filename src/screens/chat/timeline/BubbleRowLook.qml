@@ -17,19 +17,51 @@ RowLook {
                                  ownAvatar.visible ? ownAvatar.height : 0) + (row.tile.dense ? 2 : 6)
         width: parent ? parent.width : 0
 
-        MessageAvatar {
+        UserAvatar {
             id: sideAvatar
             visible: row.tile.sideAvatar
-            look: row.tile.side
             anchors.bottom: bubble.bottom
-            onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
+            readonly property rowAvatar look: row.tile.side
+            // A hidden avatar looks nothing up.
+            nick: visible ? look.nick : ""
+            size: look.size
+            icon: look.icon
+            gradientFrom: look.from
+            gradientTo: look.to
+            borderColor: look.border
+            borderWidth: look.borderWidth
+            shadow: look.shadow.valid
+            shadowColor: look.shadow
+            shadowOffsetY: 1
+            shadowBlur: 3
+            isRobot: look.robot
+            rolePrefix: look.mode
+            badgeText: look.badge
+            square: look.square
+            TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
         }
-        MessageAvatar {
+        UserAvatar {
             id: ownAvatar
             visible: frame.own
-            look: row.tile.ownAvatar
             anchors.right: parent.right
             anchors.bottom: bubble.bottom
+            readonly property rowAvatar look: row.tile.ownAvatar
+            // A hidden avatar looks nothing up.
+            nick: visible ? look.nick : ""
+            size: look.size
+            icon: look.icon
+            gradientFrom: look.from
+            gradientTo: look.to
+            borderColor: look.border
+            borderWidth: look.borderWidth
+            shadow: look.shadow.valid
+            shadowColor: look.shadow
+            shadowOffsetY: 1
+            shadowBlur: 3
+            isRobot: look.robot
+            rolePrefix: look.mode
+            badgeText: look.badge
+            square: look.square
         }
         Rectangle {
             id: bubble
@@ -101,10 +133,26 @@ RowLook {
                         objectName: "nickGroup"
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
-                        MessageAvatar {
+                        UserAvatar {
                             visible: row.tile.inlineAvatarLeft
-                            look: row.tile.inlineAvatar
                             anchors.verticalCenter: parent.verticalCenter
+                            readonly property rowAvatar look: row.tile.inlineAvatar
+                            // A hidden avatar looks nothing up.
+                            nick: visible ? look.nick : ""
+                            size: look.size
+                            icon: look.icon
+                            gradientFrom: look.from
+                            gradientTo: look.to
+                            borderColor: look.border
+                            borderWidth: look.borderWidth
+                            shadow: look.shadow.valid
+                            shadowColor: look.shadow
+                            shadowOffsetY: 1
+                            shadowBlur: 3
+                            isRobot: look.robot
+                            rolePrefix: look.mode
+                            badgeText: look.badge
+                            square: look.square
                         }
                         Text {
                             objectName: "messageRoleIcon"
@@ -132,10 +180,26 @@ RowLook {
                                 color: row.tile.underline
                             }
                         }
-                        MessageAvatar {
+                        UserAvatar {
                             visible: row.tile.inlineAvatarRight
-                            look: row.tile.inlineAvatar
                             anchors.verticalCenter: parent.verticalCenter
+                            readonly property rowAvatar look: row.tile.inlineAvatar
+                            // A hidden avatar looks nothing up.
+                            nick: visible ? look.nick : ""
+                            size: look.size
+                            icon: look.icon
+                            gradientFrom: look.from
+                            gradientTo: look.to
+                            borderColor: look.border
+                            borderWidth: look.borderWidth
+                            shadow: look.shadow.valid
+                            shadowColor: look.shadow
+                            shadowOffsetY: 1
+                            shadowBlur: 3
+                            isRobot: look.robot
+                            rolePrefix: look.mode
+                            badgeText: look.badge
+                            square: look.square
                         }
                         TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
                     }

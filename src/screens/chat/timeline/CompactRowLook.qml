@@ -16,10 +16,26 @@ RowLook {
             objectName: "messageHeader"
             visible: row.tile.header
             spacing: 6
-            MessageAvatar {
+            UserAvatar {
                 visible: row.tile.inlineAvatarLeft
-                look: row.tile.inlineAvatar
                 anchors.verticalCenter: parent.verticalCenter
+                readonly property rowAvatar look: row.tile.inlineAvatar
+                // A hidden avatar looks nothing up.
+                nick: visible ? look.nick : ""
+                size: look.size
+                icon: look.icon
+                gradientFrom: look.from
+                gradientTo: look.to
+                borderColor: look.border
+                borderWidth: look.borderWidth
+                shadow: look.shadow.valid
+                shadowColor: look.shadow
+                shadowOffsetY: 1
+                shadowBlur: 3
+                isRobot: look.robot
+                rolePrefix: look.mode
+                badgeText: look.badge
+                square: look.square
             }
             Text {
                 objectName: "messageRoleIcon"
@@ -40,10 +56,26 @@ RowLook {
                 anchors.verticalCenter: parent.verticalCenter
                 TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
             }
-            MessageAvatar {
+            UserAvatar {
                 visible: row.tile.inlineAvatarRight
-                look: row.tile.inlineAvatar
                 anchors.verticalCenter: parent.verticalCenter
+                readonly property rowAvatar look: row.tile.inlineAvatar
+                // A hidden avatar looks nothing up.
+                nick: visible ? look.nick : ""
+                size: look.size
+                icon: look.icon
+                gradientFrom: look.from
+                gradientTo: look.to
+                borderColor: look.border
+                borderWidth: look.borderWidth
+                shadow: look.shadow.valid
+                shadowColor: look.shadow
+                shadowOffsetY: 1
+                shadowBlur: 3
+                isRobot: look.robot
+                rolePrefix: look.mode
+                badgeText: look.badge
+                square: look.square
             }
             Label {
                 objectName: "messageTime"

@@ -34,11 +34,27 @@ RowLook {
                     rightPadding: 8
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                MessageAvatar {
+                UserAvatar {
                     visible: row.tile.inlineAvatarLeft
-                    look: row.tile.inlineAvatar
                     anchors.verticalCenter: parent.verticalCenter
-                    onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
+                    readonly property rowAvatar look: row.tile.inlineAvatar
+                    // A hidden avatar looks nothing up.
+                    nick: visible ? look.nick : ""
+                    size: look.size
+                    icon: look.icon
+                    gradientFrom: look.from
+                    gradientTo: look.to
+                    borderColor: look.border
+                    borderWidth: look.borderWidth
+                    shadow: look.shadow.valid
+                    shadowColor: look.shadow
+                    shadowOffsetY: 1
+                    shadowBlur: 3
+                    isRobot: look.robot
+                    rolePrefix: look.mode
+                    badgeText: look.badge
+                    square: look.square
+                    TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
                 }
                 Item { width: row.tile.inlineAvatarLeft ? 6 : 0; height: 1 }
                 Text {
@@ -51,11 +67,27 @@ RowLook {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Item { width: row.tile.inlineAvatarRight ? 6 : 0; height: 1 }
-                MessageAvatar {
+                UserAvatar {
                     visible: row.tile.inlineAvatarRight
-                    look: row.tile.inlineAvatar
                     anchors.verticalCenter: parent.verticalCenter
-                    onTapped: if (row.area) row.area.showUserMenu(row.model.nick)
+                    readonly property rowAvatar look: row.tile.inlineAvatar
+                    // A hidden avatar looks nothing up.
+                    nick: visible ? look.nick : ""
+                    size: look.size
+                    icon: look.icon
+                    gradientFrom: look.from
+                    gradientTo: look.to
+                    borderColor: look.border
+                    borderWidth: look.borderWidth
+                    shadow: look.shadow.valid
+                    shadowColor: look.shadow
+                    shadowOffsetY: 1
+                    shadowBlur: 3
+                    isRobot: look.robot
+                    rolePrefix: look.mode
+                    badgeText: look.badge
+                    square: look.square
+                    TapHandler { onTapped: if (row.area) row.area.showUserMenu(row.model.nick) }
                 }
                 Label {
                     visible: row.times.afterNick

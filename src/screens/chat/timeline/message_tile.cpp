@@ -194,13 +194,14 @@ readable_color::Background rowBackground(Layout layout, bool own, bool robot, co
 AvatarLook avatarLook(AvatarPlace place, const Derived& derived, const Sender& sender, const TileSettings& settings)
 {
     AvatarLook look;
-    look.aura = derived.aura;
-    look.rounded = settings.format.avatarShape == QLatin1String("rounded");
+    look.badge = derived.aura;
+    look.square = settings.format.avatarShape == QLatin1String("rounded");
+    look.mode = derived.mode.value_or(QString());
     const qreal scale = settings.format.avatarScale;
     if (place == AvatarPlace::OwnSide) {
         look.nick = settings.currentNick;
-        look.letter = settings.currentNick.isEmpty() ? QStringLiteral("Y")
-                                                     : nick_presentation::avatarInitial(settings.currentNick);
+        look.icon = settings.currentNick.isEmpty() ? QStringLiteral("Y")
+                                                   : nick_presentation::avatarInitial(settings.currentNick);
         look.size = 48 * scale;
         look.from = QColor::fromRgba(settings.theme.primary());
         look.to = withAlpha(settings.theme.primary(), 0.8);
@@ -216,11 +217,12 @@ AvatarLook avatarLook(AvatarPlace place, const Derived& derived, const Sender& s
         color = nickLabelColor(Layout::Compact, derived, sender, settings);
 
     look.nick = derived.nick;
-    // The small avatars name nobody but robots by their icon; the stand-in
-    // draws the others' initial, as the avatar itself does without a letter.
-    look.letter = place == AvatarPlace::BubbleSide ? derived.avatarLetter
-        : derived.robot                            ? derived.userIcon
-                                                   : nick_presentation::avatarInitial(derived.nick);
+    look.robot = derived.robot;
+    // The small avatars name nobody but robots by their icon; the others
+    // show the avatar's own glyph.
+    look.icon = place == AvatarPlace::BubbleSide ? derived.avatarLetter
+        : derived.robot                          ? derived.userIcon
+                                                 : QString();
     look.size = (place == AvatarPlace::CompactInline ? 30 : place == AvatarPlace::BubbleSide ? 48
                                                                                              : 40)
         * scale;

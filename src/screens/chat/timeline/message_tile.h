@@ -156,34 +156,44 @@ APP_EXPORT QRgb nickLabelColor(Layout layout, const Derived& derived, const Send
 // surface, the compact row's bare background.
 APP_EXPORT readable_color::Background rowBackground(Layout layout, bool own, bool robot, const AppTheme& theme);
 
-// One avatar as the stand-in draws it: the letter on its gradient, with
-// the aura's badge in the corner.
+// The parameters of one row's avatar view (UserAvatar): the sender, its
+// size, the glyph it shows without a picture, its gradient, border and
+// shadow, the robot flag, the mode (role badge and ring), the aura's emoji
+// as the corner badge and the rounded-square shape.
 struct APP_EXPORT AvatarLook {
     Q_GADGET
     QML_VALUE_TYPE(rowAvatar)
     Q_PROPERTY(QString nick MEMBER nick)
-    Q_PROPERTY(QString letter MEMBER letter)
     Q_PROPERTY(qreal size MEMBER size)
+    Q_PROPERTY(QString icon MEMBER icon)
     Q_PROPERTY(QColor from MEMBER from)
     Q_PROPERTY(QColor to MEMBER to)
-    Q_PROPERTY(QColor shadow MEMBER shadow)
     Q_PROPERTY(QColor border MEMBER border)
     Q_PROPERTY(qreal borderWidth MEMBER borderWidth)
-    Q_PROPERTY(QString aura MEMBER aura)
-    Q_PROPERTY(bool rounded MEMBER rounded)
+    Q_PROPERTY(QColor shadow MEMBER shadow)
+    Q_PROPERTY(bool robot MEMBER robot)
+    Q_PROPERTY(QString mode MEMBER mode)
+    Q_PROPERTY(QString badge MEMBER badge)
+    Q_PROPERTY(bool square MEMBER square)
 
 public:
     QString nick;
-    QString letter;
     qreal size = 0;
+    // A letter or an emoji; "" for the avatar's own glyph (the initial).
+    QString icon;
     QColor from;
     QColor to;
-    // Offset 1 down, blur 3; invalid for none.
-    QColor shadow;
+    // Invalid: the avatar's own border (white, 2 px).
     QColor border;
     qreal borderWidth = 0;
-    QString aura;
-    bool rounded = false;
+    // Offset 1 down, blur 3; invalid for none.
+    QColor shadow;
+    bool robot = false;
+    // The sender's mode in the conversation ("@", "+", ...); "" for none.
+    QString mode;
+    // The aura's emoji; "" for none.
+    QString badge;
+    bool square = false;
 
     bool operator==(const AvatarLook&) const = default;
 };

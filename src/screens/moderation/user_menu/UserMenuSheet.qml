@@ -309,13 +309,14 @@ Drawer {
                         implicitHeight: 60
                         UserAvatar {
                             anchors.centerIn: parent
-                            diameter: 48
+                            size: 48
                             nick: menu.nick
                             icon: menu.robotIcon
-                            robot: menu.robot
-                            ringStart: menu.nickColor
-                            borderColor: menu.nickColor
-                            borderWidth: 2
+                            isRobot: menu.robot
+                            gradientFrom: menu.nickColor
+                            gradientTo: Qt.rgba(menu.nickColor.r, menu.nickColor.g, menu.nickColor.b, 0.7)
+                            showRing: true
+                            ringColor: menu.nickColor
                         }
                     }
                     ColumnLayout {

@@ -463,7 +463,7 @@ void TstMessageTile::avatarFamily_data()
     QTest::addColumn<int>("place");
     QTest::addColumn<bool>("robot");
     QTest::addColumn<qreal>("size");
-    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("icon");
     QTest::addColumn<QColor>("from");
     QTest::addColumn<QColor>("shadow");
     QTest::addColumn<qreal>("borderWidth");
@@ -480,11 +480,11 @@ void TstMessageTile::avatarFamily_data()
                                  << 0.0;
     QTest::newRow("bubble side, robot") << int(AvatarPlace::BubbleSide) << true << 72.0 << robotIcon
                                         << QColor::fromRgba(kGold) << at(kGold, 0.35) << 1.0;
-    QTest::newRow("bubble inline") << int(AvatarPlace::BubbleInline) << false << 60.0 << "A" << nick
+    QTest::newRow("bubble inline") << int(AvatarPlace::BubbleInline) << false << 60.0 << "" << nick
                                    << at(0xFF336699, 0.25) << 0.0;
     QTest::newRow("bubble inline, robot") << int(AvatarPlace::BubbleInline) << true << 60.0 << robotIcon
                                           << QColor::fromRgba(kGold) << at(kGold, 0.35) << 1.0;
-    QTest::newRow("plain inline") << int(AvatarPlace::PlainInline) << false << 60.0 << "A" << nick
+    QTest::newRow("plain inline") << int(AvatarPlace::PlainInline) << false << 60.0 << "" << nick
                                   << at(0xFF336699, 0.2) << 0.0;
     QTest::newRow("plain inline, robot") << int(AvatarPlace::PlainInline) << true << 60.0 << robotIcon
                                          << QColor::fromRgba(kGold) << at(kGold, 0.3) << 1.0;
@@ -497,7 +497,7 @@ void TstMessageTile::avatarFamily()
     QFETCH(int, place);
     QFETCH(bool, robot);
     QFETCH(qreal, size);
-    QFETCH(QString, letter);
+    QFETCH(QString, icon);
     QFETCH(QColor, from);
     QFETCH(QColor, shadow);
     QFETCH(qreal, borderWidth);
@@ -511,11 +511,12 @@ void TstMessageTile::avatarFamily()
     const IRCMessage message(QStringLiteral("ana"), QStringLiteral("#sala"), QStringLiteral("x"), kT0);
     const AvatarLook look = avatarLook(AvatarPlace(place), derive(message, sender, settings), sender, settings);
     QCOMPARE(look.size, size);
-    QCOMPARE(look.letter, letter);
+    QCOMPARE(look.icon, icon);
     QCOMPARE(look.from, from);
     QCOMPARE(look.shadow, shadow);
     QCOMPARE(look.borderWidth, borderWidth);
-    QCOMPARE(look.aura, QStringLiteral("✨"));
+    QCOMPARE(look.robot, robot);
+    QCOMPARE(look.badge, QStringLiteral("✨"));
 }
 
 void TstMessageTile::badgeTexts_data()
