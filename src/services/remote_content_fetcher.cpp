@@ -384,6 +384,14 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
             return;
         }
         const int status = statusAttribute.toInt();
+        // A status came, but the connection broke before the whole body
+        // did: a cut answer is no answer.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::NoError
+            && (error < QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ProtocolFailure)) {
+            _finish(job, { Outcome::Failed, 0, {}, {}, asked, reply->errorString() });
+            return;
+        }
         if (isRedirect(status)) {
             const QByteArray location = reply->rawHeader("Location");
             if (location.isEmpty()) {

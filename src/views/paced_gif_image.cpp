@@ -1,7 +1,9 @@
 #include "views/paced_gif_image.h"
 
+#include "services/remote_content_fetcher.h"
 #include "services/shared_ticker.h"
 #include "utils/time_source.h"
+#include "views/emoji_remote_images.h"
 #include "views/video_frame_item.h"
 
 #include <QBuffer>
@@ -96,6 +98,12 @@ QSize headerSize(const QByteArray& bytes)
     if (!read.isValid())
         return {};
     return read.expandedTo(screen);
+}
+
+QPointer<RemoteContentFetcher>& fetcherOverride()
+{
+    static QPointer<RemoteContentFetcher> fetcher;
+    return fetcher;
 }
 
 } // namespace
@@ -257,12 +265,50 @@ std::optional<int> PacedGifImage::targetWidth(qreal size)
     return qMax(1, int(width));
 }
 
+void PacedGifImage::setFetcher(RemoteContentFetcher* fetcher)
+{
+    fetcherOverride() = fetcher;
+}
+
+std::optional<QByteArray> PacedGifImage::dataAddressBytes(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QString head = address.mid(5, comma - 5);
+    if (!head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QByteArray payload = QStringView(address).mid(comma + 1).toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
 void PacedGifImage::setUrl(const QString& url)
 {
     if (url == _url)
         return;
     _url = url;
     emit urlChanged();
+    if (!isComponentComplete())
+        return;
+    if (!_url.isEmpty()) {
+        // The address already being loaded (or shown) is not asked again.
+        if (_url != _loadingUrl) {
+            _invalidate();
+            _loadNetwork(_url);
+        }
+        return;
+    }
+    // Back to the bytes.
+    _loadingUrl.clear();
+    _fetch = Fetch::None;
+    _body.clear();
+    _invalidate();
+    _decode(_bytes);
 }
 
 void PacedGifImage::setBytes(const QByteArray& bytes)
@@ -271,7 +317,8 @@ void PacedGifImage::setBytes(const QByteArray& bytes)
         return;
     _bytes = bytes;
     emit bytesChanged();
-    if (isComponentComplete())
+    // An address, when set, is what is shown.
+    if (isComponentComplete() && _url.isEmpty())
         _reload();
 }
 
@@ -283,7 +330,7 @@ void PacedGifImage::setEdgeSize(qreal size)
     _size = size;
     setImplicitSize(qMax<qreal>(0, size), qMax<qreal>(0, size));
     emit edgeSizeChanged();
-    if (newWidth && isComponentComplete() && !_bytes.isEmpty())
+    if (newWidth && isComponentComplete() && (!_bytes.isEmpty() || !_url.isEmpty()))
         _reload();
 }
 
@@ -310,7 +357,7 @@ void PacedGifImage::setTicker(QObject* ticker)
     _ticker = t;
     emit tickerChanged();
     // Frames are paced and shared per ticker: start again on the new one.
-    if (isComponentComplete() && !_bytes.isEmpty())
+    if (isComponentComplete() && (!_bytes.isEmpty() || !_url.isEmpty()))
         _reload();
 }
 
@@ -327,13 +374,67 @@ SharedTicker& PacedGifImage::_effectiveTicker() const
 void PacedGifImage::componentComplete()
 {
     QQuickItem::componentComplete();
-    _decode(_bytes);
+    if (!_url.isEmpty())
+        _loadNetwork(_url);
+    else
+        _decode(_bytes);
 }
 
 void PacedGifImage::_reload()
 {
     _invalidate();
-    _decode(_bytes);
+    if (_url.isEmpty()) {
+        _decode(_bytes);
+        return;
+    }
+    switch (_fetch) {
+    case Fetch::Done:
+        _decode(_body, _gen);
+        break;
+    case Fetch::Failed:
+        _fail(_gen);
+        break;
+    case Fetch::None:
+    case Fetch::Loading:
+        // The request under way belonged to the generation just dropped.
+        _loadNetwork(_url);
+        break;
+    }
+}
+
+void PacedGifImage::_loadNetwork(const QString& url)
+{
+    const quint64 g = ++_gen;
+    _loadingUrl = url;
+    _body.clear();
+    _fetch = Fetch::Loading;
+    if (url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        // The picture is in the address itself.
+        if (std::optional<QByteArray> bytes = dataAddressBytes(url)) {
+            _fetch = Fetch::Done;
+            _body = std::move(*bytes);
+            _decode(_body, g);
+        } else {
+            _fetch = Fetch::Failed;
+            _fail(g);
+        }
+        return;
+    }
+    RemoteContentFetcher& fetcher = fetcherOverride() ? *fetcherOverride() : RemoteContentFetcher::instance();
+    RemoteContentFetcher::Request request { QUrl(url), RemoteContentFetcher::Kind::Image, {} };
+    fetcher.fetch(request, this, [this, g](const RemoteContentFetcher::Response& response) {
+        if (!_mounted || g != _gen)
+            return;
+        if (!response.isOk()) {
+            _fetch = Fetch::Failed;
+            _fail(g);
+            return;
+        }
+        _fetch = Fetch::Done;
+        _body = response.body;
+        // Not a GIF: _decode fails, and the body is tried as a still.
+        _decode(_body, g);
+    });
 }
 
 void PacedGifImage::_invalidate()
@@ -342,13 +443,47 @@ void PacedGifImage::_invalidate()
     _isAdvancing = false;
     _unlisten();
     _codec.reset();
-    const bool had = hasFrame();
-    _frame = QImage();
-    _frameDirty = true;
+    _setFrame(QImage());
     _setFailed(false);
+    _setBroken(false);
+}
+
+void PacedGifImage::_setFrame(QImage frame)
+{
+    const bool had = hasFrame();
+    _frame = std::move(frame);
+    _frameDirty = true;
     update();
-    if (had)
+    if (had != hasFrame())
         emit hasFrameChanged();
+}
+
+void PacedGifImage::_setBroken(bool broken)
+{
+    if (broken == _broken)
+        return;
+    _broken = broken;
+    emit brokenChanged();
+}
+
+void PacedGifImage::_showStill()
+{
+    QImage still;
+    // The same limits as for a GIF: nothing larger is decoded.
+    // A GIF refused for its size is not drawn still either.
+    const bool refusedGif = looksLikeGif(_body)
+        && [size = headerSize(_body)] { return !size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide; }();
+    if (_fetch == Fetch::Done && _body.size() <= kMaxBytes && !refusedGif) {
+        const std::optional<int> width = targetWidth(_size);
+        if (width)
+            still = EmojiRemoteImages::decodePicture(_body, *width);
+    }
+    if (still.isNull()) {
+        _setBroken(true);
+        return;
+    }
+    _setFrame(std::move(still));
+    emit frameShown();
 }
 
 void PacedGifImage::_setFailed(bool failed)
@@ -364,6 +499,8 @@ void PacedGifImage::_fail(quint64 gen)
     if (!_mounted || gen != _gen)
         return;
     _setFailed(true);
+    if (!_url.isEmpty() && _fetch != Fetch::Loading)
+        _showStill();
     update();
 }
 
