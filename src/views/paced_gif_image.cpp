@@ -304,6 +304,7 @@ void PacedGifImage::setUrl(const QString& url)
         return;
     }
     // Back to the bytes.
+    _setBroken(false);
     _loadingUrl.clear();
     _fetch = Fetch::None;
     _body.clear();
@@ -382,6 +383,9 @@ void PacedGifImage::componentComplete()
 
 void PacedGifImage::_reload()
 {
+    // An address that gave nothing gives nothing at any width either.
+    if (!_url.isEmpty() && _fetch == Fetch::Failed)
+        return;
     _invalidate();
     if (_url.isEmpty()) {
         _decode(_bytes);
@@ -392,7 +396,6 @@ void PacedGifImage::_reload()
         _decode(_body, _gen);
         break;
     case Fetch::Failed:
-        _fail(_gen);
         break;
     case Fetch::None:
     case Fetch::Loading:
@@ -405,6 +408,7 @@ void PacedGifImage::_reload()
 void PacedGifImage::_loadNetwork(const QString& url)
 {
     const quint64 g = ++_gen;
+    _setBroken(false);
     _loadingUrl = url;
     _body.clear();
     _fetch = Fetch::Loading;
@@ -445,7 +449,6 @@ void PacedGifImage::_invalidate()
     _codec.reset();
     _setFrame(QImage());
     _setFailed(false);
-    _setBroken(false);
 }
 
 void PacedGifImage::_setFrame(QImage frame)
@@ -482,6 +485,7 @@ void PacedGifImage::_showStill()
         _setBroken(true);
         return;
     }
+    _setBroken(false);
     _setFrame(std::move(still));
     emit frameShown();
 }
@@ -537,6 +541,7 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
             return;
         }
         _codec = std::move(codec);
+        _setBroken(false);
         update();
         _listen();
         _advance();

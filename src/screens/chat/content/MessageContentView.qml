@@ -288,11 +288,14 @@ Column {
                     url: holder.gif && holder.piece.broken !== true ? holder.piece.address : ""
                     errorView: Component {
                         Item {
+                            id: errorBox
                             Icon {
-                                objectName: "brokenImageIcon"
+                                objectName: "brokenGifIcon"
                                 anchors.centerIn: parent
                                 name: "broken_image"
-                                size: holder.slot.brokenIconSize
+                                // The broken box is the icon and 12 px on each
+                                // side, less the 1 px margins around this view.
+                                size: Math.max(1, Math.min(errorBox.width, errorBox.height) - 22)
                                 color: Theme.textSecondary
                             }
                         }
