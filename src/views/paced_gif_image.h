@@ -17,7 +17,8 @@ class SharedTicker;
 
 // An animated GIF drawn from its bytes, frame by frame, on the shared
 // 100 ms picture tick instead of an animation clock of its own: frames are
-// decoded here at a bounded width (three times `size`), each is held at
+// decoded here at a bounded width (three times `size`, never wider than
+// the picture itself), each is held at
 // least 100 ms (frames of shorter or zero duration included), and the view
 // listens to the tick only while it animates. Views showing the same bytes
 // at the same width share one decoder and one frame, so a screen full of

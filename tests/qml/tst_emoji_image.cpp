@@ -395,7 +395,8 @@ private slots:
         fx.clock.fireDue();
         QTRY_VERIFY(!gif->frame().isNull());
         QVERIFY(!image->isVisible());
-        QCOMPARE(gif->frame().width(), PacedGifImage::kDecodeScale * 32);
+        // Three times the size, never wider than the picture.
+        QCOMPARE(gif->frame().width(), qMin(PacedGifImage::kDecodeScale * 32, QImage::fromData(gif->bytes()).width()));
 
         // Bytes that are not a GIF: the still comes back, the player goes.
         gif->setBytes(QByteArray("GIF89a"));

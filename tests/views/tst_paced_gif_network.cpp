@@ -50,9 +50,10 @@ QByteArray pngBytes(const QColor& colour, int side = 8)
     return bytes;
 }
 
+// 32 px: wider than three times the sizes the tests show it at.
 QByteArray twoFrames(const QColor& first, const QColor& second)
 {
-    return test_gif::make({ { first, 100 }, { second, 100 } });
+    return test_gif::make({ { first, 100 }, { second, 100 } }, 32, 32);
 }
 
 // The server, the clock every timer of the test runs on (the fetcher's
