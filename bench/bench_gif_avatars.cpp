@@ -357,8 +357,15 @@ int main(int argc, char** argv)
                      it.key()->parent() ? it.key()->parent()->metaObject()->className() : "none");
     }
     const double framesPerView = double(framesShown) / views.size() / (wall.elapsed() / 1000.0);
-    std::fprintf(stderr, "bench_gif_avatars: %zu views, %d requests, loaded in %.0f ms, GIF bytes %.1f MiB\n",
-                 views.size(), requests, loadMs, gifBytes / 1048576.0);
+    int tickerFirings = 0;
+    for (QObject* timer : std::as_const(watch.tickerTimers))
+        tickerFirings += watch.fired.value(timer);
+    // The watch must have seen the tickers' own timer, or it saw nothing.
+    if (tickerFirings == 0)
+        return fail("no timer event of the picture tick was seen");
+    std::fprintf(stderr, "bench_gif_avatars: %zu views, %d requests, loaded in %.0f ms, GIF bytes %.1f MiB, "
+                 "the tickers fired %d times\n",
+                 views.size(), requests, loadMs, gifBytes / 1048576.0, tickerFirings);
     std::printf("{\"heap_mib\":%.2f,\"gui_busy_pct\":%.2f,\"other_timers\":%d,\"frames_per_view\":%.2f,"
                 "\"views\":%zu,\"requests\":%d,\"gif_mib\":%.2f}\n",
                 (heapAfter - heapBefore) / 1048576.0, busyPct, otherTimers, framesPerView, views.size(), requests,

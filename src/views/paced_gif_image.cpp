@@ -263,7 +263,6 @@ QThreadPool& decodingThreads()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 4));
-        p->setExpiryTimeout(-1);
         return p;
     }();
     return *pool;
