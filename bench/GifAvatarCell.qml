@@ -10,6 +10,8 @@ Item {
 
     property string url
     property real size: 40
+    // Round by default; the picker's thumbnails have small corners.
+    property real radius: cell.size / 2
 
     width: cell.size
     height: cell.size
@@ -17,7 +19,7 @@ Item {
     PacedGifImage {
         anchors.fill: parent
         size: cell.size
-        radius: cell.size / 2
+        radius: cell.radius
         url: cell.url
     }
 }

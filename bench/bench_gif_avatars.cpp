@@ -4,7 +4,7 @@
 // program's fetcher of remote content, animating for 10 s in a window
 // (offscreen or under Xvfb, software scene graph).
 //
-//   bench_gif_avatars [--seconds S]
+//   bench_gif_avatars [--seconds S] [--grab FILE.png]
 //
 // Prints one JSON object:
 //   {"heap_mib": heap in use after the scene minus before it (decoders,
@@ -222,6 +222,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.addOption({ QStringLiteral("seconds"), QStringLiteral("animated seconds"), QStringLiteral("S"), QStringLiteral("10") });
+    args.addOption({ QStringLiteral("grab"), QStringLiteral("saves the window at the end as a PNG"), QStringLiteral("file") });
     args.process(app);
     const double seconds = args.value(QStringLiteral("seconds")).toDouble();
     if (!(seconds > 0))
@@ -275,9 +276,9 @@ int main(int argc, char** argv)
 
     std::vector<std::unique_ptr<QQuickItem>> items;
     std::vector<PacedGifImage*> views;
-    const auto add = [&](const QString& url, qreal size, QRectF box) {
-        auto* item = qobject_cast<QQuickItem*>(
-            cell.createWithInitialProperties({ { QStringLiteral("url"), url }, { QStringLiteral("size"), size } }));
+    const auto add = [&](const QString& url, qreal size, QRectF box, qreal radius) {
+        auto* item = qobject_cast<QQuickItem*>(cell.createWithInitialProperties(
+            { { QStringLiteral("url"), url }, { QStringLiteral("size"), size }, { QStringLiteral("radius"), radius } }));
         if (!item)
             return false;
         item->setParentItem(window.contentItem());
@@ -289,16 +290,14 @@ int main(int argc, char** argv)
     };
     for (int i = 0; i < kAvatars; ++i) {
         const QString url = http.url(QStringLiteral("/avatar/%1.gif").arg(i % kDistinct)).toString();
-        if (!add(url, 40, QRectF(4 + (i % 20) * 42, 4 + (i / 20) * 42, 40, 40)))
+        if (!add(url, 40, QRectF(4 + (i % 20) * 42, 4 + (i / 20) * 42, 40, 40), 20))
             return fail("an avatar cell was not made");
     }
     // The picker's thumbnails: cells of 128 × 107, the GIF covering them.
     for (int i = 0; i < kThumbnails; ++i) {
         const QString url = http.url(QStringLiteral("/avatar/%1.gif").arg(i)).toString();
-        if (!add(url, 128, QRectF(850 + (i % 3) * 130, 4 + (i / 3) * 109, 128, 107)))
+        if (!add(url, 128, QRectF(850 + (i % 3) * 130, 4 + (i / 3) * 109, 128, 107), 8))
             return fail("a thumbnail was not made");
-        items.back()->setProperty("size", 128);
-        items.back()->setHeight(107);
     }
 
     // Until every view shows its GIF.
@@ -347,6 +346,8 @@ int main(int argc, char** argv)
     app.removeEventFilter(&watch);
 
     const qint64 heapAfter = heapInUse();
+    if (args.isSet(QStringLiteral("grab")))
+        window.grabWindow().save(args.value(QStringLiteral("grab")));
     int otherTimers = 0;
     for (auto it = watch.fired.cbegin(); it != watch.fired.cend(); ++it) {
         if (watch.tickerTimers.contains(it.key()))
