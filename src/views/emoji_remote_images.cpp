@@ -1,10 +1,9 @@
 #include "views/emoji_remote_images.h"
 
-#include "views/paced_gif_image.h"
-
 #include "config/tls_trust.h"
 #include "utils/time_source.h"
 #include "views/emoji_glyphs.h"
+#include "views/paced_gif_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
