@@ -357,7 +357,9 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
     connect(reply, &QNetworkReply::readyRead, job, [job, reply, maxBytes] {
         if (job->tooLarge)
             return;
-        job->body += reply->read(maxBytes + 1 - job->body.size());
+        // Asked for no more than is there: read(n) reserves n bytes, which
+        // the body would keep as capacity.
+        job->body += reply->read(qMin(reply->bytesAvailable(), maxBytes + 1 - job->body.size()));
         if (job->body.size() > maxBytes) {
             job->tooLarge = true;
             job->body.clear();
@@ -384,6 +386,14 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
             return;
         }
         const int status = statusAttribute.toInt();
+        // A status came, but the connection broke before the whole body
+        // did: a cut answer is no answer.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::NoError
+            && (error < QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ProtocolFailure)) {
+            _finish(job, { Outcome::Failed, 0, {}, {}, asked, reply->errorString() });
+            return;
+        }
         if (isRedirect(status)) {
             const QByteArray location = reply->rawHeader("Location");
             if (location.isEmpty()) {
@@ -399,11 +409,12 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
             return;
         }
         if (job->limits.maxBytes > 0 && reply->bytesAvailable() > 0)
-            job->body += reply->read(job->limits.maxBytes + 1 - job->body.size());
+            job->body += reply->read(qMin(reply->bytesAvailable(), job->limits.maxBytes + 1 - job->body.size()));
         if (job->body.size() > job->limits.maxBytes) {
             _finish(job, { Outcome::TooLarge, 0, {}, {}, asked, QStringLiteral("answer over the size limit") });
             return;
         }
+        job->body.squeeze();
         _finish(job, { Outcome::Answered, status, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), std::move(job->body), asked, {} });
     });
 }

@@ -4,9 +4,10 @@ import Wyrmlight
 // One emoji as a square picture of `size` pixels: drawn from the colour
 // font, replaced by the image host's picture once it has arrived; the text
 // (a known emoji's shortcode, or the text as given) when there is no
-// picture. An emoji of our own plays its packaged GIF on the shared picture
-// tick, over its still until the first frame is up; a GIF that cannot be
-// played leaves the still. EmojiImageState decides which.
+// picture. An emoji of our own plays its packaged GIF, and a host's
+// animated GIF plays too, on the shared picture tick, over its still until
+// the first frame is up; a GIF that cannot be played leaves the still.
+// EmojiImageState decides which.
 Item {
     id: root
 

@@ -158,6 +158,7 @@ void EmojiImageState::componentComplete()
 void EmojiImageState::_start()
 {
     ++_generation; // answers for the previous emoji or size are dropped
+    _animationFailed = false;
     const QString textBefore = _plan.text;
     const QByteArray animationBefore = _animation;
     _plan = plan(_emoji);
@@ -197,7 +198,7 @@ void EmojiImageState::_tryRemote()
         if (!images.mayAsk(url))
             continue;
         const int generation = _generation;
-        images.fetch(url, width, this, [this, generation](const QString& key) {
+        images.fetch(url, width, this, [this, generation, url](const QString& key) {
             if (generation != _generation)
                 return;
             if (key.isEmpty()) {
@@ -205,6 +206,12 @@ void EmojiImageState::_tryRemote()
                 return;
             }
             _showingRemote = true;
+            // An animated picture plays over its first frame.
+            const QByteArray animation = _animationFailed ? QByteArray() : EmojiRemoteImages::instance().animation(url);
+            if (!animation.isEmpty() && animation != _animation) {
+                _animation = animation;
+                emit shownChanged();
+            }
             _show(EmojiImageProvider::storedUrl(key, _plan.glyph.value_or(QString())));
         });
         return;
@@ -231,6 +238,7 @@ void EmojiImageState::animationFailed()
 {
     if (_animation.isEmpty())
         return;
+    _animationFailed = true;
     _animation.clear();
     emit shownChanged();
 }

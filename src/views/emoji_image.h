@@ -24,7 +24,8 @@
 // An emoji of our own whose packaged picture is a GIF plays it: `animation`
 // holds its bytes for a PacedGifImage, and `source` the still shown until
 // the first frame is up and after the animation failed (the ".png" twin,
-// else the glyph, else the text).
+// else the glyph, else the text). A host's picture that is an animated GIF
+// plays the same way, over its first frame.
 class APP_EXPORT EmojiImageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -103,5 +104,7 @@ private:
     qsizetype _assetIndex = 0;
     qsizetype _remoteIndex = 0;
     bool _showingRemote = false;
+    // The animation could not be played: the stills stay.
+    bool _animationFailed = false;
     int _generation = 0;
 };

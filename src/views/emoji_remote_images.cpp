@@ -3,6 +3,7 @@
 #include "config/tls_trust.h"
 #include "utils/time_source.h"
 #include "views/emoji_glyphs.h"
+#include "views/paced_gif_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -200,9 +201,26 @@ void EmojiRemoteImages::_finished(QNetworkReply* reply, bool timedOut, bool tooL
     _deliver(url, reply->readAll(), true);
 }
 
+QByteArray EmojiRemoteImages::animation(const QUrl& url) const
+{
+    for (const auto& [address, bytes] : _animations) {
+        if (address == url)
+            return bytes;
+    }
+    return {};
+}
+
 void EmojiRemoteImages::_deliver(const QUrl& url, const QByteArray& bytes, bool ok)
 {
     const QList<Waiter> waiters = _waiting.take(url);
+    if (ok && PacedGifImage::looksLikeGif(bytes) && animation(url).isEmpty()) {
+        // Kept for the views that play it; its still is decoded below
+        // as for any picture.
+        _animations.append({ url, bytes });
+        _animationBytes += bytes.size();
+        while (_animationBytes > kKeptAnimationBytes && !_animations.isEmpty())
+            _animationBytes -= _animations.takeFirst().second.size();
+    }
     QHash<int, QString> decoded; // width → key, or empty when it is no picture
     for (const Waiter& w : waiters) {
         if (!w.context)

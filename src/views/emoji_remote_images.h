@@ -58,6 +58,12 @@ public:
     bool mayAsk(const QUrl& url) const;
     bool isResting(const QUrl& url) const;
 
+    // The bytes of the animated GIF `url` answered, for playing it; empty
+    // when it answered no GIF (or too long ago: the newest answers are
+    // kept, kKeptAnimationBytes together at most).
+    QByteArray animation(const QUrl& url) const;
+    static constexpr qint64 kKeptAnimationBytes = 16 * 1024 * 1024;
+
     // Fetches `url` and calls `done` on the event loop with the key of the
     // picture decoded `width` pixels wide, or an empty key when it failed.
     // Nothing is called once `context` is gone.
@@ -79,6 +85,9 @@ private:
     QHash<QUrl, QList<Waiter>> _waiting;
     QHash<QString, qint64> _failedAtMs; // host key → monotonic time of the failure
     QSet<QUrl> _missing;
+    // GIF answers by address, oldest first.
+    QList<QPair<QUrl, QByteArray>> _animations;
+    qint64 _animationBytes = 0;
     // https addresses whose request waits for the TLS set-up.
     QList<QUrl> _awaitingTls;
 };

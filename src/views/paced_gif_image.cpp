@@ -1,7 +1,9 @@
 #include "views/paced_gif_image.h"
 
+#include "services/remote_content_fetcher.h"
 #include "services/shared_ticker.h"
 #include "utils/time_source.h"
+#include "views/emoji_remote_images.h"
 #include "views/video_frame_item.h"
 
 #include <QBuffer>
@@ -10,17 +12,52 @@
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <vector>
+
+// Reads one GIF's frames in order at one width, starting again at the first
+// after the last. Used by one thread at a time: the GUI thread for the
+// first frame, then a decoding thread for each next one.
+class GifDecoder {
+public:
+    using Frame = std::optional<std::pair<QImage, int>>; // the picture and its duration in ms
+
+    GifDecoder(QByteArray bytes, int width, int frameCount)
+        : _bytes(std::move(bytes))
+        , _width(width)
+        , _frameCount(frameCount)
+    {
+        _open();
+    }
+    // The next frame; none when it cannot be decoded (the next call starts
+    // again at the first).
+    Frame readNext();
+
+private:
+    void _open();
+
+    const QByteArray _bytes;
+    const int _width;
+    const int _frameCount;
+    std::unique_ptr<QBuffer> _buffer;
+    std::unique_ptr<QImageReader> _reader;
+    int _readInPass = 0;
+};
 
 // One GIF's decoder at one width, with the frame it shows, shared by every
 // view of the same bytes at that width on the same ticker. Frame requests
 // are answered on the next turn of the event loop: while the current frame
-// is not yet due every asker gets it, once due the next frame is decoded
-// once for all of them. After the last frame it starts again at the first.
+// is not yet due every asker gets it, once due the next frame is shown once
+// for all of them. The next frame is decoded off the GUI thread while the
+// current one is on screen, so the GUI thread only swaps it in (and waits
+// for it in the rare case it is not ready yet).
 class GifFrameSource : public QObject, public std::enable_shared_from_this<GifFrameSource> {
 public:
     using Done = std::function<void(std::optional<QImage>)>;
@@ -32,12 +69,19 @@ public:
 
     // When the frame on screen may be replaced (monotonic ms).
     qint64 nextFrameAt() const { return _nextFrameAt; }
+    // Whether the frame on screen may be replaced at `at`. A tick may come
+    // a few milliseconds early (timers are not exact): it still counts.
+    bool isDue(qint64 at) const { return at + kDueSlackMs >= _nextFrameAt; }
+    static constexpr qint64 kDueSlackMs = 5;
     qint64 now() const { return _ticker ? _ticker->time().monotonicMs() : 0; }
     // Whether there is more than one frame.
     bool animates() const { return _frameCount != 1; }
     // Calls `done` (unless `context` is gone by then) with the frame to
     // show, or none when the next frame cannot be decoded.
     void requestFrame(QObject* context, Done done);
+    // `frame` (this source's) with round corners, drawn at `pixels`: drawn
+    // once per frame for every view of the same size.
+    QImage rounded(const QImage& frame, const QSize& pixels, qreal radius);
 
 private:
     struct Key {
@@ -51,9 +95,10 @@ private:
 
     GifFrameSource(Key key, SharedTicker& ticker);
     bool _start();
-    void _open();
-    // The next frame and how long it wants to stay, in ms.
-    std::optional<std::pair<QImage, int>> _readNext();
+    // Starts decoding the frame after the one on screen.
+    void _prefetch();
+    // That frame, waiting for it when needed.
+    GifDecoder::Frame _takeNext();
     void _answer();
 
     struct Waiter {
@@ -61,14 +106,25 @@ private:
         Done done;
     };
 
+    struct Rounded {
+        qint64 frameKey = 0;
+        QSize pixels;
+        qreal radius = 0;
+        QImage image;
+    };
+
     Key _key;
     QPointer<SharedTicker> _ticker;
-    std::unique_ptr<QBuffer> _buffer;
-    std::unique_ptr<QImageReader> _reader;
+    // Shared with the decoding thread's task while one runs.
+    std::shared_ptr<GifDecoder> _decoder;
+    std::future<GifDecoder::Frame> _next;
     int _frameCount = 0;
-    int _readInPass = 0;
     QImage _frame;
+    // Drawn by the scene graph, possibly on its own thread.
+    std::mutex _roundedLock;
+    std::vector<Rounded> _rounded;
     qint64 _nextFrameAt = 0;
+    qint64 _askedAt = 0;
     bool _pending = false;
     std::vector<Waiter> _waiters;
 };
@@ -96,6 +152,12 @@ QSize headerSize(const QByteArray& bytes)
     if (!read.isValid())
         return {};
     return read.expandedTo(screen);
+}
+
+QPointer<RemoteContentFetcher>& fetcherOverride()
+{
+    static QPointer<RemoteContentFetcher> fetcher;
+    return fetcher;
 }
 
 } // namespace
@@ -141,26 +203,28 @@ bool GifFrameSource::_start()
         QImageReader counter(&buffer, "gif");
         _frameCount = counter.imageCount();
     }
-    _open();
-    const auto first = _readNext();
+    _decoder = std::make_shared<GifDecoder>(_key.bytes, _key.width, _frameCount);
+    const auto first = _decoder->readNext();
     if (!first)
         return false;
     _frame = first->first;
     _nextFrameAt = now() + holdFor(first->second);
+    if (animates())
+        _prefetch();
     return true;
 }
 
-void GifFrameSource::_open()
+void GifDecoder::_open()
 {
     _reader.reset();
     _buffer = std::make_unique<QBuffer>();
-    _buffer->setData(_key.bytes);
+    _buffer->setData(_bytes);
     _buffer->open(QIODevice::ReadOnly);
     _reader = std::make_unique<QImageReader>(_buffer.get(), "gif");
     _readInPass = 0;
 }
 
-std::optional<std::pair<QImage, int>> GifFrameSource::_readNext()
+GifDecoder::Frame GifDecoder::readNext()
 {
     const bool passDone = _frameCount > 0 ? _readInPass >= _frameCount : !_reader->canRead();
     if (passDone) {
@@ -169,17 +233,81 @@ std::optional<std::pair<QImage, int>> GifFrameSource::_readNext()
         _open();
     }
     QImage image = _reader->read();
-    if (image.isNull())
+    if (image.isNull()) {
+        // Broken off: a later read starts again at the first frame.
+        _open();
         return std::nullopt;
+    }
     const int duration = _reader->nextImageDelay();
     ++_readInPass;
-    if (_key.width > 0 && image.width() != _key.width) {
-        const int height = qMax(1, qRound(double(_key.width) * image.height() / image.width()));
-        image = image.scaled(_key.width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (_width > 0 && image.width() != _width) {
+        const int height = qMax(1, qRound(double(_width) * image.height() / image.width()));
+        image = image.scaled(_width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull())
             return std::nullopt;
     }
+    // In the format the scene graph draws from, so that views share it
+    // instead of each converting a copy.
+    const QImage::Format drawn = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != drawn)
+        image.convertTo(drawn);
     return std::make_pair(std::move(image), duration);
+}
+
+namespace {
+
+// The threads that decode GIF frames: a few, so that a screen full of
+// animated pictures leaves cores for everything else.
+QThreadPool& decodingThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 4));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void GifFrameSource::_prefetch()
+{
+    auto promise = std::make_shared<std::promise<GifDecoder::Frame>>();
+    _next = promise->get_future();
+    // The task keeps the decoder; a source gone meanwhile leaves its
+    // result unread.
+    decodingThreads().start([decoder = _decoder, promise] {
+        try {
+            promise->set_value(decoder->readNext());
+        } catch (...) {
+            promise->set_value(std::nullopt);
+        }
+    });
+}
+
+GifDecoder::Frame GifFrameSource::_takeNext()
+{
+    if (!_next.valid())
+        return _decoder->readNext();
+    return _next.get();
+}
+
+QImage GifFrameSource::rounded(const QImage& frame, const QSize& pixels, qreal radius)
+{
+    std::lock_guard lock(_roundedLock);
+    if (!_rounded.empty() && _rounded.front().frameKey != frame.cacheKey())
+        _rounded.clear();
+    for (const Rounded& r : _rounded) {
+        if (r.pixels == pixels && r.radius == radius)
+            return r.image;
+    }
+    const QRectF box(QPointF(0, 0), QSizeF(pixels));
+    QImage image = VideoFrameItem::rounded(frame, pixels, VideoFrameItem::placement(frame.size(), box, true), radius);
+    // A few sizes at most are on screen at once.
+    if (_rounded.size() >= 4)
+        _rounded.erase(_rounded.begin());
+    _rounded.push_back({ frame.cacheKey(), pixels, radius, image });
+    return image;
 }
 
 void GifFrameSource::requestFrame(QObject* context, Done done)
@@ -192,6 +320,7 @@ void GifFrameSource::requestFrame(QObject* context, Done done)
         return;
     }
     _pending = true;
+    _askedAt = now();
     // The source stays alive until the answer, even when every view let
     // go of it meanwhile: their callbacks then drop the late frame.
     _ticker->time().singleShot(0, this, [self = shared_from_this()] { self->_answer(); });
@@ -202,17 +331,20 @@ void GifFrameSource::_answer()
     _pending = false;
     std::optional<QImage> result;
     if (_ticker) {
-        const qint64 at = now();
-        if (at < _nextFrameAt) {
+        // Timed from the tick that asked, not from this later turn of the
+        // event loop: otherwise the next tick comes a moment before the due
+        // time and every frame stays two ticks.
+        const qint64 at = _askedAt;
+        if (!isDue(at)) {
             result = _frame;
-        } else if (auto next = _readNext()) {
+        } else if (auto next = _takeNext()) {
             _frame = std::move(next->first);
             _nextFrameAt = at + holdFor(next->second);
             result = _frame;
-        } else {
-            // Broken off: a later request starts again at the first frame.
-            _open();
+            _prefetch();
         }
+        // Else broken off: the decoder starts again at the first frame
+        // for a later request.
     }
     const std::vector<Waiter> waiters = std::move(_waiters);
     _waiters.clear();
@@ -257,12 +389,51 @@ std::optional<int> PacedGifImage::targetWidth(qreal size)
     return qMax(1, int(width));
 }
 
+void PacedGifImage::setFetcher(RemoteContentFetcher* fetcher)
+{
+    fetcherOverride() = fetcher;
+}
+
+std::optional<QByteArray> PacedGifImage::dataAddressBytes(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QString head = address.mid(5, comma - 5);
+    if (!head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QByteArray payload = QStringView(address).mid(comma + 1).toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
 void PacedGifImage::setUrl(const QString& url)
 {
     if (url == _url)
         return;
     _url = url;
     emit urlChanged();
+    if (!isComponentComplete())
+        return;
+    if (!_url.isEmpty()) {
+        // The address already being loaded (or shown) is not asked again.
+        if (_url != _loadingUrl) {
+            _invalidate();
+            _loadNetwork(_url);
+        }
+        return;
+    }
+    // Back to the bytes.
+    _setBroken(false);
+    _loadingUrl.clear();
+    _fetch = Fetch::None;
+    _body.clear();
+    _invalidate();
+    _decode(_bytes);
 }
 
 void PacedGifImage::setBytes(const QByteArray& bytes)
@@ -271,7 +442,8 @@ void PacedGifImage::setBytes(const QByteArray& bytes)
         return;
     _bytes = bytes;
     emit bytesChanged();
-    if (isComponentComplete())
+    // An address, when set, is what is shown.
+    if (isComponentComplete() && _url.isEmpty())
         _reload();
 }
 
@@ -283,7 +455,7 @@ void PacedGifImage::setEdgeSize(qreal size)
     _size = size;
     setImplicitSize(qMax<qreal>(0, size), qMax<qreal>(0, size));
     emit edgeSizeChanged();
-    if (newWidth && isComponentComplete() && !_bytes.isEmpty())
+    if (newWidth && isComponentComplete() && (!_bytes.isEmpty() || !_url.isEmpty()))
         _reload();
 }
 
@@ -310,7 +482,7 @@ void PacedGifImage::setTicker(QObject* ticker)
     _ticker = t;
     emit tickerChanged();
     // Frames are paced and shared per ticker: start again on the new one.
-    if (isComponentComplete() && !_bytes.isEmpty())
+    if (isComponentComplete() && (!_bytes.isEmpty() || !_url.isEmpty()))
         _reload();
 }
 
@@ -327,13 +499,70 @@ SharedTicker& PacedGifImage::_effectiveTicker() const
 void PacedGifImage::componentComplete()
 {
     QQuickItem::componentComplete();
-    _decode(_bytes);
+    if (!_url.isEmpty())
+        _loadNetwork(_url);
+    else
+        _decode(_bytes);
 }
 
 void PacedGifImage::_reload()
 {
+    // An address that gave nothing gives nothing at any width either.
+    if (!_url.isEmpty() && _fetch == Fetch::Failed)
+        return;
     _invalidate();
-    _decode(_bytes);
+    if (_url.isEmpty()) {
+        _decode(_bytes);
+        return;
+    }
+    switch (_fetch) {
+    case Fetch::Done:
+        _decode(_body, _gen);
+        break;
+    case Fetch::Failed:
+        break;
+    case Fetch::None:
+    case Fetch::Loading:
+        // The request under way belonged to the generation just dropped.
+        _loadNetwork(_url);
+        break;
+    }
+}
+
+void PacedGifImage::_loadNetwork(const QString& url)
+{
+    const quint64 g = ++_gen;
+    _setBroken(false);
+    _loadingUrl = url;
+    _body.clear();
+    _fetch = Fetch::Loading;
+    if (url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        // The picture is in the address itself.
+        if (std::optional<QByteArray> bytes = dataAddressBytes(url)) {
+            _fetch = Fetch::Done;
+            _body = std::move(*bytes);
+            _decode(_body, g);
+        } else {
+            _fetch = Fetch::Failed;
+            _fail(g);
+        }
+        return;
+    }
+    RemoteContentFetcher& fetcher = fetcherOverride() ? *fetcherOverride() : RemoteContentFetcher::instance();
+    RemoteContentFetcher::Request request { QUrl(url), RemoteContentFetcher::Kind::Image, {} };
+    fetcher.fetch(request, this, [this, g](const RemoteContentFetcher::Response& response) {
+        if (!_mounted || g != _gen)
+            return;
+        if (!response.isOk()) {
+            _fetch = Fetch::Failed;
+            _fail(g);
+            return;
+        }
+        _fetch = Fetch::Done;
+        _body = response.body;
+        // Not a GIF: _decode fails, and the body is tried as a still.
+        _decode(_body, g);
+    });
 }
 
 void PacedGifImage::_invalidate()
@@ -342,13 +571,47 @@ void PacedGifImage::_invalidate()
     _isAdvancing = false;
     _unlisten();
     _codec.reset();
-    const bool had = hasFrame();
-    _frame = QImage();
-    _frameDirty = true;
+    _setFrame(QImage());
     _setFailed(false);
+}
+
+void PacedGifImage::_setFrame(QImage frame)
+{
+    const bool had = hasFrame();
+    _frame = std::move(frame);
+    _frameDirty = true;
     update();
-    if (had)
+    if (had != hasFrame())
         emit hasFrameChanged();
+}
+
+void PacedGifImage::_setBroken(bool broken)
+{
+    if (broken == _broken)
+        return;
+    _broken = broken;
+    emit brokenChanged();
+}
+
+void PacedGifImage::_showStill()
+{
+    QImage still;
+    // The same limits as for a GIF: nothing larger is decoded.
+    // A GIF refused for its size is not drawn still either.
+    const bool refusedGif = looksLikeGif(_body)
+        && [size = headerSize(_body)] { return !size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide; }();
+    if (_fetch == Fetch::Done && _body.size() <= kMaxBytes && !refusedGif) {
+        const std::optional<int> width = targetWidth(_size);
+        if (width)
+            still = EmojiRemoteImages::decodePicture(_body, *width);
+    }
+    if (still.isNull()) {
+        _setBroken(true);
+        return;
+    }
+    _setBroken(false);
+    _setFrame(std::move(still));
+    emit frameShown();
 }
 
 void PacedGifImage::_setFailed(bool failed)
@@ -364,6 +627,8 @@ void PacedGifImage::_fail(quint64 gen)
     if (!_mounted || gen != _gen)
         return;
     _setFailed(true);
+    if (!_url.isEmpty() && _fetch != Fetch::Loading)
+        _showStill();
     update();
 }
 
@@ -390,8 +655,11 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
         _fail(g);
         return;
     }
+    // Never wider than the picture itself: enlarging adds no detail, only
+    // memory (the scene graph scales it to the box anyway).
+    const int w = *width > 0 ? qMin(*width, own.width()) : 0;
     QPointer<SharedTicker> ticker = &_effectiveTicker();
-    ticker->time().singleShot(0, this, [this, g, bytes, w = *width, ticker] {
+    ticker->time().singleShot(0, this, [this, g, bytes, w, ticker] {
         if (!_mounted || _gen != g)
             return;
         std::shared_ptr<GifFrameSource> codec = ticker ? GifFrameSource::obtain(bytes, w, *ticker) : nullptr;
@@ -400,6 +668,7 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
             return;
         }
         _codec = std::move(codec);
+        _setBroken(false);
         update();
         _listen();
         _advance();
@@ -442,7 +711,7 @@ void PacedGifImage::_onTicker()
 {
     if (!_mounted || !_codec || _isAdvancing)
         return;
-    if (_codec->now() >= _codec->nextFrameAt())
+    if (_codec->isDue(_codec->now()))
         _advance();
 }
 
@@ -505,8 +774,10 @@ QSGNode* PacedGifImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         if (_frameDirty && !pixels.isEmpty()) {
             const QRectF box(QPointF(0, 0), QSizeF(pixels));
             const QRectF at = VideoFrameItem::placement(_frame.size(), box, true);
-            node->setFrameTexture(
-                window()->createTextureFromImage(VideoFrameItem::rounded(_frame, pixels, at, _radius * dpr)));
+            // Views of the same decoder and size share the rounded frame.
+            const QImage picture = _codec ? _codec->rounded(_frame, pixels, _radius * dpr)
+                                          : VideoFrameItem::rounded(_frame, pixels, at, _radius * dpr);
+            node->setFrameTexture(window()->createTextureFromImage(picture));
         }
         node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
         _frameDirty = false;

@@ -12,11 +12,13 @@
 #include <optional>
 
 class GifFrameSource;
+class RemoteContentFetcher;
 class SharedTicker;
 
 // An animated GIF drawn from its bytes, frame by frame, on the shared
 // 100 ms picture tick instead of an animation clock of its own: frames are
-// decoded here at a bounded width (three times `size`), each is held at
+// decoded here at a bounded width (three times `size`, never wider than
+// the picture itself), each is held at
 // least 100 ms (frames of shorter or zero duration included), and the view
 // listens to the tick only while it animates. Views showing the same bytes
 // at the same width share one decoder and one frame, so a screen full of
@@ -26,6 +28,13 @@ class SharedTicker;
 // 2048 px, or whose first frame cannot be decoded is refused: `failed`
 // turns true and the view draws nothing, so its user shows something else.
 // A GIF that breaks off later keeps its last good frame and stops.
+//
+// With `url` set the GIF is fetched from that address instead (bytes are
+// then ignored), through the fetcher of remote content (its address rules,
+// 12 s and size limits; views of the same address share one request), or
+// read from a "data:…;base64," address. A body that is no GIF we play but
+// is a picture is drawn still (`failed`, not `broken`); when nothing can be
+// drawn `broken` turns true. The same address set again loads nothing.
 //
 // Every load takes a new generation; work still under way for an older
 // one drops its result when it arrives.
@@ -83,6 +92,12 @@ public:
     // Whether the same decoder shows `other`'s frames.
     bool sharesDecoderWith(const PacedGifImage& other) const;
 
+    // The fetcher addresses are loaded through; none: the process's.
+    static void setFetcher(RemoteContentFetcher* fetcher);
+    // The bytes of a "data:<type>;base64,<payload>" address; none when it
+    // is not one or its payload is not Base64.
+    static std::optional<QByteArray> dataAddressBytes(const QString& address);
+
     // The frame machinery; public for the tests.
     // Decodes `bytes` and starts its frames, under `gen` when the caller
     // took the generation already, else under a new one.
@@ -92,6 +107,8 @@ public:
     void _onTicker();
     void _listen();
     void _unlisten();
+    // Fetches `url` and plays what it answers.
+    void _loadNetwork(const QString& url);
     quint64 _generation() const { return _gen; }
     bool _advancing() const { return _isAdvancing; }
     bool _listening() const { return _isListening; }
@@ -115,14 +132,30 @@ protected:
 
 private:
     SharedTicker& _effectiveTicker() const;
-    // A changed source: drops the old load and decodes the bytes.
+    // The same source again (another width or tick): drops the frames and
+    // decodes what is at hand, without fetching an address again.
     void _reload();
     void _invalidate();
     void _fail(quint64 gen);
     void _setFailed(bool failed);
+    void _setBroken(bool broken);
+    // The fetched body drawn as a still picture, or broken.
+    void _showStill();
+    void _setFrame(QImage frame);
+
+    enum class Fetch {
+        None,    // no address loaded
+        Loading, // under way
+        Done,    // answered 200: `_body`
+        Failed,  // no usable answer
+    };
 
     QByteArray _bytes;
     QString _url;
+    // The address the body belongs to (or is being fetched for).
+    QString _loadingUrl;
+    Fetch _fetch = Fetch::None;
+    QByteArray _body;
     bool _broken = false;
     qreal _size = 0;
     qreal _radius = 0;

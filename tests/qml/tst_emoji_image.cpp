@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include "emoji_test_helpers.h"
+#include "test_gif.h"
 
 using namespace emoji_test;
 
@@ -394,7 +395,8 @@ private slots:
         fx.clock.fireDue();
         QTRY_VERIFY(!gif->frame().isNull());
         QVERIFY(!image->isVisible());
-        QCOMPARE(gif->frame().width(), PacedGifImage::kDecodeScale * 32);
+        // Three times the size, never wider than the picture.
+        QCOMPARE(gif->frame().width(), qMin(PacedGifImage::kDecodeScale * 32, QImage::fromData(gif->bytes()).width()));
 
         // Bytes that are not a GIF: the still comes back, the player goes.
         gif->setBytes(QByteArray("GIF89a"));
@@ -514,6 +516,37 @@ private slots:
         again.setEmoji(QStringLiteral(":ghost:"));
         QTRY_COMPARE(again.source(), state.source());
         QCOMPARE(hosts.http.requests().size(), 1);
+    }
+
+    // A host's animated GIF plays over its first frame, for every view of
+    // it; one that cannot be played leaves the first frame.
+    void remoteAnimationPlays()
+    {
+        Hosts hosts;
+        QVERIFY2(hosts.ready, qPrintable(hosts.http.errorString()));
+        const QByteArray gif = test_gif::make({ { Qt::red, 100 }, { Qt::green, 100 } }, 16, 16);
+        hosts.http.route("GET", QStringLiteral("/s/e/notoemoji/latest/1f47b/512.gif"),
+                         FakeHttpServer::Response::bytes(gif, "image/gif"));
+        EmojiImageState state;
+        state.setSize(40);
+        state.setEmoji(characters({ 0x1F47B }));
+        QVERIFY(!state.showsAnimation());
+        QTRY_VERIFY(state.showsAnimation());
+        QCOMPARE(state.animation(), gif);
+        // The first frame is the still under it.
+        QCOMPARE(providerId(state.source()).left(2), QStringLiteral("r/"));
+        const QImage still = provided(state.source(), 40);
+        QCOMPARE(still.pixelColor(still.width() / 2, still.height() / 2), QColor(Qt::red));
+
+        EmojiImageState again;
+        again.setSize(40);
+        again.setEmoji(QStringLiteral(":ghost:"));
+        QTRY_VERIFY(again.showsAnimation());
+        QCOMPARE(hosts.http.requests().size(), 1);
+
+        again.animationFailed();
+        QVERIFY(!again.showsAnimation());
+        QCOMPARE(again.source(), state.source());
     }
 
     void missingPictureTriesTheNext()

@@ -6,6 +6,7 @@
 
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
+#include "test_gif.h"
 #include "screens/chat/timeline/message_row_roles.h"
 #include "screens/chat/timeline/message_tile.h"
 #include "views/data_image_provider.h"
@@ -163,6 +164,12 @@ public:
     Q_INVOKABLE void setRows(const QVariantList& rows) { _rows.setRows(rows); }
     Q_INVOKABLE void setRow(int row, const QVariant& value) { _rows.setRow(row, value); }
 
+    // A two-frame GIF (red, then green) as a "data:image/gif;base64," address.
+    Q_INVOKABLE static QString gifAddress()
+    {
+        const QByteArray gif = test_gif::make({ { Qt::red, 100 }, { Qt::green, 100 } }, 8, 8);
+        return QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(gif.toBase64());
+    }
     // A PNG of one colour as a "data:image/png;base64," address.
     Q_INVOKABLE static QString pngAddress(int width, int height, const QColor& colour)
     {

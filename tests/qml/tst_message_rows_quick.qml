@@ -324,6 +324,35 @@ content: [text('<a href="https://ejemplo.es/a?b=1&c=2">https://ejemplo.es/a?b=1&
             }
         }
 
+        // A GIF data address plays in a 300 × 300 box; one that is not
+        // Base64 shows the broken picture instead.
+        function test_dataGif_data() {
+            return [
+                { tag: "GIF", address: harness.gifAddress(), broken: false },
+                { tag: "not base64", address: "data:image/gif;base64,@@@@", broken: true },
+            ]
+        }
+        function test_dataGif(data) {
+            rows([{ record: record(false, false), rowKind: "message", header: header("14:00", "beto"),
+                    content: [{ kind: "dataImage", address: data.address, isGif: true, maxWidth: 300, maxHeight: 300,
+                                broken: false, borderColor: "#4D9E9E9E" }] }])
+            const gif = item("dataImageGif", row(0))
+            const box = item("dataImageBox", row(0))
+            if (data.broken) {
+                tryVerify(() => gif.failed, 5000)
+                const icon = item("brokenGifIcon", row(0))
+                verify(icon.visible)
+                compare(icon.size, 48)
+                compare(box.width, 72)
+            } else {
+                const frames = item("animatedGifFrames", row(0))
+                tryVerify(() => frames.hasFrame, 5000)
+                verify(!gif.failed)
+                compare(box.width, 300)
+                compare(box.height, 300)
+            }
+        }
+
         function test_videoBox() {
             const url = "https://media.ejemplo.es/video/abc.mp4"
             rows([{ record: record(false, false), rowKind: "message", header: header("15:00", "beto"),

@@ -46,9 +46,10 @@ struct Stage {
     }
 };
 
+// 32 px wide: wider than three times the sizes the tests show it at.
 QByteArray threeColours(int durationMs)
 {
-    return test_gif::make({ { kRed, durationMs }, { kGreen, durationMs }, { kBlue, durationMs } });
+    return test_gif::make({ { kRed, durationMs }, { kGreen, durationMs }, { kBlue, durationMs } }, 32, 32);
 }
 
 } // namespace
@@ -285,6 +286,29 @@ private slots:
         QVERIFY(!stage.ticker.isRunning());
     }
 
+    // Decoded at three times the size, never wider than the picture; a
+    // size of 0 takes the picture's own width.
+    void decodedWidth_data()
+    {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<int>("width");
+        QTest::newRow("three times") << qreal(4) << 12;
+        QTest::newRow("rounded") << qreal(3.5) << 11;
+        QTest::newRow("as wide as the picture") << qreal(10) << 30;
+        QTest::newRow("never wider") << qreal(11) << 30;
+        QTest::newRow("own width") << qreal(0) << 30;
+    }
+    void decodedWidth()
+    {
+        QFETCH(qreal, size);
+        QFETCH(int, width);
+        Stage stage;
+        auto view = stage.view(test_gif::make({ { kRed }, { kGreen } }, 30, 15), size);
+        stage.clock.fireDue();
+        QCOMPARE(view->frame().width(), width);
+        QCOMPARE(view->frame().height(), qRound(width / 2.0));
+    }
+
     // A GIF of one frame does not animate and does not hold the tick.
     void stillPictureLeavesTheTick()
     {
@@ -377,7 +401,8 @@ private slots:
                 auto view = stage.view(bytes, 32);
                 stage.clock.fireDue();
                 QVERIFY2(!view->failed(), qPrintable(path));
-                QCOMPARE(view->frame().width(), 96);
+                // Three times 32, but never wider than the picture.
+                QCOMPARE(view->frame().width(), qMin(96, QImage::fromData(bytes).width()));
                 QVERIFY2(view->_listening(), qPrintable(path)); // more than one frame
                 const QString twin = *EmojiService::getAlternativeAssetUrl(path);
                 QVERIFY2(!QImage(QStringLiteral(":/") + twin).isNull(), qPrintable(twin));

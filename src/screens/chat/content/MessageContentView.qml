@@ -243,16 +243,23 @@ Column {
             readonly property var piece: slot ? slot.piece : ({})
             readonly property size most: Qt.size(holder.piece.maxWidth > 0 ? holder.piece.maxWidth : 300,
                                                  holder.piece.maxHeight > 0 ? holder.piece.maxHeight : 300)
-            readonly property bool broken: holder.piece.broken === true || picture.status === Image.Error
-                                           || (picture.status === Image.Ready && picture.implicitWidth <= 0)
+            // A GIF plays on the shared picture tick, in a box of the
+            // largest size.
+            readonly property bool gif: holder.piece.isGif === true
+            readonly property bool broken: holder.piece.broken === true
+                                           || (holder.gif ? gifView.failed
+                                                          : picture.status === Image.Error
+                                                            || (picture.status === Image.Ready && picture.implicitWidth <= 0))
+            readonly property bool shown: holder.gif || picture.status === Image.Ready
             implicitHeight: box.height
             Rectangle {
                 id: box
                 objectName: "dataImageBox"
-                width: holder.broken || picture.status !== Image.Ready
-                       ? holder.brokenSide : Math.min(holder.most.width, holder.width, picture.implicitWidth)
-                height: holder.broken || picture.status !== Image.Ready
-                        ? holder.brokenSide : Math.min(holder.most.height, picture.implicitHeight)
+                width: holder.broken || !holder.shown
+                       ? holder.brokenSide
+                       : Math.min(holder.most.width, holder.width, holder.gif ? holder.most.width : picture.implicitWidth)
+                height: holder.broken || !holder.shown
+                        ? holder.brokenSide : Math.min(holder.most.height, holder.gif ? holder.most.height : picture.implicitHeight)
                 radius: 8
                 color: "transparent"
                 border.width: 1
@@ -270,12 +277,34 @@ Column {
                     // Decoded at the size it is shown at, never larger.
                     sourceSize.width: holder.most.width
                     sourceSize.height: holder.most.height
-                    source: holder.piece.broken === true ? "" : "image://dataimage/" + encodeURIComponent(holder.piece.address)
+                    source: holder.piece.broken === true || holder.gif ? "" : "image://dataimage/" + encodeURIComponent(holder.piece.address)
+                }
+                AnimatedGifImage {
+                    id: gifView
+                    objectName: "dataImageGif"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: holder.gif && holder.piece.broken !== true
+                    url: holder.gif && holder.piece.broken !== true ? holder.piece.address : ""
+                    errorView: Component {
+                        Item {
+                            id: errorBox
+                            Icon {
+                                objectName: "brokenGifIcon"
+                                anchors.centerIn: parent
+                                name: "broken_image"
+                                // The broken box is the icon and 12 px on each
+                                // side, less the 1 px margins around this view.
+                                size: Math.max(1, Math.min(errorBox.width, errorBox.height) - 22)
+                                color: Theme.textSecondary
+                            }
+                        }
+                    }
                 }
                 Icon {
                     objectName: "brokenImageIcon"
                     anchors.centerIn: parent
-                    visible: holder.broken
+                    visible: holder.broken && !gifView.visible
                     name: "broken_image"
                     size: holder.slot.brokenIconSize
                     color: Theme.textSecondary
