@@ -107,25 +107,44 @@ void MediaVideoSession::_route()
     if (!target)
         return;
     // The picture shown so far goes along: a paused player sends no frame.
-    if (_lastFrame.isValid())
-        target->setVideoFrame(_lastFrame);
-    // Frames may be handed over on the player's own thread: kept here on
-    // this one.
+    const QVideoFrame shown = lastFrame();
+    if (shown.isValid())
+        target->setVideoFrame(shown);
+    // Frames may be handed over on the player's own thread. Each is kept at
+    // once, there: were it kept later on this thread, a sink attached in
+    // between would miss the picture the old one already shows. The size
+    // is looked at here.
     _frameSubscription = connect(
         target, &QVideoSink::videoFrameChanged, this,
         [this](const QVideoFrame& frame) {
-            if (frame.isValid())
+            if (!frame.isValid())
+                return;
+            {
+                QMutexLocker lock(&_frameMutex);
                 _lastFrame = frame;
-            if (_updateAspectRatio())
-                emit changed();
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_updateAspectRatio())
+                        emit changed();
+                },
+                Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
+}
+
+QVideoFrame MediaVideoSession::lastFrame() const
+{
+    QMutexLocker lock(&_frameMutex);
+    return _lastFrame;
 }
 
 bool MediaVideoSession::_updateAspectRatio()
 {
     // The picture's own size when a frame was drawn, else what the file says.
-    QSize size = _lastFrame.isValid() ? _lastFrame.size() : QSize();
+    const QVideoFrame shown = lastFrame();
+    QSize size = shown.isValid() ? shown.size() : QSize();
     if (size.isEmpty())
         size = _player->metaData().value(QMediaMetaData::Resolution).toSize();
     if (size.isEmpty())

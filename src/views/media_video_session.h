@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -51,6 +52,8 @@ public:
     void attach(QObject* holder, QVideoSink* sink);
     void detach(QObject* holder);
     QVideoSink* currentSink() const;
+    // The picture shown last (invalid before the first one).
+    QVideoFrame lastFrame() const;
 
 signals:
     // Initialised, playing or aspect ratio changed.
@@ -72,6 +75,9 @@ private:
     };
     QList<Attachment> _sinks;
     QPointer<QVideoSink> _routed;
+    // Written on the thread that hands the frames over, as the sink gets
+    // them, so a sink attached at any later moment is given that picture.
+    mutable QMutex _frameMutex;
     QVideoFrame _lastFrame;
     QMetaObject::Connection _frameSubscription;
 };

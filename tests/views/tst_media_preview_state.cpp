@@ -29,9 +29,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -225,14 +227,29 @@ private slots:
         QVERIFY(state->videoController());
         QVERIFY(!state->isVideoInitialized());
         QTRY_VERIFY_WITH_TIMEOUT(state->isVideoInitialized(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.videoFrame().isValid(), 10000);
+        // Frames reach the sink on the player's thread; the session keeps
+        // each one as the sink gets it.
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoSession()->lastFrame().isValid(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(state->videoAspectRatio(), 2.0, 5000);
-        const QImage frame = sink.videoFrame().toImage();
+        // Paused at the start, and it stays there: nothing plays by itself.
+        // Which picture the backend decodes for the start is its own affair:
+        // GStreamer's first pause seeks again, and on a busy machine its AVI
+        // reader, fed from memory, can restart the count at a later picture
+        // (stamped 0, blue here). So the picture is checked to be one of the
+        // video's, not its colour.
+        QMediaPlayer* player = state->videoController();
+        QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(player->position(), qint64(0));
+        const QVideoFrame shown = state->videoSession()->lastFrame();
+        QCOMPARE(shown.startTime(), qint64(0));
+        const QImage frame = shown.toImage();
         QCOMPARE(frame.size(), QSize(320, 160));
         const QColor centre = frame.pixelColor(160, 80);
-        QVERIFY2(centre.red() > 200 && centre.blue() < 60, qPrintable(centre.name()));
-        // Nothing plays by itself.
+        QVERIFY2((centre.red() > 200 || centre.blue() > 200) && centre.green() < 60, qPrintable(centre.name()));
+        QTest::qWait(600);
         QVERIFY(!state->isVideoPlaying());
+        QCOMPARE(player->position(), qint64(0));
+        QCOMPARE(state->videoSession()->lastFrame().startTime(), qint64(0));
     }
 
     void decodeWidths_data()
@@ -390,7 +407,12 @@ private slots:
         state->setVideoOutput(&rowSink);
         state->initState();
         QTRY_VERIFY_WITH_TIMEOUT(state->isVideoInitialized(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rowSink.videoFrame().isValid(), 10000);
+        // The row shows a picture as soon as the session holds it: frames
+        // are kept on the player's thread, as the sink gets them.
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoSession()->lastFrame().isValid(), 10000);
+        QVERIFY(rowSink.videoFrame().isValid());
+        // Its shape is read from it on this thread, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(state->videoAspectRatio(), 2.0, 5000);
         const QPointer<QMediaPlayer> player = state->videoController();
 
         auto page = std::make_unique<FullScreenVideoState>();
@@ -422,6 +444,29 @@ private slots:
             state.reset();
             QVERIFY(!player);
         }
+    }
+
+    // A frame handed to the row's sink on another thread (as the player
+    // does) goes to a sink attached right after, before this thread has
+    // run any event.
+    void frameHandedOverOnAnotherThreadGoesAlong()
+    {
+        MediaVideoSession session;
+        QObject row;
+        QObject page;
+        QVideoSink rowSink;
+        QVideoSink pageSink;
+        session.attach(&row, &rowSink);
+        QVideoFrame frame(QVideoFrameFormat(QSize(4, 2), QVideoFrameFormat::Format_BGRA8888));
+        QVERIFY(frame.isValid());
+        std::thread player([&] { rowSink.setVideoFrame(frame); });
+        player.join();
+        session.attach(&page, &pageSink);
+        QCOMPARE(session.currentSink(), &pageSink);
+        QVERIFY(pageSink.videoFrame().isValid());
+        QCOMPARE(pageSink.videoFrame().size(), QSize(4, 2));
+        // The size is taken up on this thread.
+        QTRY_COMPARE(session.aspectRatio(), 2.0);
     }
 
     // The page's button plays and pauses; closing the page pauses.
