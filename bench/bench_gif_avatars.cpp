@@ -209,8 +209,14 @@ public:
         return false;
     }
     // Called from the tickers: the timer being served is theirs.
-    void onGifs() { if (serving) tickerTimers.insert(serving); }
-    void onUi() { if (serving) tickerTimers.insert(serving); }
+    void onGifs()
+    {
+        if (serving) tickerTimers.insert(serving);
+    }
+    void onUi()
+    {
+        if (serving) tickerTimers.insert(serving);
+    }
 };
 
 } // namespace
@@ -365,7 +371,7 @@ int main(int argc, char** argv)
     if (tickerFirings == 0)
         return fail("no timer event of the picture tick was seen");
     std::fprintf(stderr, "bench_gif_avatars: %zu views, %d requests, loaded in %.0f ms, GIF bytes %.1f MiB, "
-                 "the tickers fired %d times\n",
+                         "the tickers fired %d times\n",
                  views.size(), requests, loadMs, gifBytes / 1048576.0, tickerFirings);
     std::printf("{\"heap_mib\":%.2f,\"gui_busy_pct\":%.2f,\"other_timers\":%d,\"frames_per_view\":%.2f,"
                 "\"views\":%zu,\"requests\":%d,\"gif_mib\":%.2f}\n",

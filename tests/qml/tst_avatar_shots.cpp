@@ -8,9 +8,9 @@
 
 #include "models/whois_info.h"
 #include "providers/avatar_providers.h"
-#include "qml_test_engine.h"
 #include "providers/remote_nick_styles.h"
 #include "providers/theme_provider.h"
+#include "qml_test_engine.h"
 #include "shot_case.h"
 #include "views/spinning_ring_state.h"
 #include "views/user_avatar_state.h"
@@ -95,8 +95,7 @@ private slots:
             .setGlobalAvatarGif(UserAvatarState::kDataGifPrefix + QString::fromLatin1(gif.readAll().toBase64()));
         QHash<QString, NickStyle> styles;
         const auto presence = [&](const char* nick, const char* value) {
-            styles.insert(QString::fromUtf8(nick), NickStyle(QStringLiteral("none"), std::nullopt, std::nullopt,
-                                                             std::nullopt, QString::fromUtf8(value)));
+            styles.insert(QString::fromUtf8(nick), NickStyle(QStringLiteral("none"), std::nullopt, std::nullopt, std::nullopt, QString::fromUtf8(value)));
         };
         presence("elena", "online");
         presence("fermin", "absent");
@@ -200,8 +199,8 @@ private slots:
         QTest::qWait(200);
         QVERIFY(_saver->settle());
         const QString look = format == int(MessageFormat::bubble) ? QStringLiteral("bubble")
-            : format == int(MessageFormat::plain)                  ? QStringLiteral("plain")
-                                                                   : QStringLiteral("compact");
+            : format == int(MessageFormat::plain)                 ? QStringLiteral("plain")
+                                                                  : QStringLiteral("compact");
         saverFor(QStringLiteral("avatars-chat"), theme)(look);
 
         if (format == int(MessageFormat::bubble)) {

@@ -6,9 +6,9 @@
 
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
-#include "test_gif.h"
 #include "screens/chat/timeline/message_row_roles.h"
 #include "screens/chat/timeline/message_tile.h"
+#include "test_gif.h"
 #include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
 

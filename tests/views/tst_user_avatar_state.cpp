@@ -129,12 +129,24 @@ private slots:
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QString>("asked"); // "" for no lookup
         QTest::addColumn<QString>("glyph");
-        QTest::newRow("empty") << "" << "" << "?";
-        QTest::newRow("blanks only") << "   " << "" << "?";
-        QTest::newRow("blanks around") << " bob " << "bob" << "B";
-        QTest::newRow("non-ASCII letters") << "ñandú" << "ñandú" << "Ñ";
-        QTest::newRow("accented capital") << "Élan" << "Élan" << "É";
-        QTest::newRow("outside the BMP") << "𝒜lex" << "𝒜lex" << "𝒜";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "?";
+        QTest::newRow("blanks only") << "   "
+                                     << ""
+                                     << "?";
+        QTest::newRow("blanks around") << " bob "
+                                       << "bob"
+                                       << "B";
+        QTest::newRow("non-ASCII letters") << "ñandú"
+                                           << "ñandú"
+                                           << "Ñ";
+        QTest::newRow("accented capital") << "Élan"
+                                          << "Élan"
+                                          << "É";
+        QTest::newRow("outside the BMP") << "𝒜lex"
+                                         << "𝒜lex"
+                                         << "𝒜";
     }
     void nicksAndGlyphs()
     {
@@ -166,9 +178,12 @@ private slots:
     {
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QString>("asked");
-        QTest::newRow("other case") << "aliceb" << "AliceB";
-        QTest::newRow("with a mode") << "CAROL" << "Carol";
-        QTest::newRow("nobody") << "zed" << "zed";
+        QTest::newRow("other case") << "aliceb"
+                                    << "AliceB";
+        QTest::newRow("with a mode") << "CAROL"
+                                     << "Carol";
+        QTest::newRow("nobody") << "zed"
+                                << "zed";
     }
     void canonicalNickFromTheUserLists()
     {
@@ -519,15 +534,22 @@ private slots:
         QTest::addColumn<int>("glyph");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QUrl>("source");
-        QTest::newRow("robot, no icon") << true << "" << "" << int(Glyph::Robot) << "" << QUrl();
-        QTest::newRow("robot, robot emoji") << true << " 🤖 " << "" << int(Glyph::Robot) << "" << QUrl();
-        QTest::newRow("robot, other emoji") << true << "🎲" << "" << int(Glyph::Text) << "🎲" << QUrl();
-        QTest::newRow("robot, asset") << true << "asset:assets/avatars/avatar_llorando.png" << "" << int(Glyph::Asset)
+        QTest::newRow("robot, no icon") << true << ""
+                                        << "" << int(Glyph::Robot) << "" << QUrl();
+        QTest::newRow("robot, robot emoji") << true << " 🤖 "
+                                            << "" << int(Glyph::Robot) << "" << QUrl();
+        QTest::newRow("robot, other emoji") << true << "🎲"
+                                            << "" << int(Glyph::Text) << "🎲" << QUrl();
+        QTest::newRow("robot, asset") << true << "asset:assets/avatars/avatar_llorando.png"
+                                      << "" << int(Glyph::Asset)
                                       << "" << QUrl(QStringLiteral("qrc:/assets/avatars/avatar_llorando.png"));
-        QTest::newRow("address") << false << "https://www.test/i.png" << "" << int(Glyph::Network) << ""
+        QTest::newRow("address") << false << "https://www.test/i.png"
+                                 << "" << int(Glyph::Network) << ""
                                  << QUrl(QStringLiteral("https://www.test/i.png"));
-        QTest::newRow("custom glyph") << false << "" << "🦊" << int(Glyph::Text) << "🦊" << QUrl();
-        QTest::newRow("icon over custom glyph") << false << "🐝" << "🦊" << int(Glyph::Text) << "🐝" << QUrl();
+        QTest::newRow("custom glyph") << false << ""
+                                      << "🦊" << int(Glyph::Text) << "🦊" << QUrl();
+        QTest::newRow("icon over custom glyph") << false << "🐝"
+                                                << "🦊" << int(Glyph::Text) << "🐝" << QUrl();
     }
     void robotsAndIcons()
     {
