@@ -8,7 +8,7 @@
 #include "providers/provider_scope.h"
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/content/nick_presentation.h"
+#include "utils/avatar_initial.h"
 #include "views/emoji_image.h"
 
 #include <QHash>
@@ -541,7 +541,7 @@ QString UserAvatarState::pictureUrl() const
 
 QString UserAvatarState::_initial() const
 {
-    return nick_presentation::avatarInitial(_nick.trimmed());
+    return avatarInitialOf(_nick.trimmed());
 }
 
 QString UserAvatarState::_chosenGlyph() const

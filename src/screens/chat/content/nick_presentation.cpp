@@ -1,5 +1,6 @@
 #include "screens/chat/content/nick_presentation.h"
 
+#include "utils/avatar_initial.h"
 #include "utils/nick_colors.h"
 
 namespace nick_presentation {
@@ -57,14 +58,7 @@ bool isRobotPeer(const QString& displayNick, const QList<CustomRobot>& robots)
 
 QString avatarInitial(const QString& nick)
 {
-    if (nick.isEmpty())
-        return QStringLiteral("?");
-    // Most nicks start with an ASCII character, whose upper case needs no
-    // look-up in the Unicode tables.
-    if (const char16_t first = nick.at(0).unicode(); first < 0x80)
-        return QString(QChar(first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first));
-    const qsizetype length = nick.at(0).isHighSurrogate() && nick.size() > 1 ? 2 : 1;
-    return nick.left(length).toUpper();
+    return avatarInitialOf(nick);
 }
 
 } // namespace nick_presentation
