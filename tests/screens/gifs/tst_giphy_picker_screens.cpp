@@ -6,6 +6,7 @@
 
 #include "../../qml/shot_case.h"
 #include "screens/gifs/giphy_picker_state.h"
+#include "services/shared_ticker.h"
 #include "window_fixture.h"
 
 namespace {
@@ -108,6 +109,19 @@ private slots:
         // Cells 1.2 times as wide as high, to the pixel.
         const QQuickItem* cell = WindowFixture::descendant(grid, QStringLiteral("gifResult_0"));
         QVERIFY2(qAbs(cell->width() - cell->height() * 1.2) < 1.2, qPrintable(QStringLiteral("%1 x %2").arg(cell->width()).arg(cell->height())));
+        // The thumbnails on screen play before the picture is taken.
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem* shown = WindowFixture::descendant(grid, QStringLiteral("gifResult_%1").arg(i));
+            QVERIFY(shown);
+            const QQuickItem* thumbnail = WindowFixture::descendant(shown, QStringLiteral("gifThumbnail"));
+            QVERIFY(thumbnail);
+            // Frames are decoded on the picture tick, which runs on the
+            // test's clock.
+            QTRY_VERIFY_WITH_TIMEOUT((_fx->clock.advance(SharedTicker::kGifsPeriodMs),
+                                      thumbnail->property("hasFrame").toBool()),
+                                     10'000);
+            QVERIFY(!thumbnail->property("broken").toBool());
+        }
         QVERIFY(s.settle());
         saved(QStringLiteral("results"));
 
