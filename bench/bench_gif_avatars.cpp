@@ -1,8 +1,11 @@
-// A chat full of animated avatars: 300 round 40-pixel GIF avatars (50
-// distinct 256 × 256 pictures of 20 frames, made here) and 24 GIF picker
-// thumbnails of 128 × 107, fetched from a local HTTPS server through the
-// program's fetcher of remote content, animating for 10 s in a window
-// (offscreen or under Xvfb, software scene graph).
+// A chat full of animated avatars: 300 avatar views (`UserAvatar`, 40
+// pixels) of 50 nicks, six views each, every nick with an uploaded 256 × 256
+// GIF of 20 frames (made here), and 24 GIF picker thumbnails of 128 × 107
+// (paced GIFs, as the picker shows them), animating for 10 s in a window
+// (offscreen or under Xvfb, software scene graph). The avatars go the whole
+// way a chat's do: the avatar service's HEAD to the web host's proxy, then
+// the GIF at the proxy address fetched through the program's fetcher of
+// remote content, all from a local fake of the network's web API over HTTPS.
 //
 //   bench_gif_avatars [--seconds S] [--grab FILE.png]
 //
@@ -17,13 +20,15 @@
 //    "frames_per_view": frames shown per view per second, ...}
 // Exit status 0 only when every view showed its GIF.
 
-#include "fake_http_server.h"
-#include "test_ca.h"
-#include "test_env.h"
+#include "fake_network_web_api.h"
 
-#include "config/deployment_settings.h"
+#include "platform/preference_store.h"
+#include "platform/secure_store.h"
+#include "providers/provider_scope.h"
 #include "services/shared_ticker.h"
+#include "utils/time_source.h"
 #include "views/paced_gif_image.h"
+#include "views/user_avatar_state.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -47,8 +52,8 @@
 
 namespace {
 
-constexpr int kDistinct = 50;
-constexpr int kAvatars = 300;
+constexpr int kDistinct = 50; // nicks, each with its own GIF
+constexpr int kAvatars = 300; // six views per nick
 constexpr int kThumbnails = 24;
 constexpr int kSide = 256;
 constexpr int kFrames = 20;
@@ -219,6 +224,40 @@ public:
     }
 };
 
+const QUrl kUserAvatar(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/UserAvatar.qml"));
+const QUrl kThumbnail(QStringLiteral("qrc:/bench/GifAvatarCell.qml"));
+
+QString nickOf(int i)
+{
+    return QStringLiteral("usuario%1").arg(i);
+}
+
+// The paced GIF an avatar view shows, once its picture is decided.
+PacedGifImage* gifIn(QQuickItem* item)
+{
+    if (auto* gif = qobject_cast<PacedGifImage*>(item))
+        return gif;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (PacedGifImage* gif = gifIn(child))
+            return gif;
+    }
+    return nullptr;
+}
+
+bool showsGif(const PacedGifImage* gif)
+{
+    return gif && gif->hasFrame() && !gif->failed();
+}
+
+// Whether an avatar view shows its nick's GIF from the web host: the
+// state chose an address to play, and its paced GIF plays it.
+bool avatarShowsGif(QQuickItem* avatar)
+{
+    const auto* state = avatar->property("avatar").value<UserAvatarState*>();
+    return state && state->picture() == UserAvatarState::Picture::GifAddress && showsGif(gifIn(avatar));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,150 +273,203 @@ int main(int argc, char** argv)
     if (!(seconds > 0))
         return fail("--seconds must be positive");
 
-    // The pictures and the server, before the scene's heap is counted.
-    if (!TestCa::instance().isValid())
-        return fail("no test CA");
-    FakeHttpServer http;
-    if (!http.listen(FakeHttpServer::Mode::Https))
-        return fail("the HTTPS server did not start");
-    DeploymentSettings settings = loopbackDeploymentSettings(http.address(), TestCa::instance().caCertPath());
-    if (!settings.set(QStringLiteral("remote/allowed_local_hosts"), http.address().toString()))
-        return fail("settings");
-    DeploymentSettings::setInstance(settings);
+    // The pictures and the server, before the scene's heap is counted. The
+    // fake web API points the web and avatar hosts at itself; the picker's
+    // thumbnails come from the same host under their own addresses.
+    FakeNetworkWebApi api;
+    if (!api.isReady())
+        return fail(qPrintable(api.errorString()));
     qint64 gifBytes = 0;
     for (int i = 0; i < kDistinct; ++i) {
         const QByteArray gif = makeGif(i);
         gifBytes += gif.size();
-        http.route("GET", QStringLiteral("/avatar/%1.gif").arg(i), FakeHttpServer::Response::bytes(gif, "image/gif"));
+        api.setAvatar(nickOf(i), gif);
+        if (i < kThumbnails)
+            api.http().route("GET", QStringLiteral("/thumb/%1.gif").arg(i), FakeHttpServer::Response::bytes(gif, "image/gif"));
     }
+    // The warm-up's picture, one more than the scene's.
+    const QByteArray warmGif = makeGif(kDistinct);
+    api.setAvatar(QStringLiteral("calentamiento"), warmGif);
+    api.http().route("GET", QStringLiteral("/thumb/warm.gif"), FakeHttpServer::Response::bytes(warmGif, "image/gif"));
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQuickWindow window;
-    window.resize(1240, 880);
-    window.setColor(Qt::black);
-    window.show();
+    // The root scope the avatar views read their preferences and the
+    // nick's entries from, as in the program (animated avatars on by
+    // default).
+    MemoryPreferenceStore prefs;
+    MemorySecureStore secrets;
+    ProviderScope scope(prefs, secrets, TimeSource::system());
+    ProviderScope::setRoot(&scope);
+    const std::unique_ptr<ProviderScope, void (*)(ProviderScope*)> rootUntilEnd(
+        &scope, [](ProviderScope*) { ProviderScope::setRoot(nullptr); });
 
-    // Warm-up: the QML types, the TLS library and one fetch, so the scene
-    // is not charged with what any first picture costs.
-    QQmlComponent cell(&engine, QUrl(QStringLiteral("qrc:/bench/GifAvatarCell.qml")));
-    if (cell.isError())
-        return fail(qPrintable(cell.errorString()));
+    int status = 0;
     {
-        http.route("GET", QStringLiteral("/warm.gif"),
-                   FakeHttpServer::Response::bytes(makeGif(999).left(0) + QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "image/gif"));
-        std::unique_ptr<QObject> warm(cell.createWithInitialProperties({ { QStringLiteral("url"), http.url(QStringLiteral("/warm.gif")).toString() } }));
-        QElapsedTimer t;
-        t.start();
-        while (http.requests().isEmpty() && t.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTimer::singleShot(300, &app, [] {});
-        while (t.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    QCoreApplication::processEvents();
-    http.clearRequests();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQuickWindow window;
+        window.resize(1240, 880);
+        window.setColor(Qt::black);
+        window.show();
+        QQmlComponent avatarType(&engine, kUserAvatar);
+        if (avatarType.isError())
+            return fail(qPrintable(avatarType.errorString()));
+        QQmlComponent thumbnailType(&engine, kThumbnail);
+        if (thumbnailType.isError())
+            return fail(qPrintable(thumbnailType.errorString()));
+        status = [&]() -> int {
+            std::vector<std::unique_ptr<QQuickItem>> items;
+            const auto make = [&](QQmlComponent& type, const QVariantMap& properties, QRectF box) -> QQuickItem* {
+                auto* item = qobject_cast<QQuickItem*>(type.createWithInitialProperties(properties));
+                if (!item)
+                    return nullptr;
+                item->setParentItem(window.contentItem());
+                item->setPosition(box.topLeft());
+                item->setSize(box.size());
+                items.emplace_back(item);
+                return item;
+            };
 
-    const qint64 heapBefore = heapInUse();
+            // Warm-up: the QML types, the providers, the TLS library, one
+            // avatar lookup and one fetch of each kind, so the scene is not
+            // charged with what any first picture costs.
+            {
+                QQuickItem* avatar = make(avatarType, { { QStringLiteral("nick"), QStringLiteral("calentamiento") }, { QStringLiteral("size"), 40 } },
+                                          QRectF(0, 0, 40, 40));
+                QQuickItem* thumb = make(thumbnailType,
+                                         { { QStringLiteral("url"), api.http().url(QStringLiteral("/thumb/warm.gif")).toString() },
+                                           { QStringLiteral("size"), 128 },
+                                           { QStringLiteral("radius"), 8 } },
+                                         QRectF(0, 0, 128, 107));
+                if (!avatar || !thumb)
+                    return fail("the warm-up views were not made");
+                QElapsedTimer t;
+                t.start();
+                while (!(avatarShowsGif(avatar) && showsGif(gifIn(thumb)))) {
+                    if (t.elapsed() > 20'000) {
+                        std::fprintf(stderr, "bench_gif_avatars: warm-up avatar %s, thumbnail %s\n",
+                                     avatarShowsGif(avatar) ? "shown" : "not shown", showsGif(gifIn(thumb)) ? "shown" : "not shown");
+                        return fail("the warm-up views did not show their GIFs within 20 s");
+                    }
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                }
+                QTimer::singleShot(300, &app, [] {});
+                while (t.elapsed() < 400)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                items.clear();
+            }
+            QCoreApplication::processEvents();
+            api.clearRequests();
 
-    std::vector<std::unique_ptr<QQuickItem>> items;
-    std::vector<PacedGifImage*> views;
-    const auto add = [&](const QString& url, qreal size, QRectF box, qreal radius) {
-        auto* item = qobject_cast<QQuickItem*>(cell.createWithInitialProperties(
-            { { QStringLiteral("url"), url }, { QStringLiteral("size"), size }, { QStringLiteral("radius"), radius } }));
-        if (!item)
-            return false;
-        item->setParentItem(window.contentItem());
-        item->setPosition(box.topLeft());
-        item->setSize(box.size());
-        views.push_back(item->findChild<PacedGifImage*>());
-        items.emplace_back(item);
-        return views.back() != nullptr;
-    };
-    for (int i = 0; i < kAvatars; ++i) {
-        const QString url = http.url(QStringLiteral("/avatar/%1.gif").arg(i % kDistinct)).toString();
-        if (!add(url, 40, QRectF(4 + (i % 20) * 42, 4 + (i / 20) * 42, 40, 40), 20))
-            return fail("an avatar cell was not made");
-    }
-    // The picker's thumbnails: cells of 128 × 107, the GIF covering them.
-    for (int i = 0; i < kThumbnails; ++i) {
-        const QString url = http.url(QStringLiteral("/avatar/%1.gif").arg(i)).toString();
-        if (!add(url, 128, QRectF(850 + (i % 3) * 130, 4 + (i / 3) * 109, 128, 107), 8))
-            return fail("a thumbnail was not made");
-    }
+            const qint64 heapBefore = heapInUse();
 
-    // Until every view shows its GIF.
-    QElapsedTimer loading;
-    loading.start();
-    const auto allShown = [&] {
-        for (PacedGifImage* v : views)
-            if (!v->hasFrame() || v->failed())
-                return false;
-        return true;
-    };
-    while (!allShown()) {
-        if (loading.elapsed() > 60'000)
-            return fail("not every view showed its GIF within 60 s");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    const double loadMs = loading.elapsed();
-    std::fprintf(stderr, "bench_gif_avatars: heap after loading %.1f MiB\n", (heapInUse() - heapBefore) / 1048576.0);
-    const int requests = int(http.requests().size());
+            std::vector<QQuickItem*> avatars;
+            std::vector<QQuickItem*> thumbnails;
+            for (int i = 0; i < kAvatars; ++i) {
+                QQuickItem* avatar = make(avatarType, { { QStringLiteral("nick"), nickOf(i % kDistinct) }, { QStringLiteral("size"), 40 } },
+                                          QRectF(4 + (i % 20) * 42, 4 + (i / 20) * 42, 40, 40));
+                if (!avatar)
+                    return fail(qPrintable(QStringLiteral("an avatar view was not made: ") + avatarType.errorString()));
+                avatars.push_back(avatar);
+            }
+            // The picker's thumbnails: cells of 128 × 107, the GIF covering them.
+            for (int i = 0; i < kThumbnails; ++i) {
+                QQuickItem* thumb = make(thumbnailType,
+                                         { { QStringLiteral("url"), api.http().url(QStringLiteral("/thumb/%1.gif").arg(i)).toString() },
+                                           { QStringLiteral("size"), 128 },
+                                           { QStringLiteral("radius"), 8 } },
+                                         QRectF(850 + (i % 3) * 130, 4 + (i / 3) * 109, 128, 107));
+                if (!thumb)
+                    return fail("a thumbnail was not made");
+                thumbnails.push_back(thumb);
+            }
 
-    // Animating.
-    TimerWatch watch;
-    app.installEventFilter(&watch);
-    SharedTicker::gifs().add(&watch, &TimerWatch::onGifs);
-    // The interface's tick is allowed too; it runs only when something uses it.
-    const bool uiTicks = SharedTicker::ui().isRunning();
-    if (uiTicks)
-        SharedTicker::ui().add(&watch, &TimerWatch::onUi);
-    qint64 framesShown = 0;
-    for (PacedGifImage* v : views)
-        QObject::connect(v, &PacedGifImage::frameShown, &watch, [&framesShown] { ++framesShown; });
-    watch.counting = true;
-    const double cpuStart = threadCpuMs();
-    QElapsedTimer wall;
-    wall.start();
-    const qint64 runMs = qint64(seconds * 1000);
-    // Sleeps until something happens (the picture tick wakes it every
-    // 100 ms at least): processEvents with a time limit would spin.
-    while (wall.elapsed() < runMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    const double busyPct = 100.0 * (threadCpuMs() - cpuStart) / double(wall.elapsed());
-    watch.counting = false;
-    SharedTicker::gifs().remove(&watch, &TimerWatch::onGifs);
-    if (uiTicks)
-        SharedTicker::ui().remove(&watch, &TimerWatch::onUi);
-    app.removeEventFilter(&watch);
+            // Until every view shows its GIF.
+            QElapsedTimer loading;
+            loading.start();
+            const auto allShown = [&] {
+                for (QQuickItem* avatar : avatars)
+                    if (!avatarShowsGif(avatar))
+                        return false;
+                for (QQuickItem* thumb : thumbnails)
+                    if (!showsGif(gifIn(thumb)))
+                        return false;
+                return true;
+            };
+            while (!allShown()) {
+                if (loading.elapsed() > 60'000) {
+                    int shown = 0;
+                    for (QQuickItem* avatar : avatars)
+                        shown += avatarShowsGif(avatar) ? 1 : 0;
+                    std::fprintf(stderr, "bench_gif_avatars: %d of %d avatars show their GIF\n", shown, kAvatars);
+                    return fail("not every view showed its GIF within 60 s");
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            const double loadMs = loading.elapsed();
+            std::fprintf(stderr, "bench_gif_avatars: heap after loading %.1f MiB\n", (heapInUse() - heapBefore) / 1048576.0);
+            const int heads = api.count(FakeNetworkWebApi::AvatarProxy, "HEAD");
+            const int gets = int(api.http().requests().size()) - heads;
+            std::vector<PacedGifImage*> views;
+            for (QQuickItem* item : avatars)
+                views.push_back(gifIn(item));
+            for (QQuickItem* item : thumbnails)
+                views.push_back(gifIn(item));
 
-    const qint64 heapAfter = heapInUse();
-    if (args.isSet(QStringLiteral("grab")))
-        window.grabWindow().save(args.value(QStringLiteral("grab")));
-    int otherTimers = 0;
-    for (auto it = watch.fired.cbegin(); it != watch.fired.cend(); ++it) {
-        if (watch.tickerTimers.contains(it.key()))
-            continue;
-        ++otherTimers;
-        std::fprintf(stderr, "bench_gif_avatars: another timer fired %d times: %s (parent %s)\n", it.value(),
-                     it.key()->metaObject()->className(),
-                     it.key()->parent() ? it.key()->parent()->metaObject()->className() : "none");
+            // Animating.
+            TimerWatch watch;
+            app.installEventFilter(&watch);
+            SharedTicker::gifs().add(&watch, &TimerWatch::onGifs);
+            // The interface's tick is allowed too; it runs only when something uses it.
+            const bool uiTicks = SharedTicker::ui().isRunning();
+            if (uiTicks)
+                SharedTicker::ui().add(&watch, &TimerWatch::onUi);
+            qint64 framesShown = 0;
+            for (PacedGifImage* v : views)
+                QObject::connect(v, &PacedGifImage::frameShown, &watch, [&framesShown] { ++framesShown; });
+            watch.counting = true;
+            const double cpuStart = threadCpuMs();
+            QElapsedTimer wall;
+            wall.start();
+            const qint64 runMs = qint64(seconds * 1000);
+            // Sleeps until something happens (the picture tick wakes it every
+            // 100 ms at least): processEvents with a time limit would spin.
+            while (wall.elapsed() < runMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            const double busyPct = 100.0 * (threadCpuMs() - cpuStart) / double(wall.elapsed());
+            watch.counting = false;
+            SharedTicker::gifs().remove(&watch, &TimerWatch::onGifs);
+            if (uiTicks)
+                SharedTicker::ui().remove(&watch, &TimerWatch::onUi);
+            app.removeEventFilter(&watch);
+
+            const qint64 heapAfter = heapInUse();
+            if (args.isSet(QStringLiteral("grab")))
+                window.grabWindow().save(args.value(QStringLiteral("grab")));
+            int otherTimers = 0;
+            for (auto it = watch.fired.cbegin(); it != watch.fired.cend(); ++it) {
+                if (watch.tickerTimers.contains(it.key()))
+                    continue;
+                ++otherTimers;
+                std::fprintf(stderr, "bench_gif_avatars: another timer fired %d times: %s (parent %s)\n", it.value(),
+                             it.key()->metaObject()->className(),
+                             it.key()->parent() ? it.key()->parent()->metaObject()->className() : "none");
+            }
+            const double framesPerView = double(framesShown) / views.size() / (wall.elapsed() / 1000.0);
+            int tickerFirings = 0;
+            for (QObject* timer : std::as_const(watch.tickerTimers))
+                tickerFirings += watch.fired.value(timer);
+            // The watch must have seen the tickers' own timer, or it saw nothing.
+            if (tickerFirings == 0)
+                return fail("no timer event of the picture tick was seen");
+            std::fprintf(stderr, "bench_gif_avatars: %zu avatar views and %zu thumbnails, %d avatar HEADs, %d GETs, "
+                                 "loaded in %.0f ms, GIF bytes %.1f MiB, the tickers fired %d times\n",
+                         avatars.size(), thumbnails.size(), heads, gets, loadMs, gifBytes / 1048576.0, tickerFirings);
+            std::printf("{\"heap_mib\":%.2f,\"gui_busy_pct\":%.2f,\"other_timers\":%d,\"frames_per_view\":%.2f,"
+                        "\"views\":%zu,\"avatar_views\":%zu,\"heads\":%d,\"requests\":%d,\"gif_mib\":%.2f}\n",
+                        (heapAfter - heapBefore) / 1048576.0, busyPct, otherTimers, framesPerView, views.size(),
+                        avatars.size(), heads, heads + gets, gifBytes / 1048576.0);
+            return 0;
+        }();
     }
-    const double framesPerView = double(framesShown) / views.size() / (wall.elapsed() / 1000.0);
-    int tickerFirings = 0;
-    for (QObject* timer : std::as_const(watch.tickerTimers))
-        tickerFirings += watch.fired.value(timer);
-    // The watch must have seen the tickers' own timer, or it saw nothing.
-    if (tickerFirings == 0)
-        return fail("no timer event of the picture tick was seen");
-    std::fprintf(stderr, "bench_gif_avatars: %zu views, %d requests, loaded in %.0f ms, GIF bytes %.1f MiB, "
-                         "the tickers fired %d times\n",
-                 views.size(), requests, loadMs, gifBytes / 1048576.0, tickerFirings);
-    std::printf("{\"heap_mib\":%.2f,\"gui_busy_pct\":%.2f,\"other_timers\":%d,\"frames_per_view\":%.2f,"
-                "\"views\":%zu,\"requests\":%d,\"gif_mib\":%.2f}\n",
-                (heapAfter - heapBefore) / 1048576.0, busyPct, otherTimers, framesPerView, views.size(), requests,
-                gifBytes / 1048576.0);
-    items.clear();
-    DeploymentSettings::setInstance(DeploymentSettings());
-    return 0;
+    return status;
 }
