@@ -348,11 +348,19 @@ void RemoteContentFetcher::_send(Job* job, const QUrl& url, const QHostAddress& 
     job->reply = reply;
     const qint64 maxBytes = job->limits.maxBytes;
     connect(reply, &QNetworkReply::metaDataChanged, job, [job, reply, maxBytes] {
+        if (job->tooLarge)
+            return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes && !job->tooLarge) {
+        if (length.isValid() && length.toLongLong() > maxBytes) {
             job->tooLarge = true;
             reply->abort();
+            return;
         }
+        // A body of announced length is read into one buffer of that size
+        // instead of growing (and over-allocating) chunk by chunk; a length
+        // that lies is corrected by the squeeze at the end.
+        if (length.isValid() && length.toLongLong() > 0 && job->body.isEmpty())
+            job->body.reserve(qsizetype(length.toLongLong()));
     });
     connect(reply, &QNetworkReply::readyRead, job, [job, reply, maxBytes] {
         if (job->tooLarge)
