@@ -202,6 +202,7 @@ class TimerWatch : public QObject {
 public:
     QObject* serving = nullptr;
     QHash<QObject*, int> fired;
+    QHash<QObject*, QByteArray> names;
     QSet<QObject*> tickerTimers;
     bool counting = false;
 
@@ -210,6 +211,9 @@ public:
         if (event->type() == QEvent::Timer && counting) {
             fired[watched] += 1;
             serving = watched;
+            // Named now: the object may be gone by the time the run ends.
+            if (!names.contains(watched))
+                names.insert(watched, QByteArray(watched->metaObject()->className()) + " (parent " + (watched->parent() ? watched->parent()->metaObject()->className() : "none") + ")");
         }
         return false;
     }
@@ -450,9 +454,8 @@ int main(int argc, char** argv)
                 if (watch.tickerTimers.contains(it.key()))
                     continue;
                 ++otherTimers;
-                std::fprintf(stderr, "bench_gif_avatars: another timer fired %d times: %s (parent %s)\n", it.value(),
-                             it.key()->metaObject()->className(),
-                             it.key()->parent() ? it.key()->parent()->metaObject()->className() : "none");
+                std::fprintf(stderr, "bench_gif_avatars: another timer fired %d times: %s\n", it.value(),
+                             watch.names.value(it.key()).constData());
             }
             const double framesPerView = double(framesShown) / views.size() / (wall.elapsed() / 1000.0);
             int tickerFirings = 0;
