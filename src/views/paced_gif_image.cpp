@@ -67,6 +67,8 @@ public:
 
     ~GifFrameSource() override;
 
+    // The GIF's bytes (one copy for every source of the same bytes).
+    const QByteArray& bytes() const { return _key.bytes; }
     // When the frame on screen may be replaced (monotonic ms).
     qint64 nextFrameAt() const { return _nextFrameAt; }
     // Whether the frame on screen may be replaced at `at`. A tick may come
@@ -174,6 +176,14 @@ std::shared_ptr<GifFrameSource> GifFrameSource::obtain(const QByteArray& bytes, 
     if (const auto it = registry().constFind(key); it != registry().cend()) {
         if (auto shared = it->lock(); shared && shared->_ticker)
             return shared;
+    }
+    // The same picture at another width or from another address: its
+    // bytes are kept once.
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it) {
+        if (it.key().bytes.constData() != key.bytes.constData() && it.key().bytes == key.bytes) {
+            key.bytes = it.key().bytes;
+            break;
+        }
     }
     std::shared_ptr<GifFrameSource> source(new GifFrameSource(key, ticker));
     if (!source->_start())
@@ -668,6 +678,9 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
             return;
         }
         _codec = std::move(codec);
+        // A fetched body is kept as the decoder's copy of the same bytes.
+        if (!_url.isEmpty() && _fetch == Fetch::Done && _body == _codec->bytes())
+            _body = _codec->bytes();
         _setBroken(false);
         update();
         _listen();
@@ -737,20 +750,106 @@ void PacedGifImage::_unlisten()
 
 namespace {
 
-// A texture node that owns its texture.
-class FrameNode final : public QSGSimpleTextureNode {
+// The scene graph's textures of frames, one per window and picture, shared
+// by every node drawing that picture: a screen of views of the same GIF
+// holds one copy of each frame on screen, not one per view. A texture is
+// made by the first node showing the picture and deleted with the last
+// node that lets go of it (nodes go when the scene graph is torn down, so
+// nothing outlives the window's render context). Used on the render
+// threads, one per window at most.
+class SharedFrameTextures {
 public:
-    void setFrameTexture(QSGTexture* texture)
+    static QSGTexture* acquire(QQuickWindow* window, const QImage& image)
     {
-        setTexture(texture);
-        _texture.reset(texture);
+        std::lock_guard lock(mutex());
+        Entry& entry = entries()[{ window, image.cacheKey() }];
+        if (!entry.texture)
+            entry.texture = window->createTextureFromImage(image);
+        ++entry.users;
+        return entry.texture;
+    }
+
+    static void release(QQuickWindow* window, qint64 imageKey)
+    {
+        std::unique_ptr<QSGTexture> gone;
+        {
+            std::lock_guard lock(mutex());
+            const auto it = entries().find({ window, imageKey });
+            if (it == entries().end())
+                return;
+            if (--it->users > 0)
+                return;
+            gone.reset(it->texture);
+            entries().erase(it);
+        }
+    }
+
+    static qsizetype count()
+    {
+        std::lock_guard lock(mutex());
+        return entries().size();
     }
 
 private:
-    std::unique_ptr<QSGTexture> _texture;
+    struct Key {
+        const QQuickWindow* window = nullptr;
+        qint64 image = 0;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.window, key.image); }
+    struct Entry {
+        QSGTexture* texture = nullptr; // deleted with its last user
+        int users = 0;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QHash<Key, Entry>& entries()
+    {
+        static QHash<Key, Entry> e;
+        return e;
+    }
+};
+
+// A texture node drawing a frame through the shared textures.
+class FrameNode final : public QSGSimpleTextureNode {
+public:
+    ~FrameNode() override { _let(); }
+
+    void show(QQuickWindow* window, const QImage& image)
+    {
+        if (window == _window && image.cacheKey() == _imageKey && texture())
+            return;
+        QSGTexture* texture = SharedFrameTextures::acquire(window, image);
+        // The old texture is let go after the new one is taken: the same
+        // picture again never makes a texture anew.
+        _let();
+        _window = window;
+        _imageKey = image.cacheKey();
+        setTexture(texture);
+    }
+
+private:
+    void _let()
+    {
+        if (_window)
+            SharedFrameTextures::release(_window, _imageKey);
+        _window = nullptr;
+        _imageKey = 0;
+    }
+
+    QQuickWindow* _window = nullptr;
+    qint64 _imageKey = 0;
 };
 
 } // namespace
+
+qsizetype PacedGifImage::_sharedTextureCount()
+{
+    return SharedFrameTextures::count();
+}
 
 QSGNode* PacedGifImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
@@ -777,14 +876,14 @@ QSGNode* PacedGifImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             // Views of the same decoder and size share the rounded frame.
             const QImage picture = _codec ? _codec->rounded(_frame, pixels, _radius * dpr)
                                           : VideoFrameItem::rounded(_frame, pixels, at, _radius * dpr);
-            node->setFrameTexture(window()->createTextureFromImage(picture));
+            node->show(window(), picture);
         }
         node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
         _frameDirty = false;
         return node;
     }
     if (_frameDirty)
-        node->setFrameTexture(window()->createTextureFromImage(_frame));
+        node->show(window(), _frame);
     _frameDirty = false;
     // Cover: the frame scaled to fill the box, the overflow cut off evenly.
     const QSizeF image = _frame.size();

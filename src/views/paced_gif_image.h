@@ -112,6 +112,9 @@ public:
     quint64 _generation() const { return _gen; }
     bool _advancing() const { return _isAdvancing; }
     bool _listening() const { return _isListening; }
+    // How many frame textures the scene graph holds for paced GIFs, all
+    // windows together (views showing the same picture share one).
+    static qsizetype _sharedTextureCount();
 
 signals:
     void bytesChanged();

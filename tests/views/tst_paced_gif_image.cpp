@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using test_gif::Frame;
 
@@ -354,6 +355,66 @@ private slots:
         QCOMPARE(grabbed.pixelColor(w - 1, h - 1), cornerCut ? kRed : kBlue);
         QCOMPARE(grabbed.pixelColor(w / 2, 0), kBlue);
         QCOMPARE(grabbed.pixelColor(w / 2, h / 2), kBlue);
+    }
+
+    // Views showing the same frame in one window draw it from one texture
+    // (the next frame too, and a rounded frame alike); the texture goes
+    // with the last view drawing it, and with the window.
+    void viewsShareTheFrameTexture_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::newRow("square") << 0.0;
+        QTest::newRow("rounded") << 10.0;
+    }
+    void viewsShareTheFrameTexture()
+    {
+        QFETCH(qreal, radius);
+        Stage stage;
+        const qsizetype before = PacedGifImage::_sharedTextureCount();
+        {
+            QQuickWindow window;
+            window.setColor(Qt::black);
+            window.resize(120, 40);
+            const QByteArray gif = threeColours(0);
+            std::vector<std::unique_ptr<PacedGifImage>> views;
+            for (int i = 0; i < 3; ++i) {
+                auto view = stage.view(gif, 40);
+                view->setRadius(radius);
+                view->setParentItem(window.contentItem());
+                view->setPosition(QPointF(40 * i, 0));
+                view->setSize(QSizeF(40, 40));
+                views.push_back(std::move(view));
+            }
+            stage.clock.fireDue();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QImage grabbed = window.grabWindow();
+            QCOMPARE(PacedGifImage::_sharedTextureCount() - before, 1);
+            QCOMPARE(grabbed.pixelColor(20, 20), kRed);
+            QCOMPARE(grabbed.pixelColor(100, 20), kRed);
+
+            stage.clock.advance(100);
+            grabbed = window.grabWindow();
+            QCOMPARE(PacedGifImage::_sharedTextureCount() - before, 1);
+            QCOMPARE(grabbed.pixelColor(20, 20), kGreen);
+            QCOMPARE(grabbed.pixelColor(100, 20), kGreen);
+
+            // Another picture in the same window has its own texture.
+            auto other = stage.view(test_gif::make({ { kBlue }, { kBlue } }, 8, 8), 40);
+            other->setRadius(radius);
+            other->setParentItem(window.contentItem());
+            other->setSize(QSizeF(40, 40));
+            stage.clock.fireDue();
+            grabbed = window.grabWindow();
+            QCOMPARE(PacedGifImage::_sharedTextureCount() - before, 2);
+            QCOMPARE(grabbed.pixelColor(20, 20), kBlue);
+            QCOMPARE(grabbed.pixelColor(100, 20), kGreen);
+
+            views.clear();
+            grabbed = window.grabWindow();
+            QCOMPARE(PacedGifImage::_sharedTextureCount() - before, 1);
+        }
+        QCOMPARE(PacedGifImage::_sharedTextureCount(), before);
     }
 
     // A new picture takes the old frame off the screen until its own shows.
