@@ -88,7 +88,7 @@ Item {
     // one layer instead of a rectangle per shadow ring.
     Image {
         objectName: "avatarFrameBack"
-        visible: source.toString() !== ""
+        visible: status === Image.Ready
         x: -avatarState.frameBackPad
         y: -avatarState.frameBackPad
         width: root.size + 2 * avatarState.frameBackPad
@@ -188,7 +188,7 @@ Item {
 
     Image {
         objectName: "avatarFrameBorder"
-        visible: source.toString() !== ""
+        visible: status === Image.Ready
         anchors.fill: parent
         sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
         source: avatarState.frameBorderSource
