@@ -83,23 +83,20 @@ Item {
         }
     }
 
-    SoftShadow {
-        visible: avatarState.shadowShown
-        anchors.fill: parent
-        radius: avatarState.cornerRadius
-        color: avatarState.frameShadowColor
-        offsetX: avatarState.frameShadowOffset.x
-        offsetY: avatarState.frameShadowOffset.y
-        blur: avatarState.frameShadowBlur
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        radius: avatarState.cornerRadius
-        gradient: Gradient {
-            GradientStop { position: 0; color: avatarState.backgroundFrom }
-            GradientStop { position: 1; color: avatarState.backgroundTo }
-        }
+    // The shadow and the background: one picture shared by every avatar of
+    // the same look, so a redraw of the animated picture above it repaints
+    // one layer instead of a rectangle per shadow ring.
+    Image {
+        objectName: "avatarFrameBack"
+        visible: status === Image.Ready
+        x: -avatarState.frameBackPad
+        y: -avatarState.frameBackPad
+        width: root.size + 2 * avatarState.frameBackPad
+        height: width
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        source: avatarState.frameBackSource
+        cache: true
+        smooth: false
     }
 
     Loader {
@@ -189,74 +186,91 @@ Item {
         }
     }
 
-    Rectangle {
+    Image {
+        objectName: "avatarFrameBorder"
+        visible: status === Image.Ready
         anchors.fill: parent
-        radius: avatarState.cornerRadius
-        color: "transparent"
-        border.width: avatarState.frameBorderWidth
-        border.color: avatarState.frameBorderColor
-        visible: avatarState.frameBorderWidth > 0
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        source: avatarState.frameBorderSource
+        cache: true
+        smooth: false
     }
 
-    Rectangle {
-        objectName: "avatarStatusBadge"
-        visible: avatarState.status !== UserAvatarState.NoStatus
+    // The badges are made only while shown.
+    Loader {
+        active: avatarState.status !== UserAvatarState.NoStatus
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        width: avatarState.statusDiameter
-        height: width
-        radius: width / 2
-        color: avatarState.statusColor
-        border.color: "white"
-        border.width: avatarState.statusBorderWidth
-        Icon {
-            objectName: "avatarAwayIcon"
-            visible: avatarState.status === UserAvatarState.Away
-            anchors.centerIn: parent
-            name: "flight"
-            size: 12
-            color: "white"
+        sourceComponent: Rectangle {
+            id: statusBadge
+            objectName: "avatarStatusBadge"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            readonly property UserAvatarState look: host ? host.avatar : null
+            width: look ? look.statusDiameter : 0
+            height: width
+            radius: width / 2
+            color: look ? look.statusColor : "transparent"
+            border.color: "white"
+            border.width: look ? look.statusBorderWidth : 0
+            Icon {
+                objectName: "avatarAwayIcon"
+                visible: statusBadge.look ? statusBadge.look.status === UserAvatarState.Away : false
+                anchors.centerIn: parent
+                name: "flight"
+                size: 12
+                color: "white"
+            }
         }
     }
 
-    Rectangle {
-        objectName: "avatarRoleBadge"
-        visible: avatarState.roleEmoji !== ""
+    Loader {
+        active: avatarState.roleEmoji !== ""
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        width: avatarState.roleDiameter
-        height: width
-        radius: width / 2
-        color: Qt.rgba(avatarState.roleColor.r, avatarState.roleColor.g, avatarState.roleColor.b, 0.9)
-        border.color: "white"
-        border.width: 1.5
-        Text {
-            anchors.centerIn: parent
-            text: avatarState.roleEmoji
-            textFormat: Text.PlainText
-            font.pixelSize: Math.max(1, 0.55 * parent.width)
+        sourceComponent: Rectangle {
+            id: roleBadge
+            objectName: "avatarRoleBadge"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            readonly property UserAvatarState look: host ? host.avatar : null
+            width: look ? look.roleDiameter : 0
+            height: width
+            radius: width / 2
+            color: look ? Qt.rgba(look.roleColor.r, look.roleColor.g, look.roleColor.b, 0.9) : "transparent"
+            border.color: "white"
+            border.width: 1.5
+            Text {
+                anchors.centerIn: parent
+                text: roleBadge.look ? roleBadge.look.roleEmoji : ""
+                textFormat: Text.PlainText
+                font.pixelSize: Math.max(1, 0.55 * roleBadge.width)
+            }
         }
     }
 
-    Rectangle {
-        objectName: "avatarCornerBadge"
-        visible: avatarState.cornerBadge
+    Loader {
+        active: avatarState.cornerBadge
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.rightMargin: -3
         anchors.topMargin: -3
-        width: avatarState.cornerDiameter
-        height: width
-        radius: width / 2
-        color: Qt.rgba(0, 0, 0, 0.6)
-        border.color: "white"
-        border.width: 1.5
-        Text {
-            anchors.centerIn: parent
-            text: root.badgeText
-            textFormat: Text.PlainText
-            color: "white"
-            font.pixelSize: avatarState.cornerFontSize
+        sourceComponent: Rectangle {
+            id: cornerBadge
+            objectName: "avatarCornerBadge"
+            readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
+            readonly property UserAvatarState look: host ? host.avatar : null
+            width: look ? look.cornerDiameter : 0
+            height: width
+            radius: width / 2
+            color: Qt.rgba(0, 0, 0, 0.6)
+            border.color: "white"
+            border.width: 1.5
+            Text {
+                anchors.centerIn: parent
+                text: cornerBadge.host ? cornerBadge.host.badgeText : ""
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: cornerBadge.look ? cornerBadge.look.cornerFontSize : 1
+            }
         }
     }
 }

@@ -9,9 +9,11 @@
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "utils/avatar_initial.h"
+#include "views/avatar_frame_image.h"
 #include "views/emoji_image.h"
 
 #include <QHash>
+#include <QQmlEngine>
 #include <QtMath>
 
 #include <algorithm>
@@ -225,6 +227,14 @@ void UserAvatarState::setSquare(bool square)
 }
 
 // --- life cycle ---------------------------------------------------------------------
+
+// Before any sibling completes: the frame's pictures are asked for as soon
+// as their Images complete.
+void UserAvatarState::classBegin()
+{
+    if (QQmlEngine* engine = qmlEngine(this))
+        AvatarFrameImageProvider::install(*engine);
+}
 
 void UserAvatarState::componentComplete()
 {
@@ -654,6 +664,37 @@ QPointF UserAvatarState::frameShadowOffset() const
 qreal UserAvatarState::frameShadowBlur() const
 {
     return _shadowColor.isValid() ? std::max<qreal>(_shadowBlur, 0) : 6;
+}
+
+avatar_frame::FrameLook UserAvatarState::frameLook() const
+{
+    avatar_frame::FrameLook look;
+    look.size = std::isfinite(_size) ? std::max<qreal>(_size, 0) : 0;
+    look.cornerRadius = cornerRadius();
+    look.backgroundFrom = backgroundFrom();
+    look.backgroundTo = backgroundTo();
+    look.borderColor = frameBorderColor();
+    look.borderWidth = frameBorderWidth();
+    look.shadow = shadowShown();
+    look.shadowColor = frameShadowColor();
+    look.shadowOffset = frameShadowOffset();
+    look.shadowBlur = frameShadowBlur();
+    return look;
+}
+
+QUrl UserAvatarState::frameBackSource() const
+{
+    return avatar_frame::backUrl(frameLook());
+}
+
+qreal UserAvatarState::frameBackPad() const
+{
+    return frameLook().shadowPad();
+}
+
+QUrl UserAvatarState::frameBorderSource() const
+{
+    return avatar_frame::borderUrl(frameLook());
 }
 
 UserAvatarState::Status UserAvatarState::status() const

@@ -13,6 +13,7 @@
 
 #include "app_export.h"
 #include "services/avatar_service.h"
+#include "views/avatar_frame_image.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -100,6 +101,12 @@ class APP_EXPORT UserAvatarState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QColor frameShadowColor READ frameShadowColor NOTIFY inputsChanged)
     Q_PROPERTY(QPointF frameShadowOffset READ frameShadowOffset NOTIFY inputsChanged)
     Q_PROPERTY(qreal frameShadowBlur READ frameShadowBlur NOTIFY inputsChanged)
+    // The frame as shared pictures: the shadow and background under the
+    // picture (reaching `frameBackPad` past the box on every side) and the
+    // border over it; an empty url for a layer that draws nothing.
+    Q_PROPERTY(QUrl frameBackSource READ frameBackSource NOTIFY inputsChanged)
+    Q_PROPERTY(qreal frameBackPad READ frameBackPad NOTIFY inputsChanged)
+    Q_PROPERTY(QUrl frameBorderSource READ frameBorderSource NOTIFY inputsChanged)
 
     // --- badges ---
     Q_PROPERTY(Status status READ status NOTIFY lookChanged)
@@ -197,6 +204,9 @@ public:
     QColor frameShadowColor() const;
     QPointF frameShadowOffset() const;
     qreal frameShadowBlur() const;
+    QUrl frameBackSource() const;
+    qreal frameBackPad() const;
+    QUrl frameBorderSource() const;
 
     Status status() const;
     QColor statusColor() const;
@@ -217,7 +227,7 @@ public:
     // The glyph's image cannot be shown: the initial instead.
     Q_INVOKABLE void glyphImageFailed();
 
-    void classBegin() override { }
+    void classBegin() override;
     // The view is in place: starts watching the state entries and, after
     // the current frame, the first load.
     void componentComplete() override;
@@ -243,6 +253,7 @@ signals:
     void lookChanged();
 
 private:
+    avatar_frame::FrameLook frameLook() const;
     bool _isOwn() const;
     std::optional<QString> _ownGifValue() const;
     // The own data address's bytes, decoded once per value; empty when the

@@ -15,9 +15,11 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "test_gif.h"
+#include "views/avatar_frame_image.h"
 #include "views/user_avatar_state.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -522,6 +524,79 @@ private slots:
         QCOMPARE(state->frameShadowOffset(), wantOffset);
         QCOMPARE(state->frameShadowBlur(), wantBlur);
         QCOMPARE(state->backgroundTo(), QColor(Qt::red));
+    }
+
+    // The frame reaches the view as shared pictures: the shadow and the
+    // background under the picture, the border over it, each painted from
+    // its address alone, and equal looks share one address.
+    void framePictures_data()
+    {
+        QTest::addColumn<bool>("square");
+        QTest::addColumn<bool>("noShadow");
+        QTest::newRow("disc with shadow") << false << false;
+        QTest::newRow("rounded square with shadow") << true << false;
+        QTest::newRow("disc, no shadow") << false << true;
+    }
+    void framePictures()
+    {
+        QFETCH(bool, square);
+        QFETCH(bool, noShadow);
+        const auto setUp = [&](UserAvatarState& s) {
+            s.setSquare(square);
+            s.setProperty("noShadow", noShadow);
+            s.setProperty("gradientFrom", QColor(Qt::red));
+        };
+        auto state = view(QStringLiteral("Bruma"), setUp);
+        QCOMPARE(state->frameBackSource().scheme(), QStringLiteral("image"));
+        QCOMPARE(state->frameBackSource().host(), QString::fromLatin1(AvatarFrameImageProvider::kProviderId));
+        const auto paint = [](const QUrl& url) { return avatar_frame::paint(url.path().mid(1), 1); };
+        const qreal pad = state->frameBackPad();
+        QCOMPARE(pad > 0, !noShadow);
+        const QImage back = paint(state->frameBackSource());
+        QCOMPARE(back.size(), QSize(40 + 2 * pad, 40 + 2 * pad));
+        const auto at = [&](const QImage& image, qreal x, qreal y) { return image.pixelColor(int(pad + x), int(pad + y)); };
+        QCOMPARE(at(back, 20, 20), QColor(Qt::red));
+        // Inside a square's corner, outside a disc's.
+        QCOMPARE(at(back, 4, 4) == QColor(Qt::red), square);
+        // The shadow falls below the box, not above it.
+        if (!noShadow) {
+            QVERIFY(at(back, 20, 43).alpha() > 0);
+            QCOMPARE(at(back, 20, -3).alpha(), 0);
+        } else {
+            QCOMPARE(at(back, 20, 38).alpha(), 255);
+            QCOMPARE(at(back, 0, 0).alpha(), 0);
+        }
+
+        const QImage border = paint(state->frameBorderSource());
+        QCOMPARE(border.size(), QSize(40, 40));
+        QCOMPARE(border.pixelColor(20, 1), QColor(255, 255, 255, 230));
+        QCOMPARE(border.pixelColor(20, 3).alpha(), 0);
+        QCOMPARE(border.pixelColor(20, 20).alpha(), 0);
+
+        // Twice the scale, twice the pixels.
+        QCOMPARE(avatar_frame::paint(state->frameBorderSource().path().mid(1), 2).size(), QSize(80, 80));
+
+        auto same = view(QStringLiteral("Otro"), setUp);
+        QCOMPARE(same->frameBackSource(), state->frameBackSource());
+        QCOMPARE(same->frameBorderSource(), state->frameBorderSource());
+        same->setProperty("gradientFrom", QColor(Qt::blue));
+        QVERIFY(same->frameBackSource() != state->frameBackSource());
+    }
+
+    // A frame that draws nothing has no picture, and an address that names
+    // no look paints nothing.
+    void emptyFrames()
+    {
+        auto state = view(QStringLiteral("Bruma"), [](UserAvatarState& s) {
+            s.setProperty("noShadow", true);
+            s.setProperty("borderColor", QColor(Qt::white));
+            s.setProperty("borderWidth", 0.0);
+        });
+        QVERIFY(state->frameBackSource().isEmpty());
+        QVERIFY(state->frameBorderSource().isEmpty());
+        for (const char* id : { "", "f", "b_40_20_ffffffff", "f_40_20_ff_ff_0_0_2_x", "b_99999_20_ffffffff_2",
+                                "b_nan_20_ffffffff_2", "q_40_20_ffffffff_2" })
+            QVERIFY2(avatar_frame::paint(QString::fromLatin1(id), 1).isNull(), id);
     }
 
     // Robots never ask the avatar service; the robot picture stands for
