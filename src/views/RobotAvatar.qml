@@ -48,7 +48,7 @@ Item {
         objectName: "robotAvatarIcon"
         visible: picture.status === Image.Error
         anchors.centerIn: parent
-        name: "android"
+        name: "smart_toy"
         size: 0.55 * root.size
         color: Theme.textPrimary
     }
