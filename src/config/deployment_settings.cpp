@@ -111,6 +111,10 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // picker says search is unavailable and asks nothing.
         { "hosts/gif_search", K::Url, "https://api.giphy.com" },
         { "gif/api_key", K::Text, "", true },
+        // The network radio's streaming host and the station names it had
+        // before (stored preferences that name one of them are moved on).
+        { "hosts/radio", K::Url, "https://radio.orbelnet.net" },
+        { "radio/legacy_station_names", K::TextList, "Orbel_Radio,RadioOrbelnet,Tessaly_FM" },
     };
     return table;
 }
@@ -149,6 +153,7 @@ bool DeploymentSettings::isValid(Kind kind, const QString& v)
                 return false;
         return true;
     }
+    case Kind::TextList: return true;
     case Kind::FilePath: {
         if (v.isEmpty())
             return true;

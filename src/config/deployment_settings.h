@@ -26,6 +26,7 @@ public:
         NickSlots, // comma-separated nicks in fixed places, case kept; a place may be empty
         FilePath,  // a path to a readable file
         HostList,  // comma-separated hosts (as Host); may be empty
+        TextList,  // comma-separated single-line texts, case kept; may be empty
     };
 
     struct Entry {
@@ -143,6 +144,12 @@ public:
     // key is a secret of the deployment: never logged.
     QString gifSearchHost() const { return value(QStringLiteral("hosts/gif_search")); }
     QString gifApiKey() const { return value(QStringLiteral("gif/api_key")); }
+    // The network radio's streaming host (scheme included, no trailing
+    // slash): its stream, public page and now-playing API.
+    QString radioHost() const { return value(QStringLiteral("hosts/radio")); }
+    // Earlier names of the network's own radio station, still found in
+    // users' stored preferences; each stands for that station.
+    QStringList legacyRadioStationNames() const { return list(QStringLiteral("radio/legacy_station_names")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

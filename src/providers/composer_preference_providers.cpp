@@ -1,6 +1,7 @@
 #include "providers/composer_preference_providers.h"
 
 #include "config/deployment_settings.h"
+#include "models/radio_names.h"
 #include "providers/irc_provider.h"
 #include "services/irc/irc_service.h"
 
@@ -273,7 +274,7 @@ bool ChannelBackgroundNotifier::_applyBuiltIns(TextMap& map)
 {
     bool changed = false;
     const std::array<std::pair<QString, QString>, 2> builtIns { {
-        { kRadioChannel, radioChannelImage() },
+        { radio::kChannel, radioChannelImage() },
         { kMainChannel, mainChannelImage() },
     } };
     for (const auto& [channel, image] : builtIns) {

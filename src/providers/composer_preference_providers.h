@@ -198,7 +198,6 @@ class APP_EXPORT ChannelBackgroundNotifier : public StoredNotifier<TextMap> {
     Q_OBJECT
 public:
     static inline const QString kKey = QStringLiteral("channel_background_images_v1");
-    static inline const QString kRadioChannel = QStringLiteral("#tessalyradio");
     static inline const QString kMainChannel = QStringLiteral("#orbelnet");
 
     explicit ChannelBackgroundNotifier(ProviderScope& scope);

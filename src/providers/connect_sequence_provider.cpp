@@ -3,6 +3,7 @@
 #include "providers/avatar_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
+#include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
 
 #include <QPointer>

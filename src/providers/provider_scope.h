@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,21 @@ public:
         _entries.emplace(key, std::unique_ptr<QObject>(std::move(holder)));
         _order.push_back(key);
         return ref;
+    }
+
+    // Puts `holder` in the entry's place before anything reads it (a test's
+    // recording sound service, a player over a fake device). Refused (false,
+    // holder dropped) once the entry exists.
+    template <typename N, typename H>
+    bool install(const Provider<N>& provider, std::unique_ptr<H> holder)
+    {
+        static_assert(std::is_base_of_v<N, H>);
+        const void* key = &provider;
+        if (!holder || _entries.count(key) != 0)
+            return false;
+        _entries.emplace(key, std::unique_ptr<QObject>(std::move(holder)));
+        _order.push_back(key);
+        return true;
     }
 
     template <typename N>

@@ -5,10 +5,8 @@
 // so that their real versions will be created there and kept alive.
 
 #include "app_export.h"
-#include "providers/connection_state_providers.h"
 #include "providers/provider_scope.h"
 #include "services/desktop_notification_service.h"
-#include "services/sound_service.h"
 #include "services/voice_channel_service.h"
 
 #include <QObject>
@@ -33,40 +31,6 @@ private:
 APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
     "updateProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
-};
-
-// The program's sounds: silent until the sound backend exists.
-APP_EXPORT inline const Provider<SoundService> soundServiceProvider {
-    "soundServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<SoundService> { return std::make_unique<SilentSoundService>(); },
-};
-
-// The process's radio player as the chat screen starts and stops it.
-class APP_EXPORT RadioService : public QObject, public RadioControl {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-};
-
-// Plays nothing; counts the requests so tests can see them.
-class APP_EXPORT SilentRadioService final : public RadioService {
-    Q_OBJECT
-public:
-    using RadioService::RadioService;
-
-    void initialize() override { ++_initializeRequests; }
-    void stop() override { ++_stopRequests; }
-    int initializeRequests() const { return _initializeRequests; }
-    int stopRequests() const { return _stopRequests; }
-
-private:
-    int _initializeRequests = 0;
-    int _stopRequests = 0;
-};
-
-APP_EXPORT inline const Provider<RadioService> radioServiceProvider {
-    "radioServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<RadioService> { return std::make_unique<SilentRadioService>(); },
 };
 
 // Voice and stream rooms: none until the voice rooms are built.

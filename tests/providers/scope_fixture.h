@@ -7,6 +7,8 @@
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/sound_service_provider.h"
+#include "recording_sound_service.h"
 #include "services/chat_history_service.h"
 
 #include <memory>
@@ -22,6 +24,9 @@ struct ScopeFixture {
     {
         scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
         scope->setChatHistory(&history);
+        // Sounds are counted, not played.
+        scope->install(soundServiceProvider, std::make_unique<RecordingSoundService>());
     }
     IRCService& engine() { return scope->read(ircServiceProvider); }
+    RecordingSoundService& sounds() { return static_cast<RecordingSoundService&>(scope->read(soundServiceProvider)); }
 };

@@ -4,6 +4,7 @@
 // they write, and the translation cache.
 
 #include "config/deployment_settings.h"
+#include "models/radio_names.h"
 #include "providers/composer_preference_providers.h"
 #include "scope_fixture.h"
 #include "services/irc/irc_service.h"
@@ -39,7 +40,7 @@ QString jsonText(const QVariantMap& map)
 
 QVariantMap withBuiltInBackgrounds(QVariantMap map)
 {
-    map.insert(ChannelBackgroundNotifier::kRadioChannel, ChannelBackgroundNotifier::radioChannelImage());
+    map.insert(radio::kChannel, ChannelBackgroundNotifier::radioChannelImage());
     map.insert(ChannelBackgroundNotifier::kMainChannel, ChannelBackgroundNotifier::mainChannelImage());
     return map;
 }

@@ -12,6 +12,7 @@
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
 #include "providers/provider_scope.h"
+#include "providers/radio_service_provider.h"
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"

@@ -13,6 +13,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
+#include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "services/avatar_service.h"

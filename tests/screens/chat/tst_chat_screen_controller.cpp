@@ -10,6 +10,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
+#include "providers/radio_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
 #include "services/global_points_service.h"
@@ -649,18 +650,26 @@ private slots:
         ChatFixture f;
         QVERIFY(f.connect());
         f.scope->read(defaultAwayMessageProvider).set(QStringLiteral("comiendo"));
+        int playersMade = 0;
+        QVERIFY(f.scope->install(radioServiceProvider,
+                                 std::make_unique<RadioService>(f.scope->time(), f.scope->read(soundServiceProvider), [&] {
+                                     ++playersMade;
+                                     return std::make_unique<StreamPlayer>();
+                                 })));
         // A first screen reads the state entries that register for good.
         f.screen();
         f.chat.reset();
         const QHash<QString, int> before = f.engine().listenerCounts();
         auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
-        auto& radio = static_cast<SilentRadioService&>(f.scope->read(radioServiceProvider));
+        RadioService& radio = f.scope->read(radioServiceProvider);
+        QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
         auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
         const int polls = voice.startPollingRequests();
 
         ChatScreenState& chat = f.screen();
         QCOMPARE(voice.startPollingRequests(), polls + 1);
-        QCOMPARE(radio.initializeRequests(), 2);
+        QVERIFY(radio.hasPlayer());
+        QCOMPARE(playersMade, 2);
         QCOMPARE(notifications.initializeRequests(), 2);
         QVERIFY(chat.pointsService()->isRunning());
         QCOMPARE(chat.pointsService()->balance(), 0);
@@ -699,7 +708,7 @@ private slots:
         QCOMPARE(f.engine().listenerCounts(), before);
         QCOMPARE(voice.leftAs(), QStringList { "ana" });
         QCOMPARE(voice.stopPollingRequests(), 2);
-        QCOMPARE(radio.stopRequests(), 2);
+        QVERIFY(!radio.hasPlayer());
     }
 
     // The video features' profile of the own nick: an IRC operator's role

@@ -11,7 +11,9 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/service_providers.h"
+#include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
+#include "recording_sound_service.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
 #include "services/avatar_service.h"
@@ -43,7 +45,6 @@ struct ReactionsFixture : ChatFixture {
     {
         return *qobject_cast<SilentNotificationService*>(&scope->read(notificationServiceProvider));
     }
-    SilentSoundService& sounds() { return *qobject_cast<SilentSoundService*>(&scope->read(soundServiceProvider)); }
     EffectsStandIn& effects() { return chat->effectsStandIn(); }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
     // The id the engine gave the newest line of a conversation.

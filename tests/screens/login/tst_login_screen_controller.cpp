@@ -13,7 +13,9 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/server_profile_providers.h"
+#include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
+#include "recording_sound_service.h"
 #include "screens/login/login_screen_controller.h"
 #include "screens/login/nick_registration.h"
 #include "scripted_irc_server.h"
@@ -45,6 +47,7 @@ struct Fixture {
     {
         scope = std::make_unique<ProviderScope>(prefs, secrets, clock);
         scope->setChatHistory(&history);
+        scope->install(soundServiceProvider, std::make_unique<RecordingSoundService>());
     }
     ~Fixture()
     {
@@ -798,7 +801,7 @@ private slots:
         QCOMPARE(f.prefs.getBool(LoginScreenState::kAgeOver14Key), std::optional<bool>(true));
         QCOMPARE(f.prefs.getBool(LoginScreenState::kRulesAcceptedKey), std::optional<bool>(true));
         QCOMPARE(f.prefs.getBool(LoginScreenState::kAutoReconnectKey), std::optional<bool>(true));
-        auto* sound = qobject_cast<SilentSoundService*>(&f.scope->read(soundServiceProvider));
+        auto* sound = dynamic_cast<RecordingSoundService*>(&f.scope->read(soundServiceProvider));
         QVERIFY(sound);
         QCOMPARE(sound->connectionMusicRequests(), 1);
     }

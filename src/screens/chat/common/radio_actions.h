@@ -1,8 +1,8 @@
 #pragma once
 
 // What the chat screen's panels use of the radio: the song-request dialog
-// behind "Peticiones" and the nick of the DJ who is live now. Until the
-// radio exists, a silent stand-in records the requests and no DJ is live.
+// behind "Peticiones". Until the dialog exists, a silent stand-in records
+// the requests.
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 class APP_EXPORT RadioActions : public QObject {
     Q_OBJECT
@@ -43,11 +42,4 @@ private:
 APP_EXPORT inline const Provider<RadioActions> radioActionsProvider {
     "radioActionsProvider",
     [](ProviderScope&) -> std::unique_ptr<RadioActions> { return std::make_unique<RadioActionsStandIn>(); },
-};
-
-// The radio channel's DJ who is live now, or none. Nothing feeds it until
-// the radio reads the DJ robot's lines.
-APP_EXPORT inline const Provider<Notifier<std::optional<QString>>> dirudozEvuzeLiveDjProvider {
-    "dirudozEvuzeLiveDjProvider",
-    [](ProviderScope&) { return std::make_unique<Notifier<std::optional<QString>>>(std::nullopt); },
 };

@@ -1,5 +1,6 @@
 #include "screens/chat/composer/chat_composer.h"
 
+#include "models/radio_names.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
@@ -143,7 +144,7 @@ QString ChatComposer::videoCallIcon() const
     return _isChannelConversation() ? QStringLiteral("videocam") : QStringLiteral("video_call");
 }
 
-bool ChatComposer::showsSongRequest() const { return _host.conversation().toLower() == kRadioChannel; }
+bool ChatComposer::showsSongRequest() const { return _host.conversation().toLower() == radio::kChannel; }
 
 QStringList ChatComposer::quickReplies() const { return _scope.read(quickRepliesProvider).state(); }
 

@@ -78,8 +78,6 @@ public:
     // A picker opened from the toolbar hands the focus back to the field
     // after this long.
     static constexpr int kPickerFocusDelayMs = 100;
-    // The radio channel, where the song request button shows.
-    static inline const QString kRadioChannel = QStringLiteral("#tessalyradio");
 
     // `host` outlives the composer.
     ChatComposer(ProviderScope& scope, ComposerHost& host, QObject* parent = nullptr);

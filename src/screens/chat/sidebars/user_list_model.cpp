@@ -1,5 +1,6 @@
 #include "screens/chat/sidebars/user_list_model.h"
 
+#include "models/radio_names.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
@@ -10,6 +11,7 @@
 #include "providers/provider_scope.h"
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
+#include "providers/tessaly_radio_dj_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/common/chat_effects.h"
 #include "screens/chat/common/radio_actions.h"
@@ -112,7 +114,7 @@ QString UserListModel::headingFor(const std::optional<QString>& prefix, bool isR
 bool UserListModel::isTessalyLiveDj(const QString& nick, const QString& conversation,
                                     const std::optional<QString>& liveDj)
 {
-    return conversation.toLower() == kRadioChannel && liveDj && !liveDj->isEmpty()
+    return conversation.toLower() == radio::kChannel && liveDj && !liveDj->isEmpty()
         && liveDj->compare(nick, Qt::CaseInsensitive) == 0;
 }
 

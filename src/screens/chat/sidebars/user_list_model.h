@@ -81,7 +81,6 @@ public:
     static inline const QString kHalfopsHeading = QStringLiteral("🎵 Halfops");
     static inline const QString kVoiceHeading = QStringLiteral("🎙️ Voice");
     static inline const QString kUsersHeading = QStringLiteral("👤 Usuarios");
-    static inline const QString kRadioChannel = QStringLiteral("#tessalyradio");
     static inline const QString kNetworkNick = QStringLiteral("orbelnet");
     static inline const QString kBuzzSentText = QStringLiteral("Zumbido enviado a ");
     static inline const QString kNotConnectedText = QStringLiteral("No estás conectado al servidor");

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app_export.h"
+#include "providers/provider_scope.h"
+#include "providers/sound_service_provider.h"
+#include "services/radio_service.h"
+
+#include <memory>
+
+// The process's one radio player (the root scope keeps it for the whole
+// run); players are made over the platform's audio output.
+APP_EXPORT inline const Provider<RadioService> radioServiceProvider {
+    "radioServiceProvider",
+    [](ProviderScope& scope) {
+        return std::make_unique<RadioService>(scope.time(), scope.read(soundServiceProvider), StreamPlayerFactory {});
+    },
+};
