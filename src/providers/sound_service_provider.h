@@ -9,5 +9,7 @@
 // The program's sounds.
 APP_EXPORT inline const Provider<SoundService> soundServiceProvider {
     "soundServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<SoundService> { return std::make_unique<AssetSoundService>(); },
+    [](ProviderScope&) -> std::unique_ptr<SoundService> {
+        return std::make_unique<AssetSoundService>(mediaSoundPlayerFactory(), readApplicationAsset);
+    },
 };
