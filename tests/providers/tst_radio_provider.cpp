@@ -375,6 +375,42 @@ private slots:
             QCOMPARE(env.api.count(Api::RadioStationsList), kind == "html" || kind == "types" ? 1 : 2);
     }
 
+    // A station chosen while a refresh waits for its answer stays chosen;
+    // the answer still lands in the network station.
+    void choiceDuringARefreshIsKept_data()
+    {
+        QTest::addColumn<int>("endpoint");
+        QTest::newRow("now-playing API") << int(Api::RadioNowPlaying);
+        QTest::newRow("stations list") << int(Api::RadioStationsList);
+    }
+
+    void choiceDuringARefreshIsKept()
+    {
+        QFETCH(int, endpoint);
+        Env env;
+        QVERIFY(env.api.isReady());
+        const QByteArray body = endpoint == Api::RadioNowPlaying ? nowPlaying("Tema", "", "", false, "")
+                                                                 : QByteArray(R"([{"name":"Tessaly_Radio","current_song":"Tema"}])");
+        env.api.setHandler(Api::Endpoint(endpoint), [body](const Api::Request&) {
+            FakeHttpServer::Response late = FakeHttpServer::Response::json(body);
+            late.delayMs = 300;
+            return late;
+        });
+        bool finished = false;
+        const auto done = [&](std::optional<AsyncError>) { finished = true; };
+        if (endpoint == Api::RadioNowPlaying)
+            env.radio()._checkLiveStreams(done);
+        else
+            env.radio().refreshNowPlaying(done);
+        QVERIFY(env.api.waitFor(Api::Endpoint(endpoint), 1));
+        const RadioStation other(QStringLiteral("o1"), QStringLiteral("Otra"), QString(), QString());
+        QVERIFY(env.run([&](Done d) { env.radio().setActiveStation(other, std::move(d)); }));
+        QVERIFY(QTest::qWaitFor([&] { return finished; }, 10000));
+        QCOMPARE(env.state().activeStation(), std::optional<RadioStation>(other));
+        QCOMPARE(networkIn(env.state())->currentSong(), std::optional<QString>("Tema"));
+        QCOMPARE(env.prefs.text(RadioNotifier::kActiveKey), QStringLiteral("Otra"));
+    }
+
     // --- preferences ------------------------------------------------------------------------
 
     void preferences_data()
