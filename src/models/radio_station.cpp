@@ -6,6 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLocale>
+
+#include <cmath>
 
 RadioStation::RadioStation(QString id, QString name, QString description, QString source,
                            std::optional<QString> namesite, std::optional<QString> salon, std::optional<QString> genre,
@@ -53,10 +56,13 @@ std::optional<QString> anyAsText(const QJsonValue& v)
     case QJsonValue::String: return v.toString();
     case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
+        // Whole numbers within the exactly representable range read as
+        // integers; the range check comes first, as converting a larger
+        // value to an integer is undefined.
         const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
+        if (std::abs(d) <= 9007199254740992.0 && std::trunc(d) == d)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));

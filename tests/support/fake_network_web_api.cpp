@@ -16,6 +16,8 @@ const FakeNetworkWebApi::Endpoint kEndpoints[] = {
     FakeNetworkWebApi::DefaultAvatarUpload,
     FakeNetworkWebApi::AvatarUpload,
     FakeNetworkWebApi::ErrorReport,
+    FakeNetworkWebApi::RadioNowPlaying,
+    FakeNetworkWebApi::RadioStationsList,
 };
 
 QByteArray contentTypeOf(const QByteArray& bytes)
@@ -46,6 +48,7 @@ FakeNetworkWebApi::FakeNetworkWebApi(QObject* parent)
     _previous = DeploymentSettings::instance();
     DeploymentSettings settings = *_previous;
     if (!settings.set(QStringLiteral("hosts/web"), baseUrl()) || !settings.set(QStringLiteral("hosts/avatar"), baseUrl())
+        || !settings.set(QStringLiteral("hosts/radio"), baseUrl())
         || !settings.set(QStringLiteral("tls/extra_ca_bundle"), TestCa::instance().caCertPath())) {
         _error = QStringLiteral("the deployment refused ") + baseUrl();
         _previous.reset();
@@ -74,6 +77,10 @@ QString FakeNetworkWebApi::pathOf(Endpoint endpoint)
         return QStringLiteral("/api/avatar_upload_proxy.php");
     case ErrorReport:
         return QStringLiteral("/api/report_error.php");
+    case RadioNowPlaying:
+        return QStringLiteral("/api/nowplaying/tessaly_radio");
+    case RadioStationsList:
+        return QStringLiteral("/static/plugins/stations.json");
     }
     return {};
 }
@@ -138,6 +145,11 @@ void FakeNetworkWebApi::fail(Endpoint endpoint, int status, const QByteArray& bo
     setHandler(endpoint, [status, body](const Request&) { return Response::text(body, status); });
 }
 
+void FakeNetworkWebApi::answerJson(Endpoint endpoint, const QByteArray& body)
+{
+    setHandler(endpoint, [body](const Request&) { return Response::json(body); });
+}
+
 QList<FakeNetworkWebApi::Request> FakeNetworkWebApi::requests(Endpoint endpoint, const QByteArray& method) const
 {
     QList<Request> out;
@@ -200,6 +212,13 @@ FakeNetworkWebApi::Response FakeNetworkWebApi::_defaultAnswer(Endpoint endpoint,
     }
     case ErrorReport:
         return request.method == "POST" ? Response::json(R"({"success":true})") : Response::empty(405);
+    case RadioNowPlaying:
+        if (request.method != "GET")
+            return Response::empty(405);
+        return Response::json(R"({"now_playing":{"song":{"text":"","artist":"","title":""}},)"
+                              R"("live":{"is_live":false,"streamer_name":""}})");
+    case RadioStationsList:
+        return request.method == "GET" ? Response::json("[]") : Response::empty(405);
     }
     return Response::empty(404);
 }

@@ -2,8 +2,9 @@
 
 // The network's web API on a local HTTPS server (FakeHttpServer with
 // TestCa's certificate): the avatar proxy, the default-avatar generator and
-// its upload, the avatar upload and the error report. Made, it listens and
-// points the process's deployment settings at itself (web host, avatar
+// its upload, the avatar upload, the error report, and the radio's
+// now-playing API and stations list. Made, it listens and points the
+// process's deployment settings at itself (web host, avatar host, radio
 // host and the test CA as extra bundle); destroyed, it puts the earlier
 // settings back.
 //
@@ -24,7 +25,8 @@
 // - default-avatar upload and avatar upload: store the file part as the
 //   picture of the form's "hash" (so the proxy serves it from then on) and
 //   answer 200 (the avatar upload with {"success":true,"message":...});
-// - error report: {"success":true}.
+// - error report: {"success":true};
+// - now-playing: nothing live, no song; stations list: an empty array.
 // Any endpoint's answer can be replaced, delayed or failed.
 
 #include "fake_http_server.h"
@@ -48,6 +50,8 @@ public:
         DefaultAvatarUpload, // POST /upload-default-avatar.php (avatar host)
         AvatarUpload,        // POST /api/avatar_upload_proxy.php (web host)
         ErrorReport,         // POST /api/report_error.php (web host)
+        RadioNowPlaying,     // GET /api/nowplaying/tessaly_radio (radio host)
+        RadioStationsList,   // GET /static/plugins/stations.json (web host)
     };
     using Request = FakeHttpServer::Request;
     using Response = FakeHttpServer::Response;
@@ -59,7 +63,7 @@ public:
     // False when the CA or the server could not be made (see errorString()).
     bool isReady() const { return _ready; }
     QString errorString() const { return _error; }
-    // "https://127.x.y.z:port": both hosts.
+    // "https://127.x.y.z:port": every host.
     QString baseUrl() const { return _http.baseUrl(); }
     FakeHttpServer& http() { return _http; }
 
@@ -86,6 +90,8 @@ public:
     void setDelay(Endpoint endpoint, int ms);
     // The endpoint answers `status` with `body` from now on.
     void fail(Endpoint endpoint, int status, const QByteArray& body = {});
+    // The endpoint answers 200 with this JSON from now on.
+    void answerJson(Endpoint endpoint, const QByteArray& body);
 
     // Requests of an endpoint (of one method when given), in order.
     QList<Request> requests(Endpoint endpoint, const QByteArray& method = {}) const;
