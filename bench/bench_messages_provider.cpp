@@ -1,11 +1,13 @@
 // The message store: restoring the stored list (one conversation of 500
 // messages, and a full list of 20 conversations), one incoming line into a
-// full store, and writing the stored form.
+// full store (also with the radio's live-DJ holder looking at every line),
+// and writing the stored form.
 #include "immediate_time.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/tessaly_radio_dj_provider.h"
 #include "utils/time_source.h"
 
 #include <benchmark/benchmark.h>
@@ -87,6 +89,27 @@ void BM_IncomingLineIntoFullStore(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IncomingLineIntoFullStore);
+
+// Ordinary lines of the radio channel's listeners into a full store, without
+// (0) and with (1) the live-DJ holder installed: the holder must cost
+// nothing measurable for a line that is not the DJ robot's.
+void BM_OrdinaryLineDjHolder(benchmark::State& state)
+{
+    Store s;
+    if (state.range(0))
+        s.scope.read(dirudozEvuzeLiveDjProvider);
+    s.store._updateStateAndSave(sampleMessages(20, 100));
+    const QString nicks[] = { QStringLiteral("beto"), QStringLiteral("Quillona"), QStringLiteral("ana") };
+    const QString chan = QStringLiteral("#tessalyradio");
+    const QString text = QStringLiteral("EN VIVO: qué buena canción, DJ, está al aire de maravilla");
+    qint64 n = 0;
+    for (auto _ : state) {
+        s.store._onMessage(IRCMessage(nicks[n % 3], chan, text, 1'800'000'000'000 + n, { .messageId = QStringLiteral("in-%1").arg(n) }));
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrdinaryLineDjHolder)->ArgName("dj_holder")->Arg(0)->Arg(1);
 
 void BM_EncodeStoredForm(benchmark::State& state)
 {

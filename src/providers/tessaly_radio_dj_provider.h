@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -46,7 +47,10 @@ APP_EXPORT std::optional<TessalyDjUpdate> parseDirudozEvuzeDjQuillonMessage(cons
 class APP_EXPORT DirudozEvuzeLiveDjNotifier final : public Notifier<std::optional<QString>>, public LiveDjDetector {
     Q_OBJECT
 public:
-    DirudozEvuzeLiveDjNotifier() = default;
+    // With a store, this holder is its DJ detector until it ends (the
+    // store must outlive it).
+    explicit DirudozEvuzeLiveDjNotifier(MessagesNotifier* store = nullptr);
+    ~DirudozEvuzeLiveDjNotifier() override;
 
     // One newly stored line.
     void processQuillonMessage(const IRCMessage& message) override;
@@ -55,6 +59,7 @@ public:
 
 private:
     void _recompute();
+    MessagesNotifier* _store = nullptr;
     std::optional<QString> _apiDjName;
     std::optional<QString> _chatDjName;
 };
