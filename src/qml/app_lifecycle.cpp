@@ -4,8 +4,10 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/radio_hooks.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
+#include "providers/tessaly_radio_dj_provider.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "utils/log_categories.h"
@@ -22,6 +24,10 @@ AppLifecycle::AppLifecycle(ProviderScope& scope, QObject* parent)
     scope.read(updateProvider);
     scope.read(moderationServerProvider);
     scope.read(unrealircdReputationSyncProvider);
+    // The DJ robot's lines are read from the first one stored, and a lost
+    // connection stops the radio; both hook themselves in when built.
+    scope.read(dirudozEvuzeLiveDjProvider);
+    scope.read(radioConnectionHookProvider);
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::handleApplicationState);

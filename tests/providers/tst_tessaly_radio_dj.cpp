@@ -14,7 +14,12 @@
 
 namespace {
 
-enum Kind { None, Live, ClearDj, Clear };
+enum Kind {
+    None,
+    Live,
+    ClearDj,
+    Clear
+};
 
 Kind kindOf(const std::optional<TessalyDjUpdate>& update)
 {
@@ -108,13 +113,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("colour with background") << "\u000312,04hola" << "hola";
-        QTest::newRow("comma without digit is text") << "\u00034hola\u0003, amigo" << "hola, amigo";
-        QTest::newRow("three digits keep the third") << "\u0003123" << "3";
-        QTest::newRow("hex colour, six digits at most") << "\u0004aBcDeF1x" << "1x";
-        QTest::newRow("controls go without a space") << "a\u0002b\u000Fc\nd" << "abcd";
-        QTest::newRow("replacement character") << "a\uFFFDb" << "ab";
-        QTest::newRow("blank runs and ends") << "  a  \u00A0 b\t " << "a b";
+        QTest::newRow("colour with background") << "\u000312,04hola"
+                                                << "hola";
+        QTest::newRow("comma without digit is text") << "\u00034hola\u0003, amigo"
+                                                     << "hola, amigo";
+        QTest::newRow("three digits keep the third") << "\u0003123"
+                                                     << "3";
+        QTest::newRow("hex colour, six digits at most") << "\u0004aBcDeF1x"
+                                                        << "1x";
+        QTest::newRow("controls go without a space") << "a\u0002b\u000Fc\nd"
+                                                     << "abcd";
+        QTest::newRow("replacement character") << "a\uFFFDb"
+                                               << "ab";
+        QTest::newRow("blank runs and ends") << "  a  \u00A0 b\t "
+                                             << "a b";
     }
     void strip()
     {

@@ -53,7 +53,8 @@ private slots:
         IRCService& engine = scope.read(ircServiceProvider);
 
         bool ready = false;
-        _ircd->connectAndRegister(engine, "Oyente", [&](std::optional<AsyncError> r) { ready = !r; }, false);
+        _ircd->connectAndRegister(
+            engine, "Oyente", [&](std::optional<AsyncError> r) { ready = !r; }, false);
         QVERIFY(QTest::qWaitFor([&] { return ready; }, 15'000));
         engine.joinChannel(radio::kChannel);
         QVERIFY(QTest::qWaitFor([&] { return engine.isChannelJoined(radio::kChannel); }, 10'000));

@@ -67,7 +67,8 @@ private slots:
         QTest::addColumn<QString>("dj");
 
         const QString prev = "Previo";
-        QTest::newRow("only ok") << 200 << QByteArray(R"({"ok":true})") << "" << qint64(0) << false << "" << "" << false << "";
+        QTest::newRow("only ok") << 200 << QByteArray(R"({"ok":true})") << "" << qint64(0) << false << ""
+                                 << "" << false << "";
         QTest::newRow("everything")
             << 200
             << QByteArray(R"({"ok":true,"fetched_at":12.9,"channel":"#tessalyradio","dj_room":null,
@@ -76,19 +77,23 @@ private slots:
                 "now_playing":{"display":"A - B","artist":"A","is_request":true},"playing_next":{"display":"C"},
                 "listeners":{"current":3,"unique":2.5},"stream":{"bitrate":128,"format":"mp3"},
                 "quillon":{"commands":[5,{"command":".pedir","description":"Pide"},"x"]}})")
-            << "" << qint64(12) << true << " Luz " << "A - B" << true << "Luz";
+            << "" << qint64(12) << true << " Luz "
+            << "A - B" << true << "Luz";
         QTest::newRow("streamer of blanks is nobody")
             << 200 << QByteArray(R"({"ok":true,"live":{"is_live":true,"streamer_name":"  "}})") << "" << qint64(0) << true << "  "
             << "" << false << "";
         QTest::newRow("flags only as booleans")
             << 200 << QByteArray(R"({"ok":true,"live":{"is_live":"true","streamer_name":"Luz"},"now_playing":{"is_request":1}})")
-            << "" << qint64(0) << false << "Luz" << "" << false << "";
+            << "" << qint64(0) << false << "Luz"
+            << "" << false << "";
         QTest::newRow("nulls read as absent")
             << 200 << QByteArray(R"({"ok":true,"error":null,"live":null,"fetched_at":null,"quillon":{"commands":null}})") << ""
-            << qint64(0) << false << "" << "" << false << "";
+            << qint64(0) << false << ""
+            << "" << false << "";
 
         auto failure = [&](const char* name, int code, const QByteArray& body, const QString& error) {
-            QTest::newRow(name) << code << body << error << qint64(0) << false << "" << "" << false << prev;
+            QTest::newRow(name) << code << body << error << qint64(0) << false << ""
+                                << "" << false << prev;
         };
         failure("ok as text", 200, R"({"ok":"true"})", "Estado de radio no disponible");
         failure("ok false without error", 200, R"({"ok":false})", "Estado de radio no disponible");
