@@ -66,6 +66,16 @@ void MediaStreamPlayer::play(const QString& url, Done done)
         done(AsyncError::state(kCancelled));
         return;
     }
+    // Stations come from the network's list: only web streams are opened,
+    // never a local file or another scheme the backend would follow.
+    const QUrl source(url, QUrl::StrictMode);
+    const QString scheme = source.scheme().toLower();
+    if (!source.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || source.host().isEmpty()) {
+        emit logLine(QStringLiteral("dirección rechazada"));
+        done(AsyncError::state(kCannotOpen));
+        return;
+    }
     // Qt Multimedia crashes when asked to play with no output at all.
     if (!hasAudioOutput()) {
         done(AsyncError::state(kNoOutput));
@@ -76,7 +86,7 @@ void MediaStreamPlayer::play(const QString& url, Done done)
     const quint64 round = ++_round;
     _opening = std::move(done);
     emit logLine(QStringLiteral("abriendo ") + url);
-    _player->setSource(QUrl(url));
+    _player->setSource(source);
     _player->play();
     _time.singleShot(kOpenTimeoutMs, this, [this, round] {
         if (round != _round || !_opening)

@@ -15,7 +15,8 @@ class TimeSource;
 //
 // Cheap to make: the media player is only built by the first play(). It is
 // never asked to play without an audio output (Qt would crash there); such a
-// play fails with "No hay ninguna salida de audio disponible.".
+// play fails with "No hay ninguna salida de audio disponible.". Only http and
+// https addresses are opened.
 //
 // The backend reports the server closing a stream as "stopped" followed by
 // "end of media"; the pair is reported as one Completed, so one end of

@@ -164,30 +164,44 @@ private slots:
         QCOMPARE(r.sounds.stopConnectionMusicRequests(), 3);
     }
 
-    // The real player never asks the platform to play without an audio
-    // output (it would crash there): the start fails with the text.
-    void noAudioOutput()
+    // The real player refuses before the platform is asked anything: it
+    // never plays without an audio output (Qt would crash there), and it
+    // only opens web streams, whatever a stations list says.
+    void realPlayerRefuses_data()
     {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("hasOutput");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no audio output") << "http://radio.example/stream" << false << "No hay ninguna salida de audio disponible.";
+        QTest::newRow("local file") << "file:///etc/hostname" << true << kStoppedAfterPlay;
+        QTest::newRow("not a url") << "radio sin dirección" << true << kStoppedAfterPlay;
+    }
+
+    void realPlayerRefuses()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, hasOutput);
+        QFETCH(QString, error);
         ManualTimeSource clock;
         RecordingSoundService sounds;
         int checks = 0;
         RadioService radio(clock, sounds, [&] {
             return std::make_unique<MediaStreamPlayer>(clock, [&] {
                 ++checks;
-                return false;
+                return hasOutput;
             });
         });
-        std::optional<AsyncError> error;
+        std::optional<AsyncError> outcome;
         bool finished = false;
-        radio.playStation(station(), [&](std::optional<AsyncError> e) {
+        radio.playStation(station(source), [&](std::optional<AsyncError> e) {
             finished = true;
-            error = e;
+            outcome = e;
         });
         clock.advance(1000);
         QVERIFY(finished);
-        QVERIFY(error);
-        QCOMPARE(error->message, QStringLiteral("No hay ninguna salida de audio disponible."));
-        QCOMPARE(checks, 2);
+        QVERIFY(outcome);
+        QCOMPARE(outcome->message, error);
+        QCOMPARE(checks, hasOutput ? 0 : 2);
         QVERIFY(!radio.hasPlayer());
         QVERIFY(!radio.isPlaying());
     }
