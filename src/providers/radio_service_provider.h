@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "platform/media_stream_player.h"
 #include "providers/provider_scope.h"
 #include "providers/sound_service_provider.h"
 #include "services/radio_service.h"
@@ -12,6 +13,8 @@
 APP_EXPORT inline const Provider<RadioService> radioServiceProvider {
     "radioServiceProvider",
     [](ProviderScope& scope) {
-        return std::make_unique<RadioService>(scope.time(), scope.read(soundServiceProvider), StreamPlayerFactory {});
+        TimeSource& time = scope.time();
+        return std::make_unique<RadioService>(time, scope.read(soundServiceProvider),
+                                              [&time] { return std::make_unique<MediaStreamPlayer>(time); });
     },
 };

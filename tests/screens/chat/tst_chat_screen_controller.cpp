@@ -4,6 +4,7 @@
 // the screen starts and leaves behind.
 
 #include "chat_fixture.h"
+#include "fake_stream_player.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -654,7 +655,7 @@ private slots:
         QVERIFY(f.scope->install(radioServiceProvider,
                                  std::make_unique<RadioService>(f.scope->time(), f.scope->read(soundServiceProvider), [&] {
                                      ++playersMade;
-                                     return std::make_unique<StreamPlayer>();
+                                     return std::make_unique<FakeStreamPlayer>(f.clock, FakeStreamPlayer::Script {});
                                  })));
         // A first screen reads the state entries that register for good.
         f.screen();
