@@ -5,6 +5,7 @@
 // connection hook that stops the player when the link drops.
 
 #include "fake_network_web_api.h"
+#include "fake_stream_player.h"
 #include "manual_time_source.h"
 #include "recording_sound_service.h"
 #include "recording_store.h"
@@ -108,12 +109,6 @@ QByteArray nowPlaying(const QString& text, const QString& artist, const QString&
                              { "live", QJsonObject { { "is_live", isLive }, { "streamer_name", streamer } } } };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
-
-// A player that plays nothing: the hook test only asks whether one exists.
-class SilentStreamPlayer : public StreamPlayer {
-public:
-    using StreamPlayer::StreamPlayer;
-};
 
 bool connectToScripted(IRCService& engine, ScriptedIrcServer& server)
 {
@@ -564,9 +559,9 @@ private slots:
     {
         Env env;
         int made = 0;
-        RadioService* player = new RadioService(env.clock, env.scope->read(soundServiceProvider), [&made] {
+        RadioService* player = new RadioService(env.clock, env.scope->read(soundServiceProvider), [&made, &env] {
             ++made;
-            return std::make_unique<SilentStreamPlayer>();
+            return std::make_unique<FakeStreamPlayer>(env.clock, FakeStreamPlayer::Script {});
         });
         QVERIFY(env.scope->install(radioServiceProvider, std::unique_ptr<RadioService>(player)));
         env.scope->read(radioConnectionHookProvider).initialize();
