@@ -317,6 +317,12 @@ Page {
             chat.showGiftPicker = true
         }
     }
+    // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
+    RadioRequestDialog {
+        dialogState: chat.sidebars.songRequest
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+    }
     ToastLayer {
         id: toasts
         textScale: root.textScale

@@ -1,6 +1,5 @@
 #include "screens/chat/common/chat_stand_ins.h"
 
-#include "screens/chat/common/unavailable_text.h"
 
 namespace {
 
@@ -79,10 +78,4 @@ void CallsStandIn::iniciarVideollamadaPrivada(const QString& nick)
 {
     record(QStringLiteral("_iniciarVideollamadaPrivada"), { nick });
     emit unavailable(chat_events::kVideoCallsUnavailable);
-}
-
-void CallsStandIn::showDirudozEvuzeRequestDialog(const QString& channel)
-{
-    record(QStringLiteral("showDirudozEvuzeRequestDialog"), { channel });
-    emit unavailable(kNotAvailableYetText);
 }

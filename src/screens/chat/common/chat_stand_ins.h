@@ -53,8 +53,7 @@ public:
     void showWerewolfIntroDialog();
 };
 
-// The call page, the help assistant and the song request of the voice,
-// video and radio feature. Until they exist, starting one says so.
+// The call page and the help assistant of the voice and video feature. Until they exist, starting one says so.
 class APP_EXPORT CallsStandIn final : public RecordingStandIn {
     Q_OBJECT
 public:
@@ -63,10 +62,9 @@ public:
     void startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly = false,
                                bool isOwner = false, bool viewerOnly = false);
     void showHelpChannelAssistantDialog(const QString& channel);
-    // The composer's call menu and the radio channel's song request.
+    // The composer's call menu.
     void iniciarVideoconferenciaCanal(const QString& channel);
     void iniciarVideollamadaPrivada(const QString& nick);
-    void showDirudozEvuzeRequestDialog(const QString& channel);
 
 signals:
     // A text for the user ("Videollamadas no disponibles").

@@ -1,15 +1,14 @@
 #pragma once
 
-// What the chat screen's panels use of the radio: the song-request dialog
-// behind "Peticiones". Until the dialog exists, a silent stand-in records
-// the requests.
+// What the chat screen's panels and composer use of the radio: the
+// song-request dialog behind "Peticiones" and "Pedir canción". The dialog
+// itself lives with the radio's views (screens/radio/).
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -23,23 +22,10 @@ public:
     virtual bool showRequestDialog(const QString& channel) = 0;
 };
 
-class APP_EXPORT RadioActionsStandIn final : public RadioActions {
-    Q_OBJECT
-public:
-    using RadioActions::RadioActions;
-
-    bool showRequestDialog(const QString& channel) override
-    {
-        _requests << channel;
-        return false;
-    }
-    const QStringList& requests() const { return _requests; }
-
-private:
-    QStringList _requests;
-};
+// The song-request dialog's state (screens/radio/radio_request_dialog_state.cpp).
+APP_EXPORT std::unique_ptr<RadioActions> makeRadioActions(ProviderScope& scope);
 
 APP_EXPORT inline const Provider<RadioActions> radioActionsProvider {
     "radioActionsProvider",
-    [](ProviderScope&) -> std::unique_ptr<RadioActions> { return std::make_unique<RadioActionsStandIn>(); },
+    [](ProviderScope& scope) -> std::unique_ptr<RadioActions> { return makeRadioActions(scope); },
 };

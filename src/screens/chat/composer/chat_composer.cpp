@@ -6,6 +6,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/chat_stand_ins.h"
+#include "screens/chat/common/radio_actions.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/chat_media_upload.h"
 #include "screens/chat/composer/composer_commands.h"
@@ -400,7 +401,7 @@ void ChatComposer::chooseCall(const QString& value)
 void ChatComposer::requestSong()
 {
     if (showsSongRequest())
-        _host.calls().showDirudozEvuzeRequestDialog(_host.conversation());
+        _scope.read(radioActionsProvider).showRequestDialog(QString());
 }
 
 void ChatComposer::removeAlias(const QString& name) { _commands->removeAliasFromList(name); }

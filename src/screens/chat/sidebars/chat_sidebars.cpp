@@ -9,6 +9,7 @@
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/sidebars/channel_tree_model.h"
 #include "screens/chat/sidebars/user_list_model.h"
+#include "screens/radio/radio_request_dialog_state.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)
@@ -29,6 +30,11 @@ ChatSidebars::~ChatSidebars() = default;
 bool ChatSidebars::radioEnabled() const
 {
     return _scope.read(featureConfigProvider).state().radioEnabled();
+}
+
+RadioRequestDialogState* ChatSidebars::songRequest() const
+{
+    return qobject_cast<RadioRequestDialogState*>(&_scope.read(radioActionsProvider));
 }
 
 QString ChatSidebars::_current() const

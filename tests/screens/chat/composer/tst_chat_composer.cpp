@@ -9,6 +9,8 @@
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_commands.h"
+#include "screens/chat/sidebars/chat_sidebars.h"
+#include "screens/radio/radio_request_dialog_state.h"
 #include "services/scheduled_messages_service.h"
 #include "utils/nick_colors.h"
 
@@ -424,38 +426,39 @@ private slots:
         QCOMPARE(focus.size(), 2);
     }
 
-    // The call menu, the song request and the voice message over the
-    // stand-ins of calls and radio: each says it is not available yet.
-    void callMenuAndSongRequestReachTheStandIns_data()
+    // The call menu over the stand-in of calls (it says calls are not
+    // available yet), the voice message, and "Pedir canción", which opens
+    // the song-request dialog for the radio channel on screen.
+    void callMenuVoiceMessageAndSongRequest_data()
     {
         QTest::addColumn<QString>("conversation");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("requestTarget");
 
         QTest::newRow("conference") << "#sala"
                                     << "video"
                                     << "_iniciarVideoconferenciaCanal"
-                                    << "Videollamadas no disponibles";
+                                    << "Videollamadas no disponibles" << QString();
         QTest::newRow("private call") << "bob"
                                       << "video"
                                       << "_iniciarVideollamadaPrivada"
-                                      << "Videollamadas no disponibles";
+                                      << "Videollamadas no disponibles" << QString();
         QTest::newRow("song request") << "#TessalyRadio"
-                                      << "song"
-                                      << "showDirudozEvuzeRequestDialog"
-                                      << "No disponible todavía";
+                                      << "song" << QString() << QString() << "#TessalyRadio";
         QTest::newRow("song request elsewhere") << "#sala"
-                                                << "song" << QString() << QString();
+                                                << "song" << QString() << QString() << QString();
         QTest::newRow("voice message") << "#sala"
-                                       << "voice" << QString() << QString();
+                                       << "voice" << QString() << QString() << QString();
     }
-    void callMenuAndSongRequestReachTheStandIns()
+    void callMenuVoiceMessageAndSongRequest()
     {
         QFETCH(QString, conversation);
         QFETCH(QString, action);
         QFETCH(QString, operation);
         QFETCH(QString, snack);
+        QFETCH(QString, requestTarget);
 
         ComposerWiringFixture f;
         QVERIFY(f.start(conversation));
@@ -474,6 +477,10 @@ private slots:
             : QList<StandInCall> { { operation, { conversation } } };
         QCOMPARE(chat.callsStandIn().calls(), expected);
         QCOMPARE(snacks, snack.isEmpty() ? QStringList {} : QStringList { snack });
+        RadioRequestDialogState* request = chat.sidebars()->songRequest();
+        QVERIFY(request);
+        QCOMPARE(request->isOpen(), !requestTarget.isEmpty());
+        QCOMPARE(request->target(), requestTarget);
         QCOMPARE(voiceDialog.size(), action == QLatin1String("voice") ? 1 : 0);
         QCOMPARE(f.written(), QStringList {});
     }
