@@ -191,13 +191,21 @@ Popup {
             spacing: 10
             Item { Layout.fillWidth: true }
             Button {
+                id: cancelButton
                 objectName: "radioRequestCancelButton"
                 text: qsTr("Cancelar")
                 flat: true
                 Accessible.name: text
                 font.pixelSize: 14 * root.textScale
-                palette.buttonText: "white"
                 onClicked: root.dialogState.close()
+                contentItem: Label {
+                    text: cancelButton.text
+                    textFormat: Text.PlainText
+                    font: cancelButton.font
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
             Button {
                 id: sendButton
