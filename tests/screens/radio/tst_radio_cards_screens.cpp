@@ -6,12 +6,14 @@
 #include "../../providers/scope_fixture.h"
 #include "../../qml/chat_shots.h"
 #include "config/deployment_settings.h"
+#include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "screens/radio/radio_cards.h"
 #include "screenshot_saver.h"
 #include "test_env.h"
 
@@ -42,6 +44,7 @@ private slots:
         DeploymentSettings::setInstance(loopbackDeploymentSettings(address));
         _fx = std::make_unique<ScopeFixture>();
         ProviderScope::setRoot(_fx->scope.get());
+        _fx->scope->read(reduceMotionProvider).setReduceMotion(true);
         _saver = std::make_unique<ScreenshotSaver>();
     }
 
@@ -68,7 +71,7 @@ private slots:
         const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
         raw(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
         raw(QStringLiteral(":Nube!n@h JOIN #tessalyradio"));
-        ChatScreenState* chat = chat_shots::openChat(*_saver, *_fx, theme, QSize(1000, 900));
+        ChatScreenState* chat = chat_shots::openChat(*_saver, *_fx, theme, QSize(1000, 1000));
         QVERIFY(chat);
 
         const QString longTitle = QStringLiteral("Un título muy largo ") + QString(120, QLatin1Char('x'));
@@ -87,12 +90,26 @@ private slots:
         };
         for (const QString& line : lines)
             raw(line);
-        QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= lines.size());
-        QTest::qWait(300);
+        MessageListRows* rows = chat->messageArea()->rows();
+        QTRY_VERIFY(rows->rowCount() >= lines.size());
+        // Every card the lines call for, and nothing else, is a card.
+        QStringList kinds;
+        for (int row = rows->rowCount() - 1; row >= 0; --row) {
+            if (rows->index(row).data(MessageListRows::LookRole).toString() == QLatin1String("radio"))
+                kinds << rows->index(row).data(MessageListRows::RadioCardRole).value<radio_cards::RadioCard>().kind;
+        }
+        QCOMPARE(kinds, (QStringList { "greeting", "djLive", "nowPlaying", "nowPlaying", "nowPlaying", "djOff" }));
+        QTest::qWait(1000);
         QVERIFY(_saver->settle());
-        for (const char* name : { "radioCard_nowPlaying", "radioCard_djLive", "radioCard_djOff", "radioCard_greeting" })
-            QVERIFY2(_saver->find(QLatin1String(name)), name);
-        const QString path = _saver->save(QStringLiteral("radio-cards"), QStringLiteral("conversation"), theme);
+        QString path = _saver->save(QStringLiteral("radio-cards"), QStringLiteral("conversation"), theme);
+        QVERIFY(!path.isEmpty() && QFileInfo::exists(path));
+        // The oldest lines, with the greeting.
+        QObject* list = _saver->find(QStringLiteral("chatMessageList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(500);
+        QVERIFY(_saver->settle());
+        path = _saver->save(QStringLiteral("radio-cards"), QStringLiteral("conversation-first"), theme);
         QVERIFY(!path.isEmpty() && QFileInfo::exists(path));
         scope.read(connectionStatusProvider).set(false);
     }
