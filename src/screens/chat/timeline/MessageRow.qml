@@ -4,9 +4,9 @@ import Wyrmlight
 
 // One row of a MessageListView, its look chosen by the rows' `look` role:
 // nothing for an earlier member of a collapsed run; a pill for a join or a
-// quit; a nick service's registration notice as its card; else a bubble, a
-// plain box or a compact line (the other cards are drawn compact). Every look sits in the same RowFrame, which reads the screen's
-// operations from the view.
+// quit; a nick service's registration notice and a radio announcement as
+// their cards; else a bubble, a plain box or a compact line. Every look sits
+// in the same RowFrame, which reads the screen's operations from the view.
 DelegateChooser {
     role: "look"
 
@@ -64,7 +64,27 @@ DelegateChooser {
             }
         }
     }
-    // Compact rows, and the cards drawn as compact rows.
+    DelegateChoice {
+        roleValue: "radio"
+        RowFrame {
+            id: radioRow
+            chosenFor: "radio"
+            body: radioBody
+            RowLook {
+                id: radioBody
+                values: radioRow.values
+                implicitHeight: radioCard.implicitHeight + 4
+                RadioAnnouncementCard {
+                    id: radioCard
+                    width: parent.width
+                    y: 2
+                    card: radioBody.model.radioCard
+                    textScale: radioBody.textScale
+                }
+            }
+        }
+    }
+    // Compact rows.
     DelegateChoice {
         RowFrame {
             id: compactRow

@@ -17,6 +17,7 @@
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "screens/radio/radio_cards.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_service_lines.h"
 #include "views/theme.h"
@@ -88,6 +89,11 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
     detectors.nickRegistration = [](const IRCMessage& message) { return isNickRegistrationMessage(message); };
     detectors.newestNotRegistered = [&store](const IRCMessage& message) {
         return newestNotRegisteredUpTo(store.state(), message);
+    };
+    // The radio robots' announcements in the radio channel are drawn as
+    // cards; any other line is turned away by one comparison.
+    detectors.radio = [](const IRCMessage& message) {
+        return radio_cards::cardKindOf(message) != radio_cards::CardKind::None;
     };
     _rows.setDetectors(std::move(detectors));
     _syncRowInputs();

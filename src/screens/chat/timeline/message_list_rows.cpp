@@ -80,7 +80,8 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                         shown << PendingRole << PendingIdRole << PendingLabelRole << RowKeyRole
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
                                               << ActionRole << SystemTextRole << ReplyPreviewRole
-                                              << TranslationLineRole << TileRole << LookRole << ActionsRole;
+                                              << TranslationLineRole << TileRole << LookRole << ActionsRole
+                                              << RadioCardRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -207,6 +208,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(_translationLineOf ? _translationLineOf(*m) : message_rows::RowTranslation {});
     case ActionsRole:
         return QVariant::fromValue(_actionsOf ? _actionsOf(*m) : message_rows::RowActions {});
+    case RadioCardRole:
+        return _radioCard(*m);
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -240,6 +243,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { TileRole, "tile" },
         { LookRole, "look" },
         { ActionsRole, "actions" },
+        { RadioCardRole, "radioCard" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)
@@ -340,6 +344,24 @@ int MessageListRows::_replyCount(const IRCMessage& message) const
     return _replyCountOf && message.messageId() ? _replyCountOf(message) : 0;
 }
 
+QVariant MessageListRows::_radioCard(const IRCMessage& message) const
+{
+    // Every line outside the radio channel leaves at the detector's first
+    // comparison; a card, once worked out, is kept with its message.
+    if (!_detectors.radio || !_detectors.radio(message))
+        return QVariant::fromValue(radio_cards::RadioCard {});
+    const QString key = message_display::messageTileKey(message);
+    const QString text = message.message();
+    const bool showTimestamp = _inputs.tile.format.showTimestamp;
+    if (const CachedRadioCard* cached = _radioCards.object(key);
+        cached && cached->text == text && cached->showTimestamp == showTimestamp)
+        return QVariant::fromValue(cached->card);
+    auto* entry = new CachedRadioCard { text, showTimestamp, radio_cards::cardFor(message, showTimestamp) };
+    const radio_cards::RadioCard card = entry->card;
+    _radioCards.insert(key, entry);
+    return QVariant::fromValue(card);
+}
+
 bool MessageListRows::_countReply(const IRCMessage& message)
 {
     const std::optional<QString> parent = message.replyToMessageId();
@@ -383,6 +405,7 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
     };
     const bool lookChanged = drawnPart(inputs) != drawnPart(_inputs);
     const bool tileChanged = lookChanged || inputs.favourites != _inputs.favourites || inputs.localPins != _inputs.localPins;
+    const bool timesChanged = inputs.tile.format.showTimestamp != _inputs.tile.format.showTimestamp;
     _inputs = inputs;
     QList<int> roles;
     if (recordsChanged) {
@@ -395,6 +418,9 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
     }
     if (tileChanged || recordsChanged)
         roles << TileRole;
+    // The cards show their time or not with the rows.
+    if (timesChanged)
+        roles << RadioCardRole;
     // One notice for every row, whatever changed.
     _emitAll(roles);
 }

@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "screens/chat/timeline/message_display.h"
 #include "screens/chat/timeline/message_row_roles.h"
+#include "screens/radio/radio_cards.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -74,6 +75,9 @@ public:
         // What the row's controls (action bar, reactions, compact menu)
         // offer for its message, read once per row (see setActionsLookup).
         ActionsRole,
+        // The radio announcement card a row of the radio channel draws
+        // (radio_cards::RadioCard); a default card for every other row.
+        RadioCardRole,
     };
     Q_ENUM(Role)
 
@@ -178,6 +182,8 @@ private:
     // Counts a reply into the index; true when it was one.
     bool _countReply(const IRCMessage& message);
     int _replyCount(const IRCMessage& message) const;
+    // The card of a message the radio detector accepts, kept by its key.
+    QVariant _radioCard(const IRCMessage& message) const;
 
     TimeSource& _time;
     QPointer<QAbstractItemModel> _source;
@@ -217,6 +223,12 @@ private:
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
     mutable int _contentBuilds = 0;
+    struct CachedRadioCard {
+        QString text;
+        bool showTimestamp = false;
+        radio_cards::RadioCard card;
+    };
+    mutable QCache<QString, CachedRadioCard> _radioCards { kContentCacheRows };
     TranslationLineOf _translationLineOf;
     TranslationAsk _translationAsk;
 };
