@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// "Estaciones de Radio": every station with its description, song, web
+// page and channel; stars stations and plays one. Closes when clicked
+// outside.
+Popup {
+    id: root
+
+    objectName: "radioStationsList"
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.round(parent.width * 0.8) : 400
+    height: parent ? Math.round(parent.height * 0.8) : 400
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    padding: 20
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Estaciones de Radio")
+
+    onOpened: list.open()
+
+    background: Rectangle {
+        color: Theme.background
+        radius: 12
+        border.width: 1
+        border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+    }
+
+    RadioStationsListState {
+        id: list
+        onCloseRequested: root.close()
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Estaciones de Radio")
+                textFormat: Text.PlainText
+                font.pixelSize: 20
+                font.bold: true
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+            }
+            IconButton {
+                objectName: "radioStationsReload"
+                text: qsTr("Recargar estaciones")
+                iconName: "refresh"
+                onClicked: list.reload()
+            }
+            IconButton {
+                objectName: "radioStationsClose"
+                text: qsTr("Cerrar")
+                iconName: "close"
+                onClicked: root.close()
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+        }
+
+        ListView {
+            id: view
+            objectName: "radioStationsView"
+            visible: !list.empty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: list.stations
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: card
+                required property int index
+                required property string name
+                required property string title
+                required property string currentSong
+                required property string namesite
+                required property string salon
+                required property bool starred
+                required property bool active
+
+                objectName: "radioStationCard_" + card.name
+                width: ListView.view.width - 12
+                implicitHeight: cardColumn.implicitHeight + 20
+                radius: 10
+                color: card.active ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2) : Theme.surface
+                border.width: card.active ? 1 : 0
+                border.color: Theme.primary
+
+                ColumnLayout {
+                    id: cardColumn
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 4
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        IconButton {
+                            objectName: "radioStarButton"
+                            text: card.starred ? qsTr("Quitar de favoritos") : qsTr("Añadir a favoritos")
+                            iconName: card.starred ? "star" : "star_border"
+                            iconColor: card.starred ? "#FFC107" : Theme.textSecondary
+                            onClicked: list.toggleStarred(card.index)
+                        }
+                        IconButton {
+                            objectName: "radioStationPlayButton"
+                            text: qsTr("Reproducir")
+                            iconName: "play_arrow"
+                            iconColor: Theme.primary
+                            onClicked: list.play(card.index)
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.title
+                                textFormat: Text.PlainText
+                                font.pixelSize: 16
+                                font.bold: true
+                                color: Theme.textPrimary
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: card.currentSong !== ""
+                                text: card.currentSong
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: Theme.textSecondary
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                    Label {
+                        objectName: "radioStationSite"
+                        visible: card.namesite !== ""
+                        Layout.fillWidth: true
+                        text: card.namesite
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.underline: true
+                        color: Theme.primary
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Link
+                        Accessible.name: card.namesite
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: list.openSite(card.index)
+                        }
+                    }
+                    Label {
+                        objectName: "radioStationChannel"
+                        visible: card.salon !== ""
+                        Layout.fillWidth: true
+                        text: qsTr("Canal: ") + card.salon
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.underline: true
+                        color: Theme.textSecondary
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Link
+                        Accessible.name: text
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: list.joinChannel(card.index)
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "radioStationsEmpty"
+            visible: list.empty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 12
+            Item { Layout.fillHeight: true }
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: list.empty && root.visible
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Cargando estaciones...")
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+            }
+            Button {
+                id: retry
+                objectName: "radioStationsRetry"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Recargar")
+                flat: true
+                Accessible.name: text
+                onClicked: list.reload()
+                contentItem: RowLayout {
+                    spacing: 6
+                    Icon {
+                        name: "refresh"
+                        size: 18
+                        color: Theme.primary
+                    }
+                    Label {
+                        text: retry.text
+                        textFormat: Text.PlainText
+                        color: Theme.primary
+                    }
+                }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+}
