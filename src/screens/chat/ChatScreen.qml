@@ -252,8 +252,6 @@ Page {
                 UserPanel {
                     chat: root.controller
                     textScale: root.textScale
-                    onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>
-                                              snack.showTimed(text, durationMs, color, actionLabel)
                     Layout.fillHeight: true
                     Layout.fillWidth: true
                     Layout.preferredWidth: panelWidth

@@ -36,7 +36,7 @@ Rectangle {
         property string iconName
         property color iconColor: root.iconColor
         display: AbstractButton.IconOnly
-        implicitWidth: Math.round(26 * root.textScale)
+        implicitWidth: Math.round(22 * root.textScale)
         implicitHeight: Math.round(30 * root.textScale)
         padding: 0
         Accessible.name: text
@@ -101,9 +101,10 @@ Rectangle {
             Slider {
                 id: volumeSlider
                 objectName: "radioVolumeSlider"
+                // 80 points when the panel has room for it.
                 Layout.preferredWidth: 80
                 Layout.maximumWidth: 80
-                Layout.minimumWidth: 40
+                Layout.minimumWidth: 32
                 Layout.fillWidth: true
                 from: 0
                 to: 1
@@ -142,7 +143,7 @@ Rectangle {
                 color: root.iconColor
                 font.pixelSize: Math.round(10 * root.textScale)
                 horizontalAlignment: Text.AlignRight
-                Layout.preferredWidth: Math.round(28 * root.textScale)
+                Layout.preferredWidth: Math.round(26 * root.textScale)
             }
             ControlButton {
                 objectName: "radioStationsButton"
@@ -150,7 +151,6 @@ Rectangle {
                 iconName: "list"
                 onClicked: stationsList.open()
             }
-            Item { Layout.fillWidth: true }
         }
 
         NowPlayingMarquee {

@@ -18,8 +18,6 @@ Popup {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     padding: 20
-    Accessible.role: Accessible.Dialog
-    Accessible.name: qsTr("Estaciones de Radio")
 
     onOpened: list.open()
 
@@ -37,6 +35,8 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 8
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Estaciones de Radio")
 
         RowLayout {
             Layout.fillWidth: true
@@ -185,46 +185,52 @@ Popup {
             }
         }
 
-        ColumnLayout {
+        Item {
             objectName: "radioStationsEmpty"
             visible: list.empty
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 12
-            Item { Layout.fillHeight: true }
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                running: list.empty && root.visible
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Cargando estaciones...")
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-            }
-            Button {
-                id: retry
-                objectName: "radioStationsRetry"
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Recargar")
-                flat: true
-                Accessible.name: text
-                onClicked: list.reload()
-                contentItem: RowLayout {
-                    spacing: 6
-                    Icon {
-                        name: "refresh"
-                        size: 18
-                        color: Theme.primary
-                    }
-                    Label {
-                        text: retry.text
-                        textFormat: Text.PlainText
-                        color: Theme.primary
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                SmallSpinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 32
+                    height: 32
+                    running: list.empty && root.visible
+                    color: Theme.primary
+                    lineWidth: 3
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Cargando estaciones...")
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                }
+                Button {
+                    id: retry
+                    objectName: "radioStationsRetry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Recargar")
+                    flat: true
+                    Accessible.name: text
+                    onClicked: list.reload()
+                    contentItem: Row {
+                        spacing: 6
+                        Icon {
+                            name: "refresh"
+                            size: 18
+                            color: Theme.primary
+                        }
+                        Label {
+                            text: retry.text
+                            textFormat: Text.PlainText
+                            color: Theme.primary
+                        }
                     }
                 }
             }
-            Item { Layout.fillHeight: true }
         }
     }
 }
