@@ -28,16 +28,21 @@ Rectangle {
         onSnackBarRequested: (text, durationMs, color, actionLabel) =>
                              root.snackBarRequested(text, durationMs, color, actionLabel)
     }
-    // After the bar's first frame.
-    Component.onCompleted: Qt.callLater(controls.start)
+    // Starts the bar once its first frame is up.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: controls.start()
+    }
 
     component ControlButton: ToolButton {
         id: button
         property string iconName
-        property color iconColor: root.iconColor
+        property color iconColor: "white"
+        property real textScale: 1
         display: AbstractButton.IconOnly
-        implicitWidth: Math.round(22 * root.textScale)
-        implicitHeight: Math.round(30 * root.textScale)
+        implicitWidth: Math.round(22 * button.textScale)
+        implicitHeight: Math.round(30 * button.textScale)
         padding: 0
         Accessible.name: text
         ToolTip.visible: hovered && text !== ""
@@ -45,14 +50,14 @@ Rectangle {
         ToolTip.delay: 500
         contentItem: Icon {
             name: button.iconName
-            size: Math.round(18 * root.textScale)
+            size: Math.round(18 * button.textScale)
             color: button.iconColor
             opacity: button.enabled ? 1 : 0.3
         }
         background: Rectangle {
             radius: width / 2
-            color: button.down ? Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.2)
-                               : button.hovered ? Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1)
+            color: button.down ? Qt.rgba(button.iconColor.r, button.iconColor.g, button.iconColor.b, 0.2)
+                               : button.hovered ? Qt.rgba(button.iconColor.r, button.iconColor.g, button.iconColor.b, 0.1)
                                                 : "transparent"
         }
     }
@@ -68,18 +73,24 @@ Rectangle {
             spacing: 0
 
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioPreviousButton"
                 text: qsTr("Anterior Radio")
                 iconName: "skip_previous"
                 onClicked: controls._skipStation(-1)
             }
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioPlayButton"
                 text: controls.playTooltip
                 iconName: controls.playIcon
                 onClicked: controls.playOrPause()
             }
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioStopButton"
                 text: qsTr("Detener")
                 iconName: "stop"
@@ -87,12 +98,16 @@ Rectangle {
                 onClicked: controls._stopStation()
             }
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioNextButton"
                 text: qsTr("Siguiente Radio")
                 iconName: "skip_next"
                 onClicked: controls._skipStation(1)
             }
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioMuteButton"
                 text: controls.muteTooltip
                 iconName: controls.muteIcon
@@ -146,6 +161,8 @@ Rectangle {
                 Layout.preferredWidth: Math.round(26 * root.textScale)
             }
             ControlButton {
+                iconColor: root.iconColor
+                textScale: root.textScale
                 objectName: "radioStationsButton"
                 text: qsTr("Buscar Radios")
                 iconName: "list"
@@ -156,7 +173,7 @@ Rectangle {
         NowPlayingMarquee {
             objectName: "radioNowPlaying"
             Layout.fillWidth: true
-            status: controls.hasStatus ? controls.status : null
+            status: controls.status
             liveDjName: controls.liveDjName
             stationSong: controls.stationSong
             loadingStatus: controls.loadingStatus

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,18 +21,19 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     padding: 20
 
-    onOpened: list.open()
+    // The dialog's state; read everywhere through the root, as the content
+    // is made late.
+    readonly property RadioStationsListState listState: RadioStationsListState {
+        onCloseRequested: root.close()
+    }
+
+    onOpened: root.listState.open()
 
     background: Rectangle {
         color: Theme.background
         radius: 12
         border.width: 1
         border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
-    }
-
-    RadioStationsListState {
-        id: list
-        onCloseRequested: root.close()
     }
 
     contentItem: ColumnLayout {
@@ -53,7 +56,7 @@ Popup {
                 objectName: "radioStationsReload"
                 text: qsTr("Recargar estaciones")
                 iconName: "refresh"
-                onClicked: list.reload()
+                onClicked: root.listState.reload()
             }
             IconButton {
                 objectName: "radioStationsClose"
@@ -69,14 +72,13 @@ Popup {
         }
 
         ListView {
-            id: view
             objectName: "radioStationsView"
-            visible: !list.empty
+            visible: !root.listState.empty
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: list.stations
+            model: root.listState.stations
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
                 id: card
@@ -111,14 +113,14 @@ Popup {
                             text: card.starred ? qsTr("Quitar de favoritos") : qsTr("Añadir a favoritos")
                             iconName: card.starred ? "star" : "star_border"
                             iconColor: card.starred ? "#FFC107" : Theme.textSecondary
-                            onClicked: list.toggleStarred(card.index)
+                            onClicked: root.listState.toggleStarred(card.index)
                         }
                         IconButton {
                             objectName: "radioStationPlayButton"
                             text: qsTr("Reproducir")
                             iconName: "play_arrow"
                             iconColor: Theme.primary
-                            onClicked: list.play(card.index)
+                            onClicked: root.listState.play(card.index)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -160,7 +162,7 @@ Popup {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: list.openSite(card.index)
+                            onClicked: root.listState.openSite(card.index)
                         }
                     }
                     Label {
@@ -178,7 +180,7 @@ Popup {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: list.joinChannel(card.index)
+                            onClicked: root.listState.joinChannel(card.index)
                         }
                     }
                 }
@@ -187,7 +189,7 @@ Popup {
 
         Item {
             objectName: "radioStationsEmpty"
-            visible: list.empty
+            visible: root.listState.empty
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -198,7 +200,7 @@ Popup {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 32
                     height: 32
-                    running: list.empty && root.visible
+                    running: root.listState.empty && root.visible
                     color: Theme.primary
                     lineWidth: 3
                 }
@@ -209,13 +211,12 @@ Popup {
                     color: Theme.textSecondary
                 }
                 Button {
-                    id: retry
                     objectName: "radioStationsRetry"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Recargar")
                     flat: true
                     Accessible.name: text
-                    onClicked: list.reload()
+                    onClicked: root.listState.reload()
                     contentItem: Row {
                         spacing: 6
                         Icon {
@@ -224,7 +225,7 @@ Popup {
                             color: Theme.primary
                         }
                         Label {
-                            text: retry.text
+                            text: qsTr("Recargar")
                             textFormat: Text.PlainText
                             color: Theme.primary
                         }

@@ -66,8 +66,11 @@ QString RadioControlsState::muteTooltip() const
 {
     return volume() > 0 ? QStringLiteral("Silenciar") : QStringLiteral("Activar sonido");
 }
-DirudozEvuzeStatus RadioControlsState::status() const { return _status.state().statusOrEmpty(); }
-bool RadioControlsState::hasStatus() const { return _status.state().hasStatus(); }
+QVariant RadioControlsState::statusValue() const
+{
+    const std::optional<DirudozEvuzeStatus>& status = _status.state().status();
+    return status ? QVariant::fromValue(*status) : QVariant();
+}
 QString RadioControlsState::liveDjName() const { return _liveDj.state().value_or(QString()); }
 QString RadioControlsState::stationSong() const
 {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -38,8 +39,8 @@ class APP_EXPORT RadioControlsState : public QObject {
     Q_PROPERTY(QString muteIcon READ muteIcon NOTIFY changed)
     Q_PROPERTY(QString muteTooltip READ muteTooltip NOTIFY changed)
     // What the now-playing strip shows.
-    Q_PROPERTY(DirudozEvuzeStatus status READ status NOTIFY changed)
-    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
+    // A DirudozEvuzeStatus, or null before the first status came.
+    Q_PROPERTY(QVariant status READ statusValue NOTIFY changed)
     Q_PROPERTY(QString liveDjName READ liveDjName NOTIFY changed)
     Q_PROPERTY(QString stationSong READ stationSong NOTIFY changed)
     Q_PROPERTY(bool loadingStatus READ loadingStatus NOTIFY changed)
@@ -78,8 +79,7 @@ public:
     QString volumeText() const { return _volumeText(volume()); }
     QString muteIcon() const { return _muteIcon(volume()); }
     QString muteTooltip() const;
-    DirudozEvuzeStatus status() const;
-    bool hasStatus() const;
+    QVariant statusValue() const;
     QString liveDjName() const;
     QString stationSong() const;
     bool loadingStatus() const;

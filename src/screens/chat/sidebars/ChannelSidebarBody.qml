@@ -38,11 +38,15 @@ ColumnLayout {
         active: root.sidebars.radioEnabled && root.channelConversation
         visible: active
         Layout.fillWidth: true
-        sourceComponent: RadioControls {
-            textScale: root.textScale
-            onSnackBarRequested: (text, durationMs, color, actionLabel) =>
-                                 root.radioSnackBarRequested(text, durationMs, color, actionLabel)
+        sourceComponent: radioBar
+        onLoaded: {
+            item.textScale = Qt.binding(() => root.textScale)
+            item.snackBarRequested.connect(root.radioSnackBarRequested)
         }
+    }
+    Component {
+        id: radioBar
+        RadioControls {}
     }
 
     component PanelButton: Button {
