@@ -1,6 +1,7 @@
 // The radio bar and the station list as a person sees them over the chat
 // screen, in a real X window: the bar in an ordinary channel, dark in the
-// radio channel, and the station list with its stations and empty.
+// radio channel with a station that would not play, and the station list
+// with its stations and empty.
 
 #include "../../qml/shot_case.h"
 #include "fake_stream_player.h"
@@ -24,8 +25,9 @@ private slots:
         QVERIFY(_fx->scope->install(radioServiceProvider,
                                     std::make_unique<RadioService>(
                                         _fx->scope->time(), _fx->scope->read(soundServiceProvider), [this] {
-                                            return std::make_unique<FakeStreamPlayer>(_fx->clock,
-                                                                                      FakeStreamPlayer::Script {});
+                                            FakeStreamPlayer::Script script;
+                                            script.playError = _playError;
+                                            return std::make_unique<FakeStreamPlayer>(_fx->clock, script);
                                         })));
         ScriptedIrcServer server;
         QVERIFY(server.listen());
@@ -47,6 +49,21 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("radio-channel"));
 
+        // A station whose stream will not open: the orange snack bar with
+        // the error cut short and "Cerrar".
+        _playError = QStringLiteral("El servidor respondió:   ") + QString(280, QLatin1Char('x'));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("radioPlayButton")), "clicked");
+        for (int i = 0; i < 200 && !opened(s, QStringLiteral("chatSnack")); ++i) {
+            _fx->clock.advance(100);
+            QTest::qWait(2);
+        }
+        QVERIFY(opened(s, QStringLiteral("chatSnack")));
+        QVERIFY(radio.state().hasError());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("play-error"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("chatSnackAction")), "clicked");
+        QTRY_VERIFY(!opened(s, QStringLiteral("chatSnack")));
+
         QObject* list = s.find(QStringLiteral("radioStationsList"));
         QVERIFY(list);
         QMetaObject::invokeMethod(list, "open");
@@ -61,6 +78,9 @@ private slots:
         saved(QStringLiteral("stations-empty"));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
+
+private:
+    std::optional<QString> _playError;
 };
 
 WL_SHOTS_MAIN(TstRadioControlsScreens)
