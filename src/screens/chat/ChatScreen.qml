@@ -188,6 +188,8 @@ Page {
                 ChannelPanel {
                     chat: root.controller
                     textScale: root.textScale
+                    onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>
+                                              snack.showTimed(text, durationMs, color, actionLabel)
                     Layout.fillHeight: true
                     Layout.fillWidth: true
                     Layout.preferredWidth: panelWidth
@@ -535,6 +537,12 @@ Page {
             snackTimer.interval = durationMs > 0 ? durationMs : 4000
             open()
             snackTimer.restart()
+        }
+        // A snack bar that goes by itself after `durationMs` and can be
+        // closed sooner with its one button, `closeLabel` (none: no button).
+        function showTimed(message, durationMs, color, closeLabel) {
+            show(message, durationMs, "", color)
+            actionLabel = closeLabel
         }
         // A snack bar with one action button (`onAction` runs when it is
         // used); it does not go by itself.

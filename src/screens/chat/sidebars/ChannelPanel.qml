@@ -9,6 +9,7 @@ ChatSidePanel {
 
     // The screen's state.
     required property ChatScreenState chat
+    signal radioSnackBarRequested(string text, int durationMs, string color, string actionLabel)
 
     objectName: "channelPanel"
     visible: chat.showChannelSidebar
@@ -28,6 +29,9 @@ ChatSidePanel {
         anchors.fill: parent
         sidebars: panel.chat.sidebars
         textScale: panel.textScale
+        channelConversation: panel.chat.isChannelConversation
+        onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>
+                                  panel.radioSnackBarRequested(text, durationMs, color, actionLabel)
         onJoinChannelRequested: panel.chat.openChannelList()
     }
 }

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Wyrmlight
 
 // What the channel panel holds under its header: the channel tree, the
-// radio's place, and the buttons "Peticiones", "Unirse a un canal" and
+// radio bar, and the buttons "Peticiones", "Unirse a un canal" and
 // "Unirse multisala".
 ColumnLayout {
     id: root
@@ -12,9 +12,13 @@ ColumnLayout {
     // A ChatSidebars.
     required property var sidebars
     property real textScale: 1
+    // The conversation on screen is a channel.
+    property bool channelConversation: false
 
     // "Unirse a un canal": the screen opens its channel list.
     signal joinChannelRequested()
+    // The radio bar's snack bars.
+    signal radioSnackBarRequested(string text, int durationMs, string color, string actionLabel)
 
     spacing: 0
 
@@ -26,29 +30,23 @@ ColumnLayout {
         textScale: root.textScale
     }
 
-    // The radio's bar comes with the radio.
-    RowLayout {
-        objectName: "radioBarPlaceholder"
-        visible: root.sidebars.radioEnabled
+    // The radio's bar, while a channel is on screen. It is made anew for
+    // each stretch of channels, so its start runs again after a private
+    // conversation.
+    Loader {
+        objectName: "radioBarLoader"
+        active: root.sidebars.radioEnabled && root.channelConversation
+        visible: active
         Layout.fillWidth: true
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
-        Layout.topMargin: 4
-        spacing: 6
-        Icon {
-            name: "music_note"
-            size: Math.round(16 * root.textScale)
-            color: Theme.textSecondary
+        sourceComponent: radioBar
+        onLoaded: {
+            item.textScale = Qt.binding(() => root.textScale)
+            item.snackBarRequested.connect(root.radioSnackBarRequested)
         }
-        Label {
-            Layout.fillWidth: true
-            text: qsTr("No disponible todavía")
-            textFormat: Text.PlainText
-            font.pixelSize: Math.round(11 * root.textScale)
-            font.italic: true
-            color: Theme.textSecondary
-            elide: Text.ElideRight
-        }
+    }
+    Component {
+        id: radioBar
+        RadioControls {}
     }
 
     component PanelButton: Button {
