@@ -321,7 +321,6 @@ Page {
     }
     // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
     RadioRequestDialog {
-        dialogState: chat.sidebars.songRequest
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
     }

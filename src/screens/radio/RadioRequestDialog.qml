@@ -10,11 +10,17 @@ Popup {
     id: root
     objectName: "radioRequestDialog"
 
-    property RadioRequestDialogState dialogState
+    // The root scope's dialog state (the chat screen opens it through the
+    // radio actions); a test may hand another.
+    property RadioRequestDialogState dialogState: handle.state
     property real textScale: 1
 
     // A snack bar for the screen: text, duration, Material icon, colour.
     signal snackBarRequested(string text, int durationMs, string icon, string color)
+
+    RadioRequestDialogHandle {
+        id: handle
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -36,7 +36,8 @@ Popup {
         border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 8
         Accessible.role: Accessible.Dialog
         Accessible.name: qsTr("Estaciones de Radio")

@@ -103,3 +103,8 @@ void RadioRequestDialogState::_setError(const QString& error)
     _error = error;
     emit errorChanged();
 }
+
+RadioRequestDialogState* RadioRequestDialogHandle::state() const
+{
+    return qobject_cast<RadioRequestDialogState*>(&ProviderScope::rootOrStart().read(radioActionsProvider));
+}

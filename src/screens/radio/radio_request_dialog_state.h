@@ -7,7 +7,7 @@
 // reported as sent that was not.
 
 #include "app_export.h"
-#include "screens/chat/common/radio_actions.h"
+#include "providers/radio_actions.h"
 
 #include <QObject>
 #include <QString>
@@ -86,4 +86,16 @@ private:
     QString _target;
     QString _text;
     QString _error;
+};
+
+// The root scope's song-request dialog state, for the dialog's QML: the
+// chat screen opens it through `radioActionsProvider` and never needs to
+// know its type.
+class APP_EXPORT RadioRequestDialogHandle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RadioRequestDialogState* state READ state CONSTANT)
+public:
+    using QObject::QObject;
+    RadioRequestDialogState* state() const;
 };

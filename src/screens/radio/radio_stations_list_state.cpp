@@ -75,8 +75,12 @@ QVariant RadioStationListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> RadioStationListModel::roleNames() const
 {
     return {
-        { NameRole, "name" },         { TitleRole, "title" },     { CurrentSongRole, "currentSong" },
-        { NamesiteRole, "namesite" }, { SalonRole, "salon" },     { StarredRole, "starred" },
+        { NameRole, "name" },
+        { TitleRole, "title" },
+        { CurrentSongRole, "currentSong" },
+        { NamesiteRole, "namesite" },
+        { SalonRole, "salon" },
+        { StarredRole, "starred" },
         { ActiveRole, "active" },
     };
 }

@@ -90,7 +90,7 @@ private slots:
         const auto strip = [view](const char* name) {
             QObject* marquee = itemNamed(view->contentItem(), QString::fromLatin1(name));
             return marquee ? qobject_cast<NowPlayingMarqueeState*>(
-                                 marquee->property("marqueeState").value<QObject*>())
+                       marquee->property("marqueeState").value<QObject*>())
                            : nullptr;
         };
         const auto saved = [&](const QString& scene) {

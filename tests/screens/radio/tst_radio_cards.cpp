@@ -6,13 +6,13 @@
 #include "models/irc_message.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/message_tile.h"
-#include "screens/radio/radio_cards.h"
+#include "views/radio_cards.h"
 
 #include <QAbstractListModel>
-#include <algorithm>
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace radio_cards;
 
@@ -86,50 +86,125 @@ void TstRadioCards::cards_data()
     const QString automated = QStringLiteral("Ahora suena música automatizada.");
 
     QTest::newRow("now playing: artist and title")
-        << kDj << kRadio << nowPlaying << false << "nowPlaying" << "Nacha Pop" << "" << "Chica de ayer";
+        << kDj << kRadio << nowPlaying << false << "nowPlaying"
+        << "Nacha Pop"
+        << ""
+        << "Chica de ayer";
     QTest::newRow("now playing from the song robot")
-        << kSongBot << kRadio << nowPlaying << false << "nowPlaying" << "Nacha Pop" << "" << "Chica de ayer";
+        << kSongBot << kRadio << nowPlaying << false << "nowPlaying"
+        << "Nacha Pop"
+        << ""
+        << "Chica de ayer";
     QTest::newRow("now playing: nick and channel in capitals")
-        << "Quillon" << "#TessalyRadio" << nowPlaying << false << "nowPlaying" << "Nacha Pop" << "" << "Chica de ayer";
+        << "Quillon"
+        << "#TessalyRadio" << nowPlaying << false << "nowPlaying"
+        << "Nacha Pop"
+        << ""
+        << "Chica de ayer";
     QTest::newRow("now playing: title alone in the main style")
-        << kDj << kRadio << "Ahora sonando: Solo un título" << false << "nowPlaying" << "Solo un título" << "" << "";
+        << kDj << kRadio << "Ahora sonando: Solo un título" << false << "nowPlaying"
+        << "Solo un título"
+        << ""
+        << "";
     QTest::newRow("now playing: nothing after the prefix shows the line")
-        << kDj << kRadio << "Ahora sonando:" << false << "nowPlaying" << "Ahora sonando:" << "" << "";
+        << kDj << kRadio << "Ahora sonando:" << false << "nowPlaying"
+        << "Ahora sonando:"
+        << ""
+        << "";
     QTest::newRow("now playing: note sign and sonando")
-        << kDj << kRadio << "♪ Sonando ya: Mecano - Hijo de la luna" << false << "nowPlaying" << "Sonando ya: Mecano"
-        << "" << "Hijo de la luna";
+        << kDj << kRadio << "♪ Sonando ya: Mecano - Hijo de la luna" << false << "nowPlaying"
+        << "Sonando ya: Mecano"
+        << ""
+        << "Hijo de la luna";
     QTest::newRow("now playing wins over DJ live")
         << kDj << kRadio << "EN VIVO: DJ Marta está al aire. Ahora sonando: A - B" << false << "nowPlaying"
-        << "EN VIVO: DJ Marta está al aire. Ahora sonando: A" << "" << "B";
-    QTest::newRow("DJ live: name") << kDj << kRadio << live << false << "djLive" << "Marta" << "" << liveLine;
+        << "EN VIVO: DJ Marta está al aire. Ahora sonando: A"
+        << ""
+        << "B";
+    QTest::newRow("DJ live: name") << kDj << kRadio << live << false << "djLive"
+                                   << "Marta"
+                                   << "" << liveLine;
     QTest::newRow("DJ live: no name readable shows the line")
-        << kDj << kRadio << "EN VIVO, DJ al aire" << false << "djLive" << "EN VIVO, DJ al aire" << "" << liveLine;
-    QTest::newRow("DJ off: name") << kDj << kRadio << off << false << "djOff" << "Marta" << " se desconectó" << automated;
+        << kDj << kRadio << "EN VIVO, DJ al aire" << false << "djLive"
+        << "EN VIVO, DJ al aire"
+        << "" << liveLine;
+    QTest::newRow("DJ off: name") << kDj << kRadio << off << false << "djOff"
+                                  << "Marta"
+                                  << " se desconectó" << automated;
     QTest::newRow("DJ off: no name reads DJ")
-        << kDj << kRadio << "DJ se desconectó, sigue la música automatizada" << false << "djOff" << "DJ"
+        << kDj << kRadio << "DJ se desconectó, sigue la música automatizada" << false << "djOff"
+        << "DJ"
         << " se desconectó" << automated;
     QTest::newRow("DJ off without the automated music is no card")
-        << kDj << kRadio << "Marta DJ se desconectó." << false << "" << "" << "" << "";
-    QTest::newRow("greeting") << kDj << kRadio << greeting << false << "greeting" << greeting << "" << "";
+        << kDj << kRadio << "Marta DJ se desconectó." << false << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("greeting") << kDj << kRadio << greeting << false << "greeting" << greeting << ""
+                              << "";
     QTest::newRow("greeting: requests")
-        << kDj << kRadio << "Haz tus pedidos con .pedir" << false << "greeting" << "Haz tus pedidos con .pedir" << ""
+        << kDj << kRadio << "Haz tus pedidos con .pedir" << false << "greeting"
+        << "Haz tus pedidos con .pedir"
+        << ""
         << "";
 
     // Ordinary rows.
-    QTest::newRow("greeting from the song robot") << kSongBot << kRadio << greeting << false << "" << "" << "" << "";
-    QTest::newRow("DJ live from the song robot") << kSongBot << kRadio << live << false << "" << "" << "" << "";
-    QTest::newRow("now playing from another nick") << "marta" << kRadio << nowPlaying << false << "" << "" << "" << "";
-    QTest::newRow("DJ live from another nick") << "marta" << kRadio << live << false << "" << "" << "" << "";
-    QTest::newRow("greeting from another nick") << "marta" << kRadio << greeting << false << "" << "" << "" << "";
-    QTest::newRow("now playing in another channel") << kDj << "#sala" << nowPlaying << false << "" << "" << "" << "";
-    QTest::newRow("DJ live in another channel") << kDj << "#sala" << live << false << "" << "" << "" << "";
-    QTest::newRow("DJ off in another channel") << kDj << "#sala" << off << false << "" << "" << "" << "";
-    QTest::newRow("greeting in private") << kDj << kDj << greeting << false << "" << "" << "" << "";
-    QTest::newRow("now playing as a system line") << kDj << kRadio << nowPlaying << true << "" << "" << "" << "";
-    QTest::newRow("DJ live as a system line") << kDj << kRadio << live << true << "" << "" << "" << "";
-    QTest::newRow("DJ off as a system line") << kDj << kRadio << off << true << "" << "" << "" << "";
-    QTest::newRow("greeting as a system line") << kDj << kRadio << greeting << true << "" << "" << "" << "";
-    QTest::newRow("other robot talk") << kDj << kRadio << "Recuerda seguirnos" << false << "" << "" << "" << "";
+    QTest::newRow("greeting from the song robot") << kSongBot << kRadio << greeting << false << ""
+                                                  << ""
+                                                  << ""
+                                                  << "";
+    QTest::newRow("DJ live from the song robot") << kSongBot << kRadio << live << false << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
+    QTest::newRow("now playing from another nick") << "marta" << kRadio << nowPlaying << false << ""
+                                                   << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("DJ live from another nick") << "marta" << kRadio << live << false << ""
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("greeting from another nick") << "marta" << kRadio << greeting << false << ""
+                                                << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("now playing in another channel") << kDj << "#sala" << nowPlaying << false << ""
+                                                    << ""
+                                                    << ""
+                                                    << "";
+    QTest::newRow("DJ live in another channel") << kDj << "#sala" << live << false << ""
+                                                << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("DJ off in another channel") << kDj << "#sala" << off << false << ""
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("greeting in private") << kDj << kDj << greeting << false << ""
+                                         << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("now playing as a system line") << kDj << kRadio << nowPlaying << true << ""
+                                                  << ""
+                                                  << ""
+                                                  << "";
+    QTest::newRow("DJ live as a system line") << kDj << kRadio << live << true << ""
+                                              << ""
+                                              << ""
+                                              << "";
+    QTest::newRow("DJ off as a system line") << kDj << kRadio << off << true << ""
+                                             << ""
+                                             << ""
+                                             << "";
+    QTest::newRow("greeting as a system line") << kDj << kRadio << greeting << true << ""
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("other robot talk") << kDj << kRadio << "Recuerda seguirnos" << false << ""
+                                      << ""
+                                      << ""
+                                      << "";
 }
 
 void TstRadioCards::cards()
@@ -175,20 +250,34 @@ void TstRadioCards::nowPlayingSplit_data()
     QTest::addColumn<QString>("artist");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("hyphen") << "♪ Ahora sonando: Nacha Pop - Chica de ayer" << true << "Nacha Pop" << "Chica de ayer";
+    QTest::newRow("hyphen") << "♪ Ahora sonando: Nacha Pop - Chica de ayer" << true << "Nacha Pop"
+                            << "Chica de ayer";
     QTest::newRow("em dash first, the rest in the title")
-        << "Ahora sonando — Artista — Tema - Remix" << true << "Artista" << "Tema - Remix";
-    QTest::newRow("em dash outranks an earlier hyphen") << "Ahora sonando: A - B — C" << true << "A - B" << "C";
-    QTest::newRow("en dash outranks an earlier hyphen") << "A - B – C" << true << "A - B" << "C";
-    QTest::newRow("no blank before the hyphen") << "Ahora sonando: Artista- Tema" << true << "" << "Artista- Tema";
-    QTest::newRow("dash without a blank after it") << "Ahora sonando: Artista —Tema" << true << "Artista" << "Tema";
+        << "Ahora sonando — Artista — Tema - Remix" << true << "Artista"
+        << "Tema - Remix";
+    QTest::newRow("em dash outranks an earlier hyphen") << "Ahora sonando: A - B — C" << true << "A - B"
+                                                        << "C";
+    QTest::newRow("en dash outranks an earlier hyphen") << "A - B – C" << true << "A - B"
+                                                        << "C";
+    QTest::newRow("no blank before the hyphen") << "Ahora sonando: Artista- Tema" << true << ""
+                                                << "Artista- Tema";
+    QTest::newRow("dash without a blank after it") << "Ahora sonando: Artista —Tema" << true << "Artista"
+                                                   << "Tema";
     QTest::newRow("notes and blanks, any case, full stop")
-        << "♫ ♪  AHORA SONANDO. Rosalía – Malamente" << true << "Rosalía" << "Malamente";
-    QTest::newRow("no separator") << "Ahora sonando: Solo un título" << true << "" << "Solo un título";
-    QTest::newRow("nothing left") << "♪ Ahora sonando:" << false << "" << "";
-    QTest::newRow("colours only") << "\u0003" "04\u0002\u000F" << false << "" << "";
+        << "♫ ♪  AHORA SONANDO. Rosalía – Malamente" << true << "Rosalía"
+        << "Malamente";
+    QTest::newRow("no separator") << "Ahora sonando: Solo un título" << true << ""
+                                  << "Solo un título";
+    QTest::newRow("nothing left") << "♪ Ahora sonando:" << false << ""
+                                  << "";
+    QTest::newRow("colours only") << "\u0003"
+                                     "04\u0002\u000F"
+                                  << false << ""
+                                  << "";
     QTest::newRow("colour codes removed first")
-        << "\u0003" "04Ahora sonando:\u0003 \u0002Nacha Pop\u0002 - Chica de ayer" << true << "Nacha Pop"
+        << "\u0003"
+           "04Ahora sonando:\u0003 \u0002Nacha Pop\u0002 - Chica de ayer"
+        << true << "Nacha Pop"
         << "Chica de ayer";
 }
 
@@ -216,18 +305,26 @@ void TstRadioCards::hostileLines_data()
 
     const QString longName(2000, QLatin1Char('x'));
     QTest::newRow("colours around the DJ")
-        << "EN VIVO: DJ \u0003" "4,12Marta\u0003 DJ está al aire" << "djLive" << "Marta"
+        << "EN VIVO: DJ \u0003"
+           "4,12Marta\u0003 DJ está al aire"
+        << "djLive"
+        << "Marta"
         << "¡Está en directo en Tessaly Radio!";
     QTest::newRow("hex colours and replacement characters")
-        << "\u0004FF00AABienvenidos\uFFFD al \u001Funiverso musical\uFFFD" << "greeting"
-        << "Bienvenidos al universo musical" << "";
+        << "\u0004FF00AABienvenidos\uFFFD al \u001Funiverso musical\uFFFD"
+        << "greeting"
+        << "Bienvenidos al universo musical"
+        << "";
     QTest::newRow("markup stays text")
-        << "Ahora sonando: <b>Grupo</b> - <img src=x onerror=alert(1)>" << "nowPlaying" << "<b>Grupo</b>"
+        << "Ahora sonando: <b>Grupo</b> - <img src=x onerror=alert(1)>"
+        << "nowPlaying"
+        << "<b>Grupo</b>"
         << "<img src=x onerror=alert(1)>";
     QTest::newRow("2,000 characters") << "Ahora sonando: " + longName + " - " + longName << "nowPlaying" << longName
-                                       << longName;
+                                      << longName;
     QTest::newRow("2,000-character greeting")
-        << "Bienvenidos " + longName << "greeting" << "Bienvenidos " + longName << "";
+        << "Bienvenidos " + longName << "greeting"
+        << "Bienvenidos " + longName << "";
 }
 
 void TstRadioCards::hostileLines()

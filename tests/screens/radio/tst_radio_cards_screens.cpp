@@ -13,9 +13,9 @@
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
-#include "screens/radio/radio_cards.h"
 #include "screenshot_saver.h"
 #include "test_env.h"
+#include "views/radio_cards.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -76,14 +76,17 @@ private slots:
 
         const QString longTitle = QStringLiteral("Un título muy largo ") + QString(120, QLatin1Char('x'));
         const QStringList lines {
-            QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :\u0003" "06¡Bienvenidos al universo musical de "
+            QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :\u0003"
+                           "06¡Bienvenidos al universo musical de "
                            "Tessaly Radio! Haz tus pedidos con .pedir <b>artista - tema</b>"),
             QStringLiteral(":Ana!u@h PRIVMSG #tessalyradio :hola a todos"),
-            QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :🔴 EN VIVO: DJ \u0003" "4Marta\u0003 DJ está al aire"),
+            QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :🔴 EN VIVO: DJ \u0003"
+                           "4Marta\u0003 DJ está al aire"),
             QStringLiteral(":tessalysong!b@h PRIVMSG #tessalyradio :♪ Ahora sonando: Nacha Pop - Chica de ayer"),
             QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :♪ Ahora sonando: Solo un título\uFFFD"),
             QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :Ahora sonando: Los Artistas Con Un Nombre Larguísimo "
-                           "Que No Cabe - ") + longTitle,
+                           "Que No Cabe - ")
+                + longTitle,
             QStringLiteral(":Bruma!u@h PRIVMSG #tessalyradio :¡qué temazo!"),
             QStringLiteral(":quillon!b@h PRIVMSG #tessalyradio :Marta DJ se desconectó. Ahora suena música "
                            "automatizada."),

@@ -2,9 +2,9 @@
 // steps, the stop rule, what a failed start shows, and when the status
 // polling runs.
 
+#include "../../providers/scope_fixture.h"
 #include "fake_network_web_api.h"
 #include "fake_stream_player.h"
-#include "../../providers/scope_fixture.h"
 
 #include "models/radio_names.h"
 #include "providers/radio_provider.h"
@@ -79,7 +79,10 @@ struct Env {
         }
         return done();
     }
-    void settle() { drive([] { return false; }); }
+    void settle()
+    {
+        drive([] { return false; });
+    }
     void setChannel(const std::optional<QString>& channel) { f.scope->read(currentChannelProvider).set(channel); }
     DirudozEvuzeStatusNotifier& status() { return f.scope->read(dirudozEvuzeStatusProvider); }
 };
@@ -158,14 +161,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("silent") << 0.0 << "0%" << "volume_off" << "Activar sonido";
-        QTest::newRow("low") << 0.05 << "5%" << "volume_mute" << "Silenciar";
-        QTest::newRow("just under 0.35") << 0.34 << "34%" << "volume_mute" << "Silenciar";
-        QTest::newRow("0.35") << 0.35 << "35%" << "volume_down" << "Silenciar";
-        QTest::newRow("just under 0.7") << 0.69 << "69%" << "volume_down" << "Silenciar";
-        QTest::newRow("0.7") << 0.7 << "70%" << "volume_up" << "Silenciar";
-        QTest::newRow("0.85") << 0.85 << "85%" << "volume_up" << "Silenciar";
-        QTest::newRow("full") << 1.0 << "100%" << "volume_up" << "Silenciar";
+        QTest::newRow("silent") << 0.0 << "0%"
+                                << "volume_off"
+                                << "Activar sonido";
+        QTest::newRow("low") << 0.05 << "5%"
+                             << "volume_mute"
+                             << "Silenciar";
+        QTest::newRow("just under 0.35") << 0.34 << "34%"
+                                         << "volume_mute"
+                                         << "Silenciar";
+        QTest::newRow("0.35") << 0.35 << "35%"
+                              << "volume_down"
+                              << "Silenciar";
+        QTest::newRow("just under 0.7") << 0.69 << "69%"
+                                        << "volume_down"
+                                        << "Silenciar";
+        QTest::newRow("0.7") << 0.7 << "70%"
+                             << "volume_up"
+                             << "Silenciar";
+        QTest::newRow("0.85") << 0.85 << "85%"
+                              << "volume_up"
+                              << "Silenciar";
+        QTest::newRow("full") << 1.0 << "100%"
+                              << "volume_up"
+                              << "Silenciar";
     }
     void volumeLooks()
     {
@@ -255,25 +274,30 @@ private slots:
         const QString cors = QStringLiteral("No se pudo reproducir B\n\n"
                                             "El servidor de radio puede tener restricciones de CORS.\n"
                                             "Intenta con otra estación.");
-        QTest::newRow("CORS") << true << "blocked by CORS policy" << cors << 6000 << "#E65100" << "Cerrar";
+        QTest::newRow("CORS") << true << "blocked by CORS policy" << cors << 6000 << "#E65100"
+                              << "Cerrar";
         QTest::newRow("failed to load") << true << "Failed to load the stream" << cors << 6000 << "#E65100"
                                         << "Cerrar";
         QTest::newRow("blanks collapse") << true << "  sin\n  respuesta\t del  servidor "
                                          << "No se pudo reproducir B\n\nError: sin respuesta del servidor\n"
                                             "Intenta con otra estación."
-                                         << 6000 << "#E65100" << "Cerrar";
+                                         << 6000 << "#E65100"
+                                         << "Cerrar";
         const QString long300 = QString(300, QLatin1Char('x'));
         QTest::newRow("300 characters are cut to 220") << true << long300
                                                        << "No se pudo reproducir B\n\nError: " + QString(220, 'x')
                 + QChar(0x2026) + "\nIntenta con otra estación."
-                                                       << 6000 << "#E65100" << "Cerrar";
+                                                       << 6000 << "#E65100"
+                                                       << "Cerrar";
         QTest::newRow("220 characters stay whole") << true << QString(220, 'y')
                                                    << "No se pudo reproducir B\n\nError: " + QString(220, 'y')
                 + "\nIntenta con otra estación."
-                                                   << 6000 << "#E65100" << "Cerrar";
+                                                   << 6000 << "#E65100"
+                                                   << "Cerrar";
         QTest::newRow("without a station: the red form") << false << "sin salida"
                                                          << "Error al reproducir la radio: sin salida" << 3000
-                                                         << "#D32F2F" << "";
+                                                         << "#D32F2F"
+                                                         << "";
     }
     void failedStart()
     {
@@ -368,8 +392,7 @@ private slots:
         for (const QString& channel : switches)
             env.setChannel(channel.isEmpty() ? std::nullopt : std::optional<QString>(channel));
         QCOMPARE(env.status().isPolling(), polling);
-        QCOMPARE(bar.radioChannelCurrent(), !switches.isEmpty() ? switches.last().toLower() == radio::kChannel
-                                                                 : before == radio::kChannel);
+        QCOMPARE(bar.radioChannelCurrent(), !switches.isEmpty() ? switches.last().toLower() == radio::kChannel : before == radio::kChannel);
     }
 
     // Only entering the channel starts the polling: neither a repeated

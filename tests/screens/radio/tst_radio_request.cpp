@@ -7,7 +7,7 @@
 
 #include "../chat/chat_area_fixture.h"
 #include "models/radio_names.h"
-#include "screens/chat/common/radio_actions.h"
+#include "providers/radio_actions.h"
 #include "screens/chat/sidebars/chat_sidebars.h"
 #include "screens/radio/radio_request_dialog_state.h"
 
@@ -42,11 +42,20 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("target");
-        QTest::newRow("given channel wins") << "#DirudozEvuze" << "#tessalyradio" << "#DirudozEvuze";
-        QTest::newRow("current conversation") << "" << "#TessalyRadio" << "#TessalyRadio";
-        QTest::newRow("a private conversation") << "" << "quillon" << "quillon";
-        QTest::newRow("blank given, current") << "   " << "#sala" << "#sala";
-        QTest::newRow("neither: the station") << "" << "" << radio::kStationChannel;
+        QTest::newRow("given channel wins") << "#DirudozEvuze"
+                                            << "#tessalyradio"
+                                            << "#DirudozEvuze";
+        QTest::newRow("current conversation") << ""
+                                              << "#TessalyRadio"
+                                              << "#TessalyRadio";
+        QTest::newRow("a private conversation") << ""
+                                                << "quillon"
+                                                << "quillon";
+        QTest::newRow("blank given, current") << "   "
+                                              << "#sala"
+                                              << "#sala";
+        QTest::newRow("neither: the station") << ""
+                                              << "" << radio::kStationChannel;
     }
     // Through the dialog itself: the current conversation comes from the
     // screen's current-channel entry.
@@ -72,9 +81,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("wire");
         QTest::newRow("channel, outer blanks dropped")
-            << "#sala" << "  Nacha Pop - Chica de ayer  " << "PRIVMSG #sala :.pedir Nacha Pop - Chica de ayer";
-        QTest::newRow("nick") << "quillon" << "  X - Y  " << "PRIVMSG quillon :.pedir X - Y";
-        QTest::newRow("inner blanks kept") << "#sala" << "\tA  B\t" << "PRIVMSG #sala :.pedir A  B";
+            << "#sala"
+            << "  Nacha Pop - Chica de ayer  "
+            << "PRIVMSG #sala :.pedir Nacha Pop - Chica de ayer";
+        QTest::newRow("nick") << "quillon"
+                              << "  X - Y  "
+                              << "PRIVMSG quillon :.pedir X - Y";
+        QTest::newRow("inner blanks kept") << "#sala"
+                                           << "\tA  B\t"
+                                           << "PRIVMSG #sala :.pedir A  B";
     }
     void sends()
     {
@@ -171,7 +186,7 @@ private slots:
     {
         RequestFixture f;
         ChatSidebars sidebars(*f.scope);
-        QCOMPARE(sidebars.songRequest(), &f.dialog());
+        QCOMPARE(&f.scope->read(radioActionsProvider), &f.dialog());
         QSignalSpy unavailable(&sidebars, &ChatSidebars::snackBarRequested);
 
         f.current(QStringLiteral("#tessalyradio"));

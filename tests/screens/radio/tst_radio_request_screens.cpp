@@ -5,7 +5,7 @@
 
 #include "../../qml/shot_case.h"
 #include "models/radio_names.h"
-#include "screens/chat/common/radio_actions.h"
+#include "providers/radio_actions.h"
 #include "screens/radio/radio_request_dialog_state.h"
 
 class TstRadioRequestScreens : public ShotCase {

@@ -1,6 +1,5 @@
 #include "screens/chat/common/chat_stand_ins.h"
 
-
 namespace {
 
 QString flag(bool value)

@@ -4,12 +4,11 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "providers/radio_actions.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/radio_actions.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/sidebars/channel_tree_model.h"
 #include "screens/chat/sidebars/user_list_model.h"
-#include "screens/radio/radio_request_dialog_state.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)
@@ -30,11 +29,6 @@ ChatSidebars::~ChatSidebars() = default;
 bool ChatSidebars::radioEnabled() const
 {
     return _scope.read(featureConfigProvider).state().radioEnabled();
-}
-
-RadioRequestDialogState* ChatSidebars::songRequest() const
-{
-    return qobject_cast<RadioRequestDialogState*>(&_scope.read(radioActionsProvider));
 }
 
 QString ChatSidebars::_current() const

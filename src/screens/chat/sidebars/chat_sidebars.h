@@ -11,8 +11,6 @@
 #include <functional>
 
 class ProviderScope;
-class RadioRequestDialogState;
-Q_MOC_INCLUDE("screens/radio/radio_request_dialog_state.h")
 
 // The two side panels of the chat screen: the channel tree on the left with
 // the buttons under it, and the user list on the right with its header's
@@ -25,8 +23,6 @@ class APP_EXPORT ChatSidebars : public QObject {
     Q_PROPERTY(UserListModel* userList READ userList CONSTANT)
     // The radio's controls and "Peticiones" show.
     Q_PROPERTY(bool radioEnabled READ radioEnabled CONSTANT)
-    // The song-request dialog that "Peticiones" and "Pedir canción" open.
-    Q_PROPERTY(RadioRequestDialogState* songRequest READ songRequest CONSTANT)
 
 public:
     explicit ChatSidebars(ProviderScope& scope, QObject* parent = nullptr);
@@ -35,7 +31,6 @@ public:
     ChannelTreeModel* channelTree() const { return _tree; }
     UserListModel* userList() const { return _users; }
     bool radioEnabled() const;
-    RadioRequestDialogState* songRequest() const;
 
     // "Peticiones": the radio's song-request dialog.
     Q_INVOKABLE void openSongRequests();

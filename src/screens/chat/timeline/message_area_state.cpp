@@ -17,9 +17,9 @@
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
-#include "screens/radio/radio_cards.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_service_lines.h"
+#include "views/radio_cards.h"
 #include "views/theme.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "app_export.h"
 #include "screens/chat/timeline/message_display.h"
 #include "screens/chat/timeline/message_row_roles.h"
-#include "screens/radio/radio_cards.h"
+#include "views/radio_cards.h"
 
 #include <QAbstractListModel>
 #include <QCache>

@@ -6,6 +6,7 @@
 #include "../chat_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
+#include "providers/radio_actions.h"
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_commands.h"
@@ -477,7 +478,7 @@ private slots:
             : QList<StandInCall> { { operation, { conversation } } };
         QCOMPARE(chat.callsStandIn().calls(), expected);
         QCOMPARE(snacks, snack.isEmpty() ? QStringList {} : QStringList { snack });
-        RadioRequestDialogState* request = chat.sidebars()->songRequest();
+        auto* request = qobject_cast<RadioRequestDialogState*>(&f.scope->read(radioActionsProvider));
         QVERIFY(request);
         QCOMPARE(request->isOpen(), !requestTarget.isEmpty());
         QCOMPARE(request->target(), requestTarget);

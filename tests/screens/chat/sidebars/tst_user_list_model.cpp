@@ -5,9 +5,9 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
+#include "providers/radio_actions.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "screens/chat/common/chat_effects.h"
-#include "screens/chat/common/radio_actions.h"
 #include "sidebar_fixture.h"
 #include "utils/nick_colors.h"
 

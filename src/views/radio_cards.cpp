@@ -1,4 +1,4 @@
-#include "screens/radio/radio_cards.h"
+#include "views/radio_cards.h"
 
 #include "models/radio_names.h"
 #include "providers/tessaly_radio_dj_provider.h"
@@ -70,8 +70,12 @@ std::optional<NowPlaying> _parseDirudozEvuzeNowPlaying(const QString& text)
     // A separator earlier in this list wins wherever the others stand: a
     // dash between artist and title outranks a hyphen inside either.
     static const std::array<QString, 6> separators {
-        QStringLiteral(" \u2014 "), QStringLiteral(" \u2013 "), QStringLiteral(" - "),
-        QStringLiteral(" \u2014"),  QStringLiteral(" \u2013"),  QStringLiteral(" -"),
+        QStringLiteral(" \u2014 "),
+        QStringLiteral(" \u2013 "),
+        QStringLiteral(" - "),
+        QStringLiteral(" \u2014"),
+        QStringLiteral(" \u2013"),
+        QStringLiteral(" -"),
     };
     for (const QString& separator : separators) {
         const qsizetype at = rest.indexOf(separator);
