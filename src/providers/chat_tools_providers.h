@@ -6,6 +6,7 @@
 
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "services/call_tools.h"
 #include "services/effects_tools.h"
 #include "services/moderation_tools.h"
 #include "services/network_services_tools.h"
@@ -32,4 +33,10 @@ APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {
 APP_EXPORT inline const Provider<OperatorTools> operatorToolsProvider {
     "operatorToolsProvider",
     [](ProviderScope&) { return std::make_unique<OperatorTools>(); },
+};
+
+// The call views of the chat screen (screens/calls/) put themselves behind it.
+APP_EXPORT inline const Provider<CallTools> callToolsProvider {
+    "callToolsProvider",
+    [](ProviderScope&) { return std::make_unique<CallTools>(); },
 };
