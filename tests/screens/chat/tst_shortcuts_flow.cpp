@@ -44,6 +44,20 @@ class TstShortcutsFlow : public QObject {
             >= 0;
     }
 
+    // Shows the second channel as a person does: a click on its entry, and
+    // another when the first landed while the list was still moving (the
+    // peer's join re-sorts it on a busy machine).
+    bool showOther()
+    {
+        const QString entry = QStringLiteral("channelEntry_") + kOther;
+        constexpr int kPerClickMs = 3000;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (_w->click(entry) && _w->waitForChat(kOther, kPerClickMs))
+                return true;
+        }
+        return _w->waitForChat(kOther, kPerClickMs);
+    }
+
     QString peerLines() const
     {
         constexpr int kShown = 8;
@@ -145,8 +159,7 @@ private slots:
     // closes the search and shows that channel with the line highlighted.
     void ctrlFFindsALineAndJumpsToIt()
     {
-        QVERIFY(_w->click(QStringLiteral("channelEntry_") + kOther));
-        QVERIFY2(_w->waitForChat(kOther, WindowFixture::kDefaultWaitMs), qPrintable(_w->errorString()));
+        QVERIFY2(showOther(), qPrintable(_w->errorString()));
         const QString line = QStringLiteral("el faro se enciende al anochecer");
         _peer->say(kChannel, line);
         QVERIFY(WindowFixture::waitFor([&] { return heldMessage(line).has_value(); }));

@@ -68,7 +68,9 @@ Item {
         implicitHeight: 24
         display: AbstractButton.IconOnly
         Accessible.name: text
-        ToolTip.visible: hovered && text !== ""
+        // A row that leaves the window while its tip waits out the delay must
+        // not open the tip nowhere.
+        ToolTip.visible: hovered && text !== "" && button.Window.window !== null
         ToolTip.text: text
         ToolTip.delay: 500
         contentItem: Icon { name: button.iconName; size: 16; color: button.iconColor }
