@@ -20,6 +20,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -611,6 +613,47 @@ private slots:
         QCOMPARE(c.backend.created.at(0).e2eeKey, (kPrefix + room).toUtf8());
         QCOMPARE(c.backend.last()->connectedTo, QUrl(QStringLiteral("wss://meet.example.org")));
         QCOMPARE(c.backend.last()->token, QStringLiteral("tok"));
+    }
+
+    // Failures reach the debug log, never with the token or the key.
+    void logsKeepSecrets()
+    {
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("wyrmlight.*.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            lines << m;
+        });
+        auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+
+        const QByteArray secretToken = "eyJ-secreto-del-token";
+        Client c;
+        c.holdTokens = true;
+        c.failConnects = true;
+        // The room refuses the connect; then the endpoint's answer is no JSON.
+        Outcome a;
+        c.service.connectToRoom(QStringLiteral("sala"), QStringLiteral("Ana"), false, &c.context, a.callback());
+        c.answerToken(0, 200, "{\"token\":\"" + secretToken + "\"}");
+        QVERIFY(a.arrived() && !*a.value);
+        Outcome b;
+        c.service.connectToRoom(QStringLiteral("sala"), QStringLiteral("Ana"), false, &c.context, b.callback());
+        c.answerToken(1, 200, "token=" + secretToken);
+        QVERIFY(b.arrived() && !*b.value);
+
+        restore.dismiss();
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        const QStringList ours = lines.filter(QStringLiteral("❌ [LiveKit]"));
+        QCOMPARE(ours.size(), 2);
+        QVERIFY2(ours[0].startsWith(QStringLiteral("❌ [LiveKit] Connection error: ")), qPrintable(ours[0]));
+        QVERIFY2(ours[1].startsWith(QStringLiteral("❌ [LiveKit] Error getting token: ")), qPrintable(ours[1]));
+        for (const QString& line : lines) {
+            QVERIFY2(!line.contains(QString::fromUtf8(secretToken)), qPrintable(line));
+            QVERIFY2(!line.contains(kPrefix), qPrintable(line));
+        }
     }
 
     // A caller that went away is not called.
