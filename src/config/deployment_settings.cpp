@@ -115,6 +115,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // before (stored preferences that name one of them are moved on).
         { "hosts/radio", K::Url, "https://radio.orbelnet.net" },
         { "radio/legacy_station_names", K::TextList, "Orbel_Radio,RadioOrbelnet,Tessaly_FM" },
+        // What each call's shared encryption key starts with (the room name
+        // follows); every client of the network derives the same key. A
+        // secret of the deployment: never delivered, never logged. Without
+        // it no call is made.
+        { "conference/call_key_prefix", K::Text, "", true },
     };
     return table;
 }

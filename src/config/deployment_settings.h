@@ -96,6 +96,9 @@ public:
     QString channelRegistrationHost() const { return value(QStringLiteral("hosts/channel_registration")); }
     QString channelRegistrationPageUrl() const { return channelRegistrationHost() + QStringLiteral("/formulario.html"); }
     QString conferenceHost() const { return value(QStringLiteral("hosts/conference")); }
+    // The start of every call's shared encryption key (the room name
+    // follows); empty: calls are off. A secret: never logged.
+    QString callKeyPrefix() const { return value(QStringLiteral("conference/call_key_prefix")); }
     QString translationHost() const { return value(QStringLiteral("hosts/translation")); }
     QString nickStyleApiHost() const { return value(QStringLiteral("hosts/nick_style_api")); }
     // The host attached images and videos are uploaded to (scheme

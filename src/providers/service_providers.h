@@ -56,7 +56,10 @@ APP_EXPORT inline const Provider<UnrealIRCdReputationSync> unrealircdReputationS
     [](ProviderScope& scope) { return createReputationSync(scope); },
 };
 
-// Started when created and stopped when the entry ends.
+// Started when created and stopped when the entry ends. It takes nothing
+// from the call client, so reading it (the application root does, at
+// start) leaves the call client and its media backend unmade until the
+// first call.
 class APP_EXPORT ModerationServerEntry : public QObject {
     Q_OBJECT
 public:

@@ -3,11 +3,19 @@
 // The one connection to the conferencing host: a call token from its token
 // endpoint, then one room at a time on its signalling address with the
 // room's shared encryption key. Media run in a ConferenceBackend.
+//
+// Connection attempts are single-flight per room: a request for the room
+// being joined shares that attempt, a request for the room already joined
+// succeeds at once, and a request for another room waits for the attempt
+// under way, leaves that room and joins the new one. Leaving while an
+// attempt runs ends it unconnected.
 
 #include "app_export.h"
 #include "platform/conference_backend.h"
+#include "services/network_http.h"
 #include "services/video_conference_service.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -15,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class APP_EXPORT LiveKitService : public VideoConferenceService {
     Q_OBJECT
@@ -23,12 +32,17 @@ public:
     static constexpr qint64 kTokenTimeoutMs = 10'000;
 
     using Connected = std::function<void(bool connected)>;
+    // Sends the token request and answers it once (as NetworkHttp::send).
+    using TokenRequester
+        = std::function<void(const NetworkHttp::Request& request, QObject* context, NetworkHttp::Done done)>;
 
     explicit LiveKitService(ConferenceBackend* backend, QObject* parent = nullptr);
     ~LiveKitService() override;
 
     // Signalling and token addresses from the conferencing host setting.
     void configure();
+    // The same from the given host ("https://host"; "" leaves both unset).
+    void configure(const QString& conferenceHost);
 
     // `done` runs once, on the event loop, unless `context` went first.
     void connectToRoom(const QString& room, const QString& identity, bool isOwner, QObject* context,
@@ -37,6 +51,8 @@ public:
     // The new room's name, none when it did not connect.
     void startChannelConference(const QString& channel, const QString& identity, QObject* context,
                                 std::function<void(const std::optional<QString>& room)> done);
+    // Leaves the current room and ends any attempt under way (its callers
+    // are told it did not connect).
     void disconnectFromRoom(QObject* context = nullptr, std::function<void()> done = {});
 
     bool isConnected() const;
@@ -46,14 +62,51 @@ public:
     // The last token answer's "defaultMute".
     bool defaultMute() const { return _defaultMute; }
     ConferenceBackend* backend() const { return _backend; }
+    // An attempt is under way.
+    bool isConnecting() const { return !_attempts.empty(); }
+
+    // The token endpoint and the signalling address (empty without a host).
+    QUrl tokenUrl() const { return _tokenUrl; }
+    QUrl serverUrl() const { return _serverUrl; }
+
+    // Token requests go through `requester` instead of NetworkHttp (tests
+    // whose token endpoint is not HTTPS); none: NetworkHttp again.
+    void setTokenRequester(TokenRequester requester) { _tokenRequester = std::move(requester); }
 
     // "channel_", the channel without "#", "_", milliseconds since the epoch.
     static QString channelConferenceRoom(const QString& channel, qint64 msSinceEpoch);
 
 private:
+    struct Attempt;
+
+    void _doConnect(const std::shared_ptr<Attempt>& attempt);
+    void _requestToken(const QString& room, const QString& identity, bool isOwner,
+                       std::function<void(const std::optional<QString>& token)> done);
+    void _joinWithToken(const std::shared_ptr<Attempt>& attempt, const QString& token);
+    void _finish(const std::shared_ptr<Attempt>& attempt, bool connected);
+    void _dropAbandonedRoom(ConferenceRoom* room);
+    // Leaves the held room (own entry, disconnect, subscription); `done`
+    // runs once it is gone.
+    void _leaveRoom(std::function<void()> done);
+    void _onRoomEvent(ConferenceRoom* room, const ConferenceEvent& event);
+    // Runs `callback` on the event loop unless `context` (when given) went.
+    void _deliver(QObject* context, std::function<void()> callback);
+
     QPointer<ConferenceBackend> _backend;
     std::unique_ptr<ConferenceRoom> _room;
+    // The name the current room was asked for, and the own identity in it.
+    QString _roomName;
+    QString _ownIdentity;
+    QMetaObject::Connection _roomEventsCancel;
     QUrl _serverUrl;
     QUrl _tokenUrl;
     bool _defaultMute = false;
+    // Attempts not finished, in order: the first runs, each later one
+    // waits for the one before it; a request for the last one's room joins
+    // it.
+    std::vector<std::shared_ptr<Attempt>> _attempts;
+    // Rooms abandoned while they were connecting, kept until their connect
+    // answer arrives.
+    std::vector<std::unique_ptr<ConferenceRoom>> _abandonedRooms;
+    TokenRequester _tokenRequester;
 };

@@ -39,6 +39,12 @@ private slots:
                                            << "";
         QTest::newRow("gif key given") << QByteArray("[gif]\napi_key=Ab12Cd34\n") << "gif/api_key"
                                        << "Ab12Cd34";
+        // Nor a call key prefix: calls stay off until the deployment gives one.
+        QTest::newRow("call key prefix not given") << QByteArray("[conference]\n") << "conference/call_key_prefix"
+                                                   << "";
+        QTest::newRow("call key prefix given") << QByteArray("[conference]\ncall_key_prefix=k3y-Pr3fix\n")
+                                               << "conference/call_key_prefix"
+                                               << "k3y-Pr3fix";
         QTest::newRow("gif host without scheme keeps the default")
             << QByteArray("[hosts]\ngif_search=gifs.example.test\n") << "hosts/gif_search" << delivered.gifSearchHost();
         QTest::newRow("fallback owner empty") << QByteArray("[emoji]\nfallback_owner=\n") << "emoji/fallback_owner"

@@ -73,6 +73,7 @@ public:
     void disconnectRoom(std::function<void()> done) override
     {
         ++disconnectRequests;
+        emit disconnectAsked();
         state = ConnectionState::Disconnected;
         if (done)
             done();
@@ -96,6 +97,11 @@ public:
         emit event(ConferenceEvent { ConferenceEvent::Kind::Disconnected, {} });
     }
     void raise(ConferenceEvent::Kind kind, const QString& identity = {}) { emit event(ConferenceEvent { kind, identity }); }
+
+signals:
+    // Each disconnectRoom request, as it comes (the room may be deleted
+    // soon after it).
+    void disconnectAsked();
 };
 
 class ScriptedConferenceBackend final : public ConferenceBackend {

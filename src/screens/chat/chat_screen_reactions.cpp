@@ -111,6 +111,7 @@ void ChatScreenState::_onMessageReceived(const IRCMessage& message)
     context.settings = &settings;
     context.isBlocked = blockTest(_scope.read(privacyServiceProvider));
     context.conferenceHost = deployment().conferenceHost();
+    context.webHost = deployment().webHost();
     context.chanTypes = _irc.chanTypes();
     const IncomingLineReaction r = reactToIncomingLine(message, context);
     if (r.stop == IncomingLineReaction::Stop::Blocked)

@@ -98,7 +98,7 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
         const bool video = text.contains(kVideoCallPhrase);
         const bool audio = text.contains(kAudioCallPhrase);
         if (video || audio) {
-            if (const auto link = findCallLink(text, context.conferenceHost)) {
+            if (const auto link = findCallLink(text, context.conferenceHost, context.webHost)) {
                 if (video)
                     r.calls << CallInvitation { false, *link };
                 if (audio)
@@ -125,24 +125,31 @@ bool SeenLines::isNew(const IRCMessage& message)
 
 // --- call links -----------------------------------------------------------------
 
-std::optional<QString> findCallLink(const QString& text, const QString& conferenceHost)
+std::optional<QString> findCallLink(const QString& text, const QString& conferenceHost, const QString& webHost)
 {
     const QUrl host(conferenceHost);
-    if (host.host().isEmpty())
+    const QUrl web(webHost);
+    if (host.host().isEmpty() && web.host().isEmpty())
         return std::nullopt;
     // A run of characters that are neither blank nor control codes (the
     // line's colour and bold marks end a link).
     static const QString run = QStringLiteral("[^\\s\\x{0}-\\x{1f}\\x{7f}]+");
     static const QString fragmentRun = QStringLiteral("[^\\s\\x{0}-\\x{1f}\\x{7f}#]+");
-    const QRegularExpression links(QStringLiteral("https?://(?:") + QRegularExpression::escape(host.host())
-                                       + QStringLiteral("/") + run + QStringLiteral("|") + fragmentRun
-                                       + QStringLiteral("#/video\\?room=") + run + QStringLiteral(")"),
-                                   QRegularExpression::CaseInsensitiveOption);
+    QString pattern = QStringLiteral("https?://(?:");
+    if (!host.host().isEmpty())
+        pattern += QRegularExpression::escape(host.host()) + QStringLiteral("/") + run + QStringLiteral("|");
+    pattern += fragmentRun + QStringLiteral("#/video\\?room=") + run + QStringLiteral(")");
+    const QRegularExpression links(pattern, QRegularExpression::CaseInsensitiveOption);
+    // The web host serves calls only through its guest page.
+    const auto isGuestLink = [&web](const QUrl& url) {
+        return isOnHost(url, web) && (url.path().isEmpty() || url.path() == QLatin1String("/"))
+            && url.query() == QLatin1String("guest=1") && url.fragment().startsWith(QLatin1String("/video?room="));
+    };
     auto it = links.globalMatch(text);
     while (it.hasNext()) {
         const QString link = it.next().captured(0);
         const QUrl url(link, QUrl::StrictMode);
-        if (url.isValid() && isWebScheme(url) && isOnHost(url, host))
+        if (url.isValid() && isWebScheme(url) && (isOnHost(url, host) || isGuestLink(url)))
             return link;
     }
     return std::nullopt;

@@ -85,9 +85,10 @@ struct IncomingLineContext {
     const NotificationSettings* settings = nullptr;
     // The privacy block list; none blocks nobody.
     std::function<bool(const QString& nick)> isBlocked;
-    // The deployment's conferencing host ("https://host"): the only host
-    // whose call links are offered.
+    // The deployment's conferencing host ("https://host") and web host:
+    // the only hosts whose call links are offered.
     QString conferenceHost;
+    QString webHost;
     // The server's channel prefixes.
     QString chanTypes = irc::kDefaultChanTypes.toString();
 };
@@ -139,9 +140,11 @@ private:
 
 // The first call link of `text` that points at the conferencing host
 // ("https://host"): "http(s)://host/" and a room, or the web client's form
-// "http(s)://host/...#/video?room=name". Links to any other host are not
-// offered. None when the text has no such link.
-APP_EXPORT std::optional<QString> findCallLink(const QString& text, const QString& conferenceHost);
+// "http(s)://host/...#/video?room=name"; or the web host's guest link
+// "http(s)://webhost/?guest=1#/video?room=name". Links to any other host are
+// not offered. None when the text has no such link.
+APP_EXPORT std::optional<QString> findCallLink(const QString& text, const QString& conferenceHost,
+                                               const QString& webHost = {});
 // The room a call link names: the first "room=" value of a fragment that
 // holds "video?room=" (up to "&" or a blank), else, for a link on the video
 // host, its path without the outer "/"; both percent-decoded. None for a

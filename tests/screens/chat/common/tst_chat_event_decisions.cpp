@@ -5,6 +5,7 @@
 
 #include "models/irc_message.h"
 #include "models/notification_settings.h"
+#include "models/video_room_url.h"
 #include "screens/chat/common/chat_event_decisions.h"
 
 #include <QTest>
@@ -14,6 +15,7 @@ using namespace chat_events;
 namespace {
 
 const QString kConference = QStringLiteral("https://meet.orbelnet.net");
+const QString kWeb = QStringLiteral("https://www.orbelnet.net");
 
 // Settings from short switches: "dnd", "mentionSound", "privateSound",
 // "noDesktop", "mentionSound=alert|click", "level=#c:all|muted",
@@ -98,6 +100,7 @@ IncomingLineReaction react(const IRCMessage& message, const QString& current, co
     context.settings = &settings;
     context.isBlocked = [blocked](const QString& nick) { return blocked.contains(nick.toLower()); };
     context.conferenceHost = kConference;
+    context.webHost = kWeb;
     return reactToIncomingLine(message, context);
 }
 
@@ -331,6 +334,26 @@ private slots:
             << "ana"
             << "Te invita a una videollamada \x02https://meet.orbelnet.net/sala\x02"
             << QStringList { "video https://meet.orbelnet.net/sala" };
+        QTest::newRow("web host's guest link")
+            << "ana"
+            << "Te invita a una videollamada https://www.orbelnet.net/?guest=1#/video?room=%23a%26b"
+            << QStringList { "video https://www.orbelnet.net/?guest=1#/video?room=%23a%26b" };
+        QTest::newRow("web host's guest link, no slash before '?'")
+            << "ana"
+            << "Te invita a una audiollamada https://WWW.orbelnet.net?guest=1#/video?room=sala"
+            << QStringList { "audio https://WWW.orbelnet.net?guest=1#/video?room=sala" };
+        QTest::newRow("web host, another page")
+            << "ana"
+            << "Te invita a una videollamada https://www.orbelnet.net/foro#/video?room=sala" << QStringList {};
+        QTest::newRow("web host, not a guest")
+            << "ana"
+            << "Te invita a una videollamada https://www.orbelnet.net/?guest=0#/video?room=sala" << QStringList {};
+        QTest::newRow("web host, a plain page") << "ana"
+                                                << "Te invita a una videollamada https://www.orbelnet.net/sala"
+                                                << QStringList {};
+        QTest::newRow("guest form on another host")
+            << "ana"
+            << "Te invita a una videollamada https://evil.example/?guest=1#/video?room=sala" << QStringList {};
         QTest::newRow("only private lines") << "#sala"
                                             << "Te invita a una videollamada https://meet.orbelnet.net/s" << QStringList {};
     }
@@ -352,6 +375,11 @@ private slots:
         QVERIFY(react(IRCMessage(QStringLiteral("ana"), QStringLiteral("ana"), invitation, 1), QString(), settingsFrom({}), { "ana" }).calls.isEmpty());
         // No host configured: nothing is offered.
         QVERIFY(!findCallLink(invitation, QString()));
+        QVERIFY(!findCallLink(invitation, QString(), QString()));
+        // The web host alone still offers its guest links.
+        const QString guest = QStringLiteral("https://www.orbelnet.net/?guest=1#/video?room=s");
+        QCOMPARE(findCallLink(QStringLiteral("Te invita a una videollamada ") + guest, QString(), kWeb).value_or(QString()),
+                 guest);
     }
 
     void roomOfALink_data()
@@ -387,6 +415,43 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, room);
         QCOMPARE(roomFromVideoUrl(link, kConference).value_or(QString()), room);
+    }
+
+    // The guest link names the room whatever it holds, and reads back to
+    // it; it is offered as a call link of the web host.
+    void guestLinkRoundTrip_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("plain") << "orbelnet-private-1700000000000"
+                               << "orbelnet-private-1700000000000";
+        QTest::newRow("# and &") << "#a&b"
+                                 << "%23a%26b";
+        QTest::newRow("quotes and blanks") << "sala \"uno\" 'dos'"
+                                           << "sala%20%22uno%22%20%27dos%27";
+        QTest::newRow("non-ASCII") << "café ñandú 🎧"
+                                   << "caf%C3%A9%20%C3%B1and%C3%BA%20%F0%9F%8E%A7";
+        QTest::newRow("a query of its own") << "x?room=y&z=1"
+                                            << "x%3Froom%3Dy%26z%3D1";
+        QTest::newRow("a percent sign") << "100%"
+                                        << "100%25";
+    }
+    void guestLinkRoundTrip()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, encoded);
+        const QString link = getVideoRoomUrl(room, kWeb);
+        QCOMPARE(link, kWeb + QStringLiteral("/?guest=1#/video?room=") + encoded);
+        QCOMPARE(roomFromVideoUrl(link, kConference).value_or(QString()), room);
+        QCOMPARE(roomFromVideoUrl(link, kWeb).value_or(QString()), room);
+        // In an invitation line the whole link is found, on the web host only.
+        const QString line = QStringLiteral("Te invita a una videollamada ") + link + QStringLiteral(" ¡ven!");
+        QCOMPARE(findCallLink(line, kConference, kWeb).value_or(QString()), link);
+        QVERIFY(!findCallLink(line, kConference));
+        // The conferencing host's own form reads the same way.
+        QCOMPARE(roomFromVideoUrl(kConference + QStringLiteral("/#/video?room=") + encoded, kConference)
+                     .value_or(QString()),
+                 room);
     }
 
     void callQuestionNamesSenderAndHost()
