@@ -55,8 +55,9 @@ private slots:
         QVERIFY(end > 100);
         body->setProperty("contentY", end - 51);
         QVERIFY(!accept->property("enabled").toBool());
-        body->setProperty("contentY", end);
+        body->setProperty("contentY", end - 50);
         QTRY_VERIFY(accept->property("enabled").toBool());
+        body->setProperty("contentY", end);
         QVERIFY(!s.find(QStringLiteral("videoTermsScrollHint"))->property("visible").toBool());
         QVERIFY(s.settle());
         saved(QStringLiteral("end"));

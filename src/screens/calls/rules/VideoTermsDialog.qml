@@ -261,7 +261,10 @@ Dialog {
             contentWidth: width
             contentHeight: bodyColumn.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { objectName: "videoTermsScrollBar" }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "videoTermsScrollBar"
+                Accessible.name: qsTr("Desplazar las normas")
+            }
             Accessible.role: Accessible.Pane
             Accessible.name: qsTr("Normas de las videollamadas")
             onContentYChanged: if (root.dialogState) root.dialogState.checkScrollPosition(contentY, Math.max(0, contentHeight - height))
