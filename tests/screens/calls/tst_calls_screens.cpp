@@ -1,7 +1,8 @@
 // The calls as a person sees them over the chat screen, in a real X
 // window: the call rules at their top and at their end (the accept button
-// working only there, no camera box for a voice room), and the call page
-// connecting, failed, and in a call with one and with three participants.
+// working only there, no camera box for a voice room), the call sheet's
+// voice message, and the call page connecting, failed, and in a call with
+// one and with three participants.
 
 #include "../../qml/shot_case.h"
 #include "models/voice_channel.h"
@@ -82,6 +83,14 @@ private slots:
         QVERIFY(s.find(QStringLiteral("videoTermsMicrophone"))->property("visible").toBool());
         layer->terms()->reject();
         QTRY_VERIFY(!layer->terms());
+
+        // The attachment menu's call sheet: "Mensaje de voz" opens the chat
+        // screen's voice-message dialog.
+        layer->mostrarMenuConferencia(QStringLiteral("#orbelnet"));
+        QTRY_VERIFY(opened(s, QStringLiteral("callSheet")));
+        QCOMPARE(s.find(QStringLiteral("callSheetVideo"))->property("text").toString(), QStringLiteral("Videoconferencia"));
+        QMetaObject::invokeMethod(s.find(QStringLiteral("callSheetVoice")), "clicked");
+        QTRY_VERIFY(opened(s, QStringLiteral("voiceMessageDialog")));
     }
 
     void callPage_data() { themeRows({ "Oscuro", "Claro" }); }
