@@ -319,6 +319,14 @@ Page {
             chat.showGiftPicker = true
         }
     }
+    // The call page, the call rules and the call sheet.
+    CallsLayer {
+        id: calls
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onVoiceMessageRequested: chat.composer.chooseCall("voice")
+    }
     // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
     RadioRequestDialog {
         textScale: root.textScale

@@ -1,5 +1,6 @@
 #include "config/deployment_settings.h"
 #include "platform/url_launcher.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
@@ -30,7 +31,7 @@ message_content::ContentPlan ChatScreenState::buildMessageContent(const QString&
 void ChatScreenState::openConferenceLink(const QString& url)
 {
     const std::optional<QString> nick = _userProfile ? std::optional<QString>(_userProfile->nick()) : std::nullopt;
-    message_content::runConferenceAction(url, deployment().conferenceHost(), nick, callsStandIn(), urlLauncher());
+    message_content::runConferenceAction(url, deployment().conferenceHost(), nick, _scope.read(callToolsProvider), urlLauncher());
 }
 
 void ChatScreenState::openMessageAddress(const QString& address)

@@ -120,7 +120,6 @@ public:
     void disconnect(const QString& reason) override { _chat.disconnect(reason); }
     ScheduledMessagesService* scheduledMessages() const override { return _chat.scheduledMessagesService(); }
     void showChatStyleSheet() override { _chat.showChatStyleSheet(); }
-    CallsStandIn& calls() override { return _chat.callsStandIn(); }
 
 private:
     ChatScreenState& _chat;

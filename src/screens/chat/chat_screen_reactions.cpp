@@ -206,9 +206,9 @@ void ChatScreenState::answerCallQuestion(int questionId, bool accepted)
     // Declined, or a link that names no room: nothing opens.
     const auto room = accepted ? roomFromVideoUrl(call.link, deployment().conferenceHost()) : std::nullopt;
     if (room) {
-        if (_userProfile)
-            _reactions->calls.startLiveKitVideoCall(*room, _userProfile->nick(), call.audioOnly);
-        else
+        const bool opened = _userProfile
+            && _scope.read(callToolsProvider).startLiveKitVideoCall(*room, _userProfile->nick(), call.audioOnly);
+        if (!opened)
             emit snackBarRequested(kVideoCallsUnavailable, kVideoCallsUnavailableSnackMs);
     }
     _reactions->askNextCallQuestion();

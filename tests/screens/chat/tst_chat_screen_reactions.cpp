@@ -7,12 +7,14 @@
 #include "chat_fixture.h"
 #include "models/notification_settings.h"
 #include "providers/avatar_providers.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/service_providers.h"
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
+#include "recording_call_views.h"
 #include "recording_sound_service.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
@@ -261,7 +263,7 @@ private slots:
         const QString host = deployment().conferenceHost();
         QSignalSpy asked(f.chat.get(), &ChatScreenState::callQuestionRequested);
         QSignalSpy snack(f.chat.get(), &ChatScreenState::snackBarRequested);
-        CallsStandIn& calls = f.chat->callsStandIn();
+        auto calls = std::make_unique<RecordingCallViews>(f.scope->read(callToolsProvider));
 
         f.line(":bea!b@h PRIVMSG yo :Te invita a una videollamada " + host + "/#/video?room=abc");
         f.clock.advance(chat_events::kCallQuestionDelayMs - 1);
@@ -272,8 +274,8 @@ private slots:
         QCOMPARE(asked.first().at(2).toString(),
                  chat_events::callQuestionText(QStringLiteral("bea"), false, host));
         f.chat->answerCallQuestion(asked.first().at(0).toInt(), true);
-        QCOMPARE(calls.argumentsOf("startLiveKitVideoCall"), (QList<QStringList> { { "abc", "yo", "false", "false", "false" } }));
-        QCOMPARE(snack.last().at(0).toString(), QStringLiteral("Videollamadas no disponibles"));
+        QCOMPARE(calls->of("startLiveKitVideoCall"), (QList<QStringList> { { "abc", "yo", "false", "false", "false" } }));
+        QCOMPARE(snack.size(), 0);
 
         // Both phrases: two questions, one after the other; declining opens
         // nothing, and an answer to a question no longer asked does nothing.
@@ -286,8 +288,8 @@ private slots:
         QCOMPARE(asked.at(2).at(1).toString(), QStringLiteral("Audiollamada entrante"));
         f.chat->answerCallQuestion(video, true);
         f.chat->answerCallQuestion(asked.at(2).at(0).toInt(), true);
-        QCOMPARE(calls.argumentsOf("startLiveKitVideoCall").last(), (QStringList { "sala2", "yo", "true", "false", "false" }));
-        QCOMPARE(calls.argumentsOf("startLiveKitVideoCall").size(), 2);
+        QCOMPARE(calls->of("startLiveKitVideoCall").last(), (QStringList { "sala2", "yo", "true", "false", "false" }));
+        QCOMPARE(calls->of("startLiveKitVideoCall").size(), 2);
 
         // A link that names no room opens nothing when accepted; one on
         // another host is never offered.
@@ -296,13 +298,24 @@ private slots:
         f.clock.advance(chat_events::kCallQuestionDelayMs);
         QCOMPARE(asked.size(), 4);
         f.chat->answerCallQuestion(asked.last().at(0).toInt(), true);
-        QCOMPARE(calls.argumentsOf("startLiveKitVideoCall").size(), 2);
+        QCOMPARE(calls->of("startLiveKitVideoCall").size(), 2);
+        QCOMPARE(snack.size(), 0);
+
+        // Without the screen's call views an accepted call cannot open: the
+        // user is told so.
+        calls.reset();
+        f.line(":bea!b@h PRIVMSG yo :Te invita a una videollamada " + host + "/#/video?room=otra");
+        f.clock.advance(chat_events::kCallQuestionDelayMs);
+        QCOMPARE(asked.size(), 5);
+        f.chat->answerCallQuestion(asked.last().at(0).toInt(), true);
+        QCOMPARE(snack.size(), 1);
+        QCOMPARE(snack.last().at(0).toString(), QStringLiteral("Videollamadas no disponibles"));
 
         // The screen is gone before the question is due: nothing is asked.
         f.line(":bea!b@h PRIVMSG yo :Te invita a una videollamada " + host + "/sala3");
         f.chat.reset();
         f.clock.advance(chat_events::kCallQuestionDelayMs);
-        QCOMPARE(asked.size(), 4);
+        QCOMPARE(asked.size(), 5);
     }
 
     // --- own nick, conversations and the state entries -----------------------------------

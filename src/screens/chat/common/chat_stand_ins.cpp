@@ -1,14 +1,5 @@
 #include "screens/chat/common/chat_stand_ins.h"
 
-namespace {
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
-
 QList<QStringList> RecordingStandIn::argumentsOf(const QString& operation) const
 {
     QList<QStringList> found;
@@ -55,26 +46,7 @@ void EffectsStandIn::showWerewolfIntroDialog()
     record(QStringLiteral("_showWerewolfIntroDialog"));
 }
 
-void CallsStandIn::startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly, bool isOwner,
-                                         bool viewerOnly)
-{
-    record(QStringLiteral("startLiveKitVideoCall"), { room, identity, flag(audioOnly), flag(isOwner), flag(viewerOnly) });
-    emit unavailable(chat_events::kVideoCallsUnavailable);
-}
-
 void CallsStandIn::showHelpChannelAssistantDialog(const QString& channel)
 {
     record(QStringLiteral("_showHelpChannelAssistantDialog"), { channel });
-}
-
-void CallsStandIn::iniciarVideoconferenciaCanal(const QString& channel)
-{
-    record(QStringLiteral("_iniciarVideoconferenciaCanal"), { channel });
-    emit unavailable(chat_events::kVideoCallsUnavailable);
-}
-
-void CallsStandIn::iniciarVideollamadaPrivada(const QString& nick)
-{
-    record(QStringLiteral("_iniciarVideollamadaPrivada"), { nick });
-    emit unavailable(chat_events::kVideoCallsUnavailable);
 }

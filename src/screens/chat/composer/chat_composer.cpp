@@ -1,12 +1,13 @@
 #include "screens/chat/composer/chat_composer.h"
 
 #include "models/radio_names.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_actions.h"
-#include "screens/chat/common/chat_stand_ins.h"
+#include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/chat_media_upload.h"
 #include "screens/chat/composer/composer_commands.h"
@@ -372,6 +373,8 @@ void ChatComposer::chooseAttachment(const QString& value)
         _scheduledList->open(_host.scheduledMessages(), _host.conversation());
     else if (value == QLatin1String("chat_style"))
         _host.showChatStyleSheet();
+    else if (value == QLatin1String("call"))
+        _showCalls([this](CallTools& calls) { return calls.mostrarMenuConferencia(_host.conversation()); });
     else
         unavailablePressed();
 }
@@ -392,10 +395,17 @@ void ChatComposer::chooseCall(const QString& value)
         emit voiceMessageDialogRequested();
     } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
         if (_isChannelConversation())
-            _host.calls().iniciarVideoconferenciaCanal(conversation);
+            _showCalls([](CallTools& calls) { return calls.iniciarVideoconferenciaCanal(); });
         else
-            _host.calls().iniciarVideollamadaPrivada(conversation);
+            _showCalls([&conversation](CallTools& calls) { return calls.iniciarVideollamadaPrivada(conversation); });
     }
+}
+
+void ChatComposer::_showCalls(const std::function<bool(CallTools&)>& call)
+{
+    // Without the screen's call views nothing can start: say so.
+    if (!call(_scope.read(callToolsProvider)))
+        _host.showSnackBar(chat_events::kVideoCallsUnavailable, chat_events::kVideoCallsUnavailableSnackMs);
 }
 
 void ChatComposer::requestSong()

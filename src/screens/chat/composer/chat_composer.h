@@ -24,8 +24,10 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
+class CallTools;
 class ComposerCommands;
 class ProviderScope;
 
@@ -208,6 +210,8 @@ signals:
 private:
     // The conversation on screen is a channel, by the server's CHANTYPES.
     bool _isChannelConversation() const;
+    // Runs `call` on the screen's call tools; says so when no call view is up.
+    void _showCalls(const std::function<bool(CallTools&)>& call);
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);

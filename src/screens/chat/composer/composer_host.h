@@ -8,7 +8,6 @@
 
 #include <QString>
 
-class CallsStandIn;
 class ScheduledMessagesService;
 
 class ComposerHost {
@@ -48,6 +47,4 @@ public:
     virtual ScheduledMessagesService* scheduledMessages() const = 0;
     // "Estilo de chat" of the attachment menu.
     virtual void showChatStyleSheet() = 0;
-    // The call and song-request stand-ins.
-    virtual CallsStandIn& calls() = 0;
 };

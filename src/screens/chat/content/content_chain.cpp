@@ -4,7 +4,7 @@
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
 #include "screens/chat/common/chat_event_decisions.h"
-#include "screens/chat/common/chat_stand_ins.h"
+#include "services/call_tools.h"
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/message_links.h"
 #include "utils/irc_color_parser.h"
@@ -541,13 +541,11 @@ ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBubble, std::o
 }
 
 void runConferenceAction(const QString& url, const QString& conferenceHost, const std::optional<QString>& profileNick,
-                         CallsStandIn& calls, UrlLauncher& launcher)
+                         CallTools& calls, UrlLauncher& launcher)
 {
     const std::optional<QString> room = chat_events::roomFromVideoUrl(url, conferenceHost);
-    if (room && profileNick) {
-        calls.startLiveKitVideoCall(*room, *profileNick, false, false, false);
+    if (room && profileNick && calls.startLiveKitVideoCall(*room, *profileNick, false, false, false))
         return;
-    }
     openAddressWith(launcher, url);
 }
 

@@ -22,7 +22,7 @@
 #include <optional>
 
 class QImage;
-class CallsStandIn;
+class CallTools;
 class UrlLauncher;
 
 namespace message_content {
@@ -161,11 +161,11 @@ using data_image::kDataImageBox;
 
 // --- actions -------------------------------------------------------------------
 
-// The conference button: a call in the link's room when the link names one
-// and the profile's nick is known (`profileNick`), else the link opened in
-// the browser when the launcher can open it.
+// The conference button: a call in the link's room when the link names one,
+// the profile's nick is known (`profileNick`) and the screen's call views
+// are up, else the link opened in the browser when the launcher can open it.
 APP_EXPORT void runConferenceAction(const QString& url, const QString& conferenceHost,
-                                    const std::optional<QString>& profileNick, CallsStandIn& calls,
+                                    const std::optional<QString>& profileNick, CallTools& calls,
                                     UrlLauncher& launcher);
 
 } // namespace message_content

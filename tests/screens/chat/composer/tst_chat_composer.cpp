@@ -4,10 +4,11 @@
 // out as notices.
 
 #include "../chat_fixture.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
-#include "screens/chat/common/chat_stand_ins.h"
+#include "recording_call_views.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/sidebars/chat_sidebars.h"
@@ -60,7 +61,6 @@ struct ComposerWiringFixture : ChatFixture {
 struct FakeComposerHost final : ComposerHost {
     QString current = QStringLiteral("#sala");
     QStringList asked;
-    CallsStandIn callsStandIn;
 
     QString conversation() const override { return current; }
     QString nick() const override { return QStringLiteral("ana"); }
@@ -74,7 +74,6 @@ struct FakeComposerHost final : ComposerHost {
     void disconnect(const QString& reason) override { asked << "quit: " + reason; }
     ScheduledMessagesService* scheduledMessages() const override { return nullptr; }
     void showChatStyleSheet() override { asked << QStringLiteral("style"); }
-    CallsStandIn& calls() override { return callsStandIn; }
 };
 
 } // namespace
@@ -427,37 +426,47 @@ private slots:
         QCOMPARE(focus.size(), 2);
     }
 
-    // The call menu over the stand-in of calls (it says calls are not
-    // available yet), the voice message, and "Pedir canción", which opens
-    // the song-request dialog for the radio channel on screen.
+    // The call menu and the attachment menu's call entry, handed to the
+    // screen's call views (without them the user is told calls cannot
+    // start), the voice message, and "Pedir canción", which opens the
+    // song-request dialog for the radio channel on screen.
     void callMenuVoiceMessageAndSongRequest_data()
     {
         QTest::addColumn<QString>("conversation");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("views");
+        QTest::addColumn<QStringList>("call"); // the operation and its arguments; empty for none
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QString>("requestTarget");
 
         QTest::newRow("conference") << "#sala"
-                                    << "video"
-                                    << "_iniciarVideoconferenciaCanal"
-                                    << "Videollamadas no disponibles" << QString();
+                                    << "video" << true << QStringList { "_iniciarVideoconferenciaCanal" } << QString()
+                                    << QString();
         QTest::newRow("private call") << "bob"
-                                      << "video"
-                                      << "_iniciarVideollamadaPrivada"
-                                      << "Videollamadas no disponibles" << QString();
+                                      << "video" << true << QStringList { "_iniciarVideollamadaPrivada", "bob" }
+                                      << QString() << QString();
+        QTest::newRow("call sheet") << "#sala"
+                                    << "attach call" << true << QStringList { "_mostrarMenuConferencia", "#sala" }
+                                    << QString() << QString();
+        QTest::newRow("conference without call views")
+            << "#sala"
+            << "video" << false << QStringList {} << "Videollamadas no disponibles" << QString();
+        QTest::newRow("call sheet without call views")
+            << "bob"
+            << "attach call" << false << QStringList {} << "Videollamadas no disponibles" << QString();
         QTest::newRow("song request") << "#TessalyRadio"
-                                      << "song" << QString() << QString() << "#TessalyRadio";
+                                      << "song" << true << QStringList {} << QString() << "#TessalyRadio";
         QTest::newRow("song request elsewhere") << "#sala"
-                                                << "song" << QString() << QString() << QString();
+                                                << "song" << true << QStringList {} << QString() << QString();
         QTest::newRow("voice message") << "#sala"
-                                       << "voice" << QString() << QString() << QString();
+                                       << "voice" << true << QStringList {} << QString() << QString();
     }
     void callMenuVoiceMessageAndSongRequest()
     {
         QFETCH(QString, conversation);
         QFETCH(QString, action);
-        QFETCH(QString, operation);
+        QFETCH(bool, views);
+        QFETCH(QStringList, call);
         QFETCH(QString, snack);
         QFETCH(QString, requestTarget);
 
@@ -467,16 +476,19 @@ private slots:
         QStringList snacks;
         QObject::connect(&chat, &ChatScreenState::snackBarRequested, [&snacks](const QString& t, int) { snacks << t; });
         QSignalSpy voiceDialog(&f.composer(), &ChatComposer::voiceMessageDialogRequested);
+        std::optional<RecordingCallViews> calls;
+        if (views)
+            calls.emplace(f.scope->read(callToolsProvider));
 
         if (action == QLatin1String("song"))
             f.composer().requestSong();
+        else if (action == QLatin1String("attach call"))
+            f.composer().chooseAttachment(QStringLiteral("call"));
         else
             f.composer().chooseCall(action);
 
-        const QList<StandInCall> expected = operation.isEmpty()
-            ? QList<StandInCall> {}
-            : QList<StandInCall> { { operation, { conversation } } };
-        QCOMPARE(chat.callsStandIn().calls(), expected);
+        QCOMPARE(calls ? calls->calls : QList<QStringList> {},
+                 call.isEmpty() ? QList<QStringList> {} : QList<QStringList> { call });
         QCOMPARE(snacks, snack.isEmpty() ? QStringList {} : QStringList { snack });
         auto* request = qobject_cast<RadioRequestDialogState*>(&f.scope->read(radioActionsProvider));
         QVERIFY(request);

@@ -9,7 +9,8 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
 #include "recording_url_launcher.h"
-#include "screens/chat/common/chat_stand_ins.h"
+#include "providers/chat_tools_providers.h"
+#include "recording_call_views.h"
 #include "screens/chat/content/content_chain.h"
 #include "test_gif.h"
 #include "utils/irc_color_parser.h"
@@ -565,8 +566,8 @@ private slots:
     }
 
     // The conference button: a call in the room named by the link while
-    // the profile is loaded (the calls' stand-in says they are not there
-    // yet), else the link in the browser when the launcher takes it.
+    // the profile is loaded and the call views are up, else the link in the
+    // browser when the launcher takes it.
     void conferenceAction_data()
     {
         QTest::addColumn<QString>("url");
@@ -574,17 +575,20 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("call"); // room and nick; empty for none
         QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("views");
 
         QTest::newRow("room on the host") << "https://meet.example.org/sala%201" << true << false
-                                          << QStringList { "sala 1", "ana" } << QStringList {};
+                                          << QStringList { "sala 1", "ana" } << QStringList {} << true;
         QTest::newRow("room in a fragment") << "https://web.example.com/#/video?room=abc" << true << false
-                                            << QStringList { "abc", "ana" } << QStringList {};
+                                            << QStringList { "abc", "ana" } << QStringList {} << true;
         QTest::newRow("no profile yet") << "https://meet.example.org/sala" << false << false << QStringList {}
-                                        << QStringList { "https://meet.example.org/sala" };
+                                        << QStringList { "https://meet.example.org/sala" } << true;
         QTest::newRow("no room") << "https://web.example.com/#/video?room=" << true << false << QStringList {}
-                                 << QStringList { "https://web.example.com/#/video?room=" };
+                                 << QStringList { "https://web.example.com/#/video?room=" } << true;
         QTest::newRow("launcher refuses") << "https://web.example.com/#/video?room=" << true << true << QStringList {}
-                                          << QStringList {};
+                                          << QStringList {} << true;
+        QTest::newRow("no call views") << "https://meet.example.org/sala" << true << false << QStringList {}
+                                       << QStringList { "https://meet.example.org/sala" } << false;
     }
     void conferenceAction()
     {
@@ -593,22 +597,23 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(QStringList, call);
         QFETCH(QStringList, opened);
+        QFETCH(bool, views);
 
         RecordingUrlLauncher launcher;
         if (refused)
             launcher.refused << url;
-        CallsStandIn calls;
-        QSignalSpy unavailable(&calls, &CallsStandIn::unavailable);
+        CallTools tools;
+        std::optional<RecordingCallViews> calls;
+        if (views)
+            calls.emplace(tools);
         runConferenceAction(url, kHosts.conferenceHost,
-                            profile ? std::optional<QString>(QStringLiteral("ana")) : std::nullopt, calls, launcher);
-        const QList<QStringList> started = calls.argumentsOf(QStringLiteral("startLiveKitVideoCall"));
+                            profile ? std::optional<QString>(QStringLiteral("ana")) : std::nullopt, tools, launcher);
+        const QList<QStringList> started = calls ? calls->of(QStringLiteral("startLiveKitVideoCall")) : QList<QStringList> {};
         if (call.isEmpty()) {
             QVERIFY(started.isEmpty());
         } else {
             const QStringList expected = call + QStringList { "false", "false", "false" };
             QCOMPARE(started, QList<QStringList> { expected });
-            QCOMPARE(unavailable.size(), 1);
-            QCOMPARE(unavailable.first().first().toString(), QStringLiteral("Videollamadas no disponibles"));
         }
         QStringList shown;
         for (const QUrl& u : launcher.opened)
@@ -663,8 +668,9 @@ private slots:
         f.screen().openMessageAddress(QStringLiteral("file:///etc/passwd"));
         QCOMPARE(launcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://ejemplo.com/v.mp4")) });
         // The own profile is loaded with the nick: the link's room is called.
+        RecordingCallViews calls(f.scope->read(callToolsProvider));
         f.screen().openConferenceLink(deployment().conferenceHost() + QStringLiteral("/sala"));
-        QCOMPARE(f.screen().callsStandIn().argumentsOf(QStringLiteral("startLiveKitVideoCall")),
+        QCOMPARE(calls.of(QStringLiteral("startLiveKitVideoCall")),
                  (QList<QStringList> { { "sala", "ana", "false", "false", "false" } }));
         QCOMPARE(launcher.opened.size(), 1);
     }

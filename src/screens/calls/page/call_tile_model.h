@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app_export.h"
+#include "platform/conference_backend.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// One tile per participant of the call page, the own first. What a tile
+// shows is decided here: its label, the initial drawn without video, the
+// muted marks and whether the participant's video is shown.
+class APP_EXPORT CallTileModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by a call page")
+public:
+    enum Role {
+        IdentityRole = Qt::UserRole + 1,
+        LabelRole,
+        InitialRole,
+        MutedRole,
+        ShowsVideoRole,
+        LocalRole,
+    };
+    Q_ENUM(Role)
+
+    // The widest the corner label's text may be, in logical pixels.
+    static constexpr int kLabelMaxWidth = 120;
+
+    struct Tile {
+        QString identity;
+        QString label;
+        QString initial;
+        bool muted = true;
+        bool showsVideo = false;
+        bool isLocal = false;
+        bool operator==(const Tile&) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // The tile of one participant: the label is the identity, or the name
+    // when the identity is empty; the initial its first character in upper
+    // case ("?" for none); video only when the call shows video at all.
+    static Tile tileFor(const ConferenceParticipantInfo& participant, bool videoShown);
+
+    // Replaces the tiles; rows that did not change stay as they are.
+    void setTiles(const QList<Tile>& tiles);
+    const QList<Tile>& tiles() const { return _tiles; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Tile> _tiles;
+};
