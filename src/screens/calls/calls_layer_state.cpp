@@ -1,6 +1,7 @@
 #include "screens/calls/calls_layer_state.h"
 
 #include "config/deployment_settings.h"
+#include "models/video_room_url.h"
 #include "models/voice_channel.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
@@ -18,17 +19,7 @@
 #include <QDebug>
 #include <QUrl>
 
-
 namespace {
-
-// TEMPORARY: a private copy of the guest link until the call client's
-// getVideoRoomUrl is on this branch; calls of it move to that function.
-// The room goes percent-encoded so that no room name can change the link.
-QString interimVideoRoomUrl(const QString& room)
-{
-    return deployment().webHost() + QStringLiteral("/?guest=1#/video?room=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(room));
-}
 
 const QString kVoiceRoomError = QStringLiteral("❌ [VOICE] Error entrando en sala de voz: ");
 
@@ -209,7 +200,7 @@ void CallsLayerState::_iniciarVideollamadaPrivada(const QString& nick)
         }
         const QString room = kPrivateRoomPrefix + QString::number(_scope.time().nowMs());
         const QString identity = profile->nick();
-        _scope.read(ircServiceProvider).sendPrivateMessage(peer, kPrivateInvitation + interimVideoRoomUrl(room));
+        _scope.read(ircServiceProvider).sendPrivateMessage(peer, kPrivateInvitation + getVideoRoomUrl(room));
         _setProgress(kStartingPrivateCall);
         // The outcome does not matter here: the call page connects again
         // when it has to and shows its own error.
@@ -258,7 +249,7 @@ void CallsLayerState::_iniciarVideoconferenciaCanal()
                         return;
                     }
                     _scope.read(ircServiceProvider)
-                        .sendMessage(channel, kConferenceAnnouncement + interimVideoRoomUrl(*room));
+                        .sendMessage(channel, kConferenceAnnouncement + getVideoRoomUrl(*room));
                     startLiveKitVideoCall(*room, identity, false, true, false);
                 });
         });

@@ -28,7 +28,10 @@ struct PageFixture {
     std::unique_ptr<QSignalSpy> closes;
     QStringList finished;
 
-    PageFixture() { onCallFinished = [this](const QString& room) { finished << room; }; }
+    PageFixture()
+    {
+        onCallFinished = [this](const QString& room) { finished << room; };
+    }
     ~PageFixture()
     {
         page.reset();
@@ -106,11 +109,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("identity") << "bea" << "Beatriz" << "bea" << "B";
-        QTest::newRow("name when no identity") << "" << "carla" << "carla" << "C";
-        QTest::newRow("nothing") << "" << "" << "" << "?";
-        QTest::newRow("emoji") << "😀x" << "" << "😀x" << "😀";
-        QTest::newRow("accented") << "ñu" << "" << "ñu" << "Ñ";
+        QTest::newRow("identity") << "bea"
+                                  << "Beatriz"
+                                  << "bea"
+                                  << "B";
+        QTest::newRow("name when no identity") << ""
+                                               << "carla"
+                                               << "carla"
+                                               << "C";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "?";
+        QTest::newRow("emoji") << "😀x"
+                               << ""
+                               << "😀x"
+                               << "😀";
+        QTest::newRow("accented") << "ñu"
+                                  << ""
+                                  << "ñu"
+                                  << "Ñ";
     }
     void tileLooks()
     {

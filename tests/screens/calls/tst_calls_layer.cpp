@@ -65,7 +65,10 @@ struct LayerFixture : ChatAreaFixture {
     }
     // The lines written to the server that carry a message.
     QStringList messages() { return written(QStringLiteral("^PRIVMSG ")); }
-    bool pageOpen() { return QTest::qWaitFor([this] { return layer->page() != nullptr; }, 2000); }
+    bool pageOpen()
+    {
+        return QTest::qWaitFor([this] { return layer->page() != nullptr; }, 2000);
+    }
 };
 
 } // namespace
@@ -82,25 +85,37 @@ private slots:
     // role always.
     void moderatorsAndTheBannedRole_data()
     {
-        QTest::addColumn<QString>("names");   // the own entry of the member list; "" for a plain join
-        QTest::addColumn<QString>("who");     // the own WHO status; "-" when the server stays silent
+        QTest::addColumn<QString>("names"); // the own entry of the member list; "" for a plain join
+        QTest::addColumn<QString>("who");   // the own WHO status; "-" when the server stays silent
         QTest::addColumn<bool>("ircop");
         QTest::addColumn<bool>("banned");
         QTest::addColumn<QString>("flow");
         QTest::addColumn<bool>("started");
 
-        QTest::newRow("voiced") << "+ana" << "" << false << true << "conference" << false;
-        QTest::newRow("half-operator") << "%ana" << "" << false << true << "conference" << true;
-        QTest::newRow("operator") << "@ana" << "" << false << true << "conference" << true;
-        QTest::newRow("owner mark is not a moderator") << "~ana" << "" << false << true << "conference" << false;
-        QTest::newRow("WHO H@") << "" << "H@" << false << true << "conference" << true;
-        QTest::newRow("WHO H") << "" << "H" << false << true << "conference" << false;
-        QTest::newRow("WHO half-operator letter") << "" << "Gh" << false << true << "conference" << true;
-        QTest::newRow("WHO silent") << "" << "-" << false << true << "conference" << false;
-        QTest::newRow("WHO silent, not banned") << "" << "-" << false << false << "conference" << true;
-        QTest::newRow("IRC operator, conference") << "+ana" << "" << true << true << "conference" << true;
-        QTest::newRow("IRC operator, private call") << "+ana" << "" << true << true << "private" << false;
-        QTest::newRow("private call") << "" << "" << false << false << "private" << true;
+        QTest::newRow("voiced") << "+ana"
+                                << "" << false << true << "conference" << false;
+        QTest::newRow("half-operator") << "%ana"
+                                       << "" << false << true << "conference" << true;
+        QTest::newRow("operator") << "@ana"
+                                  << "" << false << true << "conference" << true;
+        QTest::newRow("owner mark is not a moderator") << "~ana"
+                                                       << "" << false << true << "conference" << false;
+        QTest::newRow("WHO H@") << ""
+                                << "H@" << false << true << "conference" << true;
+        QTest::newRow("WHO H") << ""
+                               << "H" << false << true << "conference" << false;
+        QTest::newRow("WHO half-operator letter") << ""
+                                                  << "Gh" << false << true << "conference" << true;
+        QTest::newRow("WHO silent") << ""
+                                    << "-" << false << true << "conference" << false;
+        QTest::newRow("WHO silent, not banned") << ""
+                                                << "-" << false << false << "conference" << true;
+        QTest::newRow("IRC operator, conference") << "+ana"
+                                                  << "" << true << true << "conference" << true;
+        QTest::newRow("IRC operator, private call") << "+ana"
+                                                    << "" << true << true << "private" << false;
+        QTest::newRow("private call") << ""
+                                      << "" << false << false << "private" << true;
     }
     void moderatorsAndTheBannedRole()
     {
@@ -146,15 +161,13 @@ private slots:
             const QStringList lines = f.messages();
             QCOMPARE(lines.size(), 1);
             if (flow == "conference") {
-                QCOMPARE(lines.first(), QStringLiteral("PRIVMSG #sala :🎥 Ha iniciado una videoconferencia. ¡Únete! ")
-                             + kWeb + QStringLiteral("/?guest=1#/video?room=channel_sala_1700000000000"));
+                QCOMPARE(lines.first(), QStringLiteral("PRIVMSG #sala :🎥 Ha iniciado una videoconferencia. ¡Únete! ") + kWeb + QStringLiteral("/?guest=1#/video?room=channel_sala_1700000000000"));
                 QCOMPARE(f.layer->page()->room(), QStringLiteral("channel_sala_1700000000000"));
                 QVERIFY(f.layer->page()->isOwner());
             } else {
                 const QString room = f.layer->page()->room();
                 QVERIFY2(room.startsWith(QStringLiteral("orbelnet-private-")), qPrintable(room));
-                QCOMPARE(lines.first(), QStringLiteral("PRIVMSG bob :🎥 Te invita a una videollamada: ") + kWeb
-                             + QStringLiteral("/?guest=1#/video?room=") + room);
+                QCOMPARE(lines.first(), QStringLiteral("PRIVMSG bob :🎥 Te invita a una videollamada: ") + kWeb + QStringLiteral("/?guest=1#/video?room=") + room);
                 QVERIFY(!f.layer->page()->isOwner());
                 QCOMPARE(f.client->asked.first(), QStringLiteral("join %1 ana").arg(room));
             }
@@ -176,10 +189,14 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("no conference room") << "no room" << "No se pudo iniciar la conferencia";
-        QTest::newRow("no current channel") << "no channel" << "Error al iniciar videoconferencia";
-        QTest::newRow("conference without profile") << "no profile" << "Error al iniciar videoconferencia";
-        QTest::newRow("private call without profile") << "private no profile" << "Error al iniciar videollamada";
+        QTest::newRow("no conference room") << "no room"
+                                            << "No se pudo iniciar la conferencia";
+        QTest::newRow("no current channel") << "no channel"
+                                            << "Error al iniciar videoconferencia";
+        QTest::newRow("conference without profile") << "no profile"
+                                                    << "Error al iniciar videoconferencia";
+        QTest::newRow("private call without profile") << "private no profile"
+                                                      << "Error al iniciar videollamada";
     }
     void flowsThatCannotStart()
     {
@@ -320,15 +337,25 @@ private slots:
         QTest::addColumn<QStringList>("lines");
 
         QTest::newRow("voice room created in a channel")
-            << "voz" << "voice" << true << "#chan" << "audio owner"
+            << "voz"
+            << "voice" << true << "#chan"
+            << "audio owner"
             << QStringList { "PRIVMSG #chan :🎧 ana te invita a su sala de voz \"Sala1\". ¡Conéctate desde la sección Canales de voz!" };
         QTest::newRow("stream created in a channel")
-            << "stream" << "streamer" << true << "#chan" << "owner"
+            << "stream"
+            << "streamer" << true << "#chan"
+            << "owner"
             << QStringList { "PRIVMSG #chan :📢 ana ha iniciado el stream \"Sala1\". ¡Únete desde la sección Canales de voz!" };
         QTest::newRow("voice room created in a private conversation")
-            << "voz" << "voice" << true << "bob" << "audio owner" << QStringList {};
-        QTest::newRow("voice room joined") << "voz" << "voice" << false << "#chan" << "audio owner" << QStringList {};
-        QTest::newRow("stream watched") << "stream" << "viewer" << false << "#chan" << "viewer" << QStringList {};
+            << "voz"
+            << "voice" << true << "bob"
+            << "audio owner" << QStringList {};
+        QTest::newRow("voice room joined") << "voz"
+                                           << "voice" << false << "#chan"
+                                           << "audio owner" << QStringList {};
+        QTest::newRow("stream watched") << "stream"
+                                        << "viewer" << false << "#chan"
+                                        << "viewer" << QStringList {};
     }
     void voiceRoomCalls()
     {

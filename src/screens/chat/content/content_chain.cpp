@@ -4,9 +4,9 @@
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
 #include "screens/chat/common/chat_event_decisions.h"
-#include "services/call_tools.h"
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/message_links.h"
+#include "services/call_tools.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 
