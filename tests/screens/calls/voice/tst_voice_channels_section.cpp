@@ -50,19 +50,20 @@ public:
 // Rooms: "abierta" (voice, no lock), "cerrada" (voice, locked, owner Bea),
 // "mia" (voice, locked, owner ana), "stream" (stream, owner Ana, Ana
 // streaming, Bea watching with her hand up), "tele" (stream, owner Bea, Ana
-// watching, nobody streaming).
+// watching, nobody streaming), "vacia" (stream, owner Ana, who is not in it).
 const QByteArray kRooms = q(R"({"rooms":[
   {"id":"abierta","name":"Abierta","mode":"voz","owner":"Bea","hasPassword":false,"participants":[{"nick":"Bea"}]},
   {"id":"cerrada","name":"Sala ^A&B^ ñ","mode":"voz","owner":"Bea","hasPassword":true,"participants":[]},
   {"id":"mia","name":"Mía","mode":"voz","owner":"ana","hasPassword":true,"participants":[{"nick":"ANA","role":"voice"}]},
   {"id":"stream","name":"Directo","mode":"stream","owner":"Ana","participants":[
      {"nick":"Ana","role":"streamer"},{"nick":"Bea","role":"viewer","hand":true}]},
-  {"id":"tele","name":"Tele","mode":"stream","owner":"Bea","participants":[{"nick":"ana","role":"viewer"},{"nick":"Bea","role":"viewer"}]}
+  {"id":"tele","name":"Tele","mode":"stream","owner":"Bea","participants":[{"nick":"ana","role":"viewer"},{"nick":"Bea","role":"viewer"}]},
+  {"id":"vacia","name":"Vacía","mode":"stream","owner":"Ana","participants":[{"nick":"Bea","role":"streamer"}]}
 ]})");
 
 int rowOf(const QString& id)
 {
-    const QStringList ids { "abierta", "cerrada", "mia", "stream", "tele" };
+    const QStringList ids { "abierta", "cerrada", "mia", "stream", "tele", "vacia" };
     return int(ids.indexOf(id));
 }
 
@@ -94,7 +95,7 @@ struct Env {
     {
         bool done = false;
         service.refreshRooms(false, nullptr, [&] { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 10'000) && section->rooms()->rowCount() == 5;
+        return QTest::qWaitFor([&] { return done; }, 10'000) && section->rooms()->rowCount() == 6;
     }
     QList<QByteArray> posts() const
     {
@@ -321,6 +322,7 @@ private slots:
 
         QTest::newRow("not listed") << "cerrada" << QStringList {};
         QTest::newRow("not listed, other room") << "abierta" << QStringList {};
+        QTest::newRow("owner not listed") << "vacia" << QStringList {};
         QTest::newRow("listed, not the owner") << "tele" << QStringList { "Entrar en \"Tele\"" };
         QTest::newRow("owner of a voice room") << "mia" << QStringList { "Entrar en \"Mía\"", "Eliminar sala" };
         QTest::newRow("owner streaming")
