@@ -1,7 +1,7 @@
 // The voice rooms section as a person sees it in the chat screen's channel
 // panel, in a real X window: rooms with the current one, chips, a live
-// stream and a locked room; the create dialog with a name typed; and the
-// password dialog of a locked room.
+// stream and a locked room; the create dialog with a name typed; the
+// password dialog of a locked room; and the owner's room menu.
 
 #include "../../../qml/shot_case.h"
 #include "fake_network_web_api.h"
@@ -21,8 +21,8 @@ QByteArray q(const char* text)
 const QByteArray kRooms = q(R"({"rooms":[
   {"id":"charla","name":"Charla general","mode":"voz","owner":"Bea","participants":[
      {"nick":"Nube","role":"voice"},{"nick":"Bea","role":"voice","hand":true},{"nick":"Ciro","role":"voice"}]},
-  {"id":"directo","name":"Directo de música ^A&B^ con un nombre muy largo","mode":"stream","owner":"Dana","participants":[
-     {"nick":"Dana","role":"streamer"},{"nick":"Eloy","role":"viewer","hand":true},{"nick":"Fer","role":"viewer"}]},
+  {"id":"directo","name":"Directo de música ^A&B^ con un nombre muy largo","mode":"stream","owner":"Nube","participants":[
+     {"nick":"Nube","role":"streamer"},{"nick":"Eloy","role":"viewer","hand":true},{"nick":"Fer","role":"viewer"}]},
   {"id":"privada","name":"Sala privada ñ","mode":"voz","owner":"Gala","hasPassword":true,"participants":[]},
   {"id":"tele","name":"Tele sin emisión","mode":"stream","owner":"Hugo","participants":[{"nick":"Hugo","role":"viewer"}]}
 ]})");
@@ -115,6 +115,15 @@ private slots:
         saved(QStringLiteral("password"));
         QMetaObject::invokeMethod(find(QStringLiteral("voicePasswordCancel")), "clicked");
         QTRY_VERIFY(!isOpen(QStringLiteral("voicePasswordDialog")));
+
+        // The owner's menu of the stream Nube is streaming in.
+        QMetaObject::invokeMethod(find(QStringLiteral("voiceRoom_1")), "pressAndHold");
+        QTRY_VERIFY(isOpen(QStringLiteral("voiceRoomMenu")));
+        QTRY_VERIFY(find(QStringLiteral("voiceRoomMenu_demote")));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("menu"));
+        QMetaObject::invokeMethod(find(QStringLiteral("voiceRoomMenu")), "close");
+        QTRY_VERIFY(!isOpen(QStringLiteral("voiceRoomMenu")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
