@@ -515,8 +515,12 @@ private slots:
         env.service.startPolling();
         QTRY_COMPARE(env.lists(), 2);
         QVERIFY(env.service.isPolling());
+        // Each answer in before the clock moves: the request time-outs run
+        // on it too.
+        QTRY_COMPARE(env.changed.count(), 2);
         env.clock.advance(VoiceChannelService::kPollIntervalMs);
         QTRY_COMPARE(env.lists(), 3);
+        QTRY_COMPARE(env.changed.count(), 3);
         QTest::qWait(50);
         QCOMPARE(env.lists(), 3);
         env.service.stopPolling();
@@ -526,7 +530,6 @@ private slots:
         QCOMPARE(env.lists(), 3);
 
         // A list answer that comes after the end is dropped, untold.
-        QTRY_COMPARE(env.changed.count(), 3);
         Http::Response late = Http::Response::json(R"({"rooms":[{"id":"tarde"}]})");
         late.delayMs = 100;
         env.list(late);
