@@ -1,7 +1,8 @@
 // The voice rooms section as a person sees it in the chat screen's channel
 // panel, in a real X window: rooms with the current one, chips, a live
 // stream and a locked room; the create dialog with a name typed; the
-// password dialog of a locked room; and the owner's room menu.
+// password dialog of a locked room; the owner's room menu; and the snack
+// bar of a stream made from the dialog.
 
 #include "../../../qml/shot_case.h"
 #include "fake_network_web_api.h"
@@ -124,6 +125,17 @@ private slots:
         saved(QStringLiteral("menu"));
         QMetaObject::invokeMethod(find(QStringLiteral("voiceRoomMenu")), "close");
         QTRY_VERIFY(!isOpen(QStringLiteral("voiceRoomMenu")));
+
+        // A stream made here: the dialog closes and the chat screen's snack
+        // bar names it.
+        QMetaObject::invokeMethod(find(QStringLiteral("createStreamButton")), "clicked");
+        QTRY_VERIFY(isOpen(QStringLiteral("voiceCreateDialog")));
+        find(QStringLiteral("voiceCreateName"))->setProperty("text", QStringLiteral("Directo de música \"A&B\" con un nombre muy largo"));
+        QMetaObject::invokeMethod(find(QStringLiteral("voiceCreateSubmit")), "clicked");
+        QTRY_VERIFY(!isOpen(QStringLiteral("voiceCreateDialog")));
+        QTRY_VERIFY(isOpen(QStringLiteral("chatSnack")));
+        QCOMPARE(find(QStringLiteral("chatSnack"))->property("text").toString(),
+                 QStringLiteral("Sala \"Directo de música \"A&B\" con un nombre muy largo\" creada"));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
