@@ -55,7 +55,6 @@ Dialog {
         objectName: "voicePasswordField"
         width: parent.width
         obscureText: true
-        placeholderText: root.section.passwordHint
         font.pixelSize: 14 * root.textScale
         color: Theme.textPrimary
         placeholderTextColor: Theme.textSecondary
@@ -66,6 +65,22 @@ Dialog {
             color: Theme.background
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.5)
+        }
+        // The hint names the room, which is a stranger's text: drawn as
+        // plain text, never as markup (a field's own placeholder would read
+        // tags in it).
+        Label {
+            objectName: "voicePasswordHint"
+            anchors.fill: parent
+            leftPadding: field.leftPadding
+            rightPadding: field.rightPadding
+            visible: field.length === 0 && field.preeditText === ""
+            text: root.section.passwordHint
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            font: field.font
+            color: Theme.textSecondary
         }
     }
 

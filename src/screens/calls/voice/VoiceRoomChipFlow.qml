@@ -45,9 +45,21 @@ Flow {
                 color: Theme.textPrimary
             }
             HoverHandler { id: chipHover }
-            ToolTip.visible: chipHover.hovered
-            ToolTip.text: chip.modelData.tooltip
-            ToolTip.delay: 500
+            // Nicks are strangers' text: drawn as plain text, never as markup.
+            ToolTip {
+                visible: chipHover.hovered
+                delay: 500
+                contentItem: Text {
+                    text: chip.modelData.tooltip
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 12
+                }
+                background: Rectangle {
+                    radius: 4
+                    color: "#E0303030"
+                }
+            }
         }
     }
 }

@@ -24,7 +24,7 @@ const QByteArray kRooms = q(R"({"rooms":[
      {"nick":"Nube","role":"voice"},{"nick":"Bea","role":"voice","hand":true},{"nick":"Ciro","role":"voice"}]},
   {"id":"directo","name":"Directo de música ^A&B^ con un nombre muy largo","mode":"stream","owner":"Nube","participants":[
      {"nick":"Nube","role":"streamer"},{"nick":"Eloy","role":"viewer","hand":true},{"nick":"Fer","role":"viewer"}]},
-  {"id":"privada","name":"Sala privada ñ","mode":"voz","owner":"Gala","hasPassword":true,"participants":[]},
+  {"id":"privada","name":"<b>Sala</b> privada ñ","mode":"voz","owner":"Gala","hasPassword":true,"participants":[]},
   {"id":"tele","name":"Tele sin emisión","mode":"stream","owner":"Hugo","participants":[{"nick":"Hugo","role":"viewer"}]}
 ]})");
 
@@ -112,6 +112,9 @@ private slots:
         QVERIFY(locked);
         QMetaObject::invokeMethod(locked, "clicked");
         QTRY_VERIFY(isOpen(QStringLiteral("voicePasswordDialog")));
+        // A name with markup shows as typed.
+        QCOMPARE(find(QStringLiteral("voicePasswordHint"))->property("text").toString(),
+                 QStringLiteral("Contraseña de \"<b>Sala</b> privada ñ\""));
         QVERIFY(s.settle());
         saved(QStringLiteral("password"));
         QMetaObject::invokeMethod(find(QStringLiteral("voicePasswordCancel")), "clicked");
