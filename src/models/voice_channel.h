@@ -18,8 +18,12 @@ public:
     bool hand = false;                      // hand raised
     qint64 joinedAt = 0;                    // the server's stamp, untouched
 
-    // None when a key holds a value of the wrong type (a list answer with
-    // such an entry is refused whole).
+    bool isStreamer() const { return role == QLatin1String("streamer"); }
+
+    // Absent or null keys take their defaults; the flag is set only by the
+    // JSON boolean true, and a stamp that is not an integer reads as 0.
+    // None when `nick` or `role` holds a value of another type (a list
+    // answer with such an entry is refused whole).
     static std::optional<VoiceParticipant> fromJson(const QJsonObject& json);
     // {"nick", "role", "hand", "joinedAt"} in that order.
     QByteArray toJson() const;
@@ -38,6 +42,9 @@ public:
 
     bool isStream() const { return mode == QLatin1String("stream"); }
 
+    // The same reading as the participant's; entries of `participants` that
+    // are not objects are skipped. None when a text key or `participants`
+    // holds a value of another type, or a participant is refused.
     static std::optional<VoiceRoom> fromJson(const QJsonObject& json);
 
     bool operator==(const VoiceRoom&) const = default;

@@ -7,7 +7,6 @@
 #include "app_export.h"
 #include "providers/provider_scope.h"
 #include "services/desktop_notification_service.h"
-#include "services/voice_channel_service.h"
 
 #include <QObject>
 
@@ -31,12 +30,6 @@ private:
 APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
     "updateProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
-};
-
-// Voice and stream rooms: none until the voice rooms are built.
-APP_EXPORT inline const Provider<VoiceChannelService> voiceChannelsProvider {
-    "voiceChannelsProvider",
-    [](ProviderScope&) -> std::unique_ptr<VoiceChannelService> { return std::make_unique<UnavailableVoiceChannelService>(); },
 };
 
 // Desktop notifications: silent until the notification backend exists.

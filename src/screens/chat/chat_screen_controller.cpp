@@ -20,6 +20,7 @@
 #include "providers/stand_in_providers.h"
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
+#include "providers/voice_channel_provider.h"
 #include "screens/chat/chat_screen_reactions.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"

@@ -4,6 +4,7 @@
 // the screen starts and leaves behind.
 
 #include "chat_fixture.h"
+#include "fake_network_web_api.h"
 #include "fake_stream_player.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
@@ -14,6 +15,7 @@
 #include "providers/radio_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
+#include "providers/voice_channel_provider.h"
 #include "services/global_points_service.h"
 #include "services/nick_service_lines.h"
 
@@ -650,6 +652,20 @@ private slots:
     {
         ChatFixture f;
         QVERIFY(f.connect());
+        // The voice rooms' web API (after the connection, which points the
+        // deployment at its server): one room, and every action accepted.
+        FakeNetworkWebApi api;
+        QVERIFY2(api.isReady(), qPrintable(api.errorString()));
+        api.http().route("GET", VoiceChannelService::kPath,
+                         FakeHttpServer::Response::json(R"({"rooms":[{"id":"sala-voz","name":"Charla"}]})"));
+        api.http().route("POST", VoiceChannelService::kPath, FakeHttpServer::Response::json(R"({"ok":true})"));
+        const auto voiceRequests = [&api](const QByteArray& method) {
+            QList<QByteArray> out;
+            for (const FakeHttpServer::Request& r : api.http().requests())
+                if (r.path == VoiceChannelService::kPath && r.method == method)
+                    out << (method == "GET" ? r.rawQuery.toUtf8() : r.body);
+            return out;
+        };
         f.scope->read(defaultAwayMessageProvider).set(QStringLiteral("comiendo"));
         int playersMade = 0;
         QVERIFY(f.scope->install(radioServiceProvider,
@@ -661,14 +677,16 @@ private slots:
         f.screen();
         f.chat.reset();
         const QHash<QString, int> before = f.engine().listenerCounts();
-        auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
+        VoiceChannelService& voice = f.scope->read(voiceChannelsProvider);
+        QVERIFY(!voice.isPolling()); // the first screen's end stopped it
         RadioService& radio = f.scope->read(radioServiceProvider);
         QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
         auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
-        const int polls = voice.startPollingRequests();
+        QTRY_COMPARE(voiceRequests("GET").size(), 1);
 
         ChatScreenState& chat = f.screen();
-        QCOMPARE(voice.startPollingRequests(), polls + 1);
+        QVERIFY(voice.isPolling());
+        QTRY_COMPARE(voiceRequests("GET"), (QList<QByteArray> { "action=list", "action=list" }));
         QVERIFY(radio.hasPlayer());
         QCOMPARE(playersMade, 2);
         QCOMPARE(notifications.initializeRequests(), 2);
@@ -704,11 +722,19 @@ private slots:
         QCOMPARE(during.value("debugLog"), before.value("debugLog"));
         QVERIFY(f.engine().receivedLineSink() == &f.scope->read(debugLogProvider));
 
-        voice.setJoinedRoom(QStringLiteral("sala-voz"));
+        QTRY_VERIFY(!voice.rooms().isEmpty());
+        std::optional<QString> role;
+        voice.joinRoom(voice.rooms().value(0), QStringLiteral("ana"), QString(), QString(), nullptr,
+                       [&](const std::optional<QString>& r) { role = r; });
+        QTRY_COMPARE(role, std::optional<QString>(QStringLiteral("voice")));
+        QCOMPARE(voice.joinedRoom(), std::optional<QString>(QStringLiteral("sala-voz")));
         f.chat.reset();
         QCOMPARE(f.engine().listenerCounts(), before);
-        QCOMPARE(voice.leftAs(), QStringList { "ana" });
-        QCOMPARE(voice.stopPollingRequests(), 2);
+        QVERIFY(!voice.joinedRoom());
+        QVERIFY(!voice.isPolling());
+        QVERIFY(!voice.hasHeartbeat());
+        QTRY_COMPARE(voiceRequests("POST").size(), 2);
+        QCOMPARE(voiceRequests("POST").last(), QByteArray(R"({"action":"leave","room":"sala-voz","nick":"ana"})"));
         QVERIFY(!radio.hasPlayer());
     }
 

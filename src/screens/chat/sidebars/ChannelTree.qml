@@ -269,29 +269,13 @@ ListView {
         }
         DelegateChoice {
             roleValue: "voice"
-            RowLayout {
+            VoiceChannelsSection {
                 id: row
                 readonly property ChannelTree view: ListView.view as ChannelTree
                 width: ListView.view.width - 8
                 x: 4
-                objectName: "voiceRoomsSection"
-                spacing: 6
-                implicitHeight: Math.round(30 * row.view.textScale)
-                Icon {
-                    Layout.leftMargin: 8
-                    name: "mic"
-                    size: Math.round(16 * row.view.textScale)
-                    color: Theme.textSecondary
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: qsTr("No disponible todavía")
-                    textFormat: Text.PlainText
-                    font.pixelSize: Math.round(11 * row.view.textScale)
-                    font.italic: true
-                    color: Theme.textSecondary
-                    elide: Text.ElideRight
-                }
+                textScale: row.view.textScale
+                onSnackBarRequested: (text, durationMs) => row.view.tree.snackBarRequested(text, durationMs)
             }
         }
         // The two bulk-close buttons.

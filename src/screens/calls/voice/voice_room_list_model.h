@@ -1,0 +1,79 @@
+#pragma once
+
+// The rooms of the voice rooms section as tiles: what each tile shows,
+// decided here from the service's list, the own room and nick.
+
+#include "app_export.h"
+#include "models/voice_channel.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// One participant's chip under a tile.
+class APP_EXPORT VoiceRoomChip {
+    Q_GADGET
+    QML_VALUE_TYPE(voiceRoomChip)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    // "streamer" (purple), "hand" (amber) or "neutral".
+    Q_PROPERTY(QString tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString tooltip MEMBER tooltip CONSTANT)
+public:
+    QString label;
+    QString tint;
+    QString tooltip;
+    bool operator==(const VoiceRoomChip&) const = default;
+};
+
+class APP_EXPORT VoiceRoomListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The voice rooms section owns its room list")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        RoomIdRole = Qt::UserRole + 1,
+        NameRole,
+        IsStreamRole,
+        HasPasswordRole,
+        // A stream room with somebody streaming: the "EN VIVO" badge.
+        LiveRole,
+        ParticipantCountRole,
+        // The room this client is in.
+        IsCurrentRole,
+        // A list of VoiceRoomChip, one per participant in list order.
+        ChipsRole,
+    };
+    Q_ENUM(Role)
+
+    static inline const QString kStreamerTint = QStringLiteral("streamer");
+    static inline const QString kHandTint = QStringLiteral("hand");
+    static inline const QString kNeutralTint = QStringLiteral("neutral");
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // The service's list and the own room; rows kept when only their
+    // contents changed.
+    void setRooms(const QList<VoiceRoom>& rooms, const std::optional<QString>& currentRoomId);
+    const QList<VoiceRoom>& rooms() const { return _rooms; }
+
+    // --- rules, for the view and the tests --------------------------------
+    static bool _isLive(const VoiceRoom& room);
+    static VoiceRoomChip _chip(const VoiceRoom& room, const VoiceParticipant& participant);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QList<VoiceRoom> _rooms;
+    std::optional<QString> _currentRoomId;
+};
