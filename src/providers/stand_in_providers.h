@@ -6,7 +6,6 @@
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
-#include "services/desktop_notification_service.h"
 #include "services/voice_channel_service.h"
 
 #include <QObject>
@@ -37,10 +36,4 @@ APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
 APP_EXPORT inline const Provider<VoiceChannelService> voiceChannelsProvider {
     "voiceChannelsProvider",
     [](ProviderScope&) -> std::unique_ptr<VoiceChannelService> { return std::make_unique<UnavailableVoiceChannelService>(); },
-};
-
-// Desktop notifications: silent until the notification backend exists.
-APP_EXPORT inline const Provider<MacOSNotificationService> notificationServiceProvider {
-    "notificationServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<MacOSNotificationService> { return std::make_unique<SilentNotificationService>(); },
 };

@@ -11,9 +11,11 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
+#include "providers/notification_service_provider.h"
 #include "providers/radio_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
+#include "recording_notification_service.h"
 #include "services/global_points_service.h"
 #include "services/nick_service_lines.h"
 
@@ -651,6 +653,7 @@ private slots:
         ChatFixture f;
         QVERIFY(f.connect());
         f.scope->read(defaultAwayMessageProvider).set(QStringLiteral("comiendo"));
+        QVERIFY(f.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()));
         int playersMade = 0;
         QVERIFY(f.scope->install(radioServiceProvider,
                                  std::make_unique<RadioService>(f.scope->time(), f.scope->read(soundServiceProvider), [&] {
@@ -664,7 +667,7 @@ private slots:
         auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
         RadioService& radio = f.scope->read(radioServiceProvider);
         QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
-        auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
+        auto& notifications = static_cast<RecordingNotificationService&>(f.scope->read(notificationServiceProvider));
         const int polls = voice.startPollingRequests();
 
         ChatScreenState& chat = f.screen();
