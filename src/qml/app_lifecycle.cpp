@@ -52,6 +52,12 @@ void AppLifecycle::handleApplicationState(Qt::ApplicationState state)
     if (!_scope)
         return;
     _scope->read(ircServiceProvider).handleAppLifecycleState(state);
+    // Back in the window, the user sees what the badge counted: it clears.
+    if (state == Qt::ApplicationActive) {
+        MacOSNotificationService& notifications = _scope->read(notificationServiceProvider);
+        if (notifications.unreadCount() != 0)
+            notifications.updateBadge(0);
+    }
 }
 
 QStringList AppLifecycle::cleanupServerKeys() const

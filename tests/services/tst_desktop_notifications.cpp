@@ -183,6 +183,34 @@ private slots:
         QCOMPARE(server.capabilityRequests(), 1);
     }
 
+    // Back in the window, the badge clears and the count starts again.
+    void activationClearsTheBadge()
+    {
+        NotificationServerStandIn server(kPlain);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        NotifyFixture f;
+        QVERIFY(f.start());
+        AppLifecycle lifecycle(*f.scope);
+
+        f.line(QStringLiteral(":bea!b@h PRIVMSG #sala :yo: uno"));
+        f.line(QStringLiteral(":bea!b@h PRIVMSG #sala :yo: dos"));
+        QVERIFY(server.waitForBadges(2));
+        lifecycle.handleApplicationState(Qt::ApplicationInactive);
+        lifecycle.handleApplicationState(Qt::ApplicationActive);
+        QVERIFY(server.waitForBadges(3));
+        QCOMPARE(server.badges().last().count, 0);
+        QVERIFY(!server.badges().last().visible);
+        QCOMPARE(f.notifications().unreadCount(), 0);
+
+        // Active again with nothing counted: nothing to clear.
+        lifecycle.handleApplicationState(Qt::ApplicationInactive);
+        lifecycle.handleApplicationState(Qt::ApplicationActive);
+        f.line(QStringLiteral(":bea!b@h PRIVMSG #sala :yo: tres"));
+        QVERIFY(server.waitForNotifications(3));
+        QVERIFY(server.waitForBadges(4));
+        QCOMPARE(server.badgeCounts(), (QList<qint64> { 1, 2, 0, 1 }));
+    }
+
     // No notification server on the bus, or no bus at all: every request of
     // the channel is answered with an error soon, nothing waits, and the
     // chat counts its lines as ever.

@@ -1,8 +1,9 @@
 // Desktop notifications in the real window against a private InspIRCd: a
 // second person mentions the user in a channel in the background and then
 // writes privately; the desktop's notification server (a stand-in on the
-// test's own session bus) shows each line and the badge counts them; with
-// the server gone the chat goes on quietly.
+// test's own session bus) shows each line and the badge counts them, the
+// badge clears when the application is active again, and with the server
+// gone the chat goes on quietly.
 
 #include "../harness/raw_line_client.h"
 #include "notification_server_stand_in.h"
@@ -33,6 +34,13 @@ const QString kOtherChannel = QStringLiteral("#club");
 int unread(const QString& conversation)
 {
     return WindowFixture::scope().read(unreadMessagesProvider).state().value(conversation);
+}
+
+// What the application hears from the window system when it loses and
+// regains the user's attention.
+void setApplicationState(Qt::ApplicationState state)
+{
+    QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection, Q_ARG(Qt::ApplicationState, state));
 }
 
 } // namespace
@@ -116,6 +124,17 @@ private slots:
         QCOMPARE(_server->notifications().last().body, QStringLiteral("Brezo: ¿sigues ahí?"));
     }
 
+    // The user comes back to the window: the badge clears.
+    void activationClearsTheBadge()
+    {
+        QVERIFY2(_server->badges().size() == 3, "needs the notifications of the previous step");
+        setApplicationState(Qt::ApplicationInactive);
+        setApplicationState(Qt::ApplicationActive);
+        QVERIFY(_server->waitForBadges(4, WindowFixture::kDefaultWaitMs));
+        QCOMPARE(_server->badgeCounts().last(), 0);
+        QCOMPARE(WindowFixture::scope().read(notificationServiceProvider).unreadCount(), 0);
+    }
+
     // The desktop's notification server goes away: the next mention is
     // counted in its channel, and the chat goes on.
     void withoutTheServerTheChatGoesOn()
@@ -125,7 +144,7 @@ private slots:
         const int before = unread(kChannel);
         _peer->send(QStringLiteral("PRIVMSG %1 :%2: ¿me oyes?").arg(kChannel, kNick));
         QVERIFY(_w->waitFor([&] { return unread(kChannel) == before + 1; }));
-        QCOMPARE(WindowFixture::scope().read(notificationServiceProvider).unreadCount(), 4);
+        QCOMPARE(WindowFixture::scope().read(notificationServiceProvider).unreadCount(), 1);
         // The window still takes the user's lines.
         QVERIFY(chat()->send(QStringLiteral("sigo aquí")));
     }
