@@ -6,7 +6,6 @@
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
-#include "services/desktop_notification_service.h"
 
 #include <QObject>
 
@@ -30,10 +29,4 @@ private:
 APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
     "updateProvider",
     [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
-};
-
-// Desktop notifications: silent until the notification backend exists.
-APP_EXPORT inline const Provider<MacOSNotificationService> notificationServiceProvider {
-    "notificationServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<MacOSNotificationService> { return std::make_unique<SilentNotificationService>(); },
 };

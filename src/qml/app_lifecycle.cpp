@@ -1,8 +1,11 @@
 #include "qml/app_lifecycle.h"
 
 #include "config/deployment_settings.h"
+#include "platform/freedesktop_notifications.h"
+#include "platform/method_channel.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/notification_service_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_hooks.h"
 #include "providers/service_providers.h"
@@ -28,6 +31,10 @@ AppLifecycle::AppLifecycle(ProviderScope& scope, QObject* parent)
     // connection stops the radio; both hook themselves in when built.
     scope.read(dirudozEvuzeLiveDjProvider);
     scope.read(radioConnectionHookProvider);
+    // The desktop's side of the notification channel, unless the embedder
+    // (a test) has put its own there.
+    if (!MethodChannel::hasHandler(ChannelNotificationService::kChannelName))
+        (new FreedesktopNotifications(QDBusConnection::sessionBus(), this))->registerHandler();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::handleApplicationState);
@@ -45,6 +52,12 @@ void AppLifecycle::handleApplicationState(Qt::ApplicationState state)
     if (!_scope)
         return;
     _scope->read(ircServiceProvider).handleAppLifecycleState(state);
+    // Back in the window, the user sees what the badge counted: it clears.
+    if (state == Qt::ApplicationActive) {
+        MacOSNotificationService& notifications = _scope->read(notificationServiceProvider);
+        if (notifications.unreadCount() != 0)
+            notifications.updateBadge(0);
+    }
 }
 
 QStringList AppLifecycle::cleanupServerKeys() const

@@ -11,7 +11,9 @@ class ProviderScope;
 // What the application root does about the process's lifetime: every change
 // of the application state goes to the engine (it acts on resume only), and
 // private conversations are dropped from memory and from the history files
-// when the application is about to quit and when the root goes away. It also
+// when the application is about to quit and when the root goes away; the
+// unread badge clears whenever the application becomes active again. It
+// registers the desktop's notification handler, and it also
 // creates, at start, the entries of the features that live as long as the
 // root (release check, moderation server, reputation sync).
 class APP_EXPORT AppLifecycle : public QObject {

@@ -1,4 +1,6 @@
 #include "window_fixture.h"
+
+#include "private_session_bus.h"
 #include "qml_test_engine.h"
 
 #include "config/deployment_settings.h"
@@ -121,7 +123,10 @@ WindowFixture::WindowFixture()
     qputenv("XDG_STATE_HOME", (home + QStringLiteral("/state")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toLocal8Bit());
     // No session bus: the desktop keyring and portals stay out of reach.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home + QStringLiteral("/runtime/no-bus")).toLocal8Bit());
+    // A test that started a private bus (PrivateSessionBus) keeps it: no
+    // keyring or portal lives there either.
+    if (!PrivateSessionBus::isRunning())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home + QStringLiteral("/runtime/no-bus")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     // The names the host program gives, so paths are laid out as for a user.
     QCoreApplication::setApplicationName(QStringLiteral("Wyrmlight"));

@@ -21,7 +21,8 @@
 // Xvfb is missing.
 //
 // The profile: a temporary HOME with its own XDG config, data, cache and
-// state folders, QStandardPaths test mode, and no session bus, so neither the
+// state folders, QStandardPaths test mode, and no session bus (or the
+// test's own, see private_session_bus.h), so neither the
 // user's settings, history nor keyring is ever read or written. The process
 // root builds its own stores (the app has no way to hand it an in-memory
 // keyring); without a bus the keyring simply fails, as on a desktop without

@@ -11,6 +11,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
+#include "providers/notification_service_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_service_provider.h"
 #include "providers/remote_nick_styles.h"

@@ -10,6 +10,7 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/notification_service_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"

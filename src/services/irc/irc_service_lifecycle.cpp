@@ -5,6 +5,7 @@
 
 #include "services/irc/irc_service.h"
 
+#include "services/irc/keep_alive_service.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
 
@@ -103,7 +104,7 @@ void IRCService::_scheduleReconnect(const QString& reason)
     const int n = _reconnectAttempts;
     if (n >= kMaxReconnectAttempts) {
         WL_DEBUG(lcIrc) << "❌ [IRCService] Reconexión abandonada tras " << n << " intentos";
-        // Stopping the background keep-alive is a no-op on the desktop.
+        stopKeepAliveService();
         try {
             disconnectListeners.fire();
         } catch (...) {
@@ -273,7 +274,7 @@ void IRCService::disconnect(const QString& reason, Done done)
     _userDisconnected = true;
     _cancelReconnectTimer();
     _isReconnecting = false;
-    // Stopping the background keep-alive is a no-op on the desktop.
+    stopKeepAliveService();
 
     bool quitSent = false;
     std::shared_ptr<IRCConnectionPtr> released;

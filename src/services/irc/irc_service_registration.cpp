@@ -3,6 +3,7 @@
 #include "services/irc/irc_service.h"
 
 #include "services/irc/irc_line_parser.h"
+#include "services/irc/keep_alive_service.h"
 #include "utils/log_categories.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
@@ -43,7 +44,7 @@ void IRCService::_handleWelcome(const IrcLine& p)
 
     if (_registrationCompleter && !_registrationCompleter->isCompleted())
         _registrationCompleter->complete();
-    // Keeping the connection alive in the background is a no-op on the desktop.
+    startKeepAliveService();
 
     // The network's main channel is joined once per session, unless the user
     // left it.

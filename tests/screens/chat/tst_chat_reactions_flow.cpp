@@ -6,9 +6,10 @@
 
 #include "../../harness/raw_line_client.h"
 #include "providers/connection_state_providers.h"
+#include "providers/notification_service_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "providers/stand_in_providers.h"
+#include "recording_notification_service.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -98,6 +99,9 @@ private slots:
         WL_REQUIRE_SERVICE(_w->startServer(), qPrintable(_w->errorString()));
         // The second person sends typing notices, which need message tags.
         _peer = WindowFixture::connectPeer(_w->ircd(), kPeerNick, { QStringLiteral("message-tags") });
+        // Notifications are recorded here; the desktop's own are seen by
+        // the notification flow test.
+        QVERIFY(WindowFixture::scope().install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()));
         QVERIFY2(_w->open(), qPrintable(_w->errorString()));
     }
 
@@ -188,7 +192,7 @@ private slots:
     {
         QVERIFY2(WindowFixture::engine().isRegistered(), "needs the login of the previous step");
         ProviderScope& scope = WindowFixture::scope();
-        auto* notifications = qobject_cast<SilentNotificationService*>(&scope.read(notificationServiceProvider));
+        auto* notifications = dynamic_cast<RecordingNotificationService*>(&scope.read(notificationServiceProvider));
         QVERIFY(notifications);
         const qsizetype before = notifications->notifications().size();
         const QString text = kNick + QStringLiteral(", ¿te vienes luego?");

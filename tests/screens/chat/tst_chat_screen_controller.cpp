@@ -12,10 +12,12 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/nick_display.h"
+#include "providers/notification_service_provider.h"
 #include "providers/radio_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
+#include "recording_notification_service.h"
 #include "services/global_points_service.h"
 #include "services/nick_service_lines.h"
 
@@ -667,6 +669,7 @@ private slots:
             return out;
         };
         f.scope->read(defaultAwayMessageProvider).set(QStringLiteral("comiendo"));
+        QVERIFY(f.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()));
         int playersMade = 0;
         QVERIFY(f.scope->install(radioServiceProvider,
                                  std::make_unique<RadioService>(f.scope->time(), f.scope->read(soundServiceProvider), [&] {
@@ -681,7 +684,7 @@ private slots:
         QVERIFY(!voice.isPolling()); // the first screen's end stopped it
         RadioService& radio = f.scope->read(radioServiceProvider);
         QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
-        auto& notifications = static_cast<SilentNotificationService&>(f.scope->read(notificationServiceProvider));
+        auto& notifications = static_cast<RecordingNotificationService&>(f.scope->read(notificationServiceProvider));
         QTRY_COMPARE(voiceRequests("GET").size(), 1);
 
         ChatScreenState& chat = f.screen();

@@ -10,11 +10,13 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/notification_service_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/service_providers.h"
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "recording_call_views.h"
+#include "recording_notification_service.h"
 #include "recording_sound_service.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
@@ -35,6 +37,8 @@ struct ReactionsFixture : ChatFixture {
     {
         if (!connect(kOwn))
             return false;
+        if (!scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()))
+            return false;
         for (const char* channel : { "#sala", "#otra", "#tercera" })
             line(QStringLiteral(":yo!y@h JOIN ") + QLatin1String(channel));
         setCurrent(QStringLiteral("#otra"));
@@ -43,9 +47,9 @@ struct ReactionsFixture : ChatFixture {
     }
     void settings(const NotificationSettings::Changes& changes) { scope->read(notificationSettingsProvider).update(changes); }
     int unread(const QString& conversation) { return scope->read(unreadMessagesProvider).state().value(conversation); }
-    SilentNotificationService& notifications()
+    RecordingNotificationService& notifications()
     {
-        return *qobject_cast<SilentNotificationService*>(&scope->read(notificationServiceProvider));
+        return static_cast<RecordingNotificationService&>(scope->read(notificationServiceProvider));
     }
     EffectsStandIn& effects() { return chat->effectsStandIn(); }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
