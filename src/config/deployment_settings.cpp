@@ -115,6 +115,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // before (stored preferences that name one of them are moved on).
         { "hosts/radio", K::Url, "https://radio.orbelnet.net" },
         { "radio/legacy_station_names", K::TextList, "Orbel_Radio,RadioOrbelnet,Tessaly_FM" },
+        // The network's robots the help assistant names in its welcome.
+        { "network/help_bot_nicks", K::NickList, "quillon,tessalysong,vigia,lobo,trivial,video" },
     };
     return table;
 }

@@ -62,11 +62,6 @@ void CallsStandIn::startLiveKitVideoCall(const QString& room, const QString& ide
     emit unavailable(chat_events::kVideoCallsUnavailable);
 }
 
-void CallsStandIn::showHelpChannelAssistantDialog(const QString& channel)
-{
-    record(QStringLiteral("_showHelpChannelAssistantDialog"), { channel });
-}
-
 void CallsStandIn::iniciarVideoconferenciaCanal(const QString& channel)
 {
     record(QStringLiteral("_iniciarVideoconferenciaCanal"), { channel });

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the chat screen asks of features that are not built yet: the
-// effects and games overlays, the call page and the help assistant. Each stand-in records what it was asked (tests read the
+// effects and games overlays and the call page. Each stand-in records what it was asked (tests read the
 // record) and changes nothing else; the features replace them.
 
 #include "app_export.h"
@@ -53,7 +53,7 @@ public:
     void showWerewolfIntroDialog();
 };
 
-// The call page and the help assistant of the voice and video feature. Until they exist, starting one says so.
+// The call page of the voice and video feature. Until they exist, starting one says so.
 class APP_EXPORT CallsStandIn final : public RecordingStandIn {
     Q_OBJECT
 public:
@@ -61,7 +61,6 @@ public:
 
     void startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly = false,
                                bool isOwner = false, bool viewerOnly = false);
-    void showHelpChannelAssistantDialog(const QString& channel);
     // The composer's call menu.
     void iniciarVideoconferenciaCanal(const QString& channel);
     void iniciarVideollamadaPrivada(const QString& nick);
