@@ -17,6 +17,9 @@ Popup {
     property real textScale: 1
 
     readonly property color errorRed: Theme.error
+    // Text on the accent colour: dark on a light accent, white on a deep one.
+    readonly property color onAccent: 0.299 * Theme.accent.r + 0.587 * Theme.accent.g + 0.114 * Theme.accent.b > 0.6
+                                      ? "#1B1B1F" : "white"
 
     VoiceAssistantDialogHandle {
         id: handle
@@ -151,12 +154,13 @@ Popup {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 8
-                    BusyIndicator {
+                    SmallSpinner {
                         Layout.alignment: Qt.AlignHCenter
-                        implicitWidth: 36 * root.textScale
-                        implicitHeight: 36 * root.textScale
+                        implicitWidth: 32 * root.textScale
+                        implicitHeight: 32 * root.textScale
+                        lineWidth: 3
                         running: parent.visible
-                        palette.dark: root.errorRed
+                        color: root.errorRed
                     }
                     Label {
                         Layout.fillWidth: true
@@ -188,9 +192,10 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 visible: root.dialogState ? root.dialogState.isProcessing : false
                 spacing: 10
-                BusyIndicator {
-                    implicitWidth: 28 * root.textScale
-                    implicitHeight: 28 * root.textScale
+                SmallSpinner {
+                    implicitWidth: 24 * root.textScale
+                    implicitHeight: 24 * root.textScale
+                    lineWidth: 2.5
                     running: parent.visible
                 }
                 Label {
@@ -345,13 +350,13 @@ Popup {
                     Icon {
                         name: "mic"
                         size: 20 * root.textScale
-                        color: "white"
+                        color: root.onAccent
                     }
                     Label {
                         text: speakButton.text
                         textFormat: Text.PlainText
                         font: speakButton.font
-                        color: "white"
+                        color: root.onAccent
                     }
                 }
             }
