@@ -3,6 +3,8 @@
 // engines: idle with the help channel's welcome, listening with the words
 // heard, with the answer, and with the recogniser's error. A typed question
 // disables the field and hides both buttons until its answer is shown.
+// Opened from the main menu on the desktop's speech input, it has no
+// welcome, says speech input is unavailable, and answers typed questions.
 
 #include "../../qml/shot_case.h"
 #include "providers/assistant_actions.h"
@@ -109,6 +111,50 @@ private slots:
         click("voiceAssistantCloseButton");
         QTRY_VERIFY(!shown("voiceAssistantDialog"));
         QVERIFY(!_fx->scope->read(voiceAssistantServiceProvider).isSpeaking());
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
+
+    // From the main menu on the desktop's own speech input: no welcome, the
+    // not-available text at once, and typed questions still answered.
+    void fromTheMenuWithoutSpeechInput()
+    {
+        ScreenshotSaver& s = *_saver;
+        QVERIFY(_fx->scope->install(voiceAssistantServiceProvider,
+                                    std::make_unique<VoiceAssistantService>(makeDesktopSpeechInput(),
+                                                                            std::make_unique<ScriptedSpeechOutput>(),
+                                                                            _fx->clock)));
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        QVERIFY(connectNube(server));
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(QStringLiteral("Oscuro"));
+        QVERIFY(chat);
+        chat->chooseMenuItem(QStringLiteral("voice"));
+        QTRY_VERIFY(opened(s, QStringLiteral("voiceAssistantDialog")));
+        const auto shown = [&s](const char* name) {
+            QObject* o = s.find(QString::fromLatin1(name));
+            return o && o->property("visible").toBool();
+        };
+        QVERIFY(!shown("voiceAssistantWelcome"));
+        QTRY_VERIFY(shown("voiceAssistantError"));
+        QCOMPARE(s.find(QStringLiteral("voiceAssistantErrorText"))->property("text").toString(),
+                 voice_assistant::kNotAvailableText);
+        QVERIFY(shown("voiceAssistantSpeakButton"));
+
+        QObject* field = s.find(QStringLiteral("voiceAssistantQuestionField"));
+        QMetaObject::invokeMethod(field, "forceActiveFocus");
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        for (const char* c = "radio"; *c; ++c)
+            QTest::keyClick(s.view(), *c);
+        QTest::keyClick(s.view(), Qt::Key_Return);
+        QTRY_VERIFY(shown("voiceAssistantProcessing"));
+        QVERIFY(!shown("voiceAssistantError"));
+        _fx->clock.fireDue();
+        QTRY_VERIFY(shown("voiceAssistantResponse"));
+        QVERIFY(s.find(QStringLiteral("voiceAssistantResponseText"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("Orbelnet tiene la estación Tessaly Radio")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };
