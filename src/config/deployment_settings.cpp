@@ -120,6 +120,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // secret of the deployment: never delivered, never logged. Without
         // it no call is made.
         { "conference/call_key_prefix", K::Text, "", true },
+        // The network's robots the help assistant names in its welcome.
+        { "network/help_bot_nicks", K::NickList, "quillon,tessalysong,vigia,lobo,trivial,video" },
     };
     return table;
 }

@@ -153,6 +153,8 @@ public:
     // Earlier names of the network's own radio station, still found in
     // users' stored preferences; each stands for that station.
     QStringList legacyRadioStationNames() const { return list(QStringLiteral("radio/legacy_station_names")); }
+    // The robots the help assistant's welcome names, in order.
+    QStringList helpBotNicks() const { return list(QStringLiteral("network/help_bot_nicks")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

@@ -332,6 +332,10 @@ Page {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
     }
+    // "Asistente de Voz", from the main menu and on entering a help channel.
+    VoiceAssistantDialog {
+        textScale: root.textScale
+    }
     ToastLayer {
         id: toasts
         textScale: root.textScale

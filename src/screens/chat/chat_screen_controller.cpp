@@ -2,6 +2,7 @@
 
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
+#include "providers/assistant_actions.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connect_sequence_provider.h"
@@ -1034,8 +1035,10 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         _showServicesMenu();
     } else if (value == QLatin1String("advanced")) {
         _showAdvancedSettingsDialog();
+    } else if (value == QLatin1String("voice")) {
+        _scope.read(assistantActionsProvider).showVoiceAssistantDialog(QString());
     } else {
-        // Profile, voice assistant, support, staff tools and the release
+        // Profile, support, staff tools and the release
         // check open screens and dialogs that do not exist yet: the person
         // is told.
         _showNotAvailableYet();

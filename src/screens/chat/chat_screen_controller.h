@@ -584,6 +584,8 @@ private:
     void _onActionReceived(const QString& kind, const QString& nick);
     void _onAwayStatusChanged(bool away, const std::optional<QString>& message);
     void _onHelpChannelJoined(const QString& channel);
+    // The help assistant's dialog, welcoming the user to `channel`.
+    void _showHelpChannelAssistantDialog(const QString& channel);
     void _onWerewolfChannelJoined(const QString& channel);
     // Leaving `channel` (kicked, refused): the next joined channel goes on
     // screen when `channel` was the one on screen.

@@ -6,6 +6,7 @@
 #include "screens/chat/chat_screen_reactions.h"
 
 #include "config/deployment_settings.h"
+#include "providers/assistant_actions.h"
 #include "providers/avatar_providers.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
@@ -329,7 +330,12 @@ void ChatScreenState::_onRemoteAvatarChanged(const QString& nick)
 void ChatScreenState::_onHelpChannelJoined(const QString& channel)
 {
     _scope.time().singleShot(kHelpAssistantDelayMs, this,
-                             [this, channel] { _reactions->calls.showHelpChannelAssistantDialog(channel); });
+                             [this, channel] { _showHelpChannelAssistantDialog(channel); });
+}
+
+void ChatScreenState::_showHelpChannelAssistantDialog(const QString& channel)
+{
+    _scope.read(assistantActionsProvider).showVoiceAssistantDialog(channel);
 }
 
 void ChatScreenState::_onWerewolfChannelJoined(const QString&)

@@ -6,6 +6,7 @@
 #include "chat_fixture.h"
 #include "fake_network_web_api.h"
 #include "fake_stream_player.h"
+#include "providers/assistant_actions.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -18,6 +19,8 @@
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
 #include "recording_notification_service.h"
+#include "screens/assistant/voice_assistant_dialog_state.h"
+#include "scripted_speech_engines.h"
 #include "services/global_points_service.h"
 #include "services/nick_service_lines.h"
 
@@ -420,10 +423,28 @@ private slots:
                                  << "credits";
         QTest::newRow("export") << "export"
                                 << "export";
-        for (const char* value : { "profile", "voice", "cau", "services", "advanced", "staff_admin", "ircop", "settings",
+        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop", "settings",
                                    "cache" })
             QTest::newRow(value) << value << "";
     }
+    // "Asistente de voz" opens the assistant without a channel: no welcome.
+    void voiceAssistantFromTheMenu()
+    {
+        ChatFixture f;
+        QVERIFY(f.scope->install(voiceAssistantServiceProvider,
+                                 std::make_unique<VoiceAssistantService>(std::make_unique<ScriptedSpeechInput>(),
+                                                                         std::make_unique<ScriptedSpeechOutput>(),
+                                                                         f.clock)));
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
+        chat.chooseMenuItem(QStringLiteral("voice"));
+        auto* assistant = qobject_cast<VoiceAssistantDialogState*>(&f.scope->read(assistantActionsProvider));
+        QVERIFY(assistant && assistant->isOpen());
+        QVERIFY(!assistant->showWelcome());
+        QCOMPARE(snackBar.count(), 0);
+    }
+
     void menuChoices()
     {
         QFETCH(QString, value);

@@ -6,6 +6,7 @@
 
 #include "chat_fixture.h"
 #include "models/notification_settings.h"
+#include "providers/assistant_actions.h"
 #include "providers/avatar_providers.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
@@ -18,8 +19,10 @@
 #include "recording_call_views.h"
 #include "recording_notification_service.h"
 #include "recording_sound_service.h"
+#include "screens/assistant/voice_assistant_dialog_state.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/common/chat_stand_ins.h"
+#include "scripted_speech_engines.h"
 #include "services/avatar_service.h"
 #include "services/global_points_service.h"
 
@@ -377,7 +380,13 @@ private slots:
     void specialChannelsOpenTheirDialogsLater()
     {
         ReactionsFixture f;
+        QVERIFY(f.scope->install(voiceAssistantServiceProvider,
+                                 std::make_unique<VoiceAssistantService>(std::make_unique<ScriptedSpeechInput>(),
+                                                                         std::make_unique<ScriptedSpeechOutput>(),
+                                                                         f.clock)));
         QVERIFY(f.start());
+        auto* assistant = qobject_cast<VoiceAssistantDialogState*>(&f.scope->read(assistantActionsProvider));
+        QVERIFY(assistant);
         f.line(":yo!y@h JOIN #ayuda");
         f.line(":yo!y@h JOIN #werewolf");
         f.clock.advance(IRCService::kChannelJoinEventDelayMs);
@@ -385,9 +394,10 @@ private slots:
         QVERIFY(f.effects().argumentsOf("_showWerewolfIntroDialog").isEmpty());
         f.clock.advance(1);
         QCOMPARE(f.effects().argumentsOf("_showWerewolfIntroDialog").size(), 1);
-        QVERIFY(f.chat->callsStandIn().argumentsOf("_showHelpChannelAssistantDialog").isEmpty());
+        QVERIFY(!assistant->isOpen());
         f.clock.advance(chat_events::kHelpAssistantDelayMs - chat_events::kWerewolfIntroDelayMs);
-        QCOMPARE(f.chat->callsStandIn().argumentsOf("_showHelpChannelAssistantDialog"), (QList<QStringList> { { "#ayuda" } }));
+        QVERIFY(assistant->isOpen());
+        QCOMPARE(assistant->channelName(), QStringLiteral("#ayuda"));
     }
 
     // --- received actions -------------------------------------------------------------------

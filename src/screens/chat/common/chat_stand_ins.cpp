@@ -46,7 +46,4 @@ void EffectsStandIn::showWerewolfIntroDialog()
     record(QStringLiteral("_showWerewolfIntroDialog"));
 }
 
-void CallsStandIn::showHelpChannelAssistantDialog(const QString& channel)
-{
-    record(QStringLiteral("_showHelpChannelAssistantDialog"), { channel });
 }

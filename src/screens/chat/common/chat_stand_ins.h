@@ -1,8 +1,9 @@
 #pragma once
 
 // What the chat screen asks of features that are not built yet: the
-// effects and games overlays and the help assistant. Each stand-in records what it was asked (tests read the
-// record) and changes nothing else; the features replace them.
+// effects and games overlays. Each stand-in records what it was asked
+// (tests read the record) and changes nothing else; the features replace
+// them.
 
 #include "app_export.h"
 #include "screens/chat/common/chat_event_decisions.h"
@@ -53,13 +54,11 @@ public:
     void showWerewolfIntroDialog();
 };
 
-// The help assistant of the voice feature. Until it exists, starting one says so.
+// What the chat screen says when a call is asked for with no call views up.
 class APP_EXPORT CallsStandIn final : public RecordingStandIn {
     Q_OBJECT
 public:
     using RecordingStandIn::RecordingStandIn;
-
-    void showHelpChannelAssistantDialog(const QString& channel);
 
 signals:
     // A text for the user ("Videollamadas no disponibles").
