@@ -3,12 +3,13 @@
 // The call client and what it publishes.
 
 #include "platform/conference_backend.h"
+#include "platform/webengine_conference_backend.h"
 #include "providers/provider_scope.h"
 #include "services/livekit_service.h"
 
 #include <memory>
 
-// Makes no room until the real backend is in place.
+// Makes no room: for tests that must not start the web engine.
 class APP_EXPORT NoConferenceBackend final : public ConferenceBackend {
     Q_OBJECT
 public:
@@ -16,10 +17,11 @@ public:
     std::unique_ptr<ConferenceRoom> createRoom(const ConferenceRoomOptions&) override { return nullptr; }
 };
 
-// The media backend of calls; tests install a scripted one.
+// The media backend of calls; tests install a scripted one. Cheap to make:
+// the web engine starts with the first room.
 APP_EXPORT inline const Provider<ConferenceBackend> conferenceBackendProvider {
     "conferenceBackendProvider",
-    [](ProviderScope&) -> std::unique_ptr<ConferenceBackend> { return std::make_unique<NoConferenceBackend>(); },
+    [](ProviderScope&) -> std::unique_ptr<ConferenceBackend> { return std::make_unique<WebEngineConferenceBackend>(); },
 };
 
 APP_EXPORT inline const Provider<LiveKitService> videoConferenceServiceProvider {
