@@ -373,16 +373,20 @@ void ConferencePage::onDeviceFinished(int id, int request, bool ok, const QStrin
 // --- Rooms ---------------------------------------------------------------
 
 WebEngineConferenceRoom::WebEngineConferenceRoom(detail::ConferencePage& page, int id, ConferenceRoomOptions options)
-    : _page(page)
+    : _page(&page)
     , _id(id)
     , _options(std::move(options))
 {
     _connectTimer.setSingleShot(true);
     connect(&_connectTimer, &QTimer::timeout, this, [this] { finishConnect(false, kNoAnswer); });
-    _page.addRoom(this);
+    _page->addRoom(this);
 }
 
-WebEngineConferenceRoom::~WebEngineConferenceRoom() { _page.removeRoom(_id); }
+WebEngineConferenceRoom::~WebEngineConferenceRoom()
+{
+    if (_page)
+        _page->removeRoom(_id);
+}
 
 void WebEngineConferenceRoom::connectTo(const QUrl& serverUrl, const QString& token, Result done)
 {
@@ -394,7 +398,10 @@ void WebEngineConferenceRoom::connectTo(const QUrl& serverUrl, const QString& to
     _pendingConnect = done ? std::move(done) : Result([](bool, const QString&) {});
     _state = ConnectionState::Connecting;
     _connectTimer.start(kConnectAnswerMs);
-    _page.connectRoom(this, serverUrl, token);
+    if (_page)
+        _page->connectRoom(this, serverUrl, token);
+    else
+        finishConnect(false, kPageUnavailable);
 }
 
 void WebEngineConferenceRoom::finishConnect(bool ok, const QString& error)
@@ -413,7 +420,10 @@ void WebEngineConferenceRoom::disconnectRoom(std::function<void()> done)
     _pendingDisconnects << (done ? std::move(done) : [] {});
     if (_pendingDisconnects.size() > 1)
         return;
-    _page.disconnectRoom(_id);
+    if (_page)
+        _page->disconnectRoom(_id);
+    else
+        finishDisconnect();
 }
 
 void WebEngineConferenceRoom::finishDisconnect()
@@ -433,7 +443,10 @@ void WebEngineConferenceRoom::_requestDevice(const QString& device, bool on, Res
 {
     const int request = _nextRequest++;
     _pendingDevices.insert(request, done ? std::move(done) : Result([](bool, const QString&) {}));
-    _page.requestDevice(_id, request, device, on);
+    if (_page)
+        _page->requestDevice(_id, request, device, on);
+    else
+        finishDevice(request, false, kNoRoom);
 }
 
 void WebEngineConferenceRoom::finishDevice(int request, bool ok, const QString& error)

@@ -166,7 +166,8 @@ public:
 private:
     void _requestDevice(const QString& device, bool on, Result done);
 
-    detail::ConferencePage& _page;
+    // The backend may go first (at exit): the room then answers alone.
+    QPointer<detail::ConferencePage> _page;
     int _id;
     ConferenceRoomOptions _options;
     QString _name;

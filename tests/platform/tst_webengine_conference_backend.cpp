@@ -100,6 +100,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(result.done, 40'000);
         qInfo("connect failed after %lld ms: %s", clock.elapsed(), qPrintable(result.error));
         QVERIFY(!result.ok);
+        // The page sends the upgrade only once the client said it can
+        // encrypt in this engine (the pinned client version's check).
         QVERIFY(!signalling.upgradeTokens().isEmpty());
         for (const QString& seen : signalling.upgradeTokens())
             QCOMPARE(seen, token);
@@ -147,6 +149,21 @@ private slots:
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(room->connectionState(), ConferenceRoom::ConnectionState::Disconnected);
+    }
+
+    void roomOutlivingItsBackendAnswersAlone()
+    {
+        auto backend = std::make_unique<WebEngineConferenceBackend>();
+        auto room = backend->createRoom(options(QStringLiteral("sala"), QByteArrayLiteral("k")));
+        backend.reset();
+        ConnectResult result;
+        room->connectTo(QUrl(QStringLiteral("ws://127.0.0.1:9")), QStringLiteral("t"), [&](bool ok, const QString& error) { result = { true, ok, error }; });
+        QVERIFY(result.done);
+        QVERIFY(!result.ok);
+        bool left = false;
+        room->disconnectRoom([&] { left = true; });
+        QVERIFY(left);
+        room.reset();
     }
 
     void cleanupTestCase() { _backend.reset(); }
