@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <utility>
@@ -14,7 +16,20 @@
 // headers only.
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
+Q_LOGGING_CATEGORY(lcConferencePage, "wyrmlight.conference", QtInfoMsg)
+
 namespace {
+
+// A page message without the call tokens it may quote (a signalling address
+// carries one in its query; a token is a signed three-part text).
+QString withoutTokens(QString message)
+{
+    static const QRegularExpression query(QStringLiteral(R"(access_token=[^&\s'"]*)"));
+    static const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)"));
+    message.replace(query, QStringLiteral("access_token=…"));
+    message.replace(jwt, QStringLiteral("…"));
+    return message;
+}
 
 // Once per process, before the web engine first loads. The engine takes its
 // OpenGL contexts from the application's global share context, which Qt
@@ -193,10 +208,22 @@ bool ConferencePage::_createView()
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(&_bridge)));
     // The view's own signals are QML signals, reached by name.
     connect(_view, SIGNAL(pageFailed(QString)), this, SLOT(onViewFailed(QString)));
+    connect(_view, SIGNAL(consoleMessage(int, QString)), this, SLOT(onConsoleMessage(int, QString)));
     return true;
 }
 
 void ConferencePage::onViewFailed(const QString& reason) { _fail(reason); }
+
+void ConferencePage::onConsoleMessage(int level, const QString& message)
+{
+    // The view's levels: information, warning, error.
+    if (level >= 2)
+        qCWarning(lcConferencePage).noquote() << withoutTokens(message);
+    else if (level == 1)
+        qCInfo(lcConferencePage).noquote() << withoutTokens(message);
+    else
+        qCDebug(lcConferencePage).noquote() << withoutTokens(message);
+}
 
 void ConferencePage::_load(const QString& connectOrigin)
 {

@@ -96,6 +96,7 @@ public:
 
 public slots:
     void onViewFailed(const QString& reason);
+    void onConsoleMessage(int level, const QString& message);
 
 private:
     enum class State {

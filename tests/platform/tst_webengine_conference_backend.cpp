@@ -46,6 +46,10 @@ bool webEngineLoaded()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
+// Every message the process logs while a test runs.
+QStringList g_logged;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_logged << message; }
+
 struct ConnectResult {
     bool done = false;
     bool ok = false;
@@ -107,6 +111,21 @@ private slots:
             QCOMPARE(seen, token);
         QCOMPARE(room->connectionState(), ConferenceRoom::ConnectionState::Disconnected);
         QVERIFY(webEngineChildren() > 0);
+
+        // The page's console is logged without the tokens it quotes (a failed
+        // WebSocket prints its address).
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        QMetaObject::invokeMethod(_backend->videoSurface(), "runScript", Q_ARG(QVariant, QStringLiteral("log")),
+                                  Q_ARG(QVariant,
+                                        QStringLiteral("console.error(`WebSocket to ws://h/rtc?access_token=${encodeURIComponent('%1')}&sdk=js failed; `"
+                                                       "+ 'token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbmEifQ.c2lnbmF0dXJl')")
+                                            .arg(token)));
+        const bool logged = QTest::qWaitFor([] { return g_logged.join(QLatin1Char('\n')).contains(QLatin1String("failed;")); }, 10'000);
+        qInstallMessageHandler(previous);
+        QVERIFY(logged);
+        for (const QString& line : std::as_const(g_logged))
+            QVERIFY2(!line.contains(QLatin1String("eyJ.a")) && !line.contains(QLatin1String("eyJhbGci")), qPrintable(line));
 
         // Leaving a room that never connected still answers.
         bool left = false;

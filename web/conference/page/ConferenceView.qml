@@ -13,6 +13,8 @@ WebEngineView {
     signal pageFailed(string reason)
     // The answer of runScript (tests read the page's state with it).
     signal scriptFinished(string tag, var result)
+    // The page's console, for the program to log (it hides tokens first).
+    signal consoleMessage(int level, string message)
 
     function publish(name, object) {
         channel.registerObject(name, object)
@@ -59,6 +61,11 @@ WebEngineView {
             view.pageLoaded()
         else if (info.status === WebEngineView.LoadFailedStatus)
             view.pageFailed(info.errorString)
+    }
+    // Handled, the console is not printed as it is: a failed WebSocket
+    // prints its address, token and all.
+    onJavaScriptConsoleMessage: function(level, message, lineNumber, sourceID) {
+        view.consoleMessage(level, message)
     }
     onRenderProcessTerminated: function(status, exitCode) {
         view.pageFailed("render process ended")
