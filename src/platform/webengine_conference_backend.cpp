@@ -64,6 +64,7 @@ const QString kOtherAddress = QStringLiteral("Ya hay otra llamada en otra direcc
 const QString kBusy = QStringLiteral("Ya se está conectando a la sala");
 const QString kNoAnswer = QStringLiteral("El cliente de llamadas no respondió");
 const QString kNoRoom = QStringLiteral("No hay sala");
+const QString kLeftBeforeConnecting = QStringLiteral("Se salió de la sala antes de conectar");
 
 ConferenceRoom::ConnectionState stateFrom(const QString& text)
 {
@@ -325,14 +326,17 @@ void ConferencePage::connectRoom(WebEngineConferenceRoom* room, const QUrl& url,
             return; // the room heard it already
     }
     const QPointer<WebEngineConferenceRoom> guarded(room);
-    _whenReady([this, guarded, url, token] {
-        if (!guarded)
+    const int attempt = room->connectAttempt;
+    _whenReady([this, guarded, attempt, url, token] {
+        // A room left while the page was loading stays out.
+        if (!guarded || guarded->connectAttempt != attempt)
             return;
         if (!_e2eeSupported) {
             guarded->finishConnect(false, kNoEncryption);
             return;
         }
         _ensureCreated(guarded);
+        guarded->connectSent = true;
         emit _bridge.connectRequested(guarded->id(), url.toString(QUrl::FullyEncoded), token);
     });
 }
@@ -434,6 +438,7 @@ void WebEngineConferenceRoom::connectTo(const QUrl& serverUrl, const QString& to
 void WebEngineConferenceRoom::finishConnect(bool ok, const QString& error)
 {
     _connectTimer.stop();
+    connectSent = false;
     if (!ok)
         _state = ConnectionState::Disconnected;
     else
@@ -444,6 +449,11 @@ void WebEngineConferenceRoom::finishConnect(bool ok, const QString& error)
 
 void WebEngineConferenceRoom::disconnectRoom(std::function<void()> done)
 {
+    // A connect that has not reached the page yet is dropped; one that has
+    // ends as the client ends it.
+    ++connectAttempt;
+    if (_pendingConnect && !connectSent)
+        finishConnect(false, kLeftBeforeConnecting);
     _pendingDisconnects << (done ? std::move(done) : [] {});
     if (_pendingDisconnects.size() > 1)
         return;

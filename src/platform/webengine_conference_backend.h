@@ -155,7 +155,9 @@ public:
     const QByteArray& key() const { return _options.e2eeKey; }
 
     // From the page.
-    int createdIn = -1; // the page load that made this room there
+    int createdIn = -1;       // the page load that made this room there
+    int connectAttempt = 0;   // raised by each leave
+    bool connectSent = false; // the waiting connect has reached the page
     void applySnapshot(const QVariantMap& snapshot);
     void raise(const QString& kind, const QString& identity);
     void finishConnect(bool ok, const QString& error);

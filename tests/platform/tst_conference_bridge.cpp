@@ -264,6 +264,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(left, kPageWaitMs);
     }
 
+    void leavingWhileThePageLoadsNeverConnects()
+    {
+        // A fresh page: the connect waits for it to load, the leave comes first.
+        WebEngineConferenceBackend fresh(QStringLiteral(":/conference_scripted"), kPageWaitMs);
+        auto room = fresh.createRoom(ConferenceRoomOptions { QStringLiteral("sala"), QByteArrayLiteral("k") });
+        ConnectResult result;
+        room->connectTo(QUrl(QStringLiteral("wss://conferencias.example")), QStringLiteral("t"),
+                        [&](bool ok, const QString& error) { result = { true, ok, error }; });
+        bool left = false;
+        room->disconnectRoom([&] { left = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(left && result.done, kPageWaitMs);
+        QVERIFY(!result.ok);
+        // Once the page is up, the room it would have joined was never asked for.
+        auto other = fresh.createRoom(ConferenceRoomOptions { QStringLiteral("otra"), QByteArrayLiteral("k") });
+        bool otherDone = false;
+        other->connectTo(QUrl(QStringLiteral("wss://conferencias.example")), QStringLiteral("t2"), [&](bool, const QString&) { otherDone = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(otherDone, kPageWaitMs);
+        QQuickItem* view = fresh.videoSurface();
+        QSignalSpy finished(view, SIGNAL(scriptFinished(QString, QVariant)));
+        QMetaObject::invokeMethod(view, "runScript", Q_ARG(QVariant, QStringLiteral("t")),
+                                  Q_ARG(QVariant, QStringLiteral("JSON.stringify(fakeLivekit.connects.map(c => c.token))")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPageWaitMs);
+        QCOMPARE(finished.at(0).at(1).toString(), QStringLiteral(R"(["t2"])"));
+        QCOMPARE(room->connectionState(), ConferenceRoom::ConnectionState::Disconnected);
+    }
+
     void pageWithoutItsScriptFailsInTime()
     {
         // The page loads, its script does not run: the connect fails once the
