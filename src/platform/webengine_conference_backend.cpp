@@ -157,7 +157,9 @@ ConferencePage::ConferencePage(Settings settings, QObject* parent)
 
 ConferencePage::~ConferencePage()
 {
-    // The view goes before the engine that made it.
+    // The view goes before the engine that made it, without telling.
+    if (_view)
+        _view->disconnect(this);
     delete _view.data();
 }
 
@@ -254,7 +256,7 @@ void ConferencePage::_load(const QString& connectOrigin)
 
 void ConferencePage::_fail(const QString& reason)
 {
-    Q_UNUSED(reason)
+    qCWarning(lcConferencePage).noquote() << "the conference page is down:" << withoutTokens(reason);
     _readyTimer.stop();
     _state = State::Failed;
     _onReady.clear();

@@ -78,8 +78,10 @@ public:
 
     void addRoom(WebEngineConferenceRoom* room);
     void removeRoom(int id);
-    // Loads the page when it is not running yet; without its files it
-    // stays down and every connect fails.
+    // Makes the view (and so starts the web engine) when there is none;
+    // the page itself loads with the first connect, which names the one
+    // signalling origin it may reach. Without its files the page stays
+    // down and every connect fails.
     void start();
     void connectRoom(WebEngineConferenceRoom* room, const QUrl& url, const QString& token);
     void disconnectRoom(int id);
