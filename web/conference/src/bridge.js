@@ -43,11 +43,6 @@ export const roomSettings = {
   },
 };
 
-// Used when the client is asked to share the screen.
-export const screenShareCapture = {
-  resolution: { width: 1920, height: 1080, frameRate: 15 },
-};
-
 export const connectSettings = {
   autoSubscribe: true,
   websocketTimeout: 10_000,
