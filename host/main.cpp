@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -63,6 +64,20 @@ void skipGlThreadingProbe()
     if (QFileInfo::exists(QStringLiteral("/sys/module/nouveau")))
         return;
     qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+}
+
+// Before QGuiApplication exists: Chromium refuses to start its sandbox as
+// root, so the web engine of calls runs without it there. The engine itself
+// is left alone until the first call: QtWebEngineQuick::initialize() here
+// would load its libraries on every start (hundreds of milliseconds), and
+// the OpenGL context sharing it asks for makes the application open a GL
+// context before the window maps (some 80 ms). The engine's QML module runs
+// the initialisation when the first call loads it; without shared contexts
+// Chromium composites the page in software.
+void prepareWebEngine()
+{
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 // Builds the root object a slice at a time from the event loop, so the
@@ -163,6 +178,7 @@ int main(int argc, char* argv[])
 {
     g_sinceMain.start();
     skipGlThreadingProbe();
+    prepareWebEngine();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Wyrmlight"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orbelnet"));

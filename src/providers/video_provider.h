@@ -3,6 +3,7 @@
 // The call client and what it publishes.
 
 #include "platform/conference_backend.h"
+#include "platform/webengine_conference_backend.h"
 #include "providers/provider_scope.h"
 #include "providers/video_presence.h"
 #include "services/livekit_service.h"
@@ -10,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-// Makes no room until the real backend is in place.
+// Makes no room: for tests that must not start the web engine.
 class APP_EXPORT NoConferenceBackend final : public ConferenceBackend {
     Q_OBJECT
 public:
@@ -18,11 +19,11 @@ public:
     std::unique_ptr<ConferenceRoom> createRoom(const ConferenceRoomOptions&) override { return nullptr; }
 };
 
-// The media backend of calls; tests install a scripted one. Made with the
-// call client, it must stay light until its first room.
+// The media backend of calls; tests install a scripted one. Cheap to make:
+// the web engine starts with the first room.
 APP_EXPORT inline const Provider<ConferenceBackend> conferenceBackendProvider {
     "conferenceBackendProvider",
-    [](ProviderScope&) -> std::unique_ptr<ConferenceBackend> { return std::make_unique<NoConferenceBackend>(); },
+    [](ProviderScope&) -> std::unique_ptr<ConferenceBackend> { return std::make_unique<WebEngineConferenceBackend>(); },
 };
 
 APP_EXPORT inline const Provider<LiveKitService> videoConferenceServiceProvider {

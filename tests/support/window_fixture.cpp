@@ -2,6 +2,7 @@
 
 #include "private_session_bus.h"
 #include "qml_test_engine.h"
+#include "webengine_test_setup.h"
 
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
@@ -31,6 +32,13 @@
 extern "C" const char wyrmlightAppModuleUri[];
 
 namespace {
+
+// The application window may open a call, whose page runs in the web engine:
+// prepared before QTEST_MAIN makes the application.
+[[maybe_unused]] const bool g_webEnginePrepared = [] {
+    prepareWebEngineForTests();
+    return true;
+}();
 
 // Every object reachable from `root` through object children and, for items,
 // their visual children (popups put their contents under the overlay).

@@ -8,7 +8,7 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "providers/stand_in_providers.h"
+#include "providers/voice_channel_provider.h"
 #include "providers/user_profile_provider.h"
 #include "screens/calls/call_client.h"
 #include "screens/calls/page/call_page_state.h"

@@ -45,5 +45,3 @@ void EffectsStandIn::showWerewolfIntroDialog()
 {
     record(QStringLiteral("_showWerewolfIntroDialog"));
 }
-
-}

@@ -1,0 +1,2 @@
+// A page script that does not load: the page never reports ready.
+this is not a script {
