@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -26,7 +27,6 @@
 #include <optional>
 
 class QQmlEngine;
-class QQuickItem;
 class WebEngineConferenceRoom;
 
 namespace detail {

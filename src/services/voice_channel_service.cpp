@@ -22,7 +22,7 @@ template <typename... Args>
 std::function<void(Args...)> guarded(QObject* context, std::function<void(Args...)> done)
 {
     if (!done)
-        return [](Args...) { };
+        return [](Args...) {};
     if (!context)
         return done;
     return [alive = QPointer<QObject>(context), done = std::move(done)](Args... args) {
@@ -263,7 +263,7 @@ void VoiceChannelService::_sendHeartbeat(const QString& nick)
     body.insert(QStringLiteral("action"), "heartbeat");
     body.insert(QStringLiteral("room"), *_currentRoomId);
     body.insert(QStringLiteral("nick"), nick);
-    _post(body, [](const std::optional<QJsonObject>&) { });
+    _post(body, [](const std::optional<QJsonObject>&) {});
 }
 
 void VoiceChannelService::changeRole(bool promote, const QString& nick, const VoiceRoom& room,

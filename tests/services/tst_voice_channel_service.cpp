@@ -30,7 +30,6 @@ QByteArray q(const char* text)
     return QByteArray(text).replace('^', "\\\"");
 }
 
-
 const QString kPath = VoiceChannelService::kPath;
 
 const QByteArray kSeed = R"({"rooms":[{"id":"viejo","name":"Antes"}]})";
@@ -250,19 +249,33 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("create with password")
-            << "create" << " clave " << ""
+            << "create"
+            << " clave "
+            << ""
             << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"stream","nick":"Ana","password":" clave "})"));
         QTest::newRow("create without password")
-            << "create" << "" << "" << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"stream","nick":"Ana"})"));
+            << "create"
+            << ""
+            << "" << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"stream","nick":"Ana"})"));
         QTest::newRow("join with role and password")
-            << "join" << "pw" << "viewer"
+            << "join"
+            << "pw"
+            << "viewer"
             << QByteArray(R"({"action":"join","room":"r&1","nick":"Ana","role":"viewer","password":"pw"})");
-        QTest::newRow("join with neither") << "join" << "" << "" << QByteArray(R"({"action":"join","room":"r&1","nick":"Ana"})");
-        QTest::newRow("promote") << "promote" << "" << ""
+        QTest::newRow("join with neither") << "join"
+                                           << ""
+                                           << "" << QByteArray(R"({"action":"join","room":"r&1","nick":"Ana"})");
+        QTest::newRow("promote") << "promote"
+                                 << ""
+                                 << ""
                                  << QByteArray(R"({"action":"promote","room":"r&1","nick":"Ana","target":"Bea"})");
-        QTest::newRow("demote") << "demote" << "" << ""
+        QTest::newRow("demote") << "demote"
+                                << ""
+                                << ""
                                 << QByteArray(R"({"action":"demote","room":"r&1","nick":"Ana","target":"Bea"})");
-        QTest::newRow("delete") << "delete" << "" << "" << QByteArray(R"({"action":"delete","room":"r&1","nick":"Ana"})");
+        QTest::newRow("delete") << "delete"
+                                << ""
+                                << "" << QByteArray(R"({"action":"delete","room":"r&1","nick":"Ana"})");
     }
     void actionBodies()
     {
@@ -301,16 +314,25 @@ private slots:
         QTest::addColumn<QString>("result"); // "" for none
         QTest::addColumn<QString>("lastError");
 
-        QTest::newRow("server's role") << "stream" << 200 << QByteArray(R"({"ok":true,"myRole":"streamer"})") << "streamer" << "";
-        QTest::newRow("stream without role") << "stream" << 200 << QByteArray(R"({"ok":true})") << "viewer" << "";
-        QTest::newRow("voice without role") << "voz" << 200 << QByteArray(R"({"ok":true,"myRole":7})") << "voice" << "";
+        QTest::newRow("server's role") << "stream" << 200 << QByteArray(R"({"ok":true,"myRole":"streamer"})") << "streamer"
+                                       << "";
+        QTest::newRow("stream without role") << "stream" << 200 << QByteArray(R"({"ok":true})") << "viewer"
+                                             << "";
+        QTest::newRow("voice without role") << "voz" << 200 << QByteArray(R"({"ok":true,"myRole":7})") << "voice"
+                                            << "";
         QTest::newRow("password marker")
-            << "voz" << 200 << QByteArray(R"({"ok":false,"error":"__PASSWORD_REQUIRED__"})") << "__PASSWORD_REQUIRED__" << "";
-        QTest::newRow("other refusal") << "voz" << 200 << QByteArray(R"({"ok":false,"error":"Sala llena"})") << "" << "";
-        QTest::newRow("ok as text") << "voz" << 200 << QByteArray(R"({"ok":"true"})") << "" << "";
-        QTest::newRow("array") << "voz" << 200 << QByteArray(R"([{"ok":true}])") << "" << "HTTP 200";
-        QTest::newRow("accepted array") << "voz" << 202 << QByteArray("[]") << "" << "HTTP 202";
-        QTest::newRow("server error") << "voz" << 500 << QByteArray(R"({"ok":true})") << "" << "HTTP 500";
+            << "voz" << 200 << QByteArray(R"({"ok":false,"error":"__PASSWORD_REQUIRED__"})") << "__PASSWORD_REQUIRED__"
+            << "";
+        QTest::newRow("other refusal") << "voz" << 200 << QByteArray(R"({"ok":false,"error":"Sala llena"})") << ""
+                                       << "";
+        QTest::newRow("ok as text") << "voz" << 200 << QByteArray(R"({"ok":"true"})") << ""
+                                    << "";
+        QTest::newRow("array") << "voz" << 200 << QByteArray(R"([{"ok":true}])") << ""
+                               << "HTTP 200";
+        QTest::newRow("accepted array") << "voz" << 202 << QByteArray("[]") << ""
+                                        << "HTTP 202";
+        QTest::newRow("server error") << "voz" << 500 << QByteArray(R"({"ok":true})") << ""
+                                      << "HTTP 500";
         QTest::newRow("not json") << "voz" << 200 << QByteArray("<html>") << "" << VoiceChannelService::kBadAnswerText;
     }
     void joinAnswers()
@@ -411,8 +433,7 @@ private slots:
         QTRY_COMPARE(env.posts().size(), 4);
         env.clock.advance(VoiceChannelService::kHeartbeatIntervalMs);
         QTRY_COMPARE(env.posts().size(), 5);
-        QCOMPARE(env.posts().mid(3), (QList<QByteArray> { R"({"action":"heartbeat","room":"b","nick":"Ana"})",
-                                                          R"({"action":"heartbeat","room":"b","nick":"Ana"})" }));
+        QCOMPARE(env.posts().mid(3), (QList<QByteArray> { R"({"action":"heartbeat","room":"b","nick":"Ana"})", R"({"action":"heartbeat","room":"b","nick":"Ana"})" }));
 
         // A refused leave still leaves here.
         env.actions(Http::Response::json("{}", 500));

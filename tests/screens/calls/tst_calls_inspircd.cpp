@@ -41,7 +41,7 @@ struct Heard {
     QString waitEnding(const QString& tail, int from, int ms = 5000) const
     {
         QString found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (int i = from; i < raw.size(); ++i)
                 if (raw.at(i).endsWith(tail)) {
                     found = raw.at(i);
@@ -49,7 +49,7 @@ struct Heard {
                 }
             return false;
         },
-                        ms);
+                              ms);
         return found;
     }
     bool sees(const QString& pattern, int from) const

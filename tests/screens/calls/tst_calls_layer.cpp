@@ -11,8 +11,8 @@
 #include "models/voice_channel.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/runtime_providers.h"
-#include "providers/stand_in_providers.h"
 #include "providers/user_profile_provider.h"
+#include "providers/voice_channel_provider.h"
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
@@ -395,13 +395,17 @@ private slots:
         QCOMPARE(flags.join(' '), page);
         QCOMPARE(f.messages(), lines);
 
-        // Another room's end leaves nothing; this room's end leaves it once.
-        auto& voice = static_cast<UnavailableVoiceChannelService&>(f.scope->read(voiceChannelsProvider));
+        // Another room's end leaves nothing; this room's end leaves it once
+        // (with no room joined here the leave only tells its listeners).
+        VoiceChannelService& voice = f.scope->read(voiceChannelsProvider);
+        QSignalSpy left(&voice, &VoiceChannelService::changed);
         onCallFinished(QStringLiteral("7"));
-        QCOMPARE(voice.leftAs(), QStringList {});
+        QCOMPARE(left.size(), 0);
         call->_leave();
-        QVERIFY(QTest::qWaitFor([&voice] { return !voice.leftAs().isEmpty(); }, 2000));
-        QCOMPARE(voice.leftAs(), QStringList { "ana" });
+        QTRY_COMPARE_WITH_TIMEOUT(left.size(), 1, 2000);
+        QVERIFY(!onCallFinished);
+        QTest::qWait(50);
+        QCOMPARE(left.size(), 1);
         QVERIFY(!onCallFinished);
     }
 

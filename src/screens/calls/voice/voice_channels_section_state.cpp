@@ -230,7 +230,8 @@ void VoiceChannelsSectionState::_sendJoin(const VoiceRoom& room, const QString& 
         if (!result) {
             const QString error = _service.lastError().value_or(QString());
             _snack(error.contains(QLatin1String("PASSWORD")) ? kWrongPasswordText
-                                                              : error.isEmpty() ? kJoinFailedText : error);
+                       : error.isEmpty()                     ? kJoinFailedText
+                                                             : error);
             return;
         }
         if (askedAgain) {

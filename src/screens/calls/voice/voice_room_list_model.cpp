@@ -13,7 +13,8 @@ VoiceRoomChip VoiceRoomListModel::_chip(const VoiceRoom& room, const VoicePartic
 {
     VoiceRoomChip chip;
     chip.label = p.isStreamer() ? QStringLiteral("📡 ") + p.nick : p.nick;
-    chip.tint = p.isStreamer() ? kStreamerTint : p.hand ? kHandTint : kNeutralTint;
+    chip.tint = p.isStreamer() ? kStreamerTint : p.hand ? kHandTint
+                                                        : kNeutralTint;
     if (room.isStream()) {
         chip.tooltip = p.nick + QStringLiteral(" (") + (p.isStreamer() ? QStringLiteral("streamer") : QStringLiteral("espectador"))
             + QStringLiteral(")") + (p.hand ? QStringLiteral(" · ✋") : QString());

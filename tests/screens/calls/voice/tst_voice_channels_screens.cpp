@@ -18,7 +18,6 @@ QByteArray q(const char* text)
     return QByteArray(text).replace('^', "\\\"");
 }
 
-
 const QByteArray kRooms = q(R"({"rooms":[
   {"id":"charla","name":"Charla general","mode":"voz","owner":"Bea","participants":[
      {"nick":"Nube","role":"voice"},{"nick":"Bea","role":"voice","hand":true},{"nick":"Ciro","role":"voice"}]},

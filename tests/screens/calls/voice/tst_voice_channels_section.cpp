@@ -3,8 +3,8 @@
 // badge and chips, the room menu and its actions, and the create flow up to
 // the call it hands to the chat screen's call views.
 
-#include "fake_network_web_api.h"
 #include "../../../providers/scope_fixture.h"
+#include "fake_network_web_api.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/runtime_providers.h"
@@ -29,7 +29,6 @@ QByteArray q(const char* text)
 {
     return QByteArray(text).replace('^', "\\\"");
 }
-
 
 const QString kPath = VoiceChannelService::kPath;
 
@@ -288,11 +287,26 @@ private slots:
         QTest::addColumn<QString>("tint");
         QTest::addColumn<QString>("tooltip");
 
-        QTest::newRow("streamer wins over hand") << "stream" << "streamer" << true << "📡 Eva" << "streamer" << "Eva (streamer) · ✋";
-        QTest::newRow("viewer") << "stream" << "viewer" << false << "Eva" << "neutral" << "Eva (espectador)";
-        QTest::newRow("voice role in a stream") << "stream" << "voice" << false << "Eva" << "neutral" << "Eva (espectador)";
-        QTest::newRow("voice room, hand up") << "voz" << "voice" << true << "Eva" << "hand" << "Eva";
-        QTest::newRow("voice room, a streamer") << "voz" << "streamer" << false << "📡 Eva" << "streamer" << "Eva";
+        QTest::newRow("streamer wins over hand") << "stream"
+                                                 << "streamer" << true << "📡 Eva"
+                                                 << "streamer"
+                                                 << "Eva (streamer) · ✋";
+        QTest::newRow("viewer") << "stream"
+                                << "viewer" << false << "Eva"
+                                << "neutral"
+                                << "Eva (espectador)";
+        QTest::newRow("voice role in a stream") << "stream"
+                                                << "voice" << false << "Eva"
+                                                << "neutral"
+                                                << "Eva (espectador)";
+        QTest::newRow("voice room, hand up") << "voz"
+                                             << "voice" << true << "Eva"
+                                             << "hand"
+                                             << "Eva";
+        QTest::newRow("voice room, a streamer") << "voz"
+                                                << "streamer" << false << "📡 Eva"
+                                                << "streamer"
+                                                << "Eva";
     }
     void chips()
     {
@@ -401,16 +415,25 @@ private slots:
         QTest::addColumn<QString>("join");
 
         QTest::newRow("stream")
-            << "stream" << "  Sala \"A&B\" ñ " << "  " << QByteArray()
+            << "stream"
+            << "  Sala \"A&B\" ñ "
+            << "  " << QByteArray()
             << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"stream","nick":"Ana"})"))
-            << "Sala \"Sala \"A&B\" ñ\" creada" << "nueva/streamer/created";
+            << "Sala \"Sala \"A&B\" ñ\" creada"
+            << "nueva/streamer/created";
         QTest::newRow("refused")
-            << "voz" << "Sala \"A&B\" ñ" << " pw " << QByteArray(R"({"ok":false})")
+            << "voz"
+            << "Sala \"A&B\" ñ"
+            << " pw " << QByteArray(R"({"ok":false})")
             << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana","password":"pw"})"))
-            << "No se pudo crear la sala" << "";
+            << "No se pudo crear la sala"
+            << "";
         QTest::newRow("server error")
-            << "voz" << "Sala \"A&B\" ñ" << "" << QByteArray("<503>")
-            << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana"})")) << "HTTP 503" << "";
+            << "voz"
+            << "Sala \"A&B\" ñ"
+            << "" << QByteArray("<503>")
+            << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana"})")) << "HTTP 503"
+            << "";
     }
     void createFlow()
     {
@@ -430,8 +453,7 @@ private slots:
             env.answers << (answer == "<503>" ? Http::Response::json("{}", 503) : Http::Response::json(answer));
         env.section->openCreateDialog(QStringLiteral("voz"));
         env.section->setCreateMode(mode);
-        QCOMPARE(env.section->createTitle(), mode == QLatin1String("stream") ? QStringLiteral("Nuevo stream")
-                                                                              : QStringLiteral("Nueva sala de voz"));
+        QCOMPARE(env.section->createTitle(), mode == QLatin1String("stream") ? QStringLiteral("Nuevo stream") : QStringLiteral("Nueva sala de voz"));
         // Blanks alone send nothing.
         env.section->submitCreate(QStringLiteral("   "), QString());
         QVERIFY(!env.section->creating());
