@@ -1,10 +1,16 @@
 // The real conference page in the real web engine, up to the signalling
 // connection: no engine before the first room, the page reaching a
 // stand-in signalling endpoint with the room's token and failing in time
-// when refused, and addresses and keys it must refuse before it tries.
+// when refused (also as the call page shows it, with its retry), and
+// addresses and keys it must refuse before it tries.
 // (Media are not tested: no conferencing server runs here.)
 
+#include "config/deployment_settings.h"
 #include "platform/webengine_conference_backend.h"
+#include "screens/calls/call_client.h"
+#include "screens/calls/page/call_page_state.h"
+#include "services/livekit_service.h"
+#include "services/network_http.h"
 #include "signalling_stand_in.h"
 #include "webengine_test_setup.h"
 
@@ -14,6 +20,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <unistd.h>
@@ -142,6 +149,53 @@ private slots:
         QVERIFY(!second.ok);
         QCOMPARE(signalling.upgradeTokens().mid(before).value(0), QStringLiteral("segundo"));
         QCOMPARE(_backend->videoSurface(), surface);
+    }
+
+    // The whole road of a refused call as a person sees it: the call page
+    // asks the call client, which takes a token and hands the page's room
+    // to the real page; the signalling endpoint reads the token and refuses;
+    // the page says so in time and "Reintentar" tries again.
+    void callPageShowsTheRefusalAndRetries()
+    {
+        SignallingStandIn signalling;
+        QVERIFY(signalling.listen());
+        DeploymentSettings settings;
+        QVERIFY(settings.set(QStringLiteral("conference/call_key_prefix"), QStringLiteral("prefijo-de-prueba")));
+        DeploymentSettings::setInstance(settings);
+        LiveKitService service(_backend.get());
+        // An http conferencing host signals over ws: the stand-in's port.
+        service.configure(QStringLiteral("http://127.0.0.1:%1").arg(signalling.url().port()));
+        QCOMPARE(service.serverUrl().scheme(), QStringLiteral("ws"));
+        int tokenRequests = 0;
+        service.setTokenRequester([&](const NetworkHttp::Request&, QObject* context, NetworkHttp::Done done) {
+            ++tokenRequests;
+            QTimer::singleShot(0, context, [done = std::move(done)] {
+                NetworkHttp::Response answer;
+                answer.outcome = NetworkHttp::Outcome::Answered;
+                answer.status = 200;
+                answer.body = R"({"token":"ficha-de-la-sala"})";
+                done(answer);
+            });
+        });
+        LiveKitCallClient client(service);
+        CallPageState page(client, CallPageState::Options { QStringLiteral("orbelnet-private-1"), QStringLiteral("ana") });
+        QCOMPARE(page.body(), CallPageState::Body::Connecting);
+
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(page.body(), CallPageState::Body::Failed, 30'000);
+        qInfo("the page showed the refusal after %lld ms", clock.elapsed());
+        QCOMPARE(page.error(), CallPageState::kConnectFailedText);
+        QCOMPARE(tokenRequests, 1);
+        QCOMPARE(signalling.upgradeTokens().value(0), QStringLiteral("ficha-de-la-sala"));
+
+        const qsizetype seen = signalling.upgradeTokens().size();
+        page._join(); // "Reintentar"
+        QCOMPARE(page.body(), CallPageState::Body::Connecting);
+        QTRY_COMPARE_WITH_TIMEOUT(page.body(), CallPageState::Body::Failed, 30'000);
+        QCOMPARE(tokenRequests, 2);
+        QVERIFY(signalling.upgradeTokens().size() > seen);
+        DeploymentSettings::setInstance(DeploymentSettings());
     }
 
     void refusedBeforeTrying_data()
