@@ -54,6 +54,24 @@ void prepareWebEngineProcess()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + (flags.isEmpty() ? "" : " ") + "--disable-gpu");
 }
 
+// Qt 6.4's web engine QML module, while it registers its types, warns that
+// three of its own value types cannot be QML types. Nothing here uses them
+// and nothing can be done about it here, so exactly these three lines are
+// dropped while the module loads; everything else is passed on.
+QtMessageHandler g_previousHandler = nullptr;
+
+void withoutModuleRegistrationNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const QRegularExpression noise(QStringLiteral(
+        R"(^QWebEngine(CertificateError|FullScreenRequest|LoadingInfo) is neither a QObject, nor default- and copy-constructible\. You should not use it as a QML type\.$)"));
+    if (type == QtWarningMsg && noise.match(message).hasMatch())
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
 // What a failed connect reports when the page cannot run the client.
 const QString kPageUnavailable = QStringLiteral("No se pudo cargar el cliente de llamadas");
 const QString kNoPage = QStringLiteral("El cliente de llamadas no está disponible");
@@ -199,8 +217,11 @@ bool ConferencePage::_createView()
     }
     prepareWebEngineProcess();
     _engine = std::make_unique<QQmlEngine>();
+    g_previousHandler = qInstallMessageHandler(withoutModuleRegistrationNoise);
     QQmlComponent component(_engine.get(), QUrl(QStringLiteral("qrc") + _settings.folder + QStringLiteral("/ConferenceView.qml")));
     QObject* object = component.create();
+    qInstallMessageHandler(g_previousHandler);
+    g_previousHandler = nullptr;
     _view = qobject_cast<QQuickItem*>(object);
     if (!_view) {
         delete object;
