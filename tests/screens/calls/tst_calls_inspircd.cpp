@@ -1,5 +1,6 @@
 // The call lines against a real InspIRCd, with a second person who reads
-// what arrives: the exact private invitation, the channel conference's
+// what arrives: the exact private invitation (which his own chat screen
+// asks him about, and his yes opens), the channel conference's
 // announcement once the (scripted) call client has connected, the
 // invitation to a voice room just created, nothing at all after refused
 // call rules, and the server's WHO answer deciding a conference within
@@ -10,11 +11,15 @@
 #include "inspircd_fixture.h"
 #include "models/user_profile.h"
 #include "models/voice_channel.h"
+#include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/user_profile_provider.h"
+#include "recording_notification_service.h"
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
+#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/common/chat_event_decisions.h"
 #include "scripted_call_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -177,6 +182,10 @@ private slots:
     void privateInvitation()
     {
         _ana->startCalls(UserRole::user, true);
+        _beto->startCalls(UserRole::user, true);
+        _beto->fx.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>());
+        ChatScreenState chat(*_beto->fx.scope);
+        QSignalSpy asked(&chat, &ChatScreenState::callQuestionRequested);
         const int start = int(_beto->heard->raw.size());
         _ana->layer->iniciarVideollamadaPrivada(QStringLiteral("Beto"));
         QVERIFY(QTest::qWaitFor([this] { return _ana->layer->page() != nullptr; }, 5000));
@@ -186,6 +195,18 @@ private slots:
             QStringLiteral(" PRIVMSG Beto :🎥 Te invita a una videollamada: ") + kWeb + QStringLiteral("/?guest=1#/video?room=") + room,
             start);
         QVERIFY2(isFrom(line, QStringLiteral("Ana")), qPrintable(_beto->heard->since(start).join('\n')));
+
+        // Beto's chat screen asks, half a second later; his yes opens the
+        // same room through his own calls layer.
+        QCOMPARE(asked.size(), 0);
+        _beto->fx.clock.advance(chat_events::kCallQuestionDelayMs);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(1).toString(), QStringLiteral("Videollamada entrante"));
+        QCOMPARE(asked.first().at(2).toString(), chat_events::callQuestionText(QStringLiteral("Ana"), false, deployment().conferenceHost()));
+        chat.answerCallQuestion(asked.first().at(0).toInt(), true);
+        QVERIFY(_beto->layer->page());
+        QCOMPARE(_beto->layer->page()->room(), room);
+        QCOMPARE(_beto->layer->page()->identity(), QStringLiteral("Beto"));
     }
 
     // Ana, the channel's operator, starts a conference: once the call
@@ -229,6 +250,7 @@ private slots:
     {
         QVERIFY(!_beto->fx.engine().channel(kChannel)->getUserMode(QStringLiteral("Beto")));
         _beto->startCalls(UserRole::banned, true);
+        _beto->client->asked.clear();
         QSignalSpy snacks(_beto->layer.get(), &CallsLayerState::snackBarRequested);
         const int start = int(_beto->heard->raw.size());
         _beto->layer->iniciarVideoconferenciaCanal();

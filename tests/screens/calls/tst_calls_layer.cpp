@@ -153,6 +153,9 @@ private slots:
             } else {
                 f.line(QStringLiteral(":irc.test 352 ana #sala ~a h.example irc.test ana %1 :0 Ana").arg(who));
                 f.line(QStringLiteral(":irc.test 315 ana #sala :End of /WHO list."));
+                // The answer is kept: the next question needs no WHO.
+                if (who.contains(QLatin1Char('@')))
+                    QCOMPARE(f.engine().channel(QStringLiteral("#sala"))->getUserMode(QStringLiteral("ana")), QStringLiteral("@"));
             }
         }
         if (started) {

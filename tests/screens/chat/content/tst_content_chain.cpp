@@ -581,6 +581,8 @@ private slots:
                                           << QStringList { "sala 1", "ana" } << QStringList {} << true;
         QTest::newRow("room in a fragment") << "https://web.example.com/#/video?room=abc" << true << false
                                             << QStringList { "abc", "ana" } << QStringList {} << true;
+        QTest::newRow("our own guest link") << "https://web.example.com/?guest=1#/video?room=sala%22%26%C3%B1" << true << false
+                                            << QStringList { "sala\"&ñ", "ana" } << QStringList {} << true;
         QTest::newRow("no profile yet") << "https://meet.example.org/sala" << false << false << QStringList {}
                                         << QStringList { "https://meet.example.org/sala" } << true;
         QTest::newRow("no room") << "https://web.example.com/#/video?room=" << true << false << QStringList {}
