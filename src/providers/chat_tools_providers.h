@@ -11,6 +11,7 @@
 #include "services/moderation_tools.h"
 #include "services/network_services_tools.h"
 #include "services/operator_tools.h"
+#include "services/werewolf_tools.h"
 
 #include <memory>
 
@@ -39,4 +40,10 @@ APP_EXPORT inline const Provider<OperatorTools> operatorToolsProvider {
 APP_EXPORT inline const Provider<CallTools> callToolsProvider {
     "callToolsProvider",
     [](ProviderScope&) { return std::make_unique<CallTools>(); },
+};
+
+// The werewolf views of the chat screen (screens/werewolf/) put themselves behind it.
+APP_EXPORT inline const Provider<WerewolfTools> werewolfToolsProvider {
+    "werewolfToolsProvider",
+    [](ProviderScope&) { return std::make_unique<WerewolfTools>(); },
 };

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // What the chat screen asks of the effects and gifts: the mass scare sent
-// to a conversation and the confirmation of a chosen gift. Each operation
+// to a conversation, the confirmation of a chosen gift and the card of a
+// gift received. Each operation
 // returns whether it acted, so that the screen can tell the user when the
 // feature is not there yet.
 //
@@ -25,6 +26,8 @@ public:
     virtual bool showGiftConfirmation(int giftId, const QString& giftName, const QString& conversation,
                                       const QString& recipient)
         = 0;
+    // The card of a gift `sender` sent.
+    virtual bool showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) = 0;
 };
 
 class APP_EXPORT SilentEffectsTools : public EffectsTools {
@@ -41,6 +44,11 @@ public:
                               const QString& recipient) override
     {
         _calls << QStringLiteral("showGiftConfirmation %1 %2 %3 %4").arg(giftId).arg(giftName, conversation, recipient);
+        return false;
+    }
+    bool showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) override
+    {
+        _calls << QStringLiteral("showGiftPopup %1 %2 %3").arg(emoji, giftName, sender);
         return false;
     }
 

@@ -178,7 +178,7 @@ void ChatScreenState::_onGiftLine(const IRCMessage& message)
         return;
     if (gift->points)
         _pointsService->add(*gift->points);
-    _reactions->effects.showGiftPopup(gift->emoji, gift->name, gift->sender);
+    _scope.read(effectsToolsProvider).showGiftPopup(gift->emoji, gift->name, gift->sender);
 }
 
 // --- call invitations ------------------------------------------------------------------
@@ -340,7 +340,7 @@ void ChatScreenState::_showHelpChannelAssistantDialog(const QString& channel)
 
 void ChatScreenState::_onWerewolfChannelJoined(const QString&)
 {
-    _scope.time().singleShot(kWerewolfIntroDelayMs, this, [this] { _reactions->effects.showWerewolfIntroDialog(); });
+    _scope.time().singleShot(kWerewolfIntroDelayMs, this, [this] { _scope.read(werewolfToolsProvider).showWerewolfIntroDialog(); });
 }
 
 void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick)

@@ -55,12 +55,28 @@ struct ReactionsFixture : ChatFixture {
         return static_cast<RecordingNotificationService&>(scope->read(notificationServiceProvider));
     }
     EffectsStandIn& effects() { return chat->effectsStandIn(); }
+    SilentEffectsTools& gifts() { return static_cast<SilentEffectsTools&>(scope->read(effectsToolsProvider)); }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
     // The id the engine gave the newest line of a conversation.
     QString lastId(const QString& conversation)
     {
         return engine().channel(conversation)->messages().last().messageId().value_or(QString());
     }
+};
+
+// Counts what the chat screen asks of the werewolf views.
+struct CountingWerewolfViews : WerewolfViews {
+    WerewolfTools& tools;
+    int menus = 0;
+    int intros = 0;
+    explicit CountingWerewolfViews(WerewolfTools& t)
+        : tools(t)
+    {
+        tools.setViews(this);
+    }
+    ~CountingWerewolfViews() override { tools.clearViews(this); }
+    void showWerewolfMenu() override { ++menus; }
+    void showWerewolfIntroDialog() override { ++intros; }
 };
 
 } // namespace
@@ -150,12 +166,12 @@ private slots:
 
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 🌹|Rosa|50|bea|yo" + zw);
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.effects().argumentsOf("GiftPopup::show"), (QList<QStringList> { { "🌹", "Rosa", "bea" } }));
+        QCOMPARE(f.gifts().calls(), QStringList { "showGiftPopup 🌹 Rosa bea" });
 
         // A reaction to the gift line gives nothing more.
         f.line(QStringLiteral("@+reaction=😍;+draft/reply-msgid=%1 :cid!c@h TAGMSG #sala").arg(f.lastId("#sala")));
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.effects().argumentsOf("GiftPopup::show").size(), 1);
+        QCOMPARE(f.gifts().calls().size(), 1);
 
         // A line that names another sender, a blocked sender, a truncated line.
         f.line(":mal!m@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500|bea|yo" + zw);
@@ -163,7 +179,7 @@ private slots:
         f.line(":cid!c@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500|cid|yo" + zw);
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500" + zw);
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.effects().argumentsOf("GiftPopup::show").size(), 1);
+        QCOMPARE(f.gifts().calls().size(), 1);
     }
 
     // --- leaving a channel ------------------------------------------------------------
@@ -387,13 +403,14 @@ private slots:
         QVERIFY(f.start());
         auto* assistant = qobject_cast<VoiceAssistantDialogState*>(&f.scope->read(assistantActionsProvider));
         QVERIFY(assistant);
+        CountingWerewolfViews werewolf(f.scope->read(werewolfToolsProvider));
         f.line(":yo!y@h JOIN #ayuda");
         f.line(":yo!y@h JOIN #werewolf");
         f.clock.advance(IRCService::kChannelJoinEventDelayMs);
         f.clock.advance(chat_events::kWerewolfIntroDelayMs - 1);
-        QVERIFY(f.effects().argumentsOf("_showWerewolfIntroDialog").isEmpty());
+        QCOMPARE(werewolf.intros, 0);
         f.clock.advance(1);
-        QCOMPARE(f.effects().argumentsOf("_showWerewolfIntroDialog").size(), 1);
+        QCOMPARE(werewolf.intros, 1);
         QVERIFY(!assistant->isOpen());
         f.clock.advance(chat_events::kHelpAssistantDelayMs - chat_events::kWerewolfIntroDelayMs);
         QVERIFY(assistant->isOpen());

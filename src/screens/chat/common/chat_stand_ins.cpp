@@ -16,11 +16,6 @@ void RecordingStandIn::record(const QString& operation, const QStringList& argum
     emit called(_calls.last());
 }
 
-void EffectsStandIn::showGiftPopup(const QString& emoji, const QString& name, const QString& sender)
-{
-    record(QStringLiteral("GiftPopup::show"), { emoji, name, sender });
-}
-
 void EffectsStandIn::showActionAnimation(const QString& nick, const chat_events::ActionLook& look)
 {
     record(QStringLiteral("ActionAnimation::show"), { nick, look.emoji, look.text });
@@ -39,9 +34,4 @@ void EffectsStandIn::showKickAnimation(const QString& channel, const QString& re
 void EffectsStandIn::triggerGloamtideScare()
 {
     record(QStringLiteral("GloamtideScare::trigger"));
-}
-
-void EffectsStandIn::showWerewolfIntroDialog()
-{
-    record(QStringLiteral("_showWerewolfIntroDialog"));
 }

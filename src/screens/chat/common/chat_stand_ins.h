@@ -46,12 +46,10 @@ class APP_EXPORT EffectsStandIn final : public RecordingStandIn {
 public:
     using RecordingStandIn::RecordingStandIn;
 
-    void showGiftPopup(const QString& emoji, const QString& name, const QString& sender);
     void showActionAnimation(const QString& nick, const chat_events::ActionLook& look);
     void showPokeAnimation(const QString& nick);
     void showKickAnimation(const QString& channel, const QString& reason);
     void triggerGloamtideScare();
-    void showWerewolfIntroDialog();
 };
 
 // What the chat screen says when a call is asked for with no call views up.
