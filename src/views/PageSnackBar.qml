@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The snack bar of a page or a dialog: a short message at the bottom of the
+// window that goes by itself; a new one takes the place of the one showing.
+Popup {
+    id: snack
+
+    property string text
+    property color tint: "#323232"
+
+    // `tone`: "" for the usual bar, "success" (dark green) or "primary"
+    // (the theme's primary colour).
+    function show(message, durationMs, tone) {
+        snack.text = message
+        snack.tint = tone === "success" ? "#2E7D32" : tone === "primary" ? Theme.primary : "#323232"
+        snackTimer.interval = durationMs
+        snackTimer.restart()
+        snack.open()
+    }
+
+    parent: Overlay.overlay
+    closePolicy: Popup.NoAutoClose
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 24 : 0
+    // From the text's own width, not the content's, which changes as the
+    // text wraps.
+    width: parent ? Math.min(natural.advanceWidth + leftPadding + rightPadding + 2, parent.width - 32) : 0
+    padding: 14
+    background: Rectangle {
+        radius: 8
+        color: snack.tint
+    }
+    contentItem: SnackBarFeedback {
+        text: snack.text
+        iconSource: ""
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: snack.text
+    }
+    TextMetrics {
+        id: natural
+        text: snack.text
+    }
+    Timer {
+        id: snackTimer
+        onTriggered: snack.close()
+    }
+}
