@@ -86,6 +86,9 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "hosts/files", K::Url, "https://archivos.orbelnet.net" },
         // The network's web chat: links to a message open there.
         { "hosts/web_chat", K::Url, "https://chat.orbelnet.net" },
+        // The outside remote-desktop service: its support page ("/support")
+        // is only ever opened in the browser, on the user's click.
+        { "hosts/remote_support", K::Url, "https://remotedesktop.google.com" },
         { "staff/nicks", K::NickList, "" },
         // The network's operator service: relayed operator commands go to it
         // as private messages.

@@ -114,6 +114,10 @@ public:
     // The network's web chat (scheme included, no trailing slash): the
     // origin of the links to a message.
     QString webChatOrigin() const { return value(QStringLiteral("hosts/web_chat")); }
+    // The outside remote-desktop service's support page, opened in the
+    // browser: the program itself gives no remote access.
+    QString remoteSupportHost() const { return value(QStringLiteral("hosts/remote_support")); }
+    QString remoteSupportPageUrl() const { return remoteSupportHost() + QStringLiteral("/support"); }
     // Nicks named in the credits; "" when the deployment names none.
     QString creditsLead() const { return value(QStringLiteral("credits/lead")); }
     // One place per acknowledgement row, in the rows' order; "" where the
