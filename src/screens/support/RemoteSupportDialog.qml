@@ -31,6 +31,11 @@ Dialog {
         }
     }
 
+    // Text on the card: readable on its primary-to-secondary ground in
+    // every theme.
+    readonly property color _ink: Theme.contrastOn(Theme.primary)
+    readonly property color _inkOnAccent: Theme.contrastOn(Theme.accent)
+
     function _goToHelp() {
         root.close()
         root.goToHelp()
@@ -84,6 +89,12 @@ Dialog {
             anchors.topMargin: 6
             radius: 24
             color: Qt.rgba(0, 0, 0, 0.35)
+        }
+        // The card's ground: the page beneath never shows through its text.
+        Rectangle {
+            anchors.fill: card
+            radius: 24
+            color: Theme.background
         }
         Rectangle {
             id: card
@@ -139,7 +150,7 @@ Dialog {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 20
                                 font.bold: true
-                                color: Theme.textPrimary
+                                color: root._ink
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -147,14 +158,15 @@ Dialog {
                                 text: "Chrome Remote Desktop"
                                 textFormat: Text.PlainText
                                 font.pixelSize: 14
-                                color: Theme.textSecondary
+                                color: root._ink
+                                opacity: 0.8
                                 elide: Text.ElideRight
                             }
                         }
                         IconButton {
                             objectName: "remoteSupportCloseIcon"
                             iconName: "close"
-                            iconColor: Theme.textPrimary
+                            iconColor: root._ink
                             text: qsTr("Cerrar")
                             onClicked: root.close()
                         }
@@ -188,7 +200,8 @@ Dialog {
                             wrapMode: Text.Wrap
                             font.pixelSize: 14
                             lineHeight: 1.5
-                            color: Theme.textSecondary
+                            color: root._ink
+                            opacity: 0.85
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -214,7 +227,7 @@ Dialog {
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     font.pixelSize: 13
-                                    color: Theme.textPrimary
+                                    color: root._ink
                                 }
                             }
                         }
@@ -229,13 +242,13 @@ Dialog {
                             contentItem: RowLayout {
                                 spacing: 8
                                 Item { Layout.fillWidth: true }
-                                Icon { name: "open_in_new"; size: 20; color: "white" }
+                                Icon { name: "open_in_new"; size: 20; color: root._inkOnAccent }
                                 Label {
                                     Layout.maximumWidth: openButton.width - 80
                                     text: openButton.text
                                     textFormat: Text.PlainText
                                     font.bold: true
-                                    color: "white"
+                                    color: root._inkOnAccent
                                     elide: Text.ElideRight
                                 }
                                 Item { Layout.fillWidth: true }
@@ -276,14 +289,14 @@ Dialog {
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                color: Theme.textPrimary
+                                color: root._ink
                                 elide: Text.ElideRight
                             }
                             background: Rectangle {
                                 radius: 12
                                 color: closeButton.down ? Theme.hoverColor : "transparent"
                                 border.width: closeButton.visualFocus ? 2 : 1
-                                border.color: closeButton.visualFocus ? Theme.focusColor : Theme.textPrimary
+                                border.color: closeButton.visualFocus ? Theme.focusColor : root._ink
                             }
                         }
                         Button {
@@ -301,7 +314,7 @@ Dialog {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 font.bold: true
-                                color: "white"
+                                color: root._inkOnAccent
                                 elide: Text.ElideRight
                             }
                             background: Rectangle {

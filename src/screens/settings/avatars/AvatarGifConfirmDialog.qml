@@ -77,20 +77,23 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: Item {}
-        alignment: Qt.AlignRight
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
         DialogTextButton {
             objectName: "avatarGifCancel"
             text: qsTr("Cancelar")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Layout.bottomMargin: 16
+            onClicked: root.reject()
         }
         Button {
             id: useButton
             objectName: "avatarGifUse"
             text: qsTr("Usar este GIF")
             Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            onClicked: root.accept()
             contentItem: RowLayout {
                 spacing: 6
                 Icon { name: "check"; size: 18; color: Theme.contrastOn(Theme.primary) }

@@ -136,7 +136,7 @@ Item {
                 subtitle: qsTr("Elige un GIF como avatar. Se sube automáticamente al servidor (xmlrpc en cedar); los demás lo verán sin entrar en ninguna web.")
             }
 
-            Flow {
+            RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
                 SettingsAvatarPreview {
@@ -161,6 +161,7 @@ Item {
                     ink: Theme.textSecondary
                     onClicked: section.removeGif()
                 }
+                Item { Layout.fillWidth: true }
             }
 
             Heading {

@@ -38,20 +38,23 @@ Dialog {
         color: Theme.textPrimary
     }
 
-    footer: DialogButtonBox {
-        background: Item {}
-        alignment: Qt.AlignRight
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
         DialogTextButton {
             objectName: "removeAvatarCancel"
             text: qsTr("Cancelar")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Layout.bottomMargin: 16
+            onClicked: root.reject()
         }
         DialogTextButton {
             objectName: "removeAvatarConfirm"
             text: qsTr("Quitar")
             filledColor: "#D32F2F"
             textColor: "white"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            onClicked: root.accept()
         }
     }
 }

@@ -110,13 +110,14 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: Item {}
-        alignment: Qt.AlignRight
+    footer: RowLayout {
+        Item { Layout.fillWidth: true }
         DialogTextButton {
             objectName: "shareClose"
             text: qsTr("Cerrar")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            onClicked: root.close()
         }
     }
 }
