@@ -88,6 +88,8 @@ std::optional<QString> AvatarsSectionState::awayMessageOf(const QString& typed)
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A NUL cannot travel in a command line at all.
+    line.remove(QChar(u'\0'));
     line = line.trimmed();
     if (line.isEmpty())
         return std::nullopt;

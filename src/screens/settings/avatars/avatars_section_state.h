@@ -79,8 +79,8 @@ public:
     QString pendingFileName() const { return _pendingFileName; }
 
     // The default away text the engine is given for what was typed: one
-    // line (line breaks become blanks, since an away line cannot hold
-    // them), trimmed; none when nothing is left.
+    // line (line breaks become blanks and NULs go, since an away line
+    // cannot hold them), trimmed; none when nothing is left.
     static std::optional<QString> awayMessageOf(const QString& typed);
     // "data:image/gif;base64," and the bytes in standard base64.
     static QString gifDataUri(const QByteArray& bytes);

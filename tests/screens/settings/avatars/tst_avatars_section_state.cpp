@@ -121,6 +121,8 @@ private slots:
                                            << text("Estoy comiendo") << "";
         QTest::newRow("away text over lines becomes one line")
             << "away:Vuelvo\nen diez\r\nminutos\r" << "" << none << kAwayKey << text("Vuelvo en diez minutos") << "";
+        QTest::newRow("away text with a NUL") << QStringLiteral("away:Comiendo%1 ya").arg(QChar(u'\0')) << "" << none
+                                              << kAwayKey << text("Comiendo ya") << "";
         QTest::newRow("away text of blanks removes the key")
             << "away:   " << "" << text("Hola") << kAwayKey << none << "";
         QTest::newRow("away text of line breaks removes the key")
@@ -153,8 +155,11 @@ private slots:
         else
             env.section->setAwayText(operation.mid(5));
 
-        // At once, in the entry and the store.
+        // At once, in the entry and the store; an away text the engine can
+        // send.
         QCOMPARE(env.stored(key), after);
+        if (key == kAwayKey && after)
+            QVERIFY(IRCService::isSafeCommandText(*after));
         if (key == kAwayKey) {
             QCOMPARE(env.fx.scope->read(defaultAwayMessageProvider).state(), after);
             QCOMPARE(env.fx.engine().defaultAwayMessage(), after);
