@@ -216,6 +216,10 @@ Item {
                 font.pixelSize: 14
                 padding: 12
                 Accessible.name: qsTr("Mensaje de ausencia por defecto")
+                // Tab moves on, as in every other field, instead of typing a
+                // tab into the text.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 background: Rectangle {
                     radius: 8
                     color: Theme.background

@@ -164,7 +164,13 @@ void AvatarsSectionState::gifRead(const QByteArray& bytes, const QString& fileNa
         _snack(kUnreadableGifText, kSnackMs);
         return;
     }
-    _setPending(bytes, gifDataUri(bytes), fileName);
+    _showAvatarGifConfirmDialog(gifDataUri(bytes), bytes, fileName);
+}
+
+void AvatarsSectionState::_showAvatarGifConfirmDialog(const QString& dataUri, const QByteArray& bytes,
+                                                      const QString& fileName)
+{
+    _setPending(bytes, dataUri, fileName);
     emit gifConfirmRequested();
 }
 

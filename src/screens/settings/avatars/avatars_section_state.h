@@ -95,6 +95,9 @@ public:
     // The content of a chosen file: refused with a snack bar when it is
     // empty or no GIF, else held and the confirmation asked for.
     void gifRead(const QByteArray& bytes, const QString& fileName);
+    // Holds the picked GIF and asks the screen for its confirmation dialog
+    // (gifConfirmRequested).
+    void _showAvatarGifConfirmDialog(const QString& dataUri, const QByteArray& bytes, const QString& fileName);
     // "Usar este GIF": stores the held GIF and uploads it.
     Q_INVOKABLE void useGif();
     // "Cancelar" of the confirmation: the held GIF is dropped.

@@ -130,6 +130,14 @@ private slots:
                 QTest::keyClick(s.view(), c);
         QCOMPARE(_fx->scope->read(defaultAwayMessageProvider).state(),
                  std::optional<QString>(QStringLiteral("En una reunion, vuelvo pronto")));
+        // The keyboard leaves the field both ways without typing a tab.
+        QTest::keyClick(s.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(item("removeAvatarButton")->hasActiveFocus());
+        QTest::keyClick(s.view(), Qt::Key_Tab);
+        QTRY_VERIFY(item("defaultAwayField")->hasActiveFocus());
+        QTest::keyClick(s.view(), Qt::Key_Tab);
+        QTRY_VERIFY(!item("defaultAwayField")->hasActiveFocus());
+        QCOMPARE(item("defaultAwayField")->property("text").toString(), QStringLiteral("En una reunion, vuelvo pronto"));
         QVERIFY(click("generateAvatarButton"));
         QCOMPARE(launcher.opened.size(), 1);
         QCOMPARE(launcher.opened.first().path(), QStringLiteral("/webchat-avatar.html"));
