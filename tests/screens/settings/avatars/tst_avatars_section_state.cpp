@@ -171,6 +171,11 @@ private slots:
         QCOMPARE(env.lastSnack(), snack);
         if (operation == "regenerate" || operation == "removeAvatar")
             QVERIFY(env.refreshStamp(nick));
+        // None of these sends anything: without a nick the GIF waits for
+        // the next connection, and the removals are local.
+        env.fx.clock.advance(AvatarsSectionState::kRetryDelayMs);
+        QTest::qWait(50);
+        QCOMPARE(env.api.count(Api::AvatarUpload), 0);
 
         // After a restart: a new scope over the same store.
         MemorySecureStore secrets;
