@@ -144,18 +144,19 @@ void AvatarsSectionState::filesPicked(const QList<QUrl>& files)
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    readBytesFromPath(path, [](const QByteArray&) { return kMaxGifBytes; }, this,
-                      [this, name](std::optional<AsyncError> error, const QByteArray& bytes, bool tooLarge) {
-                          if (error) {
-                              _snack(kUnreadableGifText, kSnackMs);
-                              return;
-                          }
-                          if (tooLarge) {
-                              _snack(kGifTooLargeText, kSnackMs);
-                              return;
-                          }
-                          gifRead(bytes, name);
-                      });
+    readBytesFromPath(
+        path, [](const QByteArray&) { return kMaxGifBytes; }, this,
+        [this, name](std::optional<AsyncError> error, const QByteArray& bytes, bool tooLarge) {
+            if (error) {
+                _snack(kUnreadableGifText, kSnackMs);
+                return;
+            }
+            if (tooLarge) {
+                _snack(kGifTooLargeText, kSnackMs);
+                return;
+            }
+            gifRead(bytes, name);
+        });
 }
 
 void AvatarsSectionState::gifRead(const QByteArray& bytes, const QString& fileName)

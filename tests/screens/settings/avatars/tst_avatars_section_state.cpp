@@ -80,7 +80,10 @@ struct Env {
         return fx.scope->read(avatarRefreshProvider).state().stampOf(nick);
     }
     // Until the next snack bar arrives.
-    bool waitSnack(int already) { return QTest::qWaitFor([&] { return snacks->size() > already; }, 10000); }
+    bool waitSnack(int already)
+    {
+        return QTest::qWaitFor([&] { return snacks->size() > already; }, 10000);
+    }
 };
 
 std::optional<QString> text(const char* s)
@@ -110,23 +113,31 @@ private slots:
         const std::optional<QString> gif = AvatarsSectionState::gifDataUri(kGif);
         const std::optional<QString> none;
         QTest::newRow("GIF used without a nick is kept for the next connection")
-            << "useGif" << "" << none << kGifKey << gif << AvatarsSectionState::kSavedOfflineText;
-        QTest::newRow("GIF removed") << "removeGif" << "" << gif << kGifKey << none
+            << "useGif"
+            << "" << none << kGifKey << gif << AvatarsSectionState::kSavedOfflineText;
+        QTest::newRow("GIF removed") << "removeGif"
+                                     << "" << gif << kGifKey << none
                                      << AvatarsSectionState::kGifRemovedText;
         QTest::newRow("avatar regenerated clears the GIF")
-            << "regenerate" << "Ana" << gif << kGifKey << none << AvatarsSectionState::kRegeneratedText;
+            << "regenerate"
+            << "Ana" << gif << kGifKey << none << AvatarsSectionState::kRegeneratedText;
         QTest::newRow("avatar removed clears the GIF")
-            << "removeAvatar" << "Ana" << gif << kGifKey << none << AvatarsSectionState::kAvatarRemovedText;
-        QTest::newRow("away text trimmed") << "away:  Estoy comiendo  " << "" << none << kAwayKey
+            << "removeAvatar"
+            << "Ana" << gif << kGifKey << none << AvatarsSectionState::kAvatarRemovedText;
+        QTest::newRow("away text trimmed") << "away:  Estoy comiendo  "
+                                           << "" << none << kAwayKey
                                            << text("Estoy comiendo") << "";
         QTest::newRow("away text over lines becomes one line")
-            << "away:Vuelvo\nen diez\r\nminutos\r" << "" << none << kAwayKey << text("Vuelvo en diez minutos") << "";
+            << "away:Vuelvo\nen diez\r\nminutos\r"
+            << "" << none << kAwayKey << text("Vuelvo en diez minutos") << "";
         QTest::newRow("away text with a NUL") << QStringLiteral("away:Comiendo%1 ya").arg(QChar(u'\0')) << "" << none
                                               << kAwayKey << text("Comiendo ya") << "";
         QTest::newRow("away text of blanks removes the key")
-            << "away:   " << "" << text("Hola") << kAwayKey << none << "";
+            << "away:   "
+            << "" << text("Hola") << kAwayKey << none << "";
         QTest::newRow("away text of line breaks removes the key")
-            << "away:\n\r\n" << "" << text("Hola") << kAwayKey << none << "";
+            << "away:\n\r\n"
+            << "" << text("Hola") << kAwayKey << none << "";
     }
     void controls()
     {
@@ -226,10 +237,14 @@ private slots:
     {
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QString>("query");
-        QTest::newRow("plain") << "Ana" << "nick=Ana";
-        QTest::newRow("IRC symbols") << "[Ana]^`|" << "nick=%5BAna%5D%5E%60%7C";
-        QTest::newRow("letters beyond ASCII") << "Añoño" << "nick=A%C3%B1o%C3%B1o";
-        QTest::newRow("query characters") << "a&b=c#d" << "nick=a%26b%3Dc%23d";
+        QTest::newRow("plain") << "Ana"
+                               << "nick=Ana";
+        QTest::newRow("IRC symbols") << "[Ana]^`|"
+                                     << "nick=%5BAna%5D%5E%60%7C";
+        QTest::newRow("letters beyond ASCII") << "Añoño"
+                                              << "nick=A%C3%B1o%C3%B1o";
+        QTest::newRow("query characters") << "a&b=c#d"
+                                          << "nick=a%26b%3Dc%23d";
     }
     void generatorPage()
     {
