@@ -180,6 +180,11 @@ private slots:
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500" + zw);
         QCOMPARE(points.balance(), 50);
         QCOMPARE(f.gifts().calls().size(), 1);
+
+        // A negative price shows its card and takes nothing away.
+        f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💣|Bomba|-5000|bea|yo" + zw);
+        QCOMPARE(points.balance(), 50);
+        QCOMPARE(f.gifts().calls().size(), 2);
     }
 
     // --- leaving a channel ------------------------------------------------------------
