@@ -133,7 +133,7 @@ Item {
         id: card
         objectName: "giftPopupCard"
         anchors.centerIn: parent
-        width: Math.max(0, Math.min(root.width - 32, Math.max(line.implicitWidth + 32, nameLabel.implicitWidth, 120)))
+        width: Math.max(0, Math.min(root.width - 32, Math.max(line.implicitWidth + 32, nameLabel.implicitWidth + 16, 120)))
         height: column.implicitHeight
         scale: root.scaleValue
         opacity: root.fadeValue
@@ -178,16 +178,27 @@ Item {
                 }
             }
             Item { width: 1; height: 6 }
-            Label {
-                id: nameLabel
-                objectName: "giftPopupName"
-                width: column.width
-                text: root.giftName
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font.pixelSize: 14
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
+            // A faint dark pill keeps the name readable over a light screen.
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(column.width, nameLabel.implicitWidth + 16)
+                height: nameLabel.implicitHeight + 4
+                radius: height / 2
+                color: Qt.rgba(0, 0, 0, 0.35)
+                Label {
+                    id: nameLabel
+                    objectName: "giftPopupName"
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    text: root.giftName
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 14
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
             }
         }
 

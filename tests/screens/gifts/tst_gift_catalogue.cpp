@@ -20,14 +20,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("emoji");
         QTest::addColumn<int>("price");
-        QTest::newRow("first") << 1 << "Rosa" << "🌹" << 50;
+        QTest::newRow("first") << 1 << "Rosa"
+                               << "🌹" << 50;
         QTest::newRow("paper plane") << 10 << "Avión de papel" << QString::fromUtf16(u"\U0001F6E9\uFE0F") << 80;
         QTest::newRow("umbrella") << 13 << "Paraguas" << QString::fromUtf16(u"\u2602\uFE0F") << 55;
-        QTest::newRow("fire") << 14 << "Fuego" << "🔥" << 350;
+        QTest::newRow("fire") << 14 << "Fuego"
+                              << "🔥" << 350;
         QTest::newRow("heart") << 15 << "Corazón" << QString::fromUtf16(u"\u2764\uFE0F") << 45;
-        QTest::newRow("bomb") << 18 << "Bomba" << "💣" << 400;
-        QTest::newRow("cheapest") << 31 << "Piojos" << "🪲" << 10;
-        QTest::newRow("last") << 32 << "Sonic" << "🦔" << 350;
+        QTest::newRow("bomb") << 18 << "Bomba"
+                              << "💣" << 400;
+        QTest::newRow("cheapest") << 31 << "Piojos"
+                                  << "🪲" << 10;
+        QTest::newRow("last") << 32 << "Sonic"
+                              << "🦔" << 350;
     }
     void catalogue()
     {
@@ -120,7 +125,9 @@ private slots:
         QTest::newRow("line feed") << "bea\nQUIT" << false;
         QTest::newRow("carriage return") << "bea\r" << false;
         QTest::newRow("NUL") << QString("bea") + QChar(0) << false;
-        QTest::newRow("colour code") << "\x03" "4bea" << false;
+        QTest::newRow("colour code") << "\x03"
+                                        "4bea"
+                                     << false;
         QTest::newRow("zero-width space") << QString("be") + QChar(0x200B) + "a" << false;
         QTest::newRow("non-breaking space") << QString("be") + QChar(0x00A0) + "a" << false;
         QTest::newRow("lone high surrogate") << QString("bea") + QChar(0xD83E) << false;
@@ -140,12 +147,16 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("line");
         const QString zw = QStringLiteral("\u200B");
-        QTest::newRow("rose") << 1 << "ana" << "bea" << zw + "GIFT 🌹|Rosa|50|ana|bea" + zw;
-        QTest::newRow("selector kept") << 13 << "ana" << "Bea"
+        QTest::newRow("rose") << 1 << "ana"
+                              << "bea" << zw + "GIFT 🌹|Rosa|50|ana|bea" + zw;
+        QTest::newRow("selector kept") << 13 << "ana"
+                                       << "Bea"
                                        << zw + QString::fromUtf16(u"GIFT \u2602\uFE0F|Paraguas|55|ana|Bea") + zw;
-        QTest::newRow("blank in the name") << 10 << "ana" << "bea"
+        QTest::newRow("blank in the name") << 10 << "ana"
+                                           << "bea"
                                            << zw + QString::fromUtf16(u"GIFT \U0001F6E9\uFE0F|Avión de papel|80|ana|bea") + zw;
-        QTest::newRow("own nick unknown") << 31 << "" << "bea" << zw + "GIFT 🪲|Piojos|10||bea" + zw;
+        QTest::newRow("own nick unknown") << 31 << ""
+                                          << "bea" << zw + "GIFT 🪲|Piojos|10||bea" + zw;
     }
     void lineReadsBack()
     {

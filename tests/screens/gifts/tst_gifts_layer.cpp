@@ -76,13 +76,34 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("chosen"); // "id name recipient", or empty
         QTest::addColumn<QString>("snack");
-        QTest::newRow("nothing reaches Piojos") << 0 << "Piojos" << "bea" << "" << "Necesitas 10 GP para Piojos (tienes 0 GP)";
-        QTest::newRow("Piojos unlocks first") << 10 << "Piojos" << "bea" << "31 Piojos bea" << "";
-        QTest::newRow("350 reaches Fuego") << 350 << "Fuego" << "bea" << "14 Fuego bea" << "";
-        QTest::newRow("350 reaches Sonic") << 350 << "Sonic" << "bea" << "32 Sonic bea" << "";
-        QTest::newRow("350 does not reach Bomba") << 350 << "Bomba" << "bea" << "" << "Necesitas 400 GP para Bomba (tienes 350 GP)";
-        QTest::newRow("recipient trimmed") << 50 << "Rosa" << "  bea \t" << "1 Rosa bea" << "";
-        QTest::newRow("blank recipient is empty") << 50 << "Rosa" << "   " << "1 Rosa " << "";
+        QTest::newRow("nothing reaches Piojos") << 0 << "Piojos"
+                                                << "bea"
+                                                << ""
+                                                << "Necesitas 10 GP para Piojos (tienes 0 GP)";
+        QTest::newRow("Piojos unlocks first") << 10 << "Piojos"
+                                              << "bea"
+                                              << "31 Piojos bea"
+                                              << "";
+        QTest::newRow("350 reaches Fuego") << 350 << "Fuego"
+                                           << "bea"
+                                           << "14 Fuego bea"
+                                           << "";
+        QTest::newRow("350 reaches Sonic") << 350 << "Sonic"
+                                           << "bea"
+                                           << "32 Sonic bea"
+                                           << "";
+        QTest::newRow("350 does not reach Bomba") << 350 << "Bomba"
+                                                  << "bea"
+                                                  << ""
+                                                  << "Necesitas 400 GP para Bomba (tienes 350 GP)";
+        QTest::newRow("recipient trimmed") << 50 << "Rosa"
+                                           << "  bea \t"
+                                           << "1 Rosa bea"
+                                           << "";
+        QTest::newRow("blank recipient is empty") << 50 << "Rosa"
+                                                  << "   "
+                                                  << "1 Rosa "
+                                                  << "";
     }
     void pickerAnswers()
     {
@@ -186,9 +207,11 @@ private slots:
         QTest::addColumn<QString>("conversation");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QStringList>("wire");
-        QTest::newRow("channel") << "#sala" << "  bea "
+        QTest::newRow("channel") << "#sala"
+                                 << "  bea "
                                  << QStringList { "PRIVMSG #sala :" + kZw + "GIFT 🌹|Rosa|50|ana|bea" + kZw };
-        QTest::newRow("private") << "bea" << "bea"
+        QTest::newRow("private") << "bea"
+                                 << "bea"
                                  << QStringList { "PRIVMSG bea :" + kZw + "GIFT 🌹|Rosa|50|ana|bea" + kZw };
     }
     void sendsTheGiftLine()
