@@ -159,17 +159,22 @@ Rectangle {
                 height: grid.cellHeight
 
                 Rectangle {
-                    objectName: "giftCell"
+                    objectName: "giftCell-" + cell.giftId
                     anchors.fill: parent
                     anchors.margins: grid.gap / 2
                     radius: 10
                     color: Theme.background
                     opacity: cell.affordable ? 1 : 0.5
-                    border.width: 1
-                    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, cell.affordable ? 0.45 : 0.15)
+                    border.width: activeFocus ? 2 : 1
+                    border.color: activeFocus ? Theme.focusColor
+                                              : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, cell.affordable ? 0.45 : 0.15)
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Button
                     Accessible.name: cell.name + ", " + cell.price + " GP"
                     Accessible.onPressAction: picker.choose(cell.index, recipientField.text)
+                    Keys.onReturnPressed: picker.choose(cell.index, recipientField.text)
+                    Keys.onEnterPressed: picker.choose(cell.index, recipientField.text)
+                    Keys.onSpacePressed: picker.choose(cell.index, recipientField.text)
 
                     ColumnLayout {
                         anchors.fill: parent

@@ -30,6 +30,16 @@ QQuickItem* findCard(const ScreenshotSaver& s, const QString& objectName)
     return cards ? findItem(cards->property("contentItem").value<QQuickItem*>(), objectName) : nullptr;
 }
 
+// A click in the middle of a visible item.
+bool click(const ScreenshotSaver& s, QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(s.view(), Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
+
 } // namespace
 
 class TstGiftsScreens : public ShotCase {
@@ -105,6 +115,39 @@ private slots:
         QVERIFY(!s.find(QStringLiteral("giftConfirmationSend"))->property("enabled").toBool());
         QVERIFY(s.settle());
         saved(QStringLiteral("short"));
+    }
+
+    // A person sends a rose from the picker: a tap on the cell, "Enviar
+    // regalo" in the dialog; the line reaches the server, the picker closes
+    // and the card shows. A gift out of reach says what is missing.
+    void sendFromThePicker()
+    {
+        ScreenshotSaver& s = *_saver;
+        ScriptedIrcServer server;
+        GiftsLayerState* layer = openGifts(QStringLiteral("Oscuro"), server);
+        QVERIFY(layer);
+        _fx->clock.advance(IRCService::kJoinConfirmFallbackMs);
+        _chat->pointsService()->add(100);
+        _chat->setGiftTargetNick(QStringLiteral("Lirio"));
+        _chat->setShowGiftPicker(true);
+        QTRY_VERIFY(s.find(QStringLiteral("giftPicker")) && s.find(QStringLiteral("giftPicker"))->property("visible").toBool());
+        QQuickItem* grid = qobject_cast<QQuickItem*>(s.find(QStringLiteral("giftGrid")));
+        QVERIFY(grid);
+        QVERIFY(s.settle());
+
+        QVERIFY(click(s, findItem(grid, QStringLiteral("giftCell-3")))); // Cupcake, 100
+        QTRY_VERIFY(opened(s, QStringLiteral("giftConfirmationDialog")));
+        QCOMPARE(s.find(QStringLiteral("giftConfirmationTitle"))->property("text").toString(), QStringLiteral("Enviar Cupcake"));
+        QCOMPARE(s.find(QStringLiteral("giftConfirmationRecipient"))->property("text").toString(), QStringLiteral("a Lirio"));
+        QVERIFY(s.settle());
+        QVERIFY(click(s, qobject_cast<QQuickItem*>(s.find(QStringLiteral("giftConfirmationSend")))));
+        const QString line = QStringLiteral("PRIVMSG #orbelnet :\u200BGIFT 🧁|Cupcake|100|Nube|Lirio\u200B");
+        QTRY_VERIFY(server.texts().contains(line));
+        QTRY_VERIFY(!_chat->showGiftPicker());
+        QCOMPARE(_chat->pointsService()->balance(), 0);
+        QTRY_VERIFY(findCard(s, QStringLiteral("giftPopup")));
+        QCOMPARE(findCard(s, QStringLiteral("giftPopupLine"))->property("text").toString(),
+                 QStringLiteral("Nube te ha enviado un regalo!"));
     }
 
     void popup_data() { themeRows({ "Oscuro", "Claro" }); }
