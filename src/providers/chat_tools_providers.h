@@ -27,9 +27,10 @@ APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
                                                        &scope.read(networkServicesToolsProvider));
     },
 };
+// The gift views of the chat screen (screens/gifts/) put themselves behind it.
 APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {
     "effectsToolsProvider",
-    [](ProviderScope&) -> std::unique_ptr<EffectsTools> { return std::make_unique<SilentEffectsTools>(); },
+    [](ProviderScope&) { return std::make_unique<EffectsTools>(); },
 };
 APP_EXPORT inline const Provider<OperatorTools> operatorToolsProvider {
     "operatorToolsProvider",

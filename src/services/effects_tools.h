@@ -1,60 +1,64 @@
 #pragma once
 
+// What the chat screen asks of the effects and gifts: the mass scare sent
+// to a conversation, the confirmation of a chosen gift and the card of a
+// gift received. The gifts run in the chat screen's gift views
+// (screens/gifts/) while a screen has them in place. Each operation returns
+// whether it acted, so that the screen can tell the user when a feature is
+// not there.
+
 #include "app_export.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
-// What the chat screen asks of the effects and gifts: the mass scare sent
-// to a conversation, the confirmation of a chosen gift and the card of a
-// gift received. Each operation
-// returns whether it acted, so that the screen can tell the user when the
-// feature is not there yet.
-//
-// SilentEffectsTools stands in until effects and gifts are built: it sends
-// nothing, shows nothing, only records what it was asked, and acts on
-// nothing.
+class APP_EXPORT GiftViews {
+public:
+    virtual ~GiftViews() = default;
+    virtual void showGiftConfirmation(int giftId, const QString& conversation, const QString& recipient) = 0;
+    virtual void showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) = 0;
+};
+
 class APP_EXPORT EffectsTools : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // The mass scare to the conversation on screen.
-    virtual bool sendMassKiss(const QString& conversation) = 0;
+    // The mass scare to the conversation on screen; the effects are not
+    // built yet, so it does nothing.
+    virtual bool sendMassKiss(const QString& conversation)
+    {
+        Q_UNUSED(conversation);
+        return false;
+    }
     // The confirmation dialog of a gift for `recipient` in `conversation`.
     virtual bool showGiftConfirmation(int giftId, const QString& giftName, const QString& conversation,
                                       const QString& recipient)
-        = 0;
+    {
+        Q_UNUSED(giftName);
+        if (!_giftViews)
+            return false;
+        _giftViews->showGiftConfirmation(giftId, conversation, recipient);
+        return true;
+    }
     // The card of a gift `sender` sent.
-    virtual bool showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) = 0;
-};
-
-class APP_EXPORT SilentEffectsTools : public EffectsTools {
-    Q_OBJECT
-public:
-    using EffectsTools::EffectsTools;
-
-    bool sendMassKiss(const QString& conversation) override
+    virtual bool showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender)
     {
-        _calls << QStringLiteral("sendMassKiss ") + conversation;
-        return false;
-    }
-    bool showGiftConfirmation(int giftId, const QString& giftName, const QString& conversation,
-                              const QString& recipient) override
-    {
-        _calls << QStringLiteral("showGiftConfirmation %1 %2 %3 %4").arg(giftId).arg(giftName, conversation, recipient);
-        return false;
-    }
-    bool showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) override
-    {
-        _calls << QStringLiteral("showGiftPopup %1 %2 %3").arg(emoji, giftName, sender);
-        return false;
+        if (!_giftViews)
+            return false;
+        _giftViews->showGiftPopup(emoji, giftName, sender);
+        return true;
     }
 
-    // "operation arguments", oldest first.
-    const QStringList& calls() const { return _calls; }
+    // `views` must call clearGiftViews before it goes.
+    void setGiftViews(GiftViews* views) { _giftViews = views; }
+    void clearGiftViews(GiftViews* views)
+    {
+        if (_giftViews == views)
+            _giftViews = nullptr;
+    }
+    GiftViews* giftViews() const { return _giftViews; }
 
 private:
-    QStringList _calls;
+    GiftViews* _giftViews = nullptr;
 };

@@ -239,6 +239,7 @@ Page {
                     ChatPickers {
                         chat: root.controller
                         Layout.fillWidth: true
+                        onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
                     }
                 }
 
@@ -326,6 +327,14 @@ Page {
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
         onVoiceMessageRequested: chat.composer.chooseCall("voice")
+    }
+    // The gift confirmation and the gift cards.
+    GiftsLayer {
+        anchors.fill: parent
+        pointsService: chat.pointsService
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onGiftSent: chat.showGiftPicker = false
     }
     // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
     RadioRequestDialog {

@@ -184,7 +184,7 @@ void ChatScreenState::_initState()
     _backPressTimer->setSingleShot(true);
     _backPressTimer->setCallback([this] { _backPressCount = 0; });
 
-    _pointsService = std::make_unique<GlobalPointsService>();
+    _pointsService = std::make_unique<GlobalPointsService>(_scope.time());
     _pointsService->start();
     _scheduledMessagesService = std::make_unique<ScheduledMessagesService>(_scope.preferences(), _scope.schedulingTime(), &_irc);
     _scheduledMessagesService->onSend = ScheduledMessagesService::sendThrough(_irc);

@@ -142,6 +142,10 @@ class APP_EXPORT ChatScreenState : public QObject, private ChatReactionsHost {
     Q_PROPERTY(bool showGiftPicker READ showGiftPicker WRITE setShowGiftPicker NOTIFY pickersChanged)
     // The recipient the gift picker opens with (the user menu's gift row).
     Q_PROPERTY(QString giftTargetNick READ giftTargetNick WRITE setGiftTargetNick NOTIFY pickersChanged)
+    // The gift points of this screen: the gift picker's balance, what a
+    // gift sent spends and a gift received adds.
+    Q_PROPERTY(GlobalPointsService* pointsService READ pointsService CONSTANT)
+    Q_MOC_INCLUDE("services/global_points_service.h")
     Q_PROPERTY(bool showFormatToolbar READ showFormatToolbar WRITE setShowFormatToolbar NOTIFY pickersChanged)
 
     // The back action's exit dialog is showing.

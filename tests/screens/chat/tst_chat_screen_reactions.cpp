@@ -17,6 +17,7 @@
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "recording_call_views.h"
+#include "recording_effects_tools.h"
 #include "recording_notification_service.h"
 #include "recording_sound_service.h"
 #include "screens/assistant/voice_assistant_dialog_state.h"
@@ -42,6 +43,8 @@ struct ReactionsFixture : ChatFixture {
             return false;
         if (!scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()))
             return false;
+        if (!scope->install(effectsToolsProvider, std::make_unique<RecordingEffectsTools>()))
+            return false;
         for (const char* channel : { "#sala", "#otra", "#tercera" })
             line(QStringLiteral(":yo!y@h JOIN ") + QLatin1String(channel));
         setCurrent(QStringLiteral("#otra"));
@@ -55,7 +58,7 @@ struct ReactionsFixture : ChatFixture {
         return static_cast<RecordingNotificationService&>(scope->read(notificationServiceProvider));
     }
     EffectsStandIn& effects() { return chat->effectsStandIn(); }
-    SilentEffectsTools& gifts() { return static_cast<SilentEffectsTools&>(scope->read(effectsToolsProvider)); }
+    RecordingEffectsTools& gifts() { return static_cast<RecordingEffectsTools&>(scope->read(effectsToolsProvider)); }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
     // The id the engine gave the newest line of a conversation.
     QString lastId(const QString& conversation)
@@ -180,6 +183,11 @@ private slots:
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500" + zw);
         QCOMPARE(points.balance(), 50);
         QCOMPARE(f.gifts().calls().size(), 1);
+
+        // A negative price shows its card and takes nothing away.
+        f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💣|Bomba|-5000|bea|yo" + zw);
+        QCOMPARE(points.balance(), 50);
+        QCOMPARE(f.gifts().calls().size(), 2);
     }
 
     // --- leaving a channel ------------------------------------------------------------

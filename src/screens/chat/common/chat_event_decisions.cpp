@@ -206,8 +206,9 @@ std::optional<GiftLine> parseGiftLine(const QString& text)
     GiftLine gift;
     gift.emoji = fields[0].mid(5).trimmed();
     gift.name = fields[1];
-    // Only a run of digits is a price: a gift never takes points away.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    // Only a whole number is a price; a negative one is read as it stands
+    // (the points service never lets it lower the balance).
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
     bool ok = false;
     const int points = fields[2].toInt(&ok);
     gift.points = ok && digits.match(fields[2]).hasMatch() ? points : kDefaultGiftPoints;

@@ -172,7 +172,8 @@ inline const QString kDefaultGiftEmoji = QStringLiteral("🎁");
 
 // The fields of a gift line (zero-width spaces removed, then trimmed); none
 // when it does not begin with "GIFT " or has fewer than four fields. A price
-// that is not a whole number of digits counts kDefaultGiftPoints.
+// that is not a whole number (or does not fit an int) counts
+// kDefaultGiftPoints.
 APP_EXPORT std::optional<GiftLine> parseGiftLine(const QString& text);
 
 // A gift that reached the own nick: the popup's values and the points to add.

@@ -13,6 +13,9 @@ ColumnLayout {
     readonly property MessageAreaState area: chat ? chat.messageArea : null
     readonly property bool hasConversation: chat !== null && chat.conversation !== ""
 
+    // A picker's own snack bar (a gift the balance does not reach).
+    signal snackBarRequested(string text, int durationMs)
+
     spacing: 0
     visible: hasConversation && (chat.showEmojiPicker || chat.showGifPicker || chat.showGiftPicker)
 
@@ -41,11 +44,15 @@ ColumnLayout {
     }
     GiftPicker {
         visible: root.hasConversation && root.chat.showGiftPicker
-        targetNick: root.chat.giftTargetNick
+        pointsService: root.chat.pointsService
+        initialRecipient: root.chat.giftTargetNick
         Layout.fillWidth: true
-        onGiftChosen: (giftId, giftName, recipient) => {
+        // Each opening starts from the preset recipient.
+        onVisibleChanged: if (visible) resetRecipient()
+        onGift: (giftId, giftName, recipient) => {
             if (root.area.giftChosen(giftId, giftName, recipient))
                 root.chat.showGiftPicker = false
         }
+        onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)
     }
 }

@@ -13,6 +13,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/theme_provider.h"
+#include "recording_effects_tools.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "views/unavailable_text.h"
 
@@ -586,7 +587,9 @@ private slots:
     void giftPickerAnswers()
     {
         ScopeFixture f;
-        auto& effects = static_cast<SilentEffectsTools&>(f.scope->read(effectsToolsProvider));
+        auto recording = std::make_unique<RecordingEffectsTools>();
+        auto& effects = *recording;
+        QVERIFY(f.scope->install(effectsToolsProvider, std::move(recording)));
         MessageAreaState area(*f.scope);
         area.setConversation("#sala");
         QSignalSpy snack(&area, &MessageAreaState::snackBarRequested);

@@ -9,6 +9,7 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
+#include "recording_effects_tools.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "views/not_sent_text.h"
 
@@ -328,7 +329,9 @@ private slots:
         f.joined("#sala", "tema");
         f.line(":irc.test 353 ana = #sala :@ana beto");
         auto& silentModeration = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
-        auto& silentEffects = static_cast<SilentEffectsTools&>(f.scope->read(effectsToolsProvider));
+        auto recording = std::make_unique<RecordingEffectsTools>();
+        auto& silentEffects = *recording;
+        QVERIFY(f.scope->install(effectsToolsProvider, std::move(recording)));
         TopicBarState bar(*f.scope);
         bar.setConversation("#sala");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);

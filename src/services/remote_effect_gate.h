@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class TimeSource;
+
+// Decides whether an effect another user set off (a gift card, an
+// animation) appears on this screen, so that nobody can flood it: nothing
+// from a blocked or ignored sender, at most one per sender every
+// kPerSenderMs, and never more than kMaxOnScreen at once. Whatever the
+// effect carries besides its picture (points, a message) is the caller's
+// business and counts either way. It also says whether effects may move
+// (the reduced-motion setting).
+class APP_EXPORT RemoteEffectGate {
+public:
+    static constexpr qint64 kPerSenderMs = 10'000;
+    static constexpr int kMaxOnScreen = 3;
+
+    struct Options {
+        // Blocked or ignored: shows nothing.
+        std::function<bool(const QString& nick)> isMuted;
+        std::function<bool()> reduceMotion;
+    };
+
+    RemoteEffectGate(TimeSource& time, Options options);
+
+    // Whether an effect of `sender` may appear now; when it may, it counts
+    // as on screen until release().
+    bool admit(const QString& sender);
+    // An admitted effect has left the screen.
+    void release();
+
+    int onScreen() const { return _onScreen; }
+    // Whether effects animate: false while reduced motion is asked for.
+    bool animate() const;
+
+private:
+    TimeSource& _time;
+    Options _options;
+    int _onScreen = 0;
+    // Lower-cased sender -> when its last effect appeared (monotonic ms).
+    QHash<QString, qint64> _lastShown;
+};
