@@ -132,12 +132,18 @@ Popup {
                 wrapMode: Text.Wrap
             }
 
-            RowLayout {
+            // One row at the right end; one above the other when the card
+            // is too narrow for both.
+            GridLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                spacing: 8
+                columns: guideButton.implicitWidth + commandsButton.implicitWidth + 8 <= body.width ? 3 : 1
+                columnSpacing: 8
+                rowSpacing: 4
                 Item { Layout.fillWidth: true }
                 DialogTextButton {
+                    id: guideButton
+                    Layout.alignment: Qt.AlignRight
                     objectName: "werewolfIntroGuide"
                     text: qsTr("Ver guía completa")
                     textScale: root.textScale
@@ -146,6 +152,7 @@ Popup {
                 Button {
                     id: commandsButton
                     objectName: "werewolfIntroCommandsButton"
+                    Layout.alignment: Qt.AlignRight
                     text: qsTr("Ver comandos del juego")
                     Accessible.name: text
                     font.pixelSize: 14 * root.textScale

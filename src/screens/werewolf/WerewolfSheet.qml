@@ -33,6 +33,8 @@ Drawer {
 
     ScrollView {
         id: scroller
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Werewolf en #werewolf")
         width: Math.min(parent.width, 640)
         height: parent.height
         anchors.horizontalCenter: parent.horizontalCenter

@@ -7,8 +7,10 @@
 #include "../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
 #include "recording_url_launcher.h"
+#include "screens/werewolf/werewolf_commands.h"
 #include "screens/werewolf/werewolf_layer_state.h"
 
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -93,6 +95,17 @@ private slots:
         QVERIFY(s.settle());
         saverFor(QStringLiteral("werewolf-sheet"), theme)(QStringLiteral("open"));
 
+        // Every command of the table is a chip on the sheet, named for
+        // screen readers by what it does and its word.
+        for (const WerewolfCommandGroup& group : werewolf::commandGroups())
+            for (const WerewolfCommand& c : group.commands) {
+                QQuickItem* chip = findItem(s.view()->contentItem(), QStringLiteral("werewolfChip_") + c.command);
+                QVERIFY2(chip && chip->isVisible() && chip->width() > 0, qPrintable(c.command));
+                QCOMPARE(chip->property("label").toString(), c.label);
+                QQmlExpression name(qmlContext(chip), chip, QStringLiteral("Accessible.name"));
+                QCOMPARE(name.evaluate().toString(), QStringLiteral("%1 (.%2)").arg(c.label, c.command));
+            }
+
         // A chip clicked: its line goes to the channel, the snack bar says
         // so, and the sheet stays for the next one.
         QVERIFY(click(QStringLiteral("werewolfChip_joingame")));
@@ -133,6 +146,29 @@ private slots:
         // The X closes the sheet.
         QVERIFY(click(QStringLiteral("werewolfSheetClose")));
         QTRY_VERIFY(!layer->menuOpen());
+    }
+
+    // The narrowest chat window: the chips wrap, nothing is cut.
+    void narrow_data() { themeRows({ "Claro" }); }
+    void narrow()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        QVERIFY(connectNube(server));
+        joinOrbelnetAsNube();
+        QVERIFY(openChat(theme));
+        QVERIFY(s.resize(kChatNarrow));
+        WerewolfTools& tools = _fx->scope->read(werewolfToolsProvider);
+        QVERIFY(tools.showWerewolfIntroDialog());
+        QTRY_VERIFY(opened(s, QStringLiteral("werewolfIntroDialog")));
+        QVERIFY(s.settle());
+        saverFor(QStringLiteral("werewolf-intro"), theme)(QStringLiteral("narrow"));
+        QVERIFY(click(QStringLiteral("werewolfIntroCommandsButton")));
+        QTRY_VERIFY(opened(s, QStringLiteral("werewolfSheet")));
+        QVERIFY(s.settle());
+        saverFor(QStringLiteral("werewolf-sheet"), theme)(QStringLiteral("narrow"));
     }
 
     // Outside #werewolf the chip sends nothing and the snack bar says why.
