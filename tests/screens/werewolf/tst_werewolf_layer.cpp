@@ -193,6 +193,21 @@ private slots:
         QVERIFY(f.layer->menuOpen());
     }
 
+    // A pasted nick with line breaks stays one chat line: nothing after a
+    // break reaches the server as a command of its own.
+    void lineBreaksStayInTheVote()
+    {
+        LayerFixture f;
+        QVERIFY(f.start());
+        f.layer->sendVotekillCommand();
+        QVERIFY(f.layer->vote(QStringLiteral("Pepe\r\nQUIT :adios\nPART #werewolf")));
+        const QStringList all = f.wire(QStringLiteral("."));
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^(QUIT|PART)"))), QStringList());
+        const QStringList votes = f.channelLines();
+        QCOMPARE(votes.size(), 1);
+        QVERIFY2(votes.first().startsWith(QStringLiteral("PRIVMSG #werewolf :.votekill Pepe")), qPrintable(votes.first()));
+    }
+
     // Not in #werewolf: the engine takes no line, and the snack bar says so
     // instead of confirming; a refused vote keeps its dialog.
     void refusedOutsideTheChannel_data()
