@@ -125,6 +125,9 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         { "conference/call_key_prefix", K::Text, "", true },
         // The network's robots the help assistant names in its welcome.
         { "network/help_bot_nicks", K::NickList, "quillon,tessalysong,vigia,lobo,trivial,video" },
+        // The werewolf game's rules page, named in the game's sheet and
+        // introduction and opened over https.
+        { "werewolf/rules_page", K::WebPage, "www.orbelnet.net/werewolf" },
     };
     return table;
 }
@@ -164,6 +167,17 @@ bool DeploymentSettings::isValid(Kind kind, const QString& v)
         return true;
     }
     case Kind::TextList: return true;
+    case Kind::WebPage: {
+        // No scheme of its own, no blanks, no user name, query or fragment:
+        // "https://" before it must give a plain page address on a host.
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        if (v.isEmpty() || v.contains(QLatin1String("://")) || v.contains(blank))
+            return false;
+        const QUrl url(QStringLiteral("https://") + v, QUrl::StrictMode);
+        return url.isValid() && hostRe.match(url.host()).hasMatch() && url.userInfo().isEmpty()
+            && !v.contains(QLatin1Char('?')) && !v.contains(QLatin1Char('#'))
+            && !v.startsWith(QLatin1Char('/'));
+    }
     case Kind::FilePath: {
         if (v.isEmpty())
             return true;

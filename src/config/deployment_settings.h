@@ -27,6 +27,7 @@ public:
         FilePath,  // a path to a readable file
         HostList,  // comma-separated hosts (as Host); may be empty
         TextList,  // comma-separated single-line texts, case kept; may be empty
+        WebPage,   // a web page's address without its scheme: a host, then an optional path
     };
 
     struct Entry {
@@ -157,6 +158,9 @@ public:
     // Earlier names of the network's own radio station, still found in
     // users' stored preferences; each stands for that station.
     QStringList legacyRadioStationNames() const { return list(QStringLiteral("radio/legacy_station_names")); }
+    // The page with the werewolf game's full rules, written without a
+    // scheme as the interface shows it; it is opened over https.
+    QString werewolfRulesPage() const { return value(QStringLiteral("werewolf/rules_page")); }
     // The robots the help assistant's welcome names, in order.
     QStringList helpBotNicks() const { return list(QStringLiteral("network/help_bot_nicks")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.

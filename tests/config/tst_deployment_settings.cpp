@@ -83,6 +83,38 @@ private slots:
         QCOMPARE(s.avatarHost(), avatar);
         QVERIFY(!s.set(QStringLiteral("irc/network_host"), QString()));
     }
+
+    // The werewolf rules page is written without a scheme and opened over
+    // https: anything that would make it another scheme, another host or
+    // more than a page address keeps the delivered one.
+    void werewolfRulesPage_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("host alone") << "lobos.example.test" << true;
+        QTest::newRow("host and path") << "www.example.test/juegos/werewolf" << true;
+        QTest::newRow("with a scheme") << "https://www.example.test/werewolf" << false;
+        QTest::newRow("another scheme") << "javascript://alert(1)" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank inside") << "www.example.test/las reglas" << false;
+        QTest::newRow("user name") << "ana@www.example.test/werewolf" << false;
+        QTest::newRow("port") << "www.example.test:8443/werewolf" << true;
+        QTest::newRow("query") << "www.example.test/werewolf?x=1" << false;
+        QTest::newRow("fragment") << "www.example.test/werewolf#reglas" << false;
+        QTest::newRow("path without host") << "/werewolf" << false;
+        QTest::newRow("line break") << "www.example.test\nwerewolf" << false;
+    }
+    void werewolfRulesPage()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+
+        DeploymentSettings s;
+        const QString delivered = s.werewolfRulesPage();
+        QVERIFY(DeploymentSettings::isValid(DeploymentSettings::Kind::WebPage, delivered));
+        QCOMPARE(s.set(QStringLiteral("werewolf/rules_page"), value), accepted);
+        QCOMPARE(s.werewolfRulesPage(), accepted ? value : delivered);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDeploymentSettings)

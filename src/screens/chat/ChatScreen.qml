@@ -336,6 +336,12 @@ Page {
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
         onGiftSent: chat.showGiftPicker = false
     }
+    // The werewolf game's command sheet, vote dialog and introduction.
+    WerewolfLayer {
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+    }
     // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
     RadioRequestDialog {
         textScale: root.textScale
