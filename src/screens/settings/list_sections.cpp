@@ -121,8 +121,7 @@ QVariant BackgroundsModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> BackgroundsModel::roleNames() const
 {
-    return { { ChannelRole, "channel" }, { PictureRole, "picture" }, { ShownPictureRole, "shownPicture" },
-             { PreviewRole, "preview" } };
+    return { { ChannelRole, "channel" }, { PictureRole, "picture" }, { ShownPictureRole, "shownPicture" }, { PreviewRole, "preview" } };
 }
 
 BackgroundsSectionState::BackgroundsSectionState(QObject* parent)

@@ -24,7 +24,9 @@ class APP_EXPORT QuickRepliesModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { TextRole = Qt::UserRole + 1 };
+    enum Role {
+        TextRole = Qt::UserRole + 1
+    };
 
     explicit QuickRepliesModel(QuickRepliesNotifier& replies, QObject* parent = nullptr);
 

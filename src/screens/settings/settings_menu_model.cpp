@@ -75,7 +75,11 @@ QVariant SettingsMenuModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> SettingsMenuModel::roleNames() const
 {
     return {
-        { KeyRole, "key" },           { TitleRole, "title" },          { SubtitleRole, "subtitle" },
-        { IconRole, "icon" },         { HasSwitchRole, "hasSwitch" }, { DividerAfterRole, "dividerAfter" },
+        { KeyRole, "key" },
+        { TitleRole, "title" },
+        { SubtitleRole, "subtitle" },
+        { IconRole, "icon" },
+        { HasSwitchRole, "hasSwitch" },
+        { DividerAfterRole, "dividerAfter" },
     };
 }

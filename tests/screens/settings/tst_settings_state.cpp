@@ -123,24 +123,40 @@ private slots:
         QTest::addColumn<bool>("expected");
 
         // Rows that take the value asked for.
-        QTest::newRow("NOTICE en privados") << "format" << "use_notice_for_private" << true << true;
-        QTest::newRow("hora en mensajes") << "format" << "message_show_timestamp" << false << false;
-        QTest::newRow("hilos") << "format" << "enable_threads_in_channels" << false << false;
-        QTest::newRow("reacciones") << "format" << "enable_reactions_v2" << false << false;
-        QTest::newRow("doble tap") << "format" << "double_tap_opens_private_message" << false << false;
-        QTest::newRow("modo compacto") << "format" << "message_compact_density" << true << true;
-        QTest::newRow("tiempo idle") << "format" << "message_show_idle" << true << true;
-        QTest::newRow("no molestar") << "sounds" << "notification_do_not_disturb_v1" << true << true;
-        QTest::newRow("reducir animaciones") << "access" << "reduce_motion" << true << true;
-        QTest::newRow("mantener historial") << "history" << "chat_history_enabled" << false << false;
+        QTest::newRow("NOTICE en privados") << "format"
+                                            << "use_notice_for_private" << true << true;
+        QTest::newRow("hora en mensajes") << "format"
+                                          << "message_show_timestamp" << false << false;
+        QTest::newRow("hilos") << "format"
+                               << "enable_threads_in_channels" << false << false;
+        QTest::newRow("reacciones") << "format"
+                                    << "enable_reactions_v2" << false << false;
+        QTest::newRow("doble tap") << "format"
+                                   << "double_tap_opens_private_message" << false << false;
+        QTest::newRow("modo compacto") << "format"
+                                       << "message_compact_density" << true << true;
+        QTest::newRow("tiempo idle") << "format"
+                                     << "message_show_idle" << true << true;
+        QTest::newRow("no molestar") << "sounds"
+                                     << "notification_do_not_disturb_v1" << true << true;
+        QTest::newRow("reducir animaciones") << "access"
+                                             << "reduce_motion" << true << true;
+        QTest::newRow("mantener historial") << "history"
+                                            << "chat_history_enabled" << false << false;
         // Rows whose holder flips its value, whatever was asked for.
-        QTest::newRow("ignorar privados (flip)") << "format" << "ignore_all_privates" << false << true;
-        QTest::newRow("sonido privados (flip)") << "sounds" << "notification_sound_privates" << false << true;
-        QTest::newRow("sonido menciones (flip)") << "sounds" << "notification_sound_mentions" << false << true;
-        QTest::newRow("entradas/salidas (flip)") << "sounds" << "notification_sound_join_part_v1" << false << true;
-        QTest::newRow("música de conexión (flip)") << "sounds" << "notification_connection_music_v1" << true << false;
+        QTest::newRow("ignorar privados (flip)") << "format"
+                                                 << "ignore_all_privates" << false << true;
+        QTest::newRow("sonido privados (flip)") << "sounds"
+                                                << "notification_sound_privates" << false << true;
+        QTest::newRow("sonido menciones (flip)") << "sounds"
+                                                 << "notification_sound_mentions" << false << true;
+        QTest::newRow("entradas/salidas (flip)") << "sounds"
+                                                 << "notification_sound_join_part_v1" << false << true;
+        QTest::newRow("música de conexión (flip)") << "sounds"
+                                                   << "notification_connection_music_v1" << true << false;
         QTest::newRow("notificaciones del sistema (flip)")
-            << "sounds" << "notification_system_notifications_v1" << true << false;
+            << "sounds"
+            << "notification_system_notifications_v1" << true << false;
     }
     void switchesStoreTheirKeyAndSurviveARestart()
     {
@@ -178,14 +194,30 @@ private slots:
         QTest::addColumn<QVariant>("stored");
 
         // "Texto plano" is the compact layout and "Tablas" the plain one.
-        QTest::newRow("canales: Texto plano") << "channelFormats" << "compact" << "message_format_channel" << QVariant("compact");
-        QTest::newRow("canales: Tablas") << "channelFormats" << "plain" << "message_format_channel" << QVariant("plain");
-        QTest::newRow("canales: Burbuja") << "channelFormats" << "bubble" << "message_format_channel" << QVariant("bubble");
-        QTest::newRow("privados: Tablas") << "privateFormats" << "plain" << "message_format_private" << QVariant("plain");
-        QTest::newRow("privados: Burbuja") << "privateFormats" << "bubble" << "message_format_private" << QVariant("bubble");
-        QTest::newRow("texto: Pequeño") << "fontSizes" << "0" << "chat_font_size" << QVariant(0);
-        QTest::newRow("texto: Normal otra vez") << "fontSizes" << "1" << "chat_font_size" << QVariant(1);
-        QTest::newRow("texto: Muy grande") << "fontSizes" << "3" << "chat_font_size" << QVariant(3);
+        QTest::newRow("canales: Texto plano") << "channelFormats"
+                                              << "compact"
+                                              << "message_format_channel" << QVariant("compact");
+        QTest::newRow("canales: Tablas") << "channelFormats"
+                                         << "plain"
+                                         << "message_format_channel" << QVariant("plain");
+        QTest::newRow("canales: Burbuja") << "channelFormats"
+                                          << "bubble"
+                                          << "message_format_channel" << QVariant("bubble");
+        QTest::newRow("privados: Tablas") << "privateFormats"
+                                          << "plain"
+                                          << "message_format_private" << QVariant("plain");
+        QTest::newRow("privados: Burbuja") << "privateFormats"
+                                           << "bubble"
+                                           << "message_format_private" << QVariant("bubble");
+        QTest::newRow("texto: Pequeño") << "fontSizes"
+                                        << "0"
+                                        << "chat_font_size" << QVariant(0);
+        QTest::newRow("texto: Normal otra vez") << "fontSizes"
+                                                << "1"
+                                                << "chat_font_size" << QVariant(1);
+        QTest::newRow("texto: Muy grande") << "fontSizes"
+                                           << "3"
+                                           << "chat_font_size" << QVariant(3);
     }
     void choicesStoreTheirKeyAndSurviveARestart()
     {
@@ -321,20 +353,48 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("asks");
         QTest::addColumn<QString>("title");
-        QTest::newRow("formato") << "format" << "section" << "Formato de Mensajes";
-        QTest::newRow("avatares") << "avatars" << "section" << "Avatares y Estado";
-        QTest::newRow("sonidos") << "sounds" << "section" << "Sonidos y Notificaciones";
-        QTest::newRow("accesibilidad") << "accessibility" << "section" << "Accesibilidad";
-        QTest::newRow("modo simple") << "simpleMode" << "" << "";
-        QTest::newRow("respuestas") << "quickReplies" << "section" << "Respuestas rápidas";
-        QTest::newRow("fondos") << "backgrounds" << "section" << "Imágenes de Fondo por Canal";
-        QTest::newRow("historial") << "history" << "section" << "Historial de Mensajes";
-        QTest::newRow("privacidad") << "privacy" << "standIn" << "Privacidad";
-        QTest::newRow("robots") << "robots" << "standIn" << "Gestión de Robots";
-        QTest::newRow("backup") << "backup" << "section" << "Backup y Restauración";
-        QTest::newRow("cache") << "cache" << "section" << "Cache";
-        QTest::newRow("compartir") << "share" << "share" << "";
-        QTest::newRow("desconocida") << "nada" << "" << "";
+        QTest::newRow("formato") << "format"
+                                 << "section"
+                                 << "Formato de Mensajes";
+        QTest::newRow("avatares") << "avatars"
+                                  << "section"
+                                  << "Avatares y Estado";
+        QTest::newRow("sonidos") << "sounds"
+                                 << "section"
+                                 << "Sonidos y Notificaciones";
+        QTest::newRow("accesibilidad") << "accessibility"
+                                       << "section"
+                                       << "Accesibilidad";
+        QTest::newRow("modo simple") << "simpleMode"
+                                     << ""
+                                     << "";
+        QTest::newRow("respuestas") << "quickReplies"
+                                    << "section"
+                                    << "Respuestas rápidas";
+        QTest::newRow("fondos") << "backgrounds"
+                                << "section"
+                                << "Imágenes de Fondo por Canal";
+        QTest::newRow("historial") << "history"
+                                   << "section"
+                                   << "Historial de Mensajes";
+        QTest::newRow("privacidad") << "privacy"
+                                    << "standIn"
+                                    << "Privacidad";
+        QTest::newRow("robots") << "robots"
+                                << "standIn"
+                                << "Gestión de Robots";
+        QTest::newRow("backup") << "backup"
+                                << "section"
+                                << "Backup y Restauración";
+        QTest::newRow("cache") << "cache"
+                               << "section"
+                               << "Cache";
+        QTest::newRow("compartir") << "share"
+                                   << "share"
+                                   << "";
+        QTest::newRow("desconocida") << "nada"
+                                     << ""
+                                     << "";
     }
     void cardsAskForTheirPages()
     {
@@ -596,8 +656,7 @@ private slots:
                  QStringLiteral("Todo el historial de privados ha sido eliminado correctamente"));
         QCOMPARE(snack.first().at(1).toInt(), 3000);
         const QStringList files = QDir(dir.path() + "/chat_history").entryList(QDir::Files, QDir::Name);
-        QCOMPARE(files, QStringList({ ChatHistoryService::fileNameForKey("dos.example|#sala"),
-                                      ChatHistoryService::fileNameForKey("uno.example|#sala") }));
+        QCOMPARE(files, QStringList({ ChatHistoryService::fileNameForKey("dos.example|#sala"), ChatHistoryService::fileNameForKey("uno.example|#sala") }));
         QCOMPARE(messages.state().size(), 1);
         QCOMPARE(messages.state().first().channel(), QStringLiteral("#sala"));
     }
