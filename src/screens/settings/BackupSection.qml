@@ -64,6 +64,7 @@ ColumnLayout {
                     text: qsTr("Crear Backup")
                     iconName: "save"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     onClicked: backup.createBackup()
                 }
                 SettingsActionButton {
@@ -71,6 +72,7 @@ ColumnLayout {
                     text: qsTr("Restaurar")
                     iconName: "restore"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     onClicked: backup.restoreBackup()
                 }
             }

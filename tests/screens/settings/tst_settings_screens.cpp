@@ -2,8 +2,11 @@
 // with its statistics, and every section page, in both themes.
 
 #include "../../qml/shot_case.h"
+#include "providers/avatar_providers.h"
 #include "screens/settings/settings_screen_state.h"
 #include "views/data_image_provider.h"
+
+#include <QSignalSpy>
 
 class TstSettingsScreens : public ShotCase {
     Q_OBJECT
@@ -73,6 +76,46 @@ private slots:
             QTRY_COMPARE(stack->property("depth").toInt(), 1);
             QTRY_VERIFY(!stack->property("busy").toBool());
         }
+    }
+
+    // From the chat screen: the preferences put the settings on the page
+    // stack over it; leaving them brings the chat back and reloads the own
+    // avatar at once and 3 s later.
+    void fromTheChatScreen_data() { themeRows({ "Oscuro" }); }
+    void fromTheChatScreen()
+    {
+        QFETCH(QString, theme);
+        ScreenshotSaver& s = *_saver;
+        const auto saved = saverFor(QStringLiteral("settings"), theme);
+        QuietNickStyle quiet(_fx->scope->read(notificationSettingsProvider));
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        QVERIFY(connectNube(server));
+        joinOrbelnetAsNube();
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        QObject* stack = s.find(QStringLiteral("pageStack"));
+        QVERIFY(stack);
+        QSignalSpy stamped(&_fx->scope->read(avatarRefreshProvider), &AvatarRefreshNotifier::stamped);
+
+        chat->handlePreferences();
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QObject* page = stack->property("currentItem").value<QObject*>();
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), QStringLiteral("settingsScreen"));
+        QCOMPARE(stamped.count(), 0);
+        // Asked again while it shows, no second page.
+        chat->handlePreferences();
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QVERIFY(s.settle());
+        saved(QStringLiteral("over-chat"));
+
+        QVERIFY(QMetaObject::invokeMethod(page, "goBack"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTRY_COMPARE(stamped.count(), 1);
+        _fx->clock.advance(ChatScreenState::kSecondAvatarRefreshMs);
+        QTRY_COMPARE(stamped.count(), 2);
     }
 };
 
