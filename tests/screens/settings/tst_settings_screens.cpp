@@ -70,6 +70,22 @@ private slots:
             QTRY_VERIFY(!stack->property("busy").toBool());
             QVERIFY(s.settle());
             saved(key);
+            // The page's dialog, where it has one.
+            const QHash<QString, std::pair<QString, QString>> dialogs {
+                { "quickReplies", { "addQuickReplyButton", "addQuickReplyDialog" } },
+                { "backgrounds", { "addBackgroundButton", "addBackgroundDialog" } },
+                { "history", { "clearAllPrivateHistoryButton", "clearAllPrivateHistoryDialog" } },
+                { "cache", { "clearCacheButton", "clearCacheDialog" } },
+            };
+            if (dialogs.contains(key)) {
+                const auto [button, dialog] = dialogs.value(key);
+                QVERIFY(QMetaObject::invokeMethod(s.find(button), "clicked"));
+                QTRY_VERIFY(opened(s, dialog));
+                QVERIFY(s.settle());
+                saved(key + QStringLiteral("-dialog"));
+                QVERIFY(QMetaObject::invokeMethod(s.find(dialog), "close"));
+                QTRY_VERIFY(!s.find(dialog)->property("visible").toBool());
+            }
             QObject* page = stack->property("currentItem").value<QObject*>();
             QVERIFY(page);
             QVERIFY(QMetaObject::invokeMethod(page, "goBack"));
