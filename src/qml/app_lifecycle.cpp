@@ -6,6 +6,7 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/notification_service_provider.h"
+#include "providers/private_history_cleanup.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_hooks.h"
 #include "providers/service_providers.h"
@@ -62,15 +63,7 @@ void AppLifecycle::handleApplicationState(Qt::ApplicationState state)
 
 QStringList AppLifecycle::cleanupServerKeys() const
 {
-    const DeploymentSettings& d = deployment();
-    QStringList keys { QStringLiteral("default"), d.cedarServerHost(), d.alderServerHost(), d.larchServerHost() };
-    if (_scope)
-        for (const QString& server : _scope->chatHistory().serverKeys())
-            if (!keys.contains(server))
-                keys.append(server);
-    keys.removeAll(QString());
-    keys.removeDuplicates();
-    return keys;
+    return _scope ? historyServerKeys(*_scope) : QStringList {};
 }
 
 void AppLifecycle::cleanupPrivateMessages()

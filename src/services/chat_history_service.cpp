@@ -126,13 +126,16 @@ public:
         change(server, { oldId, message });
     }
 
-    void deletePrivate(const QString& server, QStringView chanTypes)
+    // The private conversations whose files could not be removed.
+    QStringList deletePrivate(const QString& server, QStringView chanTypes)
     {
         const QString prefix = server + u'|';
+        QStringList stayed;
         for (const QString& key : _allKeys(server)) {
-            if (!irc::isChannelName(QStringView(key).mid(prefix.size()), chanTypes))
-                _removeKey(key);
+            if (!irc::isChannelName(QStringView(key).mid(prefix.size()), chanTypes) && !_removeKey(key))
+                stayed.append(key.mid(prefix.size()));
         }
+        return stayed;
     }
 
     // The exact key, and any private conversation whose nick differs from
@@ -519,11 +522,24 @@ void ChatHistoryService::replaceMessage(const QString& oldMessageId, const IRCMe
     guarded("Error guardando mensaje: ", [&] { _backend->replace(oldMessageId, message, server); });
 }
 
-void ChatHistoryService::deletePrivateMessages(const QString& server, QStringView chanTypes)
+std::optional<QString> ChatHistoryService::deletePrivateMessages(const QString& server, QStringView chanTypes)
 {
     if (server.isEmpty())
-        return;
-    guarded("Error borrando privados: ", [&] { _backend->deletePrivate(server, chanTypes); });
+        return std::nullopt;
+    std::optional<QString> failure;
+    try {
+        const QStringList stayed = _backend->deletePrivate(server, chanTypes);
+        if (!stayed.isEmpty())
+            failure = QStringLiteral("no se pudo eliminar la conversación con ") + stayed.join(QStringLiteral(", "))
+                + QStringLiteral(" (") + server + u')';
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("error desconocido");
+    }
+    if (failure)
+        WL_DEBUG(lcHistory) << "⚠️ [ChatHistory] Error borrando privados: " << *failure;
+    return failure;
 }
 
 bool ChatHistoryService::deletePrivateHistory(const QString& nick, const QString& server, QStringView chanTypes)

@@ -78,8 +78,9 @@ public:
 
     // Deletes every private conversation (target not beginning with one of
     // `chanTypes`, that server's channel prefixes) of `server`, on disk and
-    // in memory.
-    void deletePrivateMessages(const QString& server, QStringView chanTypes = irc::kDefaultChanTypes);
+    // in memory. Returns why some could not be deleted (a file that stayed,
+    // an error on the way), none when every one of them is gone.
+    std::optional<QString> deletePrivateMessages(const QString& server, QStringView chanTypes = irc::kDefaultChanTypes);
     // Deletes the private conversation with `nick` under `server`, whatever
     // the letter case it was stored with. False when a file of it is still
     // there afterwards (it could not be removed).

@@ -43,6 +43,18 @@ Page {
         onLoginRequested: root.loginRequested()
         onJoinChannelDialogRequested: joinChannelDialog.show()
         onExportRequested: chat.exporter.start()
+        onSettingsRequested: root.openSettings()
+    }
+
+    // The settings go on the page stack over this screen; once they are
+    // left, the own avatars are looked up again.
+    function openSettings() {
+        const view = root.StackView.view
+        if (!view || (view.currentItem && view.currentItem.objectName === "settingsScreen"))
+            return
+        const page = view.push(Qt.resolvedUrl("../settings/SettingsScreen.qml"))
+        if (page)
+            page.closed.connect(chat.settingsClosed)
     }
 
     // The state starts once the first frame is on screen.

@@ -87,11 +87,10 @@ void ChatScreenState::handleCloseTab()
     current.set(conversationAfterClosing(_irc.conversations().keysInOpenOrder(), closed, _irc.chanTypes()));
 }
 
-void ChatScreenState::handlePreferences()
+void ChatScreenState::handlePreferences() { emit settingsRequested(); }
+
+void ChatScreenState::settingsClosed()
 {
-    // The settings screen is not built yet: its stand-in tells so and is
-    // closed at once.
-    _showNotAvailableYet();
     const QString nick = _scope.read(currentNicknameProvider).state().value_or(QString()).trimmed();
     if (nick.isEmpty())
         return;

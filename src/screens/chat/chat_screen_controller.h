@@ -353,9 +353,11 @@ public:
     // Leaves the current channel (its PART goes out) or closes the current
     // private conversation (nothing is sent); the next channel goes on screen.
     Q_INVOKABLE void handleCloseTab();
-    // The settings (a stand-in until they exist); the own avatars reload
-    // on return, and again 3 s later.
+    // The settings page goes on the page stack (settingsRequested).
     Q_INVOKABLE void handlePreferences();
+    // The settings page was closed: the own avatars reload, and again 3 s
+    // later (a new avatar chosen there may take a moment to be served).
+    Q_INVOKABLE void settingsClosed();
     // The channel list (a stand-in until it exists).
     Q_INVOKABLE void handleChannelList();
     // Exports the current conversation.
@@ -498,6 +500,8 @@ signals:
     void joinChannelDialogRequested();
     // The current conversation's export is to be offered.
     void exportRequested();
+    // The settings page is to go on the page stack.
+    void settingsRequested();
     void messageActionsChanged();
     // A per-message dialog is to be opened for the message of `row`:
     // `operation` is the screen's invokable that opens it

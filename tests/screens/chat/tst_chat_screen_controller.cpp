@@ -423,8 +423,9 @@ private slots:
                                  << "credits";
         QTest::newRow("export") << "export"
                                 << "export";
-        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop", "settings",
-                                   "cache" })
+        QTest::newRow("settings") << "settings"
+                                  << "settings";
+        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop", "cache" })
             QTest::newRow(value) << value << "";
     }
     // "Asistente de voz" opens the assistant without a channel: no welcome.
@@ -457,6 +458,7 @@ private slots:
         QSignalSpy serverDialog(&chat, &ChatScreenState::serverSwitchDialogRequested);
         QSignalSpy creditsDialog(&chat, &ChatScreenState::creditsDialogRequested);
         QSignalSpy exportOffer(&chat, &ChatScreenState::exportRequested);
+        QSignalSpy settingsPage(&chat, &ChatScreenState::settingsRequested);
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
@@ -466,6 +468,7 @@ private slots:
         QCOMPARE(serverDialog.count(), dialog == "server" ? 1 : 0);
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
         QCOMPARE(exportOffer.count(), dialog == "export" ? 1 : 0);
+        QCOMPARE(settingsPage.count(), dialog == "settings" ? 1 : 0);
         // A row whose screen is not built yet says so; nothing goes on the wire.
         QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
         if (dialog.isEmpty())

@@ -374,7 +374,13 @@ private slots:
         f.scope->read(currentNicknameProvider).set(nick.isEmpty() ? std::nullopt : std::optional<QString>(nick));
         ChatScreenState& chat = f.screen();
         QSignalSpy stamped(&f.scope->read(avatarRefreshProvider), &AvatarRefreshNotifier::stamped);
+        QSignalSpy settingsPage(&chat, &ChatScreenState::settingsRequested);
+        // Opening the page asks for it and reloads nothing yet; closing it
+        // reloads at once and 3 s later.
         chat.handlePreferences();
+        QCOMPARE(settingsPage.count(), 1);
+        QCOMPARE(stamped.count(), 0);
+        chat.settingsClosed();
         QCOMPARE(stamped.count(), stamps > 0 ? 1 : 0);
         f.clock.advance(ChatScreenState::kSecondAvatarRefreshMs - 1);
         QCOMPARE(stamped.count(), stamps > 0 ? 1 : 0);

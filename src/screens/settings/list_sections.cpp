@@ -1,0 +1,156 @@
+#include "screens/settings/list_sections.h"
+
+#include "providers/composer_preference_providers.h"
+#include "providers/provider_scope.h"
+#include "views/data_image.h"
+#include "views/data_image_provider.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr auto kSavedColor = "#2e7d32";
+
+} // namespace
+
+// --- quick replies ------------------------------------------------------------------------
+
+QuickRepliesModel::QuickRepliesModel(QuickRepliesNotifier& replies, QObject* parent)
+    : QAbstractListModel(parent)
+    , _replies(replies)
+{
+    connect(&replies, &NotifierBase::changed, this, [this] {
+        beginResetModel();
+        endResetModel();
+        emit countChanged();
+    });
+}
+
+int QuickRepliesModel::count() const { return int(_replies.state().size()); }
+
+int QuickRepliesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant QuickRepliesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    if (role == TextRole || role == Qt::DisplayRole)
+        return _replies.state().at(index.row());
+    return {};
+}
+
+QHash<int, QByteArray> QuickRepliesModel::roleNames() const { return { { TextRole, "text" } }; }
+
+QuickRepliesSectionState::QuickRepliesSectionState(QObject* parent)
+    : QuickRepliesSectionState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+QuickRepliesSectionState::QuickRepliesSectionState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _notifier(scope.read(quickRepliesProvider))
+    , _model(_notifier)
+{
+}
+
+bool QuickRepliesSectionState::add(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    _notifier.addQuickReply(trimmed);
+    return true;
+}
+
+void QuickRepliesSectionState::removeAt(int row) { _notifier.removeQuickReplyAt(row); }
+
+// --- channel backgrounds ------------------------------------------------------------------
+
+BackgroundsModel::BackgroundsModel(ChannelBackgroundNotifier& backgrounds, QObject* parent)
+    : QAbstractListModel(parent)
+    , _backgrounds(backgrounds)
+{
+    connect(&backgrounds, &NotifierBase::changed, this, [this] {
+        beginResetModel();
+        endResetModel();
+        emit countChanged();
+    });
+}
+
+QString BackgroundsModel::shownPicture(const QString& picture)
+{
+    return picture.size() > kShownPictureChars ? picture.left(kShownPictureChars) + QStringLiteral("...") : picture;
+}
+
+QUrl BackgroundsModel::previewSource(const QString& picture)
+{
+    const QString trimmed = picture.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.startsWith(QLatin1String("data:image/")))
+        return data_image::isDecodableDataImage(trimmed) ? DataImageProvider::url(trimmed) : QUrl();
+    return QUrl(trimmed);
+}
+
+int BackgroundsModel::count() const { return int(_backgrounds.state().size()); }
+
+int BackgroundsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant BackgroundsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    // The holder's own order of channels.
+    const TextMap& map = _backgrounds.state();
+    auto it = map.cbegin();
+    std::advance(it, index.row());
+    switch (role) {
+    case ChannelRole:
+    case Qt::DisplayRole:
+        return it.key();
+    case PictureRole:
+        return it.value();
+    case ShownPictureRole:
+        return shownPicture(it.value());
+    case PreviewRole:
+        return previewSource(it.value());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> BackgroundsModel::roleNames() const
+{
+    return { { ChannelRole, "channel" }, { PictureRole, "picture" }, { ShownPictureRole, "shownPicture" }, { PreviewRole, "preview" } };
+}
+
+BackgroundsSectionState::BackgroundsSectionState(QObject* parent)
+    : BackgroundsSectionState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+BackgroundsSectionState::BackgroundsSectionState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _notifier(scope.read(channelBackgroundProvider))
+    , _model(_notifier)
+{
+}
+
+bool BackgroundsSectionState::add(const QString& channel, const QString& picture)
+{
+    const QString name = channel.trimmed();
+    const QString address = picture.trimmed();
+    if (name.isEmpty() || address.isEmpty())
+        return false;
+    _notifier.setBackgroundForChannel(name, address);
+    emit snackBarRequested(kAddedText + name, kSnackMs, QStringLiteral("check_circle"), QLatin1String(kSavedColor));
+    return true;
+}
+
+void BackgroundsSectionState::edit(const QString& channel, const QString& picture)
+{
+    _notifier.setBackgroundForChannel(channel, picture.trimmed());
+    emit snackBarRequested(kUpdatedText + channel, kSnackMs, QStringLiteral("check_circle"), QLatin1String(kSavedColor));
+}
+
+void BackgroundsSectionState::remove(const QString& channel) { _notifier.removeBackgroundForChannel(channel); }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <vector>
+
+class NotifierBase;
+
+// The switch rows of a settings page: each row shows one stored preference
+// and hands the switch's request to that preference's holder. The row
+// itself keeps no value, so a switch only moves when its holder's state
+// does (also when something else changes it).
+class APP_EXPORT SwitchRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the settings pages' states")
+    Q_PROPERTY(int count READ count CONSTANT)
+
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        IconRole,
+        CheckedRole,
+    };
+
+    struct Row {
+        // Names the row for tests and the page's keyboard order.
+        QString key;
+        QString title;
+        QString subtitle;
+        // A Material icon name.
+        QString icon;
+        std::function<bool()> read;
+        // Gets the value the switch asked for.
+        std::function<void(bool)> change;
+    };
+
+    explicit SwitchRowsModel(QObject* parent = nullptr);
+
+    // Replaces the rows; every holder in `watched` refreshes them all when
+    // it changes.
+    void setRows(std::vector<Row> rows, const QList<NotifierBase*>& watched);
+
+    int count() const { return int(_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The switch of `row` asked for `requested`.
+    Q_INVOKABLE void toggle(int row, bool requested);
+    // The same, by the row's key; false for an unknown key.
+    bool toggleKey(const QString& key, bool requested);
+    // What the row of `key` shows; false for an unknown key.
+    bool valueOf(const QString& key) const;
+    QStringList keys() const;
+
+private:
+    void _refresh();
+
+    std::vector<Row> _rows;
+};
