@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Wyrmlight
 
 // Asks before deleting every stored private conversation, of every server;

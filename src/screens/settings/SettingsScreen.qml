@@ -27,9 +27,12 @@ SettingsSectionPage {
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
         onStandInRequested: (title) => root.push(standInPage, title)
-        // The share dialog and remote support are not on this screen yet.
-        onShareRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
-        onRemoteSupportRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
+        onShareRequested: shareDialog.open()
+    }
+
+    // "Compartir App": the web-chat address as a QR code.
+    ShareAppDialog {
+        id: shareDialog
     }
 
     // Pushes a page made by `component` titled `title` on this page's stack.
@@ -157,11 +160,11 @@ SettingsSectionPage {
         id: avatarsPage
         SettingsSectionPage {
             objectName: "avatarsSectionPage"
-            // The avatars section goes here.
-            Item {
-                objectName: "avatarsSectionSlot"
-                implicitHeight: childrenRect.height
+            // The section scrolls itself and shows its own messages.
+            scrolls: false
+            AvatarsSection {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
             }
         }
     }

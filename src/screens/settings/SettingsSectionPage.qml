@@ -17,6 +17,9 @@ Page {
 
     // The page's body, top to bottom.
     default property alias content: column.data
+    // False for a body that scrolls itself and brings its own margins: it
+    // then fills the page.
+    property bool scrolls: true
     // Shows a short message at the bottom of the page.
     function showSnack(text, durationMs, icon, color) {
         snack.show(text, durationMs, icon, color)
@@ -83,16 +86,20 @@ Page {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 12 + 24
+        contentHeight: root.scrolls ? column.implicitHeight + 12 + 24 : height
+        interactive: root.scrolls
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            policy: root.scrolls ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: column
-            x: 16
-            y: 12
-            width: flick.width - 32
+            x: root.scrolls ? 16 : 0
+            y: root.scrolls ? 12 : 0
+            width: flick.width - (root.scrolls ? 32 : 0)
+            height: root.scrolls ? implicitHeight : flick.height
             spacing: 8
         }
     }

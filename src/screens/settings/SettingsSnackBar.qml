@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Wyrmlight
 
 // A short message at the bottom of a settings page; goes by itself, and a

@@ -44,7 +44,6 @@ public:
     // The simple-mode switch: the entry flips, whatever it asked for.
     Q_INVOKABLE void toggleSimpleMode(bool requested);
     // Remote support, for whoever offers it on this screen.
-    Q_INVOKABLE void openRemoteSupport() { emit remoteSupportRequested(); }
 
     // The application came back to the foreground: avatars are looked up
     // afresh. Other states change nothing.
@@ -58,7 +57,6 @@ signals:
     // A screen not built yet: its stand-in page titled `title`.
     void standInRequested(const QString& title);
     void shareRequested();
-    void remoteSupportRequested();
 
 private:
     bool _isOwn(int row) const;

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("menu"));
 
-        const QStringList sections { "format", "sounds", "accessibility", "quickReplies", "backgrounds", "history",
+        const QStringList sections { "format", "avatars", "sounds", "accessibility", "quickReplies", "backgrounds", "history",
                                      "backup", "cache", "privacy" };
         for (const QString& key : sections) {
             state->activate(key);
@@ -92,6 +92,13 @@ private slots:
             QTRY_COMPARE(stack->property("depth").toInt(), 1);
             QTRY_VERIFY(!stack->property("busy").toBool());
         }
+
+        // "Compartir App" opens its dialog over the menu.
+        state->activate(QStringLiteral("share"));
+        QTRY_VERIFY(opened(s, QStringLiteral("shareAppDialog")));
+        QVERIFY(s.settle());
+        saved(QStringLiteral("share"));
+        QVERIFY(QMetaObject::invokeMethod(s.find(QStringLiteral("shareAppDialog")), "close"));
     }
 
     // From the chat screen: the preferences put the settings on the page
