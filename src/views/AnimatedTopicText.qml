@@ -78,19 +78,24 @@ Item {
         x: 0
         height: parent.height
         spacing: line.gap
-        Repeater {
-            model: line.scrolling ? 2 : 0
-            Text {
-                required property int index
-                height: strip.height
-                leftPadding: index === 0 ? line.padding : 0
-                text: line.lineText
-                textFormat: Text.PlainText
-                font: line.font
-                color: "white"
-                wrapMode: Text.NoWrap
-                verticalAlignment: Text.AlignVCenter
-            }
+        Text {
+            height: strip.height
+            leftPadding: line.padding
+            text: line.scrolling ? line.lineText : ""
+            textFormat: Text.PlainText
+            font: line.font
+            color: "white"
+            wrapMode: Text.NoWrap
+            verticalAlignment: Text.AlignVCenter
+        }
+        Text {
+            height: strip.height
+            text: line.scrolling ? line.lineText : ""
+            textFormat: Text.PlainText
+            font: line.font
+            color: "white"
+            wrapMode: Text.NoWrap
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
