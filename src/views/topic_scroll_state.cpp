@@ -68,7 +68,8 @@ QString TopicScrollState::oneLine(const QString& text)
 
 bool TopicScrollState::overflows(qreal textWidth, qreal boxWidth)
 {
-    return textWidth > boxWidth - 2 * kPadding;
+    // Nothing to move, or a line not laid out yet: no scroll.
+    return textWidth > 0 && boxWidth > 0 && textWidth > boxWidth - 2 * kPadding;
 }
 
 qreal TopicScrollState::scrollOffsetAt(qint64 elapsedMs, qreal textWidth)

@@ -59,7 +59,8 @@ public:
     static QFont topicFont();
     static QString oneLine(const QString& text);
     // Whether a text of that width moves in a box of that width: strictly
-    // wider than the room inside the margins.
+    // wider than the room inside the margins. An empty text, or a box
+    // without width (not laid out yet), never moves.
     static bool overflows(qreal textWidth, qreal boxWidth);
     static qreal scrollOffsetAt(qint64 elapsedMs, qreal textWidth);
 

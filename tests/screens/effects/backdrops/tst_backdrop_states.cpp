@@ -135,7 +135,8 @@ private slots:
         QTest::newRow("half a pixel wider") << 268.5 << 300.0 << true;
         QTest::newRow("fits the bar, not inside its margins") << 290.0 << 300.0 << true;
         QTest::newRow("much wider") << 2000.0 << 300.0 << true;
-        QTest::newRow("empty text in a zero box") << 0.0 << 0.0 << true;
+        QTest::newRow("empty text in a narrow box") << 0.0 << 20.0 << false;
+        QTest::newRow("a box not laid out yet") << 100.0 << 0.0 << false;
     }
     void topicOverflow()
     {
