@@ -25,8 +25,10 @@ class TstBackdropScreens : public ShotCase {
 
     static QUrl stage()
     {
-        return QUrl::fromLocalFile(
-            QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath()).filePath(QStringLiteral("BackdropsStage.qml")));
+        const QString source = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");
+        const QString dir = source.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                                             : source + QStringLiteral("/tests/screens/effects/backdrops");
+        return QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("BackdropsStage.qml")));
     }
     static FakeHttpServer::Response logo(QColor ground, QColor mark)
     {

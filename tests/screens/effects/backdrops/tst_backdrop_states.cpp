@@ -243,6 +243,8 @@ private slots:
         TopicScrollState line(fx.scope->read(reduceMotionProvider), ticker);
         line.setBoxWidth(400);
         line.setText(text);
+        // As the view does once it is placed.
+        line._updateTextWidth();
         QTRY_VERIFY(line.measured());
         QCOMPARE(line.lineText().size(), text.size());
         for (const QChar c : line.lineText())
