@@ -128,6 +128,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The werewolf game's rules page, named in the game's sheet and
         // introduction and opened over https.
         { "werewolf/rules_page", K::WebPage, "www.orbelnet.net/werewolf" },
+        // The two brand themes' logos behind the messages. Empty (the
+        // delivered value): the logo the network's own web host keeps under
+        // "/img/brand/", so a deployment that moves "hosts/web" moves them too.
+        { "brand/lumenfall_logo", K::Url, "", true },
+        { "brand/corvane_logo", K::Url, "", true },
     };
     return table;
 }
@@ -257,6 +262,18 @@ QStringList DeploymentSettings::list(const QString& key) const
             out << t;
     }
     return out;
+}
+
+QString DeploymentSettings::lumenfallLogoUrl() const
+{
+    const QString v = value(QStringLiteral("brand/lumenfall_logo"));
+    return v.isEmpty() ? webHost() + QStringLiteral("/img/brand/lumenfall_logo.png") : v;
+}
+
+QString DeploymentSettings::corvaneLogoUrl() const
+{
+    const QString v = value(QStringLiteral("brand/corvane_logo"));
+    return v.isEmpty() ? webHost() + QStringLiteral("/img/brand/corvane_logo.jpg") : v;
 }
 
 QStringList DeploymentSettings::creditsContributors() const

@@ -161,6 +161,10 @@ public:
     // The page with the werewolf game's full rules, written without a
     // scheme as the interface shows it; it is opened over https.
     QString werewolfRulesPage() const { return value(QStringLiteral("werewolf/rules_page")); }
+    // The logos drawn behind the messages with the "Lumenfall" and
+    // "Corvane" themes.
+    QString lumenfallLogoUrl() const;
+    QString corvaneLogoUrl() const;
     // The robots the help assistant's welcome names, in order.
     QStringList helpBotNicks() const { return list(QStringLiteral("network/help_bot_nicks")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
