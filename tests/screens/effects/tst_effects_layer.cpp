@@ -84,7 +84,7 @@ struct LayerFixture : ScopeFixture {
 class TstEffectsLayer : public QObject {
     Q_OBJECT
 private slots:
-    void slots_data()
+    void oneSlotPerKind_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("shown");
@@ -130,7 +130,7 @@ private slots:
             << QStringList { "kick #a uno", "wait 1300", "kick #b dos", "wait 1800" }
             << QStringList { "kick: #b (dos) 9" };
     }
-    void slots()
+    void oneSlotPerKind()
     {
         QFETCH(QStringList, steps);
         LayerFixture f;
@@ -175,7 +175,7 @@ private slots:
     }
     void gate()
     {
-        slots();
+        oneSlotPerKind();
     }
 
     // Reduced motion keeps texts and times; nothing floats.
