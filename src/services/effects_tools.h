@@ -1,13 +1,15 @@
 #pragma once
 
 // What the chat screen asks of the effects and gifts: the mass scare sent
-// to a conversation, the confirmation of a chosen gift and the card of a
-// gift received. The gifts run in the chat screen's gift views
-// (screens/gifts/) while a screen has them in place. Each operation returns
-// whether it acted, so that the screen can tell the user when a feature is
-// not there.
+// to a conversation, the confirmation of a chosen gift, the card of a gift
+// received and the poke, action and kick overlays. The gifts run in the chat
+// screen's gift views (screens/gifts/), the overlays in its overlay views
+// (screens/effects/), while a screen has them in place. Each operation
+// returns whether it acted, so that the screen can tell the user when a
+// feature is not there.
 
 #include "app_export.h"
+#include "views/action_looks.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +19,16 @@ public:
     virtual ~GiftViews() = default;
     virtual void showGiftConfirmation(int giftId, const QString& conversation, const QString& recipient) = 0;
     virtual void showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) = 0;
+};
+
+// The overlays over the chat screen. `sender` is the nick of the IRC prefix
+// of the line that set the overlay off.
+class APP_EXPORT OverlayViews {
+public:
+    virtual ~OverlayViews() = default;
+    virtual void showPokeAnimation(const QString& sender) = 0;
+    virtual void showActionAnimation(const QString& sender, const chat_events::ActionLook& look) = 0;
+    virtual void showKickAnimation(const QString& channel, const QString& reason) = 0;
 };
 
 class APP_EXPORT EffectsTools : public QObject {
@@ -50,6 +62,40 @@ public:
         return true;
     }
 
+    // A poke from `sender`.
+    virtual bool showPokeAnimation(const QString& sender)
+    {
+        if (!_overlayViews)
+            return false;
+        _overlayViews->showPokeAnimation(sender);
+        return true;
+    }
+    // An action `sender` sent to the own user, in its look.
+    virtual bool showActionAnimation(const QString& sender, const chat_events::ActionLook& look)
+    {
+        if (!_overlayViews)
+            return false;
+        _overlayViews->showActionAnimation(sender, look);
+        return true;
+    }
+    // The own user was kicked from `channel`.
+    virtual bool showKickAnimation(const QString& channel, const QString& reason)
+    {
+        if (!_overlayViews)
+            return false;
+        _overlayViews->showKickAnimation(channel, reason);
+        return true;
+    }
+
+    // `views` must call clearOverlayViews before it goes.
+    void setOverlayViews(OverlayViews* views) { _overlayViews = views; }
+    void clearOverlayViews(OverlayViews* views)
+    {
+        if (_overlayViews == views)
+            _overlayViews = nullptr;
+    }
+    OverlayViews* overlayViews() const { return _overlayViews; }
+
     // `views` must call clearGiftViews before it goes.
     void setGiftViews(GiftViews* views) { _giftViews = views; }
     void clearGiftViews(GiftViews* views)
@@ -61,4 +107,5 @@ public:
 
 private:
     GiftViews* _giftViews = nullptr;
+    OverlayViews* _overlayViews = nullptr;
 };

@@ -31,6 +31,31 @@ bool RemoteEffectGate::admit(const QString& sender)
     return true;
 }
 
+bool RemoteEffectGate::admitOverlay(const QString& sender, const QString& kind)
+{
+    if (_options.isMuted && _options.isMuted(sender))
+        return false;
+    const qint64 now = _time.monotonicMs();
+    while (!_overlayStarts.isEmpty() && now - _overlayStarts.first() >= kOverlayWindowMs)
+        _overlayStarts.removeFirst();
+    for (auto it = _lastOverlay.begin(); it != _lastOverlay.end();) {
+        if (now - *it >= kPerSenderMs)
+            it = _lastOverlay.erase(it);
+        else
+            ++it;
+    }
+    // A newline cannot be part of a nick, so sender and kind never run into
+    // each other.
+    const QString key = sender.toLower() + QLatin1Char('\n') + kind;
+    if (_lastOverlay.contains(key))
+        return false;
+    if (_overlayStarts.size() >= kMaxOverlaysPerWindow)
+        return false;
+    _lastOverlay.insert(key, now);
+    _overlayStarts.append(now);
+    return true;
+}
+
 void RemoteEffectGate::release()
 {
     if (_onScreen > 0)

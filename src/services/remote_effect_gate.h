@@ -3,6 +3,7 @@
 #include "app_export.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,10 +17,16 @@ class TimeSource;
 // effect carries besides its picture (points, a message) is the caller's
 // business and counts either way. It also says whether effects may move
 // (the reduced-motion setting).
+//
+// Short overlays (a poke, a received action) have no lasting place on
+// screen; admitOverlay() keeps them apart by sender and kind instead, and
+// lets at most kMaxOverlaysPerWindow of them through in any kOverlayWindowMs.
 class APP_EXPORT RemoteEffectGate {
 public:
     static constexpr qint64 kPerSenderMs = 10'000;
     static constexpr int kMaxOnScreen = 3;
+    static constexpr qint64 kOverlayWindowMs = 10'000;
+    static constexpr int kMaxOverlaysPerWindow = 6;
 
     struct Options {
         // Blocked or ignored: shows nothing.
@@ -35,6 +42,10 @@ public:
     // An admitted effect has left the screen.
     void release();
 
+    // Whether an overlay of `kind` from `sender` may start now; when it may,
+    // it counts against the sender's spacing and the window's quota.
+    bool admitOverlay(const QString& sender, const QString& kind);
+
     int onScreen() const { return _onScreen; }
     // Whether effects animate: false while reduced motion is asked for.
     bool animate() const;
@@ -45,4 +56,8 @@ private:
     int _onScreen = 0;
     // Lower-cased sender -> when its last effect appeared (monotonic ms).
     QHash<QString, qint64> _lastShown;
+    // Lower-cased sender and kind -> when its last overlay started.
+    QHash<QString, qint64> _lastOverlay;
+    // When the overlays of the current window started, oldest first.
+    QList<qint64> _overlayStarts;
 };

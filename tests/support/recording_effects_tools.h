@@ -29,7 +29,34 @@ public:
         return answer;
     }
 
-    // What the gift operations answer.
+    bool showPokeAnimation(const QString& sender) override
+    {
+        _calls << QStringLiteral("PokeAnimation::show ") + sender;
+        return answer;
+    }
+    bool showActionAnimation(const QString& sender, const chat_events::ActionLook& look) override
+    {
+        _calls << QStringLiteral("ActionAnimation::show %1 %2 %3").arg(sender, look.emoji, look.text);
+        return answer;
+    }
+    bool showKickAnimation(const QString& channel, const QString& reason) override
+    {
+        _calls << QStringLiteral("KickAnimation::show %1 %2").arg(channel, reason);
+        return answer;
+    }
+    // The calls of one operation ("PokeAnimation::show"), their arguments
+    // as one text each.
+    QStringList argumentsOf(const QString& operation) const
+    {
+        QStringList out;
+        for (const QString& call : _calls) {
+            if (call.startsWith(operation + QLatin1Char(' ')))
+                out << call.mid(operation.size() + 1);
+        }
+        return out;
+    }
+
+    // What the gift and overlay operations answer.
     bool answer = false;
     // "operation arguments", oldest first.
     const QStringList& calls() const { return _calls; }

@@ -348,6 +348,10 @@ Page {
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
         onGiftSent: chat.showGiftPicker = false
     }
+    // The poke, action and kick overlays.
+    EffectsLayer {
+        anchors.fill: parent
+    }
     // The werewolf game's command sheet, vote dialog and introduction.
     WerewolfLayer {
         anchors.fill: parent

@@ -237,7 +237,8 @@ void ChatScreenState::_onKicked(const QString& channel, const QString& reason)
 {
     _switchAwayFromChannel(channel);
     _scope.read(channelsProvider).updateChannels();
-    _reactions->afterFrame([this, channel, reason] { _reactions->effects.showKickAnimation(channel, reason); });
+    _reactions->afterFrame(
+        [this, channel, reason] { _scope.read(effectsToolsProvider).showKickAnimation(channel, reason); });
 }
 
 void ChatScreenState::_onJoinFailed(const QString& channel, const QString& text, const QString& numeric)
@@ -346,7 +347,7 @@ void ChatScreenState::_onWerewolfChannelJoined(const QString&)
 void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick)
 {
     if (const auto look = actionLookFor(kind))
-        _reactions->effects.showActionAnimation(nick, *look);
+        _scope.read(effectsToolsProvider).showActionAnimation(nick, *look);
 }
 
 void ChatScreenState::_onKissReceived(const QString&)
@@ -356,5 +357,5 @@ void ChatScreenState::_onKissReceived(const QString&)
 
 void ChatScreenState::_onPokeReceived(const QString& nick)
 {
-    _reactions->effects.showPokeAnimation(nick);
+    _scope.read(effectsToolsProvider).showPokeAnimation(nick);
 }

@@ -202,23 +202,23 @@ private slots:
         f.line(":op!o@h KICK #otra yo :fuera");
         QCOMPARE(f.current(), std::optional<QString>("#sala"));
         QCOMPARE(f.scope->read(lastChannelProvider).state(), std::optional<QString>("#sala"));
-        QTRY_COMPARE(f.effects().argumentsOf("KickAnimation::show"), (QList<QStringList> { { "#otra", "fuera" } }));
+        QTRY_COMPARE(f.gifts().argumentsOf("KickAnimation::show"), QStringList { "#otra fuera" });
 
         // Someone else kicked: nothing for the screen.
         f.line(":op!o@h KICK #sala bea :fuera");
         // From a channel in the background: the screen stays.
         f.line(":op!o@h KICK #tercera yo");
         QCOMPARE(f.current(), std::optional<QString>("#sala"));
-        QTRY_COMPARE(f.effects().argumentsOf("KickAnimation::show").size(), 2);
+        QTRY_COMPARE(f.gifts().argumentsOf("KickAnimation::show").size(), 2);
 
         // From the last one: nothing to go to, the screen stays.
         f.line(":op!o@h KICK #sala yo :adiós");
         QCOMPARE(f.current(), std::optional<QString>("#sala"));
         // From a channel the engine does not know: no kick at all.
         f.line(":op!o@h KICK #nada yo");
-        QTRY_COMPARE(f.effects().argumentsOf("KickAnimation::show").size(), 3);
+        QTRY_COMPARE(f.gifts().argumentsOf("KickAnimation::show").size(), 3);
         QTest::qWait(20);
-        QCOMPARE(f.effects().argumentsOf("KickAnimation::show").size(), 3);
+        QCOMPARE(f.gifts().argumentsOf("KickAnimation::show").size(), 3);
     }
 
     void refusedJoins_data()
@@ -433,10 +433,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("hug") << ":bea!b@h PRIVMSG yo :\x01"
                                 "ACTION 🤗 abraza a yo\x01"
-                             << "ActionAnimation::show" << QStringList { "bea", "🤗", "te ha dado un abrazo" };
+                             << "ActionAnimation::show" << QStringList { "bea 🤗 te ha dado un abrazo" };
         QTest::newRow("slap in a channel, aimed at me") << ":bea!b@h PRIVMSG #sala :\x01"
                                                            "ACTION ✋ yo\x01"
-                                                        << "ActionAnimation::show" << QStringList { "bea", "🤚", "te ha dado una bofetada" };
+                                                        << "ActionAnimation::show" << QStringList { "bea 🤚 te ha dado una bofetada" };
         QTest::newRow("poke") << ":bea!b@h PRIVMSG yo :\x01PING 1234\x01"
                               << "PokeAnimation::show" << QStringList { "bea" };
         QTest::newRow("kiss") << ":bea!b@h PRIVMSG yo :\x01"
@@ -450,9 +450,18 @@ private slots:
         ReactionsFixture f;
         QVERIFY(f.start());
         f.line(line);
-        QCOMPARE(f.effects().calls().size(), 1);
-        QCOMPARE(f.effects().calls().first().operation, operation);
-        QTEST(f.effects().calls().first().arguments, "arguments");
+        // Exactly one thing starts: an overlay of the effects tools or the
+        // scare of the stand-in.
+        QStringList started;
+        for (const StandInCall& call : f.effects().calls())
+            started << call.operation;
+        for (const QString& call : f.gifts().calls())
+            started << call.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(started, QStringList { operation });
+        if (f.effects().calls().isEmpty())
+            QTEST(f.gifts().argumentsOf(operation), "arguments");
+        else
+            QTEST(f.effects().calls().first().arguments, "arguments");
     }
 
     // --- odd events -------------------------------------------------------------------------

@@ -1,14 +1,12 @@
 #pragma once
 
-// The playful actions of the user list: the private kiss. Until the effects
-// exist, a silent stand-in records the nicks and sends nothing.
+// The playful actions of the user list: the private kiss.
 
 #include "app_export.h"
 #include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -21,23 +19,10 @@ public:
     virtual bool sendPrivateKiss(const QString& nick) = 0;
 };
 
-class APP_EXPORT ChatEffectsStandIn final : public ChatEffects {
-    Q_OBJECT
-public:
-    using ChatEffects::ChatEffects;
-
-    bool sendPrivateKiss(const QString& nick) override
-    {
-        _kisses << nick;
-        return false;
-    }
-    const QStringList& kisses() const { return _kisses; }
-
-private:
-    QStringList _kisses;
-};
+// The kiss sent over the scope's IRC engine (screens/effects/).
+APP_EXPORT std::unique_ptr<ChatEffects> makeChatEffects(ProviderScope& scope);
 
 APP_EXPORT inline const Provider<ChatEffects> chatEffectsProvider {
     "chatEffectsProvider",
-    [](ProviderScope&) -> std::unique_ptr<ChatEffects> { return std::make_unique<ChatEffectsStandIn>(); },
+    [](ProviderScope& scope) { return makeChatEffects(scope); },
 };

@@ -16,21 +16,6 @@ void RecordingStandIn::record(const QString& operation, const QStringList& argum
     emit called(_calls.last());
 }
 
-void EffectsStandIn::showActionAnimation(const QString& nick, const chat_events::ActionLook& look)
-{
-    record(QStringLiteral("ActionAnimation::show"), { nick, look.emoji, look.text });
-}
-
-void EffectsStandIn::showPokeAnimation(const QString& nick)
-{
-    record(QStringLiteral("PokeAnimation::show"), { nick });
-}
-
-void EffectsStandIn::showKickAnimation(const QString& channel, const QString& reason)
-{
-    record(QStringLiteral("KickAnimation::show"), { channel, reason });
-}
-
 void EffectsStandIn::triggerGloamtideScare()
 {
     record(QStringLiteral("GloamtideScare::trigger"));

@@ -40,15 +40,12 @@ private:
     QList<StandInCall> _calls;
 };
 
-// The overlays and dialogs of the effects and games feature.
+// The scares of the effects feature.
 class APP_EXPORT EffectsStandIn final : public RecordingStandIn {
     Q_OBJECT
 public:
     using RecordingStandIn::RecordingStandIn;
 
-    void showActionAnimation(const QString& nick, const chat_events::ActionLook& look);
-    void showPokeAnimation(const QString& nick);
-    void showKickAnimation(const QString& channel, const QString& reason);
     void triggerGloamtideScare();
 };
 

@@ -336,7 +336,7 @@ void UserListModel::sendKiss(const QString& nick)
     if (nick.isEmpty() || _isOwn(nick))
         return;
     if (!_scope.read(chatEffectsProvider).sendPrivateKiss(nick))
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        emit snackBarRequested(kKissNotSentText, kNotAvailableYetSnackMs);
 }
 
 void UserListModel::buzz(const QString& nick)

@@ -83,6 +83,7 @@ public:
     static inline const QString kUsersHeading = QStringLiteral("👤 Usuarios");
     static inline const QString kNetworkNick = QStringLiteral("orbelnet");
     static inline const QString kBuzzSentText = QStringLiteral("Zumbido enviado a ");
+    static inline const QString kKissNotSentText = QStringLiteral("No se envió el beso: no estás conectado.");
     static inline const QString kNotConnectedText = QStringLiteral("No estás conectado al servidor");
     static constexpr int kBuzzSnackMs = 2000;
     static constexpr QRgb kRobotGold = 0xFFFFD700;

@@ -361,21 +361,21 @@ private slots:
         UserListModel& users = f.users();
         QSignalSpy snack(&users, &UserListModel::snackBarRequested);
 
-        // The user menu, the kiss: not there yet, and they say so.
+        // The user menu, not there yet, says so; the kiss, with no
+        // connection, says it was not sent.
         users.tap("bob");
         users.sendKiss("bob");
         QCOMPARE(snack.count(), 2);
         QCOMPARE(snack.at(0).value(0).toString(), QStringLiteral("No disponible todavía"));
+        QCOMPARE(snack.at(1).value(0).toString(), QStringLiteral("No se envió el beso: no estás conectado."));
         auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
-        auto& effects = static_cast<ChatEffectsStandIn&>(f.scope->read(chatEffectsProvider));
-        QCOMPARE(effects.kisses(), QStringList { "bob" });
 
         // Nothing for the own nick; a double tap on another opens a private
         // conversation with him.
         users.sendKiss("YO");
         users.doubleTap("yo");
-        QCOMPARE(effects.kisses(), QStringList { "bob" });
+        QCOMPARE(snack.count(), 2);
         QCOMPARE(f.current(), QStringLiteral("#sala"));
         users.doubleTap("bob");
         QCOMPARE(f.current(), QStringLiteral("bob"));

@@ -1,0 +1,178 @@
+#include "screens/effects/effects_layer_state.h"
+
+#include "providers/chat_tools_providers.h"
+#include "providers/composer_preference_providers.h"
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
+#include "providers/service_providers.h"
+#include "screens/effects/overlay_curves.h"
+#include "services/irc/irc_service.h"
+#include "services/privacy_service.h"
+#include "utils/time_source.h"
+
+#include <QVariantMap>
+
+using namespace overlay_curves;
+
+namespace {
+
+// The kinds the gate keeps apart: every received action is its own kind.
+const QString kPokeKind = QStringLiteral("poke");
+const QString kActionKindPrefix = QStringLiteral("action:");
+
+} // namespace
+
+EffectsLayerState::EffectsLayerState(QObject* parent)
+    : EffectsLayerState(ProviderScope::rootOrStart(), parent)
+{
+}
+
+EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+    , _tools(scope.read(effectsToolsProvider))
+    , _gate(scope.time(),
+            RemoteEffectGate::Options {
+                [&scope](const QString& nick) {
+                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
+                        || scope.read(ircServiceProvider).isUserIgnored(nick);
+                },
+                [&scope] { return scope.read(reduceMotionProvider).state(); },
+            })
+{
+    connect(&scope.read(reduceMotionProvider), &NotifierBase::changed, this, &EffectsLayerState::animateChanged);
+    _tools.setOverlayViews(this);
+}
+
+EffectsLayerState::~EffectsLayerState() { _tools.clearOverlayViews(this); }
+
+QString EffectsLayerState::actionText() const
+{
+    return _actionEntry ? _actionNick + QLatin1Char(' ') + _action.text : QString();
+}
+
+QVariantList EffectsLayerState::actionParticles() const
+{
+    QVariantList out;
+    // Under reduced motion nothing floats.
+    if (!_actionEntry || !animate())
+        return out;
+    for (const Particle& p : overlay_curves::actionParticles(_action.particles)) {
+        out << QVariantMap {
+            { QStringLiteral("emoji"), p.emoji },
+            { QStringLiteral("startMs"), p.startMs },
+            { QStringLiteral("xOffset"), p.xOffset },
+            { QStringLiteral("scale"), p.scale },
+        };
+    }
+    return out;
+}
+
+QEasingCurve EffectsLayerState::sideShakeCurve() const { return curve(sideShake); }
+QEasingCurve EffectsLayerState::kickShakeXCurve() const { return curve(kickShakeX); }
+QEasingCurve EffectsLayerState::kickShakeYCurve() const { return curve(kickShakeY); }
+QEasingCurve EffectsLayerState::squashXCurve() const { return curve(squashX); }
+QEasingCurve EffectsLayerState::squashYCurve() const { return curve(squashY); }
+QEasingCurve EffectsLayerState::popCurve() const { return curve(popScale); }
+QEasingCurve EffectsLayerState::elasticCurve() const { return curve(elasticOut); }
+
+// --- the overlays ----------------------------------------------------------------------
+
+void EffectsLayerState::showPokeAnimation(const QString& sender)
+{
+    if (sender.isEmpty() || !_gate.admitOverlay(sender, kPokeKind))
+        return;
+    const int entry = ++_lastEntry;
+    _pokeEntry = entry;
+    _pokeNick = sender;
+    emit pokeChanged();
+    _scope.time().singleShot(kPokeTotalMs, this, [this, entry] { dismissPoke(entry); });
+}
+
+void EffectsLayerState::showActionAnimation(const QString& sender, const chat_events::ActionLook& look)
+{
+    if (sender.isEmpty() || !_gate.admitOverlay(sender, kActionKindPrefix + look.emoji))
+        return;
+    const int entry = ++_lastEntry;
+    _actionEntry = entry;
+    _actionNick = sender;
+    _action = look;
+    emit actionChanged();
+    _scope.time().singleShot(kActionTotalMs, this, [this, entry] { dismissAction(entry); });
+}
+
+void EffectsLayerState::showKickAnimation(const QString& channel, const QString& reason)
+{
+    const QString key = channel.toLower();
+    const qint64 now = _scope.time().monotonicMs();
+    const auto last = _lastKick.constFind(key);
+    if (last != _lastKick.cend() && now - *last < kKickPerChannelMs)
+        return;
+    for (auto it = _lastKick.begin(); it != _lastKick.end();) {
+        if (now - *it >= kKickPerChannelMs)
+            it = _lastKick.erase(it);
+        else
+            ++it;
+    }
+    _lastKick.insert(key, now);
+
+    const int entry = ++_lastEntry;
+    _kickEntry = entry;
+    _kickChannel = channel;
+    _kickReason = reason;
+    _kickCountdown = kKickCountdownFrom;
+    _kickClosing = false;
+    emit kickChanged();
+    emit kickCountdownChanged();
+    _scope.time().singleShot(kKickCountdownStartMs + kKickTickMs, this, [this, entry] { _kickTick(entry); });
+}
+
+void EffectsLayerState::_kickTick(int entry)
+{
+    if (entry != _kickEntry || _kickClosing)
+        return;
+    --_kickCountdown;
+    emit kickCountdownChanged();
+    if (_kickCountdown <= 0)
+        closeKick(entry);
+    else
+        _scope.time().singleShot(kKickTickMs, this, [this, entry] { _kickTick(entry); });
+}
+
+void EffectsLayerState::dismissPoke(int entry)
+{
+    if (entry == 0 || entry != _pokeEntry)
+        return;
+    _pokeEntry = 0;
+    _pokeNick.clear();
+    emit pokeChanged();
+}
+
+void EffectsLayerState::dismissAction(int entry)
+{
+    if (entry == 0 || entry != _actionEntry)
+        return;
+    _actionEntry = 0;
+    _actionNick.clear();
+    _action = {};
+    emit actionChanged();
+}
+
+void EffectsLayerState::closeKick(int entry)
+{
+    if (entry == 0 || entry != _kickEntry || _kickClosing)
+        return;
+    _kickClosing = true;
+    emit kickCountdownChanged();
+    _scope.time().singleShot(kKickFadeMs, this, [this, entry] {
+        if (entry != _kickEntry)
+            return;
+        _kickEntry = 0;
+        _kickChannel.clear();
+        _kickReason.clear();
+        _kickClosing = false;
+        emit kickChanged();
+        emit kickCountdownChanged();
+    });
+}

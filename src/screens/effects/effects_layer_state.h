@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/effects_tools.h"
+#include "services/remote_effect_gate.h"
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+
+// The poke, action and kick overlays of one chat screen. Each kind has one
+// slot: a new overlay of a kind replaces the one on screen at once, and
+// kinds are independent of each other. A slot's entry is a number that
+// changes with every overlay (0: none); the views restart their motion when
+// it changes and name it when they are tapped, so that a late tap or end of
+// an overlay that was replaced never takes the newer one away.
+//
+// The times (when an overlay leaves, the kick's countdown) are kept here on
+// the scope's clock; the views only move, with Qt Quick animators over the
+// curves below. Other people's overlays pass the remote-effect gate.
+class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool animate READ animate NOTIFY animateChanged)
+
+    Q_PROPERTY(int pokeEntry READ pokeEntry NOTIFY pokeChanged)
+    Q_PROPERTY(QString pokeText READ pokeText NOTIFY pokeChanged)
+
+    Q_PROPERTY(int actionEntry READ actionEntry NOTIFY actionChanged)
+    Q_PROPERTY(QString actionText READ actionText NOTIFY actionChanged)
+    Q_PROPERTY(QString actionEmoji READ actionEmoji NOTIFY actionChanged)
+    Q_PROPERTY(QColor actionColor READ actionColor NOTIFY actionChanged)
+    Q_PROPERTY(bool actionShakes READ actionShakes NOTIFY actionChanged)
+    Q_PROPERTY(QVariantList actionParticles READ actionParticles NOTIFY actionChanged)
+
+    Q_PROPERTY(int kickEntry READ kickEntry NOTIFY kickChanged)
+    Q_PROPERTY(QString kickChannel READ kickChannel NOTIFY kickChanged)
+    Q_PROPERTY(QString kickReason READ kickReason NOTIFY kickChanged)
+    Q_PROPERTY(QString kickTitle READ kickTitle CONSTANT)
+    Q_PROPERTY(QString kickEmoji READ kickEmoji CONSTANT)
+    Q_PROPERTY(QColor kickColor READ kickColor CONSTANT)
+    Q_PROPERTY(int kickCountdown READ kickCountdown NOTIFY kickCountdownChanged)
+    Q_PROPERTY(bool kickClosing READ kickClosing NOTIFY kickCountdownChanged)
+
+    // The formulas of the motion, for the animators.
+    Q_PROPERTY(QEasingCurve sideShakeCurve READ sideShakeCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve kickShakeXCurve READ kickShakeXCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve kickShakeYCurve READ kickShakeYCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve squashXCurve READ squashXCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve squashYCurve READ squashYCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve popCurve READ popCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve elasticCurve READ elasticCurve CONSTANT)
+public:
+    static inline const QString kPokeSuffix = QStringLiteral(" te ha dado un zumbido");
+    static inline const QString kKickTitle = QStringLiteral("KICKEADO");
+    static inline const QString kKickEmoji = QStringLiteral("👢");
+    static constexpr QRgb kKickColor = 0xFFFFA000;
+    // The kick overlay for one channel starts at most once in this time.
+    static constexpr qint64 kKickPerChannelMs = 10'000;
+
+    explicit EffectsLayerState(QObject* parent = nullptr);
+    explicit EffectsLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    ~EffectsLayerState() override;
+
+    bool animate() const { return _gate.animate(); }
+
+    int pokeEntry() const { return _pokeEntry; }
+    QString pokeNick() const { return _pokeNick; }
+    QString pokeText() const { return _pokeEntry ? _pokeNick + kPokeSuffix : QString(); }
+
+    int actionEntry() const { return _actionEntry; }
+    QString actionNick() const { return _actionNick; }
+    QString actionText() const;
+    QString actionEmoji() const { return _action.emoji; }
+    QColor actionColor() const { return _action.color; }
+    bool actionShakes() const { return _action.shake; }
+    QVariantList actionParticles() const;
+
+    int kickEntry() const { return _kickEntry; }
+    QString kickChannel() const { return _kickChannel; }
+    QString kickReason() const { return _kickReason; }
+    QString kickTitle() const { return kKickTitle; }
+    QString kickEmoji() const { return kKickEmoji; }
+    QColor kickColor() const { return QColor::fromRgba(kKickColor); }
+    int kickCountdown() const { return _kickCountdown; }
+    bool kickClosing() const { return _kickClosing; }
+
+    QEasingCurve sideShakeCurve() const;
+    QEasingCurve kickShakeXCurve() const;
+    QEasingCurve kickShakeYCurve() const;
+    QEasingCurve squashXCurve() const;
+    QEasingCurve squashYCurve() const;
+    QEasingCurve popCurve() const;
+    QEasingCurve elasticCurve() const;
+
+    // OverlayViews
+    void showPokeAnimation(const QString& sender) override;
+    void showActionAnimation(const QString& sender, const chat_events::ActionLook& look) override;
+    void showKickAnimation(const QString& channel, const QString& reason) override;
+
+    // A tap on an overlay: the poke and the action leave at once, the kick
+    // begins its closing fade. `entry` names the overlay tapped.
+    Q_INVOKABLE void dismissPoke(int entry);
+    Q_INVOKABLE void dismissAction(int entry);
+    Q_INVOKABLE void closeKick(int entry);
+
+signals:
+    void animateChanged();
+    void pokeChanged();
+    void actionChanged();
+    void kickChanged();
+    void kickCountdownChanged();
+
+private:
+    void _kickTick(int entry);
+
+    ProviderScope& _scope;
+    EffectsTools& _tools;
+    RemoteEffectGate _gate;
+    int _lastEntry = 0;
+
+    int _pokeEntry = 0;
+    QString _pokeNick;
+
+    int _actionEntry = 0;
+    QString _actionNick;
+    chat_events::ActionLook _action;
+
+    int _kickEntry = 0;
+    QString _kickChannel;
+    QString _kickReason;
+    int _kickCountdown = 0;
+    bool _kickClosing = false;
+    // Lower-cased channel -> when its kick overlay last started.
+    QHash<QString, qint64> _lastKick;
+};

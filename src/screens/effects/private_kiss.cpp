@@ -1,0 +1,21 @@
+#include "screens/effects/private_kiss.h"
+
+#include "providers/irc_provider.h"
+#include "providers/provider_scope.h"
+#include "services/irc/irc_service.h"
+
+PrivateKiss::PrivateKiss(ProviderScope& scope, QObject* parent)
+    : ChatEffects(parent)
+    , _scope(scope)
+{
+}
+
+bool PrivateKiss::sendPrivateKiss(const QString& nick)
+{
+    const QString target = nick.trimmed();
+    if (target.isEmpty())
+        return false;
+    return _scope.read(ircServiceProvider).sendPrivateMessage(target, kKissLine);
+}
+
+std::unique_ptr<ChatEffects> makeChatEffects(ProviderScope& scope) { return std::make_unique<PrivateKiss>(scope); }
