@@ -128,6 +128,14 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The werewolf game's rules page, named in the game's sheet and
         // introduction and opened over https.
         { "werewolf/rules_page", K::WebPage, "www.orbelnet.net/werewolf" },
+        // Where the program's releases are published: the code-hosting
+        // service's API host (asked for the latest release), its web host
+        // (the only host whose release pages are opened) and the
+        // repository's owner and name.
+        { "hosts/code_hosting_api", K::Url, "https://api.github.com" },
+        { "hosts/code_hosting", K::Url, "https://github.com" },
+        { "updates/owner", K::Host, "orbelnet" },
+        { "updates/repository", K::Host, "wyrmlight" },
     };
     return table;
 }
