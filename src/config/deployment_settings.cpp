@@ -133,6 +133,14 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // "/img/brand/", so a deployment that moves "hosts/web" moves them too.
         { "brand/lumenfall_logo", K::Url, "", true },
         { "brand/corvane_logo", K::Url, "", true },
+        // Where the program's releases are published: the code-hosting
+        // service's API host (asked for the latest release), its web host
+        // (the only host whose release pages are opened) and the
+        // repository's owner and name.
+        { "hosts/code_hosting_api", K::Url, "https://api.github.com" },
+        { "hosts/code_hosting", K::Url, "https://github.com" },
+        { "updates/owner", K::Host, "orbelnet" },
+        { "updates/repository", K::Host, "wyrmlight" },
     };
     return table;
 }

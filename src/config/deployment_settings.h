@@ -167,6 +167,13 @@ public:
     QString corvaneLogoUrl() const;
     // The robots the help assistant's welcome names, in order.
     QStringList helpBotNicks() const { return list(QStringLiteral("network/help_bot_nicks")); }
+    // The code-hosting service that publishes the program's releases: its
+    // API host and web host (scheme included, no trailing slash) and the
+    // repository's owner and name (letters, digits, '.', '_' and '-').
+    QString codeHostingApiHost() const { return value(QStringLiteral("hosts/code_hosting_api")); }
+    QString codeHostingHost() const { return value(QStringLiteral("hosts/code_hosting")); }
+    QString updatesOwner() const { return value(QStringLiteral("updates/owner")); }
+    QString updatesRepository() const { return value(QStringLiteral("updates/repository")); }
     // PEM bundle of extra CAs trusted beside the system store; empty for none.
     QString extraCaBundle() const { return value(QStringLiteral("tls/extra_ca_bundle")); }
 

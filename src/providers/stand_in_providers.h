@@ -24,9 +24,3 @@ public:
 private:
     const char* _name;
 };
-
-// The release check.
-APP_EXPORT inline const Provider<UnavailableFeature> updateProvider {
-    "updateProvider",
-    [](ProviderScope&) { return std::make_unique<UnavailableFeature>("updateProvider"); },
-};

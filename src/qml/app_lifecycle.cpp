@@ -1,5 +1,6 @@
 #include "qml/app_lifecycle.h"
 
+#include "utils/app_version.h"
 #include "config/deployment_settings.h"
 #include "platform/freedesktop_notifications.h"
 #include "platform/method_channel.h"
@@ -11,6 +12,7 @@
 #include "providers/radio_hooks.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
+#include "providers/update_provider.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
@@ -24,6 +26,8 @@ AppLifecycle::AppLifecycle(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(&scope)
 {
+    // The login's and the chat header's version labels read it.
+    applyAppVersion();
     scope.read(ircServiceProvider);
     scope.read(updateProvider);
     scope.read(moderationServerProvider);

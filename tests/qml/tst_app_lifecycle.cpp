@@ -12,6 +12,7 @@
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
+#include "providers/update_provider.h"
 #include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"
 

@@ -142,6 +142,11 @@ Page {
         spacing: 0
         visible: chat.view === "chat"
 
+        UpdateBanner {
+            Layout.fillWidth: true
+            showSnack: (text, durationMs) => snack.show(text, durationMs)
+        }
+
         ChatHeaderBar {
             Layout.fillWidth: true
             nick: chat.nick

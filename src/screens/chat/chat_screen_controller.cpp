@@ -20,6 +20,7 @@
 #include "providers/server_profile_providers.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
+#include "screens/support/update_check.h"
 #include "providers/theme_provider.h"
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
@@ -1037,9 +1038,12 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         _showAdvancedSettingsDialog();
     } else if (value == QLatin1String("voice")) {
         _scope.read(assistantActionsProvider).showVoiceAssistantDialog(QString());
+    } else if (value == QLatin1String("cache")) {
+        support::_checkForUpdates(_scope);
+        emit coloredSnackBarRequested(
+            support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, support::kCheckingUpdatesColor);
     } else {
-        // Profile, support, staff tools and the release
-        // check open screens and dialogs that do not exist yet: the person
+        // Profile, support and staff tools open screens and dialogs that do not exist yet: the person
         // is told.
         _showNotAvailableYet();
     }

@@ -425,7 +425,7 @@ private slots:
                                 << "export";
         QTest::newRow("settings") << "settings"
                                   << "settings";
-        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop", "cache" })
+        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop" })
             QTest::newRow(value) << value << "";
     }
     // "Asistente de voz" opens the assistant without a channel: no welcome.

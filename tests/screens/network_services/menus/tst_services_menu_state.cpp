@@ -86,8 +86,6 @@ private slots:
                                              << "virtual IP"
                                              << "";
         }
-        QTest::newRow("advanced: updates") << true << "checkUpdates"
-                                           << "" << kNotAvailableYetText;
         QTest::newRow("advanced: debug") << true << "debugConnection"
                                          << "" << kNotAvailableYetText;
     }
