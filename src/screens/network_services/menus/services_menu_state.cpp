@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
 #include "services/network_services_tools.h"
 #include "views/unavailable_text.h"
 
@@ -62,6 +63,8 @@ void ServicesMenuState::_run(const QString& action)
         tools.showChannelRegistrationDialog();
     else if (action == ServicesMenuModel::kVirtualIP)
         tools.showVirtualIPDialog();
-    else if (action == ServicesMenuModel::kCheckUpdates || action == ServicesMenuModel::kDebugConnection)
+    else if (action == ServicesMenuModel::kDebugConnection)
+        emit debugWindowRequested(_scope.read(debugLogProvider).state());
+    else if (action == ServicesMenuModel::kCheckUpdates)
         emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
 }
