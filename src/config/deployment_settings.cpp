@@ -89,6 +89,8 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The outside remote-desktop service: its support page ("/support")
         // is only ever opened in the browser, on the user's click.
         { "hosts/remote_support", K::Url, "https://remotedesktop.google.com" },
+        // The network's ticket site: its root page is opened in the browser.
+        { "hosts/ticket_site", K::Url, "https://soporte.orbelnet.net" },
         { "staff/nicks", K::NickList, "" },
         // The network's operator service: relayed operator commands go to it
         // as private messages.

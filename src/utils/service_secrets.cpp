@@ -335,3 +335,48 @@ QString maskLineSecrets(const QString& line)
         return line;
     return line.left(headSize) + command.toString() + QLatin1Char(' ') + masked;
 }
+
+namespace {
+
+// The bare keyword of a word: without a leading '/' and in lower case.
+QString keywordOf(const QString& word)
+{
+    return (word.startsWith(u'/') ? word.mid(1) : word).toLower();
+}
+
+QString maskFreeLine(const QString& line)
+{
+    // Splitting on single spaces keeps the spacing when joined again.
+    QStringList words = line.split(QLatin1Char(' '));
+    QList<int> present; // indexes of the non-empty words
+    for (int i = 0; i < words.size(); ++i)
+        if (!words[i].trimmed().isEmpty())
+            present << i;
+    auto mask = [&](int at) {
+        if (at < present.size())
+            words[present[at]] = kMask;
+    };
+    for (int k = 0; k < present.size(); ++k) {
+        const QString key = keywordOf(words[present[k]].trimmed());
+        if (key == QLatin1String("identify")) {
+            mask(k + 1);
+            if (k + 3 == present.size())
+                mask(k + 2);
+        } else if (key == QLatin1String("pass")) {
+            mask(k + 1);
+        } else if (key == QLatin1String("oper")) {
+            mask(k + 2);
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString maskFreeTextSecrets(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = maskFreeLine(line);
+    return lines.join(QLatin1Char('\n'));
+}

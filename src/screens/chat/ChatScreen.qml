@@ -44,6 +44,7 @@ Page {
         onJoinChannelDialogRequested: joinChannelDialog.show()
         onExportRequested: chat.exporter.start()
         onSettingsRequested: root.openSettings()
+        onSupportDialogRequested: supportCentre.openSheet()
     }
 
     // The settings go on the page stack over this screen; once they are
@@ -356,6 +357,13 @@ Page {
     // The poke, action and kick overlays.
     EffectsLayer {
         anchors.fill: parent
+    }
+    // The support centre sheet, the remote support and error report dialogs.
+    SupportLayer {
+        id: supportCentre
+        anchors.fill: parent
+        chatState: root.controller
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
     }
     // The werewolf game's command sheet, vote dialog and introduction.
     WerewolfLayer {

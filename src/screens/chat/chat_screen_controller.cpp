@@ -1036,6 +1036,8 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         _showServicesMenu();
     } else if (value == QLatin1String("advanced")) {
         _showAdvancedSettingsDialog();
+    } else if (value == QLatin1String("cau")) {
+        _showSupportDialog();
     } else if (value == QLatin1String("voice")) {
         _scope.read(assistantActionsProvider).showVoiceAssistantDialog(QString());
     } else if (value == QLatin1String("cache")) {
@@ -1056,6 +1058,11 @@ void ChatScreenState::openSearch() { handleFind(); }
 void ChatScreenState::_showNotAvailableYet()
 {
     emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+}
+
+void ChatScreenState::_showSupportDialog()
+{
+    emit supportDialogRequested();
 }
 
 void ChatScreenState::_showIRCOpMenu()

@@ -477,6 +477,8 @@ signals:
     // The same with a Material icon before the text.
     void iconSnackBarRequested(const QString& text, int durationMs, const QString& icon, const QColor& color);
     // Dialogs the screen opens.
+    // "Atención al usuario": the support centre sheet.
+    void supportDialogRequested();
     void exitDialogRequested();     // "¿Salir de la aplicación?" (menu)
     void backExitDialogRequested(); // "Salir de la app" (back action)
     void serverSwitchDialogRequested();
@@ -512,6 +514,8 @@ signals:
 
 private:
     friend class TstChatScreenController;
+    // The support centre sheet joins the help channel through the screen.
+    friend class SupportSheetState;
     // What the engine events' reactions need of the screen
     // (chat_screen_reactions.cpp).
     QObject& reactionContext() override;
@@ -553,6 +557,7 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    void _showSupportDialog();
     // "Menú IRCop", behind the staff gate of the operator views.
     void _showIRCOpMenu();
     // "Servicios" and "Ajustes Avanzados", in the network-service views.

@@ -425,7 +425,9 @@ private slots:
                                 << "export";
         QTest::newRow("settings") << "settings"
                                   << "settings";
-        for (const char* value : { "profile", "cau", "services", "advanced", "staff_admin", "ircop" })
+        QTest::newRow("cau") << "cau"
+                             << "support";
+        for (const char* value : { "profile", "services", "advanced", "staff_admin", "ircop" })
             QTest::newRow(value) << value << "";
     }
     // "Asistente de voz" opens the assistant without a channel: no welcome.
@@ -459,6 +461,7 @@ private slots:
         QSignalSpy creditsDialog(&chat, &ChatScreenState::creditsDialogRequested);
         QSignalSpy exportOffer(&chat, &ChatScreenState::exportRequested);
         QSignalSpy settingsPage(&chat, &ChatScreenState::settingsRequested);
+        QSignalSpy supportSheet(&chat, &ChatScreenState::supportDialogRequested);
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
@@ -469,6 +472,7 @@ private slots:
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
         QCOMPARE(exportOffer.count(), dialog == "export" ? 1 : 0);
         QCOMPARE(settingsPage.count(), dialog == "settings" ? 1 : 0);
+        QCOMPARE(supportSheet.count(), dialog == "support" ? 1 : 0);
         // A row whose screen is not built yet says so; nothing goes on the wire.
         QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
         if (dialog.isEmpty())

@@ -27,6 +27,19 @@ Dialog {
         advanced: root.advanced
         onCloseRequested: root.close()
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
+        onDebugWindowRequested: (lines) => {
+            const window = debugWindow.createObject(root, { lines: lines })
+            window.open()
+        }
+    }
+
+    // A new window each time: auto-scroll starts on at every opening.
+    Component {
+        id: debugWindow
+        DebugConnectionWindow {
+            id: debugWindowItem
+            onClosed: debugWindowItem.destroy()
+        }
     }
 
     title: menu.title

@@ -2,6 +2,7 @@
 
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "providers/runtime_providers.h"
 #include "screens/support/update_check.h"
 #include "services/network_services_tools.h"
 #include "views/unavailable_text.h"
@@ -63,6 +64,9 @@ void ServicesMenuState::_run(const QString& action)
         tools.showChannelRegistrationDialog();
     else if (action == ServicesMenuModel::kVirtualIP)
         tools.showVirtualIPDialog();
+    else if (action == ServicesMenuModel::kDebugConnection)
+        emit debugWindowRequested(_scope.read(debugLogProvider).state());
+    else if (action == ServicesMenuModel::kCheckUpdates)
     else if (action == ServicesMenuModel::kCheckUpdates) {
         support::_checkForUpdates(_scope);
         emit snackBarRequested(support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, QString(),

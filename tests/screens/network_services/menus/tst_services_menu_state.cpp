@@ -4,6 +4,7 @@
 // run, exactly once.
 
 #include "../../../providers/scope_fixture.h"
+#include "providers/runtime_providers.h"
 #include "recorded_service_views.h"
 #include "screens/network_services/menus/services_menu_state.h"
 #include "views/unavailable_text.h"
@@ -87,7 +88,8 @@ private slots:
                                              << "";
         }
         QTest::newRow("advanced: debug") << true << "debugConnection"
-                                         << "" << kNotAvailableYetText;
+                                         << ""
+                                         << "";
     }
     void actions()
     {
@@ -115,6 +117,31 @@ private slots:
         menu.closed();
         QCOMPARE(views.opened.size(), opens.isEmpty() ? 0 : 1);
         QCOMPARE(heard.size(), snack.isEmpty() ? 1 : 2);
+    }
+
+    // "Debug (Conexión)" hands the debug window the log as it stands when
+    // the menu has gone; later lines are not added behind the window's back.
+    void debugRowHandsTheLogOver()
+    {
+        ScopeFixture f;
+        RecordedServiceViews views(*f.scope);
+        DebugLogNotifier& log = f.scope->read(debugLogProvider);
+        log.addLog(":srv 001 ana :Bienvenida");
+        log.addLog(":srv 353 ana = #a :ana");
+        ServicesMenuState menu(*f.scope);
+        menu.setAdvanced(true);
+        QSignalSpy handed(&menu, &ServicesMenuState::debugWindowRequested);
+        menu.choose("debugConnection");
+        QCOMPARE(handed.size(), 0);
+        menu.closed();
+        QCOMPARE(handed.size(), 1);
+        const QStringList lines = handed.first().first().toStringList();
+        QCOMPARE(lines, log.state());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].endsWith(" :srv 001 ana :Bienvenida"));
+        QVERIFY(lines[1].endsWith(" :srv 353 ana = #a :ana"));
+        log.addLog(":srv 002 ana :Otra");
+        QCOMPARE(handed.first().first().toStringList().size(), 2);
     }
 
     // A key the menu does not show, or a menu closed without a choice, does

@@ -1,0 +1,71 @@
+#pragma once
+
+// The support centre sheet's four actions. The sheet keeps nothing of its
+// own: it works through the chat screen that opened it (joining the help
+// channel), the browser (the ticket site) and the two dialogs it asks the
+// chat screen to open.
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ChatScreenState;
+class ProviderScope;
+
+class APP_EXPORT SupportSheetState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The chat screen that opened the sheet (a ChatScreenState).
+    Q_PROPERTY(QObject* chat READ chatObject WRITE setChatObject NOTIFY chatChanged)
+
+public:
+    static inline const QString kHelpChannel = QStringLiteral("Ayuda");
+    static inline const QString kJoiningText = QStringLiteral("Uniéndote al canal #Ayuda...");
+    static constexpr int kJoiningSnackMs = 2000;
+    static inline const QString kTicketFailedText = QStringLiteral("No se pudo abrir la página de soporte");
+    static constexpr int kTicketSnackMs = 3000;
+    static inline const QString kGoToHelpText
+        = QStringLiteral("Puedes unirte manualmente a #Ayuda o #cau desde la lista de canales");
+    static constexpr int kGoToHelpSnackMs = 3000;
+    static constexpr int kRemoteDelayMs = 100;
+    static inline const QString kSettingKey = QStringLiteral("hosts/ticket_site");
+
+    explicit SupportSheetState(QObject* parent = nullptr);
+    explicit SupportSheetState(ProviderScope& scope, QObject* parent = nullptr);
+
+    ChatScreenState* chat() const { return _chat; }
+    void setChat(ChatScreenState* chat);
+    QObject* chatObject() const;
+    void setChatObject(QObject* chat);
+
+    // The ticket site's root page.
+    static QString ticketSiteUrl();
+
+    // "Entrar en #Ayuda": the sheet closes, the help channel is joined or
+    // selected, and the snack bar says so.
+    Q_INVOKABLE void joinHelp();
+    // "Soporte Remoto (Chrome)": the sheet closes; the remote support dialog
+    // opens 100 ms later, unless the chat screen went away meanwhile.
+    Q_INVOKABLE void openRemoteSupport();
+    // The remote support dialog's "Ir a #ayuda": a hint, nothing joined.
+    Q_INVOKABLE void goToHelp();
+    // "Enviar ticket en la web": the sheet stays open.
+    Q_INVOKABLE void openTicketSite();
+    // "Enviar un error": the sheet closes; the report dialog opens with the
+    // own nick as it is now ("" for none).
+    Q_INVOKABLE void reportError();
+
+signals:
+    void chatChanged();
+    void closeRequested();
+    void snackBarRequested(const QString& text, int durationMs);
+    void remoteSupportDialogRequested();
+    void errorReportDialogRequested(const QString& nick);
+
+private:
+    ProviderScope& _scope;
+    QPointer<ChatScreenState> _chat;
+};
