@@ -26,7 +26,7 @@ SettingsSectionPage {
         id: screenState
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
-        onStandInRequested: (title) => root.push(standInPage, title)
+        onStandInRequested: (title) => root.push(title === "Privacidad" ? privacyPage : standInPage, title)
         // The share dialog and remote support are not on this screen yet.
         onShareRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
         onRemoteSupportRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
@@ -225,6 +225,10 @@ SettingsSectionPage {
                 onSnackBarRequested: (text, ms, icon, color) => page.showSnack(text, ms, icon, color)
             }
         }
+    }
+    Component {
+        id: privacyPage
+        PrivacySettingsScreen { }
     }
     Component {
         id: standInPage
