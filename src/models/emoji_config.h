@@ -7,7 +7,7 @@
 #include <optional>
 
 // The emoji (or image address) shown beside a nick for its channel role.
-// Kept in memory only.
+// Kept by emojiConfigProvider under its own preference key.
 class APP_EXPORT EmojiConfig {
 public:
     // Fields to replace in copyWith(); an absent field keeps its value.

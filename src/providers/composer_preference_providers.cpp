@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 
 #include <algorithm>
@@ -359,34 +360,83 @@ void UserIconsNotifier::_saveToPrefs(PreferenceStore& prefs) const
 
 // --- emoji per role ---------------------------------------------------------------------------
 
+namespace {
+
+const char* const kEmojiRoleNames[] = { "owner", "operator", "halfop", "voice", "user", "robot" };
+
+// The six role texts of a stored object; anything short of six strings is
+// damaged and gives none, so every role shows its default.
+std::optional<EmojiConfig> readEmojiConfig(const PreferenceStore& prefs)
+{
+    const std::optional<QString> text = prefs.getString(EmojiConfigNotifier::kKey);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject object = doc.object();
+    QString roles[6];
+    for (int i = 0; i < 6; ++i) {
+        const QJsonValue value = object.value(QLatin1String(kEmojiRoleNames[i]));
+        if (!value.isString())
+            return std::nullopt;
+        roles[i] = value.toString();
+    }
+    return EmojiConfig(roles[0], roles[1], roles[2], roles[3], roles[4], roles[5]);
+}
+
+void writeEmojiConfig(PreferenceStore& prefs, const EmojiConfig& config)
+{
+    const QString roles[] = { config.ownerEmoji(), config.operatorEmoji(), config.halfopEmoji(),
+                              config.voiceEmoji(), config.userEmoji(), config.robotEmoji() };
+    QJsonObject object;
+    for (int i = 0; i < 6; ++i)
+        object.insert(QLatin1String(kEmojiRoleNames[i]), roles[i]);
+    prefs.setString(EmojiConfigNotifier::kKey,
+                    QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+EmojiConfigNotifier::EmojiConfigNotifier(ProviderScope& scope)
+    : StoredNotifier(scope, EmojiConfig::defaultConfig(), readEmojiConfig)
+{
+}
+
+void EmojiConfigNotifier::_update(const EmojiConfig::Changes& changes)
+{
+    _change(_base().copyWith(changes), [this](PreferenceStore& prefs) { writeEmojiConfig(prefs, state()); });
+}
+
 void EmojiConfigNotifier::updateOwnerEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .ownerEmoji = emoji }));
+    _update({ .ownerEmoji = emoji });
 }
 
 void EmojiConfigNotifier::updateOperatorEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .operatorEmoji = emoji }));
+    _update({ .operatorEmoji = emoji });
 }
 
 void EmojiConfigNotifier::updateHalfopEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .halfopEmoji = emoji }));
+    _update({ .halfopEmoji = emoji });
 }
 
 void EmojiConfigNotifier::updateVoiceEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .voiceEmoji = emoji }));
+    _update({ .voiceEmoji = emoji });
 }
 
 void EmojiConfigNotifier::updateUserEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .userEmoji = emoji }));
+    _update({ .userEmoji = emoji });
 }
 
 void EmojiConfigNotifier::updateRobotEmoji(const QString& emoji)
 {
-    set(state().copyWith({ .robotEmoji = emoji }));
+    _update({ .robotEmoji = emoji });
 }
 
 // --- translation-enabled conversations ------------------------------------------------------

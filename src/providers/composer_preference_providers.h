@@ -241,14 +241,14 @@ private:
     void _saveToPrefs(PreferenceStore& prefs) const;
 };
 
-// The emoji shown beside each channel role; memory only.
-class APP_EXPORT EmojiConfigNotifier : public Notifier<EmojiConfig> {
+// The emoji shown beside each channel role, stored as one JSON object of the
+// six role texts. A missing or damaged value gives the default of every role.
+class APP_EXPORT EmojiConfigNotifier : public StoredNotifier<EmojiConfig> {
     Q_OBJECT
 public:
-    EmojiConfigNotifier()
-        : Notifier<EmojiConfig>(EmojiConfig::defaultConfig())
-    {
-    }
+    static inline const QString kKey = QStringLiteral("emoji_role_config_v1");
+
+    explicit EmojiConfigNotifier(ProviderScope& scope);
 
     void updateOwnerEmoji(const QString& emoji);
     void updateOperatorEmoji(const QString& emoji);
@@ -256,6 +256,9 @@ public:
     void updateVoiceEmoji(const QString& emoji);
     void updateUserEmoji(const QString& emoji);
     void updateRobotEmoji(const QString& emoji);
+
+private:
+    void _update(const EmojiConfig::Changes& changes);
 };
 
 // --- translation ----------------------------------------------------------------------
@@ -366,7 +369,7 @@ APP_EXPORT inline const Provider<UserIconsNotifier> userIconsProvider {
 };
 APP_EXPORT inline const Provider<EmojiConfigNotifier> emojiConfigProvider {
     "emojiConfigProvider",
-    [](ProviderScope&) { return std::make_unique<EmojiConfigNotifier>(); },
+    [](ProviderScope& scope) { return std::make_unique<EmojiConfigNotifier>(scope); },
 };
 APP_EXPORT inline const Provider<TranslationEnabledChannelsNotifier> translationEnabledChannelsProvider {
     "translationEnabledChannelsProvider",

@@ -152,8 +152,9 @@ private slots:
         QCOMPARE(f.scope->read(useNoticeForPrivateProvider).state(), true);
         QCOMPARE(f.scope->read(chatFontSizeProvider).state(), 3);
 
-        // Memory-only entries.
         QCOMPARE(f.scope->read(emojiConfigProvider).state(), EmojiConfig::defaultConfig());
+
+        // Memory-only entries.
         QVERIFY(f.scope->read(translationCacheProvider).state().isEmpty());
         const FeatureConfig features = f.scope->read(featureConfigProvider).state();
         QVERIFY(features.radioEnabled() && features.videoCallsEnabled() && features.channelPanelEnabled()
@@ -674,10 +675,43 @@ private slots:
         const QString def[] = { d.ownerEmoji(), d.operatorEmoji(), d.halfopEmoji(), d.voiceEmoji(), d.userEmoji(), d.robotEmoji() };
         for (int i = 0; i < 6; ++i)
             QCOMPARE(got[i], i == role ? mark : def[i]);
-        QVERIFY(f.prefs.keys().isEmpty());
+        QCOMPARE(f.prefs.keys(), QStringList { EmojiConfigNotifier::kKey });
 
+        // The choice is read back by the next start.
         restart(f);
-        QCOMPARE(f.scope->read(emojiConfigProvider).state(), d);
+        EmojiConfigNotifier& again = f.scope->read(emojiConfigProvider);
+        f.clock.advance(0);
+        QCOMPARE(again.state(), c);
+        QVERIFY(again.state() != d);
+    }
+
+    // A missing or damaged stored value shows the default of every role and
+    // stays in the store untouched.
+    void emojiPerRoleDamaged_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addRow("absent") << QVariant();
+        QTest::addRow("not JSON") << QVariant(QStringLiteral("{owner"));
+        QTest::addRow("a list") << QVariant(QStringLiteral("[\"👑\"]"));
+        QTest::addRow("a role missing")
+            << QVariant(QStringLiteral("{\"owner\":\"👑\",\"operator\":\"⭐\",\"halfop\":\"h\",\"voice\":\"v\",\"user\":\"u\"}"));
+        QTest::addRow("a role not text")
+            << QVariant(QStringLiteral("{\"owner\":1,\"operator\":\"⭐\",\"halfop\":\"h\",\"voice\":\"v\",\"user\":\"u\",\"robot\":\"r\"}"));
+        QTest::addRow("a number") << QVariant(42);
+    }
+
+    void emojiPerRoleDamaged()
+    {
+        QFETCH(QVariant, stored);
+        ScopeFixture f;
+        if (stored.isValid())
+            f.prefs.setValue(EmojiConfigNotifier::kKey, stored);
+        EmojiConfigNotifier& emoji = f.scope->read(emojiConfigProvider);
+        f.clock.advance(0);
+        QVERIFY(emoji.isLoaded());
+        QCOMPARE(emoji.state(), EmojiConfig::defaultConfig());
+        if (stored.isValid())
+            QCOMPARE(f.prefs.value(EmojiConfigNotifier::kKey), std::optional<QVariant>(stored));
     }
 
     void translationEnabledChannels()

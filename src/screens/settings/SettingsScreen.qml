@@ -26,7 +26,7 @@ SettingsSectionPage {
         id: screenState
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
-        onStandInRequested: (title) => root.push(standInPage, title)
+        onStandInRequested: (title) => root.push(title === "Privacidad" ? privacyPage : standInPage, title)
         onShareRequested: shareDialog.open()
     }
 
@@ -228,6 +228,10 @@ SettingsSectionPage {
                 onSnackBarRequested: (text, ms, icon, color) => page.showSnack(text, ms, icon, color)
             }
         }
+    }
+    Component {
+        id: privacyPage
+        PrivacySettingsScreen { }
     }
     Component {
         id: standInPage

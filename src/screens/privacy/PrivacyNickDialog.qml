@@ -1,0 +1,69 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wyrmlight
+
+// The block and allow dialogs: one nick field, "Cancelar" and the confirm
+// button. `submit` hands the text to the page's state and gives back the
+// message to show for input it refuses ("" when it took the nick).
+SettingsDialog {
+    id: root
+
+    property string confirmText
+    property var submit: function (text) { return "" }
+
+    function tryConfirm() {
+        const problem = root.submit(field.text)
+        if (problem === "")
+            root.close()
+        else
+            hint.text = problem
+    }
+
+    onOpened: {
+        field.clear()
+        hint.text = ""
+        field.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        width: parent ? parent.width : implicitWidth
+        spacing: 6
+        Label {
+            text: qsTr("Nick del usuario")
+            color: Theme.textSecondary
+            font.pixelSize: 12
+        }
+        TextField {
+            id: field
+            objectName: "privacyNickField"
+            placeholderText: qsTr("ejemplo: usuario123")
+            selectByMouse: true
+            Layout.fillWidth: true
+            onAccepted: root.tryConfirm()
+            onTextEdited: hint.text = ""
+        }
+        Label {
+            id: hint
+            objectName: "privacyNickHint"
+            visible: text !== ""
+            color: "#e53935"
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    actions: [
+        DialogTextButton {
+            text: qsTr("Cancelar")
+            onClicked: root.close()
+        },
+        DialogTextButton {
+            objectName: "privacyNickConfirm"
+            text: root.confirmText
+            onClicked: root.tryConfirm()
+        }
+    ]
+}

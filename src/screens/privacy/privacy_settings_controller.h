@@ -1,0 +1,140 @@
+#pragma once
+
+// The state of the "Privacidad" page. It shows what PrivacyService holds:
+// every announcement of the service (a change made here, elsewhere, a
+// write that failed or one that finished after a dialog closed) is copied
+// to the page. Changes go only through the service.
+
+#include "app_export.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class PrivacyService;
+class ProviderScope;
+struct AsyncError;
+
+// One of the page's two nick lists, in the service's order.
+class APP_EXPORT PrivacyNickListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by PrivacySettingsController")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        NickRole = Qt::UserRole + 1,
+    };
+    Q_ENUM(Role)
+
+    explicit PrivacyNickListModel(QObject* parent = nullptr);
+
+    // Replaces the rows when `nicks` differs from them.
+    void setNicks(const QStringList& nicks);
+    const QStringList& nicks() const { return _nicks; }
+
+    int count() const { return int(_nicks.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QStringList _nicks;
+};
+
+class APP_EXPORT PrivacySettingsController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool incognitoMode READ incognitoMode NOTIFY valuesChanged)
+    Q_PROPERTY(bool hidePresence READ hidePresence NOTIFY valuesChanged)
+    Q_PROPERTY(bool hideTyping READ hideTyping NOTIFY valuesChanged)
+    Q_PROPERTY(bool allowWhois READ allowWhois NOTIFY valuesChanged)
+    Q_PROPERTY(bool saveHistory READ saveHistory NOTIFY valuesChanged)
+    // Cards 2 (presence) and 5 (history) can be used only while incognito is off.
+    Q_PROPERTY(bool incognitoDependentEnabled READ incognitoDependentEnabled NOTIFY valuesChanged)
+    Q_PROPERTY(QString allowWhoisLabel READ allowWhoisLabel CONSTANT)
+    Q_PROPERTY(PrivacyNickListModel* blocked READ blocked CONSTANT)
+    Q_PROPERTY(PrivacyNickListModel* allowed READ allowed CONSTANT)
+    Q_PROPERTY(QString blockedSummary READ blockedSummary NOTIFY valuesChanged)
+    Q_PROPERTY(QString allowedSummary READ allowedSummary NOTIFY valuesChanged)
+
+public:
+    // The switch cards, in the page's order.
+    enum Switch {
+        IncognitoSwitch = 1,
+        HidePresenceSwitch = 2,
+        HideTypingSwitch = 3,
+        AllowWhoisSwitch = 4,
+        SaveHistorySwitch = 5,
+    };
+    Q_ENUM(Switch)
+
+    static inline const QString kWriteFailedText = QStringLiteral("No se pudo guardar el cambio de privacidad");
+    static inline const QString kBlankNickText = QStringLiteral("Escribe un nick");
+
+    // Over the application's service.
+    explicit PrivacySettingsController(QObject* parent = nullptr);
+    // Over the service of `scope`.
+    explicit PrivacySettingsController(ProviderScope& scope, QObject* parent = nullptr);
+    // Over a given service (tests).
+    explicit PrivacySettingsController(PrivacyService& service, QObject* parent = nullptr);
+
+    bool loading() const { return _loading; }
+    bool incognitoMode() const { return _incognito; }
+    bool hidePresence() const { return _hidePresence; }
+    bool hideTyping() const { return _hideTyping; }
+    bool allowWhois() const { return _allowWhois; }
+    bool saveHistory() const { return _saveHistory; }
+    bool incognitoDependentEnabled() const { return !_incognito; }
+    QString allowWhoisLabel() const;
+    PrivacyNickListModel* blocked() { return &_blocked; }
+    PrivacyNickListModel* allowed() { return &_allowed; }
+    // "N usuarios", also for none.
+    QString blockedSummary() const;
+    // "N usuarios", or "Todos pueden ver tu estado" for none.
+    QString allowedSummary() const;
+
+    // A switch card asks for `value`. A disabled card changes nothing.
+    Q_INVOKABLE void setSwitch(int which, bool value);
+    // The dialogs' confirm buttons: a blank nick changes nothing and gives
+    // the text to show in the dialog (which stays open); otherwise the nick
+    // goes to the service and the result is empty.
+    Q_INVOKABLE QString blockUser(const QString& nick);
+    Q_INVOKABLE QString allowUser(const QString& nick);
+    // The remove buttons of the two lists.
+    Q_INVOKABLE void unblockUser(const QString& nick);
+    Q_INVOKABLE void disallowUser(const QString& nick);
+
+signals:
+    void loadingChanged();
+    void valuesChanged();
+    // A short message for the page's snack bar.
+    void snackBarRequested(const QString& text);
+
+private:
+    void _start();
+    void _copyFromService();
+    // The completion of a write: a failure is reported, and the page shows
+    // what the service holds either way.
+    std::function<void(std::optional<AsyncError>)> _written();
+
+    PrivacyService& _service;
+    PrivacyNickListModel _blocked;
+    PrivacyNickListModel _allowed;
+    bool _loading = true;
+    bool _incognito = false;
+    bool _hidePresence = false;
+    bool _hideTyping = false;
+    bool _allowWhois = true;
+    bool _saveHistory = true;
+};
