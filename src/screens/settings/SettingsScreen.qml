@@ -26,7 +26,8 @@ SettingsSectionPage {
         id: screenState
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
-        onStandInRequested: (title) => root.push(standInPage, title)
+        onStandInRequested: (title) => root.push(title === screenState.robotsTitle ? robotsPage : standInPage, title)
+        readonly property string robotsTitle: qsTr("Gestión de Robots")
         // The share dialog and remote support are not on this screen yet.
         onShareRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
         onRemoteSupportRequested: root.showSnack(qsTr("No disponible todavía"), 2000, "info", "")
@@ -225,6 +226,10 @@ SettingsSectionPage {
                 onSnackBarRequested: (text, ms, icon, color) => page.showSnack(text, ms, icon, color)
             }
         }
+    }
+    Component {
+        id: robotsPage
+        RobotsSettingsScreen {}
     }
     Component {
         id: standInPage
