@@ -341,16 +341,27 @@ UserIconsNotifier::UserIconsNotifier(ProviderScope& scope)
 
 void UserIconsNotifier::setIcon(const QString& nick, const QString& icon)
 {
+    const QString key = keyOf(nick);
+    if (key.isEmpty())
+        return;
     TextMap map = _base();
-    map.insert(nick.toLower(), icon);
+    map.insert(key, icon);
     _change(std::move(map), [this](PreferenceStore& prefs) { _saveToPrefs(prefs); });
 }
 
 void UserIconsNotifier::removeIcon(const QString& nick)
 {
+    const QString key = keyOf(nick);
+    if (key.isEmpty())
+        return;
     TextMap map = _base();
-    map.remove(nick.toLower());
+    map.remove(key);
     _change(std::move(map), [this](PreferenceStore& prefs) { _saveToPrefs(prefs); });
+}
+
+QString UserIconsNotifier::keyOf(const QString& nick)
+{
+    return nick.trimmed().toLower();
 }
 
 void UserIconsNotifier::_saveToPrefs(PreferenceStore& prefs) const

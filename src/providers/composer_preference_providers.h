@@ -234,8 +234,11 @@ public:
 
     explicit UserIconsNotifier(ProviderScope& scope);
 
+    // The table is keyed by the trimmed, lower-cased nick, the form the
+    // nick is looked up by; a blank nick changes nothing.
     void setIcon(const QString& nick, const QString& icon);
     void removeIcon(const QString& nick);
+    static QString keyOf(const QString& nick);
 
 private:
     void _saveToPrefs(PreferenceStore& prefs) const;

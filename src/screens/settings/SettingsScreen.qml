@@ -26,7 +26,7 @@ SettingsSectionPage {
         id: screenState
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
-        onStandInRequested: (title) => root.push(title === "Privacidad" ? privacyPage : standInPage, title)
+        onStandInRequested: (title) => root.push(title === "Privacidad" ? privacyPage : robotsPage, title)
         onShareRequested: shareDialog.open()
     }
 
@@ -234,17 +234,8 @@ SettingsSectionPage {
         PrivacySettingsScreen { }
     }
     Component {
-        id: standInPage
-        SettingsSectionPage {
-            objectName: "standInPage"
-            Label {
-                text: qsTr("No disponible todavía")
-                color: Theme.textSecondary
-                font.pixelSize: 16
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
-                Layout.topMargin: 48
-            }
-        }
+        id: robotsPage
+        RobotsSettingsScreen {}
     }
+
 }
