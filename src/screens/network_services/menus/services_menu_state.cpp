@@ -5,7 +5,6 @@
 #include "providers/runtime_providers.h"
 #include "screens/support/update_check.h"
 #include "services/network_services_tools.h"
-#include "views/unavailable_text.h"
 
 #include <utility>
 
@@ -66,11 +65,9 @@ void ServicesMenuState::_run(const QString& action)
         tools.showVirtualIPDialog();
     else if (action == ServicesMenuModel::kDebugConnection)
         emit debugWindowRequested(_scope.read(debugLogProvider).state());
-    else if (action == ServicesMenuModel::kCheckUpdates)
     else if (action == ServicesMenuModel::kCheckUpdates) {
         support::_checkForUpdates(_scope);
         emit snackBarRequested(support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, QString(),
-            support::kCheckingUpdatesColor.name());
-    } else if (action == ServicesMenuModel::kDebugConnection)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+                               support::kCheckingUpdatesColor.name());
+    }
 }
