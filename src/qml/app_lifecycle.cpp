@@ -1,6 +1,5 @@
 #include "qml/app_lifecycle.h"
 
-#include "utils/app_version.h"
 #include "config/deployment_settings.h"
 #include "platform/freedesktop_notifications.h"
 #include "platform/method_channel.h"
@@ -12,10 +11,11 @@
 #include "providers/radio_hooks.h"
 #include "providers/service_providers.h"
 #include "providers/stand_in_providers.h"
-#include "providers/update_provider.h"
 #include "providers/tessaly_radio_dj_provider.h"
+#include "providers/update_provider.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
+#include "utils/app_version.h"
 #include "utils/log_categories.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "services/update_service.h"
 
-#include "utils/app_version.h"
 #include "config/deployment_settings.h"
 #include "platform/url_launcher.h"
 #include "services/network_http.h"
+#include "utils/app_version.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
 
@@ -81,7 +81,7 @@ QString UpdateInfo::formattedDate() const { return formattedDateAt(TimeSource::a
 // --- UpdateState --------------------------------------------------------------------------------
 
 UpdateState UpdateState::copyWith(std::optional<bool> checking, std::optional<UpdateInfo> available,
-    std::optional<QString> err, std::optional<bool> downloading) const
+                                  std::optional<QString> err, std::optional<bool> downloading) const
 {
     UpdateState copy = *this;
     if (checking)
@@ -119,7 +119,8 @@ void UpdateService::checkForUpdates(bool force, Done done)
     const qint64 now = _time.monotonicMs();
     if (!force && lastCheck() && now - *lastCheck() < kCheckIntervalMs) {
         // Later, like every other outcome.
-        QMetaObject::invokeMethod(this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     // Before the request: a failed check counts too.

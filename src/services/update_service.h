@@ -58,7 +58,7 @@ struct APP_EXPORT UpdateState {
     // A copy where each given value replaces its field; a value not given
     // keeps the old one (so copyWith cannot clear a field).
     UpdateState copyWith(std::optional<bool> isChecking = {}, std::optional<UpdateInfo> updateAvailable = {},
-        std::optional<QString> error = {}, std::optional<bool> isDownloading = {}) const;
+                         std::optional<QString> error = {}, std::optional<bool> isDownloading = {}) const;
 };
 
 class APP_EXPORT UpdateService : public QObject {

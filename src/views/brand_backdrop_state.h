@@ -24,7 +24,12 @@ class APP_EXPORT BrandBackdropState : public QObject {
     Q_PROPERTY(int decodeWidth READ decodeWidth CONSTANT)
 
 public:
-    enum class View { None, Ascii, Lumenfall, Corvane };
+    enum class View {
+        None,
+        Ascii,
+        Lumenfall,
+        Corvane
+    };
     Q_ENUM(View)
 
     // Brand logos are decoded at most this wide, whatever their size.

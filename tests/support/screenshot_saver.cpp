@@ -122,7 +122,17 @@ QObject* ScreenshotSaver::find(const QString& objectName) const
         return nullptr;
     // Popups live in the overlay, but stay QObject children of the item
     // that declared them, so one search from the window's content finds all.
-    return _view->contentItem()->findChild<QObject*>(objectName);
+    if (QObject* found = _view->contentItem()->findChild<QObject*>(objectName))
+        return found;
+    // A Repeater's items are only visual children of the Repeater's parent.
+    QList<QQuickItem*> items { _view->contentItem() };
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeFirst();
+        if (item->objectName() == objectName)
+            return item;
+        items += item->childItems();
+    }
+    return nullptr;
 }
 
 bool ScreenshotSaver::resize(QSize size)

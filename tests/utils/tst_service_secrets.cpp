@@ -132,19 +132,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("identify alone") << "identify secreto" << "identify ********";
+        QTest::newRow("identify alone") << "identify secreto"
+                                        << "identify ********";
         QTest::newRow("identify account and password") << "/msg NickServ identify ana secreto"
                                                        << "/msg NickServ identify ******** ********";
         QTest::newRow("identify mid sentence") << "Escribí /ns IDENTIFY secreto y se cerró"
                                                << "Escribí /ns IDENTIFY ******** y se cerró";
-        QTest::newRow("oper command") << "/oper admin clave123" << "/oper admin ********";
-        QTest::newRow("raw PASS") << "PASS servidor" << "PASS ********";
+        QTest::newRow("oper command") << "/oper admin clave123"
+                                      << "/oper admin ********";
+        QTest::newRow("raw PASS") << "PASS servidor"
+                                  << "PASS ********";
         QTest::newRow("steps on several lines") << "1. Abro la app\n2. identify clave\n3. La app se cierra"
                                                 << "1. Abro la app\n2. identify ********\n3. La app se cierra";
-        QTest::newRow("keyword at the end") << "falla al hacer identify" << "falla al hacer identify";
-        QTest::newRow("spacing kept") << "a  identify  x  b  c" << "a  identify  ********  b  c";
-        QTest::newRow("plain text") << "La app se cierra al entrar" << "La app se cierra al entrar";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("keyword at the end") << "falla al hacer identify"
+                                            << "falla al hacer identify";
+        QTest::newRow("spacing kept") << "a  identify  x  b  c"
+                                      << "a  identify  ********  b  c";
+        QTest::newRow("plain text") << "La app se cierra al entrar"
+                                    << "La app se cierra al entrar";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void freeText()
     {

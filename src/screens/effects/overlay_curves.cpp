@@ -74,7 +74,9 @@ double popScale(double p) { return easeOutBack(p) * (1 + 0.2 * std::sin(kPi * cl
 
 QEasingCurve curve(double (*formula)(double))
 {
-    QEasingCurve c(QEasingCurve::Custom);
+    // setCustomType makes it a custom curve; asking for the Custom type in the
+    // constructor only earns an "invalid curve type" warning.
+    QEasingCurve c;
     c.setCustomType(formula);
     return c;
 }

@@ -71,12 +71,12 @@ APP_EXPORT QEasingCurve curve(double (*formula)(double));
 // --- whole frames at a given time (what the overlay shows then) -----------------
 
 struct PokeFrame {
-    double handY = 0;      // px from its place (negative: above)
+    double handY = 0;        // px from its place (negative: above)
     double handRotation = 0; // radians
     double scaleX = 1;
     double scaleY = 1;
     double shakeX = 0;
-    double ripple = 0;     // ring progress, eased
+    double ripple = 0; // ring progress, eased
     double opacity = 1;
     bool gone = false;
 };
@@ -94,8 +94,8 @@ APP_EXPORT ActionFrame actionAt(qint64 ms, bool shakes);
 // One floating particle: the same on every frame and for every run.
 struct Particle {
     int index = 0;
-    int startMs = 0;     // when it begins to rise
-    double xOffset = 0;  // px from the centre
+    int startMs = 0;    // when it begins to rise
+    double xOffset = 0; // px from the centre
     double scale = 1;
     QString emoji;
 };

@@ -10,7 +10,9 @@ class ProviderScope;
 class APP_EXPORT PrivateKiss final : public ChatEffects {
     Q_OBJECT
 public:
-    static inline const QString kKissLine = QStringLiteral("\u200B" "ACCION kiss" "\u200B");
+    static inline const QString kKissLine = QStringLiteral("\u200B"
+                                                           "ACCION kiss"
+                                                           "\u200B");
 
     explicit PrivateKiss(ProviderScope& scope, QObject* parent = nullptr);
 

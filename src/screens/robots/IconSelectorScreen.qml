@@ -21,8 +21,8 @@ SettingsSectionPage {
 
     signal iconChosen(string icon)
     // The page left the page stack, with or without a choice.
-    signal left()
-    StackView.onRemoved: root.left()
+    signal pageLeft()
+    StackView.onRemoved: root.pageLeft()
 
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -120,7 +120,7 @@ SettingsSectionPage {
         model: selector.avatars
         delegate: ItemDelegate {
             id: tile
-            required property string icon
+            required property string glyph
             required property string label
             required property url picture
             required property bool selected
@@ -129,7 +129,7 @@ SettingsSectionPage {
             height: 88
             padding: 0
             Accessible.name: label
-            onClicked: selector.select(tile.icon)
+            onClicked: selector.select(tile.glyph)
             background: null
             contentItem: ColumnLayout {
                 spacing: 2
@@ -189,14 +189,14 @@ SettingsSectionPage {
             model: selector.palette
             delegate: ItemDelegate {
                 id: cellItem
-                required property string icon
+                required property string glyph
                 required property bool selected
                 objectName: "paletteCell"
                 padding: 0
                 Layout.preferredWidth: grid.cell
                 Layout.preferredHeight: grid.cell
-                Accessible.name: icon
-                onClicked: selector.select(cellItem.icon)
+                Accessible.name: glyph
+                onClicked: selector.select(cellItem.glyph)
                 background: Rectangle {
                     radius: 12
                     color: cellItem.selected ? root.withAlpha(Theme.primary, 0.3) : Theme.surface
@@ -204,7 +204,7 @@ SettingsSectionPage {
                     border.color: cellItem.selected || cellItem.visualFocus ? Theme.primary : root.withAlpha(Theme.surface, 0.3)
                 }
                 contentItem: Label {
-                    text: cellItem.icon
+                    text: cellItem.glyph
                     textFormat: Text.PlainText
                     font.pixelSize: 32
                     horizontalAlignment: Text.AlignHCenter

@@ -32,7 +32,7 @@ SettingsSectionPage {
         const page = view.push(iconSelectorPage, { nick: nick })
         let chosen = ""
         page.iconChosen.connect((icon) => { chosen = icon })
-        page.left.connect(() => { if (done) done(chosen) })
+        page.pageLeft.connect(() => { if (done) done(chosen) })
     }
 
     // --- header --------------------------------------------------------------
@@ -122,11 +122,11 @@ SettingsSectionPage {
         Layout.topMargin: 8
         Layout.preferredHeight: Math.max(160, root.availableHeight - headerBox.height - 12 - 24 - 16)
         // Room for the floating button below the last card.
-        footer: Item { height: 72 }
+        bottomMargin: 72
         delegate: ItemDelegate {
             id: card
             required property string nick
-            required property string icon
+            required property string glyph
             required property string host
             required property string subtitle
             required property bool showsRobotPicture
@@ -136,8 +136,8 @@ SettingsSectionPage {
             padding: 12
             focusPolicy: Qt.StrongFocus
             Accessible.name: nick
-            onClicked: robotDialog.showEdit(card.nick, card.host, card.icon)
-            Keys.onReturnPressed: robotDialog.showEdit(card.nick, card.host, card.icon)
+            onClicked: robotDialog.showEdit(card.nick, card.host, card.glyph)
+            Keys.onReturnPressed: robotDialog.showEdit(card.nick, card.host, card.glyph)
             background: Rectangle {
                 radius: 12
                 color: Theme.surface
@@ -148,7 +148,7 @@ SettingsSectionPage {
                 spacing: 12
                 RobotIconCircle {
                     size: 50
-                    icon: card.icon
+                    icon: card.glyph
                     picture: card.iconPicture
                     showsRobotPicture: card.showsRobotPicture
                     textSize: 24
@@ -179,7 +179,7 @@ SettingsSectionPage {
                     text: qsTr("Editar")
                     iconName: "edit"
                     iconColor: Theme.primary
-                    onClicked: robotDialog.showEdit(card.nick, card.host, card.icon)
+                    onClicked: robotDialog.showEdit(card.nick, card.host, card.glyph)
                 }
                 IconButton {
                     objectName: "deleteRobot"

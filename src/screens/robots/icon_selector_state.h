@@ -124,6 +124,7 @@ private:
     UserIconsNotifier& _icons;
     QString _nick;
     std::optional<QString> _selection;
+    bool _userChose = false;
     IconChoicesModel _palette;
     IconChoicesModel _avatars;
 };

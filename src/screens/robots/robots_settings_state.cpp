@@ -92,7 +92,7 @@ QHash<int, QByteArray> RobotsModel::roleNames() const
 {
     return {
         { NickRole, "nick" },
-        { IconRole, "icon" },
+        { IconRole, "glyph" },
         { HostRole, "host" },
         { SubtitleRole, "subtitle" },
         { ShowsRobotPictureRole, "showsRobotPicture" },

@@ -26,7 +26,6 @@ SettingsSectionPage {
         id: screenState
         readonly property string title: qsTr("Ajustes Globales")
         onSectionRequested: (key, title) => root.openSection(key, title)
-        onStandInRequested: (title) => root.push(title === "Privacidad" ? privacyPage : robotsPage, title)
         onShareRequested: shareDialog.open()
     }
 
@@ -51,6 +50,8 @@ SettingsSectionPage {
             "quickReplies": quickRepliesPage,
             "backgrounds": backgroundsPage,
             "history": historyPage,
+            "privacy": privacyPage,
+            "robots": robotsPage,
             "backup": backupPage,
             "cache": cachePage
         }
@@ -231,7 +232,7 @@ SettingsSectionPage {
     }
     Component {
         id: privacyPage
-        PrivacySettingsScreen { }
+        PrivacySettingsScreen {}
     }
     Component {
         id: robotsPage

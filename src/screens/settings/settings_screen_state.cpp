@@ -101,9 +101,7 @@ void SettingsScreenState::activate(const QString& key)
     const SettingsMenuModel::Card* card = SettingsMenuModel::card(key);
     if (!card || card->hasSwitch)
         return;
-    if (key == QLatin1String("privacy") || key == QLatin1String("robots"))
-        emit standInRequested(card->title);
-    else if (key == QLatin1String("share"))
+    if (key == QLatin1String("share"))
         emit shareRequested();
     else
         emit sectionRequested(card->key, card->title);

@@ -54,8 +54,6 @@ signals:
     void simpleModeChanged();
     // A section page titled `title` showing section `key`.
     void sectionRequested(const QString& key, const QString& title);
-    // A screen not built yet: its stand-in page titled `title`.
-    void standInRequested(const QString& title);
     void shareRequested();
 
 private:

@@ -17,17 +17,14 @@ const std::vector<LineClass>& lineClasses()
 {
     // The warning sign counts only with its emoji variation selector.
     static const std::vector<LineClass> classes {
-        { QStringLiteral("names"), { QStringLiteral("353"), QStringLiteral("NAMES"), QStringLiteral("📋") },
-            tenPercent(0xFF2196F3), QColor::fromRgb(0xFF64B5F6) },
-        { QStringLiteral("endOfNames"), { QStringLiteral("366"), QStringLiteral("✅") }, tenPercent(0xFF4CAF50),
-            QColor::fromRgb(0xFF81C784) },
+        { QStringLiteral("names"), { QStringLiteral("353"), QStringLiteral("NAMES"), QStringLiteral("📋") }, tenPercent(0xFF2196F3), QColor::fromRgb(0xFF64B5F6) },
+        { QStringLiteral("endOfNames"), { QStringLiteral("366"), QStringLiteral("✅") }, tenPercent(0xFF4CAF50), QColor::fromRgb(0xFF81C784) },
         { QStringLiteral("error"),
-            { QString::fromUtf16(u"\u26A0\uFE0F"), QStringLiteral("ERROR"), QStringLiteral("❌") },
-            tenPercent(0xFFF44336), QColor::fromRgb(0xFFE57373) },
-        { QStringLiteral("join"), { QStringLiteral("JOIN"), QStringLiteral("🔍") }, tenPercent(0xFFFF9800),
-            QColor::fromRgb(0xFFFFB74D) },
-        { QStringLiteral("connect"), { QStringLiteral("📡"), QStringLiteral("CONNECT") }, tenPercent(0xFF9C27B0),
-            QColor::fromRgb(0xFFBA68C8) },
+          { QString::fromUtf16(u"\u26A0\uFE0F"), QStringLiteral("ERROR"), QStringLiteral("❌") },
+          tenPercent(0xFFF44336),
+          QColor::fromRgb(0xFFE57373) },
+        { QStringLiteral("join"), { QStringLiteral("JOIN"), QStringLiteral("🔍") }, tenPercent(0xFFFF9800), QColor::fromRgb(0xFFFFB74D) },
+        { QStringLiteral("connect"), { QStringLiteral("📡"), QStringLiteral("CONNECT") }, tenPercent(0xFF9C27B0), QColor::fromRgb(0xFFBA68C8) },
     };
     return classes;
 }

@@ -147,7 +147,7 @@ QStringList ErrorReportDialogState::severityValues()
 QStringList ErrorReportDialogState::reproducibleValues()
 {
     return { QStringLiteral("siempre"), QStringLiteral("a_veces"), QStringLiteral("primera_vez"),
-        QStringLiteral("no_se_puede") };
+             QStringLiteral("no_se_puede") };
 }
 
 void ErrorReportDialogState::_detectDeviceInfo()

@@ -13,7 +13,7 @@ UpdateBannerState::UpdateBannerState(ProviderScope& scope, QObject* parent)
 {
     connect(&_notifier, &NotifierBase::changed, this, &UpdateBannerState::changed);
     connect(&_notifier, &UpdateNotifier::downloadFailed, this,
-        [this](const QString& message) { emit snackBarRequested(message, kSnackMs); });
+            [this](const QString& message) { emit snackBarRequested(message, kSnackMs); });
 }
 
 bool UpdateBannerState::available() const { return _notifier.state().updateAvailable.has_value(); }

@@ -3,11 +3,11 @@
 // side, late ends and taps of a replaced overlay taking nothing away, the
 // kick's countdown, and the gate in front of other people's overlays.
 
+#include "../../providers/scope_fixture.h"
 #include "manual_time_source.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
-#include "../../providers/scope_fixture.h"
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/overlay_curves.h"
 #include "services/privacy_service.h"

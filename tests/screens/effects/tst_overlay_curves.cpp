@@ -127,8 +127,12 @@ private slots:
     {
         QFETCH(double, progress);
         const QList<std::pair<const char*, double (*)(double)>> formulas {
-            { "sideShake", sideShake }, { "kickShakeX", kickShakeX }, { "kickShakeY", kickShakeY },
-            { "squashX", squashX },     { "squashY", squashY },       { "popScale", popScale },
+            { "sideShake", sideShake },
+            { "kickShakeX", kickShakeX },
+            { "kickShakeY", kickShakeY },
+            { "squashX", squashX },
+            { "squashY", squashY },
+            { "popScale", popScale },
             { "elasticOut", elasticOut },
         };
         for (const auto& [name, formula] : formulas)

@@ -15,7 +15,9 @@ private slots:
     {
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QStringList>("lines");
-        const QString kiss = QStringLiteral("\u200B" "ACCION kiss" "\u200B");
+        const QString kiss = QStringLiteral("\u200B"
+                                            "ACCION kiss"
+                                            "\u200B");
         QTest::newRow("a nick") << "bea" << QStringList { "PRIVMSG bea :" + kiss };
         QTest::newRow("spaces around it") << "  bea " << QStringList { "PRIVMSG bea :" + kiss };
         QTest::newRow("no nick") << "" << QStringList {};

@@ -221,9 +221,12 @@ private slots:
         QTest::addColumn<QStringList>("nicks");
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("allowed");
-        QTest::addRow("none") << QStringList {} << "0 usuarios" << "Todos pueden ver tu estado";
-        QTest::addRow("one") << QStringList { "a" } << "1 usuarios" << "1 usuarios";
-        QTest::addRow("two") << QStringList { "a", "b" } << "2 usuarios" << "2 usuarios";
+        QTest::addRow("none") << QStringList {} << "0 usuarios"
+                              << "Todos pueden ver tu estado";
+        QTest::addRow("one") << QStringList { "a" } << "1 usuarios"
+                             << "1 usuarios";
+        QTest::addRow("two") << QStringList { "a", "b" } << "2 usuarios"
+                             << "2 usuarios";
     }
 
     void summariesFollowCounts()

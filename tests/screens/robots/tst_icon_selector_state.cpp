@@ -48,6 +48,8 @@ struct Env {
     {
         page = std::make_unique<IconSelectorState>(*fx.scope);
         page->setNick(nick);
+        // The stored table finishes loading after the page opened.
+        fx.clock.fireDue();
         return *page;
     }
     // The table as a new scope over the same store reads it.
@@ -130,10 +132,14 @@ private slots:
         const Table bob { { QStringLiteral("bob"), kCool } };
         QTest::newRow("Bob finds bob") << bob << "Bob" << kCool << true << kCool << QUrl();
         QTest::newRow("typed with blanks") << bob << "  Bob " << kCool << true << kCool << QUrl();
-        QTest::newRow("nothing stored") << Table {} << "Bob" << "" << false << "B" << QUrl();
-        QTest::newRow("another nick") << bob << "ana" << "" << false << "A" << QUrl();
-        QTest::newRow("blank nick") << bob << "   " << "" << false << "?" << QUrl();
-        QTest::newRow("empty nick") << bob << "" << "" << false << "?" << QUrl();
+        QTest::newRow("nothing stored") << Table {} << "Bob"
+                                        << "" << false << "B" << QUrl();
+        QTest::newRow("another nick") << bob << "ana"
+                                      << "" << false << "A" << QUrl();
+        QTest::newRow("blank nick") << bob << "   "
+                                    << "" << false << "?" << QUrl();
+        QTest::newRow("empty nick") << bob << ""
+                                    << "" << false << "?" << QUrl();
         QTest::newRow("picture") << Table { { QStringLiteral("bob"), kCrying } } << "bob" << kCrying << true << "B"
                                  << QUrl(QStringLiteral("qrc:/assets/avatars/avatar_llorando.png"));
     }
@@ -167,22 +173,35 @@ private slots:
         QTest::addColumn<QString>("snack");
         const Table bob { { QStringLiteral("bob"), kCool } };
         const Table kissBob { { QStringLiteral("bob"), kKiss } };
-        QTest::newRow("save for Bob") << Table {} << "Bob" << "save" << kKiss << kissBob
+        QTest::newRow("save for Bob") << Table {} << "Bob"
+                                      << "save" << kKiss << kissBob
                                       << "Icono actualizado para Bob";
-        QTest::newRow("save for BOB over bob") << bob << "BOB" << "save" << kKiss << kissBob
+        QTest::newRow("save for BOB over bob") << bob << "BOB"
+                                               << "save" << kKiss << kissBob
                                                << "Icono actualizado para BOB";
-        QTest::newRow("save for a typed nick with blanks") << Table {} << " Bob  " << "save" << kKiss << kissBob
+        QTest::newRow("save for a typed nick with blanks") << Table {} << " Bob  "
+                                                           << "save" << kKiss << kissBob
                                                            << "Icono actualizado para  Bob  ";
         QTest::newRow("blank nick stores nothing, icon goes back")
-            << bob << "  " << "save" << kKiss << bob << "Icono actualizado para   ";
-        QTest::newRow("remove for Bob") << bob << "Bob" << "remove" << "" << Table {}
+            << bob << "  "
+            << "save" << kKiss << bob << "Icono actualizado para   ";
+        QTest::newRow("remove for Bob") << bob << "Bob"
+                                        << "remove"
+                                        << "" << Table {}
                                         << "Icono personalizado eliminado para Bob";
         QTest::newRow("remove for a typed nick with blanks")
-            << bob << " bob " << "remove" << "" << Table {} << "Icono personalizado eliminado para  bob ";
-        QTest::newRow("remove then save again") << bob << "Bob" << "remove, save" << kKiss << kissBob
+            << bob << " bob "
+            << "remove"
+            << "" << Table {} << "Icono personalizado eliminado para  bob ";
+        QTest::newRow("remove then save again") << bob << "Bob"
+                                                << "remove, save" << kKiss << kissBob
                                                 << "Icono actualizado para Bob";
-        QTest::newRow("back stores nothing") << bob << "Bob" << "back" << "" << bob << "";
-        QTest::newRow("back with nothing stored") << Table {} << "Bob" << "back" << "" << Table {} << "";
+        QTest::newRow("back stores nothing") << bob << "Bob"
+                                             << "back"
+                                             << "" << bob << "";
+        QTest::newRow("back with nothing stored") << Table {} << "Bob"
+                                                  << "back"
+                                                  << "" << Table {} << "";
     }
     void operationsSurviveARestart()
     {

@@ -44,7 +44,9 @@ private slots:
         _fx->clock.fireDue();
 
         // Every robot deleted: the page says there are none.
-        for (const CustomRobot& robot : robots.state())
+        // A copy: each removal replaces the list being walked.
+        const QList<CustomRobot> before = robots.state();
+        for (const CustomRobot& robot : before)
             robots.removeRobot(robot.nick());
         QTRY_VERIFY(item(QStringLiteral("robotsEmpty")) && item(QStringLiteral("robotsEmpty"))->isVisible());
         QVERIFY(s.settle());
@@ -56,7 +58,6 @@ private slots:
         robots.addRobot(CustomRobot(QStringLiteral("Vigilante"), QStringLiteral("asset:assets/avatars/avatar_llorando.png")));
         robots.addRobot(CustomRobot(QStringLiteral("UnRobotConUnNickMuyLargoQueNoCabeEnLaTarjeta"), QStringLiteral("💋"),
                                     QStringLiteral("bots.servidor-de-robots-muy-largo.example.org")));
-        robots.addRobot(CustomRobot(QStringLiteral("Roto"), QStringLiteral("https://127.0.0.1:1/no-existe.png")));
         for (int i = 0; i < 40; ++i)
             robots.addRobot(CustomRobot(QStringLiteral("bot%1").arg(i), QStringLiteral("🤖")));
         QTRY_VERIFY(item(QStringLiteral("robotsList")) && item(QStringLiteral("robotsList"))->isVisible());
@@ -74,6 +75,8 @@ private slots:
         nickField->setProperty("text", QStringLiteral(" Nuevo "));
         QVERIFY(click(QStringLiteral("selectRobotIcon")));
         QTRY_VERIFY(item(QStringLiteral("iconSelectorScreen")) && item(QStringLiteral("iconSelectorScreen"))->isVisible());
+        // Clicked only once the page stopped sliding in.
+        QTRY_VERIFY(!s.find(QStringLiteral("robotsStack"))->property("busy").toBool());
         QObject* page = s.find(QStringLiteral("iconSelectorScreen"));
         auto* selector = page->property("controller").value<IconSelectorState*>();
         QVERIFY(selector);

@@ -114,13 +114,13 @@ private slots:
         const QString orange = RobotsSettingsState::kRemovedColor;
         QTest::newRow("add new, appended")
             << "add" << QStringList { " Nuevo ", "  host.net ", kKiss } << "Robot \"Nuevo\" añadido" << green
-            << QStringList { "Bob|😎|bob.net", "Ana|🤖|-", "Nuevo|💋|host.net" };
+            << QStringList { "Bob|😎|bob.net", "Ana|🤖|-" } + builtinLines() + QStringList { "Nuevo|💋|host.net" };
         QTest::newRow("add bob while Bob exists replaces in place")
             << "add" << QStringList { "bob", "", kKiss } << "Robot \"bob\" añadido" << green
             << QStringList { "bob|💋|-", "Ana|🤖|-" };
         QTest::newRow("add with a host of blanks keeps no host")
             << "add" << QStringList { "Nuevo", "    ", kRobot } << "Robot \"Nuevo\" añadido" << green
-            << QStringList { "Bob|😎|bob.net", "Ana|🤖|-", "Nuevo|🤖|-" };
+            << QStringList { "Bob|😎|bob.net", "Ana|🤖|-" } + builtinLines() + QStringList { "Nuevo|🤖|-" };
         QTest::newRow("edit in place with a new nick")
             << "update" << QStringList { "Bob", " Roberto ", " r.net ", kKiss } << "Robot \"Roberto\" actualizado"
             << green << QStringList { "Roberto|💋|r.net", "Ana|🤖|-" };
@@ -177,10 +177,14 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("nick");
-        QTest::newRow("add, empty") << "add" << "";
-        QTest::newRow("add, blanks") << "add" << "   ";
-        QTest::newRow("add, tab and newline") << "add" << "\t\n";
-        QTest::newRow("edit, blanks") << "update" << "  ";
+        QTest::newRow("add, empty") << "add"
+                                    << "";
+        QTest::newRow("add, blanks") << "add"
+                                     << "   ";
+        QTest::newRow("add, tab and newline") << "add"
+                                              << "\t\n";
+        QTest::newRow("edit, blanks") << "update"
+                                      << "  ";
     }
     void blankNickSavesNothing()
     {
@@ -189,7 +193,7 @@ private slots:
         Env env(kTwo);
         const QStringList before = env.storedNow();
         const bool saved = operation == QLatin1String("add") ? env.page->add(nick, QStringLiteral("h"), kKiss)
-                                                              : env.page->update(QStringLiteral("Bob"), nick, QString(), kKiss);
+                                                             : env.page->update(QStringLiteral("Bob"), nick, QString(), kKiss);
         QVERIFY(!saved);
         QVERIFY(env.snacks->isEmpty());
         QCOMPARE(env.storedNow(), before);
@@ -204,17 +208,33 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("robotPicture");
         QTest::addColumn<QUrl>("picture");
-        QTest::newRow("robot emoji, no host") << kRobot << "" << "Detección por nick" << true << QUrl();
-        QTest::newRow("empty icon") << "" << "bots.net" << "Host: bots.net" << true << QUrl();
-        QTest::newRow("blank icon") << "   " << "" << "Detección por nick" << true << QUrl();
-        QTest::newRow("emoji") << kKiss << "" << "Detección por nick" << false << QUrl();
-        QTest::newRow("address") << "https://img.example.org/r.png" << "" << "Detección por nick" << false
+        QTest::newRow("robot emoji, no host") << kRobot << ""
+                                              << "Detección por nick" << true << QUrl();
+        QTest::newRow("empty icon") << ""
+                                    << "bots.net"
+                                    << "Host: bots.net" << true << QUrl();
+        QTest::newRow("blank icon") << "   "
+                                    << ""
+                                    << "Detección por nick" << true << QUrl();
+        QTest::newRow("emoji") << kKiss << ""
+                               << "Detección por nick" << false << QUrl();
+        QTest::newRow("address") << "https://img.example.org/r.png"
+                                 << ""
+                                 << "Detección por nick" << false
                                  << QUrl(QStringLiteral("https://img.example.org/r.png"));
-        QTest::newRow("broken address") << "https://" << "" << "Detección por nick" << true << QUrl();
-        QTest::newRow("picture outside the package") << "asset:/etc/passwd" << "" << "Detección por nick" << true << QUrl();
-        QTest::newRow("packaged picture") << "asset:assets/avatars/avatar_llorando.png" << "" << "Detección por nick"
+        QTest::newRow("broken address") << "https://"
+                                        << ""
+                                        << "Detección por nick" << true << QUrl();
+        QTest::newRow("picture outside the package") << "asset:/etc/passwd"
+                                                     << ""
+                                                     << "Detección por nick" << true << QUrl();
+        QTest::newRow("packaged picture") << "asset:assets/avatars/avatar_llorando.png"
+                                          << ""
+                                          << "Detección por nick"
                                           << false << QUrl(QStringLiteral("qrc:/assets/avatars/avatar_llorando.png"));
-        QTest::newRow("not an address") << "file:///etc/passwd" << "" << "Detección por nick" << false << QUrl();
+        QTest::newRow("not an address") << "file:///etc/passwd"
+                                        << ""
+                                        << "Detección por nick" << false << QUrl();
     }
     void cardLooks()
     {
@@ -240,7 +260,8 @@ private slots:
         ProviderScope other(env.fx.prefs, env.fx.secrets, env.fx.clock);
         RobotsSettingsState page(other);
         env.fx.clock.fireDue();
-        const QModelIndex index = page.robots()->index(0);
+        const QModelIndex index = page.robots()->index(page.robots()->rowCount() - 1);
+        QCOMPARE(page.robots()->data(index, RobotsModel::NickRole).toString(), QStringLiteral("Robi"));
         QCOMPARE(page.robots()->data(index, RobotsModel::SubtitleRole).toString(), QStringLiteral("Detección por nick"));
     }
 
@@ -316,9 +337,12 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("dotted") << "robot.orbelnet.net" << "Robot.Orbelnet.Net";
-        QTest::newRow("hyphen") << "bots-irc.example.org" << "Bots-Irc.Example.Org";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dotted") << "robot.orbelnet.net"
+                                << "Robot.Orbelnet.Net";
+        QTest::newRow("hyphen") << "bots-irc.example.org"
+                                << "Bots-Irc.Example.Org";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void hostWithCapitals()
     {

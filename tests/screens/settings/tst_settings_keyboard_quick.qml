@@ -29,8 +29,8 @@ Item {
             { key: "quickReplies", page: "quickRepliesSectionPage", title: "Respuestas rápidas" },
             { key: "backgrounds", page: "backgroundsSectionPage", title: "Imágenes de Fondo por Canal" },
             { key: "history", page: "historySectionPage", title: "Historial de Mensajes" },
-            { key: "privacy", page: "standInPage", title: "Privacidad" },
-            { key: "robots", page: "standInPage", title: "Gestión de Robots" },
+            { key: "privacy", page: "privacySettingsScreen", title: "Privacidad" },
+            { key: "robots", page: "robotsSettingsScreen", title: "Gestión de Robots" },
             { key: "backup", page: "backupSectionPage", title: "Backup y Restauración" },
             { key: "cache", page: "cacheSectionPage", title: "Cache" },
             { key: "share", page: "", title: "" }

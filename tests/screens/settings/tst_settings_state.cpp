@@ -378,10 +378,10 @@ private slots:
                                    << "section"
                                    << "Historial de Mensajes";
         QTest::newRow("privacidad") << "privacy"
-                                    << "standIn"
+                                    << "section"
                                     << "Privacidad";
         QTest::newRow("robots") << "robots"
-                                << "standIn"
+                                << "section"
                                 << "Gestión de Robots";
         QTest::newRow("backup") << "backup"
                                 << "section"
@@ -404,19 +404,15 @@ private slots:
         Restartable app;
         SettingsScreenState screen(*app.scope);
         QSignalSpy section(&screen, &SettingsScreenState::sectionRequested);
-        QSignalSpy standIn(&screen, &SettingsScreenState::standInRequested);
         QSignalSpy share(&screen, &SettingsScreenState::shareRequested);
         const bool simpleBefore = screen.simpleMode();
         screen.activate(key);
         QCOMPARE(section.count(), asks == "section" ? 1 : 0);
-        QCOMPARE(standIn.count(), asks == "standIn" ? 1 : 0);
         QCOMPARE(share.count(), asks == "share" ? 1 : 0);
         if (asks == "section") {
             QCOMPARE(section.first().at(0).toString(), key);
             QCOMPARE(section.first().at(1).toString(), title);
         }
-        if (asks == "standIn")
-            QCOMPARE(standIn.first().at(0).toString(), title);
         // The simple-mode card changes nothing; only its switch does.
         QCOMPARE(screen.simpleMode(), simpleBefore);
     }

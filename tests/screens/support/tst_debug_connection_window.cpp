@@ -19,25 +19,58 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("lineClass");
         QTest::addColumn<QString>("textColor");
-        QTest::newRow("names reply") << "[10:00:00] :srv 353 ana = #a :ana bea" << "names" << "#ff64b5f6";
-        QTest::newRow("clipboard emoji") << "[10:00:00] 📋 lista" << "names" << "#ff64b5f6";
-        QTest::newRow("end of names") << "[10:00:00] :srv 366 ana #a :End" << "endOfNames" << "#ff81c784";
-        QTest::newRow("error") << "[10:00:00] ERROR :Closing link" << "error" << "#ffe57373";
+        QTest::newRow("names reply") << "[10:00:00] :srv 353 ana = #a :ana bea"
+                                     << "names"
+                                     << "#ff64b5f6";
+        QTest::newRow("clipboard emoji") << "[10:00:00] 📋 lista"
+                                         << "names"
+                                         << "#ff64b5f6";
+        QTest::newRow("end of names") << "[10:00:00] :srv 366 ana #a :End"
+                                      << "endOfNames"
+                                      << "#ff81c784";
+        QTest::newRow("error") << "[10:00:00] ERROR :Closing link"
+                               << "error"
+                               << "#ffe57373";
         QTest::newRow("warning with selector") << QString::fromUtf16(u"[10:00:00] \u26A0\uFE0F lag") << "error"
                                                << "#ffe57373";
-        QTest::newRow("cross mark") << "[10:00:00] ❌ fallo" << "error" << "#ffe57373";
-        QTest::newRow("join") << "[10:00:00] :bea!u@h JOIN #a" << "join" << "#ffffb74d";
-        QTest::newRow("connect") << "[10:00:00] CONNECT irc.test" << "connect" << "#ffba68c8";
-        QTest::newRow("satellite") << "[10:00:00] 📡 conectando" << "connect" << "#ffba68c8";
-        QTest::newRow("JOIN and ERROR: red first") << "[10:00:00] ERROR JOIN #a" << "error" << "#ffe57373";
-        QTest::newRow("353 and JOIN: blue first") << "[10:00:00] 353 JOIN" << "names" << "#ff64b5f6";
-        QTest::newRow("366 and ERROR: green first") << "[10:00:00] 366 ERROR" << "endOfNames" << "#ff81c784";
-        QTest::newRow("JOIN and CONNECT: orange first") << "[10:00:00] CONNECT JOIN" << "join" << "#ffffb74d";
-        QTest::newRow("lower-case error") << "[10:00:00] error de red" << "" << "";
-        QTest::newRow("warning without selector") << QString::fromUtf16(u"[10:00:00] \u26A0 lag") << "" << "";
-        QTest::newRow("lower-case join") << "[10:00:00] join #a" << "" << "";
-        QTest::newRow("plain") << "[10:00:00] :srv NOTICE ana :hola" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("cross mark") << "[10:00:00] ❌ fallo"
+                                    << "error"
+                                    << "#ffe57373";
+        QTest::newRow("join") << "[10:00:00] :bea!u@h JOIN #a"
+                              << "join"
+                              << "#ffffb74d";
+        QTest::newRow("connect") << "[10:00:00] CONNECT irc.test"
+                                 << "connect"
+                                 << "#ffba68c8";
+        QTest::newRow("satellite") << "[10:00:00] 📡 conectando"
+                                   << "connect"
+                                   << "#ffba68c8";
+        QTest::newRow("JOIN and ERROR: red first") << "[10:00:00] ERROR JOIN #a"
+                                                   << "error"
+                                                   << "#ffe57373";
+        QTest::newRow("353 and JOIN: blue first") << "[10:00:00] 353 JOIN"
+                                                  << "names"
+                                                  << "#ff64b5f6";
+        QTest::newRow("366 and ERROR: green first") << "[10:00:00] 366 ERROR"
+                                                    << "endOfNames"
+                                                    << "#ff81c784";
+        QTest::newRow("JOIN and CONNECT: orange first") << "[10:00:00] CONNECT JOIN"
+                                                        << "join"
+                                                        << "#ffffb74d";
+        QTest::newRow("lower-case error") << "[10:00:00] error de red"
+                                          << ""
+                                          << "";
+        QTest::newRow("warning without selector") << QString::fromUtf16(u"[10:00:00] \u26A0 lag") << ""
+                                                  << "";
+        QTest::newRow("lower-case join") << "[10:00:00] join #a"
+                                         << ""
+                                         << "";
+        QTest::newRow("plain") << "[10:00:00] :srv NOTICE ana :hola"
+                               << ""
+                               << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void lineClass()
     {
@@ -54,7 +87,7 @@ private slots:
         if (lineClass.isEmpty()) {
             QCOMPARE(background.alpha(), 0);
         } else {
-            QCOMPARE(background.alphaF(), 0.10f);
+            QCOMPARE(background.alpha(), qRound(0.10 * 255));
             QCOMPARE(debug_connection::lineClasses()[debug_connection::classOf(line)].name, lineClass);
         }
     }

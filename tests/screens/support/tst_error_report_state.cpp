@@ -114,8 +114,11 @@ private slots:
         QTest::addColumn<QString>("ownNick");
         QTest::addColumn<QString>("dialogNick");
         QTest::addColumn<QString>("sentNick");
-        QTest::newRow("own nick") << "Ana" << "Viejo" << "Ana";
-        QTest::newRow("dialog's nick") << QString() << "Viejo" << "Viejo";
+        QTest::newRow("own nick") << "Ana"
+                                  << "Viejo"
+                                  << "Ana";
+        QTest::newRow("dialog's nick") << QString() << "Viejo"
+                                       << "Viejo";
         QTest::newRow("no nick") << QString() << QString() << "";
     }
     void bodyHoldsTwelveMembersInOrder()
@@ -148,8 +151,8 @@ private slots:
             return all.mid(5, all.size() - 6);
         };
         const QByteArray expected = "{\"nick\":" + s(sentNick) + ",\"email\":\"\",\"description\":\"La app se cierra al entrar\","
-                                    "\"steps\":\"1. Abro la app\",\"severity\":\"alto\",\"reproducible\":\"siempre\","
-                                    "\"page\":\"\",\"platform\":\"Linux\",\"version\":"
+                                                                 "\"steps\":\"1. Abro la app\",\"severity\":\"alto\",\"reproducible\":\"siempre\","
+                                                                 "\"page\":\"\",\"platform\":\"Linux\",\"version\":"
             + s(facts.version) + ",\"device\":\"PC\",\"os\":" + s(facts.os) + ",\"screen\":\"1280x800\"}";
         QCOMPARE(r.body, expected);
     }

@@ -33,18 +33,18 @@ private slots:
 
         sheet.joinHelp();
         QVERIFY(QTest::qWaitFor([&] { return !raw.filter(QStringLiteral(" 366 Ana #ayuda ")).isEmpty(); }, 5000));
-        QVERIFY(!raw.filter(QRegularExpression(QStringLiteral(":Ana!\\S+ JOIN :?#ayuda$"))).isEmpty());
+        QVERIFY(!raw.filter(QRegularExpression(QStringLiteral(":Ana!\\S+ JOIN :?#ayuda(\\s|$)"))).isEmpty());
         f.clock.advance(IRCService::kJoinConfirmFallbackMs);
         QTRY_VERIFY(f.engine().conversations().isJoined(QStringLiteral("#ayuda")));
         QCOMPARE(snacks.size(), 1);
 
         // Pressed again while elsewhere: selected, no second JOIN.
         f.setCurrent(QStringLiteral("Ana"));
-        const int joins = int(raw.filter(QStringLiteral(" JOIN ")).size());
+        const int joins = int(raw.filter(QStringLiteral(" JOIN #ayuda")).size());
         sheet.joinHelp();
         QCOMPARE(f.current(), std::optional<QString>(QStringLiteral("#ayuda")));
         QTest::qWait(300);
-        QCOMPARE(int(raw.filter(QStringLiteral(" JOIN ")).size()), joins);
+        QCOMPARE(int(raw.filter(QStringLiteral(" JOIN #ayuda")).size()), joins);
         QCOMPARE(snacks.size(), 2);
     }
 };

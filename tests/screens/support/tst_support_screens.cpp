@@ -155,10 +155,10 @@ private slots:
             QTRY_VERIFY(!s.find(QStringLiteral("debugConnectionWindow")));
         }
         for (const char* line : { ":irc.test 001 Nube :Bienvenido", ":Nube!n@h JOIN #orbelnet",
-                 ":irc.test 353 Nube = #orbelnet :Nube Ana Bea", ":irc.test 366 Nube #orbelnet :End of /NAMES list.",
-                 "ERROR :Closing link (Ping timeout)", "📡 CONNECT irc.test:6697", ":irc.test NOTICE Nube :hola",
-                 ":irc.test NOTICE Nube :Una línea muy larga que sigue y sigue para ver que se parte en varias "
-                 "líneas sin cortarse ni salirse de la ventana de debug aunque sea mucho más ancha que ella" })
+                                  ":irc.test 353 Nube = #orbelnet :Nube Ana Bea", ":irc.test 366 Nube #orbelnet :End of /NAMES list.",
+                                  "ERROR :Closing link (Ping timeout)", "📡 CONNECT irc.test:6697", ":irc.test NOTICE Nube :hola",
+                                  ":irc.test NOTICE Nube :Una línea muy larga que sigue y sigue para ver que se parte en varias "
+                                  "líneas sin cortarse ni salirse de la ventana de debug aunque sea mucho más ancha que ella" })
             log.addLog(QString::fromUtf8(line));
         openWindow();
         auto* window = s.find(QStringLiteral("debugConnectionWindow"))->property("controller").value<DebugConnectionWindowState*>();

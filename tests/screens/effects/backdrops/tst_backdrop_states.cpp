@@ -2,9 +2,9 @@
 // the idle clock's counts and ticking, the topic's measuring, overflow and
 // scroll on the shared tick, and which backdrop each theme gets.
 
+#include "../../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
 #include "providers/composer_preference_providers.h"
-#include "../../../providers/scope_fixture.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "services/shared_ticker.h"
 #include "views/brand_backdrop_state.h"
@@ -299,16 +299,20 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QUrl>("lumenfall");
         QTest::addColumn<QUrl>("corvane");
-        QTest::newRow("web host moved") << "hosts/web" << "https://web.example.org" << true
+        QTest::newRow("web host moved") << "hosts/web"
+                                        << "https://web.example.org" << true
                                         << QUrl("https://web.example.org/img/brand/lumenfall_logo.png")
                                         << QUrl("https://web.example.org/img/brand/corvane_logo.jpg");
-        QTest::newRow("own logo") << "brand/corvane_logo" << "https://cdn.example.org/c.jpg" << true
+        QTest::newRow("own logo") << "brand/corvane_logo"
+                                  << "https://cdn.example.org/c.jpg" << true
                                   << QUrl("https://www.orbelnet.net/img/brand/lumenfall_logo.png")
                                   << QUrl("https://cdn.example.org/c.jpg");
-        QTest::newRow("script address refused") << "brand/lumenfall_logo" << "javascript:alert(1)" << false
+        QTest::newRow("script address refused") << "brand/lumenfall_logo"
+                                                << "javascript:alert(1)" << false
                                                 << QUrl("https://www.orbelnet.net/img/brand/lumenfall_logo.png")
                                                 << QUrl("https://www.orbelnet.net/img/brand/corvane_logo.jpg");
-        QTest::newRow("local file refused") << "brand/lumenfall_logo" << "file:///etc/passwd" << false
+        QTest::newRow("local file refused") << "brand/lumenfall_logo"
+                                            << "file:///etc/passwd" << false
                                             << QUrl("https://www.orbelnet.net/img/brand/lumenfall_logo.png")
                                             << QUrl("https://www.orbelnet.net/img/brand/corvane_logo.jpg");
     }

@@ -6,7 +6,6 @@
 #include "../../../support/fake_network_web_api.h"
 #include "../../../support/recording_url_launcher.h"
 
-#include "utils/app_version.h"
 #include "config/deployment_settings.h"
 #include "providers/update_provider.h"
 #include "screens/network_services/menus/services_menu_state.h"
@@ -14,6 +13,7 @@
 #include "screens/support/update_check.h"
 #include "services/network_http.h"
 #include "services/update_service.h"
+#include "utils/app_version.h"
 
 #include <QColor>
 #include <QJsonArray>

@@ -75,7 +75,7 @@ private slots:
         };
         QByteArray answer = QJsonDocument(release).toJson(QJsonDocument::Compact);
         api.http().route("GET", "/repos/orbel/wyrm/releases/latest",
-            [&answer](const FakeHttpServer::Request&) { return FakeHttpServer::Response::json(answer); });
+                         [&answer](const FakeHttpServer::Request&) { return FakeHttpServer::Response::json(answer); });
 
         ScriptedIrcServer server;
         QVERIFY(server.listen());
