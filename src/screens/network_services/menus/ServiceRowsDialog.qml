@@ -28,7 +28,9 @@ Dialog {
         onCloseRequested: root.close()
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
         onDebugWindowRequested: (lines) => {
-            const window = debugWindow.createObject(root, { lines: lines })
+            // On the window's overlay: a popup needs an item of a window as
+            // parent, and this menu closes meanwhile.
+            const window = debugWindow.createObject(root.parent, { lines: lines })
             window.open()
         }
     }

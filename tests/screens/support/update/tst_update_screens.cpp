@@ -8,6 +8,7 @@
 #include "recording_url_launcher.h"
 #include "services/network_http.h"
 #include "services/update_service.h"
+#include "test_ca.h"
 #include "utils/app_version.h"
 
 #include <QJsonArray>
@@ -56,12 +57,6 @@ private slots:
         ScreenshotSaver& s = *_saver;
         FakeNetworkWebApi api;
         QVERIFY2(api.isReady(), qPrintable(api.errorString()));
-        DeploymentSettings settings = deployment();
-        settings.set("hosts/code_hosting_api", api.baseUrl());
-        settings.set("hosts/code_hosting", api.baseUrl());
-        settings.set("updates/owner", "orbel");
-        settings.set("updates/repository", "wyrm");
-        DeploymentSettings::setInstance(settings);
         UpdateService::resetLastCheck();
         RecordingUrlLauncher launcher;
         const QString page = api.baseUrl() + "/orbel/wyrm/releases/tag/v9.1.0";
@@ -80,6 +75,14 @@ private slots:
         ScriptedIrcServer server;
         QVERIFY(server.listen());
         QVERIFY(connectNube(server));
+        // After the connect, which points the deployment at the IRC server.
+        DeploymentSettings settings = deployment();
+        QVERIFY(settings.set("hosts/code_hosting_api", api.baseUrl()));
+        QVERIFY(settings.set("hosts/code_hosting", api.baseUrl()));
+        QVERIFY(settings.set("updates/owner", "orbel"));
+        QVERIFY(settings.set("updates/repository", "wyrm"));
+        QVERIFY(settings.set("tls/extra_ca_bundle", TestCa::instance().caCertPath()));
+        DeploymentSettings::setInstance(settings);
         joinOrbelnetAsNube();
         QVERIFY(openChat(theme));
         UpdateNotifier& notifier = _fx->scope->read(updateProvider);
