@@ -9,7 +9,7 @@
 // feature is not there.
 
 #include "app_export.h"
-#include "views/action_looks.h"
+#include "services/action_looks.h"
 
 #include <QObject>
 #include <QString>

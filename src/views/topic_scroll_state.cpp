@@ -46,10 +46,12 @@ QFont TopicScrollState::topicFont()
         QStringLiteral("Arial Unicode MS"),
         QStringLiteral("Apple Color Emoji"),
         QStringLiteral("Segoe UI Emoji"),
-        QStringLiteral("Noto Color Emoji"),
+        // Debian's fonts: the text faces before the emoji one, whose space
+        // is as wide as an emoji and would spread the words apart.
         QStringLiteral("DejaVu Sans"),
         QStringLiteral("Noto Sans"),
         QStringLiteral("Liberation Sans"),
+        QStringLiteral("Noto Color Emoji"),
         QStringLiteral("sans-serif"),
     });
     font.setPixelSize(13);

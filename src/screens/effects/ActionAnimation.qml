@@ -53,7 +53,7 @@ Item {
                 model: root.layerState.actionParticles
                 delegate: Item {
                     id: particle
-                    required property var modelData
+                    required property actionParticle modelData
                     readonly property real baseY: shaker.height / 2 + 100
                     x: shaker.width / 2 + modelData.xOffset
                     y: baseY

@@ -31,10 +31,15 @@ Item {
         focus: false
         closePolicy: Popup.NoAutoClose
         visible: effects.kickEntry !== 0 || effects.actionEntry !== 0 || effects.pokeEntry !== 0
+                 || effects.auraEntry !== 0
         background: null
         enter: null
         exit: null
         contentItem: Item {
+            AuraBurstOverlay {
+                anchors.fill: parent
+                layerState: effects
+            }
             KickAnimation {
                 anchors.fill: parent
                 layerState: effects

@@ -1,8 +1,10 @@
 #include "screens/effects/effects_layer_state.h"
 
+#include "models/nick_aura.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
@@ -10,8 +12,6 @@
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
 #include "utils/time_source.h"
-
-#include <QVariantMap>
 
 using namespace overlay_curves;
 
@@ -42,6 +42,9 @@ EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
             })
 {
     connect(&scope.read(reduceMotionProvider), &NotifierBase::changed, this, &EffectsLayerState::animateChanged);
+    auto& settings = scope.read(notificationSettingsProvider);
+    _auraNonce = settings.state().auraChangeNonce;
+    connect(&settings, &NotifierBase::changed, this, &EffectsLayerState::_onSettingsChanged);
     _tools.setOverlayViews(this);
 }
 
@@ -58,14 +61,16 @@ QVariantList EffectsLayerState::actionParticles() const
     // Under reduced motion nothing floats.
     if (!_actionEntry || !animate())
         return out;
-    for (const Particle& p : overlay_curves::actionParticles(_action.particles)) {
-        out << QVariantMap {
-            { QStringLiteral("emoji"), p.emoji },
-            { QStringLiteral("startMs"), p.startMs },
-            { QStringLiteral("xOffset"), p.xOffset },
-            { QStringLiteral("scale"), p.scale },
-        };
-    }
+    for (const Particle& p : overlay_curves::actionParticles(_action.particles))
+        out << QVariant::fromValue(ActionParticle { p.emoji, p.startMs, p.xOffset, p.scale });
+    return out;
+}
+
+QVariantList EffectsLayerState::auraParticles() const
+{
+    QVariantList out;
+    for (const BurstParticle& p : _auraParticles)
+        out << QVariant::fromValue(p);
     return out;
 }
 
@@ -126,6 +131,38 @@ void EffectsLayerState::showKickAnimation(const QString& channel, const QString&
     emit kickChanged();
     emit kickCountdownChanged();
     _scope.time().singleShot(kKickCountdownStartMs + kKickTickMs, this, [this, entry] { _kickTick(entry); });
+}
+
+void EffectsLayerState::_onSettingsChanged()
+{
+    // Only a greater number means a different aura was chosen.
+    const qint64 nonce = _scope.read(notificationSettingsProvider).state().auraChangeNonce;
+    const bool raised = nonce > _auraNonce;
+    _auraNonce = nonce;
+    if (raised)
+        _maybeShowAuraBurst();
+}
+
+void EffectsLayerState::_maybeShowAuraBurst()
+{
+    const std::optional<QString> conversation = _scope.read(currentChannelProvider).state();
+    if (!conversation || !conversation->startsWith(QLatin1Char('#')))
+        return;
+    const QString emoji
+        = NickAura::fromId(_scope.read(notificationSettingsProvider).state().nickAura).emoji();
+    if (emoji.isEmpty() || !animate())
+        return;
+    const int entry = ++_lastEntry;
+    _auraEntry = entry;
+    _auraParticles = aura_burst::makeParticles(emoji);
+    emit auraChanged();
+    _scope.time().singleShot(aura_burst::kRemoveMs, this, [this, entry] {
+        if (entry != _auraEntry)
+            return;
+        _auraEntry = 0;
+        _auraParticles.clear();
+        emit auraChanged();
+    });
 }
 
 void EffectsLayerState::_kickTick(int entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/effects/aura_burst.h"
 #include "services/effects_tools.h"
 #include "services/remote_effect_gate.h"
 
@@ -13,6 +14,23 @@
 #include <QtQml/qqmlregistration.h>
 
 class ProviderScope;
+
+// One emoji that rises behind an action's big emoji.
+class APP_EXPORT ActionParticle {
+    Q_GADGET
+    QML_VALUE_TYPE(actionParticle)
+    Q_PROPERTY(QString emoji MEMBER emoji CONSTANT)
+    // When it begins to rise, in ms after the overlay appears.
+    Q_PROPERTY(int startMs MEMBER startMs CONSTANT)
+    // px from the centre.
+    Q_PROPERTY(double xOffset MEMBER xOffset CONSTANT)
+    Q_PROPERTY(double scale MEMBER scale CONSTANT)
+public:
+    QString emoji;
+    int startMs = 0;
+    double xOffset = 0;
+    double scale = 1;
+};
 
 // The poke, action and kick overlays of one chat screen. Each kind has one
 // slot: a new overlay of a kind replaces the one on screen at once, and
@@ -37,6 +55,7 @@ class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
     Q_PROPERTY(QString actionEmoji READ actionEmoji NOTIFY actionChanged)
     Q_PROPERTY(QColor actionColor READ actionColor NOTIFY actionChanged)
     Q_PROPERTY(bool actionShakes READ actionShakes NOTIFY actionChanged)
+    // ActionParticle values.
     Q_PROPERTY(QVariantList actionParticles READ actionParticles NOTIFY actionChanged)
 
     Q_PROPERTY(int kickEntry READ kickEntry NOTIFY kickChanged)
@@ -47,6 +66,12 @@ class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
     Q_PROPERTY(QColor kickColor READ kickColor CONSTANT)
     Q_PROPERTY(int kickCountdown READ kickCountdown NOTIFY kickCountdownChanged)
     Q_PROPERTY(bool kickClosing READ kickClosing NOTIFY kickCountdownChanged)
+
+    // The aura burst after a new nick aura was chosen in a channel.
+    Q_PROPERTY(int auraEntry READ auraEntry NOTIFY auraChanged)
+    // BurstParticle values.
+    Q_PROPERTY(QVariantList auraParticles READ auraParticles NOTIFY auraChanged)
+    Q_PROPERTY(int auraBurstMs READ auraBurstMs CONSTANT)
 
     // The formulas of the motion, for the animators.
     Q_PROPERTY(QEasingCurve sideShakeCurve READ sideShakeCurve CONSTANT)
@@ -91,6 +116,10 @@ public:
     int kickCountdown() const { return _kickCountdown; }
     bool kickClosing() const { return _kickClosing; }
 
+    int auraEntry() const { return _auraEntry; }
+    QVariantList auraParticles() const;
+    int auraBurstMs() const { return aura_burst::kBurstMs; }
+
     QEasingCurve sideShakeCurve() const;
     QEasingCurve kickShakeXCurve() const;
     QEasingCurve kickShakeYCurve() const;
@@ -110,15 +139,22 @@ public:
     Q_INVOKABLE void dismissAction(int entry);
     Q_INVOKABLE void closeKick(int entry);
 
+    // The burst of the own current aura, when a channel is on screen, the
+    // aura is not "none" and motion is not reduced; it replaces a burst
+    // still showing and leaves after 4.5 s.
+    void _maybeShowAuraBurst();
+
 signals:
     void animateChanged();
     void pokeChanged();
     void actionChanged();
     void kickChanged();
     void kickCountdownChanged();
+    void auraChanged();
 
 private:
     void _kickTick(int entry);
+    void _onSettingsChanged();
 
     ProviderScope& _scope;
     EffectsTools& _tools;
@@ -135,6 +171,10 @@ private:
     int _kickEntry = 0;
     QString _kickChannel;
     QString _kickReason;
+    int _auraEntry = 0;
+    QList<BurstParticle> _auraParticles;
+    qint64 _auraNonce = 0;
+
     int _kickCountdown = 0;
     bool _kickClosing = false;
     // Lower-cased channel -> when its kick overlay last started.

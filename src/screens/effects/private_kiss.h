@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "screens/chat/common/chat_effects.h"
+#include "providers/chat_effects.h"
 
 class ProviderScope;
 

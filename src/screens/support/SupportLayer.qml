@@ -16,6 +16,7 @@ Item {
         id: sheet
         chat: root.chatState
         onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs, "", "")
+        onJoinChannelRequested: (name) => root.chatState.joinChannel(name)
         onRemoteSupportDialogRequested: remoteSupport.open()
         onErrorReportDialogRequested: (nick) => {
             const dialog = errorReport.createObject(root, { nick: nick })

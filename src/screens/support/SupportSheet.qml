@@ -16,6 +16,7 @@ Popup {
     signal snackBarRequested(string text, int durationMs)
     signal remoteSupportDialogRequested()
     signal errorReportDialogRequested(string nick)
+    signal joinChannelRequested(string name)
 
     parent: Overlay.overlay
     x: 16
@@ -30,6 +31,7 @@ Popup {
         id: sheetState
         chat: root.chat
         onCloseRequested: root.close()
+        onJoinChannelRequested: (name) => root.joinChannelRequested(name)
         onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)
         onRemoteSupportDialogRequested: root.remoteSupportDialogRequested()
         onErrorReportDialogRequested: (nick) => root.errorReportDialogRequested(nick)

@@ -27,6 +27,9 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+    background: Rectangle { radius: 16; color: Theme.surface }
+
     header: RowLayout {
         spacing: 12
         Item { implicitWidth: 12 }

@@ -4,6 +4,7 @@
 #include "providers/runtime_providers.h"
 #include "services/network_http.h"
 #include "services/network_web_api.h"
+#include "utils/app_version.h"
 #include "utils/ordered_json.h"
 #include "utils/service_secrets.h"
 
@@ -19,7 +20,8 @@ DeviceFacts DeviceFacts::detect()
 {
     return DeviceFacts {
         QStringLiteral("Linux"),
-        QCoreApplication::applicationVersion(),
+        // With the build number, so a report names the exact build.
+        appVersionWithBuild(),
         QStringLiteral("PC"),
         QSysInfo::prettyProductName(),
     };

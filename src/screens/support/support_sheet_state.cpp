@@ -4,7 +4,6 @@
 #include "platform/url_launcher.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
 #include "utils/time_source.h"
 
 SupportSheetState::SupportSheetState(QObject* parent)
@@ -18,22 +17,12 @@ SupportSheetState::SupportSheetState(ProviderScope& scope, QObject* parent)
 {
 }
 
-void SupportSheetState::setChat(ChatScreenState* chat)
+void SupportSheetState::setChat(QObject* chat)
 {
     if (chat == _chat)
         return;
     _chat = chat;
     emit chatChanged();
-}
-
-QObject* SupportSheetState::chatObject() const
-{
-    return _chat.data();
-}
-
-void SupportSheetState::setChatObject(QObject* chat)
-{
-    setChat(qobject_cast<ChatScreenState*>(chat));
 }
 
 QString SupportSheetState::ticketSiteUrl()
@@ -45,7 +34,7 @@ void SupportSheetState::joinHelp()
 {
     emit closeRequested();
     if (_chat)
-        _chat->_joinChannel(kHelpChannel);
+        emit joinChannelRequested(kHelpChannel);
     emit snackBarRequested(kJoiningText, kJoiningSnackMs);
 }
 
@@ -53,7 +42,7 @@ void SupportSheetState::openRemoteSupport()
 {
     emit closeRequested();
     // The chat screen's life decides: the sheet may be gone by then.
-    QPointer<ChatScreenState> chat = _chat;
+    QPointer<QObject> chat = _chat;
     QPointer<SupportSheetState> self(this);
     _scope.time().singleShot(kRemoteDelayMs, this, [self, chat] {
         if (self && chat)

@@ -1,9 +1,8 @@
 #pragma once
 
 // The support centre sheet's four actions. The sheet keeps nothing of its
-// own: it works through the chat screen that opened it (joining the help
-// channel), the browser (the ticket site) and the two dialogs it asks the
-// chat screen to open.
+// own: it asks the chat screen that opened it to join the help channel,
+// opens the browser (the ticket site) and asks for the two dialogs.
 
 #include "app_export.h"
 
@@ -12,14 +11,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ChatScreenState;
 class ProviderScope;
 
 class APP_EXPORT SupportSheetState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // The chat screen that opened the sheet (a ChatScreenState).
-    Q_PROPERTY(QObject* chat READ chatObject WRITE setChatObject NOTIFY chatChanged)
+    // The chat screen that opened the sheet; its life decides whether the
+    // remote support dialog still opens.
+    Q_PROPERTY(QObject* chat READ chat WRITE setChat NOTIFY chatChanged)
 
 public:
     static inline const QString kHelpChannel = QStringLiteral("Ayuda");
@@ -36,16 +35,14 @@ public:
     explicit SupportSheetState(QObject* parent = nullptr);
     explicit SupportSheetState(ProviderScope& scope, QObject* parent = nullptr);
 
-    ChatScreenState* chat() const { return _chat; }
-    void setChat(ChatScreenState* chat);
-    QObject* chatObject() const;
-    void setChatObject(QObject* chat);
+    QObject* chat() const { return _chat; }
+    void setChat(QObject* chat);
 
     // The ticket site's root page.
     static QString ticketSiteUrl();
 
-    // "Entrar en #Ayuda": the sheet closes, the help channel is joined or
-    // selected, and the snack bar says so.
+    // "Entrar en #Ayuda": the sheet closes, the chat screen is asked to
+    // join or select the help channel, and the snack bar says so.
     Q_INVOKABLE void joinHelp();
     // "Soporte Remoto (Chrome)": the sheet closes; the remote support dialog
     // opens 100 ms later, unless the chat screen went away meanwhile.
@@ -61,11 +58,12 @@ public:
 signals:
     void chatChanged();
     void closeRequested();
+    void joinChannelRequested(const QString& name);
     void snackBarRequested(const QString& text, int durationMs);
     void remoteSupportDialogRequested();
     void errorReportDialogRequested(const QString& nick);
 
 private:
     ProviderScope& _scope;
-    QPointer<ChatScreenState> _chat;
+    QPointer<QObject> _chat;
 };

@@ -3,7 +3,7 @@
 // no line at all without a connection or a nick.
 
 #include "../chat/chat_area_fixture.h"
-#include "screens/chat/common/chat_effects.h"
+#include "providers/chat_effects.h"
 #include "screens/effects/private_kiss.h"
 
 #include <QTest>

@@ -29,6 +29,9 @@ private slots:
         ChatScreenState& chat = f.screen();
         SupportSheetState sheet(*f.scope);
         sheet.setChat(&chat);
+        // As the support layer does.
+        connect(&sheet, &SupportSheetState::joinChannelRequested, &chat,
+                [&chat](const QString& name) { chat.joinChannel(name); });
         QSignalSpy snacks(&sheet, &SupportSheetState::snackBarRequested);
 
         sheet.joinHelp();

@@ -34,6 +34,9 @@ private slots:
         f.clearWire();
         SupportSheetState sheet(*f.scope);
         sheet.setChat(&chat);
+        // As the support layer does.
+        connect(&sheet, &SupportSheetState::joinChannelRequested, &chat,
+                [&chat](const QString& name) { chat.joinChannel(name); });
         QStringList heard;
         connect(&sheet, &SupportSheetState::closeRequested, [&heard] { heard << "close"; });
         connect(&sheet, &SupportSheetState::snackBarRequested,

@@ -8,8 +8,8 @@
 // case is tested without a window; ChatScreenState carries the results out.
 
 #include "app_export.h"
+#include "services/action_looks.h"
 #include "services/irc/channel_names.h"
-#include "views/action_looks.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,6 +1,7 @@
 #include "screens/chat/sidebars/user_list_model.h"
 
 #include "models/radio_names.h"
+#include "providers/chat_effects.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
@@ -14,7 +15,6 @@
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/common/chat_effects.h"
 #include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"

@@ -11,9 +11,9 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/whois_robot_checks.h"
+#include "services/action_looks.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
-#include "views/action_looks.h"
 #include "views/not_sent_text.h"
 #include "views/unavailable_text.h"
 

@@ -3,7 +3,7 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/support/update_check.h"
+#include "providers/update_check.h"
 #include "services/network_services_tools.h"
 
 #include <utility>

@@ -2,12 +2,12 @@
 // search, what a row shows and what its gestures do, and what a burst of
 // user-list changes costs.
 
+#include "providers/chat_effects.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
 #include "providers/tessaly_radio_dj_provider.h"
-#include "screens/chat/common/chat_effects.h"
 #include "sidebar_fixture.h"
 #include "utils/nick_colors.h"
 

@@ -7,10 +7,10 @@
 #include "../../../support/recording_url_launcher.h"
 
 #include "config/deployment_settings.h"
+#include "providers/update_check.h"
 #include "providers/update_provider.h"
 #include "screens/network_services/menus/services_menu_state.h"
 #include "screens/support/update_banner_state.h"
-#include "screens/support/update_check.h"
 #include "services/network_http.h"
 #include "services/update_service.h"
 #include "utils/app_version.h"

@@ -1,4 +1,4 @@
-#include "screens/support/update_check.h"
+#include "providers/update_check.h"
 
 #include "providers/update_provider.h"
 

@@ -1,4 +1,4 @@
-#include "views/action_looks.h"
+#include "services/action_looks.h"
 
 namespace chat_events {
 
