@@ -13,6 +13,7 @@
 #include "screens/chat/topic/topic_bar_state.h"
 #include "screens/effects/scares/clip_slot.h"
 #include "screens/effects/scares/gloamtide_scare.h"
+#include "screens/effects/scares/scare_stage_state.h"
 #include "services/privacy_service.h"
 #include "services/sound_service_io.h"
 
@@ -92,6 +93,19 @@ struct ScareFixture : ChatAreaFixture {
     }
     ~ScareFixture() { scope->read(effectsToolsProvider).clearScareStage(&stage); }
     QStringList screams() { return sounds().oneShotRequests().filter(QStringLiteral("gt_scream")); }
+};
+
+// What draws the bodies, as the stage calls it: by operation name.
+class RecordingBodies : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void showNunSlam() { calls << "showNunSlam"; }
+    void showStare() { calls << "showStare"; }
+    void showZoneCritter(bool roach) { calls << QStringLiteral("showZoneCritter %1").arg(roach); }
+    void showHandGlass() { calls << "showHandGlass"; }
+    void showBlackout() { calls << "showBlackout"; }
 };
 
 } // namespace
@@ -192,6 +206,34 @@ private slots:
         for (const QString& odd : { QStringLiteral("../x"), QStringLiteral("clip/x"), QString() })
             slot.show(odd, false);
         QCOMPARE(slot.entry(), 0);
+    }
+
+    // The screen's stage: behind the effects tools while it lives, clips
+    // into its slot, bodies to what draws them (nothing while none does).
+    void screenStage()
+    {
+        ChatAreaFixture f;
+        GloamtideScare::_reset();
+        EffectsTools& tools = f.scope->read(effectsToolsProvider);
+        RecordingBodies bodies;
+        {
+            ScareStageState stage(*f.scope);
+            QCOMPARE(tools.scareStage(), static_cast<ScareStage*>(&stage));
+            stage.showStare();
+            stage.setBodies(&bodies);
+            GloamtideScare::trigger(*f.scope);
+            QCOMPARE(stage.clipSlot()->clip(), QStringLiteral("hooded"));
+            QVERIFY(!stage.clipSlot()->soft());
+            stage.showNunSlam();
+            stage.showZoneCritter(true);
+            stage.showHandGlass();
+            stage.showBlackout();
+            stage.showClip("lantern", true);
+            QCOMPARE(stage.clipSlot()->clip(), QStringLiteral("lantern"));
+        }
+        QCOMPARE(bodies.calls,
+                 QStringList({ "showNunSlam", "showZoneCritter 1", "showHandGlass", "showBlackout" }));
+        QCOMPARE(tools.scareStage(), nullptr);
     }
 
     void massScare_data()
