@@ -70,9 +70,12 @@ bool GloamtideEffects::isClipKind(const QString& kind)
 QStringList GloamtideEffects::precacheAssets()
 {
     return {
-        QStringLiteral("assets/img/nun_p0.webp"), QStringLiteral("assets/img/nun_p1.webp"),
-        QStringLiteral("assets/img/nun_p2.webp"), QStringLiteral("assets/img/nun_p3.webp"),
-        QStringLiteral("assets/img/gt_spider.png"), QStringLiteral("assets/img/gt_roach.png"),
+        QStringLiteral("assets/img/nun_p0.webp"),
+        QStringLiteral("assets/img/nun_p1.webp"),
+        QStringLiteral("assets/img/nun_p2.webp"),
+        QStringLiteral("assets/img/nun_p3.webp"),
+        QStringLiteral("assets/img/gt_spider.png"),
+        QStringLiteral("assets/img/gt_roach.png"),
         QStringLiteral("assets/img/gt_hand.jpg"),
     };
 }

@@ -1,11 +1,11 @@
 #include "screens/effects/scares/gloamtide_scare.h"
 
+#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
 #include "providers/sound_service_provider.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/effects/scares/scare_stage.h"
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
@@ -25,8 +25,7 @@ void GloamtideScare::playSound(ProviderScope& scope, const QString& name)
         return;
     _lastSound = now;
     try {
-        scope.read(soundServiceProvider).playOnce(QStringLiteral("sounds/gt_") + name + QStringLiteral(".wav"),
-                                                  kSoundVolume);
+        scope.read(soundServiceProvider).playOnce(QStringLiteral("sounds/gt_") + name + QStringLiteral(".wav"), kSoundVolume);
     } catch (...) {
         // Not heard; nothing else happens.
     }

@@ -40,8 +40,14 @@ struct SchedulerFixture : ScopeFixture {
 };
 
 // The generator always at one end of its range.
-GloamtideEffects::Random lowest() { return [](int) { return 0; }; }
-GloamtideEffects::Random highest() { return [](int bound) { return bound - 1; }; }
+GloamtideEffects::Random lowest()
+{
+    return [](int) { return 0; };
+}
+GloamtideEffects::Random highest()
+{
+    return [](int bound) { return bound - 1; };
+}
 GloamtideEffects::Random seeded(quint32 seed)
 {
     auto g = std::make_shared<QRandomGenerator>(seed);
@@ -128,15 +134,24 @@ private slots:
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("sound");
-        QTest::newRow("lantern") << "clip lantern soft" << "";
-        QTest::newRow("stare") << "stare" << "sounds/gt_sting.wav";
-        QTest::newRow("spider") << "critter spider" << "sounds/gt_skitter.wav";
-        QTest::newRow("roach") << "critter roach" << "sounds/gt_skitter.wav";
-        QTest::newRow("hand") << "hand" << "sounds/gt_growl.wav";
-        QTest::newRow("blackout") << "blackout" << "sounds/gt_growl.wav";
-        QTest::newRow("boo") << "nunSlam" << "sounds/gt_shriek.wav";
-        QTest::newRow("corridor") << "clip corridor full" << "";
-        QTest::newRow("hooded") << "clip hooded full" << "";
+        QTest::newRow("lantern") << "clip lantern soft"
+                                 << "";
+        QTest::newRow("stare") << "stare"
+                               << "sounds/gt_sting.wav";
+        QTest::newRow("spider") << "critter spider"
+                                << "sounds/gt_skitter.wav";
+        QTest::newRow("roach") << "critter roach"
+                               << "sounds/gt_skitter.wav";
+        QTest::newRow("hand") << "hand"
+                              << "sounds/gt_growl.wav";
+        QTest::newRow("blackout") << "blackout"
+                                  << "sounds/gt_growl.wav";
+        QTest::newRow("boo") << "nunSlam"
+                             << "sounds/gt_shriek.wav";
+        QTest::newRow("corridor") << "clip corridor full"
+                                  << "";
+        QTest::newRow("hooded") << "clip hooded full"
+                                << "";
     }
     void soundsOfTheKinds()
     {

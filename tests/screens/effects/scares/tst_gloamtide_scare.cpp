@@ -246,10 +246,10 @@ private slots:
         const QString sent = "Susto masivo enviado al canal";
         const QString notSent = "No se envió el susto: no estás conectado.";
         QTest::newRow("channel") << true << "#sala" << QStringList { "PRIVMSG #sala :\x01"
-                                                                    "ACTION 🎃\x01" }
+                                                                     "ACTION 🎃\x01" }
                                  << QStringList { sent } << 1;
         QTest::newRow("private") << true << "beto" << QStringList { "PRIVMSG beto :\x01"
-                                                                   "ACTION 🎃\x01" }
+                                                                    "ACTION 🎃\x01" }
                                  << QStringList { sent } << 1;
         QTest::newRow("not connected") << false << "#sala" << QStringList {} << QStringList { notSent } << 1;
         QTest::newRow("service tab") << true << "@Servicios" << QStringList {} << QStringList {} << 0;
