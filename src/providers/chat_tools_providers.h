@@ -30,7 +30,7 @@ APP_EXPORT inline const Provider<ModerationTools> moderationToolsProvider {
 // The gift views of the chat screen (screens/gifts/) put themselves behind it.
 APP_EXPORT inline const Provider<EffectsTools> effectsToolsProvider {
     "effectsToolsProvider",
-    [](ProviderScope&) { return std::make_unique<EffectsTools>(); },
+    [](ProviderScope& scope) { return makeEffectsTools(scope); },
 };
 APP_EXPORT inline const Provider<OperatorTools> operatorToolsProvider {
     "operatorToolsProvider",

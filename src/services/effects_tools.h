@@ -14,6 +14,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class ProviderScope;
+class ScareStage;
+
 class APP_EXPORT GiftViews {
 public:
     virtual ~GiftViews() = default;
@@ -36,11 +41,19 @@ class APP_EXPORT EffectsTools : public QObject {
 public:
     using QObject::QObject;
 
-    // The mass scare to the conversation on screen; the effects are not
-    // built yet, so it does nothing.
+    // The mass scare to the conversation on screen; false when it was not
+    // sent.
     virtual bool sendMassKiss(const QString& conversation)
     {
         Q_UNUSED(conversation);
+        return false;
+    }
+    // Another user's kiss or pumpkin aimed at the own user (`sender` is the
+    // nick of the line's IRC prefix): the local scare, when the sender may
+    // set it off now.
+    virtual bool showRemoteScare(const QString& sender)
+    {
+        Q_UNUSED(sender);
         return false;
     }
     // The confirmation dialog of a gift for `recipient` in `conversation`.
@@ -105,7 +118,22 @@ public:
     }
     GiftViews* giftViews() const { return _giftViews; }
 
+    // What the scares put on screen (the top-level overlay's bodies and clip
+    // slot); `stage` must call clearScareStage before it goes.
+    void setScareStage(ScareStage* stage) { _scareStage = stage; }
+    void clearScareStage(ScareStage* stage)
+    {
+        if (_scareStage == stage)
+            _scareStage = nullptr;
+    }
+    ScareStage* scareStage() const { return _scareStage; }
+
 private:
     GiftViews* _giftViews = nullptr;
     OverlayViews* _overlayViews = nullptr;
+    ScareStage* _scareStage = nullptr;
 };
+
+// The effects tools of a screen's scope: the mass scare goes out on the
+// scope's engine, and other users' scares pass the remote-effect gate.
+APP_EXPORT std::unique_ptr<EffectsTools> makeEffectsTools(ProviderScope& scope);

@@ -56,6 +56,15 @@ bool RemoteEffectGate::admitOverlay(const QString& sender, const QString& kind)
     return true;
 }
 
+bool RemoteEffectGate::admitFullScreenClip()
+{
+    const qint64 now = _time.monotonicMs();
+    if (_lastFullScreenClip && now - *_lastFullScreenClip < kFullScreenClipMs)
+        return false;
+    _lastFullScreenClip = now;
+    return true;
+}
+
 void RemoteEffectGate::release()
 {
     if (_onScreen > 0)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TimeSource;
 
@@ -21,12 +22,15 @@ class TimeSource;
 // Short overlays (a poke, a received action) have no lasting place on
 // screen; admitOverlay() keeps them apart by sender and kind instead, and
 // lets at most kMaxOverlaysPerWindow of them through in any kOverlayWindowMs.
+// A full-screen clip set off by others comes at most once per
+// kFullScreenClipMs, whoever sent it.
 class APP_EXPORT RemoteEffectGate {
 public:
     static constexpr qint64 kPerSenderMs = 10'000;
     static constexpr int kMaxOnScreen = 3;
     static constexpr qint64 kOverlayWindowMs = 10'000;
     static constexpr int kMaxOverlaysPerWindow = 6;
+    static constexpr qint64 kFullScreenClipMs = 60'000;
 
     struct Options {
         // Blocked or ignored: shows nothing.
@@ -46,6 +50,10 @@ public:
     // it counts against the sender's spacing and the window's quota.
     bool admitOverlay(const QString& sender, const QString& kind);
 
+    // Whether a full-screen clip another user set off may show now; when it
+    // may, the next one waits kFullScreenClipMs.
+    bool admitFullScreenClip();
+
     int onScreen() const { return _onScreen; }
     // Whether effects animate: false while reduced motion is asked for.
     bool animate() const;
@@ -60,4 +68,6 @@ private:
     QHash<QString, qint64> _lastOverlay;
     // When the overlays of the current window started, oldest first.
     QList<qint64> _overlayStarts;
+    // When the last full-screen clip from others started, if one did.
+    std::optional<qint64> _lastFullScreenClip;
 };

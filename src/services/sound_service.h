@@ -3,6 +3,7 @@
 #include "app_export.h"
 
 #include <QObject>
+#include <QString>
 
 // The program's sounds. Every caller goes through this one interface
 // (AssetSoundService plays them; tests put a recording one in its place).
@@ -22,4 +23,14 @@ public:
     // The platform's alert and click sounds.
     virtual void playSystemAlert() = 0;
     virtual void playSystemClick() = 0;
+
+    // A sound asset (below "assets/", "sounds/x.wav") played once on a
+    // player of its own, which is disposed as soon as the sound has ended or
+    // could not be played. Plays may overlap. Nothing is heard without an
+    // audio output.
+    virtual void playOnce(const QString& asset, double volume)
+    {
+        Q_UNUSED(asset);
+        Q_UNUSED(volume);
+    }
 };

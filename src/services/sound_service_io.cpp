@@ -3,6 +3,7 @@
 #include "utils/log_categories.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
@@ -88,6 +89,51 @@ void AssetSoundService::playMentionCuack(Done done)
 void AssetSoundService::playSystemAlert() { _replay(kAlert); }
 
 void AssetSoundService::playSystemClick() { _replay(kClick); }
+
+void AssetSoundService::playOnce(const QString& asset, double volume)
+{
+    _oneShots.push_back(_makePlayer());
+    QPointer<SoundPlayer> player(_oneShots.back().get());
+    QPointer<AssetSoundService> self(this);
+    const auto dispose = [self, player] {
+        if (self && player)
+            self->_disposeOneShot(player);
+    };
+    connect(player, &SoundPlayer::completed, this, dispose);
+    QTimer::singleShot(kOneShotLimitMs, player, dispose);
+    const auto on = [player](std::function<void(SoundPlayer&, Done)> call) -> Step {
+        return [player, call](Done next) {
+            if (!player) {
+                next(AsyncError::state(QStringLiteral("the player is gone")));
+                return;
+            }
+            call(*player, std::move(next));
+        };
+    };
+    auto steps = std::make_shared<std::vector<Step>>(std::vector<Step> {
+        on([asset](SoundPlayer& p, Done next) { p.setSource(asset, QString(), std::move(next)); }),
+        on([volume](SoundPlayer& p, Done next) { p.setVolume(volume, std::move(next)); }),
+        on([](SoundPlayer& p, Done next) { p.resume(std::move(next)); }),
+    });
+    runInTurn(steps, 0, [asset, dispose](std::optional<AsyncError> error) {
+        if (!error)
+            return;
+        WL_DEBUG(lcServices()) << "[SoundService] " << asset << ": " << error->message;
+        dispose();
+    });
+}
+
+void AssetSoundService::_disposeOneShot(SoundPlayer* player)
+{
+    for (auto it = _oneShots.begin(); it != _oneShots.end(); ++it) {
+        if (it->get() != player)
+            continue;
+        // It may be reporting its end right now: it goes once that is over.
+        it->release()->deleteLater();
+        _oneShots.erase(it);
+        return;
+    }
+}
 
 SoundPlayer* AssetSoundService::_player(const QString& key)
 {

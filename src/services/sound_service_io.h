@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The program's own short sounds from its assets: the mention "cuack", the
 // connection jingle followed by a quiet ambient loop, and the alert and
@@ -48,6 +49,13 @@ public:
     void playMentionCuack() override;
     void playSystemAlert() override;
     void playSystemClick() override;
+    void playOnce(const QString& asset, double volume) override;
+
+    // The players of one-shot sounds not yet disposed.
+    int oneShotPlayers() const { return int(_oneShots.size()); }
+    // A one-shot player still waiting for its end after this long is
+    // disposed anyway (an audio device that vanished never reports one).
+    static constexpr int kOneShotLimitMs = 20'000;
 
     // The mention sound when its asset exists; `done` once its play step
     // has run (at once without the asset). Never fails.
@@ -68,12 +76,14 @@ public:
 
 private:
     void _replay(const Sound& sound, Done done = {});
+    void _disposeOneShot(SoundPlayer* player);
 
     SoundPlayerFactory _makePlayer;
     AssetReader _readAsset;
     std::map<QString, std::unique_ptr<SoundPlayer>> _players;
     // Per key, the completion of the last play step queued on it.
     std::map<QString, Completer> _playChains;
+    std::vector<std::unique_ptr<SoundPlayer>> _oneShots;
     std::optional<bool> _cuackProbe;
     // The wait for the jingle's end that starts the ambient loop.
     QMetaObject::Connection _jingleEnd;

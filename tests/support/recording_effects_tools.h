@@ -17,6 +17,11 @@ public:
         _calls << QStringLiteral("sendMassKiss ") + conversation;
         return false;
     }
+    bool showRemoteScare(const QString& sender) override
+    {
+        _calls << QStringLiteral("showRemoteScare ") + sender;
+        return answer;
+    }
     bool showGiftConfirmation(int giftId, const QString& giftName, const QString& conversation,
                               const QString& recipient) override
     {

@@ -358,6 +358,10 @@ Page {
     EffectsLayer {
         anchors.fill: parent
     }
+    // The scare clips (and the scare bodies, once something draws them).
+    ScaresLayer {
+        anchors.fill: parent
+    }
     // The support centre sheet, the remote support and error report dialogs.
     SupportLayer {
         id: supportCentre

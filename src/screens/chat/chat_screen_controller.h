@@ -39,7 +39,6 @@ namespace message_content {
 struct ContentInputs;
 struct ContentPlan;
 } // namespace message_content
-class EffectsStandIn;
 class GlobalPointsService;
 struct ChatScreenReactions;
 class IRCChannel;
@@ -442,8 +441,7 @@ public:
     int backPressCount() const { return _backPressCount; }
     ScheduledMessagesService* scheduledMessagesService() const { return _scheduledMessagesService.get(); }
     GlobalPointsService* pointsService() const { return _pointsService.get(); }
-    // What the screen asked of the effects, avatar and call stand-ins.
-    EffectsStandIn& effectsStandIn() const;
+    // What the screen asked of the call stand-in.
     CallsStandIn& callsStandIn() const;
     // How the process ends after "Salir" (QCoreApplication::exit by
     // default); tests put their own.

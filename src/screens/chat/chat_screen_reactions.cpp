@@ -90,11 +90,6 @@ void ChatScreenState::refreshConversations()
     _scope.read(channelsProvider).updateChannels();
 }
 
-EffectsStandIn& ChatScreenState::effectsStandIn() const
-{
-    return _reactions->effects;
-}
-
 CallsStandIn& ChatScreenState::callsStandIn() const
 {
     return _reactions->calls;
@@ -350,9 +345,9 @@ void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick
         _scope.read(effectsToolsProvider).showActionAnimation(nick, *look);
 }
 
-void ChatScreenState::_onKissReceived(const QString&)
+void ChatScreenState::_onKissReceived(const QString& nick)
 {
-    _reactions->effects.triggerGloamtideScare();
+    _scope.read(effectsToolsProvider).showRemoteScare(nick);
 }
 
 void ChatScreenState::_onPokeReceived(const QString& nick)

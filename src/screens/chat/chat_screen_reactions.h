@@ -39,7 +39,6 @@ struct ChatScreenReactions {
     ChatReactionsHost& host;
     chat_events::SeenLines lines;
     chat_events::SeenLines giftLines;
-    EffectsStandIn effects;
     CallsStandIn calls;
     QList<CallQuestion> callQuestions;
     int lastCallQuestionId = 0;

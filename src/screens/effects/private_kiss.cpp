@@ -2,6 +2,7 @@
 
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
+#include "screens/effects/scares/gloamtide_scare.h"
 #include "services/irc/irc_service.h"
 
 PrivateKiss::PrivateKiss(ProviderScope& scope, QObject* parent)
@@ -15,7 +16,10 @@ bool PrivateKiss::sendPrivateKiss(const QString& nick)
     const QString target = nick.trimmed();
     if (target.isEmpty())
         return false;
-    return _scope.read(ircServiceProvider).sendPrivateMessage(target, kKissLine);
+    const bool sent = _scope.read(ircServiceProvider).sendPrivateMessage(target, kKissLine);
+    // The sender gets the scare the kiss sets off on the other side.
+    GloamtideScare::trigger(_scope);
+    return sent;
 }
 
 std::unique_ptr<ChatEffects> makeChatEffects(ProviderScope& scope) { return std::make_unique<PrivateKiss>(scope); }

@@ -57,7 +57,6 @@ struct ReactionsFixture : ChatFixture {
     {
         return static_cast<RecordingNotificationService&>(scope->read(notificationServiceProvider));
     }
-    EffectsStandIn& effects() { return chat->effectsStandIn(); }
     RecordingEffectsTools& gifts() { return static_cast<RecordingEffectsTools&>(scope->read(effectsToolsProvider)); }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
     // The id the engine gave the newest line of a conversation.
@@ -441,7 +440,7 @@ private slots:
                               << "PokeAnimation::show" << QStringList { "bea" };
         QTest::newRow("kiss") << ":bea!b@h PRIVMSG yo :\x01"
                                  "ACTION 💋\x01"
-                              << "GloamtideScare::trigger" << QStringList {};
+                              << "showRemoteScare" << QStringList { "bea" };
     }
     void receivedActions()
     {
@@ -450,18 +449,13 @@ private slots:
         ReactionsFixture f;
         QVERIFY(f.start());
         f.line(line);
-        // Exactly one thing starts: an overlay of the effects tools or the
-        // scare of the stand-in.
+        // Exactly one thing starts: an overlay or the scare of the effects
+        // tools.
         QStringList started;
-        for (const StandInCall& call : f.effects().calls())
-            started << call.operation;
         for (const QString& call : f.gifts().calls())
             started << call.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(started, QStringList { operation });
-        if (f.effects().calls().isEmpty())
-            QTEST(f.gifts().argumentsOf(operation), "arguments");
-        else
-            QTEST(f.effects().calls().first().arguments, "arguments");
+        QTEST(f.gifts().argumentsOf(operation), "arguments");
     }
 
     // --- odd events -------------------------------------------------------------------------

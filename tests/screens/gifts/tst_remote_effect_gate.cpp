@@ -1,5 +1,6 @@
 // The gate of effects other users set off: muted senders, one per sender
-// per ten seconds, at most three on screen, and reduced motion.
+// per ten seconds, at most three on screen, one full-screen clip a minute,
+// and reduced motion.
 
 #include "manual_time_source.h"
 #include "services/remote_effect_gate.h"
@@ -74,6 +75,32 @@ private slots:
         for (int i = 0; i < 5; ++i)
             g.gate.release();
         QCOMPARE(g.gate.onScreen(), 0);
+    }
+
+    // Full-screen clips from others: the first at once, then one a minute
+    // whoever sends them.
+    void fullScreenClips_data()
+    {
+        QTest::addColumn<QList<int>>("atMs");
+        QTest::addColumn<QList<bool>>("admitted");
+        QTest::newRow("one") << QList<int> { 0 } << QList<bool> { true };
+        QTest::newRow("within a minute") << QList<int> { 0, 59'999 } << QList<bool> { true, false };
+        QTest::newRow("a minute apart") << QList<int> { 0, 60'000 } << QList<bool> { true, true };
+        QTest::newRow("refused ones do not push the next back")
+            << QList<int> { 0, 30'000, 60'000 } << QList<bool> { true, false, true };
+    }
+    void fullScreenClips()
+    {
+        QFETCH(QList<int>, atMs);
+        Gate g;
+        QList<bool> admitted;
+        qint64 now = 0;
+        for (int at : atMs) {
+            g.clock.advance(at - now);
+            now = at;
+            admitted << g.gate.admitFullScreenClip();
+        }
+        QTEST(admitted, "admitted");
     }
 
     void reducedMotion()

@@ -15,8 +15,3 @@ void RecordingStandIn::record(const QString& operation, const QStringList& argum
     _calls << StandInCall { operation, arguments };
     emit called(_calls.last());
 }
-
-void EffectsStandIn::triggerGloamtideScare()
-{
-    record(QStringLiteral("GloamtideScare::trigger"));
-}

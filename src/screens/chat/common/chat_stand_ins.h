@@ -1,9 +1,8 @@
 #pragma once
 
 // What the chat screen asks of features that are not built yet: the
-// effects and games overlays. Each stand-in records what it was asked
-// (tests read the record) and changes nothing else; the features replace
-// them.
+// calls. Each stand-in records what it was asked (tests read the record)
+// and changes nothing else; the features replace them.
 
 #include "app_export.h"
 #include "screens/chat/common/chat_event_decisions.h"
@@ -38,15 +37,6 @@ protected:
 
 private:
     QList<StandInCall> _calls;
-};
-
-// The scares of the effects feature.
-class APP_EXPORT EffectsStandIn final : public RecordingStandIn {
-    Q_OBJECT
-public:
-    using RecordingStandIn::RecordingStandIn;
-
-    void triggerGloamtideScare();
 };
 
 // What the chat screen says when a call is asked for with no call views up.

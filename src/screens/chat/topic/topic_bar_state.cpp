@@ -196,10 +196,13 @@ void TopicBarState::copyKey()
 
 void TopicBarState::sendMassScare()
 {
-    if (_conversation.isEmpty())
+    // Only a conversation takes the scare, never a service tab.
+    if (_conversation.isEmpty() || _conversation.startsWith(QLatin1Char('@')))
         return;
-    if (!_effects || !_effects->sendMassKiss(_conversation))
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+    if (_effects && _effects->sendMassKiss(_conversation))
+        _snack(kMassScareSentText, kSnackMs, QStringLiteral("sentiment_very_satisfied"));
+    else
+        _snack(kMassScareNotSentText, kSnackMs, QStringLiteral("info"));
 }
 
 void TopicBarState::requestClearHistory()

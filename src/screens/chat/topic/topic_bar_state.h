@@ -74,6 +74,8 @@ public:
     static inline const QString kNoStoredKeyText = QStringLiteral("(clave no guardada localmente)");
     static inline const QString kKeyCopiedText = QStringLiteral("Clave copiada al portapapeles");
     static constexpr int kSnackMs = 2000;
+    static inline const QString kMassScareSentText = QStringLiteral("Susto masivo enviado al canal");
+    static inline const QString kMassScareNotSentText = QStringLiteral("No se envió el susto: no estás conectado.");
     static constexpr int kClearResultSnackMs = 3000;
     static inline const QString kSuccessColor = QStringLiteral("#4caf50");
     static inline const QString kErrorColor = QStringLiteral("#f44336");

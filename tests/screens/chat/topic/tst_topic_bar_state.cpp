@@ -346,7 +346,7 @@ private slots:
         // The ignore list is no stand-in: the engine takes it; nor are the
         // ban list and the private clear-history, which open in the screen's
         // moderation views (none here) and never say they are missing.
-        QCOMPARE(snackTexts(snack), QStringList(2, "No disponible todavía") << "Ignorando mensajes de beto...");
+        QCOMPARE(snackTexts(snack), QStringList({ "No disponible todavía", "No se envió el susto: no estás conectado.", "Ignorando mensajes de beto..." }));
         QVERIFY(bar.peerIgnored());
         QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
 
