@@ -143,6 +143,27 @@ private slots:
 
     }
 
+    // The real chat screen reports its four strips; the topic bar comes
+    // first, and the zones go with the screen.
+    void chatScreenZones()
+    {
+        joinOrbelnetAsNube();
+        QVERIFY(openChat(QStringLiteral("Oscuro")));
+        for (const QString& name : { GloamtideZones::kTopic, GloamtideZones::kTopBar, GloamtideZones::kInput,
+                                     GloamtideZones::kSidebar })
+            QTRY_VERIFY2(GloamtideZones::zone(name), qPrintable(name));
+        const QRectF topBar = *GloamtideZones::zone(GloamtideZones::kTopBar);
+        const QRectF topic = *GloamtideZones::zone(GloamtideZones::kTopic);
+        const QRectF input = *GloamtideZones::zone(GloamtideZones::kInput);
+        QCOMPARE(topBar.top(), 0.0);
+        QVERIFY(topBar.height() > 0 && topBar.width() == kWide.width());
+        QVERIFY(topic.top() >= topBar.bottom());
+        QVERIFY(input.top() > topic.bottom());
+        QCOMPARE(GloamtideZones::firstAvailable().value_or(QRectF()), topic);
+        _saver.reset();
+        QTRY_VERIFY(!GloamtideZones::firstAvailable());
+    }
+
     // Taps: the stare takes the tap and ends; the nun lets it through.
     void taps()
     {
