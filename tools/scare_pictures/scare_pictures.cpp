@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QLinearGradient>
 #include <QRandomGenerator>
 #include <QtMath>
 
@@ -268,7 +268,9 @@ QImage handOnGlass()
     palm.setColorAt(1, QColor(0x50, 0x50, 0x55, 0));
     p.setBrush(palm);
     p.drawEllipse(QPointF(0, 10), 118, 135);
-    struct Finger { double x, angle, length; };
+    struct Finger {
+        double x, angle, length;
+    };
     const Finger fingers[] = { { -82, -22, 150 }, { -36, -6, 205 }, { 8, 0, 225 }, { 52, 7, 200 }, { 92, 16, 150 } };
     for (const Finger& f : fingers) {
         p.save();

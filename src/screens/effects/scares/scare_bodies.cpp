@@ -138,26 +138,20 @@ QRectF ScareBodies::coverRect(const QSizeF& area, const QSizeF& picture, double 
 QVariantMap ScareBodies::nunSlamFrame(int ms) const
 {
     const NunSlamFrame f = ms < 0 ? nunSlamStill() : nunSlamAt(at(ms, kNunSlamMs));
-    return { { QStringLiteral("scale"), f.scale }, { QStringLiteral("flash"), f.flash },
-             { QStringLiteral("shakeX"), f.shakeX }, { QStringLiteral("shakeY"), f.shakeY },
-             { QStringLiteral("fade"), f.fade }, { QStringLiteral("frame"), f.frame } };
+    return { { QStringLiteral("scale"), f.scale }, { QStringLiteral("flash"), f.flash }, { QStringLiteral("shakeX"), f.shakeX }, { QStringLiteral("shakeY"), f.shakeY }, { QStringLiteral("fade"), f.fade }, { QStringLiteral("frame"), f.frame } };
 }
 
 QVariantMap ScareBodies::stareFrame(int ms) const
 {
     const StareFrame f = ms < 0 ? stareStill() : stareAt(at(ms, kStareMs));
-    return { { QStringLiteral("frame"), f.frame }, { QStringLiteral("scale"), f.scale },
-             { QStringLiteral("blink"), f.blink }, { QStringLiteral("opacity"), f.opacity },
-             { QStringLiteral("backdrop"), f.backdrop } };
+    return { { QStringLiteral("frame"), f.frame }, { QStringLiteral("scale"), f.scale }, { QStringLiteral("blink"), f.blink }, { QStringLiteral("opacity"), f.opacity }, { QStringLiteral("backdrop"), f.backdrop } };
 }
 
 QVariantMap ScareBodies::critterFrame(bool roach, bool reverse, const QRectF& zone, int ms) const
 {
     const CritterFrame f = ms < 0 ? critterStill(roach, reverse, zone)
                                   : critterAt(roach, reverse, zone, at(ms, scare_bodies::critterLook(roach).durationMs));
-    return { { QStringLiteral("x"), f.topLeft.x() }, { QStringLiteral("y"), f.topLeft.y() },
-             { QStringLiteral("angle"), f.angle }, { QStringLiteral("opacity"), f.opacity },
-             { QStringLiteral("mirrored"), f.mirrored } };
+    return { { QStringLiteral("x"), f.topLeft.x() }, { QStringLiteral("y"), f.topLeft.y() }, { QStringLiteral("angle"), f.angle }, { QStringLiteral("opacity"), f.opacity }, { QStringLiteral("mirrored"), f.mirrored } };
 }
 
 QVariantMap ScareBodies::handGlassFrame(int ms) const
@@ -175,9 +169,7 @@ QVariantMap ScareBodies::blackoutFrame(int ms) const
 QVariantMap ScareBodies::critterLook(bool roach) const
 {
     const CritterLook look = scare_bodies::critterLook(roach);
-    return { { QStringLiteral("width"), look.width }, { QStringLiteral("height"), look.height },
-             { QStringLiteral("wobble"), look.wobbleAmplitude },
-             { QStringLiteral("tiltDegrees"), kCritterTiltRadians * 180 / 3.14159265358979323846 } };
+    return { { QStringLiteral("width"), look.width }, { QStringLiteral("height"), look.height }, { QStringLiteral("wobble"), look.wobbleAmplitude }, { QStringLiteral("tiltDegrees"), kCritterTiltRadians * 180 / 3.14159265358979323846 } };
 }
 
 QEasingCurve ScareBodies::nunFrameCurve(int frame) const { return scare_bodies::nunFrameCurve(frame); }

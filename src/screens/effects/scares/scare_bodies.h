@@ -49,7 +49,13 @@ class APP_EXPORT ScareBodies : public QAbstractListModel {
     Q_PROPERTY(QEasingCurve blackoutDarknessCurve READ blackoutDarknessCurve CONSTANT)
     Q_PROPERTY(QEasingCurve blackoutGlowCurve READ blackoutGlowCurve CONSTANT)
 public:
-    enum Role { EntryRole = Qt::UserRole + 1, KindRole, RoachRole, ReverseRole, DurationRole };
+    enum Role {
+        EntryRole = Qt::UserRole + 1,
+        KindRole,
+        RoachRole,
+        ReverseRole,
+        DurationRole
+    };
 
     static inline const QString kNunSlam = QStringLiteral("nunSlam");
     static inline const QString kStare = QStringLiteral("stare");

@@ -140,7 +140,6 @@ private slots:
         saved(QStringLiteral("roach-topic"));
         _fx->clock.advance(4800);
         QTRY_COMPARE(b->count(), 0);
-
     }
 
     // The real chat screen reports its four strips; the topic bar comes

@@ -167,7 +167,10 @@ private slots:
         const CritterFrame f = critterAt(roach, reverse, zone, v);
         QVERIFY2(std::abs(f.topLeft.x() - topLeft.x()) < 1e-6 && std::abs(f.topLeft.y() - topLeft.y()) < 1e-6,
                  qPrintable(QStringLiteral("(%1, %2), expected (%3, %4)")
-                                .arg(f.topLeft.x()).arg(f.topLeft.y()).arg(topLeft.x()).arg(topLeft.y())));
+                                .arg(f.topLeft.x())
+                                .arg(f.topLeft.y())
+                                .arg(topLeft.x())
+                                .arg(topLeft.y())));
         QCOMPARE(f.mirrored, reverse);
     }
 
