@@ -163,6 +163,29 @@ private slots:
         QTRY_VERIFY(!GloamtideZones::firstAvailable());
     }
 
+    // All five running at once on their animators: they draw side by side
+    // without a warning and leave on the scope's clock.
+    void running()
+    {
+        ScreenshotSaver& s = *_saver;
+        _fx->scope->read(reduceMotionProvider).setReduceMotion(false);
+        QVERIFY(s.load(QSize(600, 400), stage()));
+        ScareBodies* b = stageBodies();
+        QVERIFY(b);
+        QVERIFY(b->animate());
+        b->showNunSlam();
+        b->showStare();
+        b->showZoneCritter(true);
+        b->showZoneCritter(false);
+        b->showHandGlass();
+        b->showBlackout();
+        QCOMPARE(b->count(), 6);
+        settle();
+        QTest::qWait(300);
+        _fx->clock.advance(7600);
+        QTRY_COMPARE(b->count(), 0);
+    }
+
     // Taps: the stare takes the tap and ends; the nun lets it through.
     void taps()
     {
