@@ -122,14 +122,17 @@ QImage hooded(double near, double glow, bool mouth)
 
 // --- the critters -------------------------------------------------------------
 
-// A leg in two segments from `root` through `knee` to `foot`.
+// A leg in two segments from `root` through `knee` to `foot`, with a faint
+// pale rim so that it still reads over a dark window.
 void leg(QPainter& p, QPointF root, QPointF knee, QPointF foot, double width)
 {
-    p.setPen(QPen(QColor(0x14, 0x10, 0x0E), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath path(root);
     path.lineTo(knee);
     path.lineTo(foot);
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x9A, 0x90, 0x86, 150), width + 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(QColor(0x14, 0x10, 0x0E), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
 }
 
@@ -151,7 +154,7 @@ QImage spider()
             leg(p, root, knee, foot, 16);
         }
     }
-    p.setPen(Qt::NoPen);
+    p.setPen(QPen(QColor(0x9A, 0x90, 0x86, 150), 3));
     // Abdomen (behind, at the top), cephalothorax, and the head end.
     QRadialGradient abdomen(QPointF(300, 210), 170);
     abdomen.setColorAt(0, QColor(0x4A, 0x3C, 0x32));
@@ -159,6 +162,7 @@ QImage spider()
     p.setBrush(abdomen);
     p.drawEllipse(QPointF(320, 230), 130, 170);
     // A pale mark on its back.
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xC9, 0xB8, 0x98, 170));
     p.drawEllipse(QPointF(320, 200), 18, 40);
     p.drawEllipse(QPointF(290, 250), 12, 20);
@@ -167,7 +171,9 @@ QImage spider()
     thorax.setColorAt(0, QColor(0x3E, 0x32, 0x2A));
     thorax.setColorAt(1, QColor(0x12, 0x0E, 0x0C));
     p.setBrush(thorax);
+    p.setPen(QPen(QColor(0x9A, 0x90, 0x86, 150), 3));
     p.drawEllipse(QPointF(320, 420), 78, 92);
+    p.setPen(Qt::NoPen);
     // Eyes and fangs.
     p.setBrush(QColor(0xD0, 0x30, 0x20));
     for (const int side : { -1, 1 }) {
