@@ -148,23 +148,26 @@ Page {
             showSnack: (text, durationMs) => snack.show(text, durationMs)
         }
 
-        ChatHeaderBar {
+        ZonePreferredSize {
+            zone: "topbar"
             Layout.fillWidth: true
-            nick: chat.nick
-            avatarColor: chat.ownAvatarColor.valid ? chat.ownAvatarColor : Theme.primary
-            title: chat.title
-            isPrivateConversation: chat.isPrivateConversation
-            unreadBadgeText: chat.unreadBadgeText
-            lagText: chat.lagText
-            lagColor: chat.lagColor
-            appVersionLabel: chat.appVersionLabel
-            menuItems: chat.menuItems
-            textScale: root.textScale
-            onClosePrivateRequested: chat.closePrivateConversation()
-            onChannelListRequested: chat.openChannelList()
-            onSearchRequested: chat.openSearch()
-            onFavoritesRequested: chat.openFavorites()
-            onMenuItemChosen: (value) => chat.chooseMenuItem(value)
+            ChatHeaderBar {
+                nick: chat.nick
+                avatarColor: chat.ownAvatarColor.valid ? chat.ownAvatarColor : Theme.primary
+                title: chat.title
+                isPrivateConversation: chat.isPrivateConversation
+                unreadBadgeText: chat.unreadBadgeText
+                lagText: chat.lagText
+                lagColor: chat.lagColor
+                appVersionLabel: chat.appVersionLabel
+                menuItems: chat.menuItems
+                textScale: root.textScale
+                onClosePrivateRequested: chat.closePrivateConversation()
+                onChannelListRequested: chat.openChannelList()
+                onSearchRequested: chat.openSearch()
+                onFavoritesRequested: chat.openFavorites()
+                onMenuItemChosen: (value) => chat.chooseMenuItem(value)
+            }
         }
 
         Rectangle {
@@ -204,6 +207,7 @@ Page {
                 spacing: 0
 
                 ChannelPanel {
+                    ZoneReporter { zone: "sidebar" }
                     chat: root.controller
                     textScale: root.textScale
                     onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>

@@ -305,6 +305,7 @@ Rectangle {
 
         RowLayout {
             id: fieldRow
+            ZoneReporter { zone: "input" }
             spacing: 0
             Layout.fillWidth: true
             Layout.row: row.formatRowFirst ? 1 : 2

@@ -50,6 +50,7 @@ ColumnLayout {
     }
 
     TopicBar {
+        ZoneReporter { zone: "topic" }
         bar: root.topicBar
         visible: root.hasConversation
         Layout.fillWidth: true
