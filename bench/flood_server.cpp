@@ -3,7 +3,7 @@
 //
 //   flood_server [--host 127.0.0.1] [--port P] [--lines N] [--channel C]
 //                [--tagged] [--start-on-stdin] [--accept-timeout S] [--timeout S]
-//                [--tls-cert FILE --tls-key FILE]
+//                [--tls-cert FILE --tls-key FILE] [--effects-per-s R]
 //
 // It accepts one client, lets it register (CAP LS/REQ/END, NICK, USER),
 // makes it join the channel (a JOIN of its own nick and the member list,
@@ -18,6 +18,13 @@
 // client meanwhile. With --tls-cert and --tls-key (PEM) the client must
 // speak TLS and is served with that certificate; the timing then includes
 // the encryption, as a client of a real network pays it.
+//
+// With --effects-per-s R the N lines are instead what other people's
+// clients send to set off overlays, R a second: pokes (a CTCP PING to the
+// client), hugs and coffees aimed at the client in the channel, and bare
+// pumpkin actions in the channel, from a few senders in turn, so that both
+// the per-sender spacing and the overall quota of the client's gate are
+// tried. The PING follows the last of them.
 //
 // stdout, one JSON object per line:
 //   {"event":"listening","port":P}           as soon as it listens
@@ -73,6 +80,7 @@ struct Options {
     int timeoutSeconds = 120;
     std::string tlsCert;
     std::string tlsKey;
+    long effectsPerSecond = 0;
 };
 
 [[noreturn]] void fail(int status, const std::string& why)
@@ -127,6 +135,8 @@ Options parseOptions(int argc, char** argv)
             o.tlsCert = value;
         else if (arg == "--tls-key")
             o.tlsKey = value;
+        else if (arg == "--effects-per-s")
+            o.effectsPerSecond = count(1000);
         else if (arg == "--channel") {
             o.channel = value;
             // The name goes into lines as it is: one word, no line breaks.
@@ -191,6 +201,30 @@ std::string floodLines(const Options& o)
         out += ":" + nick + "!~u@" + nick + ".example.org PRIVMSG " + o.channel + " :" + lineText(i) + "\r\n";
     }
     return out;
+}
+
+// Line i of an effects flood for `nick`: the senders take turns, and each
+// goes through every kind.
+std::string effectLine(const Options& o, const std::string& nick, long i)
+{
+    constexpr long kSenders = 8;
+    // In UTF-8: hug, coffee, pumpkin.
+    constexpr const char* kHug = "\xF0\x9F\xA4\x97";
+    constexpr const char* kCoffee = "\xE2\x98\x95";
+    constexpr const char* kPumpkin = "\xF0\x9F\x8E\x83";
+    const std::string sender = "usuario" + std::to_string(i % kSenders);
+    const std::string from = ":" + sender + "!~u@" + sender + ".example.org PRIVMSG ";
+    const std::string action = from + o.channel + " :\x01" + "ACTION ";
+    switch ((i / kSenders) % 4) {
+    case 0:
+        return from + nick + " :\x01" + "PING " + std::to_string(1765939200 + i) + "\x01\r\n";
+    case 1:
+        return action + kHug + " " + nick + "\x01\r\n";
+    case 2:
+        return action + kCoffee + " " + nick + "\x01\r\n";
+    default:
+        return action + kPumpkin + "\x01\r\n";
+    }
 }
 
 std::string tlsErrors()
@@ -488,7 +522,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const Options options = parseOptions(argc, argv);
-    const std::string flood = floodLines(options);
+    const std::string flood = options.effectsPerSecond ? std::string() : floodLines(options);
     const int listener = listenOn(options);
     const int fd = acceptOne(listener, options.acceptTimeoutSeconds);
     ::close(listener);
@@ -536,9 +570,25 @@ int main(int argc, char** argv)
 
     // The flood: timed from its first byte to the PONG.
     const auto start = Clock::now();
-    connection.queue(flood);
-    connection.queue(std::string("PING :") + kPingToken + "\r\n");
     const auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
+    if (options.effectsPerSecond) {
+        // Paced: line i goes out i/R seconds after the start.
+        for (long i = 0; i < options.lines; ++i) {
+            const auto due = start + std::chrono::microseconds(i * 1'000'000 / options.effectsPerSecond);
+            for (auto now = Clock::now(); now < due; now = Clock::now()) {
+                if (now > deadline)
+                    fail(5, "stalled: the effects flood went past " + std::to_string(options.timeoutSeconds) + " s");
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+                if (!connection.pump(int(std::clamp<long long>(left, 1, kPollSliceMs)),
+                                     [&](const std::string& line) { registration.onLine(line); }))
+                    fail(6, "the client closed the connection during the flood");
+            }
+            connection.queue(effectLine(options, registration.nick, i));
+        }
+    } else {
+        connection.queue(flood);
+    }
+    connection.queue(std::string("PING :") + kPingToken + "\r\n");
     bool ponged = false;
     while (!ponged) {
         if (Clock::now() > deadline)

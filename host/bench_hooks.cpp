@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalMapper>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +40,51 @@ enum LoginFrame {
     kLoginInScene,
     kLoginOnScreen
 };
+
+// The chat screen's overlays (poke, action, kick), followed from the first
+// frame their layer is in the scene: "overlays-started <ns> <count>" when
+// more have started than printed before, and "overlays-up <ns> <0|1>" when
+// whether one is on screen changes, so that a measuring script can count
+// them against the gate's window and take the frames drawn while they move.
+// The layer's change signals are followed as they are emitted (through a
+// signal mapper: the layer's type is the application's, not this
+// program's). Every overlay takes the next number of one counter of the
+// layer as its entry, so the highest entry is the count.
+void followOverlays(QQuickWindow& window)
+{
+    static bool following = false;
+    if (following)
+        return;
+    const QObject* item = window.contentItem()->findChild<QObject*>(QStringLiteral("effectsLayer"));
+    QObject* layer = item ? item->property("effectsState").value<QObject*>() : nullptr;
+    if (!layer)
+        return;
+    following = true;
+    auto* mapper = new QSignalMapper(layer);
+    mapper->setMapping(layer, 0);
+    for (const char* changed : { SIGNAL(pokeChanged()), SIGNAL(actionChanged()), SIGNAL(kickChanged()) })
+        QObject::connect(layer, changed, mapper, SLOT(map()));
+    QObject::connect(mapper, &QSignalMapper::mappedInt, layer, [layer](int) {
+        static int reported = 0;
+        static bool wasUp = false;
+        int started = 0;
+        bool up = false;
+        for (const char* name : { "pokeEntry", "actionEntry", "kickEntry" }) {
+            const int entry = layer->property(name).toInt();
+            started = std::max(started, entry);
+            up = up || entry != 0;
+        }
+        if (started > reported) {
+            reported = started;
+            std::printf("overlays-started %lld %d\n", monotonicNs(), started);
+        }
+        if (up != wasUp) {
+            wasUp = up;
+            std::printf("overlays-up %lld %d\n", monotonicNs(), up ? 1 : 0);
+        }
+        std::fflush(stdout);
+    });
+}
 
 } // namespace
 
@@ -75,6 +122,7 @@ void installBenchHooks(QQuickWindow& window)
     if (mode == "flood") {
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
             printLine("frame-ns", monotonicNs());
+            followOverlays(window);
             // The flood is for the channel on screen, not for the screen
             // being built.
             static bool onScreen = false;
