@@ -362,7 +362,7 @@ Page {
     EffectsLayer {
         anchors.fill: parent
     }
-    // The scare clips (and the scare bodies, once something draws them).
+    // The scare clips and bodies.
     ScaresLayer {
         anchors.fill: parent
     }

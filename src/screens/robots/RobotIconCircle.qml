@@ -30,7 +30,7 @@ Item {
     }
     Label {
         anchors.centerIn: parent
-        visible: !robotPicture.visible && root.picture.toString() === ""
+        visible: !robotPicture.visible && String(root.picture) === ""
         text: root.icon
         textFormat: Text.PlainText
         font.pixelSize: root.textSize
@@ -39,7 +39,7 @@ Item {
         id: picture
         anchors.fill: parent
         anchors.margins: 0.1 * root.size
-        visible: root.picture.toString() !== "" && status === Image.Ready
+        visible: String(root.picture) !== "" && status === Image.Ready
         source: root.picture
         sourceSize.width: 2 * root.size
         fillMode: Image.PreserveAspectFit

@@ -8,12 +8,12 @@
 
 #include "../../providers/scope_fixture.h"
 #include "inspircd_fixture.h"
+#include "providers/chat_effects.h"
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
 #include "recording_notification_service.h"
 #include "screens/chat/chat_screen_controller.h"
-#include "screens/chat/common/chat_effects.h"
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/private_kiss.h"
 #include "services/irc/irc_service.h"

@@ -112,13 +112,31 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("owner, preset Corona") << "Dueño" << "Corona" << "" << "owner" << address("1f451");
-        QTest::newRow("operator, code U+26A1") << "Operador" << "" << "U+26A1" << "operator" << address("26a1");
-        QTest::newRow("halfop, padded code") << "Halfop" << "" << "  1f3b5\t" << "halfop" << address("1f3b5");
-        QTest::newRow("voice, preset Estrella") << "Voz" << "Estrella" << "" << "voice" << address("2b50");
-        QTest::newRow("user, code sequence") << "Usuario" << "" << "1F468 200D 1F4BB" << "user"
+        QTest::newRow("owner, preset Corona") << "Dueño"
+                                              << "Corona"
+                                              << ""
+                                              << "owner" << address("1f451");
+        QTest::newRow("operator, code U+26A1") << "Operador"
+                                               << ""
+                                               << "U+26A1"
+                                               << "operator" << address("26a1");
+        QTest::newRow("halfop, padded code") << "Halfop"
+                                             << ""
+                                             << "  1f3b5\t"
+                                             << "halfop" << address("1f3b5");
+        QTest::newRow("voice, preset Estrella") << "Voz"
+                                                << "Estrella"
+                                                << ""
+                                                << "voice" << address("2b50");
+        QTest::newRow("user, code sequence") << "Usuario"
+                                             << ""
+                                             << "1F468 200D 1F4BB"
+                                             << "user"
                                              << address("1f468-200d-1f4bb");
-        QTest::newRow("robot, preset Robot") << "Robot" << "Robot" << "" << "robot" << address("1f916");
+        QTest::newRow("robot, preset Robot") << "Robot"
+                                             << "Robot"
+                                             << ""
+                                             << "robot" << address("1f916");
     }
     void picksSurviveARestart()
     {
@@ -198,12 +216,24 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("selected");
-        QTest::newRow("nothing picked: owner is an emoji") << "Dueño" << "" << "" << QStringList {};
-        QTest::newRow("Corona for the owner") << "Dueño" << "Corona" << "" << QStringList { "Corona" };
-        QTest::newRow("1F451 in capitals") << "Dueño" << "" << "1F451" << QStringList { "Corona" };
-        QTest::newRow("U+1f451 with its prefix") << "Operador" << "" << "U+1f451" << QStringList { "Corona" };
-        QTest::newRow("a code of no preset") << "Voz" << "" << "1f600" << QStringList {};
-        QTest::newRow("Bandera for the robot") << "Robot" << "Bandera" << "" << QStringList { "Bandera" };
+        QTest::newRow("nothing picked: owner is an emoji") << "Dueño"
+                                                           << ""
+                                                           << "" << QStringList {};
+        QTest::newRow("Corona for the owner") << "Dueño"
+                                              << "Corona"
+                                              << "" << QStringList { "Corona" };
+        QTest::newRow("1F451 in capitals") << "Dueño"
+                                           << ""
+                                           << "1F451" << QStringList { "Corona" };
+        QTest::newRow("U+1f451 with its prefix") << "Operador"
+                                                 << ""
+                                                 << "U+1f451" << QStringList { "Corona" };
+        QTest::newRow("a code of no preset") << "Voz"
+                                             << ""
+                                             << "1f600" << QStringList {};
+        QTest::newRow("Bandera for the robot") << "Robot"
+                                               << "Bandera"
+                                               << "" << QStringList { "Bandera" };
     }
     void selectionPerRole()
     {
@@ -260,16 +290,26 @@ private slots:
         QTest::newRow("padded with prefix") << "  U+1F451  " << address("1f451") << false;
         QTest::newRow("hyphens kept") << "1f468-200d-1f4bb" << address("1f468-200d-1f4bb") << false;
         QTest::newRow("prefix on every part") << "U+1F468 U+200D U+1F4BB" << address("1f468-200d-1f4bb") << false;
-        QTest::newRow("empty: nothing") << "" << "" << false;
-        QTest::newRow("blanks only: nothing") << " \t " << "" << false;
-        QTest::newRow("a word") << "hola" << "" << true;
-        QTest::newRow("an emoji character") << "👑" << "" << true;
-        QTest::newRow("a path") << "1f451/../../x" << "" << true;
-        QTest::newRow("a query") << "1f451?x=1" << "" << true;
-        QTest::newRow("a fragment") << "#1f451" << "" << true;
-        QTest::newRow("two blanks inside") << "1f468  200d" << "" << true;
-        QTest::newRow("too many digits") << "1f45100a" << "" << true;
-        QTest::newRow("a whole address") << "https://elsewhere.test/x" << "" << true;
+        QTest::newRow("empty: nothing") << ""
+                                        << "" << false;
+        QTest::newRow("blanks only: nothing") << " \t "
+                                              << "" << false;
+        QTest::newRow("a word") << "hola"
+                                << "" << true;
+        QTest::newRow("an emoji character") << "👑"
+                                            << "" << true;
+        QTest::newRow("a path") << "1f451/../../x"
+                                << "" << true;
+        QTest::newRow("a query") << "1f451?x=1"
+                                 << "" << true;
+        QTest::newRow("a fragment") << "#1f451"
+                                    << "" << true;
+        QTest::newRow("two blanks inside") << "1f468  200d"
+                                           << "" << true;
+        QTest::newRow("too many digits") << "1f45100a"
+                                         << "" << true;
+        QTest::newRow("a whole address") << "https://elsewhere.test/x"
+                                         << "" << true;
     }
     void codeField()
     {

@@ -5,7 +5,7 @@ import QtQuick.Controls
 import Wyrmlight
 
 // The scare stage over everything: the one clip slot in the top-level
-// overlay (the animated bodies are drawn by the object set as `bodies`).
+// overlay and the animated bodies above the page.
 // The chat screen holds one; its state puts itself behind the effects tools
 // while it lives.
 Item {
@@ -13,11 +13,13 @@ Item {
     objectName: "scaresLayer"
 
     readonly property ScareStageState stage: stageState
-    // What draws the animated bodies (none: they are not shown).
-    property alias bodies: stageState.bodies
-
     ScareStageState {
         id: stageState
+        bodies: bodiesLayer.bodies
+    }
+    ScareBodiesLayer {
+        id: bodiesLayer
+        anchors.fill: parent
     }
 
     Popup {

@@ -192,6 +192,10 @@ private slots:
                      >= 0,
                  qPrintable(peerLines()));
         QVERIFY(_w->waitFor([&] { return !WindowFixture::engine().isChannelJoined(kChannel); }));
+        // The kick's countdown covers the screen: a tap sends it away.
+        QVERIFY(_w->waitShown(QStringLiteral("kickAnimation")));
+        QVERIFY(_w->click(QStringLiteral("kickAnimation")));
+        QVERIFY(_w->waitFor([&] { return !WindowFixture::shows(_w->find(QStringLiteral("kickAnimation"))); }));
 
         const QString text = QStringLiteral("sigo aquí");
         const int from = _peer->mark();

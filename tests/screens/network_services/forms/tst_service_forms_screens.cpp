@@ -121,7 +121,10 @@ private slots:
         saved(QStringLiteral("advanced"));
         QVERIFY(click(QStringLiteral("advancedMenuRow_debugConnection")));
         QTRY_VERIFY(closed(QStringLiteral("advancedSettingsDialog")));
-        QTRY_COMPARE(_saver->find(QStringLiteral("chatSnack"))->property("text").toString(), kNotAvailableYetText);
+        // The connection log opens in its own window.
+        QTRY_VERIFY(opened(*_saver, QStringLiteral("debugConnectionWindow")));
+        QVERIFY(click(QStringLiteral("debugClose")));
+        QTRY_VERIFY(closed(QStringLiteral("debugConnectionWindow")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 
