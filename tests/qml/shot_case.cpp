@@ -1,5 +1,9 @@
 #include "shot_case.h"
+
+#include <QQuickView>
+
 #include "qml_test_engine.h"
+#include <QQuickItem>
 
 void ShotCase::init()
 {
@@ -66,6 +70,44 @@ bool ShotCase::opened(const ScreenshotSaver& s, const QString& objectName)
 {
     const QObject* dialog = s.find(objectName);
     return dialog && dialog->property("opened").toBool();
+}
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* under, const QString& objectName)
+{
+    if (!under)
+        return nullptr;
+    if (under->objectName() == objectName)
+        return under;
+    for (QQuickItem* child : under->childItems())
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* ShotCase::item(const QString& objectName) const
+{
+    return _saver && _saver->view() ? findItem(_saver->view()->contentItem(), objectName) : nullptr;
+}
+
+bool ShotCase::shown(const QString& objectName) const
+{
+    const QQuickItem* found = item(objectName);
+    return found && found->isVisible();
+}
+
+bool ShotCase::click(const QString& objectName)
+{
+    QQuickItem* found = item(objectName);
+    if (!found || !found->isVisible() || !found->isEnabled())
+        return false;
+    const QPoint centre = found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();
+    QTest::mouseMove(_saver->view(), centre);
+    QTest::mouseClick(_saver->view(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
 }
 
 void prepareShots()

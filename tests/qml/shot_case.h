@@ -87,6 +87,15 @@ protected:
     // A dialog made when it first opens: there and open.
     static bool opened(const ScreenshotSaver& s, const QString& objectName);
 
+    // The item of that objectName among what the window draws (a
+    // repeater's rows are not QObject children of the view); null when none.
+    QQuickItem* item(const QString& objectName) const;
+    // There and visible.
+    bool shown(const QString& objectName) const;
+    // A left click at the item's centre, as a person makes it; false when it
+    // is missing, hidden or disabled.
+    bool click(const QString& objectName);
+
     // The `theme` column of a picture function's table: one row per theme
     // the screen is shown in.
     static void themeRows(std::initializer_list<const char*> themes);

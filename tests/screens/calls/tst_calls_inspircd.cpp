@@ -8,6 +8,7 @@
 // wait).
 
 #include "../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "models/user_profile.h"
 #include "models/voice_channel.h"
@@ -34,42 +35,6 @@ namespace {
 
 const QString kChannel = QStringLiteral("#llamadas");
 const QString kWeb = QStringLiteral("https://web.example.com");
-
-// An engine's lines from the server.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    // The first line after `from` that ends with `tail`, or "".
-    QString waitEnding(const QString& tail, int from, int ms = 5000) const
-    {
-        QString found;
-        (void)QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (raw.at(i).endsWith(tail)) {
-                    found = raw.at(i);
-                    return true;
-                }
-            return false;
-        },
-                              ms);
-        return found;
-    }
-    bool sees(const QString& pattern, int from) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               5000);
-    }
-    QStringList since(int from) const { return raw.mid(from); }
-};
 
 // Whether a raw line (message tags first, when the server sends them)
 // comes from `nick`.

@@ -7,6 +7,7 @@
 // the gate lets through.
 
 #include "../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/chat_effects.h"
 #include "providers/notification_service_provider.h"
@@ -36,27 +37,6 @@ const QString kKickChannel = QStringLiteral("#patadas");
 const QChar kCtcp(0x01);
 
 QString ctcp(const QString& body) { return kCtcp + body + kCtcp; }
-
-// An engine's lines from the server.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, int from, int ms = 5000) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               ms);
-    }
-    QStringList since(int from) const { return raw.mid(from); }
-};
 
 // A raw line without its message tags.
 QString untagged(const QString& line)

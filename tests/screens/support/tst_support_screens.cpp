@@ -18,27 +18,6 @@
 class TstSupportScreens : public ShotCase {
     Q_OBJECT
 
-    static QQuickItem* findItem(QQuickItem* under, const QString& objectName)
-    {
-        if (!under)
-            return nullptr;
-        if (under->objectName() == objectName)
-            return under;
-        for (QQuickItem* child : under->childItems())
-            if (QQuickItem* found = findItem(child, objectName))
-                return found;
-        return nullptr;
-    }
-    bool click(const QString& objectName)
-    {
-        QQuickItem* item = findItem(_saver->view()->contentItem(), objectName);
-        if (!item || !item->isVisible() || !item->isEnabled())
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseMove(_saver->view(), centre);
-        QTest::mouseClick(_saver->view(), Qt::LeftButton, Qt::NoModifier, centre);
-        return true;
-    }
     QString snackText() const
     {
         const QObject* snack = _saver->find(QStringLiteral("chatSnack"));

@@ -17,30 +17,6 @@
 class TstWerewolfScreens : public ShotCase {
     Q_OBJECT
 
-    // The item of that objectName among what the window draws (a
-    // repeater's rows are not QObject children of the view).
-    static QQuickItem* findItem(QQuickItem* under, const QString& objectName)
-    {
-        if (!under)
-            return nullptr;
-        if (under->objectName() == objectName)
-            return under;
-        for (QQuickItem* child : under->childItems())
-            if (QQuickItem* found = findItem(child, objectName))
-                return found;
-        return nullptr;
-    }
-    // A left click at the item's centre, as a person makes it.
-    bool click(const QString& objectName)
-    {
-        QQuickItem* item = findItem(_saver->view()->contentItem(), objectName);
-        if (!item || !item->isVisible() || !item->isEnabled())
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseMove(_saver->view(), centre);
-        QTest::mouseClick(_saver->view(), Qt::LeftButton, Qt::NoModifier, centre);
-        return true;
-    }
     // Types `text` on the keyboard into the focused field.
     void type(const QString& text)
     {
@@ -99,7 +75,7 @@ private slots:
         // screen readers by what it does and its word.
         for (const WerewolfCommandGroup& group : werewolf::commandGroups())
             for (const WerewolfCommand& c : group.commands) {
-                QQuickItem* chip = findItem(s.view()->contentItem(), QStringLiteral("werewolfChip_") + c.command);
+                QQuickItem* chip = item(QStringLiteral("werewolfChip_") + c.command);
                 QVERIFY2(chip && chip->isVisible() && chip->width() > 0, qPrintable(c.command));
                 QCOMPARE(chip->property("label").toString(), c.label);
                 QQmlExpression name(qmlContext(chip), chip, QStringLiteral("Accessible.name"));

@@ -18,37 +18,6 @@
 class TstUpdateScreens : public ShotCase {
     Q_OBJECT
 
-    static QQuickItem* findItem(QQuickItem* under, const QString& objectName)
-    {
-        if (!under)
-            return nullptr;
-        if (under->objectName() == objectName)
-            return under;
-        for (QQuickItem* child : under->childItems())
-            if (QQuickItem* found = findItem(child, objectName))
-                return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& objectName) const
-    {
-        return findItem(_saver->view()->contentItem(), objectName);
-    }
-    bool click(const QString& objectName)
-    {
-        QQuickItem* found = item(objectName);
-        if (!found || !found->isVisible() || !found->isEnabled())
-            return false;
-        const QPoint centre = found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();
-        QTest::mouseMove(_saver->view(), centre);
-        QTest::mouseClick(_saver->view(), Qt::LeftButton, Qt::NoModifier, centre);
-        return true;
-    }
-    bool shown(const QString& objectName) const
-    {
-        QQuickItem* found = item(objectName);
-        return found && found->isVisible();
-    }
-
 private slots:
     void update_data() { themeRows({ "Oscuro", "Claro" }); }
     void update()
