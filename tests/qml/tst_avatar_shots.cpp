@@ -30,7 +30,7 @@ QQuickItem* childNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-bool shown(QQuickItem* item)
+bool drawn(QQuickItem* item)
 {
     return item && item->isVisible() && item->width() > 0;
 }
@@ -56,19 +56,19 @@ private:
         QQuickItem* glyphText = childNamed(avatar, QStringLiteral("avatarGlyphText"));
         const bool textGlyph = state->picture() == UserAvatarState::Picture::NoPicture
             && state->glyph() == UserAvatarState::Glyph::Text;
-        QVERIFY2(shown(glyphText) == textGlyph, qPrintable(name));
+        QVERIFY2(drawn(glyphText) == textGlyph, qPrintable(name));
         if (textGlyph)
             QCOMPARE(glyphText->property("text").toString(), state->glyphText());
         const bool robot = state->picture() == UserAvatarState::Picture::NoPicture
             && state->glyph() == UserAvatarState::Glyph::Robot;
-        QVERIFY2(shown(childNamed(avatar, QStringLiteral("robotAvatar"))) == robot, qPrintable(name));
+        QVERIFY2(drawn(childNamed(avatar, QStringLiteral("robotAvatar"))) == robot, qPrintable(name));
 
-        QCOMPARE(shown(childNamed(avatar, QStringLiteral("avatarStatusBadge"))),
+        QCOMPARE(drawn(childNamed(avatar, QStringLiteral("avatarStatusBadge"))),
                  state->status() != UserAvatarState::Status::NoStatus);
-        QCOMPARE(shown(childNamed(avatar, QStringLiteral("avatarAwayIcon"))),
+        QCOMPARE(drawn(childNamed(avatar, QStringLiteral("avatarAwayIcon"))),
                  state->status() == UserAvatarState::Status::Away);
-        QCOMPARE(shown(childNamed(avatar, QStringLiteral("avatarRoleBadge"))), !state->roleEmoji().isEmpty());
-        QCOMPARE(shown(childNamed(avatar, QStringLiteral("avatarCornerBadge"))), state->cornerBadge());
+        QCOMPARE(drawn(childNamed(avatar, QStringLiteral("avatarRoleBadge"))), !state->roleEmoji().isEmpty());
+        QCOMPARE(drawn(childNamed(avatar, QStringLiteral("avatarCornerBadge"))), state->cornerBadge());
 
         QQuickItem* ring = childNamed(avatar, QStringLiteral("avatarRing"));
         const bool ringed = state->ring() != UserAvatarState::Ring::NoRing;
@@ -156,7 +156,7 @@ private slots:
         QVERIFY2(missing, qPrintable(component.errorString()));
         missing->setParentItem(s.view()->rootObject());
         QQuickItem* icon = childNamed(missing, QStringLiteral("robotAvatarIcon"));
-        QTRY_VERIFY(shown(icon));
+        QTRY_VERIFY(drawn(icon));
         QCOMPARE(icon->property("color").value<QColor>(), QColor::fromRgba(scope.read(themeProvider).state().textPrimary()));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("avatars"), theme)(QStringLiteral("sheet-robot-missing"));

@@ -713,11 +713,12 @@ private slots:
         RadioService& radio = f.scope->read(radioServiceProvider);
         QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
         auto& notifications = static_cast<RecordingNotificationService&>(f.scope->read(notificationServiceProvider));
-        QTRY_COMPARE(voiceRequests("GET").size(), 1);
+        // Over a real HTTPS connection: on a busy machine it takes a while.
+        QTRY_COMPARE_WITH_TIMEOUT(voiceRequests("GET").size(), 1, 20'000);
 
         ChatScreenState& chat = f.screen();
         QVERIFY(voice.isPolling());
-        QTRY_COMPARE(voiceRequests("GET"), (QList<QByteArray> { "action=list", "action=list" }));
+        QTRY_COMPARE_WITH_TIMEOUT(voiceRequests("GET"), (QList<QByteArray> { "action=list", "action=list" }), 20'000);
         QVERIFY(radio.hasPlayer());
         QCOMPARE(playersMade, 2);
         QCOMPARE(notifications.initializeRequests(), 2);

@@ -31,7 +31,7 @@ QQuickItem* findCard(const ScreenshotSaver& s, const QString& objectName)
 }
 
 // A click in the middle of a visible item.
-bool click(const ScreenshotSaver& s, QQuickItem* item)
+bool clickAt(const ScreenshotSaver& s, QQuickItem* item)
 {
     if (!item || !item->isVisible())
         return false;
@@ -135,12 +135,12 @@ private slots:
         QVERIFY(grid);
         QVERIFY(s.settle());
 
-        QVERIFY(click(s, findItem(grid, QStringLiteral("giftCell-3")))); // Cupcake, 100
+        QVERIFY(clickAt(s, findItem(grid, QStringLiteral("giftCell-3")))); // Cupcake, 100
         QTRY_VERIFY(opened(s, QStringLiteral("giftConfirmationDialog")));
         QCOMPARE(s.find(QStringLiteral("giftConfirmationTitle"))->property("text").toString(), QStringLiteral("Enviar Cupcake"));
         QCOMPARE(s.find(QStringLiteral("giftConfirmationRecipient"))->property("text").toString(), QStringLiteral("a Lirio"));
         QVERIFY(s.settle());
-        QVERIFY(click(s, qobject_cast<QQuickItem*>(s.find(QStringLiteral("giftConfirmationSend")))));
+        QVERIFY(clickAt(s, qobject_cast<QQuickItem*>(s.find(QStringLiteral("giftConfirmationSend")))));
         const QString line = QStringLiteral("PRIVMSG #orbelnet :\u200BGIFT 🧁|Cupcake|100|Nube|Lirio\u200B");
         QTRY_VERIFY(server.texts().contains(line));
         QTRY_VERIFY(!_chat->showGiftPicker());
