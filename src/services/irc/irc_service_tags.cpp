@@ -67,6 +67,22 @@ qsizetype newestWithoutId(const IRCChannel& ch)
     return -1;
 }
 
+// Index of the message a window knows by `id`, or -1. A line of ours is
+// shown under a local id until the server's echo renames it; a dialog
+// opened on it in between still names the local id, which the renamed copy
+// keeps as its pending id.
+qsizetype indexOfMessageOrLocalId(const IRCChannel& ch, const QString& id)
+{
+    const qsizetype index = ch.indexOfMessageId(id);
+    if (index >= 0 || !id.startsWith(QLatin1String("msg_")))
+        return index;
+    const auto& list = ch.messages();
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (!list[i].isPending() && list[i].pendingId() == id)
+            return i;
+    return -1;
+}
+
 // A message without its pin time and author (copyWith cannot clear them).
 IRCMessage withoutPin(const IRCMessage& m)
 {
@@ -414,7 +430,7 @@ bool IRCService::editMessage(const QString& conversation, const QString& message
     const IRCChannel* ch = channel(key);
     if (!ch || !_currentNick || messageId.isEmpty())
         return false;
-    const qsizetype index = ch->indexOfMessageId(messageId);
+    const qsizetype index = indexOfMessageOrLocalId(*ch, messageId);
     if (index < 0 || ch->messages().at(index).nick() != *_currentNick)
         return false;
     const IRCMessage old = ch->messages().at(index);
@@ -423,7 +439,7 @@ bool IRCService::editMessage(const QString& conversation, const QString& message
     const IRCMessage copy = old.copyWith({ .message = newText, .isEdited = true, .editedAt = _time.nowMs() });
     _store.replaceMessage(key, index, copy);
     _notifyMessageListeners(copy);
-    _sendTagmsg(key, { { kTagEdit, messageId + QLatin1Char(' ') + newText } });
+    _sendTagmsg(key, { { kTagEdit, old.messageId().value_or(messageId) + QLatin1Char(' ') + newText } });
     return true;
 }
 

@@ -300,6 +300,16 @@ private slots:
         QCOMPARE(h.messages.first().pendingId(), localId);
         QCOMPARE(h.engine->channel("#c")->indexOfMessageId("srv1"), 0);
 
+        // An edit asked for under the local id (a dialog opened on the line
+        // before its echo came) names the line as the others know it.
+        const qsizetype before = h.clientLines().size();
+        QVERIFY(h.engine->editMessage("#c", localId, "corregido"));
+        QVERIFY(h.settle());
+        QCOMPARE(h.clientLines().mid(before).filter("TAGMSG #c").size(), 1);
+        QVERIFY(h.clientLines().mid(before).filter("TAGMSG #c").first().contains("+orbelnet/edit=srv1\\scorregido"));
+        QCOMPARE(h.stored("#c").last().message(), QString("corregido"));
+        QVERIFY(!h.engine->editMessage("#c", "msg_desconocido", "x"));
+
         // The history holds our line once, under the server's id.
         const QList<IRCMessage> saved = h.history.searchMessages(h.server.host(), 10);
         QCOMPARE(saved.size(), 1);

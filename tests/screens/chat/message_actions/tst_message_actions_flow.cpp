@@ -99,9 +99,16 @@ private slots:
         QVERIFY2(_peer->waitFor(QStringLiteral(" PRIVMSG %1 :%2").arg(kChannel, original)), qPrintable(peerLines()));
         int row = -1;
         QVERIFY(WindowFixture::waitFor([&] { return (row = rowOf(kNick, original)) >= 0; }));
-        const QString id = *chat()->messageArea()->rows()->messageAtRow(row)->messageId();
-
+        // The dialog opens on the row as it is, before or after the server's
+        // echo has given the line its id; the edit names the line by the
+        // id the other person knows.
         chat()->showEditMessageDialog(row);
+        QString id;
+        QVERIFY(WindowFixture::waitFor([&] {
+            row = rowOf(kNick, original);
+            id = row < 0 ? QString() : chat()->messageArea()->rows()->messageAtRow(row)->messageId().value_or(QString());
+            return !id.isEmpty() && !id.startsWith(QLatin1String("msg_"));
+        }));
         QVERIFY(_w->waitShown(QStringLiteral("editMessageDialog")));
         QCOMPARE(_w->find(QStringLiteral("editMessageField"))->property("text").toString(), original);
         const QString edited = QStringLiteral("Quedamos a las nueve");
