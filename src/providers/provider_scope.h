@@ -114,6 +114,13 @@ public:
     // it. Read when the chat screen is built; the clock must outlive it.
     TimeSource& schedulingTime() const { return _schedulingTime ? *_schedulingTime : _time; }
     void setSchedulingTime(TimeSource* time) { _schedulingTime = time; }
+    // The clock the scares that come by themselves are timed on: the
+    // scope's own unless a test gives one, so that a test that drives the
+    // chat screen like a person is not interrupted at a random moment, and
+    // a test of the scares brings them when it wants. Read when the scares
+    // are started; the clock must outlive the chat screen.
+    TimeSource& scareTime() const { return _scareTime ? *_scareTime : _time; }
+    void setScareTime(TimeSource* time) { _scareTime = time; }
     // The history files the engine and the message store use; the
     // process's own unless a test gives one.
     ChatHistoryService& chatHistory() const;
@@ -136,6 +143,7 @@ private:
     SecureStore& _secureStore;
     TimeSource& _time;
     TimeSource* _schedulingTime = nullptr;
+    TimeSource* _scareTime = nullptr;
     ChatHistoryService* _chatHistory = nullptr;
     std::unordered_map<const void*, std::unique_ptr<QObject>> _entries;
     std::vector<const void*> _order;

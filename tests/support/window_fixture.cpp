@@ -119,6 +119,7 @@ bool itemShowsText(QQuickItem* item, const QString& needle, QSet<QQuickItem*>& s
 
 WindowFixture::WindowFixture()
     : _profile(std::make_unique<QTemporaryDir>())
+    , _scareClock(std::make_unique<ManualTimeSource>())
 {
     const QString home = _profile->path();
     for (const char* sub : { "config", "data", "cache", "state", "runtime" })
@@ -157,6 +158,8 @@ WindowFixture::~WindowFixture()
     // The process's scope outlives the fixture and the test's clock.
     if (_schedulingClockSet)
         scope().setSchedulingTime(nullptr);
+    if (ProviderScope* root = ProviderScope::root(); root && &root->scareTime() == _scareClock.get())
+        root->setScareTime(nullptr);
     _birch.reset();
     _ircd.reset();
 }
@@ -213,6 +216,8 @@ bool WindowFixture::open()
         _error = QStringLiteral("Main.qml did not load: ") + errors.join(QLatin1Char('\n'));
         return false;
     }
+    // Before any chat screen starts its scares.
+    scope().setScareTime(_scareClock.get());
     bool drawn = false;
     QObject::connect(_view.get(), &QQuickWindow::frameSwapped, _view.get(), [&drawn] { drawn = true; });
     _view->show();

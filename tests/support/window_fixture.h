@@ -30,6 +30,7 @@
 
 #include "../harness/raw_line_client.h"
 #include "inspircd_fixture.h"
+#include "manual_time_source.h"
 
 #include <QList>
 #include <QPointer>
@@ -99,6 +100,12 @@ public:
     // chat screen is built (logInAsGuest()); `clock` must outlive the
     // window. The fixture hands the system clock back when it ends.
     void setSchedulingClock(TimeSource& clock);
+
+    // The scares that come by themselves run on this clock, which only the
+    // test moves: a chat screen driven like a person is not interrupted at
+    // a random moment. Given to the process's scope by open(), handed back
+    // when the fixture ends.
+    ManualTimeSource& scareClock() { return *_scareClock; }
 
     // The object named `objectName` anywhere in the window (items, popups and
     // their contents); a visible one is preferred when several share the
@@ -188,6 +195,7 @@ private:
     std::unique_ptr<QQuickView> _view;
     QString _error;
     bool _schedulingClockSet = false;
+    std::unique_ptr<ManualTimeSource> _scareClock;
 };
 
 // Counts the distinct objects of one objectName that showed in a frame the

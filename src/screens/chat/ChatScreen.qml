@@ -202,6 +202,10 @@ Page {
             Layout.fillHeight: true
             clip: true
 
+            // The scares that come by themselves, the body's bottom layer. It
+            // draws nothing: what it starts shows on the scare stage below.
+            GloamtideEffectsLayer {}
+
             RowLayout {
                 anchors.fill: parent
                 spacing: 0

@@ -1,8 +1,8 @@
 // The overlays against a real InspIRCd, set off by other people's lines as
 // their clients send them: a CTCP PING is a poke with the sender's nick, an
 // action aimed at us is its overlay, our own kick shows channel and reason
-// (once per channel in ten seconds), a blocked sender starts nothing, the
-// kiss of the user list reaches the peer as one private line, and a flood of
+// (once per channel in ten seconds), a pumpkin plays the scream and the
+// clip, a blocked sender starts nothing, the kiss of the user list reaches the peer as one private line, and a flood of
 // pokes, actions and pumpkins from four people starts no more overlays than
 // the gate lets through.
 
@@ -10,13 +10,18 @@
 #include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/chat_effects.h"
+#include "providers/chat_tools_providers.h"
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
+#include "providers/sound_service_provider.h"
 #include "recording_notification_service.h"
+#include "recording_sound_service.h"
+#include "scares/recording_scare_stage.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/private_kiss.h"
+#include "screens/effects/scares/gloamtide_scare.h"
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
 #include "services/remote_effect_gate.h"
@@ -89,6 +94,8 @@ class TstEffectsInspircd : public QObject {
     std::unique_ptr<ChatScreenState> _chat;
     std::unique_ptr<EffectsLayerState> _layer;
     QList<Start> _starts;
+    // Where Ana's scares show.
+    RecordingScareStage _stage;
 
     Person& beto() { return *_others.at(0); }
     ManualTimeSource& clock() { return _ana->fx.clock; }
@@ -166,6 +173,7 @@ private slots:
         _ana->fx.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>());
         _chat = std::make_unique<ChatScreenState>(*_ana->fx.scope);
         _layer = std::make_unique<EffectsLayerState>(*_ana->fx.scope);
+        _ana->fx.scope->read(effectsToolsProvider).setScareStage(&_stage);
 
         // Every overlay that starts, with the layer's time.
         const auto started = [this](const QString& kind, int entry, const QString& who) {
@@ -182,6 +190,8 @@ private slots:
     }
     void cleanupTestCase()
     {
+        if (_ana)
+            _ana->fx.scope->read(effectsToolsProvider).clearScareStage(&_stage);
         _layer.reset();
         _chat.reset();
         qDeleteAll(_others);
@@ -231,6 +241,47 @@ private slots:
         if (blocked)
             privacy.unblockUser(QStringLiteral("Beto"));
         QTEST(shown(), "shown");
+    }
+
+    // A pumpkin from Beto, bare in the channel, aimed at Ana or in private,
+    // plays the scream; the full-screen clip comes with the first only, as
+    // it shows once a minute at most. One aimed at someone else, or from a
+    // blocked sender, does neither.
+    void pumpkin_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<int>("screams");
+        QTest::addColumn<int>("clips");
+        QTest::newRow("bare in the channel") << "PRIVMSG #efectos :" + ctcp("ACTION 🎃") << false << 1 << 1;
+        QTest::newRow("for Ana, within the minute") << "PRIVMSG #efectos :" + ctcp("ACTION 🎃 Ana") << false << 1 << 0;
+        QTest::newRow("in private, within the minute") << "PRIVMSG Ana :" + ctcp("ACTION 🎃") << false << 1 << 0;
+        QTest::newRow("for someone else") << "PRIVMSG #efectos :" + ctcp("ACTION 🎃 Cid") << false << 0 << 0;
+        QTest::newRow("from a blocked sender") << "PRIVMSG #efectos :" + ctcp("ACTION 🎃") << true << 0 << 0;
+    }
+    void pumpkin()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, blocked);
+        QFETCH(int, screams);
+        QFETCH(int, clips);
+        // The scare's own spacing is over (init() moved the clock on).
+        GloamtideScare::_reset();
+        _stage.shown.clear();
+        auto& sounds = static_cast<RecordingSoundService&>(_ana->fx.scope->read(soundServiceProvider));
+        const qsizetype heardBefore = sounds.oneShotRequests().size();
+        PrivacyService& privacy = _ana->fx.scope->read(privacyServiceProvider);
+        if (blocked)
+            privacy.blockUser(QStringLiteral("Beto"));
+        QVERIFY(beto().engine().sendRaw(line));
+        QVERIFY(settle(beto()));
+        if (blocked)
+            privacy.unblockUser(QStringLiteral("Beto"));
+        const QStringList heard = sounds.oneShotRequests().mid(heardBefore);
+        QCOMPARE(heard.filter(QStringLiteral("gt_scream")).size(), screams);
+        QCOMPARE(_stage.clips().size(), clips);
+        if (clips)
+            QVERIFY2(_stage.clips().first().endsWith(QStringLiteral(" full")), qPrintable(_stage.clips().first()));
     }
 
     // Beto kicks Ana: the overlay names the channel and the reason; a kick

@@ -127,7 +127,7 @@ void GloamtideEffects::_scheduleMini(std::optional<int> delaySeconds)
 {
     const int seconds = delaySeconds ? *delaySeconds : kMiniMinS + _random(kMiniSpreadS);
     if (!_miniTimer) {
-        _miniTimer = _scope.time().createTimer();
+        _miniTimer = _scope.scareTime().createTimer();
         _miniTimer->setSingleShot(true);
         _miniTimer->setCallback([this] { _onMini(); });
     }
@@ -139,7 +139,7 @@ void GloamtideEffects::_scheduleBig(std::optional<int> delaySeconds)
 {
     const int seconds = delaySeconds ? *delaySeconds : kBigMinS + _random(kBigSpreadS);
     if (!_bigTimer) {
-        _bigTimer = _scope.time().createTimer();
+        _bigTimer = _scope.scareTime().createTimer();
         _bigTimer->setSingleShot(true);
         _bigTimer->setCallback([this] { _onBig(); });
     }

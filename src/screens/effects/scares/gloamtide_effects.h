@@ -23,7 +23,7 @@ class Timer;
 // scheduled (and a timer that fires after the setting was turned on shows
 // nothing and arms nothing); the images are precached either way.
 //
-// Times are the scope's clock, the random whole numbers the injected
+// Times are the scope's scare clock, the random whole numbers the injected
 // generator's. What shows goes to the scare stage: the one given, else the
 // one the screen put behind the effects tools.
 class APP_EXPORT GloamtideEffects : public QObject {
