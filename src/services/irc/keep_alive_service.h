@@ -5,6 +5,8 @@
 // its sockets for as long as it runs, so both hooks return at once and do
 // nothing; the engine starts them without waiting.
 
+#include "app_export.h"
+
 // Registration completed (numeric 001).
 APP_EXPORT void startKeepAliveService();
 // The user disconnected, or reconnecting was given up.
