@@ -10,6 +10,7 @@
 #include "services/nick_service_lines.h"
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 

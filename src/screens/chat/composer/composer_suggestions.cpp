@@ -7,6 +7,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/composer/composer_commands.h"
+#include "services/staff_gate.h"
 #include "utils/time_source.h"
 
 #include <algorithm>
