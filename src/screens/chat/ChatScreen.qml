@@ -44,6 +44,7 @@ Page {
         onJoinChannelDialogRequested: joinChannelDialog.show()
         onExportRequested: chat.exporter.start()
         onSettingsRequested: root.openSettings()
+        onStaffAdminRequested: root.openStaffAdmin()
         onSupportDialogRequested: supportCentre.openSheet()
     }
 
@@ -56,6 +57,15 @@ Page {
         const page = view.push(Qt.resolvedUrl("../settings/SettingsScreen.qml"))
         if (page)
             page.closed.connect(chat.settingsClosed)
+    }
+
+    // The staff administration page goes on the page stack over this screen
+    // (once: a second request while it is up does nothing).
+    function openStaffAdmin() {
+        const view = root.StackView.view
+        if (!view || (view.currentItem && view.currentItem.objectName === "staffAdminScreen"))
+            return
+        view.push(Qt.resolvedUrl("../staff/StaffAdminScreen.qml"))
     }
 
     // The state starts once the first frame is on screen.
@@ -318,6 +328,7 @@ Page {
         anchors.fill: parent
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onStaffPanelRequested: root.openStaffAdmin()
     }
     NetworkServicesLayer {
         id: networkServices

@@ -1038,6 +1038,8 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         _showAdvancedSettingsDialog();
     } else if (value == QLatin1String("cau")) {
         _showSupportDialog();
+    } else if (value == QLatin1String("staff_admin")) {
+        emit staffAdminRequested();
     } else if (value == QLatin1String("voice")) {
         _scope.read(assistantActionsProvider).showVoiceAssistantDialog(QString());
     } else if (value == QLatin1String("cache")) {
@@ -1045,8 +1047,8 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         emit coloredSnackBarRequested(
             support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, support::kCheckingUpdatesColor);
     } else {
-        // Profile, support and staff tools open screens and dialogs that do not exist yet: the person
-        // is told.
+        // Profile and support tools open screens and dialogs that do not exist yet: the person is
+        // told.
         _showNotAvailableYet();
     }
 }

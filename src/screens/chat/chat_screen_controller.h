@@ -502,6 +502,9 @@ signals:
     void exportRequested();
     // The settings page is to go on the page stack.
     void settingsRequested();
+    // "Admin Staff": the staff administration page is to go on the page
+    // stack (the page itself checks the own nick).
+    void staffAdminRequested();
     void messageActionsChanged();
     // A per-message dialog is to be opened for the message of `row`:
     // `operation` is the screen's invokable that opens it

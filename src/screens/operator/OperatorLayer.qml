@@ -13,6 +13,8 @@ Item {
     // A snack bar: its text, how long it stays, a Material icon name ("" for
     // none) and its background colour ("" for the usual one).
     signal snackBarRequested(string text, int durationMs, string icon, string color)
+    // The menu's "Panel de Administración": the screen opens the staff page.
+    signal staffPanelRequested()
 
     readonly property OperatorLayerState state: layerState
 
@@ -32,6 +34,7 @@ Item {
         onCommandDialogRequested: (id) => layerState.openCommandDialog(id)
         onResultsRequested: (title) => layerState.showIRCOpResults(title)
         onOperDialogRequested: layerState.openOperDialog()
+        onStaffPanelRequested: root.staffPanelRequested()
     }
     OperDialog {
         id: operDialog

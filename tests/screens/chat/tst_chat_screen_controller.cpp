@@ -427,7 +427,9 @@ private slots:
                                   << "settings";
         QTest::newRow("cau") << "cau"
                              << "support";
-        for (const char* value : { "profile", "services", "advanced", "staff_admin", "ircop" })
+        QTest::newRow("staff_admin") << "staff_admin"
+                                     << "staff";
+        for (const char* value : { "profile", "services", "advanced", "ircop" })
             QTest::newRow(value) << value << "";
     }
     // "Asistente de voz" opens the assistant without a channel: no welcome.
@@ -462,6 +464,7 @@ private slots:
         QSignalSpy exportOffer(&chat, &ChatScreenState::exportRequested);
         QSignalSpy settingsPage(&chat, &ChatScreenState::settingsRequested);
         QSignalSpy supportSheet(&chat, &ChatScreenState::supportDialogRequested);
+        QSignalSpy staffPage(&chat, &ChatScreenState::staffAdminRequested);
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
@@ -473,6 +476,7 @@ private slots:
         QCOMPARE(exportOffer.count(), dialog == "export" ? 1 : 0);
         QCOMPARE(settingsPage.count(), dialog == "settings" ? 1 : 0);
         QCOMPARE(supportSheet.count(), dialog == "support" ? 1 : 0);
+        QCOMPARE(staffPage.count(), dialog == "staff" ? 1 : 0);
         // A row whose screen is not built yet says so; nothing goes on the wire.
         QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
         if (dialog.isEmpty())

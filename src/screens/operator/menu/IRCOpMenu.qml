@@ -22,6 +22,8 @@ Drawer {
     signal commandDialogRequested(string id)
     signal resultsRequested(string title)
     signal operDialogRequested()
+    // "Panel de Administración": the staff page.
+    signal staffPanelRequested()
 
     function openMenu() {
         menuLogic.refresh()
@@ -40,6 +42,7 @@ Drawer {
         onCloseRequested: root.close()
         onCommandDialogRequested: (id) => root.commandDialogRequested(id)
         onResultsRequested: (title) => root.resultsRequested(title)
+        onStaffPanelRequested: root.staffPanelRequested()
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
     }
 

@@ -6,7 +6,6 @@
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
 #include "views/not_sent_text.h"
-#include "views/unavailable_text.h"
 
 namespace {
 
@@ -215,7 +214,7 @@ void IRCOpMenuState::choose(const QString& id)
         return;
     case A::StaffPanel:
         emit closeRequested();
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+        emit staffPanelRequested();
         return;
     case A::WebPanel:
         emit closeRequested();

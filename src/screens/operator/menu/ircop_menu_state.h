@@ -16,7 +16,7 @@ class ProviderScope;
 // One tile of "Menú IRCop" and what a tap on it does.
 struct IRCOpMenuItem {
     enum class Action {
-        StaffPanel,       // closes the menu; the staff page is not built yet
+        StaffPanel,       // closes the menu; the staff page opens
         WebPanel,         // closes the menu and opens the operators' web panel
         DialogOverMenu,   // the command's dialog opens over the still-open menu
         CloseThenDialog,  // the menu closes, then the command's dialog opens
@@ -108,6 +108,8 @@ signals:
     void closeRequested();
     void commandDialogRequested(const QString& id);
     void resultsRequested(const QString& title);
+    // "Panel de Administración": the staff page is to open.
+    void staffPanelRequested();
     void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
 
 private:

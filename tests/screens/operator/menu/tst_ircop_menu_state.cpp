@@ -29,6 +29,7 @@ struct Taps {
                          [this](const QString& id) { events << QStringLiteral("dialog:") + id; });
         QObject::connect(&state, &IRCOpMenuState::resultsRequested,
                          [this](const QString& title) { events << QStringLiteral("results:") + title; });
+        QObject::connect(&state, &IRCOpMenuState::staffPanelRequested, [this] { events << QStringLiteral("staff"); });
         QObject::connect(&state, &IRCOpMenuState::snackBarRequested,
                          [this](const QString& text, int ms, const QString&, const QString&) {
                              events << QStringLiteral("snack:%1:%2").arg(text).arg(ms);
@@ -126,8 +127,7 @@ private slots:
         QTest::newRow("version") << QStringLiteral("version")
                                  << QStringList { "close", "send", "snack:Solicitando versión del servidor...:2000" }
                                  << Request(&IRCService::versionCommand);
-        QTest::newRow("staff panel") << QStringLiteral("staff_panel")
-                                     << QStringList { "close", "snack:No disponible todavía:2000" } << Request(nullptr);
+        QTest::newRow("staff panel") << QStringLiteral("staff_panel") << QStringList { "close", "staff" } << Request(nullptr);
     }
     void tileActions()
     {
