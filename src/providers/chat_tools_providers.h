@@ -11,6 +11,7 @@
 #include "services/moderation_tools.h"
 #include "services/network_services_tools.h"
 #include "services/operator_tools.h"
+#include "services/profile_tools.h"
 #include "services/werewolf_tools.h"
 
 #include <memory>
@@ -47,4 +48,10 @@ APP_EXPORT inline const Provider<CallTools> callToolsProvider {
 APP_EXPORT inline const Provider<WerewolfTools> werewolfToolsProvider {
     "werewolfToolsProvider",
     [](ProviderScope&) { return std::make_unique<WerewolfTools>(); },
+};
+
+// The profile views of the chat screen (screens/profiles/) put themselves behind it.
+APP_EXPORT inline const Provider<ProfileTools> profileToolsProvider {
+    "profileToolsProvider",
+    [](ProviderScope&) { return std::make_unique<ProfileTools>(); },
 };

@@ -11,11 +11,12 @@ Popup {
     property string text
     property color tint: "#323232"
 
-    // `tone`: "" for the usual bar, "success" (dark green) or "primary"
-    // (the theme's primary colour).
+    // `tone`: "" for the usual bar, "success" (dark green), "primary" (the
+    // theme's primary colour) or "error" (red).
     function show(message, durationMs, tone) {
         snack.text = message
-        snack.tint = tone === "success" ? "#2E7D32" : tone === "primary" ? Theme.primary : "#323232"
+        snack.tint = tone === "success" ? "#2E7D32" : tone === "primary" ? Theme.primary
+                                                     : tone === "error" ? "#C62828" : "#323232"
         snackTimer.interval = durationMs
         snackTimer.restart()
         snack.open()

@@ -2,6 +2,7 @@
 
 #include "platform/url_launcher.h"
 #include "providers/avatar_providers.h"
+#include "providers/avatar_removal.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/avatar_service.h"
@@ -254,16 +255,6 @@ void AvatarsSectionState::removeAvatar()
         _snack(kAvatarRemovedText, kShortSnackMs, kSuccessTone);
     else
         _snack(kAvatarNotRemovedText, kShortSnackMs, kPrimaryTone);
-}
-
-bool removeOwnCustomAvatar(ProviderScope& scope, const QString& nick)
-{
-    const QString trimmed = nick.trimmed();
-    const bool removed = AvatarService::deleteCustomAvatar(trimmed);
-    scope.read(globalAvatarGifProvider).clear();
-    if (!trimmed.isEmpty())
-        scope.read(avatarRefreshProvider).refreshAvatar(trimmed);
-    return removed;
 }
 
 // --- away text -----------------------------------------------------------------

@@ -58,10 +58,6 @@ public:
     static inline const QString kGifRemovedText = QStringLiteral("Avatar GIF eliminado.");
     static inline const QString kRegeneratedText
         = QStringLiteral("Avatar regenerado. Se actualizará en todos los lugares.");
-    static inline const QString kAvatarRemovedText
-        = QStringLiteral("Avatar eliminado. Se ha restaurado el avatar por defecto.");
-    static inline const QString kAvatarNotRemovedText
-        = QStringLiteral("No se pudo eliminar el avatar. Inténtalo de nuevo.");
     static inline const QString kNoNickText = QStringLiteral("Aún no tienes nick: conéctate primero.");
     // Snack bar tones.
     static inline const QString kSuccessTone = QStringLiteral("success");
@@ -137,9 +133,3 @@ private:
     QString _pendingDataUri;
     QString _pendingFileName;
 };
-
-// Removes the own custom avatar: the avatar service forgets it, the own
-// animated avatar is cleared and every view of the own avatar reloads,
-// whatever the service answered. The answer of the service: whether the
-// avatar was removed.
-APP_EXPORT bool removeOwnCustomAvatar(ProviderScope& scope, const QString& nick);

@@ -8,6 +8,7 @@
 
 #include "../../../qml/shot_case.h"
 #include "providers/avatar_providers.h"
+#include "providers/avatar_removal.h"
 #include "recording_url_launcher.h"
 #include "screens/settings/avatars/avatars_section_state.h"
 
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(click("removeAvatarConfirm"));
         QTRY_VERIFY(!opened(s, QStringLiteral("removeAvatarDialog")));
         QTRY_COMPARE(s.find(QStringLiteral("avatarsSnack"))->property("text").toString(),
-                     AvatarsSectionState::kAvatarRemovedText);
+                     kAvatarRemovedText);
         QVERIFY(!_fx->scope->read(globalAvatarGifProvider).state());
         QTRY_VERIFY(!item("removeGifButton")->isVisible());
         QVERIFY(s.settle());

@@ -7,6 +7,7 @@
 #include "../../../providers/scope_fixture.h"
 #include "fake_network_web_api.h"
 #include "providers/avatar_providers.h"
+#include "providers/avatar_removal.h"
 #include "providers/runtime_providers.h"
 #include "recording_url_launcher.h"
 #include "screens/settings/avatars/avatars_section_state.h"
@@ -123,7 +124,7 @@ private slots:
             << "Ana" << gif << kGifKey << none << AvatarsSectionState::kRegeneratedText;
         QTest::newRow("avatar removed clears the GIF")
             << "removeAvatar"
-            << "Ana" << gif << kGifKey << none << AvatarsSectionState::kAvatarRemovedText;
+            << "Ana" << gif << kGifKey << none << kAvatarRemovedText;
         QTest::newRow("away text trimmed") << "away:  Estoy comiendo  "
                                            << "" << none << kAwayKey
                                            << text("Estoy comiendo") << "";
