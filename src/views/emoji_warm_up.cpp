@@ -5,6 +5,7 @@
 #include "views/emoji_glyphs.h"
 #include "views/emoji_picker_state.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
@@ -32,6 +33,10 @@ void layOut(const QString& text, const QFont& font)
 }
 
 // The steps, one per turn of the event loop; it ends itself after the last.
+// The fixed steps come first; then the first category's tiles are drawn and
+// every entry shaped, as many per turn as fit in kStepBudgetMs. A colour
+// glyph's outline comes from a decoded picture, so one entry may take a
+// millisecond or more: a fixed count per turn held the loop for whole frames.
 class Runner final : public QObject {
 public:
     Runner(qreal devicePixelRatio, QObject* parent)
@@ -41,8 +46,11 @@ public:
         _steps = {
             [this] {
                 EmojiService::getEmojiCodeForUnicode(QString());
-                for (const EmojiCategory& c : EmojiService::getEmojisByCategory())
+                const QList<EmojiCategory>& catalogue = EmojiService::getEmojisByCategory();
+                for (const EmojiCategory& c : catalogue)
                     _codes << c.codes;
+                if (!catalogue.isEmpty())
+                    _tileCodes = catalogue.first().codes;
             },
             [] { EmojiPickerState::prepareTiles(); },
             // Tile pictures without a local one are asked of the image
@@ -62,15 +70,6 @@ public:
                     layOut(text, font);
                 }
             },
-            [this] {
-                const QList<EmojiCategory>& catalogue = EmojiService::getEmojisByCategory();
-                if (catalogue.isEmpty())
-                    return;
-                for (const QString& code : catalogue.first().codes)
-                    if (const auto text = EmojiPickerState::tileCharacters(code))
-                        if (const auto drawable = EmojiGlyphs::drawableText(*text))
-                            EmojiGlyphs::image(*drawable, _tilePixels);
-            },
         };
         QTimer::singleShot(0, this, [this] { _step(); });
     }
@@ -85,15 +84,27 @@ private:
         if (_next < _steps.size()) {
             _steps[_next++]();
         } else {
-            const qsizetype end = std::min(_codes.size(), _shaped + EmojiWarmUp::kShapesPerStep);
-            for (; _shaped < end; ++_shaped)
-                if (const auto text = EmojiPickerState::tileCharacters(_codes.at(_shaped)))
-                    EmojiGlyphs::drawableText(*text);
-            if (_shaped >= _codes.size()) {
-                g_finished = true;
-                deleteLater();
-                return;
-            }
+            QElapsedTimer clock;
+            clock.start();
+            // At least one entry per turn, so the warm-up always ends.
+            do {
+                if (_drawn < _tileCodes.size()) {
+                    // The first category drawn at the tile size: the picker's
+                    // first frame finds its tiles in the cache.
+                    if (const auto text = EmojiPickerState::tileCharacters(_tileCodes.at(_drawn)))
+                        if (const auto drawable = EmojiGlyphs::drawableText(*text))
+                            EmojiGlyphs::image(*drawable, _tilePixels);
+                    ++_drawn;
+                } else if (_shaped < _codes.size()) {
+                    if (const auto text = EmojiPickerState::tileCharacters(_codes.at(_shaped)))
+                        EmojiGlyphs::drawableText(*text);
+                    ++_shaped;
+                } else {
+                    g_finished = true;
+                    deleteLater();
+                    return;
+                }
+            } while (clock.elapsed() < EmojiWarmUp::kStepBudgetMs);
         }
         QTimer::singleShot(0, this, [this] { _step(); });
     }
@@ -102,6 +113,8 @@ private:
     std::vector<std::function<void()>> _steps;
     std::size_t _next = 0;
     QStringList _codes;
+    QStringList _tileCodes;
+    qsizetype _drawn = 0;
     qsizetype _shaped = 0;
 };
 

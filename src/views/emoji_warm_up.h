@@ -23,8 +23,9 @@ class APP_EXPORT EmojiWarmUp : public QObject {
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 
 public:
-    // Entries shaped in one step of the event loop.
-    static constexpr int kShapesPerStep = 48;
+    // How long one step of the event loop may go on drawing and shaping
+    // entries: well inside a frame, so a frame beside a step is not late.
+    static constexpr qint64 kStepBudgetMs = 4;
     // Side of a tile's picture in the picker (EmojiTile.qml), in points.
     static constexpr int kTilePoints = 32;
     static constexpr int kPausedPollMs = 100;
