@@ -432,6 +432,29 @@ void NotificationSettingsNotifier::addCustomAction(const QString& emoji, const Q
     _edit([action](NotificationSettings& s) { s.customActions.append(action); }, SaveFlags);
 }
 
+void NotificationSettingsNotifier::setFlag(Flag flag, bool on)
+{
+    NotificationSettings::Changes changes;
+    switch (flag) {
+    case Flag::ShowJoinPartMessages:
+        changes.showJoinPartMessages = on;
+        break;
+    case Flag::ShowNickChanges:
+        changes.showNickChanges = on;
+        break;
+    case Flag::SoundsEnabled:
+        changes.soundsEnabled = on;
+        break;
+    case Flag::MusicRequests:
+        changes.musicRequests = on;
+        break;
+    case Flag::Horoscope:
+        changes.horoscope = on;
+        break;
+    }
+    _apply(changes, SaveFlags);
+}
+
 void NotificationSettingsNotifier::toggleMuteUser(const QString& nick)
 {
     const QString lower = nick.toLower();

@@ -109,6 +109,17 @@ public:
     // Mutes the lower-cased nick, or unmutes it when it is muted.
     void toggleMuteUser(const QString& nick);
 
+    // The on/off settings of what the chat shows and plays, changed one at a
+    // time and written to the store at once with the other flags.
+    enum class Flag {
+        ShowJoinPartMessages,
+        ShowNickChanges,
+        SoundsEnabled,
+        MusicRequests,
+        Horoscope,
+    };
+    void setFlag(Flag flag, bool on);
+
     // Replaces the state with copyWith(changes) without writing it; the next
     // save of the flags carries it to the store.
     void update(const NotificationSettings::Changes& changes);

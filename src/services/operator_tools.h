@@ -18,8 +18,9 @@ public:
 
     // "Menú IRCop".
     bool openIRCOpMenu();
-    // The OPER dialog.
-    bool openOperDialog();
+    // The OPER dialog, its operator name prefilled with `name` (none: the
+    // own nick).
+    bool openOperDialog(const QString& name = QString());
     // The results window titled `title`, waiting for the capture of an
     // operator command already sent.
     bool showIRCOpResults(const QString& title);
@@ -42,5 +43,11 @@ public:
     virtual ~OperatorViews() = default;
     virtual bool openIRCOpMenu() = 0;
     virtual bool openOperDialog() = 0;
+    // Views that cannot prefill a name open the dialog as usual.
+    virtual bool openOperDialogWithName(const QString& name)
+    {
+        Q_UNUSED(name);
+        return openOperDialog();
+    }
     virtual bool showIRCOpResults(const QString& title) = 0;
 };

@@ -35,6 +35,8 @@ Rectangle {
     signal searchRequested()
     signal favoritesRequested()
     signal menuItemChosen(string value)
+    // A tap on the own avatar.
+    signal ownAvatarTapped()
 
     readonly property color foreground: Theme.contrastOn(Theme.primary)
     readonly property color dangerColor: "#F44336"
@@ -57,9 +59,13 @@ Rectangle {
             visible: root.nick !== ""
             Layout.preferredWidth: 56
             Layout.fillHeight: true
-            Accessible.role: Accessible.Graphic
-            Accessible.name: root.nick
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Mi perfil: ") + root.nick
+            Accessible.onPressAction: root.ownAvatarTapped()
 
+            TapHandler {
+                onTapped: root.ownAvatarTapped()
+            }
             UserAvatar {
                 id: avatar
                 anchors.centerIn: parent

@@ -68,6 +68,34 @@ Page {
         view.push(Qt.resolvedUrl("../staff/StaffAdminScreen.qml"))
     }
 
+    // A person's profile page goes on the page stack over this screen; its
+    // "Mensaje Privado" leaves it and opens the private conversation.
+    function openUserProfile(nick) {
+        const view = root.StackView.view
+        if (!view)
+            return
+        const page = view.push(Qt.resolvedUrl("../profiles/UserProfileScreen.qml"), { nick: nick })
+        if (!page)
+            return
+        page.privateMessageRequested.connect((who) => Qt.callLater(() => {
+            // The page may have left the stack by itself already.
+            if (view.currentItem === page)
+                view.pop()
+            chat.sidebars.channelTree.openPrivateMessage(who)
+        }))
+    }
+
+    // The emoji-per-role page goes on the page stack over this screen; its
+    // snack bars show here.
+    function openEmojiConfig() {
+        const view = root.StackView.view
+        if (!view || (view.currentItem && view.currentItem.objectName === "emojiConfigScreen"))
+            return
+        const page = view.push(Qt.resolvedUrl("../emoji_roles/EmojiConfigScreen.qml"))
+        if (page)
+            page.snackBarRequested.connect((text, durationMs, icon, color) => snack.show(text, durationMs, icon, color))
+    }
+
     // The state starts once the first frame is on screen.
     Connections {
         target: root.Window.window
@@ -177,6 +205,7 @@ Page {
                 onSearchRequested: chat.openSearch()
                 onFavoritesRequested: chat.openFavorites()
                 onMenuItemChosen: (value) => chat.chooseMenuItem(value)
+                onOwnAvatarTapped: chat.openOwnProfileMenu()
             }
         }
 
@@ -328,6 +357,15 @@ Page {
         anchors.fill: parent
         textScale: root.textScale
         onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onStaffPanelRequested: root.openStaffAdmin()
+    }
+    // The own-profile menu and its dialogs; the profile page opens from here.
+    ProfilesLayer {
+        anchors.fill: parent
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
+        onUserProfileRequested: (nick) => root.openUserProfile(nick)
+        onEmojiConfigRequested: root.openEmojiConfig()
         onStaffPanelRequested: root.openStaffAdmin()
     }
     NetworkServicesLayer {

@@ -1046,11 +1046,20 @@ void ChatScreenState::chooseMenuItem(const QString& value)
         support::_checkForUpdates(_scope);
         emit coloredSnackBarRequested(
             support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, support::kCheckingUpdatesColor);
+    } else if (value == QLatin1String("profile")) {
+        openOwnProfileMenu();
     } else {
-        // Profile and support tools open screens and dialogs that do not exist yet: the person is
-        // told.
+        // A row this screen does not know: the person is told rather than left waiting.
         _showNotAvailableYet();
     }
+}
+
+void ChatScreenState::openOwnProfileMenu()
+{
+    // Without the profile views in place, or before the own nick is known, there is nothing to
+    // open.
+    if (!_scope.read(profileToolsProvider).openProfileConfigMenu(_nick))
+        _showNotAvailableYet();
 }
 
 void ChatScreenState::openChannelList() { handleChannelList(); }

@@ -328,6 +328,8 @@ public:
     Q_INVOKABLE void openChannelList();
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openFavorites();
+    // The main menu's "Mi Perfil" and a tap on the own avatar: the own-profile menu.
+    Q_INVOKABLE void openOwnProfileMenu();
     // The answers of the dialogs the engine's events open. A refused JOIN's
     // retry: false, and nothing joined, for a blank key.
     Q_INVOKABLE bool retryJoinWithKey(const QString& channel, const QString& typedKey);

@@ -21,7 +21,7 @@ Item {
     OperatorLayerState {
         id: layerState
         onIrcOpMenuRequested: menu.openMenu()
-        onOperDialogRequested: operDialog.openDialog()
+        onOperDialogRequested: (name) => operDialog.openDialog(name)
         onResultsRequested: (title) => results.openFor(title)
         onCommandDialogRequested: (id) => commandDialog.openFor(id)
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)

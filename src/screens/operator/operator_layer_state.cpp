@@ -36,11 +36,13 @@ bool OperatorLayerState::openIRCOpMenu()
     return true;
 }
 
-bool OperatorLayerState::openOperDialog()
+bool OperatorLayerState::openOperDialog() { return openOperDialogWithName(QString()); }
+
+bool OperatorLayerState::openOperDialogWithName(const QString& name)
 {
     if (!_admitted())
         return true;
-    emit operDialogRequested();
+    emit operDialogRequested(name.trimmed());
     return true;
 }
 

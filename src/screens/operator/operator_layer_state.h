@@ -23,6 +23,7 @@ public:
 
     Q_INVOKABLE bool openIRCOpMenu() override;
     Q_INVOKABLE bool openOperDialog() override;
+    bool openOperDialogWithName(const QString& name) override;
     Q_INVOKABLE bool showIRCOpResults(const QString& title) override;
     // The command dialog `id` of the operator menu's table.
     Q_INVOKABLE bool openCommandDialog(const QString& id);
@@ -32,7 +33,8 @@ public:
 signals:
     // What the layer's QML opens.
     void ircOpMenuRequested();
-    void operDialogRequested();
+    // `name`: the operator name to prefill ("" for the own nick).
+    void operDialogRequested(const QString& name);
     void resultsRequested(const QString& title);
     void commandDialogRequested(const QString& id);
     void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);

@@ -33,6 +33,7 @@ RowLayout {
         }
         Label {
             text: row.value
+            textFormat: Text.PlainText
             color: Theme.textPrimary
             font.pixelSize: 14
             wrapMode: Text.Wrap

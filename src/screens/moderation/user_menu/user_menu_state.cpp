@@ -202,8 +202,9 @@ bool UserMenuState::open(const QString& nick)
     }
     const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
     if (ownNick && !ownNick->isEmpty() && ownNick->compare(nick, Qt::CaseInsensitive) == 0) {
-        // The own profile's menu is not built yet.
-        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        // The own nick gets the own-profile menu instead.
+        if (!_scope.read(profileToolsProvider).openProfileConfigMenu(nick))
+            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
         return false;
     }
 
@@ -322,7 +323,8 @@ void UserMenuState::activate(int action)
         emit privateConversationRequested(_nick);
         break;
     case ViewProfile:
-        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        if (!_scope.read(profileToolsProvider).openUserProfile(_nick))
+            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
         break;
     case ClearPrivateHistory:
         if (!tools.openClearPrivateHistory(_nick))

@@ -123,8 +123,8 @@ public:
     explicit UserMenuState(ProviderScope& scope, QObject* parent = nullptr);
 
     // Reads everything the menu shows for `nick`. False when no sheet
-    // opens: the own nick and a nick that is not one word say why in a
-    // snack bar.
+    // opens: the own nick opens the own-profile menu instead, and a nick
+    // that is not one word says why in a snack bar.
     Q_INVOKABLE bool open(const QString& nick);
     // A row of the options or of the moderation block.
     Q_INVOKABLE void activate(int action);

@@ -20,9 +20,10 @@ Dialog {
 
     signal snackBarRequested(string text, int durationMs, string icon, string color)
 
-    function openDialog() {
+    // `name`: the operator name to start with (none: the own nick).
+    function openDialog(name) {
         operState.refresh()
-        nameField.text = operState.initialName
+        nameField.text = name ? name : operState.initialName
         passwordField.text = ""
         root.open()
     }

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
 
-// Placeholder until the section is built: shows nothing.
+// "Tessaly Radio" (every profile): the radio's song-request card, whose
+// button opens the song-request dialog for the station's channel.
 ColumnLayout {
     id: root
+    objectName: "profileRadioRequestSection"
 
     // The nick whose profile the page shows.
     required property string nick
@@ -13,6 +15,19 @@ ColumnLayout {
     // The page should close (no result).
     signal closeRequested()
 
-    visible: false
+    spacing: 0
     Layout.fillWidth: true
+
+    RadioRequestDialogHandle {
+        id: handle
+    }
+
+    ProfileSection {
+        title: qsTr("Tessaly Radio")
+
+        DirudozEvuzeRequestProfileCard {
+            dialogState: handle.state
+            Layout.fillWidth: true
+        }
+    }
 }

@@ -7,10 +7,10 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
+#include "recording_profile_views.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "views/not_sent_text.h"
-#include "views/unavailable_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -91,8 +91,8 @@ class TstUserMenuState : public QObject {
     Q_OBJECT
 
 private slots:
-    // The own nick, in any letter case, opens no sheet (its own menu is
-    // not built yet); without a known own nick the sheet opens for it too.
+    // The own nick, in any letter case, opens no sheet but the own-profile
+    // menu; without a known own nick the sheet opens for it too.
     void ownNickOpensNoSheet_data()
     {
         QTest::addColumn<bool>("ownNickKnown");
@@ -115,8 +115,10 @@ private slots:
             f.scope->read(currentNicknameProvider).set(std::nullopt);
         UserMenuState menu(*f.scope);
         QSignalSpy snacks(&menu, &UserMenuState::snackBarRequested);
+        RecordingProfileViews profiles(f.scope->read(profileToolsProvider));
         QCOMPARE(menu.open(nick), opens);
-        QCOMPARE(snackTexts(snacks), opens ? QStringList() : QStringList { kNotAvailableYetText });
+        QCOMPARE(snackTexts(snacks), QStringList());
+        QCOMPARE(profiles.calls, opens ? QStringList() : QStringList { QStringLiteral("menu ") + nick });
         if (opens)
             QCOMPARE(menu.nick(), nick);
     }
@@ -394,6 +396,7 @@ private slots:
         QVERIFY(f.setUp());
         UserMenuState menu(*f.scope);
         QVERIFY(menu.open("Beto"));
+        RecordingProfileViews profiles(f.scope->read(profileToolsProvider));
         QSignalSpy closes(&menu, &UserMenuState::closeRequested);
         QSignalSpy privates(&menu, &UserMenuState::privateConversationRequested);
         QSignalSpy gifts(&menu, &UserMenuState::giftPickerRequested);
@@ -416,7 +419,8 @@ private slots:
         QCOMPARE(bans.at(0), (QList<QVariant> { "#sala", "Beto" }));
         QCOMPARE(topics.at(0), QList<QVariant> { "#sala" });
         QCOMPARE(customs.at(0).at(0).toString(), "Beto");
-        QCOMPARE(snackTexts(snacks), QStringList { kNotAvailableYetText });
+        QCOMPARE(profiles.calls, QStringList { QStringLiteral("profile Beto") });
+        QCOMPARE(snackTexts(snacks), QStringList());
         QCOMPARE(f.sent(), QStringList());
 
         // The ban list and the private-history confirmation go to the chat

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Dialogs
+import Wyrmlight
+
+// The profile views over the chat screen: the own-profile menu and its
+// dialogs (photo, nick, avatar removal, clearing). The chat screen holds
+// one; what they ask of the screen (a snack bar, a page on its stack) goes
+// out as signals.
+Item {
+    id: root
+    objectName: "profilesLayer"
+
+    property real textScale: 1
+
+    // A snack bar: its text, how long it stays, a Material icon name ("" for
+    // none) and its background colour ("" for the usual one).
+    signal snackBarRequested(string text, int durationMs, string icon, string color)
+    // The profile page of `nick`.
+    signal userProfileRequested(string nick)
+    // "Configurar Emoticonos".
+    signal emojiConfigRequested()
+    // "Panel de Administración".
+    signal staffPanelRequested()
+
+    readonly property ProfilesLayerState state: layerState
+    readonly property ProfileConfigMenu menu: configMenu
+
+    // The nick the avatar removal and the photo picker were asked about.
+    property string _avatarNick
+    property string _photoNick
+
+    function _snack(text, durationMs, icon, color) {
+        root.snackBarRequested(text, durationMs, icon, color === "primary" ? String(Theme.primary) : color)
+    }
+
+    ProfilesLayerState {
+        id: layerState
+        onUserProfileRequested: (nick) => root.userProfileRequested(nick)
+        onProfileConfigMenuRequested: (nick) => configMenu.openMenu(nick)
+    }
+
+    ProfileMenuActions {
+        id: menuActions
+        objectName: "profileMenuActions"
+        onSnackBarRequested: (text, durationMs, icon, color) => root._snack(text, durationMs, icon, color)
+    }
+    ProfilePhotoUpload {
+        id: photoUpload
+        objectName: "profilePhotoUpload"
+        onSnackBarRequested: (text, durationMs, icon, color) => root._snack(text, durationMs, icon, color)
+    }
+
+    ProfileConfigMenu {
+        id: configMenu
+        textScale: root.textScale
+    }
+    Connections {
+        target: configMenu.menuState
+        function onPhotoPickRequested(nick) {
+            root._photoNick = nick
+            photoPicker.open()
+        }
+        function onChangeNickDialogRequested(nick) { nickDialog.openFor(nick) }
+        function onRemoveAvatarDialogRequested(nick) {
+            root._avatarNick = nick
+            removeAvatarDialog.open()
+        }
+        function onClearPrivateHistoryDialogRequested() { clearPrivateDialog.open() }
+        function onClearFavoritesDialogRequested() { clearFavoritesDialog.open() }
+        function onEmojiConfigRequested() { root.emojiConfigRequested() }
+        function onStaffPanelRequested() { root.staffPanelRequested() }
+        function onSnackBarRequested(text, durationMs, icon, color) { root._snack(text, durationMs, icon, color) }
+    }
+
+    FileDialog {
+        id: photoPicker
+        title: qsTr("Elige una foto de perfil")
+        nameFilters: [qsTr("Imágenes (*.jpg *.jpeg *.png *.gif *.webp *.bmp)")]
+        onAccepted: photoUpload.uploadFile(photoPicker.selectedFile, root._photoNick)
+    }
+    ProfileNickDialog {
+        id: nickDialog
+        menuActions: menuActions
+    }
+    // The same confirmations as the settings screen's.
+    RemoveAvatarDialog {
+        id: removeAvatarDialog
+        onAccepted: menuActions.removeAvatar(root._avatarNick)
+    }
+    ClearAllPrivateHistoryDialog {
+        id: clearPrivateDialog
+        onSnackBarRequested: (text, durationMs, icon, color) => root._snack(text, durationMs, icon, color)
+    }
+    ClearFavoritesDialog {
+        id: clearFavoritesDialog
+        menuActions: menuActions
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app_export.h"
+#include "services/profile_tools.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+
+// The profile views of the chat screen: while this layer is up, a person's
+// profile page and the own-profile menu open here (the profile tools hand
+// their requests to it). It lives exactly as long as the chat screen that
+// holds it.
+class APP_EXPORT ProfilesLayerState : public QObject, public ProfileViews {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit ProfilesLayerState(QObject* parent = nullptr);
+    explicit ProfilesLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    ~ProfilesLayerState() override;
+
+    // A blank nick opens nothing (false).
+    Q_INVOKABLE bool openUserProfile(const QString& nick) override;
+    Q_INVOKABLE bool openProfileConfigMenu(const QString& nick) override;
+
+signals:
+    // What the layer's QML opens: the page goes on the screen's page stack,
+    // the menu is the layer's own sheet.
+    void userProfileRequested(const QString& nick);
+    void profileConfigMenuRequested(const QString& nick);
+
+private:
+    ProfileTools& _tools;
+};
