@@ -9,42 +9,6 @@
 
 // --- nick list --------------------------------------------------------------------------------
 
-PrivacyNickListModel::PrivacyNickListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
-
-void PrivacyNickListModel::setNicks(const QStringList& nicks)
-{
-    if (nicks == _nicks)
-        return;
-    const bool countChanges = nicks.size() != _nicks.size();
-    beginResetModel();
-    _nicks = nicks;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-}
-
-int PrivacyNickListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(_nicks.size());
-}
-
-QVariant PrivacyNickListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= _nicks.size())
-        return {};
-    if (role == NickRole || role == Qt::DisplayRole)
-        return _nicks.at(index.row());
-    return {};
-}
-
-QHash<int, QByteArray> PrivacyNickListModel::roleNames() const
-{
-    return { { NickRole, "nick" } };
-}
-
 // --- page state -------------------------------------------------------------------------------
 
 PrivacySettingsController::PrivacySettingsController(QObject* parent)

@@ -6,6 +6,7 @@
 // to the page. Changes go only through the service.
 
 #include "app_export.h"
+#include "views/text_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -21,34 +22,25 @@ class ProviderScope;
 struct AsyncError;
 
 // One of the page's two nick lists, in the service's order.
-class APP_EXPORT PrivacyNickListModel : public QAbstractListModel {
+class APP_EXPORT PrivacyNickListModel : public TextListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by PrivacySettingsController")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
-        NickRole = Qt::UserRole + 1,
+        NickRole = kTextRole,
     };
     Q_ENUM(Role)
 
-    explicit PrivacyNickListModel(QObject* parent = nullptr);
+    explicit PrivacyNickListModel(QObject* parent = nullptr)
+        : TextListModel("nick", parent)
+    {
+    }
 
     // Replaces the rows when `nicks` differs from them.
-    void setNicks(const QStringList& nicks);
-    const QStringList& nicks() const { return _nicks; }
-
-    int count() const { return int(_nicks.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
-
-private:
-    QStringList _nicks;
+    void setNicks(const QStringList& nicks) { setTexts(nicks); }
+    const QStringList& nicks() const { return texts(); }
 };
 
 class APP_EXPORT PrivacySettingsController : public QObject {

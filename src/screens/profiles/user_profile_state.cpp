@@ -82,34 +82,6 @@ QHash<int, QByteArray> UserProfileRowsModel::roleNames() const
 
 // --- channel tags ----------------------------------------------------------------------------
 
-UserProfileChannelsModel::UserProfileChannelsModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
-
-void UserProfileChannelsModel::setChannels(const QStringList& channels)
-{
-    if (channels == _channels)
-        return;
-    const bool countChanges = channels.size() != _channels.size();
-    beginResetModel();
-    _channels = channels;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-}
-
-int UserProfileChannelsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant UserProfileChannelsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= count() || role != ChannelRole)
-        return {};
-    return _channels.at(index.row());
-}
-
-QHash<int, QByteArray> UserProfileChannelsModel::roleNames() const { return { { ChannelRole, "channel" } }; }
-
 // --- the page --------------------------------------------------------------------------------
 
 UserProfileState::UserProfileState(QObject* parent)

@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "models/whois_info.h"
+#include "views/text_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -123,33 +124,24 @@ private:
 };
 
 // The channels of the answer, one tag each, in the order received.
-class APP_EXPORT UserProfileChannelsModel : public QAbstractListModel {
+class APP_EXPORT UserProfileChannelsModel : public TextListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by UserProfileState")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
-        ChannelRole = Qt::UserRole + 1,
+        ChannelRole = kTextRole,
     };
     Q_ENUM(Role)
 
-    explicit UserProfileChannelsModel(QObject* parent = nullptr);
+    explicit UserProfileChannelsModel(QObject* parent = nullptr)
+        : TextListModel("channel", parent)
+    {
+    }
 
-    void setChannels(const QStringList& channels);
-    const QStringList& channels() const { return _channels; }
-
-    int count() const { return int(_channels.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
-
-private:
-    QStringList _channels;
+    void setChannels(const QStringList& channels) { setTexts(channels); }
+    const QStringList& channels() const { return texts(); }
 };
 
 class APP_EXPORT UserProfileState : public QObject {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QStringList>
+
+// A list of texts as a list model: one role, named by the subclass (and the
+// display role), and a count to bind to.
+class APP_EXPORT TextListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    static constexpr int kTextRole = Qt::UserRole + 1;
+
+    TextListModel(const QByteArray& roleName, QObject* parent);
+
+    // Replaces the rows when `texts` differs from them.
+    void setTexts(const QStringList& texts);
+    const QStringList& texts() const { return _texts; }
+
+    int count() const { return int(_texts.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    const QByteArray _roleName;
+    QStringList _texts;
+};
