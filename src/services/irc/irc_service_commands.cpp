@@ -141,6 +141,9 @@ bool IRCService::sendAway(const std::optional<QString>& text)
     } else {
         written = _trySendCommand(QStringLiteral("AWAY"));
     }
+    // Nothing left: the user is not away on the server, so nobody is told so.
+    if (!written)
+        return false;
 
     stopOnListenerFailure([&] {
         awayStatusListeners.fire(away, message);

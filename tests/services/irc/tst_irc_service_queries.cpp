@@ -834,6 +834,20 @@ private slots:
         QVERIFY(h.engine->getWhoisInfo("ana")->isAway());
     }
 
+    // An away line that could not be written changes nothing: nobody is
+    // told the user is away, since the server was not.
+    void awayNotWrittenTellsNobody()
+    {
+        Registered h;
+        h.engine->setDefaultAwayMessage(QStringLiteral("Ocupado"));
+        int heard = 0;
+        h.engine->addAwayStatusListener([&](bool, const std::optional<QString>&) { ++heard; });
+        h.engine->addWhoisListener([&](const WhoisInfo&) { ++heard; });
+        QVERIFY(!h.engine->sendAway(QString("fuera")));
+        QVERIFY(!h.engine->sendAway(QString()));
+        QCOMPARE(heard, 0);
+    }
+
     // Private conversations opened and closed by hand stay local: nothing
     // goes out, the user-list listeners hear of each change, and a channel
     // or a name that could never be a target is refused.
