@@ -45,5 +45,25 @@ struct Heard {
             },
             ms);
     }
+    // Whether a line after `from` holds `text` as it is, within `ms`.
+    bool holds(const QString& text, int from = 0, int ms = 5000) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (int i = from; i < raw.size(); ++i)
+                    if (raw.at(i).contains(text))
+                        return true;
+                return false;
+            },
+            ms);
+    }
+    // Whether a line after `from` matches `re` now, without waiting.
+    bool matchAfter(const QRegularExpression& re, int from) const
+    {
+        for (int i = from; i < raw.size(); ++i)
+            if (re.match(raw.at(i)).hasMatch())
+                return true;
+        return false;
+    }
     QStringList since(int from) const { return raw.mid(from); }
 };

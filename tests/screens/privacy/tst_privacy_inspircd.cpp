@@ -3,6 +3,7 @@
 // unblocked from the same page, the message shows again and new ones count.
 
 #include "../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/connection_state_providers.h"
 #include "providers/notification_service_provider.h"
@@ -22,25 +23,6 @@ namespace {
 
 const QString kChannel = QStringLiteral("#privado");
 const QString kOther = QStringLiteral("#otra");
-
-// An engine's lines from the server.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& text, int ms = 5000) const
-    {
-        return QTest::qWaitFor([&] {
-            for (const QString& l : raw)
-                if (l.contains(text))
-                    return true;
-            return false;
-        },
-                               ms);
-    }
-};
 
 bool join(ScopeFixture& fx, Heard& heard, const QString& channel)
 {
@@ -120,7 +102,7 @@ private slots:
         }
 
         QVERIFY(beto.engine().sendMessage(kChannel, QStringLiteral("oculto")));
-        QVERIFY(anaHeard.sees(QStringLiteral("oculto")));
+        QVERIFY(anaHeard.holds(QStringLiteral("oculto")));
         QTest::qWait(200);
         QCOMPARE(unread(), 0);
         ana.scope->read(currentChannelProvider).set(kChannel);
@@ -138,7 +120,7 @@ private slots:
 
         ana.scope->read(currentChannelProvider).set(kOther);
         QVERIFY(beto.engine().sendMessage(kChannel, QStringLiteral("visible")));
-        QVERIFY(anaHeard.sees(QStringLiteral("visible")));
+        QVERIFY(anaHeard.holds(QStringLiteral("visible")));
         QTRY_COMPARE(unread(), 1);
     }
 };

@@ -5,6 +5,7 @@
 // still answers.
 
 #include "../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
@@ -25,26 +26,6 @@ namespace {
 
 const QString kPlusP = QStringLiteral(
     "Este usuario tiene protegido por el modo +P. No recibe mensajes privados. Para hablar con él, mándale un memo o un notice.");
-
-// An engine's lines from the server.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    // Whether a line after `from` holds `text`, within `ms`.
-    bool sees(const QString& text, int from, int ms = 5000) const
-    {
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (raw.at(i).contains(text))
-                    return true;
-            return false;
-        },
-                               ms);
-    }
-};
 
 bool storeHolds(ProviderScope& scope, const QString& text)
 {
@@ -92,7 +73,7 @@ private slots:
         int start = int(betoHeard.raw.size());
         QVERIFY(beto.engine().sendPrivateMessage(QStringLiteral("Ana"), QStringLiteral("antes")));
         QVERIFY(QTest::qWaitFor([&] { return storeHolds(*ana.scope, QStringLiteral("antes")); }, 5000));
-        QVERIFY(!betoHeard.sees(kPlusP, start, 300));
+        QVERIFY(!betoHeard.holds(kPlusP, start, 300));
 
         // The chat screen's preferences open the settings; the format page
         // switches the ignore on.
@@ -110,7 +91,7 @@ private slots:
 
         start = int(betoHeard.raw.size());
         QVERIFY(beto.engine().sendPrivateMessage(QStringLiteral("Ana"), QStringLiteral("ignorado")));
-        QVERIFY2(betoHeard.sees(kPlusP, start), qPrintable(betoHeard.raw.mid(start).join('\n')));
+        QVERIFY2(betoHeard.holds(kPlusP, start), qPrintable(betoHeard.raw.mid(start).join('\n')));
         QVERIFY(!storeHolds(*ana.scope, QStringLiteral("ignorado")));
 
         // A restart over the same preferences: the switch is still on and
@@ -136,7 +117,7 @@ private slots:
 
         start = int(betoHeard.raw.size());
         QVERIFY(beto.engine().sendPrivateMessage(QStringLiteral("Ana"), QStringLiteral("después")));
-        QVERIFY2(betoHeard.sees(kPlusP, start), qPrintable(betoHeard.raw.mid(start).join('\n')));
+        QVERIFY2(betoHeard.holds(kPlusP, start), qPrintable(betoHeard.raw.mid(start).join('\n')));
         QVERIFY(!storeHolds(*ana.scope, QStringLiteral("después")));
     }
 };

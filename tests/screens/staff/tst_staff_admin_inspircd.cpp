@@ -4,6 +4,7 @@
 // KILL.
 
 #include "../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/runtime_providers.h"
 #include "screens/staff/staff_admin_state.h"
@@ -14,29 +15,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-// An engine's lines from the server.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& text, int ms = 5000) const
-    {
-        return QTest::qWaitFor([&] {
-            for (const QString& l : raw)
-                if (l.contains(text))
-                    return true;
-            return false;
-        },
-                               ms);
-    }
-};
-
-} // namespace
 
 class TstStaffAdminInspircd : public QObject {
     Q_OBJECT
@@ -72,7 +50,7 @@ private slots:
         QVERIFY(!failed);
         ana.scope->read(currentNicknameProvider).set(QStringLiteral("Ana"));
         QVERIFY(ana.engine().oper(_ircd->operName(), _ircd->operPassword()));
-        QVERIFY2(anaHeard.sees(QStringLiteral(" 381 ")), qPrintable(anaHeard.raw.join(QLatin1Char('\n'))));
+        QVERIFY2(anaHeard.holds(QStringLiteral(" 381 ")), qPrintable(anaHeard.raw.join(QLatin1Char('\n'))));
 
         StaffAdminState page(*ana.scope);
         QVERIFY(page._checkAccess());
@@ -90,8 +68,8 @@ private slots:
         page._showKillDialog(QString());
         QCOMPARE(kills.at(0).at(0).toString(), QStringLiteral("Beto"));
         QVERIFY(page.executeKill(QStringLiteral("Beto"), QStringLiteral("pruebas del\npanel staff")));
-        QVERIFY2(betoHeard.sees(QStringLiteral("Killed")), qPrintable(betoHeard.raw.join(QLatin1Char('\n'))));
-        QVERIFY(betoHeard.sees(QStringLiteral("pruebas del panel staff")));
+        QVERIFY2(betoHeard.holds(QStringLiteral("Killed")), qPrintable(betoHeard.raw.join(QLatin1Char('\n'))));
+        QVERIFY(betoHeard.holds(QStringLiteral("pruebas del panel staff")));
         QVERIFY(QTest::qWaitFor([&] { return !beto.engine().isConnected(); }, 5000));
         QCOMPARE(page.log()->count(), 1);
         QCOMPARE(page.log()->entries().first().target, QStringLiteral("Beto"));

@@ -3,6 +3,7 @@
 // lifts the ban from its row and the reload finds the list empty.
 
 #include "../../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
 #include "models/irc_channel.h"
@@ -19,27 +20,6 @@
 namespace {
 
 const QString kChannel = QStringLiteral("#baneos");
-
-// An engine's lines from the server, and whether one matching a pattern
-// came after a point.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, int from) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               5000);
-    }
-};
 
 bool join(IRCService& engine, ManualTimeSource& clock, const Heard& heard)
 {

@@ -4,6 +4,7 @@
 // changes; Beto, no operator, is refused, and his switch stays as it was.
 
 #include "../../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "models/irc_channel.h"
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
@@ -19,27 +20,6 @@
 namespace {
 
 const QString kChannel = QStringLiteral("#modos");
-
-// An engine's lines from the server, and whether one matching a pattern
-// came after a point.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, int from) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               5000);
-    }
-};
 
 bool join(ScopeFixture& who, const Heard& heard)
 {

@@ -5,6 +5,7 @@
 // sent before either answer each open on their own channel.
 
 #include "../../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
 #include "screens/moderation/results/result_windows.h"
@@ -18,27 +19,6 @@
 #include <memory>
 
 namespace {
-
-// An engine's lines from the server, and whether one matching a pattern
-// came after a point.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, int from) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (int i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               5000);
-    }
-};
 
 const QStringList kChannels { QStringLiteral("#rol"), QStringLiteral("#cine"), QStringLiteral("#musica") };
 

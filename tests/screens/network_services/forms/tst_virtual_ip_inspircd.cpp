@@ -6,6 +6,7 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
 #include "providers/runtime_providers.h"
@@ -17,31 +18,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-// An engine's lines from the server, and whether one matching a pattern
-// came after a point.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, qsizetype from, int waitMs = 5000) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] {
-            for (qsizetype i = from; i < raw.size(); ++i)
-                if (re.match(raw.at(i)).hasMatch())
-                    return true;
-            return false;
-        },
-                               waitMs);
-    }
-};
-
-} // namespace
 
 class TstVirtualIPInspircd : public QObject {
     Q_OBJECT

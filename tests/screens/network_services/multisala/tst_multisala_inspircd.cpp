@@ -3,6 +3,7 @@
 // neither sees the room in the channel list nor gets in without the key.
 
 #include "../../../providers/scope_fixture.h"
+#include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
 #include "models/irc_channel.h"
@@ -21,28 +22,6 @@ namespace {
 
 const QString kRoom = QStringLiteral("#Tertulia-Ana");
 const QString kKey = QStringLiteral("k3y-Secreta");
-
-// An engine's lines from the server, and whether one matching a pattern
-// came after a point.
-struct Heard {
-    QStringList raw;
-    explicit Heard(IRCService& engine)
-    {
-        engine.addDebugLogListener([this](const QString& l) { raw << l; });
-    }
-    bool sees(const QString& pattern, int from) const
-    {
-        const QRegularExpression re(pattern);
-        return QTest::qWaitFor([&] { return matchAfter(re, from); }, 5000);
-    }
-    bool matchAfter(const QRegularExpression& re, int from) const
-    {
-        for (int i = from; i < raw.size(); ++i)
-            if (re.match(raw.at(i)).hasMatch())
-                return true;
-        return false;
-    }
-};
 
 } // namespace
 
