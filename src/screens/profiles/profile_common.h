@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,5 +15,12 @@ inline bool isOwnProfile(const std::optional<QString>& currentNick, const QStrin
 {
     return currentNick && !currentNick->isEmpty() && currentNick->toLower() == nick.toLower();
 }
+
+inline const QString kInvalidNickText = QStringLiteral("Por favor ingresa un nick válido");
+
+// Whether `trimmed` may be asked of the server as the new nick: one word of
+// a command line (no blank, comma, leading ':' or control character) and no
+// '!' or '@', which would make it a mask rather than a nick.
+APP_EXPORT bool isRequestableNick(const QString& trimmed);
 
 } // namespace profiles

@@ -1,4 +1,5 @@
 #include "screens/profiles/menu/profile_menu_actions.h"
+#include "screens/profiles/profile_common.h"
 
 #include "providers/avatar_removal.h"
 #include "providers/conversation_list_providers.h"
@@ -21,15 +22,10 @@ ProfileMenuActions::ProfileMenuActions(ProviderScope& scope, QObject* parent)
 {
 }
 
-bool ProfileMenuActions::isAcceptableNick(const QString& text)
-{
-    return IRCService::isCommandWord(text, true) && !text.contains(u'!') && !text.contains(u'@');
-}
-
 bool ProfileMenuActions::changeNick(const QString& menuNick, const QString& text)
 {
     const QString wanted = text.trimmed();
-    if (!isAcceptableNick(wanted)) {
+    if (!profiles::isRequestableNick(wanted)) {
         emit snackBarRequested(kInvalidNickText, kNickSnackMs, QString(), QString());
         return false;
     }

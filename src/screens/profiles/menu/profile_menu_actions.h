@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/profiles/profile_common.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,7 @@ public:
     static constexpr int kFavoritesDoneSnackMs = 4000;
     static constexpr int kFavoritesFailedSnackMs = 3000;
     static constexpr int kAvatarSnackMs = 3000;
-    static inline const QString kInvalidNickText = QStringLiteral("Por favor ingresa un nick válido");
+    static inline const QString kInvalidNickText = profiles::kInvalidNickText;
     static inline const QString kChangingNickPrefix = QStringLiteral("Cambiando nick a ");
     static inline const QString kFavoritesDoneText = QStringLiteral(
         "Todos los favoritos han sido eliminados. Reinicia la aplicación para aplicar los cambios completamente.");
@@ -32,11 +33,6 @@ public:
 
     explicit ProfileMenuActions(QObject* parent = nullptr);
     explicit ProfileMenuActions(ProviderScope& scope, QObject* parent = nullptr);
-
-    // Whether `text` (already trimmed) can go out as a new nick: one word
-    // of the IRC line. The server would take only the first word of
-    // "a b", and ",", "!" and "@" would name several nicks or a mask.
-    static bool isAcceptableNick(const QString& text);
 
     // "Cambiar" of the nick dialog about `menuNick` with the field's text.
     // True when the dialog closes; false (with the reason in a snack bar)

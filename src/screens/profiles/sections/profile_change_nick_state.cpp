@@ -67,14 +67,6 @@ void ProfileChangeNickState::_setEditing(bool editing)
     emit editingChanged();
 }
 
-bool ProfileChangeNickState::_isNickWord(const QString& trimmed)
-{
-    for (const QChar c : trimmed)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == u',' || c == u'!' || c == u'@')
-            return false;
-    return true;
-}
-
 void ProfileChangeNickState::startEditing() { _setEditing(true); }
 
 void ProfileChangeNickState::cancel()
@@ -91,7 +83,7 @@ void ProfileChangeNickState::submit()
         _setEditing(false);
         return;
     }
-    if (!_isNickWord(wanted)) {
+    if (!profiles::isRequestableNick(wanted)) {
         emit snackBarRequested(kInvalidText, kSnackMs, QStringLiteral("error"));
         return;
     }

@@ -6,6 +6,7 @@
 // elsewhere leaves the typed text alone.
 
 #include "app_export.h"
+#include "screens/profiles/profile_common.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +29,7 @@ class APP_EXPORT ProfileChangeNickState : public QObject {
 
 public:
     static inline const QString kNoNick = QStringLiteral("Usuario");
-    static inline const QString kInvalidText = QStringLiteral("Por favor ingresa un nick válido");
+    static inline const QString kInvalidText = profiles::kInvalidNickText;
     static inline const QString kNotSentText = QStringLiteral("No conectado: no se envió nada.");
     static constexpr int kSnackMs = 2000;
 
@@ -42,10 +43,6 @@ public:
     bool editing() const { return _isEditing; }
     QString fieldText() const { return _fieldText; }
     void setFieldText(const QString& text);
-
-    // Whether a trimmed text can be one nick on the NICK line: a blank
-    // would cut it there, and ",", "!" and "@" separate targets and masks.
-    static bool _isNickWord(const QString& trimmed);
 
     // The edit button.
     Q_INVOKABLE void startEditing();
