@@ -40,6 +40,12 @@ public:
     // `picture` drawn into an image of `size` at `placement`, its corners cut
     // round with `radius`.
     static QImage rounded(const QImage& picture, const QSize& size, const QRectF& placement, qreal radius);
+    // A frame as a picture. The 8-bit 4:2:0 formats decoders hand out are
+    // converted here on the CPU; QVideoFrame::toImage() would open a GL
+    // context of its own and read every frame back from it, which on a
+    // software GL costs tens of milliseconds a frame. Any other frame, and
+    // one turned, mirrored or stored bottom up, goes through toImage().
+    static QImage picture(const QVideoFrame& frame);
 
 signals:
     void coverChanged();
