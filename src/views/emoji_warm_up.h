@@ -18,8 +18,8 @@ class APP_EXPORT EmojiWarmUp : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     // While set, no step runs (checked every kPausedPollMs): the screen sets
-    // it while a flood of lines keeps the event loop busy, since a step
-    // beside each frame would make every frame of the flood late.
+    // it while a flood of lines keeps the event loop busy or an effect is on
+    // screen, since a step beside each frame would make those frames late.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 
 public:

@@ -109,11 +109,13 @@ Page {
         }
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
-    // The emoji warm-up waits while a flood of lines keeps the loop busy.
+    // The emoji warm-up waits while a flood of lines keeps the loop busy,
+    // and while an effect is on screen: its steps would take the time its
+    // frames need.
     Binding {
         target: EmojiWarmUp
         property: "paused"
-        value: messageArea.flooding
+        value: messageArea.flooding || effectsLayer.showing || scaresLayer.showing
     }
 
     background: Rectangle {
@@ -413,10 +415,12 @@ Page {
     }
     // The poke, action and kick overlays.
     EffectsLayer {
+        id: effectsLayer
         anchors.fill: parent
     }
     // The scare clips and bodies.
     ScaresLayer {
+        id: scaresLayer
         anchors.fill: parent
     }
     // The support centre sheet, the remote support and error report dialogs.

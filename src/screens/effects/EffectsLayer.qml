@@ -12,6 +12,9 @@ Item {
     objectName: "effectsLayer"
 
     readonly property EffectsLayerState effectsState: effects
+    // An overlay is on screen.
+    readonly property bool showing: effects.kickEntry !== 0 || effects.actionEntry !== 0 || effects.pokeEntry !== 0
+                                    || effects.auraEntry !== 0
 
     EffectsLayerState {
         id: effects
@@ -30,8 +33,7 @@ Item {
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
-        visible: effects.kickEntry !== 0 || effects.actionEntry !== 0 || effects.pokeEntry !== 0
-                 || effects.auraEntry !== 0
+        visible: root.showing
         background: null
         enter: null
         exit: null

@@ -59,11 +59,16 @@ private slots:
         QCOMPARE(layer->kickEntry(), 0);
 
         // The poke: the fist landed, its rings spreading.
+        // While it is up the layer says so (the chat screen holds the emoji
+        // warm-up back meanwhile).
+        QObject* effects = s.find(QStringLiteral("stageEffects"));
         tools.showPokeAnimation(QStringLiteral("Bea"));
         forward(700);
+        QVERIFY(effects->property("showing").toBool());
         saved(QStringLiteral("poke-ripple"));
         forward(1200);
         QCOMPARE(layer->pokeEntry(), 0);
+        QVERIFY(!effects->property("showing").toBool());
 
         // A kiss: the big emoji up, the particles rising.
         const auto kiss = chat_events::actionLookFor(QStringLiteral("kiss"));

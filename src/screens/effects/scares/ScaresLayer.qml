@@ -13,6 +13,8 @@ Item {
     objectName: "scaresLayer"
 
     readonly property ScareStageState stage: stageState
+    // A clip is on screen.
+    readonly property bool showing: stageState.clipSlot.entry !== 0
     ScareStageState {
         id: stageState
         bodies: bodiesLayer.bodies
@@ -33,7 +35,7 @@ Item {
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
-        visible: stageState.clipSlot.entry !== 0
+        visible: root.showing
         background: null
         enter: null
         exit: null
