@@ -120,8 +120,14 @@ void installBenchHooks(QQuickWindow& window)
         return;
     }
     if (mode == "flood") {
+        // Stamped on the render thread as the frame is swapped, which is when
+        // it reaches the screen. Heard on the GUI thread, a frame swapped on
+        // time counted as late whenever that thread was busy, although the
+        // render thread's animations went on drawing.
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window, [] { printLine("frame-ns", monotonicNs()); },
+            Qt::DirectConnection);
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window] {
-            printLine("frame-ns", monotonicNs());
             followOverlays(window);
             // The flood is for the channel on screen, not for the screen
             // being built.
