@@ -5,7 +5,6 @@
 // on screen, so the window maps after Qt GUI alone has been linked.
 
 #include "bench_hooks.h"
-#include "frame_pacing.h"
 #include "startup_background.h"
 
 #include <QColor>
@@ -24,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -32,10 +30,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 // The App library's file name (its soname), given by the build.
 #ifndef WYRMLIGHT_APP_LIBRARY
@@ -130,32 +126,6 @@ protected:
             onDone(*this);
     }
 };
-
-// Holds the render thread's frames to the display's refresh where the swap
-// does not wait for it (see frame_pacing.h). With the render loop on the GUI
-// thread Qt drives the animations from a timer itself, and a wait there would
-// only hold up the GUI thread, so the pacer stays out of that loop.
-void paceFrames(QQuickWindow& window)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    double rate = screen ? screen->refreshRate() : 60.0;
-    // The animations' own driver takes 60 Hz where a platform reports a rate
-    // that cannot be right; the pacer must step with it.
-    if (rate < 1.0 || rate > 1000.0)
-        rate = 60.0;
-    const auto interval = std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    auto pacer = std::make_shared<FramePacer>(interval);
-    QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window,
-        [&window, pacer] {
-            if (QThread::currentThread() == window.thread())
-                return;
-            const FramePacer::Clock::duration wait = pacer->afterSwap(FramePacer::Clock::now());
-            if (wait > FramePacer::Clock::duration::zero())
-                std::this_thread::sleep_for(wait);
-        },
-        Qt::DirectConnection);
-}
 
 void printErrors(const QList<QQmlError>& errors)
 {
@@ -254,8 +224,6 @@ int main(int argc, char* argv[])
             }
         },
         Qt::DirectConnection);
-    // Last of the handlers above: they stamp a frame before it is held.
-    paceFrames(window);
     window.show();
     mark("window shown");
 
