@@ -11,6 +11,10 @@ namespace {
 const QString kWindowTitle = QStringLiteral("Wyrmlight");
 // How long xdotool may take for one step.
 constexpr int kXdotoolTimeoutMs = 10'000;
+// How long a control's place must stay the same before it is clicked, and
+// how long it may go on moving.
+constexpr int kSteadyMs = 300;
+constexpr int kSteadyTimeoutMs = 3'000;
 // Between typed keys, so a busy window drops none.
 const QString kTypeDelayMs = QStringLiteral("40");
 // A program that ignores SIGTERM this long is killed.
@@ -190,7 +194,18 @@ bool HostSession::xdotool(const QStringList& args)
 
 bool HostSession::click(const AtSpiNode& node)
 {
-    const QRect where = _atspi.extents(node);
+    // A menu or dialog that has just appeared may still be moving in; a
+    // person aims once the control stands still, so its place is read until
+    // two readings kSteadyMs apart agree.
+    QRect where = _atspi.extents(node);
+    (void)QTest::qWaitFor([&] {
+        QTest::qWait(kSteadyMs);
+        const QRect now = _atspi.extents(node);
+        const bool steady = now == where;
+        where = now;
+        return steady;
+    },
+                          kSteadyTimeoutMs);
     if (where.isEmpty()) {
         _error = QStringLiteral("the control has no place on the screen");
         return false;

@@ -111,7 +111,7 @@ private slots:
         QVERIFY2(_host->click(*leave), qPrintable(_host->errorString()));
 
         QVERIFY2(_peer->waitForQuit(kNick, kQuitReason, HostSession::kExitWaitMs, beforeQuit),
-                 qPrintable(_peer->lines.mid(beforeQuit).join(QLatin1Char('\n'))));
+                 qPrintable(_peer->lines.mid(beforeQuit).join(QLatin1Char('\n')) + tree()));
         QVERIFY2(_host->waitForExit(), qPrintable(tree()));
         QCOMPARE(_host->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(_host->process().exitCode(), 0);
