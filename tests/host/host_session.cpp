@@ -73,6 +73,17 @@ bool HostSession::start(const QString& binary, const QString& deploymentIni, int
     for (const char* sub : { "config", "data", "cache", "state", "runtime" })
         QDir(home).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Reduced motion, as a user may have chosen it: the seasonal scares that
+    // come by themselves on the chat screen cover the whole window and end at
+    // a tap, so one of them arriving at a random moment would take a click
+    // meant for a menu or a dialog.
+    QDir(home).mkpath(QStringLiteral("config/Orbelnet"));
+    QFile settings(home + QStringLiteral("/config/Orbelnet/Wyrmlight.conf"));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[General]\nreduce_motion=true\n") < 0) {
+        _error = QStringLiteral("cannot write the profile's settings: ") + settings.errorString();
+        return false;
+    }
+    settings.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
