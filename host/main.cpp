@@ -5,6 +5,7 @@
 // on screen, so the window maps after Qt GUI alone has been linked.
 
 #include "bench_hooks.h"
+#include "frame_pacing.h"
 #include "startup_background.h"
 
 #include <QColor>
@@ -23,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -30,8 +32,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // The App library's file name (its soname), given by the build.
 #ifndef WYRMLIGHT_APP_LIBRARY
@@ -126,6 +130,45 @@ protected:
             onDone(*this);
     }
 };
+
+// Holds the render thread's frames to the display's refresh where the swap
+// does not wait for it (see frame_pacing.h). With the render loop on the GUI
+// thread Qt drives the animations from a timer itself, and a wait there would
+// only hold up the GUI thread, so the pacer stays out of that loop.
+void paceFrames(QQuickWindow& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    double rate = screen ? screen->refreshRate() : 60.0;
+    // The animations' own driver takes 60 Hz where a platform reports a rate
+    // that cannot be right; the pacer must step with it.
+    if (rate < 1.0 || rate > 1000.0)
+        rate = 60.0;
+    const auto interval = std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    // Both handlers run on the render thread, one after the other.
+    struct State {
+        explicit State(FramePacer::Clock::duration interval)
+            : pacer(interval)
+        {
+        }
+        FramePacer pacer;
+        bool synced = false;
+    };
+    auto state = std::make_shared<State>(interval);
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window, [state] { state->synced = true; }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&window, state] {
+            if (QThread::currentThread() == window.thread())
+                return;
+            const bool ownFrame = !state->synced;
+            state->synced = false;
+            const FramePacer::Clock::duration wait = state->pacer.afterSwap(FramePacer::Clock::now(), ownFrame);
+            if (wait > FramePacer::Clock::duration::zero())
+                std::this_thread::sleep_for(wait);
+        },
+        Qt::DirectConnection);
+}
 
 void printErrors(const QList<QQmlError>& errors)
 {
@@ -224,6 +267,8 @@ int main(int argc, char* argv[])
             }
         },
         Qt::DirectConnection);
+    // Last of the handlers above: they stamp a frame before it is held.
+    paceFrames(window);
     window.show();
     mark("window shown");
 
