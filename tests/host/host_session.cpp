@@ -1,8 +1,11 @@
 #include "host_session.h"
 
+#include "providers/composer_preference_providers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -77,13 +80,15 @@ bool HostSession::start(const QString& binary, const QString& deploymentIni, int
     // come by themselves on the chat screen cover the whole window and end at
     // a tap, so one of them arriving at a random moment would take a click
     // meant for a menu or a dialog.
-    QDir(home).mkpath(QStringLiteral("config/Orbelnet"));
-    QFile settings(home + QStringLiteral("/config/Orbelnet/Wyrmlight.conf"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[General]\nreduce_motion=true\n") < 0) {
-        _error = QStringLiteral("cannot write the profile's settings: ") + settings.errorString();
+    // The program keeps its settings in QSettings' native (INI) file under
+    // XDG_CONFIG_HOME, named after its organisation and application.
+    QSettings settings(home + QStringLiteral("/config/Orbelnet/Wyrmlight.conf"), QSettings::IniFormat);
+    settings.setValue(ReduceMotionNotifier::kKey, true);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        _error = QStringLiteral("cannot write the profile's settings");
         return false;
     }
-    settings.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
