@@ -114,10 +114,13 @@ const QStringList& AsciiBackgroundPainter::lines()
 QFont AsciiBackgroundPainter::font(qreal pixelSize)
 {
     QFont font;
-    // "monospace" is the generic name fontconfig resolves; the hint makes
-    // any other system fall back to its own fixed-pitch face as well.
-    font.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("Menlo"), QStringLiteral("SFMono-Regular"),
-                       QStringLiteral("monospace") });
+    // The columns of the banner only line up in a fixed-pitch face. Where
+    // "Courier New" is missing, fontconfig's own choice for "monospace" may
+    // be a face it does not call fixed-pitch (Noto Sans Mono is one), so the
+    // face the bootstrap installs (fonts-dejavu-core) comes before it; the
+    // hint makes any other system fall back to its own fixed-pitch face.
+    font.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Menlo"),
+                       QStringLiteral("SFMono-Regular"), QStringLiteral("monospace") });
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setWeight(QFont::Bold);

@@ -44,7 +44,8 @@ public:
     // The banner, line by line: six lines of letters of equal length, an
     // empty line, the caption and a last line of two blanks.
     static const QStringList& lines();
-    // Bold, of the monospace family the system has for "Courier New".
+    // Bold, of "Courier New" or, where it is missing, "DejaVu Sans Mono":
+    // fixed-pitch faces, so the banner's columns line up.
     static QFont font(qreal pixelSize);
     // The banner's box inside a box of `size` (empty when nothing is drawn).
     static QRectF textRect(const QSizeF& size);

@@ -273,7 +273,11 @@ private slots:
         QCOMPARE(lines[6], QString());
         QCOMPARE(lines[7], QString(10, u' ') + QStringLiteral("IRC Network · Desde 1999-2026") + QString(16, u' '));
         QCOMPARE(lines[8], QStringLiteral("  "));
+        // A face the banner asked for by name, not fontconfig's pick for
+        // "monospace", which need not be fixed-pitch: the bootstrap installs
+        // DejaVu Sans Mono, so this holds on any machine that ran it.
         const QFontInfo font(AsciiBackgroundPainter::font(22));
+        QVERIFY2(QStringList({ "Courier New", "DejaVu Sans Mono" }).contains(font.family()), qPrintable(font.family()));
         QVERIFY2(font.fixedPitch(), qPrintable(font.family()));
         QCOMPARE(font.weight(), int(QFont::Bold));
     }
