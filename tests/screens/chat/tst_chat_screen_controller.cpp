@@ -716,7 +716,11 @@ private slots:
                                      return std::make_unique<FakeStreamPlayer>(f.clock, FakeStreamPlayer::Script {});
                                  })));
         // A first screen reads the state entries that register for good.
+        // Its first room list is awaited while it stands: over a real HTTPS
+        // connection, on a busy machine, the request may not have left yet,
+        // and counting it after the screen's end would race with that.
         f.screen();
+        QTRY_COMPARE_WITH_TIMEOUT(voiceRequests("GET").size(), 1, 20'000);
         f.chat.reset();
         const QHash<QString, int> before = f.engine().listenerCounts();
         VoiceChannelService& voice = f.scope->read(voiceChannelsProvider);
@@ -724,8 +728,7 @@ private slots:
         RadioService& radio = f.scope->read(radioServiceProvider);
         QVERIFY(!radio.hasPlayer()); // the first screen's stop dropped it
         auto& notifications = static_cast<RecordingNotificationService&>(f.scope->read(notificationServiceProvider));
-        // Over a real HTTPS connection: on a busy machine it takes a while.
-        QTRY_COMPARE_WITH_TIMEOUT(voiceRequests("GET").size(), 1, 20'000);
+        QCOMPARE(voiceRequests("GET").size(), 1);
 
         ChatScreenState& chat = f.screen();
         QVERIFY(voice.isPolling());
