@@ -2,6 +2,7 @@
 // credits dialog shows from them.
 
 #include "config/deployment_settings.h"
+#include "test_main.h"
 #include "views/credits_info.h"
 
 #include <QTemporaryDir>
@@ -74,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCreditsSettings)
+WL_TEST_GUILESS_MAIN(TstCreditsSettings)
 #include "tst_credits_settings.moc"

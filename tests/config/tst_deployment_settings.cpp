@@ -3,6 +3,7 @@
 // to be a valid one, else the delivered value stays.
 
 #include "config/deployment_settings.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDeploymentSettings)
+WL_TEST_GUILESS_MAIN(TstDeploymentSettings)
 #include "tst_deployment_settings.moc"

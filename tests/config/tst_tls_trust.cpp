@@ -6,6 +6,7 @@
 
 #include "config/deployment_settings.h"
 #include "config/tls_trust.h"
+#include "test_main.h"
 
 #include "test_ca.h"
 #include "test_env.h"
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTlsTrust)
+WL_TEST_GUILESS_MAIN(TstTlsTrust)
 #include "tst_tls_trust.moc"

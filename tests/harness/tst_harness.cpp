@@ -8,6 +8,7 @@
 #include "scripted_irc_server.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -464,5 +465,5 @@ void TstHarness::rawLineClientReadsWhatTheUserDid()
                                                : client.waitForQuit(nick, where, 0, client.mark())));
 }
 
-QTEST_GUILESS_MAIN(TstHarness)
+WL_TEST_GUILESS_MAIN(TstHarness)
 #include "tst_harness.moc"

@@ -6,6 +6,7 @@
 #include "raw_line_client.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSettings>
 #include <QTest>
@@ -185,5 +186,5 @@ void TstHarnessInspircd::restartKeepsTheAddress()
     QVERIFY(QTest::qWaitFor([&] { return after.encrypted; }, 5000));
 }
 
-QTEST_GUILESS_MAIN(TstHarnessInspircd)
+WL_TEST_GUILESS_MAIN(TstHarnessInspircd)
 #include "tst_harness_inspircd.moc"

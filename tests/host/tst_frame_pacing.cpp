@@ -1,4 +1,5 @@
 #include "frame_pacing.h"
+#include "test_main.h"
 
 #include <QList>
 #include <QTest>
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFramePacing)
+WL_TEST_GUILESS_MAIN(TestFramePacing)
 #include "tst_frame_pacing.moc"

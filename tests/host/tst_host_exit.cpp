@@ -8,6 +8,7 @@
 #include "inspircd_fixture.h"
 #include "raw_line_client.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstHostExit)
+WL_TEST_GUILESS_MAIN(TstHostExit)
 #include "tst_host_exit.moc"

@@ -1,4 +1,5 @@
 #include "startup_background.h"
+#include "test_main.h"
 
 #include <QColor>
 #include <QTest>
@@ -18,5 +19,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupBackground)
+WL_TEST_GUILESS_MAIN(TestStartupBackground)
 #include "tst_startup_background.moc"

@@ -1,5 +1,6 @@
 #include "models/app_theme.h"
 #include "providers/theme_provider.h"
+#include "test_main.h"
 
 #include "../providers/scope_fixture.h"
 
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppTheme)
+WL_TEST_GUILESS_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

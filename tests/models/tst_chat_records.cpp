@@ -4,6 +4,7 @@
 #include "models/irc_message.h"
 #include "models/prefix_model.h"
 #include "models/whois_info.h"
+#include "test_main.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -874,5 +875,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatRecords)
+WL_TEST_GUILESS_MAIN(TestChatRecords)
 #include "tst_chat_records.moc"

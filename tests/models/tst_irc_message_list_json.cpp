@@ -1,6 +1,7 @@
 #include "models/irc_message.h"
 #include "models/irc_message_list_json.h"
 #include "providers/messages_provider.h"
+#include "test_main.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>
@@ -384,5 +385,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIrcMessageListJson)
+WL_TEST_GUILESS_MAIN(TestIrcMessageListJson)
 #include "tst_irc_message_list_json.moc"

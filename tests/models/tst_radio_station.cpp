@@ -4,6 +4,7 @@
 
 #include "config/deployment_settings.h"
 #include "models/radio_station.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRadioStation)
+WL_TEST_GUILESS_MAIN(TstRadioStation)
 #include "tst_radio_station.moc"

@@ -1,4 +1,5 @@
 #include "models/robot_detection.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "models/irc_channel.h"
@@ -257,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRobotDetection)
+WL_TEST_GUILESS_MAIN(TestRobotDetection)
 #include "tst_robot_detection.moc"

@@ -4,6 +4,7 @@
 #include "models/message_tag.h"
 #include "models/nick_aura.h"
 #include "models/user_role.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 
@@ -312,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmallRecords)
+WL_TEST_GUILESS_MAIN(TestSmallRecords)
 #include "tst_small_records.moc"

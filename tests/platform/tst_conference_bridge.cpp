@@ -6,6 +6,7 @@
 // load fails a connect in time with a Spanish reason.
 
 #include "platform/webengine_conference_backend.h"
+#include "test_main.h"
 #include "webengine_test_setup.h"
 
 #include <QElapsedTimer>
@@ -335,7 +336,7 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
+WL_TEST_ENTRY(argc, argv)
 {
     prepareWebEngineForTests();
     QGuiApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include "platform/speech_engines.h"
 #include "services/voice_assistant_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpeechOutputReal)
+WL_TEST_GUILESS_MAIN(TestSpeechOutputReal)
 #include "tst_speech_output_real.moc"

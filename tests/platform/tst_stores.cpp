@@ -3,6 +3,7 @@
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStores)
+WL_TEST_GUILESS_MAIN(TstStores)
 #include "tst_stores.moc"

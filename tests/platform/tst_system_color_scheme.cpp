@@ -2,6 +2,7 @@
 // a change announced while running, and light when there is no portal.
 
 #include "platform/system_color_scheme.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSystemColorScheme)
+WL_TEST_GUILESS_MAIN(TstSystemColorScheme)
 #include "tst_system_color_scheme.moc"

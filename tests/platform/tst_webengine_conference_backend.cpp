@@ -12,6 +12,7 @@
 #include "services/livekit_service.h"
 #include "services/network_http.h"
 #include "signalling_stand_in.h"
+#include "test_main.h"
 #include "webengine_test_setup.h"
 
 #include <QDir>
@@ -242,7 +243,7 @@ private slots:
     void cleanupTestCase() { _backend.reset(); }
 };
 
-int main(int argc, char* argv[])
+WL_TEST_ENTRY(argc, argv)
 {
     prepareWebEngineForTests();
     QGuiApplication app(argc, argv);

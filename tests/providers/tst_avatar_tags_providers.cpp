@@ -12,6 +12,7 @@
 #include "providers/tags_provider.h"
 #include "services/avatar_service.h"
 #include "services/network_http.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -438,5 +439,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAvatarTagsProviders)
+WL_TEST_GUILESS_MAIN(TstAvatarTagsProviders)
 #include "tst_avatar_tags_providers.moc"

@@ -9,6 +9,7 @@
 #include "scope_fixture.h"
 #include "services/irc/irc_service.h"
 #include "services/translation_service.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -793,5 +794,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstComposerPreferenceProviders)
+WL_TEST_GUILESS_MAIN(TstComposerPreferenceProviders)
 #include "tst_composer_preference_providers.moc"

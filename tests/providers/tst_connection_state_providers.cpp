@@ -13,6 +13,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -308,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConnectionStateProviders)
+WL_TEST_GUILESS_MAIN(TstConnectionStateProviders)
 #include "tst_connection_state_providers.moc"

@@ -7,6 +7,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
 #include "scope_fixture.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -581,5 +582,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConversationListProviders)
+WL_TEST_GUILESS_MAIN(TstConversationListProviders)
 #include "tst_conversation_list_providers.moc"

@@ -2,6 +2,7 @@
 // the three editing operations and what survives a restart.
 
 #include "scope_fixture.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "providers/custom_robots_provider.h"
@@ -260,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomRobotsProvider)
+WL_TEST_GUILESS_MAIN(TestCustomRobotsProvider)
 #include "tst_custom_robots_provider.moc"

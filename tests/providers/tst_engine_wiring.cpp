@@ -5,6 +5,7 @@
 #include "scope_fixture.h"
 #include "scripted_irc_server.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "providers/irc_provider.h"
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEngineWiring)
+WL_TEST_GUILESS_MAIN(TstEngineWiring)
 #include "tst_engine_wiring.moc"

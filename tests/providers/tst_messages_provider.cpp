@@ -10,6 +10,7 @@
 #include "scripted_irc_server.h"
 #include "services/chat_history_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -847,5 +848,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMessagesProvider)
+WL_TEST_GUILESS_MAIN(TstMessagesProvider)
 #include "tst_messages_provider.moc"

@@ -10,6 +10,7 @@
 #include "providers/messages_provider.h"
 #include "services/chat_history_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/time_source.h"
 
 #include <QDir>
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMessagesProviderInspircd)
+WL_TEST_GUILESS_MAIN(TstMessagesProviderInspircd)
 #include "tst_messages_provider_inspircd.moc"

@@ -9,6 +9,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -737,5 +738,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNotificationSettings)
+WL_TEST_GUILESS_MAIN(TstNotificationSettings)
 #include "tst_notification_settings.moc"

@@ -4,6 +4,7 @@
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/provider_scope.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProviderScope)
+WL_TEST_GUILESS_MAIN(TstProviderScope)
 #include "tst_provider_scope.moc"

@@ -12,6 +12,7 @@
 #include "scripted_irc_server.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "models/radio_names.h"
 #include "platform/secure_store.h"
@@ -580,5 +581,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRadioProvider)
+WL_TEST_GUILESS_MAIN(TstRadioProvider)
 #include "tst_radio_provider.moc"

@@ -10,6 +10,7 @@
 #include "scope_fixture.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -258,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRuntimeProviders)
+WL_TEST_GUILESS_MAIN(TstRuntimeProviders)
 #include "tst_runtime_providers.moc"

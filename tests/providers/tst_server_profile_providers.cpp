@@ -5,6 +5,7 @@
 #include "providers/server_profile_providers.h"
 #include "scope_fixture.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerProfileProviders)
+WL_TEST_GUILESS_MAIN(TstServerProfileProviders)
 #include "tst_server_profile_providers.moc"

@@ -4,6 +4,7 @@
 // the holder once the entry is read.
 
 #include "scope_fixture.h"
+#include "test_main.h"
 
 #include "models/radio_names.h"
 #include "providers/messages_provider.h"
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTessalyRadioDj)
+WL_TEST_GUILESS_MAIN(TstTessalyRadioDj)
 #include "tst_tessaly_radio_dj.moc"

@@ -6,6 +6,7 @@
 #include "inspircd_fixture.h"
 #include "recording_sound_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "models/radio_names.h"
 #include "platform/preference_store.h"
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTessalyRadioDjInspircd)
+WL_TEST_GUILESS_MAIN(TstTessalyRadioDjInspircd)
 #include "tst_tessaly_radio_dj_inspircd.moc"

@@ -5,6 +5,7 @@
 
 #include "fake_network_web_api.h"
 #include "scope_fixture.h"
+#include "test_main.h"
 
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/tessaly_radio_status_provider.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTessalyRadioStatus)
+WL_TEST_GUILESS_MAIN(TstTessalyRadioStatus)
 #include "tst_tessaly_radio_status.moc"

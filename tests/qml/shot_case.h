@@ -5,6 +5,8 @@
 // WL_SHOTS_MAIN.
 #pragma once
 
+#include "test_main.h"
+
 #include "../providers/scope_fixture.h"
 #include "../services/irc/unreachable_state.h"
 #include "chat_shots.h"
@@ -155,7 +157,7 @@ protected:
 void prepareShots();
 
 #define WL_SHOTS_MAIN(TestClass)                \
-    int main(int argc, char** argv)             \
+    WL_TEST_ENTRY(argc, argv)                   \
     {                                           \
         prepareShots();                         \
         QGuiApplication app(argc, argv);        \

@@ -15,6 +15,7 @@
 #include "providers/update_provider.h"
 #include "qml/app_lifecycle.h"
 #include "services/chat_history_service.h"
+#include "test_main.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAppLifecycle)
+WL_TEST_GUILESS_MAIN(TstAppLifecycle)
 #include "tst_app_lifecycle.moc"

@@ -12,6 +12,7 @@
 #include "providers/theme_provider.h"
 #include "qml_test_engine.h"
 #include "shot_case.h"
+#include "test_main.h"
 #include "views/spinning_ring_state.h"
 #include "views/user_avatar_state.h"
 

@@ -4,6 +4,7 @@
 #include "../providers/scope_fixture.h"
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
+#include "test_main.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -36,7 +37,7 @@ private:
     std::unique_ptr<ScopeFixture> _fx;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<ChatReactionsQuickSetup>(argc, argv, "tst_chat_reactions_quick");
 }

@@ -7,6 +7,7 @@
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
 #include "screens/chat/chat_screen_controller.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -39,7 +40,7 @@ private:
     std::unique_ptr<ChatScreenState> _chat;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<FormatsHarness>>(argc, argv, "tst_composer_formats_quick");
 }

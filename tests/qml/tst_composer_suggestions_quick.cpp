@@ -5,6 +5,7 @@
 
 #include "composer_harness.h"
 #include "quick_test_main.h"
+#include "test_main.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<SuggestionsQuickSetup>(argc, argv, "tst_composer_suggestions_quick");
 }

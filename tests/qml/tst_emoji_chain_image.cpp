@@ -8,6 +8,7 @@
 #include "qml_test_engine.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "screens/chat/content/emoji_text.h"
@@ -335,5 +336,5 @@ private:
     std::unique_ptr<EmojiRemoteImages> _images;
 };
 
-QTEST_MAIN(TestEmojiChainImage)
+WL_TEST_MAIN(TestEmojiChainImage)
 #include "tst_emoji_chain_image.moc"

@@ -3,6 +3,7 @@
 // cache's bound.
 
 #include "emoji_test_helpers.h"
+#include "test_main.h"
 
 #include "services/emoji_service.h"
 #include "views/emoji_glyphs.h"
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmojiGlyphs)
+WL_TEST_MAIN(TestEmojiGlyphs)
 #include "tst_emoji_glyphs.moc"

@@ -9,6 +9,7 @@
 #include "qml_test_engine.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/emoji_service.h"
@@ -693,5 +694,5 @@ private:
     std::unique_ptr<EmojiRemoteImages> _images;
 };
 
-QTEST_MAIN(TestEmojiImage)
+WL_TEST_MAIN(TestEmojiImage)
 #include "tst_emoji_image.moc"

@@ -8,6 +8,7 @@
 #include "providers/runtime_providers.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -55,7 +56,7 @@ private:
     QStringList _published;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<PickerHarness>>(argc, argv, "tst_emoji_picker_quick");
 }

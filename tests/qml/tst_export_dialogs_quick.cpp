@@ -9,6 +9,7 @@
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
 #include "screens/chat/search_export/conversation_export_state.h"
+#include "test_main.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -97,7 +98,7 @@ private:
     QStringList _snacks;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<ExportHarness>>(argc, argv, "tst_export_dialogs_quick");
 }

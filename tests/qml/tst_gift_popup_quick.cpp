@@ -6,6 +6,7 @@
 #include "../providers/scope_fixture.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
+#include "test_main.h"
 
 #include <QtQuickTest>
 
@@ -21,7 +22,7 @@ private:
     ScopeFixture _fx;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<GiftPopupHarness>>(argc, argv, "tst_gift_popup_quick");
 }

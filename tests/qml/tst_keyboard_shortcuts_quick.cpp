@@ -4,8 +4,9 @@
 
 #include "composer_harness.h"
 #include "quick_test_main.h"
+#include "test_main.h"
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<ComposerQuickSetup>(argc, argv, "tst_keyboard_shortcuts_quick");
 }

@@ -12,6 +12,7 @@
 #include "services/remote_content_access.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -136,7 +137,7 @@ private:
     RemoteImages _images;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<LinkPreviewQuickSetup>(argc, argv, "tst_link_preview_quick");
 }

@@ -7,6 +7,7 @@
 #include "quick_test_main.h"
 #include "screens/login/channel_directory_model.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -96,7 +97,7 @@ private:
     std::unique_ptr<TestScope> _testScope;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<LoginQuickSetup>(argc, argv, "tst_login_quick");
 }

@@ -5,6 +5,7 @@
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "services/code_highlight.h"
+#include "test_main.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -25,7 +26,7 @@ public slots:
     }
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<MarkdownQuickSetup>(argc, argv, "tst_markdown_quick");
 }

@@ -13,6 +13,7 @@
 #include "test_ca.h"
 #include "test_env.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "test_media.h"
 
 #include <QBuffer>
@@ -109,7 +110,7 @@ private:
     RemoteImages _images;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<MediaPreviewQuickSetup>(argc, argv, "tst_media_preview_quick");
 }

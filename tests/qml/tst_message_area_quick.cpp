@@ -16,6 +16,7 @@
 #include "screens/chat/topic/topic_bar_state.h"
 #include "scripted_irc_server.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -171,7 +172,7 @@ private:
     bool _started = false;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<MessageAreaQuickSetup>(argc, argv, "tst_message_area_quick");
 }

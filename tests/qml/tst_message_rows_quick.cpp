@@ -9,6 +9,7 @@
 #include "screens/chat/timeline/message_row_roles.h"
 #include "screens/chat/timeline/message_tile.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "views/data_image_provider.h"
 #include "views/emoji_glyphs.h"
 
@@ -229,7 +230,7 @@ private:
     RowsHarness _harness;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<MessageRowsQuickSetup>(argc, argv, "tst_message_rows_quick");
 }

@@ -17,6 +17,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -156,7 +157,7 @@ private:
     std::optional<QList<IRCMessage>> _baseMessages;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<SearchHarness>>(argc, argv, "tst_message_search_quick");
 }

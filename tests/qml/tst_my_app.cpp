@@ -6,6 +6,7 @@
 #include "qml/my_app.h"
 #include "qml_test_engine.h"
 #include "services/local_services.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -111,5 +112,5 @@ private:
     QTemporaryDir _home;
 };
 
-QTEST_MAIN(TstMyApp)
+WL_TEST_MAIN(TstMyApp)
 #include "tst_my_app.moc"

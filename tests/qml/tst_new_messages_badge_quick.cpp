@@ -7,6 +7,7 @@
 #include "qml_test_engine.h"
 #include "quick_test_main.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -58,7 +59,7 @@ private:
     std::unique_ptr<BadgeHarness> _harness;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<BadgeQuickSetup>(argc, argv, "tst_new_messages_badge_quick");
 }

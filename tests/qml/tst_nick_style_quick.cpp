@@ -8,6 +8,7 @@
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
 #include "screens/chat/composer/nick_style_sheet.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -74,7 +75,7 @@ private:
     QList<PublishedNickStyle> _published;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<HarnessSetup<NickStyleHarness>>(argc, argv, "tst_nick_style_quick");
 }

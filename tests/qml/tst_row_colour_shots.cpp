@@ -19,6 +19,7 @@
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screenshot_saver.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "views/emoji_glyphs.h"
 
 #include <QFileInfo>
@@ -174,7 +175,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -4,6 +4,7 @@
 // shortcut actions and the new-messages badge.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 #include <QQuickItem>
 

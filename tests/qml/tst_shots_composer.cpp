@@ -3,6 +3,7 @@
 // sheet and the emoji picker.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsComposer : public ShotCase {
     Q_OBJECT

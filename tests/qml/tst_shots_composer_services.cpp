@@ -3,6 +3,7 @@
 // translator's status and the upload snack bars.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsComposerServices : public ShotCase {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // folder for a person to look at. The message rows: lines of every kind, and Markdown with code.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsContent : public ShotCase {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // boxes, media previews.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsContentMedia : public ShotCase {
     Q_OBJECT

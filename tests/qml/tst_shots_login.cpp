@@ -3,6 +3,7 @@
 // the rules page, the connecting view and the first chat frame.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsLogin : public ShotCase {
     Q_OBJECT

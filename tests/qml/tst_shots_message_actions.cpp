@@ -3,6 +3,7 @@
 // row controls.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsMessageActions : public ShotCase {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // dialogs, translations.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsMessageDialogs : public ShotCase {
     Q_OBJECT

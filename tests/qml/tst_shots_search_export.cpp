@@ -3,6 +3,7 @@
 // the export dialogs.
 
 #include "shot_case.h"
+#include "test_main.h"
 
 class TstShotsSearchExport : public ShotCase {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "screens/chat/sidebars/chat_sidebars.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -109,7 +110,7 @@ private:
     std::unique_ptr<TestWorld> _world;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<SidebarsQuickSetup>(argc, argv, "tst_sidebars_quick");
 }

@@ -2,6 +2,7 @@
 // real fields in a window (typing into a coloured field, Shift+Insert).
 
 #include "qml_test_engine.h"
+#include "test_main.h"
 #include "views/colorful_text_editing_controller.h"
 #include "views/web_text_input.h"
 
@@ -318,7 +319,7 @@ private:
     QuickTestProbe _probe;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);

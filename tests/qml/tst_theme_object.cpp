@@ -4,6 +4,7 @@
 #include "../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
+#include "test_main.h"
 #include "views/theme.h"
 
 #include <QSignalSpy>
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstThemeObject)
+WL_TEST_MAIN(TstThemeObject)
 #include "tst_theme_object.moc"

@@ -5,6 +5,7 @@
 #include "models/app_theme.h"
 #include "providers/theme_provider.h"
 #include "qml_test_engine.h"
+#include "test_main.h"
 
 #include "../providers/scope_fixture.h"
 
@@ -75,5 +76,10 @@ private:
     std::unique_ptr<ScopeFixture> _fx;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_theme_quick, ThemeQuickSetup)
+WL_TEST_ENTRY(argc, argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    ThemeQuickSetup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_theme_quick", QUICK_TEST_SOURCE_DIR, &setup);
+}
 #include "tst_theme_quick.moc"

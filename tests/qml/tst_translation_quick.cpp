@@ -20,6 +20,7 @@
 #include "services/translation_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,7 +139,7 @@ private:
     bool _started = false;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     return runQuickTest<TranslationLinesQuickSetup>(argc, argv, "tst_translation_quick");
 }

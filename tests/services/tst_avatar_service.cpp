@@ -8,6 +8,7 @@
 #include "irc/engine_harness.h"
 #include "manual_time_source.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "services/avatar_service.h"
 #include "services/network_http.h"
@@ -669,5 +670,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAvatarService)
+WL_TEST_MAIN(TstAvatarService)
 #include "tst_avatar_service.moc"

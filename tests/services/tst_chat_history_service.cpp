@@ -1,4 +1,5 @@
 #include "services/chat_history_service.h"
+#include "test_main.h"
 
 #include "manual_time_source.h"
 #include "models/irc_message.h"
@@ -683,7 +684,8 @@ private slots:
         int round = 0;
         for (; round < 100 && (round < 30 || total.elapsed() < 8'000); ++round) {
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), { "--history-writer", base() });
+            // The test program holds other tests: this one is named first.
+            child.start(QCoreApplication::applicationFilePath(), { QCoreApplication::applicationName(), "--history-writer", base() });
             QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
             QVERIFY(child.waitForReadyRead(5000));
             // Anywhere from before the first write to a few writes in.
@@ -712,7 +714,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--history-writer") == 0)
         return runHistoryWriter(argc, argv);

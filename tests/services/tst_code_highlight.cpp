@@ -3,6 +3,7 @@
 
 #include "manual_time_source.h"
 #include "services/code_highlight.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCodeHighlight)
+WL_TEST_GUILESS_MAIN(TestCodeHighlight)
 #include "tst_code_highlight.moc"

@@ -15,6 +15,7 @@
 #include "providers/notification_settings_provider.h"
 #include "qml/app_lifecycle.h"
 #include "services/desktop_notification_service.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDesktopNotifications)
+WL_TEST_GUILESS_MAIN(TstDesktopNotifications)
 #include "tst_desktop_notifications.moc"

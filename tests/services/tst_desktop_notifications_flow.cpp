@@ -15,6 +15,7 @@
 #include "screens/chat/chat_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QGuiApplication>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDesktopNotificationsFlow)
+WL_TEST_MAIN(TstDesktopNotificationsFlow)
 #include "tst_desktop_notifications_flow.moc"

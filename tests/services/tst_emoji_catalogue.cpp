@@ -2,6 +2,7 @@
 // hold) and the picker's search test.
 
 #include "services/emoji_service.h"
+#include "test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmojiCatalogue)
+WL_TEST_GUILESS_MAIN(TestEmojiCatalogue)
 #include "tst_emoji_catalogue.moc"

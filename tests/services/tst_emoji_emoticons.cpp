@@ -3,6 +3,7 @@
 // Addresses, paths and odd characters come back as they were.
 
 #include "services/emoji_service.h"
+#include "test_main.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmojiEmoticons)
+WL_TEST_GUILESS_MAIN(TestEmojiEmoticons)
 #include "tst_emoji_emoticons.moc"

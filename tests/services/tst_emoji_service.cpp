@@ -1,4 +1,5 @@
 #include "services/emoji_service.h"
+#include "test_main.h"
 #include "utils/graphemes.h"
 
 #include "config/deployment_settings.h"
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmojiService)
+WL_TEST_GUILESS_MAIN(TestEmojiService)
 #include "tst_emoji_service.moc"

@@ -6,6 +6,7 @@
 #include "platform/secure_store.h"
 #include "services/encryption_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEncryptionService)
+WL_TEST_GUILESS_MAIN(TstEncryptionService)
 #include "tst_encryption_service.moc"

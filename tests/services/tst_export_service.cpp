@@ -1,4 +1,5 @@
 #include "services/export_service.h"
+#include "test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -367,5 +368,5 @@ void TestExportService::padding()
     QCOMPARE(ExportService::_encryptAES(data, QStringLiteral("clave-secreta")).size(), 16 + length + added);
 }
 
-QTEST_GUILESS_MAIN(TestExportService)
+WL_TEST_GUILESS_MAIN(TestExportService)
 #include "tst_export_service.moc"

@@ -7,6 +7,7 @@
 #include "manual_time_source.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/giphy_service.h"
@@ -265,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGiphyService)
+WL_TEST_GUILESS_MAIN(TstGiphyService)
 #include "tst_giphy_service.moc"

@@ -9,6 +9,7 @@
 #include "scripted_conference_backend.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "platform/preference_store.h"
@@ -674,5 +675,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveKitService)
+WL_TEST_GUILESS_MAIN(TstLiveKitService)
 #include "tst_livekit_service.moc"

@@ -5,6 +5,7 @@
 
 #include "../screens/chat/sidebars/sidebar_fixture.h"
 #include "scripted_conference_backend.h"
+#include "test_main.h"
 
 #include "providers/video_provider.h"
 #include "services/livekit_service.h"
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLiveKitServiceMark)
+WL_TEST_GUILESS_MAIN(TstLiveKitServiceMark)
 #include "tst_livekit_service_mark.moc"

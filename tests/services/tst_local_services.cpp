@@ -3,6 +3,7 @@
 
 #include "models/user_profile.h"
 #include "services/local_services.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QNetworkCacheMetaData>
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLocalServices)
+WL_TEST_GUILESS_MAIN(TstLocalServices)
 #include "tst_local_services.moc"

@@ -7,6 +7,7 @@
 #include "manual_time_source.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/media_upload_client.h"
@@ -289,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMediaUploadClient)
+WL_TEST_GUILESS_MAIN(TstMediaUploadClient)
 #include "tst_media_upload_client.moc"

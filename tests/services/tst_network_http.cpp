@@ -6,6 +6,7 @@
 #include "fake_http_server.h"
 #include "manual_time_source.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/network_http.h"
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNetworkHttp)
+WL_TEST_MAIN(TstNetworkHttp)
 #include "tst_network_http.moc"

@@ -8,6 +8,7 @@
 #include "scripted_irc_server.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "models/irc_channel.h"
@@ -654,5 +655,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickStyleService)
+WL_TEST_GUILESS_MAIN(TstNickStyleService)
 #include "tst_nick_style_service.moc"

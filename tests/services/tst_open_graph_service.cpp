@@ -8,6 +8,7 @@
 #include "manual_time_source.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/open_graph_service.h"
@@ -484,5 +485,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstOpenGraphService)
+WL_TEST_MAIN(TstOpenGraphService)
 #include "tst_open_graph_service.moc"

@@ -5,6 +5,7 @@
 #include "../providers/scope_fixture.h"
 #include "irc/engine_harness.h"
 #include "manual_time_source.h"
+#include "test_main.h"
 
 #include "platform/preference_store.h"
 #include "providers/messages_provider.h"
@@ -570,5 +571,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrivacyService)
+WL_TEST_GUILESS_MAIN(TestPrivacyService)
 #include "tst_privacy_service.moc"

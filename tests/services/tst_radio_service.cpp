@@ -7,6 +7,7 @@
 #include "platform/media_stream_player.h"
 #include "recording_sound_service.h"
 #include "services/radio_service.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -401,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRadioService)
+WL_TEST_GUILESS_MAIN(TestRadioService)
 #include "tst_radio_service.moc"

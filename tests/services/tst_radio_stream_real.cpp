@@ -8,6 +8,7 @@
 #include "recording_sound_service.h"
 #include "services/radio_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/time_source.h"
 
 #include <QAudioDevice>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRadioStreamReal)
+WL_TEST_GUILESS_MAIN(TestRadioStreamReal)
 #include "tst_radio_stream_real.moc"

@@ -7,6 +7,7 @@
 #include "manual_time_source.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/remote_content_access.h"
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRemoteContentFetcher)
+WL_TEST_MAIN(TstRemoteContentFetcher)
 #include "tst_remote_content_fetcher.moc"

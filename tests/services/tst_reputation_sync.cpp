@@ -4,6 +4,7 @@
 // its arithmetic and the profile paths of one user's step.
 
 #include "irc/engine_harness.h"
+#include "test_main.h"
 
 #include "services/local_services.h"
 #include "services/reputation_sync.h"
@@ -327,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReputationSync)
+WL_TEST_GUILESS_MAIN(TstReputationSync)
 #include "tst_reputation_sync.moc"

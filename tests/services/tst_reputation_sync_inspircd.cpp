@@ -8,6 +8,7 @@
 #include "services/local_services.h"
 #include "services/reputation_sync.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/time_source.h"
 
 #include <QElapsedTimer>
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReputationSyncInspircd)
+WL_TEST_GUILESS_MAIN(TstReputationSyncInspircd)
 #include "tst_reputation_sync_inspircd.moc"

@@ -7,6 +7,7 @@
 #include "services/irc/irc_service.h"
 #include "services/scheduled_messages_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/time_source.h"
 
 #include <QTest>
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstScheduledMessagesInspircd)
+WL_TEST_GUILESS_MAIN(TstScheduledMessagesInspircd)
 #include "tst_scheduled_messages_inspircd.moc"

@@ -6,6 +6,7 @@
 #include "manual_time_source.h"
 #include "platform/preference_store.h"
 #include "services/scheduled_messages_service.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -589,5 +590,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstScheduledMessagesService)
+WL_TEST_GUILESS_MAIN(TstScheduledMessagesService)
 #include "tst_scheduled_messages_service.moc"

@@ -1,4 +1,5 @@
 #include "services/search_service.h"
+#include "test_main.h"
 
 #include "manual_time_source.h"
 #include "models/irc_message.h"
@@ -349,5 +350,5 @@ void TestSearchService::highlightsMatches()
     QCOMPARE(joined, text);
 }
 
-QTEST_GUILESS_MAIN(TestSearchService)
+WL_TEST_GUILESS_MAIN(TestSearchService)
 #include "tst_search_service.moc"

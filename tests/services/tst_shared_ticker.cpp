@@ -3,6 +3,7 @@
 
 #include "manual_time_source.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSharedTicker)
+WL_TEST_GUILESS_MAIN(TestSharedTicker)
 #include "tst_shared_ticker.moc"

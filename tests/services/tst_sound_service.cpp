@@ -5,6 +5,7 @@
 
 #include "platform/sound_player.h"
 #include "services/sound_service_io.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -408,5 +409,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSoundService)
+WL_TEST_GUILESS_MAIN(TestSoundService)
 #include "tst_sound_service.moc"

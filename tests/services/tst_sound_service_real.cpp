@@ -8,6 +8,7 @@
 #include "platform/sound_player.h"
 #include "services/sound_service_io.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSoundServiceReal)
+WL_TEST_GUILESS_MAIN(TestSoundServiceReal)
 #include "tst_sound_service_real.moc"

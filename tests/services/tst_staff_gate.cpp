@@ -2,6 +2,7 @@
 
 #include "config/deployment_settings.h"
 #include "services/staff_gate.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStaffGate)
+WL_TEST_GUILESS_MAIN(TstStaffGate)
 #include "tst_staff_gate.moc"

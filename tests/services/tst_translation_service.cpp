@@ -6,6 +6,7 @@
 #include "manual_time_source.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/translation_service.h"
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTranslationService)
+WL_TEST_GUILESS_MAIN(TstTranslationService)
 #include "tst_translation_service.moc"

@@ -2,6 +2,7 @@
 // picker's own read, else the file at its path, else none.
 
 #include "services/upload_media.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUploadMedia)
+WL_TEST_GUILESS_MAIN(TstUploadMedia)
 #include "tst_upload_media.moc"

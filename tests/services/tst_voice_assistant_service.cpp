@@ -5,6 +5,7 @@
 #include "manual_time_source.h"
 #include "scripted_speech_engines.h"
 #include "services/voice_assistant_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -268,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVoiceAssistantService)
+WL_TEST_GUILESS_MAIN(TestVoiceAssistantService)
 #include "tst_voice_assistant_service.moc"

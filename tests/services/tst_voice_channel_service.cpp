@@ -6,6 +6,7 @@
 
 #include "fake_network_web_api.h"
 #include "manual_time_source.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/network_http.h"
@@ -565,5 +566,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVoiceChannelService)
+WL_TEST_GUILESS_MAIN(TstVoiceChannelService)
 #include "tst_voice_channel_service.moc"

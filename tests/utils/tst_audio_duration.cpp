@@ -1,5 +1,6 @@
 // The voice clip's time text.
 
+#include "test_main.h"
 #include "utils/audio_duration.h"
 
 #include <QTest>
@@ -27,5 +28,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioDuration)
+WL_TEST_GUILESS_MAIN(TestAudioDuration)
 #include "tst_audio_duration.moc"

@@ -1,6 +1,7 @@
 // The share of a frame the work on received lines may take: spent within a
 // period, renewed by the next frame or, with no frame drawn, by the clock.
 
+#include "test_main.h"
 #include "utils/frame_budget.h"
 
 #include <QSignalSpy>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrameBudget)
+WL_TEST_MAIN(TstFrameBudget)
 #include "tst_frame_budget.moc"

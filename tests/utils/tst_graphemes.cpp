@@ -1,6 +1,7 @@
 // Cutting texts into visible characters: emoji sequences stay whole, marks
 // stay with their letter, and the pieces always join back into the input.
 
+#include "test_main.h"
 #include "utils/graphemes.h"
 
 #include <QTest>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstGraphemes)
+WL_TEST_APPLESS_MAIN(TstGraphemes)
 #include "tst_graphemes.moc"

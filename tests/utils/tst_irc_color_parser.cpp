@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
 
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIrcColorParser)
+WL_TEST_GUILESS_MAIN(TestIrcColorParser)
 #include "tst_irc_color_parser.moc"

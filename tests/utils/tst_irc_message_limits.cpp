@@ -1,4 +1,5 @@
 #include "services/irc/irc_line_parser.h"
+#include "test_main.h"
 #include "utils/irc_message_limits.h"
 
 #include <QTest>
@@ -393,5 +394,5 @@ void TestIrcMessageLimits::replySuffix()
     QCOMPARE(r.replyId.isNull() ? QStringLiteral("<none>") : r.replyId, id);
 }
 
-QTEST_GUILESS_MAIN(TestIrcMessageLimits)
+WL_TEST_GUILESS_MAIN(TestIrcMessageLimits)
 #include "tst_irc_message_limits.moc"

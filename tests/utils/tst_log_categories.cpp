@@ -1,4 +1,5 @@
 #include "config/deployment_settings.h"
+#include "test_main.h"
 #include "utils/log_categories.h"
 
 #include <QLoggingCategory>
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLogCategories)
+WL_TEST_GUILESS_MAIN(TstLogCategories)
 #include "tst_log_categories.moc"

@@ -1,6 +1,7 @@
 // Nick colours from the stable hash, published colour values, per-letter
 // colours and the mention test.
 
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QTest>
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickColors)
+WL_TEST_GUILESS_MAIN(TstNickColors)
 #include "tst_nick_colors.moc"

@@ -1,4 +1,5 @@
 #include "config/deployment_settings.h"
+#include "test_main.h"
 #include "utils/service_secrets.h"
 
 #include <QTest>
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServiceSecrets)
+WL_TEST_GUILESS_MAIN(TstServiceSecrets)
 #include "tst_service_secrets.moc"

@@ -4,6 +4,7 @@
 // banner's place, size, colours and 32 % layer; and which input changes
 // ask for a new frame.
 
+#include "test_main.h"
 #include "views/decoration_painters.h"
 
 #include <QFontInfo>
@@ -415,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDecorationPainters)
+WL_TEST_MAIN(TestDecorationPainters)
 #include "tst_decoration_painters.moc"

@@ -6,6 +6,7 @@
 #include "../providers/scope_fixture.h"
 #include "qml_test_engine.h"
 #include "screenshot_saver.h"
+#include "test_main.h"
 #include "views/decoration_painters.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -11,6 +11,7 @@
 #include "test_ca.h"
 #include "test_env.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "test_media.h"
 
 #include "config/deployment_settings.h"
@@ -513,5 +514,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMediaPreviewState)
+WL_TEST_MAIN(TestMediaPreviewState)
 #include "tst_media_preview_state.moc"

@@ -7,6 +7,7 @@
 #include "services/emoji_service.h"
 #include "services/shared_ticker.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "views/paced_gif_image.h"
 
 #include <QFile>
@@ -474,5 +475,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPacedGifImage)
+WL_TEST_MAIN(TstPacedGifImage)
 #include "tst_paced_gif_image.moc"

@@ -9,6 +9,7 @@
 #include "test_ca.h"
 #include "test_env.h"
 #include "test_gif.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "services/remote_content_fetcher.h"
@@ -347,5 +348,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPacedGifNetwork)
+WL_TEST_MAIN(TstPacedGifNetwork)
 #include "tst_paced_gif_network.moc"

@@ -6,6 +6,7 @@
 #include "../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 #include "views/spinning_ring_painter.h"
 #include "views/spinning_ring_state.h"
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSpinningRing)
+WL_TEST_MAIN(TstSpinningRing)
 #include "tst_spinning_ring.moc"

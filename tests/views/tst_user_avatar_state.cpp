@@ -15,6 +15,7 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "views/avatar_frame_image.h"
 #include "views/user_avatar_state.h"
 
@@ -654,5 +655,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstUserAvatarState)
+WL_TEST_MAIN(TstUserAvatarState)
 #include "tst_user_avatar_state.moc"

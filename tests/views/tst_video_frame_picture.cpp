@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "views/video_frame_item.h"
 
 #include <QTest>
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoFramePicture)
+WL_TEST_MAIN(TestVideoFramePicture)
 #include "tst_video_frame_picture.moc"

@@ -9,6 +9,7 @@
 #include "screens/assistant/voice_assistant_dialog_state.h"
 #include "scripted_speech_engines.h"
 #include "services/voice_assistant_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -261,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVoiceAssistantDialog)
+WL_TEST_GUILESS_MAIN(TestVoiceAssistantDialog)
 #include "tst_voice_assistant_dialog.moc"

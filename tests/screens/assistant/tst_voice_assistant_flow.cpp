@@ -11,6 +11,7 @@
 #include "services/irc/irc_service.h"
 #include "services/voice_assistant_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstVoiceAssistantFlow)
+WL_TEST_MAIN(TstVoiceAssistantFlow)
 #include "tst_voice_assistant_flow.moc"

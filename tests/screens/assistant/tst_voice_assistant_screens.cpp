@@ -11,6 +11,7 @@
 #include "screens/assistant/voice_assistant_dialog_state.h"
 #include "scripted_speech_engines.h"
 #include "services/voice_assistant_service.h"
+#include "test_main.h"
 
 class TstVoiceAssistantScreens : public ShotCase {
     Q_OBJECT

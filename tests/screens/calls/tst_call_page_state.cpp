@@ -7,6 +7,7 @@
 
 #include "screens/calls/page/call_page_state.h"
 #include "scripted_call_client.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -326,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCallPageState)
+WL_TEST_MAIN(TstCallPageState)
 #include "tst_call_page_state.moc"

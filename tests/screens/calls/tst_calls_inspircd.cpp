@@ -24,6 +24,7 @@
 #include "scripted_call_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCallsInspircd)
+WL_TEST_MAIN(TstCallsInspircd)
 #include "tst_calls_inspircd.moc"

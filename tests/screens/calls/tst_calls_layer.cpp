@@ -18,6 +18,7 @@
 #include "screens/calls/rules/video_terms_dialog_state.h"
 #include "scripted_call_client.h"
 #include "services/voice_channel_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -435,5 +436,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCallsLayer)
+WL_TEST_MAIN(TstCallsLayer)
 #include "tst_calls_layer.moc"

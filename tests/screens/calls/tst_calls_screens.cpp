@@ -10,6 +10,7 @@
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "scripted_call_client.h"
+#include "test_main.h"
 
 class TstCallsScreens : public ShotCase {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "screens/chat/chat_screen_controller.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -335,5 +336,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAccessibleTreeFlow)
+WL_TEST_MAIN(TstAccessibleTreeFlow)
 #include "tst_accessible_tree_flow.moc"

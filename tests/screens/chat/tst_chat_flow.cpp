@@ -9,6 +9,7 @@
 #include "config/deployment_settings.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChatFlow)
+WL_TEST_MAIN(TstChatFlow)
 #include "tst_chat_flow.moc"

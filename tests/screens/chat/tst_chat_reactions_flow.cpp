@@ -13,6 +13,7 @@
 #include "screens/chat/chat_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QGuiApplication>
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChatReactionsFlow)
+WL_TEST_MAIN(TstChatReactionsFlow)
 #include "tst_chat_reactions_flow.moc"

@@ -25,6 +25,7 @@
 #include "scripted_speech_engines.h"
 #include "services/global_points_service.h"
 #include "services/nick_service_lines.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 
@@ -938,5 +939,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatScreenController)
+WL_TEST_GUILESS_MAIN(TstChatScreenController)
 #include "tst_chat_screen_controller.moc"

@@ -26,6 +26,7 @@
 #include "scripted_speech_engines.h"
 #include "services/avatar_service.h"
 #include "services/global_points_service.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -492,5 +493,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatScreenReactions)
+WL_TEST_GUILESS_MAIN(TstChatScreenReactions)
 #include "tst_chat_screen_reactions.moc"

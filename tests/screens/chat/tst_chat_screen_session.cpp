@@ -10,6 +10,7 @@
 #include "screens/login/login_screen_controller.h"
 #include "services/scheduled_messages_service.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 
@@ -262,5 +263,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatScreenSession)
+WL_TEST_GUILESS_MAIN(TstChatScreenSession)
 #include "tst_chat_screen_session.moc"

@@ -9,6 +9,7 @@
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/keyboard_shortcuts.h"
 #include "screens/chat/timeline/message_jumper.h"
+#include "test_main.h"
 
 #include <QKeySequence>
 #include <QSignalSpy>
@@ -513,5 +514,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstKeyboardShortcuts)
+WL_TEST_MAIN(TstKeyboardShortcuts)
 #include "tst_keyboard_shortcuts.moc"

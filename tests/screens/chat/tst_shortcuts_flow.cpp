@@ -11,6 +11,7 @@
 #include "screens/chat/chat_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -198,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstShortcutsFlow)
+WL_TEST_MAIN(TstShortcutsFlow)
 #include "tst_shortcuts_flow.moc"

@@ -9,6 +9,7 @@
 #include "providers/runtime_providers.h"
 #include "screens/effects/aura_burst.h"
 #include "screens/effects/effects_layer_state.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuraBurst)
+WL_TEST_GUILESS_MAIN(TstAuraBurst)
 #include "tst_aura_burst.moc"

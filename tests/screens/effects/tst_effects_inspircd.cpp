@@ -26,6 +26,7 @@
 #include "services/privacy_service.h"
 #include "services/remote_effect_gate.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -399,5 +400,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEffectsInspircd)
+WL_TEST_MAIN(TstEffectsInspircd)
 #include "tst_effects_inspircd.moc"

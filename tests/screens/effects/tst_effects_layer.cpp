@@ -11,6 +11,7 @@
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/overlay_curves.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEffectsLayer)
+WL_TEST_MAIN(TstEffectsLayer)
 #include "tst_effects_layer.moc"

@@ -10,6 +10,7 @@
 #include "providers/runtime_providers.h"
 #include "screens/effects/effects_layer_state.h"
 #include "services/action_looks.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>

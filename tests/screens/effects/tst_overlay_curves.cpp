@@ -3,6 +3,7 @@
 // the floating particles, which are the same on every run.
 
 #include "screens/effects/overlay_curves.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstOverlayCurves)
+WL_TEST_MAIN(TstOverlayCurves)
 #include "tst_overlay_curves.moc"

@@ -5,6 +5,7 @@
 #include "../chat/chat_area_fixture.h"
 #include "providers/chat_effects.h"
 #include "screens/effects/private_kiss.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -43,5 +44,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPrivateKiss)
+WL_TEST_MAIN(TstPrivateKiss)
 #include "tst_private_kiss.moc"

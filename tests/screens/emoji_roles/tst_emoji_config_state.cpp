@@ -8,6 +8,7 @@
 #include "models/emoji_config.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/emoji_roles/emoji_config_state.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -340,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmojiConfigState)
+WL_TEST_GUILESS_MAIN(TestEmojiConfigState)
 #include "tst_emoji_config_state.moc"

@@ -11,6 +11,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/emoji_roles/emoji_config_state.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include <QBuffer>
 #include <QImage>

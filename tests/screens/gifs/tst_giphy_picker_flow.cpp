@@ -11,6 +11,7 @@
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGiphyPickerFlow)
+WL_TEST_MAIN(TstGiphyPickerFlow)
 #include "tst_giphy_picker_flow.moc"

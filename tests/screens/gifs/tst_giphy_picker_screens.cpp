@@ -7,6 +7,7 @@
 #include "../../qml/shot_case.h"
 #include "screens/gifs/giphy_picker_state.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 // full-size address, and nothing asked without a key.
 
 #include "../../providers/scope_fixture.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "screens/gifs/giphy_picker_state.h"
@@ -241,5 +242,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGiphyPickerState)
+WL_TEST_GUILESS_MAIN(TstGiphyPickerState)
 #include "tst_giphy_picker_state.moc"

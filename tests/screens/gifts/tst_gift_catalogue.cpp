@@ -3,6 +3,7 @@
 
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/gifts/gift_catalogue.h"
+#include "test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGiftCatalogue)
+WL_TEST_GUILESS_MAIN(TstGiftCatalogue)
 #include "tst_gift_catalogue.moc"

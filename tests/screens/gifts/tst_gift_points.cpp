@@ -3,6 +3,7 @@
 
 #include "manual_time_source.h"
 #include "services/global_points_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGiftPoints)
+WL_TEST_GUILESS_MAIN(TstGiftPoints)
 #include "tst_gift_points.moc"

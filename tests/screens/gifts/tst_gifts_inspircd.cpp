@@ -22,6 +22,7 @@
 #include "services/privacy_service.h"
 #include "services/remote_effect_gate.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGiftsInspircd)
+WL_TEST_MAIN(TstGiftsInspircd)
 #include "tst_gifts_inspircd.moc"

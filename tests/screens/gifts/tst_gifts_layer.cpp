@@ -16,6 +16,7 @@
 #include "screens/gifts/gifts_layer_state.h"
 #include "services/global_points_service.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -357,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGiftsLayer)
+WL_TEST_MAIN(TstGiftsLayer)
 #include "tst_gifts_layer.moc"

@@ -7,6 +7,7 @@
 #include "screens/gifts/gift_confirmation_state.h"
 #include "screens/gifts/gifts_layer_state.h"
 #include "services/global_points_service.h"
+#include "test_main.h"
 
 namespace {
 

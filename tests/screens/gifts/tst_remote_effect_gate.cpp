@@ -4,6 +4,7 @@
 
 #include "manual_time_source.h"
 #include "services/remote_effect_gate.h"
+#include "test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRemoteEffectGate)
+WL_TEST_GUILESS_MAIN(TstRemoteEffectGate)
 #include "tst_remote_effect_gate.moc"

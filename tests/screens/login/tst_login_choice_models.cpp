@@ -6,6 +6,7 @@
 #include "screens/login/channel_directory_model.h"
 #include "screens/login/channel_filter_model.h"
 #include "screens/login/theme_choice_model.h"
+#include "test_main.h"
 
 #include <QColor>
 #include <QSignalSpy>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginChoiceModels)
+WL_TEST_GUILESS_MAIN(TestLoginChoiceModels)
 #include "tst_login_choice_models.moc"

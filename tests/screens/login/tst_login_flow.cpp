@@ -6,6 +6,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLoginFlow)
+WL_TEST_MAIN(TstLoginFlow)
 #include "tst_login_flow.moc"

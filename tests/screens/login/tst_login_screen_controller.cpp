@@ -23,6 +23,7 @@
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -1067,5 +1068,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstLoginScreenController)
+WL_TEST_GUILESS_MAIN(TstLoginScreenController)
 #include "tst_login_screen_controller.moc"

@@ -8,6 +8,7 @@
 #include "screens/login/nick_registration.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -302,5 +303,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickRegistration)
+WL_TEST_GUILESS_MAIN(TstNickRegistration)
 #include "tst_nick_registration.moc"

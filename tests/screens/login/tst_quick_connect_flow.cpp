@@ -6,6 +6,7 @@
 #include "screens/login/login_screen_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstQuickConnectFlow)
+WL_TEST_MAIN(TstQuickConnectFlow)
 #include "tst_quick_connect_flow.moc"

@@ -8,6 +8,7 @@
 #include "../../harness/raw_line_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstModerationFlow)
+WL_TEST_MAIN(TstModerationFlow)
 #include "tst_moderation_flow.moc"

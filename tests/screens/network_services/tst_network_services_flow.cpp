@@ -15,6 +15,7 @@
 #include "screens/network_services/identify/nick_identify_flow.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNetworkServicesFlow)
+WL_TEST_MAIN(TstNetworkServicesFlow)
 #include "tst_network_services_flow.moc"

@@ -11,6 +11,7 @@
 #include "screens/operator/menu/ircop_menu_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstOperatorFlow)
+WL_TEST_MAIN(TstOperatorFlow)
 #include "tst_operator_flow.moc"

@@ -14,6 +14,7 @@
 #include "screens/privacy/privacy_settings_controller.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPrivacyInspircd)
+WL_TEST_MAIN(TstPrivacyInspircd)
 #include "tst_privacy_inspircd.moc"

@@ -7,6 +7,7 @@
 #include "screens/privacy/privacy_settings_controller.h"
 #include "screens/settings/settings_screen_state.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 class TstPrivacyScreens : public ShotCase {
     Q_OBJECT

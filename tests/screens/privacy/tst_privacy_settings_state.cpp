@@ -11,6 +11,7 @@
 #include "screens/privacy/privacy_settings_controller.h"
 #include "services/chat_history_service.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -323,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPrivacySettingsState)
+WL_TEST_GUILESS_MAIN(TstPrivacySettingsState)
 #include "tst_privacy_settings_state.moc"

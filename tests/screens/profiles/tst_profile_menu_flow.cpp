@@ -11,6 +11,7 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstProfileMenuFlow)
+WL_TEST_MAIN(TstProfileMenuFlow)
 #include "tst_profile_menu_flow.moc"

@@ -10,6 +10,7 @@
 #include "screens/profiles/menu/profile_photo_upload.h"
 #include "screens/profiles/profiles_layer_state.h"
 #include "screenshot_saver.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,7 +195,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

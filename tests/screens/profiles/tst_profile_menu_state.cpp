@@ -19,6 +19,7 @@
 #include "services/avatar_service.h"
 #include "services/network_web_api.h"
 #include "services/werewolf_tools.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -518,5 +519,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProfileMenuState)
+WL_TEST_GUILESS_MAIN(TstProfileMenuState)
 #include "tst_profile_menu_state.moc"

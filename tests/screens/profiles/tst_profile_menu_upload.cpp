@@ -9,6 +9,7 @@
 #include "providers/avatar_providers.h"
 #include "screens/profiles/menu/profile_photo_upload.h"
 #include "services/avatar_service.h"
+#include "test_main.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProfileMenuUpload)
+WL_TEST_GUILESS_MAIN(TstProfileMenuUpload)
 #include "tst_profile_menu_upload.moc"

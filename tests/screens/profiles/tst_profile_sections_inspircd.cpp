@@ -15,6 +15,7 @@
 #include "screens/profiles/sections/profile_radio_section_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProfileSectionsInspircd)
+WL_TEST_GUILESS_MAIN(TstProfileSectionsInspircd)
 #include "tst_profile_sections_inspircd.moc"

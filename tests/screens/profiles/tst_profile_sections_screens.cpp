@@ -14,6 +14,7 @@
 #include "screens/profiles/sections/profile_away_section_state.h"
 #include "screens/profiles/sections/profile_change_nick_state.h"
 #include "screens/profiles/sections/profile_personal_section_state.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -15,6 +15,7 @@
 #include "screens/profiles/sections/profile_personal_section_state.h"
 #include "screens/profiles/sections/profile_radio_section_state.h"
 #include "services/network_web_api.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -658,5 +659,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProfileSectionsState)
+WL_TEST_GUILESS_MAIN(TstProfileSectionsState)
 #include "tst_profile_sections_state.moc"

@@ -10,6 +10,7 @@
 #include "screens/profiles/user_profile_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -104,5 +105,5 @@ private:
     static bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 };
 
-QTEST_GUILESS_MAIN(TstUserProfileInspircd)
+WL_TEST_GUILESS_MAIN(TstUserProfileInspircd)
 #include "tst_user_profile_inspircd.moc"

@@ -8,6 +8,7 @@
 #include "../../qml/shot_case.h"
 #include "screens/profiles/profile_settings_state.h"
 #include "screens/profiles/user_profile_state.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QQuickView>

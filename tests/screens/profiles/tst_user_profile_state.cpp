@@ -14,6 +14,7 @@
 #include "screens/profiles/profile_settings_state.h"
 #include "screens/profiles/user_profile_state.h"
 #include "services/avatar_service.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QElapsedTimer>
@@ -570,5 +571,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUserProfileState)
+WL_TEST_GUILESS_MAIN(TstUserProfileState)
 #include "tst_user_profile_state.moc"

@@ -8,6 +8,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/radio/now_playing_marquee_state.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNowPlayingMarquee)
+WL_TEST_GUILESS_MAIN(TstNowPlayingMarquee)
 #include "tst_now_playing_marquee.moc"

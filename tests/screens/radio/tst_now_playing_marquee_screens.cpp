@@ -12,6 +12,7 @@
 #include "screens/radio/now_playing_marquee_state.h"
 #include "screenshot_saver.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

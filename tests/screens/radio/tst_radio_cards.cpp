@@ -6,6 +6,7 @@
 #include "models/irc_message.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/message_tile.h"
+#include "test_main.h"
 #include "views/radio_cards.h"
 
 #include <QAbstractListModel>
@@ -393,5 +394,5 @@ void TstRadioCards::rowsServeTheCard()
     QCOMPARE(card(2).main, QStringLiteral("Marta"));
 }
 
-QTEST_GUILESS_MAIN(TstRadioCards)
+WL_TEST_GUILESS_MAIN(TstRadioCards)
 #include "tst_radio_cards.moc"

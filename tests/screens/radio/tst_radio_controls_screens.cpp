@@ -9,6 +9,7 @@
 #include "providers/radio_provider.h"
 #include "providers/radio_service_provider.h"
 #include "services/radio_service.h"
+#include "test_main.h"
 
 class TstRadioControlsScreens : public ShotCase {
     Q_OBJECT

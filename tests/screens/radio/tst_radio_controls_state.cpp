@@ -5,6 +5,7 @@
 #include "../../providers/scope_fixture.h"
 #include "fake_network_web_api.h"
 #include "fake_stream_player.h"
+#include "test_main.h"
 
 #include "models/radio_names.h"
 #include "providers/radio_provider.h"
@@ -423,5 +424,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRadioControlsState)
+WL_TEST_GUILESS_MAIN(TstRadioControlsState)
 #include "tst_radio_controls_state.moc"

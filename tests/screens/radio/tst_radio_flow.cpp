@@ -15,6 +15,7 @@
 #include "services/irc/irc_service.h"
 #include "services/tessaly_radio_api_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QAudioDevice>
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRadioFlow)
+WL_TEST_MAIN(TstRadioFlow)
 #include "tst_radio_flow.moc"

@@ -10,6 +10,7 @@
 #include "providers/radio_actions.h"
 #include "screens/chat/sidebars/chat_sidebars.h"
 #include "screens/radio/radio_request_dialog_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRadioRequest)
+WL_TEST_MAIN(TstRadioRequest)
 #include "tst_radio_request.moc"

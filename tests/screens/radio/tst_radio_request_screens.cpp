@@ -7,6 +7,7 @@
 #include "models/radio_names.h"
 #include "providers/radio_actions.h"
 #include "screens/radio/radio_request_dialog_state.h"
+#include "test_main.h"
 
 class TstRadioRequestScreens : public ShotCase {
     Q_OBJECT

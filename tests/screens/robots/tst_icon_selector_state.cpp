@@ -6,6 +6,7 @@
 #include "../../providers/scope_fixture.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/robots/icon_selector_state.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIconSelectorState)
+WL_TEST_GUILESS_MAIN(TestIconSelectorState)
 #include "tst_icon_selector_state.moc"

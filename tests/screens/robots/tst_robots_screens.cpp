@@ -6,6 +6,7 @@
 #include "../../qml/shot_case.h"
 #include "screens/robots/icon_selector_state.h"
 #include "screens/robots/robots_settings_state.h"
+#include "test_main.h"
 
 class TstRobotsScreens : public ShotCase {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "providers/custom_robots_provider.h"
 #include "screens/robots/icon_selector_state.h"
 #include "screens/robots/robots_settings_state.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -352,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRobotsSettingsState)
+WL_TEST_GUILESS_MAIN(TestRobotsSettingsState)
 #include "tst_robots_settings_state.moc"

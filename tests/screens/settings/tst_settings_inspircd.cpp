@@ -16,6 +16,7 @@
 #include "screens/settings/preference_sections.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSettingsInspircd)
+WL_TEST_MAIN(TstSettingsInspircd)
 #include "tst_settings_inspircd.moc"

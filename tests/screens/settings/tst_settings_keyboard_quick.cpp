@@ -5,6 +5,7 @@
 #include "../../providers/scope_fixture.h"
 #include "providers/provider_scope.h"
 #include "qml_test_engine.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ private:
     std::unique_ptr<ScopeFixture> _fx;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QString source = qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR");

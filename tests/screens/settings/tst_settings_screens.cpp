@@ -4,6 +4,7 @@
 #include "../../qml/shot_case.h"
 #include "providers/avatar_providers.h"
 #include "screens/settings/settings_screen_state.h"
+#include "test_main.h"
 #include "views/data_image_provider.h"
 
 #include <QSignalSpy>

@@ -23,6 +23,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "services/local_services.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -685,5 +686,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSettingsState)
+WL_TEST_MAIN(TstSettingsState)
 #include "tst_settings_state.moc"

@@ -10,6 +10,7 @@
 #include "screens/staff/staff_admin_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStaffAdminInspircd)
+WL_TEST_GUILESS_MAIN(TstStaffAdminInspircd)
 #include "tst_staff_admin_inspircd.moc"

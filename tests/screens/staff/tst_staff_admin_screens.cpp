@@ -6,6 +6,7 @@
 
 #include "../../qml/shot_case.h"
 #include "screens/staff/staff_admin_state.h"
+#include "test_main.h"
 
 #include <QQuickView>
 

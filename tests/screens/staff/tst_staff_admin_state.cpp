@@ -7,6 +7,7 @@
 #include "../chat/chat_area_fixture.h"
 #include "providers/message_format_preferences_provider.h"
 #include "screens/staff/staff_admin_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -487,5 +488,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStaffAdminState)
+WL_TEST_GUILESS_MAIN(TstStaffAdminState)
 #include "tst_staff_admin_state.moc"

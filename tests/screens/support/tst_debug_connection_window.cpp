@@ -2,6 +2,7 @@
 // rows handed to the view and when the view is asked to follow the end.
 
 #include "../chat/chat_fixture.h"
+#include "test_main.h"
 
 #include "screens/network_services/menus/services_menu_state.h"
 #include "screens/support/debug_connection_window_state.h"
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDebugConnectionWindow)
+WL_TEST_GUILESS_MAIN(TstDebugConnectionWindow)
 #include "tst_debug_connection_window.moc"

@@ -1,6 +1,7 @@
 #include "../../providers/scope_fixture.h"
 #include "fake_network_web_api.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "providers/runtime_providers.h"
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstErrorReportState)
+WL_TEST_MAIN(TstErrorReportState)
 #include "tst_error_report_state.moc"

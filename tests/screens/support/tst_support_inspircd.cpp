@@ -3,6 +3,7 @@
 
 #include "../chat/chat_fixture.h"
 #include "inspircd_fixture.h"
+#include "test_main.h"
 
 #include "screens/support/support_sheet_state.h"
 
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSupportInspircd)
+WL_TEST_MAIN(TstSupportInspircd)
 #include "tst_support_inspircd.moc"

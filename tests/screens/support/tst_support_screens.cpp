@@ -11,6 +11,7 @@
 #include "screens/support/debug_connection_window_state.h"
 #include "screens/support/error_report_dialog_state.h"
 #include "services/network_http.h"
+#include "test_main.h"
 
 #include <QQuickItem>
 #include <QQuickView>

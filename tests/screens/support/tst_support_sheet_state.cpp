@@ -3,6 +3,7 @@
 
 #include "../chat/chat_fixture.h"
 #include "recording_url_launcher.h"
+#include "test_main.h"
 
 #include "screens/support/support_sheet_state.h"
 
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSupportSheetState)
+WL_TEST_MAIN(TstSupportSheetState)
 #include "tst_support_sheet_state.moc"

@@ -6,6 +6,7 @@
 // snack bar.
 
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QtTest/QtTest>
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWerewolfFlow)
+WL_TEST_MAIN(TstWerewolfFlow)
 #include "tst_werewolf_flow.moc"

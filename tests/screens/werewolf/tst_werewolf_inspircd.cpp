@@ -10,6 +10,7 @@
 #include "screens/werewolf/werewolf_layer_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWerewolfInspircd)
+WL_TEST_MAIN(TstWerewolfInspircd)
 #include "tst_werewolf_inspircd.moc"

@@ -11,6 +11,7 @@
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/werewolf/werewolf_commands.h"
 #include "screens/werewolf/werewolf_layer_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -335,5 +336,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWerewolfLayer)
+WL_TEST_MAIN(TstWerewolfLayer)
 #include "tst_werewolf_layer.moc"

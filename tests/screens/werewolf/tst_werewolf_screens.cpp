@@ -9,6 +9,7 @@
 #include "recording_url_launcher.h"
 #include "screens/werewolf/werewolf_commands.h"
 #include "screens/werewolf/werewolf_layer_state.h"
+#include "test_main.h"
 
 #include <QQmlExpression>
 #include <QQuickItem>

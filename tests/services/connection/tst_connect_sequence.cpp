@@ -9,6 +9,7 @@
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -289,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConnectSequence)
+WL_TEST_GUILESS_MAIN(TstConnectSequence)
 #include "tst_connect_sequence.moc"

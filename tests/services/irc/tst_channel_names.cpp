@@ -3,6 +3,7 @@
 
 #include "engine_harness.h"
 #include "services/irc/channel_names.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChannelNames)
+WL_TEST_GUILESS_MAIN(TstChannelNames)
 #include "tst_channel_names.moc"

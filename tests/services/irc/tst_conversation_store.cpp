@@ -11,6 +11,7 @@
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -452,5 +453,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstConversationStore)
+WL_TEST_MAIN(TstConversationStore)
 #include "tst_conversation_store.moc"

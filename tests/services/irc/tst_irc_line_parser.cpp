@@ -1,5 +1,6 @@
 #include "services/irc/irc_line_parser.h"
 #include "services/irc/irc_line_splitter.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -655,5 +656,5 @@ void TestIrcLineParser::splitterReset()
     QCOMPARE(s.droppedLines(), qint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestIrcLineParser)
+WL_TEST_GUILESS_MAIN(TestIrcLineParser)
 #include "tst_irc_line_parser.moc"

@@ -3,6 +3,7 @@
 
 #include "manual_time_source.h"
 #include "services/irc/paced_sender.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcPacedSender)
+WL_TEST_GUILESS_MAIN(TstIrcPacedSender)
 #include "tst_irc_paced_sender.moc"

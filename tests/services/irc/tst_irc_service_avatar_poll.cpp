@@ -5,6 +5,7 @@
 
 #include "fake_http_server.h"
 #include "life_harness.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceAvatarPoll)
+WL_TEST_GUILESS_MAIN(TstIrcServiceAvatarPoll)
 #include "tst_irc_service_avatar_poll.moc"

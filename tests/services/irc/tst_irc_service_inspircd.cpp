@@ -6,6 +6,7 @@
 #include "services/irc/irc_service.h"
 #include "services/irc/irc_socket_connection.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -203,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceInspircd)
 #include "tst_irc_service_inspircd.moc"

@@ -5,6 +5,7 @@
 
 #include "life_harness.h"
 #include "services/irc/keep_alive_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceKeepAlive)
+WL_TEST_GUILESS_MAIN(TstIrcServiceKeepAlive)
 #include "tst_irc_service_keep_alive.moc"

@@ -7,6 +7,7 @@
 #include "life_harness.h"
 #include "openssl_irc_server.h"
 #include "test_ca.h"
+#include "test_main.h"
 #include "utils/time_source.h"
 
 #include <QTest>
@@ -562,5 +563,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceLifetime)
+WL_TEST_GUILESS_MAIN(TstIrcServiceLifetime)
 #include "tst_irc_service_lifetime.moc"

@@ -2,6 +2,7 @@
 // read is there, with its passwords and keys masked; the wire keeps them.
 
 #include "engine_harness.h"
+#include "test_main.h"
 
 #include "utils/log_categories.h"
 
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceLogging)
+WL_TEST_GUILESS_MAIN(TstIrcServiceLogging)
 #include "tst_irc_service_logging.moc"

@@ -4,6 +4,7 @@
 
 #include "engine_harness.h"
 #include "inspircd_fixture.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -732,8 +733,8 @@ private slots:
 // The scripted tests and the real-server class are two executables of this
 // one file; the latter needs InspIRCd.
 #ifdef WL_MEMBERSHIP_WITH_INSPIRCD
-QTEST_GUILESS_MAIN(TstIrcServiceMembershipInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceMembershipInspircd)
 #else
-QTEST_GUILESS_MAIN(TstIrcServiceMembership)
+WL_TEST_GUILESS_MAIN(TstIrcServiceMembership)
 #endif
 #include "tst_irc_service_membership.moc"

@@ -2,6 +2,7 @@
 // scripted server on a manual clock.
 
 #include "engine_harness.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -462,5 +463,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceMessages)
+WL_TEST_GUILESS_MAIN(TstIrcServiceMessages)
 #include "tst_irc_service_messages.moc"

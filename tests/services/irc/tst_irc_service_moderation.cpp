@@ -5,6 +5,7 @@
 
 #include "engine_harness.h"
 #include "models/irc_channel.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceModeration)
+WL_TEST_GUILESS_MAIN(TstIrcServiceModeration)
 #include "tst_irc_service_moderation.moc"

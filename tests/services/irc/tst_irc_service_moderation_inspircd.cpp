@@ -9,6 +9,7 @@
 #include "models/irc_channel.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceModerationInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceModerationInspircd)
 #include "tst_irc_service_moderation_inspircd.moc"

@@ -12,6 +12,7 @@
 #include "services/irc/irc_service.h"
 #include "services/irc/query_answers.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -394,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceNetworkServicesInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceNetworkServicesInspircd)
 #include "tst_irc_service_network_services_inspircd.moc"

@@ -3,6 +3,7 @@
 // secrets and the operator status; against a scripted server.
 
 #include "engine_harness.h"
+#include "test_main.h"
 
 #include "utils/service_secrets.h"
 
@@ -539,5 +540,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceOperator)
+WL_TEST_GUILESS_MAIN(TstIrcServiceOperator)
 #include "tst_irc_service_operator.moc"

@@ -8,6 +8,7 @@
 #include "manual_time_source.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceOperatorDieInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceOperatorDieInspircd)
 #include "tst_irc_service_operator_die_inspircd.moc"

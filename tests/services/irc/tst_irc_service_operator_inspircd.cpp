@@ -8,6 +8,7 @@
 #include "manual_time_source.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceOperatorInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServiceOperatorInspircd)
 #include "tst_irc_service_operator_inspircd.moc"

@@ -3,6 +3,7 @@
 // punish, and channels the server already answered are not asked again.
 
 #include "engine_harness.h"
+#include "test_main.h"
 
 #include "services/irc/paced_sender.h"
 
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServicePacing)
+WL_TEST_GUILESS_MAIN(TstIrcServicePacing)
 #include "tst_irc_service_pacing.moc"

@@ -6,6 +6,7 @@
 #include "manual_time_source.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServicePacingInspircd)
+WL_TEST_GUILESS_MAIN(TstIrcServicePacingInspircd)
 #include "tst_irc_service_pacing_inspircd.moc"

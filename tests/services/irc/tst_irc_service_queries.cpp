@@ -3,6 +3,7 @@
 // clock; plus one check against a real InspIRCd.
 
 #include "engine_harness.h"
+#include "test_main.h"
 #include "unreachable_state.h"
 
 #include "inspircd_fixture.h"
@@ -1122,5 +1123,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceQueries)
+WL_TEST_GUILESS_MAIN(TstIrcServiceQueries)
 #include "tst_irc_service_queries.moc"

@@ -3,6 +3,7 @@
 // scripted server on a manual clock.
 
 #include "engine_harness.h"
+#include "test_main.h"
 
 #include "test_ca.h"
 
@@ -597,5 +598,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceRegistration)
+WL_TEST_GUILESS_MAIN(TstIrcServiceRegistration)
 #include "tst_irc_service_registration.moc"

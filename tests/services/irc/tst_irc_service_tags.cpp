@@ -3,6 +3,7 @@
 
 #include "engine_harness.h"
 #include "inspircd_fixture.h"
+#include "test_main.h"
 #include "unreachable_state.h"
 
 #include "utils/time_source.h"
@@ -864,5 +865,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceTags)
+WL_TEST_GUILESS_MAIN(TstIrcServiceTags)
 #include "tst_irc_service_tags.moc"

@@ -3,6 +3,7 @@
 
 #include "engine_harness.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "utils/irc_message_limits.h"
 
@@ -549,5 +550,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcServiceTraffic)
+WL_TEST_GUILESS_MAIN(TstIrcServiceTraffic)
 #include "tst_irc_service_traffic.moc"

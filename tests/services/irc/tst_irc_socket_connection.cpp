@@ -12,6 +12,7 @@
 #include "services/irc/irc_socket_connection.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -360,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcSocketConnection)
+WL_TEST_GUILESS_MAIN(TstIrcSocketConnection)
 #include "tst_irc_socket_connection.moc"

@@ -8,6 +8,7 @@
 #include "fake_network_web_api.h"
 #include "providers/voice_channel_provider.h"
 #include "services/voice_channel_service.h"
+#include "test_main.h"
 
 namespace {
 

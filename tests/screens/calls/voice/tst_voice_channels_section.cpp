@@ -5,6 +5,7 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "fake_network_web_api.h"
+#include "test_main.h"
 
 #include "providers/chat_tools_providers.h"
 #include "providers/runtime_providers.h"
@@ -512,5 +513,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVoiceChannelsSection)
+WL_TEST_GUILESS_MAIN(TstVoiceChannelsSection)
 #include "tst_voice_channels_section.moc"

@@ -7,6 +7,7 @@
 #include "models/notification_settings.h"
 #include "models/video_room_url.h"
 #include "screens/chat/common/chat_event_decisions.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -682,5 +683,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatEventDecisions)
+WL_TEST_GUILESS_MAIN(TstChatEventDecisions)
 #include "tst_chat_event_decisions.moc"

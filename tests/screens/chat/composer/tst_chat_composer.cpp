@@ -14,6 +14,7 @@
 #include "screens/chat/sidebars/chat_sidebars.h"
 #include "screens/radio/radio_request_dialog_state.h"
 #include "services/scheduled_messages_service.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QSignalSpy>
@@ -649,5 +650,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChatComposer)
+WL_TEST_MAIN(TstChatComposer)
 #include "tst_chat_composer.moc"

@@ -5,6 +5,7 @@
 #include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "screens/chat/composer/chat_media_upload.h"
 
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatMediaUpload)
+WL_TEST_GUILESS_MAIN(TstChatMediaUpload)
 #include "tst_chat_media_upload.moc"

@@ -12,6 +12,7 @@
 #include "screens/chat/composer/composer_operations.h"
 #include "services/moderation_tools.h"
 #include "services/staff_gate.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -851,5 +852,5 @@ void TstComposerCommands::badInputNeverInjectsALine()
     QCOMPARE(f.toasts.isEmpty(), !refused);
 }
 
-QTEST_GUILESS_MAIN(TstComposerCommands)
+WL_TEST_GUILESS_MAIN(TstComposerCommands)
 #include "tst_composer_commands.moc"

@@ -5,6 +5,7 @@
 #include "../../../harness/raw_line_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QtTest/QtTest>
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerFlow)
+WL_TEST_MAIN(TstComposerFlow)
 #include "tst_composer_flow.moc"

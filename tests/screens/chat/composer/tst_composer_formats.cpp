@@ -7,6 +7,7 @@
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_formats.h"
 #include "screens/chat/composer/composer_input.h"
+#include "test_main.h"
 
 #include "utils/irc_color_parser.h"
 
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerFormats)
+WL_TEST_MAIN(TstComposerFormats)
 #include "tst_composer_formats.moc"

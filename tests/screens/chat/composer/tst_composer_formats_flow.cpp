@@ -4,6 +4,7 @@
 
 #include "../../../harness/raw_line_client.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -104,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerFormatsFlow)
+WL_TEST_MAIN(TstComposerFormatsFlow)
 #include "tst_composer_formats_flow.moc"

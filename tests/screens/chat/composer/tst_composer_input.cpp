@@ -8,6 +8,7 @@
 #include "providers/service_providers.h"
 #include "screens/chat/composer/composer_input.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -788,5 +789,5 @@ void TstComposerInput::dismissPickers()
     QCOMPARE(pickers, Pickers {});
 }
 
-QTEST_MAIN(TstComposerInput)
+WL_TEST_MAIN(TstComposerInput)
 #include "tst_composer_input.moc"

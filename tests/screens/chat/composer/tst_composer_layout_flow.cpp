@@ -10,6 +10,7 @@
 #include "providers/runtime_providers.h"
 #include "screens/chat/chat_screen_controller.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerLayoutFlow)
+WL_TEST_MAIN(TstComposerLayoutFlow)
 #include "tst_composer_layout_flow.moc"

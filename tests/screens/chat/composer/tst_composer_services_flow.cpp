@@ -15,6 +15,7 @@
 #include "screens/chat/composer/scheduled_message_dialogs.h"
 #include "services/translation_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QDateTime>
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerServicesFlow)
+WL_TEST_MAIN(TstComposerServicesFlow)
 #include "tst_composer_services_flow.moc"

@@ -7,6 +7,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_suggestions.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -629,5 +630,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstComposerSuggestions)
+WL_TEST_GUILESS_MAIN(TstComposerSuggestions)
 #include "tst_composer_suggestions.moc"

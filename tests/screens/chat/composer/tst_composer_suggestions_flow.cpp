@@ -4,6 +4,7 @@
 
 #include "../../../harness/raw_line_client.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QtTest/QtTest>
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComposerSuggestionsFlow)
+WL_TEST_MAIN(TstComposerSuggestionsFlow)
 #include "tst_composer_suggestions_flow.moc"

@@ -7,6 +7,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "services/emoji_service.h"
+#include "test_main.h"
 #include "views/emoji_picker_state.h"
 
 #include <QSignalSpy>
@@ -398,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmojiPickerState)
+WL_TEST_GUILESS_MAIN(TestEmojiPickerState)
 #include "tst_emoji_picker_state.moc"

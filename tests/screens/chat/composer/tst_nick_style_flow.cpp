@@ -8,6 +8,7 @@
 #include "providers/runtime_providers.h"
 #include "services/nick_style_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QJsonDocument>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNickStyleFlow)
+WL_TEST_MAIN(TstNickStyleFlow)
 #include "tst_nick_style_flow.moc"

@@ -7,6 +7,7 @@
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "screens/chat/composer/nick_style_sheet.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QSignalSpy>
@@ -320,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickStyleSheet)
+WL_TEST_GUILESS_MAIN(TstNickStyleSheet)
 #include "tst_nick_style_sheet.moc"

@@ -7,6 +7,7 @@
 #include "platform/preference_store.h"
 #include "screens/chat/composer/scheduled_message_dialogs.h"
 #include "services/scheduled_messages_service.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScheduledMessageDialogs)
+WL_TEST_GUILESS_MAIN(TestScheduledMessageDialogs)
 #include "tst_scheduled_message_dialogs.moc"

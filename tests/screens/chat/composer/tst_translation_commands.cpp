@@ -4,6 +4,7 @@
 #include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/composer/composer_commands.h"
@@ -256,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTranslationCommands)
+WL_TEST_GUILESS_MAIN(TstTranslationCommands)
 #include "tst_translation_commands.moc"

@@ -13,6 +13,7 @@
 #include "recording_url_launcher.h"
 #include "screens/chat/content/content_chain.h"
 #include "test_gif.h"
+#include "test_main.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 
@@ -678,5 +679,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstContentChain)
+WL_TEST_MAIN(TstContentChain)
 #include "tst_content_chain.moc"

@@ -5,6 +5,7 @@
 
 #include "config/deployment_settings.h"
 #include "screens/chat/content/emoji_text.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -481,5 +482,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEmojiText)
+WL_TEST_GUILESS_MAIN(TstEmojiText)
 #include "tst_emoji_text.moc"

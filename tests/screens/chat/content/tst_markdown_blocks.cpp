@@ -4,6 +4,7 @@
 // bounded cache.
 
 #include "screens/chat/content/markdown_blocks.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -575,5 +576,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMarkdownBlocks)
+WL_TEST_GUILESS_MAIN(TstMarkdownBlocks)
 #include "tst_markdown_blocks.moc"

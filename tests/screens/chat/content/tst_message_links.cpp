@@ -2,6 +2,7 @@
 // pattern and the host test together, over the awkward texts people write.
 
 #include "screens/chat/content/message_links.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstMessageLinks)
+WL_TEST_APPLESS_MAIN(TstMessageLinks)
 #include "tst_message_links.moc"

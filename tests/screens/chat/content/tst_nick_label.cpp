@@ -3,6 +3,7 @@
 
 #include "models/app_theme.h"
 #include "screens/chat/content/nick_label.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QTest>
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickLabel)
+WL_TEST_GUILESS_MAIN(TstNickLabel)
 #include "tst_nick_label.moc"

@@ -6,6 +6,7 @@
 
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/styled_text.h"
+#include "test_main.h"
 
 #include "qml_test_engine.h"
 
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstStyledText)
+WL_TEST_MAIN(TstStyledText)
 #include "tst_styled_text.moc"

@@ -9,6 +9,7 @@
 #include "providers/theme_provider.h"
 #include "screens/chat/message_actions/message_action_dialogs.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -428,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMessageActionDialogs)
+WL_TEST_MAIN(TestMessageActionDialogs)
 #include "tst_message_action_dialogs.moc"

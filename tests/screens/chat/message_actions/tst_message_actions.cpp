@@ -9,6 +9,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "screens/chat/message_actions/message_actions.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "test_main.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -544,5 +545,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageActions)
+WL_TEST_MAIN(TstMessageActions)
 #include "tst_message_actions.moc"

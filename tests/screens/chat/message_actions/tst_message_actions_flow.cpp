@@ -12,6 +12,7 @@
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageActionsFlow)
+WL_TEST_MAIN(TstMessageActionsFlow)
 #include "tst_message_actions_flow.moc"

@@ -12,6 +12,7 @@
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -44,7 +45,7 @@ const QByteArray kStage = "import QtQuick\n"
 
 } // namespace
 
-class TstMessageActionsFlow : public QObject {
+class TstMessageControlsFlow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WindowFixture> _w;
@@ -252,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageActionsFlow)
+WL_TEST_MAIN(TstMessageControlsFlow)
 #include "tst_message_controls_flow.moc"

@@ -10,6 +10,7 @@
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/message_row_roles.h"
 #include "services/privacy_service.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -351,5 +352,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageReplies)
+WL_TEST_MAIN(TstMessageReplies)
 #include "tst_message_replies.moc"

@@ -6,6 +6,7 @@
 #include "../chat_fixture.h"
 #include "fake_http_server.h"
 #include "test_ca.h"
+#include "test_main.h"
 
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"
@@ -432,5 +433,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageTranslation)
+WL_TEST_MAIN(TstMessageTranslation)
 #include "tst_message_translation.moc"

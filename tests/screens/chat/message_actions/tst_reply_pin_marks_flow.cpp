@@ -14,6 +14,7 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstReplyPinMarksFlow)
+WL_TEST_MAIN(TstReplyPinMarksFlow)
 #include "tst_reply_pin_marks_flow.moc"

@@ -17,6 +17,7 @@
 #include "screens/chat/message_actions/message_replies.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -380,5 +381,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRowControlsFlow)
+WL_TEST_MAIN(TstRowControlsFlow)
 #include "tst_row_controls_flow.moc"

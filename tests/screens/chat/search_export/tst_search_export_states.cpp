@@ -3,6 +3,7 @@
 // loopback so that it has a current server, the key of the stored history.
 
 #include "../chat_fixture.h"
+#include "test_main.h"
 
 #include "providers/messages_provider.h"
 #include "screens/chat/search_export/conversation_export_state.h"
@@ -360,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSearchExportStates)
+WL_TEST_MAIN(TestSearchExportStates)
 #include "tst_search_export_states.moc"

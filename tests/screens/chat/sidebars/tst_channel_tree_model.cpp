@@ -13,6 +13,7 @@
 #include "screens/chat/sidebars/channel_notification_sheet.h"
 #include "screens/chat/timeline/message_jumper.h"
 #include "sidebar_fixture.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 
@@ -751,5 +752,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChannelTreeModel)
+WL_TEST_GUILESS_MAIN(TstChannelTreeModel)
 #include "tst_channel_tree_model.moc"

@@ -8,6 +8,7 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/sidebars/row_sync_list_model.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QAbstractItemModelTester>
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSidebarPieces)
+WL_TEST_GUILESS_MAIN(TstSidebarPieces)
 #include "tst_sidebar_pieces.moc"

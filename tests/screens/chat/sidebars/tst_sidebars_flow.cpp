@@ -7,6 +7,7 @@
 #include "../../../harness/raw_line_client.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSidebarsFlow)
+WL_TEST_MAIN(TstSidebarsFlow)
 #include "tst_sidebars_flow.moc"

@@ -9,6 +9,7 @@
 #include "providers/radio_actions.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "sidebar_fixture.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QSignalSpy>
@@ -428,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUserListModel)
+WL_TEST_GUILESS_MAIN(TstUserListModel)
 #include "tst_user_list_model.moc"

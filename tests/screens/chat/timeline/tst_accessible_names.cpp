@@ -4,6 +4,7 @@
 
 #include "models/irc_message.h"
 #include "screens/chat/timeline/accessible_names.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAccessibleNames)
+WL_TEST_GUILESS_MAIN(TstAccessibleNames)
 #include "tst_accessible_names.moc"

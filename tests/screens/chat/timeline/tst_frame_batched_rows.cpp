@@ -4,6 +4,7 @@
 // is not the source's.
 
 #include "screens/chat/timeline/frame_batched_rows.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractListModel>
@@ -658,5 +659,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFrameBatchedRows)
+WL_TEST_MAIN(TstFrameBatchedRows)
 #include "tst_frame_batched_rows.moc"

@@ -9,6 +9,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageAreaFlow)
+WL_TEST_MAIN(TstMessageAreaFlow)
 #include "tst_message_area_flow.moc"

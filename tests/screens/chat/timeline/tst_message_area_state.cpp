@@ -15,6 +15,7 @@
 #include "providers/theme_provider.h"
 #include "recording_effects_tools.h"
 #include "screens/chat/timeline/message_area_state.h"
+#include "test_main.h"
 #include "views/unavailable_text.h"
 
 #include <QSignalSpy>
@@ -601,5 +602,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageAreaState)
+WL_TEST_MAIN(TstMessageAreaState)
 #include "tst_message_area_state.moc"

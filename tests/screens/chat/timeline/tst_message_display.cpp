@@ -4,6 +4,7 @@
 
 #include "providers/conversation_list_providers.h"
 #include "screens/chat/timeline/message_display.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -503,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMessageDisplay)
+WL_TEST_GUILESS_MAIN(TstMessageDisplay)
 #include "tst_message_display.moc"

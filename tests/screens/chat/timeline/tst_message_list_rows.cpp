@@ -6,6 +6,7 @@
 #include "models/irc_message.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/message_row_roles.h"
+#include "test_main.h"
 
 #include <QAbstractListModel>
 #include <QSignalSpy>
@@ -558,5 +559,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMessageListRows)
+WL_TEST_GUILESS_MAIN(TstMessageListRows)
 #include "tst_message_list_rows.moc"

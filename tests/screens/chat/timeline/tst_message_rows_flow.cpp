@@ -5,6 +5,7 @@
 
 #include "../../../harness/raw_line_client.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMessageRowsFlow)
+WL_TEST_MAIN(TstMessageRowsFlow)
 #include "tst_message_rows_flow.moc"

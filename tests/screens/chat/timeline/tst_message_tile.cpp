@@ -3,6 +3,7 @@
 // avatars, the badges' texts and the join and quit pill.
 
 #include "screens/chat/timeline/message_tile.h"
+#include "test_main.h"
 #include "utils/nick_colors.h"
 
 #include <QDateTime>
@@ -645,5 +646,5 @@ void TstMessageTile::bubbleSides()
     QCOMPARE(int(tile.borderWidth), borderWidth);
 }
 
-QTEST_GUILESS_MAIN(TstMessageTile)
+WL_TEST_GUILESS_MAIN(TstMessageTile)
 #include "tst_message_tile.moc"

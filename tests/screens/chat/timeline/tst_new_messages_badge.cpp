@@ -5,6 +5,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/timeline/new_messages_badge_state.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNewMessagesBadge)
+WL_TEST_GUILESS_MAIN(TestNewMessagesBadge)
 #include "tst_new_messages_badge.moc"

@@ -5,6 +5,7 @@
 #include "models/app_theme.h"
 #include "screens/chat/timeline/message_row_roles.h"
 #include "screens/chat/timeline/message_tile.h"
+#include "test_main.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 #include "utils/readable_color.h"
@@ -256,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRowColours)
+WL_TEST_GUILESS_MAIN(TstRowColours)
 #include "tst_row_colours.moc"

@@ -7,6 +7,7 @@
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTimelineFloodFlow)
+WL_TEST_MAIN(TstTimelineFloodFlow)
 #include "tst_timeline_flood_flow.moc"

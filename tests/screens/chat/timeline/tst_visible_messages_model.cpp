@@ -8,6 +8,7 @@
 #include "providers/messages_provider.h"
 #include "screens/chat/timeline/visible_messages_model.h"
 #include "services/nick_service_lines.h"
+#include "test_main.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
 
@@ -783,5 +784,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVisibleMessagesModel)
+WL_TEST_GUILESS_MAIN(TstVisibleMessagesModel)
 #include "tst_visible_messages_model.moc"

@@ -11,6 +11,7 @@
 #include "providers/messages_provider.h"
 #include "recording_effects_tools.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -506,5 +507,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTopicBarState)
+WL_TEST_MAIN(TstTopicBarState)
 #include "tst_topic_bar_state.moc"

@@ -9,6 +9,7 @@
 #include "providers/composer_preference_providers.h"
 #include "services/shared_ticker.h"
 #include "test_ca.h"
+#include "test_main.h"
 #include "views/topic_scroll_state.h"
 
 #include <QBuffer>

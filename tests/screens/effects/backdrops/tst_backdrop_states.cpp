@@ -7,6 +7,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "services/shared_ticker.h"
+#include "test_main.h"
 #include "views/brand_backdrop_state.h"
 #include "views/idle_clock_state.h"
 #include "views/topic_scroll_state.h"
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBackdropStates)
+WL_TEST_MAIN(TstBackdropStates)
 #include "tst_backdrop_states.moc"

@@ -7,6 +7,7 @@
 #include "../../../providers/scope_fixture.h"
 #include "screens/effects/scares/clip_event.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstClipEventReal)
+WL_TEST_MAIN(TstClipEventReal)
 #include "tst_clip_event_real.moc"

@@ -9,6 +9,7 @@
 #include "recording_scare_stage.h"
 #include "screens/effects/scares/gloamtide_effects.h"
 #include "screens/effects/scares/gloamtide_scare.h"
+#include "test_main.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGloamtideEffects)
+WL_TEST_MAIN(TstGloamtideEffects)
 #include "tst_gloamtide_effects.moc"

@@ -16,6 +16,7 @@
 #include "screens/effects/scares/scare_stage_state.h"
 #include "services/privacy_service.h"
 #include "services/sound_service_io.h"
+#include "test_main.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -314,5 +315,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGloamtideScare)
+WL_TEST_MAIN(TstGloamtideScare)
 #include "tst_gloamtide_scare.moc"

@@ -5,6 +5,7 @@
 
 #include "screens/effects/zones/gloamtide_zones.h"
 #include "screens/effects/zones/zone_reporter.h"
+#include "test_main.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGloamtideZones)
+WL_TEST_MAIN(TstGloamtideZones)
 #include "tst_gloamtide_zones.moc"

@@ -7,6 +7,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/effects/scares/scare_bodies.h"
 #include "screens/effects/zones/gloamtide_zones.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstScareBodies)
+WL_TEST_MAIN(TstScareBodies)
 #include "tst_scare_bodies.moc"

@@ -8,6 +8,7 @@
 #include "providers/composer_preference_providers.h"
 #include "screens/effects/scares/scare_bodies.h"
 #include "screens/effects/zones/gloamtide_zones.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 // the easing curves handed to the animators giving the same values.
 
 #include "screens/effects/scares/bodies/scare_body_curves.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -239,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstScareBodyCurves)
+WL_TEST_APPLESS_MAIN(TstScareBodyCurves)
 #include "tst_scare_body_curves.moc"

@@ -3,6 +3,7 @@
 // once its video shows; a tap takes the clip away.
 
 #include "../../../qml/shot_case.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>

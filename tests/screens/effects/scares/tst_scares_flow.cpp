@@ -7,6 +7,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstScaresFlow)
+WL_TEST_MAIN(TstScaresFlow)
 #include "tst_scares_flow.moc"

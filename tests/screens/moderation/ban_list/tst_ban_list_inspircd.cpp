@@ -10,6 +10,7 @@
 #include "screens/moderation/ban_list/ban_list_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBanListInspircd)
+WL_TEST_MAIN(TstBanListInspircd)
 #include "tst_ban_list_inspircd.moc"

@@ -7,6 +7,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/moderation/ban_list/ban_list_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstBanListScreens : public ShotCase {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/channel_ban.h"
 #include "screens/moderation/ban_list/ban_list_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBanListState)
+WL_TEST_MAIN(TstBanListState)
 #include "tst_ban_list_state.moc"

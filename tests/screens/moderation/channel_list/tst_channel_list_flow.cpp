@@ -10,6 +10,7 @@
 #include "screens/moderation/channel_list/channel_list_dialog_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "window_fixture.h"
 
 #include <QtTest/QtTest>
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelListFlow)
+WL_TEST_MAIN(TstChannelListFlow)
 #include "tst_channel_list_flow.moc"

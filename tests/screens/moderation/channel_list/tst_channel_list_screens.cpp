@@ -7,6 +7,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/moderation/channel_list/channel_list_dialog_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstChannelListScreens : public ShotCase {
     Q_OBJECT

@@ -6,6 +6,7 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "screens/moderation/channel_list/channel_list_dialog_state.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -374,5 +375,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelListState)
+WL_TEST_MAIN(TstChannelListState)
 #include "tst_channel_list_state.moc"

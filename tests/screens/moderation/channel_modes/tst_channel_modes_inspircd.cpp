@@ -10,6 +10,7 @@
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelModesInspircd)
+WL_TEST_MAIN(TstChannelModesInspircd)
 #include "tst_channel_modes_inspircd.moc"

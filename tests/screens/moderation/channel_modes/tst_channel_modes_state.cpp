@@ -7,6 +7,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
@@ -396,5 +397,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelModesState)
+WL_TEST_MAIN(TstChannelModesState)
 #include "tst_channel_modes_state.moc"

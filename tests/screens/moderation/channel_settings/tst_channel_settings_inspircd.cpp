@@ -12,6 +12,7 @@
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelSettingsInspircd)
+WL_TEST_MAIN(TstChannelSettingsInspircd)
 #include "tst_channel_settings_inspircd.moc"

@@ -7,6 +7,7 @@
 #include "../../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "providers/connection_state_providers.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -258,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelSettingsState)
+WL_TEST_MAIN(TstChannelSettingsState)
 #include "tst_channel_settings_state.moc"

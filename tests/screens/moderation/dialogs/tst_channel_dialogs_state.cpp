@@ -6,6 +6,7 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "screens/moderation/dialogs/channel_dialogs_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -399,5 +400,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChannelDialogsState)
+WL_TEST_GUILESS_MAIN(TstChannelDialogsState)
 #include "tst_channel_dialogs_state.moc"

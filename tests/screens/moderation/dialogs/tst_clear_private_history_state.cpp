@@ -9,6 +9,7 @@
 #include "screens/chat/topic/topic_bar_state.h"
 #include "screens/moderation/dialogs/clear_private_history_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstClearPrivateHistoryState)
+WL_TEST_GUILESS_MAIN(TstClearPrivateHistoryState)
 #include "tst_clear_private_history_state.moc"

@@ -7,6 +7,7 @@
 #include "../../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstModerationDialogsScreens : public ShotCase {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "screenshot_saver.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,7 +188,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -6,6 +6,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
 #include "screens/moderation/moderator_menu/moderator_menu_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -549,5 +550,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstModeratorMenuState)
+WL_TEST_MAIN(TstModeratorMenuState)
 #include "tst_moderator_menu_state.moc"

@@ -8,6 +8,7 @@
 #include "providers/connection_state_providers.h"
 #include "screens/moderation/moderation_layer_state.h"
 #include "screens/moderation/results/result_windows.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -306,5 +307,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstResultWindows)
+WL_TEST_MAIN(TstResultWindows)
 #include "tst_result_windows.moc"

@@ -11,6 +11,7 @@
 #include "screens/moderation/results/result_windows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstResultWindowsInspircd)
+WL_TEST_MAIN(TstResultWindowsInspircd)
 #include "tst_result_windows_inspircd.moc"

@@ -6,6 +6,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstResultWindowsScreens : public ShotCase {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
+#include "test_main.h"
 
 class TstUserMenuScreens : public ShotCase {
     Q_OBJECT

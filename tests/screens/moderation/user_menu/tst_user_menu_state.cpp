@@ -10,6 +10,7 @@
 #include "recording_profile_views.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -543,5 +544,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstUserMenuState)
+WL_TEST_MAIN(TstUserMenuState)
 #include "tst_user_menu_state.moc"

@@ -2,6 +2,7 @@
 
 #include "screens/moderation/whois/whois_dialog_state.h"
 #include "screens/moderation/whois/whois_format.h"
+#include "test_main.h"
 
 #include "../../../providers/scope_fixture.h"
 #include "providers/message_format_preferences_provider.h"
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstWhoisFormat)
+WL_TEST_GUILESS_MAIN(TstWhoisFormat)
 #include "tst_whois_format.moc"

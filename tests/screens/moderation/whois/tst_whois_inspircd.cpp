@@ -8,6 +8,7 @@
 #include "screens/moderation/whois/whois_window.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWhoisInspircd)
+WL_TEST_MAIN(TstWhoisInspircd)
 #include "tst_whois_inspircd.moc"

@@ -5,6 +5,7 @@
 #include "../../../qml/shot_case.h"
 #include "screens/moderation/moderation_layer_state.h"
 #include "screens/moderation/whois/whois_window.h"
+#include "test_main.h"
 
 class TstWhoisScreens : public ShotCase {
     Q_OBJECT

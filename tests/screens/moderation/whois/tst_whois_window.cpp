@@ -9,6 +9,7 @@
 #include "providers/whois_robot_checks.h"
 #include "screens/moderation/moderation_layer_state.h"
 #include "screens/moderation/whois/whois_window.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWhoisWindow)
+WL_TEST_MAIN(TstWhoisWindow)
 #include "tst_whois_window.moc"

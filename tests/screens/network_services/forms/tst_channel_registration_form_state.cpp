@@ -8,6 +8,7 @@
 #include "config/deployment_settings.h"
 #include "recording_url_launcher.h"
 #include "screens/network_services/forms/channel_registration_form_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChannelRegistrationFormState)
+WL_TEST_GUILESS_MAIN(TstChannelRegistrationFormState)
 #include "tst_channel_registration_form_state.moc"

@@ -7,6 +7,7 @@
 #include "../menus/recorded_service_views.h"
 #include "providers/runtime_providers.h"
 #include "screens/network_services/forms/nick_status_gate_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickStatusGateState)
+WL_TEST_GUILESS_MAIN(TstNickStatusGateState)
 #include "tst_nick_status_gate_state.moc"

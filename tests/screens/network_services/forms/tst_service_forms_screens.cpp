@@ -11,6 +11,7 @@
 #include "screens/network_services/forms/channel_registration_form_state.h"
 #include "screens/network_services/forms/virtual_ip_form_state.h"
 #include "services/network_services_tools.h"
+#include "test_main.h"
 #include "views/unavailable_text.h"
 
 class TstServiceFormsScreens : public ShotCase {

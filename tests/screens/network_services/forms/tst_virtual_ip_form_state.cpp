@@ -5,6 +5,7 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "screens/network_services/forms/virtual_ip_form_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVirtualIPFormState)
+WL_TEST_GUILESS_MAIN(TstVirtualIPFormState)
 #include "tst_virtual_ip_form_state.moc"

@@ -13,6 +13,7 @@
 #include "screens/network_services/forms/virtual_ip_form_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVirtualIPInspircd)
+WL_TEST_GUILESS_MAIN(TstVirtualIPInspircd)
 #include "tst_virtual_ip_inspircd.moc"

@@ -17,6 +17,7 @@
 #include "services/irc/irc_service.h"
 #include "test_ca.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -523,5 +524,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNickIdentifyFlow)
+WL_TEST_MAIN(TstNickIdentifyFlow)
 #include "tst_nick_identify_flow.moc"

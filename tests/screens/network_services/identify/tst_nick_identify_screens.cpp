@@ -7,6 +7,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/network_services/identify/nick_identify_flow.h"
 #include "services/network_services_tools.h"
+#include "test_main.h"
 
 class TstNickIdentifyScreens : public ShotCase {
     Q_OBJECT

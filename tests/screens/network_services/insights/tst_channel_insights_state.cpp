@@ -8,6 +8,7 @@
 #include "models/irc_message.h"
 #include "providers/messages_provider.h"
 #include "screens/network_services/insights/channel_insights_state.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstChannelInsightsState)
+WL_TEST_MAIN(TstChannelInsightsState)
 #include "tst_channel_insights_state.moc"

@@ -7,6 +7,7 @@
 #include "providers/runtime_providers.h"
 #include "recorded_service_views.h"
 #include "screens/network_services/menus/services_menu_state.h"
+#include "test_main.h"
 #include "views/unavailable_text.h"
 
 #include <QSignalSpy>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServicesMenuState)
+WL_TEST_GUILESS_MAIN(TstServicesMenuState)
 #include "tst_services_menu_state.moc"

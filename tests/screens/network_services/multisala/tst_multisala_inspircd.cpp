@@ -11,6 +11,7 @@
 #include "screens/network_services/multisala/multisala_dialog_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMultisalaInspircd)
+WL_TEST_GUILESS_MAIN(TstMultisalaInspircd)
 #include "tst_multisala_inspircd.moc"

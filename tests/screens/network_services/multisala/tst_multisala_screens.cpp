@@ -8,6 +8,7 @@
 #include "providers/chat_tools_providers.h"
 #include "screens/network_services/multisala/multisala_dialog_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstMultisalaScreens : public ShotCase {
     Q_OBJECT

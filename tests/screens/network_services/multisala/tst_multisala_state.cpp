@@ -6,6 +6,7 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "screens/network_services/multisala/multisala_dialog_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
@@ -593,5 +594,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMultisalaState)
+WL_TEST_GUILESS_MAIN(TstMultisalaState)
 #include "tst_multisala_state.moc"

@@ -11,6 +11,7 @@
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/recover/recover_nick_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRecoverNickState)
+WL_TEST_MAIN(TstRecoverNickState)
 #include "tst_recover_nick_state.moc"

@@ -10,6 +10,7 @@
 #include "screens/network_services/recover/recover_nick_state.h"
 #include "screens/network_services/templates/moderation_templates_state.h"
 #include "services/moderation_tools.h"
+#include "test_main.h"
 
 class TstServiceSmallDialogsScreens : public ShotCase {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/registration/nick_registration_state.h"
 #include "services/nick_service_lines.h"
+#include "test_main.h"
 #include "views/nick_registration_card.h"
 #include "views/not_sent_text.h"
 #include "views/unavailable_text.h"
@@ -387,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNickServiceRegistration)
+WL_TEST_GUILESS_MAIN(TstNickServiceRegistration)
 #include "tst_nick_service_registration.moc"

@@ -6,6 +6,7 @@
 #include "../../chat/chat_fixture.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/network_services/templates/moderation_templates_state.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstModerationTemplatesState)
+WL_TEST_MAIN(TstModerationTemplatesState)
 #include "tst_moderation_templates_state.moc"

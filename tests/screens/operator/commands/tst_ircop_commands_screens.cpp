@@ -10,6 +10,7 @@
 #include "screens/operator/operator_layer_state.h"
 #include "screens/operator/results/ircop_results.h"
 #include "services/operator_tools.h"
+#include "test_main.h"
 
 class TstIRCOpCommandsScreens : public ShotCase {
     Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "screens/operator/commands/oper_command_dialog_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -391,5 +392,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOperCommandDialogs)
+WL_TEST_GUILESS_MAIN(TstOperCommandDialogs)
 #include "tst_oper_command_dialogs.moc"

@@ -7,6 +7,7 @@
 #include "providers/ircop_gate.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/operator/operator_layer_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIrcopGate)
+WL_TEST_GUILESS_MAIN(TstIrcopGate)
 #include "tst_ircop_gate.moc"

@@ -8,6 +8,7 @@
 #include "providers/ircop_gate.h"
 #include "screens/operator/operator_layer_state.h"
 #include "screenshot_saver.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ private:
     std::unique_ptr<ScreenshotSaver> _saver;
 };
 
-int main(int argc, char** argv)
+WL_TEST_ENTRY(argc, argv)
 {
     ScreenshotSaver::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));

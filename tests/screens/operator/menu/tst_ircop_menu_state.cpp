@@ -7,6 +7,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "recording_url_launcher.h"
 #include "screens/operator/menu/ircop_menu_state.h"
+#include "test_main.h"
 #include "views/not_sent_text.h"
 
 #include <QSignalSpy>
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIRCOpMenuState)
+WL_TEST_GUILESS_MAIN(TstIRCOpMenuState)
 #include "tst_ircop_menu_state.moc"

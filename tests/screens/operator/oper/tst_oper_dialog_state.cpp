@@ -5,6 +5,7 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "screens/operator/oper/oper_dialog_state.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOperDialogState)
+WL_TEST_GUILESS_MAIN(TstOperDialogState)
 #include "tst_oper_dialog_state.moc"

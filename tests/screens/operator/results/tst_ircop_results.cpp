@@ -6,6 +6,7 @@
 #include "../../../providers/scope_fixture.h"
 #include "screens/operator/results/ircop_results.h"
 #include "services/irc/irc_service.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -175,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIRCOpResults)
+WL_TEST_GUILESS_MAIN(TstIRCOpResults)
 #include "tst_ircop_results.moc"

@@ -11,6 +11,7 @@
 #include "providers/avatar_removal.h"
 #include "recording_url_launcher.h"
 #include "screens/settings/avatars/avatars_section_state.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QStandardPaths>

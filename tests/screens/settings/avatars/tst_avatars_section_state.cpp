@@ -14,6 +14,7 @@
 #include "services/avatar_service.h"
 #include "services/irc/irc_service.h"
 #include "services/network_http.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -504,5 +505,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAvatarsSectionState)
+WL_TEST_MAIN(TstAvatarsSectionState)
 #include "tst_avatars_section_state.moc"

@@ -7,6 +7,7 @@
 #include "screens/settings/share/qr_code_view.h"
 #include "screens/settings/share/share_app_state.h"
 #include "screens/support/remote_support_state.h"
+#include "test_main.h"
 
 #include <QImage>
 #include <QPainter>
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstShareAndSupport)
+WL_TEST_MAIN(TstShareAndSupport)
 #include "tst_share_and_support.moc"

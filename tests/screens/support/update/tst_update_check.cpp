@@ -5,6 +5,7 @@
 #include "../../../providers/scope_fixture.h"
 #include "../../../support/fake_network_web_api.h"
 #include "../../../support/recording_url_launcher.h"
+#include "test_main.h"
 
 #include "config/deployment_settings.h"
 #include "providers/update_check.h"
@@ -451,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstUpdateCheck)
+WL_TEST_MAIN(TstUpdateCheck)
 #include "tst_update_check.moc"

@@ -9,6 +9,7 @@
 #include "services/network_http.h"
 #include "services/update_service.h"
 #include "test_ca.h"
+#include "test_main.h"
 #include "utils/app_version.h"
 
 #include <QJsonArray>
