@@ -7,11 +7,15 @@
 // process's session connection and any stand-in service meet there and
 // never on the desktop's bus.
 //
-// Start it before the application object, at namespace scope of the test:
+// Start it before the application object, at namespace scope of the test
+// file: it starts when the test program runs this test, before the test's
+// application object, and not for the program's other tests.
 //
 //     WL_PRIVATE_SESSION_BUS();
 //     ...
 //     void initTestCase() { WL_REQUIRE_SERVICE(PrivateSessionBus::isRunning(), qPrintable(PrivateSessionBus::errorString())); }
+
+#include "test_main.h"
 
 #include <QString>
 
@@ -26,5 +30,6 @@ public:
     static QString errorString();
 };
 
-#define WL_PRIVATE_SESSION_BUS() \
-    [[maybe_unused]] static const bool wl_privateSessionBusStarted = PrivateSessionBus::start()
+#define WL_PRIVATE_SESSION_BUS()                                                          \
+    static const ::wl::testing::BeforeTest WL_TEST_CONCAT(wlPrivateSessionBus, __LINE__)( \
+        __FILE__, [] { PrivateSessionBus::start(); })

@@ -1,7 +1,7 @@
 #include "test_main.h"
 
-#include <QByteArray>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,6 +13,12 @@ std::map<std::string, wl::testing::TestEntry>& registry()
 {
     static std::map<std::string, wl::testing::TestEntry> tests;
     return tests;
+}
+
+std::multimap<std::string, void (*)()>& hooks()
+{
+    static std::multimap<std::string, void (*)()> before;
+    return before;
 }
 
 std::string baseName(const char* path)
@@ -41,6 +47,11 @@ wl::testing::TestRegistration::TestRegistration(const char* sourceFile, TestEntr
         std::fprintf(stderr, "test %s is registered twice\n", name.c_str());
         std::abort();
     }
+}
+
+wl::testing::BeforeTest::BeforeTest(const char* sourceFile, void (*hook)())
+{
+    hooks().emplace(baseName(sourceFile), hook);
 }
 
 int main(int argc, char** argv)
@@ -74,5 +85,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);
+    const auto [first, last] = hooks().equal_range(found->first);
+    for (auto hook = first; hook != last; ++hook)
+        hook->second();
     return found->second(int(args.size()) - 1, args.data());
 }

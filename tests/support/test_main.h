@@ -41,6 +41,15 @@ public:
     TestRegistration(const char* sourceFile, TestEntry entry);
 };
 
+// Has `hook` run before the entry of the test in `sourceFile`, and only of
+// that test: what a program of its own would have done while its static
+// objects were made (before the application object), without doing it for
+// the other tests of the program.
+class BeforeTest {
+public:
+    BeforeTest(const char* sourceFile, void (*hook)());
+};
+
 } // namespace wl::testing
 
 #define WL_TEST_CONCAT_(a, b) a##b
