@@ -23,12 +23,24 @@ TOKENS = re.compile(
 )
 
 
+LEXEMES = re.compile(
+    r'R"(?P<delim>[^()\\\s]{0,16})\((?:.|\n)*?\)(?P=delim)"'  # raw string
+    r'|"(?:\\.|[^"\\\n])*"'                                 # string
+    r"|(?<![0-9A-Fa-f])'(?:\\.|[^'\\\n])*'"                 # character (not 20'000)
+    r"|//[^\n]*|/\*(?:.|\n)*?\*/"                            # comments
+)
+
+
+def blank_lexeme(m):
+    text = m.group(0)
+    if text.startswith(("//", "/*")):
+        return " " * (text.count("\n") == 0) + "\n" * text.count("\n")
+    return "''" if text.startswith("'") else '""'
+
+
 def code_of(text):
     """The text without comments, string and character literals."""
-    text = re.sub(r'R"(\w*)\((.*?)\)\1"', '""', text, flags=re.S)
-    text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
-    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
-    return re.sub(r"'(?:\\.|[^'\\\n])*'", "''", text)
+    return LEXEMES.sub(blank_lexeme, text)
 
 
 def shared_types(path):

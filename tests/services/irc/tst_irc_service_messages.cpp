@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString kCtcp = QString(QChar(0x01));
+// The CTCP delimiter as text (the engine's own kCtcp is a QChar).
+const QString kCtcpText = QString(QChar(0x01));
 
 // A registered engine ("ana") in "#c" (users ana and bob) with the given caps.
 struct Chat : EngineHarness {
@@ -64,7 +65,7 @@ private slots:
         QTest::newRow("word PONG inside") << ":bob!u@h PRIVMSG #c :say PONG now"
                                           << "say PONG now"
                                           << "" << false;
-        QTest::newRow("action") << ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION baila" + kCtcp << "baila"
+        QTest::newRow("action") << ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION baila" + kCtcpText << "baila"
                                 << "" << true;
         QTest::newRow("short gift is text") << ":bob!u@h PRIVMSG #c :GIFT a|b|c"
                                             << "GIFT a|b|c"
@@ -203,19 +204,19 @@ private slots:
         h.engine->addActionListener([&](const QString& k, const QString& n) { actions.append({ k, n }); });
 
         QVERIFY(h.feed({
-            ":Zoe!u@h PRIVMSG ana :" + kCtcp + "TYPING" + kCtcp,
-            ":Zoe!u@h PRIVMSG ana :" + kCtcp + "TYPING 0" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋 ANA" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 💋 carol" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 👋" + kCtcp,
-            ":bob!u@h PRIVMSG ana :" + kCtcp + "ACTION 👋" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 🙏 ana" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION 👎 ana" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "PING 123" + kCtcp,
+            ":Zoe!u@h PRIVMSG ana :" + kCtcpText + "TYPING" + kCtcpText,
+            ":Zoe!u@h PRIVMSG ana :" + kCtcpText + "TYPING 0" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 💋 ANA" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 💋" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 💋 carol" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 👋" + kCtcpText,
+            ":bob!u@h PRIVMSG ana :" + kCtcpText + "ACTION 👋" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 🙏 ana" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION 👎 ana" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "PING 123" + kCtcpText,
             ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "AVATAR bob",
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION cambió su avatar" + kCtcp,
-            ":bob!u@h PRIVMSG #c :" + kCtcp + "ACTION +👍 [m-17]" + kCtcp,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION cambió su avatar" + kCtcpText,
+            ":bob!u@h PRIVMSG #c :" + kCtcpText + "ACTION +👍 [m-17]" + kCtcpText,
             ":bob!u@h PRIVMSG #c :" + QString(QChar(0x200B)) + "GIFT a|b|c|d" + QString(QChar(0x200B)),
         }));
         QCOMPARE(typing.size(), 2);
