@@ -96,7 +96,6 @@ def file_scope_names(path):
     code = re.sub(r"\b[A-Z][A-Z0-9_]*\s*\((?:[^()]|\([^()]*\))*\)\s*(?=\n)", " ", code)
 
     scopes = []  # one per open brace: True for a namespace
-    head = []
     pos = 0
     for m in re.finditer(r"[{};]", code):
         text = code[pos : m.start()]
@@ -104,8 +103,7 @@ def file_scope_names(path):
         at_file_scope = all(scopes)
         if m.group(0) == "{":
             if at_file_scope:
-                statement = ("".join(head) + text).strip()
-                head = []
+                statement = text.strip()
                 is_namespace = re.search(r"\bnamespace\s*[\w:]*\s*$", statement) is not None or statement.endswith('extern ""')
                 if not is_namespace:
                     name = declared_name(statement)
@@ -117,16 +115,11 @@ def file_scope_names(path):
         elif m.group(0) == "}":
             if scopes:
                 scopes.pop()
-            if all(scopes):
-                head = []
         else:  # ;
             if at_file_scope:
-                name = declared_name(("".join(head) + text).strip())
+                name = declared_name(text.strip())
                 if name:
                     names.add(name)
-                head = []
-        if m.group(0) != ";" and not all(scopes):
-            continue
     return names
 
 
