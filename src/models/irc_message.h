@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QMap>
+#include <QMetaType>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
@@ -193,3 +194,6 @@ private:
 
     QSharedDataPointer<detail::IRCMessageData> _d; // never null
 };
+
+// Carried in QVariant and signal arguments (models, queued calls, tests' data rows).
+Q_DECLARE_METATYPE(IRCMessage)

@@ -99,7 +99,7 @@ public:
     virtual void setCameraEnabled(bool on, Result done) = 0;
 
 signals:
-    void event(const ConferenceEvent& event);
+    void roomEvent(const ConferenceEvent& event);
 };
 
 class APP_EXPORT ConferenceBackend : public QObject {

@@ -533,7 +533,7 @@ void WebEngineConferenceRoom::applySnapshot(const QVariantMap& snapshot)
 
 void WebEngineConferenceRoom::raise(const QString& kind, const QString& identity)
 {
-    emit event(ConferenceEvent { eventKindFrom(kind), identity });
+    emit roomEvent(ConferenceEvent { eventKindFrom(kind), identity });
 }
 
 void WebEngineConferenceRoom::pageLost(const QString& reason)
@@ -547,7 +547,7 @@ void WebEngineConferenceRoom::pageLost(const QString& reason)
         done(false, reason);
     finishDisconnect();
     if (wasLive)
-        emit event(ConferenceEvent { ConferenceEvent::Kind::Disconnected, {} });
+        emit roomEvent(ConferenceEvent { ConferenceEvent::Kind::Disconnected, {} });
 }
 
 // --- Backend -------------------------------------------------------------

@@ -218,7 +218,7 @@ void LiveKitService::_joinWithToken(const std::shared_ptr<Attempt>& attempt, con
     ConferenceRoom* room = _room.get();
     // Subscribed before connecting: participants already there are
     // announced while the connect runs.
-    _roomEventsCancel = connect(room, &ConferenceRoom::event, this,
+    _roomEventsCancel = connect(room, &ConferenceRoom::roomEvent, this,
                                 [this, room](const ConferenceEvent& event) { _onRoomEvent(room, event); });
     attempt->connecting = room;
     QPointer<LiveKitService> self(this);

@@ -166,7 +166,7 @@ private slots:
         QFETCH(QString, identity);
         QFETCH(int, kind);
         QFETCH(QString, remotes);
-        QSignalSpy events(_room.get(), &ConferenceRoom::event);
+        QSignalSpy events(_room.get(), &ConferenceRoom::roomEvent);
         evaluate(QStringLiteral("fakeLivekit.rooms.at(-1).raise('%1', '%2')").arg(raised, identity));
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, kPageWaitMs);
         const auto seen = events.at(0).at(0).value<ConferenceEvent>();
@@ -229,7 +229,7 @@ private slots:
 
     void serverClosingTheRoomEndsIt()
     {
-        QSignalSpy events(_room.get(), &ConferenceRoom::event);
+        QSignalSpy events(_room.get(), &ConferenceRoom::roomEvent);
         evaluate(QStringLiteral("fakeLivekit.rooms.at(-1).raise('disconnected', '')"));
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, kPageWaitMs);
         QCOMPARE(events.at(0).at(0).value<ConferenceEvent>().kind, ConferenceEvent::Kind::Disconnected);

@@ -14,8 +14,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(IRCMessage)
-
 namespace {
 
 constexpr qint64 kNow = ManualTimeSource::kDefaultStartMs;

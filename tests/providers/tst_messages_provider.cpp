@@ -23,8 +23,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(IRCMessage)
-
 namespace {
 
 constexpr qint64 kT0 = 1'700'000'000'000;

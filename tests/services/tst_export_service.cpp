@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(IRCMessage)
-
 namespace {
 
 qint64 localMs(int h, int m, int s)

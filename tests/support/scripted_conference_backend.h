@@ -94,9 +94,9 @@ public:
     void dropConnection()
     {
         state = ConnectionState::Disconnected;
-        emit event(ConferenceEvent { ConferenceEvent::Kind::Disconnected, {} });
+        emit roomEvent(ConferenceEvent { ConferenceEvent::Kind::Disconnected, {} });
     }
-    void raise(ConferenceEvent::Kind kind, const QString& identity = {}) { emit event(ConferenceEvent { kind, identity }); }
+    void raise(ConferenceEvent::Kind kind, const QString& identity = {}) { emit roomEvent(ConferenceEvent { kind, identity }); }
 
 signals:
     // Each disconnectRoom request, as it comes (the room may be deleted

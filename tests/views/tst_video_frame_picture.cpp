@@ -92,8 +92,9 @@ private slots:
         constexpr auto bt709 = QVideoFrameFormat::ColorSpace_BT709;
         constexpr auto video = QVideoFrameFormat::ColorRange_Video;
         constexpr auto full = QVideoFrameFormat::ColorRange_Full;
-        for (const auto& [name, format] : kFormats) {
-            const auto row = [&](const char* colour) -> QTestData& { return QTest::addRow("%s, %s", name, colour); };
+        for (const auto& entry : kFormats) {
+            const auto format = entry.second;
+            const auto row = [&](const char* colour) -> QTestData& { return QTest::addRow("%s, %s", entry.first, colour); };
             row("white, video range") << format << bt601 << video << 235 << 128 << 128 << QColor(255, 255, 255);
             row("black, video range") << format << bt601 << video << 16 << 128 << 128 << QColor(0, 0, 0);
             row("red, BT.601") << format << bt601 << video << 81 << 90 << 240 << QColor(255, 0, 0);

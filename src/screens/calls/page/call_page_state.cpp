@@ -81,7 +81,7 @@ void CallPageState::_join()
             return;
         }
         QObject::disconnect(_events);
-        _events = connect(room, &ConferenceRoom::event, this, &CallPageState::_onRoomEvent);
+        _events = connect(room, &ConferenceRoom::roomEvent, this, &CallPageState::_onRoomEvent);
         _eventsRoom = room;
         if (_options.viewerOnly) {
             _connecting = false;

@@ -28,20 +28,6 @@ const QByteArray kRooms = q(R"({"rooms":[
   {"id":"tele","name":"Tele sin emisión","mode":"stream","owner":"Hugo","participants":[{"nick":"Hugo","role":"viewer"}]}
 ]})");
 
-// An item by its name, through the visual tree: a Repeater's items are not
-// QObject children of anything the window's search walks.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 // An object by its name anywhere under the window's items, popups
 // declared by them included.
 QObject* findAny(QQuickItem* item, const QString& name)

@@ -8,8 +8,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(IRCMessage)
-
 namespace {
 
 constexpr qint64 kT0 = 1'700'000'000'000;

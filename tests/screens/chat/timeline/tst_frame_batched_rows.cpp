@@ -75,7 +75,7 @@ public:
         endResetModel();
     }
     // Sorted in place: a layout change that carries the indexes held on rows.
-    void sort()
+    void sortRows()
     {
         emit layoutAboutToBeChanged();
         const QModelIndexList held = persistentIndexList();
@@ -123,7 +123,7 @@ void step(const QString& op, Lines& source, FrameBatchedRows& proxy)
     else if (kind == 'R')
         source.reset(w.mid(1));
     else if (kind == 'S')
-        source.sort();
+        source.sortRows();
     else if (kind == 'F')
         proxy.flush();
     else

@@ -19,8 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(IRCMessage)
-
 namespace {
 
 constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
