@@ -1061,6 +1061,51 @@ private slots:
         QCOMPARE(h.messages.size(), 1);
     }
 
+    // A command to a network service is one line or nothing: the service
+    // runs each message as one command, so a text cut in two would run its
+    // tail as a second command. A refused command writes nothing, leaves no
+    // conversation behind and gives its Spanish reason.
+    void serviceCommandsAreNeverSplit_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("line"); // "" when refused
+        QTest::newRow("ChanServ SET of 600 characters") << "chanserv long" << QString();
+        QTest::newRow("ChanServ SET that fits one line")
+            << "chanserv fits"
+            << "PRIVMSG ChanServ :SET #sala DESC " + QString(300, u'x');
+        QTest::newRow("nick service, 600 characters") << "nick long" << QString();
+        QTest::newRow("HostServ, 600 characters") << "hostserv long" << QString();
+        QTest::newRow("vhost robot, 600 characters") << "robot long" << QString();
+        QTest::newRow("nick service, 250 characters of two bytes") << "nick wide" << QString();
+        QTest::newRow("nick service that fits") << "nick fits"
+                                                << "PRIVMSG nick :INFO " + QString(300, u'x');
+    }
+    void serviceCommandsAreNeverSplit()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, line);
+        Registered h;
+        QVERIFY(h.setUp());
+        IRCService& e = *h.engine;
+        const QString longText(600, u'x');
+        QString refusal;
+        const QHash<QString, std::function<bool()>> ops {
+            { "chanserv long", [&] { return e.sendChanServCommand("#sala", "SET", "DESC " + longText, &refusal); } },
+            { "chanserv fits", [&] { return e.sendChanServCommand("#sala", "SET", "DESC " + QString(300, u'x'), &refusal); } },
+            { "nick long", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + longText, &refusal); } },
+            { "nick wide", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + QString(250, u'ñ'), &refusal); } },
+            { "nick fits", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + QString(300, u'x'), &refusal); } },
+            { "hostserv long", [&] { return e.sendServiceMessage("HostServ", "REQUEST " + longText, &refusal); } },
+            { "robot long", [&] { return e.sendServiceMessage(deployment().vhostBotNick(), "REQUEST " + longText, &refusal); } },
+        };
+        bool sent = false;
+        QCOMPARE(h.linesWrittenBy([&] { sent = ops.value(op)(); }), line.isEmpty() ? QStringList() : QStringList { line });
+        QCOMPARE(sent, !line.isEmpty());
+        QCOMPARE(refusal, line.isEmpty() ? IRCService::kServiceCommandTooLongText : QString());
+        if (line.isEmpty())
+            QVERIFY(!e.channel("chanserv"));
+    }
+
     void ignoreList()
     {
         Registered h;
