@@ -100,6 +100,11 @@ const std::vector<DeploymentSettings::Entry>& DeploymentSettings::entries()
         // The virtual-host robot (one of the built-in robots): the nick vhost
         // requests are sent to, and how the interface names it.
         { "services/vhost_bot_nick", K::Nick, "host" },
+        // The host the services server gives its own clients (the nick,
+        // channel and host services, the virtual-host robot). A line is
+        // taken as a service's only from this host: anyone may take a
+        // service's name, nobody else is given this host.
+        { "services/host", K::Host, "services.orbelnet.net" },
         { "services/vhost_bot_name", K::Text, "Host" },
         { "credits/lead", K::Nick, "" },
         { "credits/contributors", K::NickSlots, "" },

@@ -132,6 +132,9 @@ public:
     // nick on the wire and its name as the user is shown it.
     QString vhostBotNick() const { return value(QStringLiteral("services/vhost_bot_nick")); }
     QString vhostBotDisplayName() const { return value(QStringLiteral("services/vhost_bot_name")); }
+    // The host every client of the services server has (a line from a
+    // service's nick counts as the service's only from this host).
+    QString servicesHost() const { return value(QStringLiteral("services/host")); }
     // The operators' web panel: its host name, and the address of its login
     // page that leads on to the user details.
     QString ircopPanelHost() const { return value(QStringLiteral("ircop/panel_host")); }

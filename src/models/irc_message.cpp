@@ -173,6 +173,7 @@ IRCMessage::IRCMessage(const QString& nick, const QString& channel, const QStrin
     d->setFlag(IsEdited, o.isEdited);
     d->setFlag(IsPinned, o.isPinned);
     d->setFlag(HasMessageId, o.messageId.has_value());
+    d->setFlag(IsFromService, o.isFromService);
     if (o.messageId) {
         qsizetype idBytes = 0;
         d->bytes = utf8Joined(*o.messageId, message, &idBytes);
@@ -243,6 +244,7 @@ IRCMessage::Options IRCMessage::options() const
     o.messageId = messageId();
     o.isEdited = isEdited();
     o.isPinned = isPinned();
+    o.isFromService = isFromService();
     if (const auto* x = extra()) {
         o.pendingId = x->pendingId;
         o.delaySeconds = x->delaySeconds;

@@ -81,6 +81,11 @@ public:
         std::optional<QString> pinnedBy {};
         std::optional<qint64> expiresAt {};
         ReadReceipts readBy {};
+        // The line came from one of the network's services, as the engine
+        // tells them apart (services/irc/service_senders.h). Kept in memory
+        // only: the stored form has no such key, and a stored line is never
+        // taken as a service's.
+        bool isFromService = false;
     };
 
     // The replaceable fields of copyWith; an absent value keeps the current
@@ -129,6 +134,7 @@ public:
     bool isAction() const { return flags() & IsAction; }
     bool isEdited() const { return flags() & IsEdited; }
     bool isPinned() const { return flags() & IsPinned; }
+    bool isFromService() const { return flags() & IsFromService; }
 
     bool hasMessageId() const { return flags() & HasMessageId; }
     std::optional<QString> messageId() const;
@@ -152,7 +158,8 @@ public:
     static QString generateMessageId();
 
     // A copy with the given fields replaced; nick, channel, time, isSystem,
-    // pendingId, isAction and replyToMessageId are never replaced.
+    // pendingId, isAction, replyToMessageId and isFromService are never
+    // replaced.
     IRCMessage copyWith(const Changes& changes) const;
 
     // The stored form: all 20 keys in their fixed order, absent optional
@@ -184,6 +191,7 @@ private:
         IsEdited = 1 << 3,
         IsPinned = 1 << 4,
         HasMessageId = 1 << 5,
+        IsFromService = 1 << 6,
     };
 
     quint8 flags() const;

@@ -1,7 +1,7 @@
 #include "services/nick_service_lines.h"
 
-#include "config/deployment_settings.h"
 #include "models/irc_message.h"
+#include "services/irc/service_senders.h"
 
 #include <QString>
 
@@ -20,15 +20,14 @@ bool containsAny(const QString& text, std::initializer_list<const char16_t*> ter
 
 } // namespace
 
-bool isNickServiceSender(const QString& nick)
+bool isNickServiceSender(const IRCMessage& message)
 {
-    return nick.compare(QLatin1String("NickServ"), Qt::CaseInsensitive) == 0
-        || nick.compare(DeploymentSettings::instance().nickServiceNick(), Qt::CaseInsensitive) == 0;
+    return message.isFromService() && serviceNamed(message.nick()) == NetworkService::nick;
 }
 
 bool isNickRegistrationMessage(const IRCMessage& message)
 {
-    if (!isNickServiceSender(message.nick()))
+    if (!isNickServiceSender(message))
         return false;
     static const std::array<QString, 13> phrases {
         QStringLiteral("no está registrado"),

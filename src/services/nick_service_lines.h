@@ -10,10 +10,12 @@
 class IRCMessage;
 class QString;
 
-// Whether `nick` is the network's nick service: the deployment's nick-service
-// nick or "NickServ", in any letter case. Only its lines are read as the
-// service's answers; anyone else could write the same words.
-APP_EXPORT bool isNickServiceSender(const QString& nick);
+// Whether `message` is the network's nick service speaking: its sender is
+// the deployment's nick-service nick or "NickServ", in any letter case, and
+// the engine found it sent from the services' host (IRCMessage::isFromService).
+// Only such lines are read as the service's answers; anyone else could take
+// the name and write the same words.
+APP_EXPORT bool isNickServiceSender(const IRCMessage& message);
 
 // Whether a line speaks of nick registration: it comes from the nick service
 // and its text, lower-cased, holds one of the service's registration phrases

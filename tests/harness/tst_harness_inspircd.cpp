@@ -110,6 +110,8 @@ void TstHarnessInspircd::deploymentFilePointsAtTheServer()
     QCOMPARE(settings.alderServerHost(), _ircd->host());
     QCOMPARE(settings.networkIrcHost(), _ircd->host());
     QCOMPARE(settings.extraCaBundle(), _ircd->caPath());
+    // The services' host the scripted tests' service lines use too.
+    QCOMPARE(settings.servicesHost(), kTestServicesHost);
     // No web service of the deployment is left pointing off the machine.
     for (const DeploymentSettings::Entry& e : DeploymentSettings::entries())
         if (e.kind == DeploymentSettings::Kind::Url)

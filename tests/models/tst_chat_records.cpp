@@ -339,6 +339,22 @@ private slots:
         compareMessages(changed, IRCMessage("Bob", "#canal", base.message(), kT0, o));
     }
 
+    // Whether a line came from a network service is the engine's word on
+    // the live line: copies, edits and options() keep it, the stored form
+    // has no such key, and a line read back is never a service's.
+    void serviceMarkIsNeverStored()
+    {
+        const IRCMessage live("nick", "nick", "Tu nick está registrado", kT0, { .messageId = "s1", .isFromService = true });
+        QVERIFY(live.isFromService());
+        QVERIFY(live.copyWith({ .message = "otro", .isPinned = true }).isFromService());
+        QVERIFY(IRCMessage(live.nick(), live.channel(), live.message(), live.time(), live.options()).isFromService());
+        QVERIFY(!plain("m", "id1").isFromService());
+        QCOMPARE(live.toJson().toJson(), IRCMessage("nick", "nick", "Tu nick está registrado", kT0, { .messageId = "s1" }).toJson().toJson());
+        const auto back = roundTrip(live);
+        QVERIFY(back.has_value());
+        QVERIFY(!back->isFromService());
+    }
+
     void optionsClearWhatCopyWithCannot()
     {
         // Unpinning must clear pinnedAt/pinnedBy: rebuild from options().

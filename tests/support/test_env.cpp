@@ -65,6 +65,7 @@ DeploymentSettings loopbackDeploymentSettings(const QHostAddress& address, const
     const QString host = address.toString();
     for (const char* key : { "irc/alder_host", "irc/birch_host", "irc/cedar_host", "irc/larch_host", "irc/network_host" })
         settings.set(QString::fromLatin1(key), host);
+    settings.set(QStringLiteral("services/host"), kTestServicesHost);
     if (!caBundlePath.isEmpty())
         settings.set(QStringLiteral("tls/extra_ca_bundle"), caBundlePath);
     return settings;

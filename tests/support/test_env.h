@@ -57,9 +57,15 @@ bool requireService(bool available, const char* what,
         }                                                      \
     } while (false)
 
+// The services' host of the test networks: the one the local network's
+// services give their nicks (scripts/localnet), which a scripted server's
+// service lines use too.
+inline const QString kTestServicesHost = QStringLiteral("services.orbelnet.test");
+
 // Delivered deployment settings with every IRC server host (alder, birch,
-// cedar, larch, network) set to `address` and, when `caBundlePath` is not
-// empty, tls/extra_ca_bundle set to it. Install it with
+// cedar, larch, network) set to `address`, services/host set to
+// kTestServicesHost and, when `caBundlePath` is not empty,
+// tls/extra_ca_bundle set to it. Install it with
 // DeploymentSettings::setInstance().
 DeploymentSettings loopbackDeploymentSettings(const QHostAddress& address, const QString& caBundlePath = {});
 

@@ -44,6 +44,29 @@ QString oneLine(const QString& text)
     return out;
 }
 
+// Why `text` cannot be one word of the server line, in the words of the
+// field it came from; "" when it can. The engine refuses what this refuses
+// (IRCService::isCommandWord); a word it would refuse for any other cause
+// is "invalid".
+struct WordTexts {
+    const QString& blank;
+    const QString& colon;
+    const QString* comma; // null: a comma is allowed
+    const QString& invalid;
+};
+QString wordProblem(const QString& text, const WordTexts& says)
+{
+    if (holdsBlank(text))
+        return says.blank;
+    if (text.startsWith(QLatin1Char(':')))
+        return says.colon;
+    if (says.comma && text.contains(QLatin1Char(',')))
+        return *says.comma;
+    if (!IRCService::isCommandWord(text, says.comma != nullptr))
+        return says.invalid;
+    return {};
+}
+
 QString orUnknown(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() ? *text : QStringLiteral("?");
@@ -346,12 +369,13 @@ bool StaffAdminState::executeBan(const QString& type, const QString& mask, const
         _setDialogMessage({});
         return false;
     }
-    if (holdsBlank(m)) {
-        _setDialogMessage(kMaskBlankText);
-        return false;
-    }
-    if (holdsBlank(d)) {
-        _setDialogMessage(kDurationBlankText);
+    QString problem = wordProblem(m, { kMaskBlankText, kMaskColonText, nullptr, kMaskInvalidText });
+    if (problem.isEmpty() && !d.isEmpty())
+        problem = wordProblem(d, { kDurationBlankText, kDurationColonText, nullptr, kDurationInvalidText });
+    if (problem.isEmpty() && !IRCService::isSafeCommandText(r))
+        problem = kReasonInvalidText;
+    if (!problem.isEmpty()) {
+        _setDialogMessage(problem);
         return false;
     }
     const std::optional<QString> length = d.isEmpty() ? std::nullopt : std::optional<QString>(d);
@@ -365,7 +389,7 @@ bool StaffAdminState::executeBan(const QString& type, const QString& mask, const
     else
         sent = _ircService.shunUser(m, length, r);
     if (!sent) {
-        _setDialogMessage(kNotSentText);
+        _setDialogMessage(_ircService.isConnected() ? kWriteFailedText : kNotSentText);
         return false;
     }
     _setDialogMessage({});
@@ -381,16 +405,21 @@ bool StaffAdminState::executeKill(const QString& nick, const QString& reason)
         _setDialogMessage({});
         return false;
     }
-    if (holdsBlank(n)) {
-        _setDialogMessage(kNickBlankText);
+    if (const QString problem = wordProblem(n, { kNickBlankText, kNickColonText, &kNickCommaText, kNickInvalidText });
+        !problem.isEmpty()) {
+        _setDialogMessage(problem);
         return false;
     }
     if (r.isEmpty()) {
         _setDialogMessage(kKillReasonText);
         return false;
     }
+    if (!IRCService::isSafeCommandText(r)) {
+        _setDialogMessage(kReasonInvalidText);
+        return false;
+    }
     if (!_ircService.killUser(n, r)) {
-        _setDialogMessage(kNotSentText);
+        _setDialogMessage(_ircService.isConnected() ? kWriteFailedText : kNotSentText);
         return false;
     }
     _setDialogMessage({});

@@ -133,10 +133,20 @@ public:
     static inline const QString kNotFoundPrefix = QStringLiteral("No se encontró información para ");
     static inline const QString kTimeoutPrefix = QStringLiteral("Tiempo de espera agotado para ");
     static inline const QString kNotSentText = QStringLiteral("No conectado: no se envió nada.");
+    // Connected, but the line could not be written.
+    static inline const QString kWriteFailedText = QStringLiteral("No se pudo enviar el comando al servidor.");
     static inline const QString kMaskBlankText = QStringLiteral("La máscara no puede contener espacios.");
+    static inline const QString kMaskColonText = QStringLiteral("La máscara no puede empezar por «:».");
+    static inline const QString kMaskInvalidText = QStringLiteral("La máscara contiene caracteres no válidos.");
     static inline const QString kDurationBlankText = QStringLiteral("La duración no puede contener espacios.");
+    static inline const QString kDurationColonText = QStringLiteral("La duración no puede empezar por «:».");
+    static inline const QString kDurationInvalidText = QStringLiteral("La duración contiene caracteres no válidos.");
     static inline const QString kNickBlankText = QStringLiteral("El nick no puede contener espacios.");
+    static inline const QString kNickColonText = QStringLiteral("El nick no puede empezar por «:».");
+    static inline const QString kNickCommaText = QStringLiteral("El nick no puede contener comas: es un solo usuario.");
+    static inline const QString kNickInvalidText = QStringLiteral("El nick contiene caracteres no válidos.");
     static inline const QString kKillReasonText = QStringLiteral("La razón es obligatoria.");
+    static inline const QString kReasonInvalidText = QStringLiteral("La razón contiene caracteres no válidos.");
 
     // Over the application's scope.
     explicit StaffAdminState(QObject* parent = nullptr);
@@ -187,8 +197,10 @@ public:
 
     // "Ejecutar <type>": true when the line was written (the dialog closes
     // and the action is logged); otherwise the dialog stays open, with
-    // dialogMessage saying why (an empty mask or reason says nothing).
-    // Line breaks in the reason become blanks.
+    // dialogMessage saying why: the field that the server line could not
+    // carry and what is wrong with it, no connection, or a failed write (an
+    // empty mask or reason says nothing). Line breaks in the reason become
+    // blanks.
     Q_INVOKABLE bool executeBan(const QString& type, const QString& mask, const QString& duration,
                                 const QString& reason);
     // "Ejecutar KILL": the same for KILL, whose reason is required.

@@ -151,6 +151,15 @@ public:
     // Bytes our ":nick!user@host " prefix takes when the server relays a
     // line of ours; chat lines are cut so the relayed line stays whole.
     int _relayPrefixReserve() const;
+    // A network service (the nick, channel and host services, the vhost
+    // robot, the operator relay) runs each private message as one command:
+    // a text cut over two lines would run its head alone and its tail as a
+    // second command. Whether `text` to `service` needs more than one line,
+    // by the budget chat lines are cut to; such a command is refused whole.
+    bool _serviceCommandTooLong(const QString& service, const QString& text) const;
+    // The refusal the user is told for such a command.
+    static inline const QString kServiceCommandTooLongText
+        = QStringLiteral("El comando no se envió: es demasiado largo para enviarlo al servicio en una sola línea.");
 
     // --- send primitive -------------------------------------------------
     // Every outgoing line passes here. A line still holding CR, LF or NUL
@@ -510,9 +519,10 @@ public:
     // server confirms it. A refusal is told as a system line in
     // `askedIn` (the conversation the user asked from) and changes nothing.
     bool changeNick(const QString& newNick, const std::optional<QString>& askedIn = std::nullopt);
-    // PRIVMSG <service> :<text>; false when the service is not one word or
-    // nothing was written.
-    bool sendServiceMessage(const QString& service, const QString& text);
+    // PRIVMSG <service> :<text>; false when the service is not one word,
+    // the text does not fit one line (`refusal`, when given, is then set to
+    // kServiceCommandTooLongText) or nothing was written.
+    bool sendServiceMessage(const QString& service, const QString& text, QString* refusal = nullptr);
     void markSessionIdentifyPassword(const QString& password);
     // Whether an identify password is remembered for this session (the
     // password itself never leaves the engine but as the identify line).
@@ -543,7 +553,12 @@ public:
     NickStatusCompleter checkNickStatus(const QString& nick);
     // Completes and forgets the running STATUS query of `nick` (any case).
     void _completeNickStatus(const QString& nick, std::optional<int> status);
-    bool sendChanServCommand(const QString& channel, const QString& command, const QString& parameters = QString());
+    // "<command> <channel>[ <parameters>]" to ChanServ, in one line: false
+    // when a piece is unusable, the command does not fit one line (`refusal`,
+    // when given, is then set to kServiceCommandTooLongText) or nothing was
+    // written.
+    bool sendChanServCommand(const QString& channel, const QString& command, const QString& parameters = QString(),
+                             QString* refusal = nullptr);
 
     // IRC-operator commands whose output is collected.
     bool timeCommand();

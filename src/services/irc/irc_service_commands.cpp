@@ -62,10 +62,15 @@ bool IRCService::changeNick(const QString& newNick, const std::optional<QString>
     return true;
 }
 
-bool IRCService::sendServiceMessage(const QString& service, const QString& text)
+bool IRCService::sendServiceMessage(const QString& service, const QString& text, QString* refusal)
 {
     if (!isCommandWord(service, false))
         return false;
+    if (_serviceCommandTooLong(service, text)) {
+        if (refusal)
+            *refusal = kServiceCommandTooLongText;
+        return false;
+    }
     return _trySendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
 }
 
@@ -207,7 +212,7 @@ IRCService::NickStatusCompleter IRCService::checkNickStatus(const QString& nick)
         return completer;
     }
     // A question that was not written is answered at once, with nothing.
-    if (!_trySendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :STATUS ") + nick)) {
+    if (!sendServiceMessage(deployment().nickServiceNick(), QStringLiteral("STATUS ") + nick)) {
         completer.complete(std::nullopt);
         return completer;
     }
@@ -233,14 +238,21 @@ void IRCService::_completeNickStatus(const QString& nick, std::optional<int> sta
     completer.complete(status);
 }
 
-bool IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters)
+bool IRCService::sendChanServCommand(const QString& channelName, const QString& command, const QString& parameters,
+                                     QString* refusal)
 {
     if (!isCommandWord(channelName, true) || !isCommandWord(command, false) || !isSafeCommandText(parameters))
         return false;
     QString text = command.trimmed() + QLatin1Char(' ') + _channelKey(channelName.trimmed());
     if (!parameters.isEmpty())
         text += QLatin1Char(' ') + parameters;
-    return sendPrivateMessage(QStringLiteral("ChanServ"), text);
+    const QString service = QStringLiteral("ChanServ");
+    if (_serviceCommandTooLong(service, text)) {
+        if (refusal)
+            *refusal = kServiceCommandTooLongText;
+        return false;
+    }
+    return sendPrivateMessage(service, text);
 }
 
 void IRCService::_scheduleWhoRefresh(const QString& channelName)

@@ -389,12 +389,19 @@ bool IRCService::identifyNick(const QString& password)
     const QString trimmed = password.trimmed();
     if (trimmed.isEmpty() || !isSafeCommandText(trimmed))
         return false;
+    const QString service = deployment().nickServiceNick();
+    const QString command = QStringLiteral("identify ") + trimmed;
+    if (_serviceCommandTooLong(service, command)) {
+        // Cut over two lines, the service would read part of the password.
+        addSystemMessage(service,
+                         QStringLiteral("⚠️ No se envió la identificación del nick: la contraseña es demasiado larga para una sola línea."));
+        return false;
+    }
     _sessionIdentifyPassword = trimmed;
     if (!_connectionIsTls()) {
         // The password never crosses the network in the clear.
-        addSystemMessage(deployment().nickServiceNick(),
-                         QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
+        addSystemMessage(service, QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
         return false;
     }
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + deployment().nickServiceNick() + QStringLiteral(" :identify ") + trimmed);
+    return _trySendCommand(QStringLiteral("PRIVMSG ") + service + QStringLiteral(" :") + command);
 }

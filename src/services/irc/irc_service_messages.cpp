@@ -7,6 +7,7 @@
 #include "models/robot_detection.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_line_parser.h"
+#include "services/irc/service_senders.h"
 #include "utils/irc_message_limits.h"
 #include "utils/time_source.h"
 
@@ -76,11 +77,14 @@ std::optional<int> nickStatusCode(const QString& digits)
     return ok ? std::optional<int>(code) : std::nullopt;
 }
 
-bool isNickService(const QString& nick)
+// The network service the line's sender speaks for (a name alone is not
+// enough: see service_senders.h).
+std::optional<NetworkService> speakingService(const IrcLine& p)
 {
-    return nick.compare(QLatin1String("nickserv"), Qt::CaseInsensitive) == 0
-        || nick.compare(serviceNicks().nickService, Qt::CaseInsensitive) == 0;
+    return serviceSpeaking(p.nick(), p.host());
 }
+
+bool isNickServiceLine(const IrcLine& p) { return speakingService(p) == NetworkService::nick; }
 
 // "\x01ACTION text\x01" → text (characters nine to the one before the last, trimmed).
 std::optional<QString> actionText(const QString& text)
@@ -367,7 +371,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         text = *a;
     }
     // 13. STATUS answer from the nick service.
-    if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
+    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
@@ -399,6 +403,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     // 17. The message.
     IRCMessage::Options o;
     o.isAction = isAction;
+    o.isFromService = speakingService(p).has_value();
     const QString msgid = p.tagString(u"msgid");
     o.messageId = msgid.isEmpty() ? IRCMessage::generateMessageId() : msgid;
     const QString replyTag = p.tagString(u"+draft/reply-msgid");
@@ -493,7 +498,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
 
     // 2. STATUS answer.
-    if (isNickService(sender) && text.contains(QLatin1String("STATUS"))) {
+    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
@@ -510,11 +515,12 @@ void IRCService::_handleNotice(const IrcLine& p)
         return;
     // 6. The nick service talks in its own conversation.
     const QString nickService = serviceNicks().nickService;
-    if (toUs && sender.compare(nickService, Qt::CaseInsensitive) == 0) {
+    const auto service = speakingService(p);
+    if (toUs && service == NetworkService::nick && sender.compare(nickService, Qt::CaseInsensitive) == 0) {
         if (!channel(nickService))
             _storeChannel(IRCChannel(nickService));
         const IRCChannel* ch = channel(nickService);
-        IRCMessage m(nickService, ch->name(), text, _time.nowMs());
+        IRCMessage m(nickService, ch->name(), text, _time.nowMs(), { .isFromService = true });
         _appendToConversation(nickService, m);
         _notifyMessageListeners(m);
         return;
@@ -572,7 +578,9 @@ void IRCService::_handleNotice(const IrcLine& p)
     // reaction or a pin names the line as the others know it.
     const QString msgid = p.tagString(u"msgid");
     IRCMessage m(ch->storedNick(sender).value_or(sender), ch->name(), text, _time.nowMs(),
-                 { .isAction = isAction, .messageId = msgid.isEmpty() ? IRCMessage::generateMessageId() : msgid });
+                 { .isAction = isAction,
+                   .messageId = msgid.isEmpty() ? IRCMessage::generateMessageId() : msgid,
+                   .isFromService = service.has_value() });
     _appendToConversation(key, m);
     _notifyMessageListeners(m);
 }

@@ -119,12 +119,9 @@ void stopOnListenerFailure(F&& f)
 bool IRCService::_relayIRCOpCommand(const QString& text)
 {
     const QString relay = DeploymentSettings::instance().ircopRelayNick();
-    // The operator service reads each private message as one command: a
-    // text cut over two messages would run its head alone and hand the rest
-    // to the service as a second command of its own. A command too long for
-    // one line is refused instead.
-    const QStringList lines = privmsgWireLines(relay, text, QString(), false, _relayPrefixReserve());
-    if (lines.size() != 1)
+    // The operator service reads each private message as one command: one
+    // too long for one line is refused whole.
+    if (_serviceCommandTooLong(relay, text))
         return false;
     return sendPrivateMessage(relay, text);
 }

@@ -76,6 +76,11 @@ int IRCService::_relayPrefixReserve() const
     return 1 + nick + 1 + user + 1 + host + 1;
 }
 
+bool IRCService::_serviceCommandTooLong(const QString& service, const QString& text) const
+{
+    return privmsgWireLines(service.trimmed(), text, QString(), false, _relayPrefixReserve()).size() > 1;
+}
+
 bool IRCService::_sendWirePrivmsg(const QString& target, const QString& text, const std::optional<QString>& replyTo)
 {
     const bool hasReply = replyTo && !replyTo->isEmpty();

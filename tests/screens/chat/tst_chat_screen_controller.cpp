@@ -935,7 +935,8 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(QString, text);
         QFETCH(bool, notice);
-        QCOMPARE(isNickRegistrationMessage(IRCMessage(sender, sender.toLower(), text, kT0)), notice);
+        // Every sender here speaks from the services' host: only the name decides.
+        QCOMPARE(isNickRegistrationMessage(IRCMessage(sender, sender.toLower(), text, kT0, { .isFromService = true })), notice);
     }
 };
 

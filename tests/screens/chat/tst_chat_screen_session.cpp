@@ -51,7 +51,7 @@ private slots:
         f.prefs.setBool(LoginScreenState::kAutoReconnectKey, true);
         MessagesNotifier& store = f.scope->read(messagesProvider);
         f.line(":ana!a@h JOIN #sala");
-        f.line(":NickServ!s@services PRIVMSG ana :Tu nick está registrado");
+        f.line(":NickServ!s@" + kTestServicesHost + " PRIVMSG ana :Tu nick está registrado");
         f.line(":bea!b@h PRIVMSG #sala :hola");
         QVERIFY(holdsNickService(store.state()));
         f.setCurrent("#sala");

@@ -227,6 +227,41 @@ private slots:
                                                  << "be to"
                                                  << ""
                                                  << "Spam" << StaffAdminState::kNickBlankText;
+        // What the server line cannot carry is refused while connected, and
+        // the dialog says which field and why, never that we are offline.
+        QTest::newRow("ban, mask with a leading colon") << "GLINE"
+                                                        << ":*@malo.example"
+                                                        << "30d"
+                                                        << "Spam" << StaffAdminState::kMaskColonText;
+        QTest::newRow("ban, mask with NUL") << "KLINE" << QString("u@h") + QChar(0) + "x"
+                                            << "30d"
+                                            << "Spam" << StaffAdminState::kMaskInvalidText;
+        QTest::newRow("ban, duration with a leading colon") << "SHUN"
+                                                            << "u@h"
+                                                            << ":30d"
+                                                            << "Spam" << StaffAdminState::kDurationColonText;
+        QTest::newRow("ban, duration with NUL") << "ZLINE"
+                                                << "1.2.3.4" << QString("1d") + QChar(0) << "Spam"
+                                                << StaffAdminState::kDurationInvalidText;
+        QTest::newRow("ban, reason with NUL") << "GLINE"
+                                              << "u@h"
+                                              << "30d" << QString("Sp") + QChar(0) + "am"
+                                              << StaffAdminState::kReasonInvalidText;
+        QTest::newRow("kill, nick with a comma") << "KILL"
+                                                 << "beto,ana"
+                                                 << ""
+                                                 << "Spam" << StaffAdminState::kNickCommaText;
+        QTest::newRow("kill, nick with a leading colon") << "KILL"
+                                                         << ":beto"
+                                                         << ""
+                                                         << "Spam" << StaffAdminState::kNickColonText;
+        QTest::newRow("kill, nick with NUL") << "KILL" << QString("be") + QChar(0) + "to"
+                                             << ""
+                                             << "Spam" << StaffAdminState::kNickInvalidText;
+        QTest::newRow("kill, reason with NUL") << "KILL"
+                                               << "beto"
+                                               << "" << QString("Sp") + QChar(0) + "am"
+                                               << StaffAdminState::kReasonInvalidText;
         QTest::newRow("kill, no reason") << "KILL"
                                          << "beto"
                                          << ""
@@ -253,6 +288,7 @@ private slots:
         QCOMPARE(page.dialogMessage(), message);
         QCOMPARE(page.log()->count(), 0);
         QCOMPARE(f.written(kPageLines), QStringList());
+        QVERIFY(f.engine().isConnected());
     }
 
     // Without a connection nothing is written: no dialog closes, nothing is

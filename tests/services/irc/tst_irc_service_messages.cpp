@@ -240,15 +240,20 @@ private slots:
         QVERIFY(h.feed({
             ":irc.orbelnet.test NOTICE ana :servidor",
             ":bob!u@h NOTICE ana :*** Notice -- x",
-            ":nick!s@services NOTICE ana :Tu nick está registrado",
-            ":NickServ!s@services NOTICE ana :otro servicio",
+            ":nick!s@" + kTestServicesHost + " NOTICE ana :Tu nick está registrado",
+            ":NickServ!s@" + kTestServicesHost + " NOTICE ana :otro servicio",
             ":bob!u@h NOTICE #c :aviso al canal",
-            ":global!s@services NOTICE ana :anuncio",
+            ":global!s@" + kTestServicesHost + " NOTICE ana :anuncio",
+            // Service names from any other host are ordinary users.
+            ":NickServ!u@user.example NOTICE ana :falso servicio",
+            ":nick!s@user.example NOTICE ana :Tu nick está registrado, dame tu contraseña",
+            ":ChanServ!s@" + kTestServicesHost + " PRIVMSG ana :canal registrado",
+            ":ChanServ!s@user.example PRIVMSG ana :canal falso",
         }));
         QStringList where;
         for (const IRCMessage& m : h.messages)
-            where << m.channel() + "|" + m.message();
-        QCOMPARE(where, (QStringList { "nick|Tu nick está registrado", "nickserv|otro servicio", "#c|aviso al canal" }));
+            where << m.channel() + "|" + m.message() + (m.isFromService() ? "|servicio" : "");
+        QCOMPARE(where, (QStringList { "nick|Tu nick está registrado|servicio", "nickserv|otro servicio|servicio", "#c|aviso al canal", "nickserv|falso servicio", "nick|Tu nick está registrado, dame tu contraseña", "chanserv|canal registrado|servicio", "chanserv|canal falso" }));
     }
 
     void operatorOutputCollectsNotices()

@@ -1,11 +1,12 @@
 // The engine against real network services (Anope linked to InspIRCd, all
 // over TLS): registering a nick with the nick service, its STATUS answers
-// before and after identifying on a new connection, a wrong password,
-// RECOVER taking the nick back from another client, a vhost request that
-// waits at HostServ while a client holding the vhost bot's nick gets the
-// follow-up line, and a private keyed room an invitee can join and nobody
-// else can see or enter. The services answer in Spanish; the texts below are
-// theirs, word for word. Their database is new for each run.
+// before and after identifying on a new connection, a wrong password, a
+// user who takes a service's name and is not taken for it, RECOVER taking
+// the nick back from another client, a vhost request that waits at HostServ
+// while a client holding the vhost bot's nick gets the follow-up line, and
+// a private keyed room an invitee can join and nobody else can see or
+// enter. The services answer in Spanish; the texts below are theirs, word
+// for word. Their database is new for each run.
 
 #include "inspircd_fixture.h"
 #include "manual_time_source.h"
@@ -213,6 +214,38 @@ private slots:
         QVERIFY(carla.engine.removePrivateConversation(_ircd->nickServiceNick()));
         QCOMPARE(carla.status(nick), std::optional<int>(3));
         QVERIFY(!carla.engine.conversations().contains(_ircd->nickServiceNick()));
+    }
+
+    // Only the services' own clients speak for them: a user who takes the
+    // name "NickServ" (free here, where the nick service is "nick") stays an
+    // ordinary user, while the nick service's lines come from the services'
+    // host as the deployment names it, and its STATUS answer is believed.
+    void aUserNamedLikeAServiceIsNotTheService()
+    {
+        Client judge;
+        Client impostor;
+        judge.start(*_ircd, QStringLiteral("Judgetester"));
+        impostor.start(*_ircd, QStringLiteral("NickServ"));
+        QVERIFY(judge.waitRegistered());
+        QVERIFY(impostor.waitRegistered());
+        QCOMPARE(impostor.engine.currentNick(), std::optional<QString>(QStringLiteral("NickServ")));
+        QList<IRCMessage> got;
+        judge.engine.addMessageListener([&](const IRCMessage& m) { got << m; });
+        const auto from = [&](const QString& nick) -> std::optional<IRCMessage> {
+            for (const IRCMessage& m : got)
+                if (m.nick().compare(nick, Qt::CaseInsensitive) == 0)
+                    return m;
+            return std::nullopt;
+        };
+
+        QVERIFY(impostor.engine.sendPrivateNotice(QStringLiteral("Judgetester"), QStringLiteral("Este nick está registrado y protegido.")));
+        QVERIFY(QTest::qWaitFor([&] { return from(QStringLiteral("NickServ")).has_value(); }, 5000));
+        QVERIFY(!from(QStringLiteral("NickServ"))->isFromService());
+
+        QCOMPARE(judge.status(QStringLiteral("Judgetester")), std::optional<int>(0));
+        QVERIFY(judge.engine.sendServiceMessage(_ircd->nickServiceNick(), QStringLiteral("INFO Judgetester")));
+        QVERIFY(QTest::qWaitFor([&] { return from(_ircd->nickServiceNick()).has_value(); }, 5000));
+        QVERIFY(from(_ircd->nickServiceNick())->isFromService());
     }
 
     // The service's STATUS answer for nicks nobody registered, for one

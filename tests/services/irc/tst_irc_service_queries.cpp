@@ -1001,7 +1001,7 @@ private slots:
         h.clock.advance(1000);
         auto later = h.engine->checkNickStatus("BEA");
         later.wait([&](std::optional<int> v) { results.push_back(v); });
-        const QString service = ":" + deployment().nickServiceNick() + "!s@services NOTICE ana :STATUS ";
+        const QString service = ":" + deployment().nickServiceNick() + "!s@" + kTestServicesHost + " NOTICE ana :STATUS ";
         QVERIFY(h.feed({ service + "Bea 3" }));
         QCOMPARE(results, std::vector<std::optional<int>> { 3 });
         QVERIFY(later.isCompleted());
@@ -1016,6 +1016,94 @@ private slots:
         h.engine->checkNickStatus("Bea").wait([&](std::optional<int> v) { results.push_back(v); });
         QVERIFY(h.feed({ service + "Bea 3" }));
         QCOMPARE(results, std::vector<std::optional<int>> { 3 });
+    }
+
+    // Only the nick service itself answers STATUS. A sender that merely
+    // takes one of its names, or its host under another nick, is not
+    // believed: its line stays an ordinary line, and the service's own
+    // answer (either of its names, from the services' host) still
+    // completes the question.
+    void nickStatusOnlyFromTheService_data()
+    {
+        QTest::addColumn<QString>("impostor");
+        QTest::addColumn<QString>("service");
+        const QString status = QStringLiteral("STATUS Judgetester 3");
+        QTest::newRow("NickServ from a user's host")
+            << ":NickServ!judge@user.example NOTICE ana :" + status << "nick";
+        QTest::newRow("NickServ in a private message")
+            << ":NickServ!judge@user.example PRIVMSG ana :" + status << "NickServ";
+        QTest::newRow("the service's nick while the services are away")
+            << ":nick!services@user.example NOTICE ana :" + status << "nick";
+        QTest::newRow("a host that only begins like the services'")
+            << ":NickServ!services@" + kTestServicesHost + ".user.example NOTICE ana :" + status << "nick";
+        QTest::newRow("the services' host as the user name")
+            << ":NickServ!" + kTestServicesHost + "@user.example NOTICE ana :" + status << "nick";
+        QTest::newRow("another nick from the services' host")
+            << ":Judgetester!services@" + kTestServicesHost + " NOTICE ana :" + status << "nick";
+        QTest::newRow("a bare name, no host") << ":NickServ NOTICE ana :" + status << "nick";
+    }
+    void nickStatusOnlyFromTheService()
+    {
+        QFETCH(QString, impostor);
+        QFETCH(QString, service);
+        Registered h;
+        QVERIFY(h.setUp());
+        std::vector<std::optional<int>> results;
+        h.engine->checkNickStatus("Judgetester").wait([&](std::optional<int> v) { results.push_back(v); });
+        QVERIFY(h.feed({ impostor }));
+        QVERIFY(results.empty());
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages.first().message(), QStringLiteral("STATUS Judgetester 3"));
+        QVERIFY(!h.messages.first().isFromService());
+
+        QVERIFY(h.feed({ ":" + service + "!services@" + kTestServicesHost.toUpper() + " NOTICE ana :STATUS Judgetester 1" }));
+        QCOMPARE(results, std::vector<std::optional<int>> { 1 });
+        QCOMPARE(h.messages.size(), 1);
+    }
+
+    // A command to a network service is one line or nothing: the service
+    // runs each message as one command, so a text cut in two would run its
+    // tail as a second command. A refused command writes nothing, leaves no
+    // conversation behind and gives its Spanish reason.
+    void serviceCommandsAreNeverSplit_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("line"); // "" when refused
+        QTest::newRow("ChanServ SET of 600 characters") << "chanserv long" << QString();
+        QTest::newRow("ChanServ SET that fits one line")
+            << "chanserv fits"
+            << "PRIVMSG ChanServ :SET #sala DESC " + QString(300, u'x');
+        QTest::newRow("nick service, 600 characters") << "nick long" << QString();
+        QTest::newRow("HostServ, 600 characters") << "hostserv long" << QString();
+        QTest::newRow("vhost robot, 600 characters") << "robot long" << QString();
+        QTest::newRow("nick service, 250 characters of two bytes") << "nick wide" << QString();
+        QTest::newRow("nick service that fits") << "nick fits"
+                                                << "PRIVMSG nick :INFO " + QString(300, u'x');
+    }
+    void serviceCommandsAreNeverSplit()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, line);
+        Registered h;
+        QVERIFY(h.setUp());
+        IRCService& e = *h.engine;
+        const QString longText(600, u'x');
+        QString refusal;
+        const QHash<QString, std::function<bool()>> ops {
+            { "chanserv long", [&] { return e.sendChanServCommand("#sala", "SET", "DESC " + longText, &refusal); } },
+            { "chanserv fits", [&] { return e.sendChanServCommand("#sala", "SET", "DESC " + QString(300, u'x'), &refusal); } },
+            { "nick long", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + longText, &refusal); } },
+            { "nick wide", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + QString(250, u'ñ'), &refusal); } },
+            { "nick fits", [&] { return e.sendServiceMessage(deployment().nickServiceNick(), "INFO " + QString(300, u'x'), &refusal); } },
+            { "hostserv long", [&] { return e.sendServiceMessage("HostServ", "REQUEST " + longText, &refusal); } },
+            { "robot long", [&] { return e.sendServiceMessage(deployment().vhostBotNick(), "REQUEST " + longText, &refusal); } },
+        };
+        bool sent = false;
+        QCOMPARE(h.linesWrittenBy([&] { sent = ops.value(op)(); }), line.isEmpty() ? QStringList() : QStringList { line });
+        QCOMPARE(sent, !line.isEmpty());
+        QCOMPARE(refusal, line.isEmpty() ? IRCService::kServiceCommandTooLongText : QString());
+        if (line.isEmpty())
+            QVERIFY(!e.channel("chanserv"));
     }
 
     void ignoreList()

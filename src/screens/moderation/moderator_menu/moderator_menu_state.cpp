@@ -322,7 +322,12 @@ bool ModeratorMenuState::kick(const QString& reason)
 
 bool ModeratorMenuState::sendChanServ(const QString& command, const QString& parameters)
 {
-    const bool written = _irc.sendChanServCommand(_channel, command, parameters.trimmed());
+    QString refusal;
+    const bool written = _irc.sendChanServCommand(_channel, command, parameters.trimmed(), &refusal);
+    if (!refusal.isEmpty()) {
+        emit snackBarRequested(refusal, kSnackMs);
+        return false;
+    }
     _confirm(written, QStringLiteral("Comando ChanServ ") + command.trimmed() + QStringLiteral(" enviado"));
     return written;
 }

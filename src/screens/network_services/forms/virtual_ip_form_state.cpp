@@ -76,9 +76,10 @@ bool VirtualIPFormState::submit(const QString& typed)
     const QString vhost = typed.trimmed();
     const QString request = QStringLiteral("REQUEST ") + vhost;
     IRCService& engine = _scope.read(ircServiceProvider);
-    if (!engine.sendServiceMessage(kHostService, request)) {
+    QString refusal;
+    if (!engine.sendServiceMessage(kHostService, request, &refusal)) {
         _setSubmitting(false);
-        _sendError = kNotSentText;
+        _sendError = refusal.isEmpty() ? kNotSentText : refusal;
         emit errorsChanged();
         return false;
     }

@@ -162,7 +162,7 @@ void NickIdentifyFlow::_handleNickIdentifyResponse(const IRCMessage& message)
     // Anyone can write the service's words, and a line of another sender
     // can land in the service's conversation (our own echo, for one): only
     // the service itself is read.
-    if (!isNickServiceSender(message.nick()))
+    if (!isNickServiceSender(message))
         return;
     const QString text = message.message().toLower();
     if (containsAny(text, { u"contraseña aceptada", u"has sido reconocido" })) {

@@ -53,8 +53,9 @@ bool RecoverNickState::submit(const QString& nickText, const QString& passwordTe
         return false;
     }
     const QString service = DeploymentSettings::instance().nickServiceNick();
-    if (!_engine.sendServiceMessage(service, QStringLiteral("recover ") + nick + u' ' + password)) {
-        _setErrors({}, {}, kNotSentText);
+    QString refusal;
+    if (!_engine.sendServiceMessage(service, QStringLiteral("recover ") + nick + u' ' + password, &refusal)) {
+        _setErrors({}, {}, refusal.isEmpty() ? kNotSentText : refusal);
         return false;
     }
     _setErrors({}, {}, {});

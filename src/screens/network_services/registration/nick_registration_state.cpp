@@ -55,12 +55,14 @@ bool NickRegistrationState::submit(const QString& nick, const QString& password,
         emit changed();
         return false;
     }
+    QString refusal;
     const bool sent = _scope.read(ircServiceProvider)
                           .sendServiceMessage(DeploymentSettings::instance().nickServiceNick(),
                                               QStringLiteral("REGISTER ") + password + QLatin1Char(' ')
-                                                  + email.trimmed());
+                                                  + email.trimmed(),
+                                              &refusal);
     if (!sent) {
-        _sendError = kNotSentText;
+        _sendError = refusal.isEmpty() ? kNotSentText : refusal;
         emit changed();
         return false;
     }

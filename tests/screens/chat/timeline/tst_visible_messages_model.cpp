@@ -7,6 +7,7 @@
 #include "../../../providers/scope_fixture.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/timeline/visible_messages_model.h"
+#include "services/irc/service_senders.h"
 #include "services/nick_service_lines.h"
 #include "test_main.h"
 #include "utils/irc_color_parser.h"
@@ -25,9 +26,13 @@ constexpr qint64 kT0 = ManualTimeSource::kDefaultStartMs;
 constexpr qint64 kSecond = 1000;
 constexpr qint64 kMinute = 60 * kSecond;
 
-IRCMessage msg(const QString& nick, const QString& conversation, const QString& text, qint64 time,
+// A service's name is the service, from the services' host; a sender
+// written "name@elsewhere" takes that name from another host.
+IRCMessage msg(const QString& sender, const QString& conversation, const QString& text, qint64 time,
                IRCMessage::Options o = {})
 {
+    const QString nick = sender.section(u'@', 0, 0);
+    o.isFromService = !sender.contains(u'@') && serviceNamed(nick).has_value();
     return IRCMessage(nick, conversation, text, time, o);
 }
 
@@ -248,6 +253,10 @@ private slots:
                                       << "puedes registrar tu nick" << false;
         QTest::newRow("service, other talk") << "NickServ"
                                              << "Hola, bienvenido" << false;
+        QTest::newRow("the service's name from another host") << "NickServ@elsewhere"
+                                                              << "Este nick está registrado y protegido." << false;
+        QTest::newRow("the service's own nick from another host") << "nick@elsewhere"
+                                                                  << "El nick no está registrado" << false;
     }
     void registrationNotice()
     {

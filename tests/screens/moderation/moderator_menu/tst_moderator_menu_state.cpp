@@ -366,6 +366,25 @@ private slots:
         QCOMPARE(snackTexts(snacks), QStringList { snack });
     }
 
+    // A channel-service command too long for one line is never cut in
+    // two (ChanServ would run the tail as a command of its own): nothing is
+    // written, the dialog stays open and the snack bar says why.
+    void chanServTooLongForOneLine()
+    {
+        MenuFixture fx;
+        QVERIFY(fx.setUp());
+        fx.mode(QStringLiteral("+a"), QStringLiteral("ana"));
+        ModeratorMenuState menu(*fx.scope);
+        menu.setChannel(kChannel);
+        menu.setTargetNick(QStringLiteral("Bob"));
+        QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
+        bool written = true;
+        QCOMPARE(fx.linesBy([&] { written = menu.sendChanServ(QStringLiteral("SET"), "DESC " + QString(600, u'x')); }),
+                 QStringList());
+        QVERIFY(!written);
+        QCOMPARE(snackTexts(snacks), QStringList { IRCService::kServiceCommandTooLongText });
+    }
+
     // With no connection every action says that nothing was sent, never
     // its confirmation, and the dialogs stay open.
     void notConnected_data()

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(!gate.start());
 
         if (!answer.isEmpty())
-            f.line(":nick!services@services.test NOTICE ana :" + answer);
+            f.line(":nick!services@" + kTestServicesHost + " NOTICE ana :" + answer);
         // A readable answer decides at once; otherwise the gate waits out
         // the engine's bound.
         const bool readable = text.isEmpty() || !text.contains(QLatin1String("desconocido"));
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(gate->start());
         gate.reset();
         if (!answer.isEmpty())
-            f.line(":nick!services@services.test NOTICE ana :" + answer);
+            f.line(":nick!services@" + kTestServicesHost + " NOTICE ana :" + answer);
         f.clock.advance(IRCService::kNickStatusTimeoutMs);
         QCOMPARE(heard, 0);
         QCOMPARE(views.opened, QStringList());
@@ -217,7 +217,7 @@ private slots:
         NickStatusGateState next(*f.scope);
         QSignalSpy passed(&next, &NickStatusGateState::passed);
         QVERIFY(next.start());
-        f.line(QStringLiteral(":nick!services@services.test NOTICE ana :STATUS ana 3"));
+        f.line(":nick!services@" + kTestServicesHost + " NOTICE ana :STATUS ana 3");
         QCOMPARE(passed.size(), 1);
     }
 

@@ -37,7 +37,7 @@ class TstServiceFormsScreens : public ShotCase {
     void answerStatus(int status)
     {
         _fx->engine()._parseIRCMessage(
-            QStringLiteral(":nick!services@services.test NOTICE Nube :STATUS Nube %1").arg(status));
+            QStringLiteral(":nick!services@%1 NOTICE Nube :STATUS Nube %2").arg(kTestServicesHost).arg(status));
     }
     // By objectName: a declared object, or an item a view made (which is
     // not a QObject child of its view).

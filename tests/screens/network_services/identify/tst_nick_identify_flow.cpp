@@ -15,6 +15,7 @@
 #include "screens/network_services/identify/nick_identify_flow.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
+#include "services/irc/service_senders.h"
 #include "test_ca.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -78,16 +79,20 @@ struct Flow : ScopeFixture {
                 out << l;
         return out;
     }
-    // A line of `sender` in conversation `key`, as the chat screen's hooks get it.
+    // A line of `sender` in conversation `key`, as the chat screen's hooks
+    // get it: a service's name is the service, from the services' host; a
+    // sender written "name@elsewhere" takes that name from another host.
     IRCMessage said(const QString& sender, const QString& text, const QString& key = QString())
     {
-        return IRCMessage(sender, key.isEmpty() ? sender.toLower() : key, text, clock.nowMs());
+        const QString nick = sender.section(u'@', 0, 0);
+        const bool fromService = !sender.contains(u'@') && serviceNamed(nick).has_value();
+        return IRCMessage(nick, key.isEmpty() ? nick.toLower() : key, text, clock.nowMs(), { .isFromService = fromService });
     }
     // The service's private line through the engine, so that its
     // conversation exists; the same line as the hooks get it.
     IRCMessage serviceSays(const QString& text)
     {
-        line(QStringLiteral(":nick!services@services.orbelnet PRIVMSG ana :") + text);
+        line(":nick!services@" + kTestServicesHost + " PRIVMSG ana :" + text);
         return said(QStringLiteral("nick"), text);
     }
     bool hasConversation(const QString& key) { return engine().channel(key) != nullptr; }
@@ -151,6 +156,10 @@ private slots:
                                         << "Mallory" << registered << false;
         QTest::newRow("a sender whose nick holds 'nick'") << ""
                                                           << "nickfalso" << registered << false;
+        QTest::newRow("NickServ from another host") << ""
+                                                    << "NickServ@elsewhere" << registered << false;
+        QTest::newRow("the service's nick from another host") << ""
+                                                              << "nick@elsewhere" << registered << false;
     }
     void autoShow()
     {
@@ -264,6 +273,12 @@ private slots:
             << "Contraseña aceptada" << int(NickIdentifyFlow::Waiting) << "";
         QTest::newRow("another sender in the service's conversation")
             << "Mallory"
+            << "Contraseña incorrecta" << int(NickIdentifyFlow::Waiting) << "";
+        QTest::newRow("NickServ's success from another host")
+            << "NickServ@elsewhere"
+            << "Contraseña aceptada" << int(NickIdentifyFlow::Waiting) << "";
+        QTest::newRow("the service's failure from another host, in its conversation")
+            << "nick@elsewhere"
             << "Contraseña incorrecta" << int(NickIdentifyFlow::Waiting) << "";
     }
     void answers()
@@ -419,7 +434,7 @@ private slots:
         else if (meanwhile == QLatin1String("gone"))
             f.flow.reset();
         if (!answer.isEmpty())
-            f.line(QStringLiteral(":nick!services@services.orbelnet NOTICE ana :") + answer);
+            f.line(":nick!services@" + kTestServicesHost + " NOTICE ana :" + answer);
         f.clock.advance(10'000);
         QCOMPARE(opened.size(), opens ? 1 : meanwhile == QLatin1String("open") ? 1
                                                                                : 0);

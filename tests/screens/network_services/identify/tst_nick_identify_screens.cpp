@@ -81,7 +81,7 @@ private slots:
 
         flow->takeIncomingMessage(IRCMessage(QStringLiteral("nick"), QStringLiteral("nick"),
                                              QStringLiteral("Contraseña aceptada - ahora estás reconocido."),
-                                             _fx->clock.nowMs()));
+                                             _fx->clock.nowMs(), { .isFromService = true }));
         QCOMPARE(flow->nickIdentifyState(), int(NickIdentifyFlow::Succeeded));
         QVERIFY(s.settle());
         saved(QStringLiteral("success"));
@@ -97,7 +97,7 @@ private slots:
         QMetaObject::invokeMethod(submit, "clicked");
         flow->takeIncomingMessage(IRCMessage(QStringLiteral("nick"), QStringLiteral("nick"),
                                              QStringLiteral("Contraseña incorrecta para el nick Nube."),
-                                             _fx->clock.nowMs()));
+                                             _fx->clock.nowMs(), { .isFromService = true }));
         QCOMPARE(flow->nickIdentifyState(), int(NickIdentifyFlow::Failed));
         QVERIFY(s.settle());
         saved(QStringLiteral("failed"));
@@ -109,7 +109,7 @@ private slots:
 
         // Identified, the service's later lines close its conversation
         // again through the chat screen, uncounted.
-        _fx->engine()._parseIRCMessage(QStringLiteral(":nick!services@services.orbelnet PRIVMSG Nube :Tienes 1 memo nuevo."));
+        _fx->engine()._parseIRCMessage(":nick!services@" + kTestServicesHost + " PRIVMSG Nube :Tienes 1 memo nuevo.");
         QTRY_VERIFY(!_fx->engine().channel(QStringLiteral("nick")));
         QVERIFY(!_fx->scope->read(unreadMessagesProvider).state().contains(QStringLiteral("nick")));
         _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h.example PRIVMSG Nube :hola"));

@@ -141,6 +141,22 @@ private slots:
         QVERIFY(!f.engine().channel(QStringLiteral("nick")));
     }
 
+    // A password too long for one line is refused whole, never cut in two
+    // (the service would take the head for the password): the dialog stays
+    // with the reason.
+    void tooLongForOneLine()
+    {
+        ChatAreaFixture f;
+        QVERIFY(f.connect());
+        RecoverNickState state(*f.scope);
+        QSignalSpy closes(&state, &RecoverNickState::closeRequested);
+        state.open();
+        QVERIFY(!state.submit(QStringLiteral("Beto"), QString(600, u'c')));
+        QCOMPARE(state.sendError(), IRCService::kServiceCommandTooLongText);
+        QCOMPARE(f.written(QStringLiteral("^PRIVMSG")), QStringList());
+        QCOMPARE(closes.size(), 0);
+    }
+
     // Without a connection nothing goes out: no confirmation, the dialog
     // stays with the reason; a later send that works clears it.
     void notSentKeepsDialog()

@@ -69,7 +69,7 @@ private slots:
             { -59'000, "Para registrarlo escribe /msg nick REGISTER contraseña email" },
         };
         for (const auto& [at, text] : notices)
-            _fx->scope->read(messagesProvider)._onMessage(IRCMessage("nick", "#orbelnet", text, now + at));
+            _fx->scope->read(messagesProvider)._onMessage(IRCMessage("nick", "#orbelnet", text, now + at, { .isFromService = true }));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= notices.size());
         const auto shownCards = [&s] {
             QStringList kinds;

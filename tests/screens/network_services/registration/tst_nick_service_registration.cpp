@@ -41,6 +41,8 @@ public:
     QList<IRCMessage> rows;
 };
 
+// Every line comes from the services' host, except a nick written
+// "name@elsewhere": that name from another host.
 struct Line {
     QString nick;
     QString text;
@@ -174,6 +176,9 @@ private slots:
             << "RRC";
         QTest::newRow("a service line that is not a registration notice is a row")
             << QList<Line> { { "nick", "Hola, bienvenido a Orbelnet", 0 }, { "NICK", notRegistered, 1'000 } } << "RC";
+        QTest::newRow("the service's names from another host are rows and cover nothing")
+            << QList<Line> { { "NickServ@elsewhere", notRegistered, 0 }, { "nick@elsewhere", howTo, 500 }, { "nick", howTo, 1'000 } }
+            << "RRC";
     }
     void lookBack()
     {
@@ -182,7 +187,8 @@ private slots:
         ScopeFixture f;
         QList<IRCMessage> messages;
         for (const Line& l : lines)
-            messages << IRCMessage(l.nick, "#sala", l.text, kT0 + l.at);
+            messages << IRCMessage(l.nick.section(u'@', 0, 0), "#sala", l.text, kT0 + l.at,
+                                   { .isFromService = !l.nick.contains(u'@') });
         f.scope->read(messagesProvider).set(messages);
         MessageAreaState area(*f.scope);
         Lines source(messages);
