@@ -811,9 +811,11 @@ private slots:
         };
         Peer a, b;
         for (auto [peer, nick] : { std::pair { &a, "Ana" }, std::pair { &b, "Beto" } }) {
-            peer->engine.addTypingListener([peer](const QString& c, const QString& n, bool on) { peer->typing.append({ c, n, on }); });
+            // A structured binding is captured through an initializer: clang
+            // before 16 cannot name one in a capture list.
+            peer->engine.addTypingListener([peer = peer](const QString& c, const QString& n, bool on) { peer->typing.append({ c, n, on }); });
             peer->engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt,
-                                 [peer](std::optional<AsyncError> e) {
+                                 [peer = peer](std::optional<AsyncError> e) {
                                      if (e)
                                          peer->registered = e;
                                      else
