@@ -109,7 +109,7 @@ public:
     // Without a key, the channel's known key is used (an automatic rejoin).
     void _doJoinChannel(const QString& normalizedName, std::optional<QString> key = std::nullopt);
     // Keeps _knownChannelKeys in step with what the server said of a
-    // channel's key.
+    // channel's key (a mode change naming k, or the whole mode set).
     void _learnChannelKey(const QString& normalizedName, const IRCChannel& channel);
 
     // --- outgoing ----------------------------------------------------

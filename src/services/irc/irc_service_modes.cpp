@@ -42,7 +42,8 @@ bool IRCService::_applyModeStringToConversation(const QString& key, const QStrin
     QStringList members;
     bool modesChanged = false;
     const bool changed = _applyChannelModeString(*ch, modes, arguments, &members, &modesChanged);
-    _learnChannelKey(key, *ch);
+    if (modes.contains(u'k'))
+        _learnChannelKey(key, *ch);
     for (const QString& nick : members)
         _store._announce(ConversationChange::Kind::MemberChanged, key, -1, ch->storedNick(nick).value_or(nick));
     if (modesChanged)

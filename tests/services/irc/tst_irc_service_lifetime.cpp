@@ -347,13 +347,26 @@ private slots:
         h.clock.advance(IRCService::kRestoreJoinFirstMs);
         QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala clave$")), 5000, 0, 1));
 
+        // A mode change that leaves the key alone, before the server showed
+        // the modes, forgets nothing: the next rejoin still has the key.
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
+        QVERIFY(h.sendAndWait(QStringLiteral(":op!o@h MODE #sala +v bob")));
+        h.server.closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 2; }, 5000));
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(3));
+        QVERIFY(h.registered());
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
+        h.clock.advance(IRCService::kRestoreJoinFirstMs);
+        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala clave$")), 5000, 0, 2));
+
         QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
         QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 324 ana #sala +knt ********")));
         QCOMPARE(h.engine->channel(QStringLiteral("#sala"))->key(), std::optional<QString>(QStringLiteral("clave")));
         QVERIFY(h.engine->setChannelKey(QStringLiteral("#sala"), std::nullopt));
-        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^MODE #sala -k clave$")), 5000, 0, 1));
+        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^MODE #sala -k clave$")), 5000, 0, 2));
         h.settle();
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < 3; ++c)
             QVERIFY2(h.server.texts(c).filter(QStringLiteral("**")).isEmpty(), qPrintable(h.server.texts(c).join(" | ")));
     }
 
