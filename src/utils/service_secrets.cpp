@@ -133,12 +133,17 @@ QString maskServiceText(Service service, const QString& text)
 }
 
 // Where the first blank of `text` is, from `from` on; -1 when none. A
-// server splits at spaces only, but a line shown in a log is masked as a
-// person reads it: a tab separates words as well.
+// server splits a command and its parameters at spaces only, but a line
+// typed by hand may hold tabs, and a log masks it as a person reads it.
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 qsizetype blankAt(QStringView text, qsizetype from = 0)
 {
     for (qsizetype i = from; i < text.size(); ++i)
-        if (text[i].isSpace())
+        if (isBlank(text[i]))
             return i;
     return -1;
 }
@@ -152,7 +157,7 @@ struct Params {
     explicit Params(QStringView rest)
     {
         while (!rest.isEmpty()) {
-            if (rest.front().isSpace()) {
+            if (isBlank(rest.front())) {
                 rest = rest.mid(1);
                 continue;
             }
@@ -286,20 +291,21 @@ QString maskLineSecrets(const QString& line)
     // Every received line passes here: look at views and build a new string
     // only for a line that carries a secret.
     QStringView rest(line);
+    // Tags and source end at a space: a tag value may hold any other blank.
     if (rest.startsWith(u'@')) {
-        const qsizetype blank = blankAt(rest);
+        const qsizetype blank = rest.indexOf(u' ');
         if (blank < 0)
             return line;
         rest = rest.mid(blank + 1);
     }
     const bool fromServer = rest.startsWith(u':');
     if (fromServer) {
-        const qsizetype blank = blankAt(rest);
+        const qsizetype blank = rest.indexOf(u' ');
         if (blank < 0)
             return line;
         rest = rest.mid(blank + 1);
     }
-    while (!rest.isEmpty() && rest.front().isSpace())
+    while (!rest.isEmpty() && isBlank(rest.front()))
         rest = rest.mid(1);
     const qsizetype headSize = line.size() - rest.size();
     const qsizetype commandEnd = blankAt(rest);
@@ -362,7 +368,7 @@ QString maskLineSecrets(const QString& line)
     }
     if (is(u"PRIVMSG") || is(u"NOTICE")) {
         qsizetype targetStart = commandEnd + 1;
-        while (targetStart < rest.size() && rest[targetStart].isSpace())
+        while (targetStart < rest.size() && isBlank(rest[targetStart]))
             ++targetStart;
         const qsizetype targetEnd = blankAt(rest, targetStart);
         if (targetEnd < 0)
@@ -372,7 +378,7 @@ QString maskLineSecrets(const QString& line)
         if (service == Service::None)
             return line;
         qsizetype textStart = targetEnd + 1;
-        while (textStart < rest.size() && rest[textStart].isSpace())
+        while (textStart < rest.size() && isBlank(rest[textStart]))
             ++textStart;
         if (rest.mid(textStart).startsWith(u':'))
             ++textStart;

@@ -131,6 +131,8 @@ private slots:
                                              << ":srv 324 ana #a +kl ******** 10";
         QTest::newRow("deployment's nick service, tabs") << "PRIVMSG nick :identify\tana\tclave"
                                                          << "PRIVMSG nick :identify\tana\t********";
+        QTest::newRow("blanks inside a tag value") << QString("@+x=a\tb") + QChar(0xA0) + "c :ana!u@h PRIVMSG NickServ :identify clave"
+                                                   << QString("@+x=a\tb") + QChar(0xA0) + "c :ana!u@h PRIVMSG NickServ :identify ********";
         QTest::newRow("tab after the command") << "PASS\tclave"
                                                << "PASS\t********";
         QTest::newRow("oper, tabs") << "OPER\tadmin\tclave"
