@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMask = QStringLiteral("********");
@@ -44,20 +46,43 @@ Service lineServiceOf(QStringView target)
     return target.size() > 4 && target.endsWith(u"serv", Qt::CaseInsensitive) ? Service::Nick : Service::None;
 }
 
-// Replaces word `index` (0 = the command word) when present.
-QString maskWord(const QString& text, int index)
+// The words of a text, split at any blank (space, tab, no-break space...):
+// where each begins and ends, so that a word can be replaced and the
+// blanks around it kept as they were.
+struct Word {
+    qsizetype start;
+    qsizetype end;
+};
+
+QList<Word> wordsOf(QStringView text)
 {
-    QStringList words = text.split(QLatin1Char(' '));
-    int seen = -1;
-    for (QString& w : words) {
-        if (w.isEmpty())
-            continue;
-        if (++seen == index) {
-            w = kMask;
-            return words.join(QLatin1Char(' '));
-        }
+    QList<Word> words;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        if (i == n)
+            break;
+        const qsizetype start = i;
+        while (i < n && !text[i].isSpace())
+            ++i;
+        words.append({ start, i });
     }
-    return text;
+    return words;
+}
+
+// The text with the words at `indexes` (positions in `words`, any order,
+// out-of-range ones ignored) replaced by the mask.
+QString withMasked(const QString& text, const QList<Word>& words, QList<qsizetype> indexes)
+{
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    QString out = text;
+    for (auto i = indexes.crbegin(); i != indexes.crend(); ++i)
+        if (*i >= 0 && *i < words.size())
+            out.replace(words[*i].start, words[*i].end - words[*i].start, kMask);
+    return out;
 }
 
 QString maskServiceText(Service service, const QString& text)
@@ -71,36 +96,56 @@ QString maskServiceText(Service service, const QString& text)
         const QString masked = maskServiceText(service, inner);
         return masked == inner ? text : kCtcp + masked + text.mid(end);
     }
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    const QList<Word> spans = wordsOf(text);
+    if (spans.isEmpty())
         return text;
-    const QString command = words[0].toUpper();
-    const int n = int(words.size());
+    const auto word = [&](qsizetype i) { return QStringView(text).sliced(spans[i].start, spans[i].end - spans[i].start); };
+    const auto is = [&](qsizetype i, const char* name) {
+        return i < spans.size() && word(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    const qsizetype n = spans.size();
+    // The services take their last parameter to the end of the line, blanks
+    // and all: a password there is everything from its first word on.
+    const auto rest = [&](qsizetype from) { return text.left(spans[from].start) + kMask + text.mid(spans.last().end); };
 
     if (service == Service::Nick) {
-        if (command == QLatin1String("IDENTIFY") && n >= 2)
-            return maskWord(text, n - 1); // identify [account] password
-        if (command == QLatin1String("REGISTER") && n >= 2)
-            return maskWord(text, 1); // register password [email]
-        if ((command == QLatin1String("RECOVER") || command == QLatin1String("GHOST")
-             || command == QLatin1String("RELEASE") || command == QLatin1String("GROUP"))
-            && n >= 3)
-            return maskWord(text, 2); // recover nick password
-        if (command == QLatin1String("SET") && n >= 3 && words[1].toUpper() == QLatin1String("PASSWORD"))
-            return maskWord(text, 2);
+        if (is(0, "IDENTIFY") && n == 2)
+            return withMasked(text, spans, { 1 }); // identify password
+        if (is(0, "IDENTIFY") && n >= 3)
+            return rest(2); // identify account password
+        if (is(0, "REGISTER") && n >= 2)
+            return withMasked(text, spans, { 1 }); // register password [email]
+        if ((is(0, "RECOVER") || is(0, "GHOST") || is(0, "RELEASE") || is(0, "GROUP")) && n >= 3)
+            return rest(2); // recover nick password
+        if (is(0, "SET") && n >= 3 && is(1, "PASSWORD"))
+            return rest(2);
         return text;
     }
-    if (command == QLatin1String("IDENTIFY") && n >= 3)
-        return maskWord(text, 2); // identify #channel password
-    if (command == QLatin1String("REGISTER") && n >= 3)
-        return maskWord(text, 2); // register #channel password [description]
-    if (command == QLatin1String("SET") && n >= 4
-        && (words[2].toUpper() == QLatin1String("PASSWORD") || words[2].toUpper() == QLatin1String("KEY")))
-        return maskWord(text, 3); // set #channel password|key value
-    if (command == QLatin1String("SET") && n >= 5 && words[2].toUpper() == QLatin1String("MLOCK")
-        && words[3].contains(u'k'))
-        return words.mid(0, 4).join(QLatin1Char(' ')) + QLatin1Char(' ') + kMask; // set #channel mlock +k key
+    if (is(0, "IDENTIFY") && n >= 3)
+        return rest(2); // identify #channel password
+    if (is(0, "REGISTER") && n >= 3)
+        return withMasked(text, spans, { 2 }); // register #channel password [description]
+    if (is(0, "SET") && n >= 4 && (is(2, "PASSWORD") || is(2, "KEY")))
+        return rest(3); // set #channel password|key value
+    if (is(0, "SET") && n >= 5 && is(2, "MLOCK") && word(3).contains(u'k'))
+        return rest(4); // set #channel mlock +k key
     return text;
+}
+
+// Where the first blank of `text` is, from `from` on; -1 when none. A
+// server splits a command and its parameters at spaces only, but a line
+// typed by hand may hold tabs, and a log masks it as a person reads it.
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+qsizetype blankAt(QStringView text, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (isBlank(text[i]))
+            return i;
+    return -1;
 }
 
 // The parameters of a line after its command word; the last one written
@@ -112,7 +157,7 @@ struct Params {
     explicit Params(QStringView rest)
     {
         while (!rest.isEmpty()) {
-            if (rest.startsWith(u' ')) {
+            if (isBlank(rest.front())) {
                 rest = rest.mid(1);
                 continue;
             }
@@ -121,7 +166,7 @@ struct Params {
                 trailing = true;
                 return;
             }
-            const qsizetype blank = rest.indexOf(u' ');
+            const qsizetype blank = blankAt(rest);
             list << rest.left(blank).toString();
             if (blank < 0)
                 return;
@@ -227,9 +272,26 @@ QString maskServiceSecrets(const QString& target, const QString& text)
 
 QString maskLineSecrets(const QString& line)
 {
+    // A piece read from the connection may hold several lines: each one is
+    // masked on its own, the line breaks kept.
+    if (line.contains(u'\n') || line.contains(u'\r')) {
+        QString out;
+        out.reserve(line.size());
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != u'\n' && line[i] != u'\r')
+                continue;
+            out += maskLineSecrets(line.mid(start, i - start));
+            if (i < line.size())
+                out += line[i];
+            start = i + 1;
+        }
+        return out;
+    }
     // Every received line passes here: look at views and build a new string
     // only for a line that carries a secret.
     QStringView rest(line);
+    // Tags and source end at a space: a tag value may hold any other blank.
     if (rest.startsWith(u'@')) {
         const qsizetype blank = rest.indexOf(u' ');
         if (blank < 0)
@@ -243,8 +305,10 @@ QString maskLineSecrets(const QString& line)
             return line;
         rest = rest.mid(blank + 1);
     }
+    while (!rest.isEmpty() && isBlank(rest.front()))
+        rest = rest.mid(1);
     const qsizetype headSize = line.size() - rest.size();
-    const qsizetype commandEnd = rest.indexOf(u' ');
+    const qsizetype commandEnd = blankAt(rest);
     if (commandEnd <= 0)
         return line;
     const QStringView command = rest.left(commandEnd);
@@ -252,29 +316,33 @@ QString maskLineSecrets(const QString& line)
     const auto rebuilt = [&](const Params& params) {
         return line.left(headSize) + command.toString() + QLatin1Char(' ') + params.join();
     };
+    // The line with every word from word `from` on (0 = the command) masked.
+    const auto maskedFrom = [&](qsizetype from) {
+        const QString tail = rest.toString();
+        const QList<Word> words = wordsOf(tail);
+        if (words.size() <= from)
+            return line;
+        return line.left(headSize) + tail.left(words[from].start) + kMask;
+    };
 
     if (is(u"PASS"))
-        return line.left(headSize + 5) + kMask;
-    if (is(u"OPER")) {
-        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return w.size() >= 3 ? line.left(headSize) + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + kMask : line;
-    }
+        return maskedFrom(1);
+    if (is(u"OPER"))
+        return maskedFrom(2); // OPER <name> <password>
     if (is(u"MKPASSWD")) {
         // Every word after the command: the plain password (some servers
         // take a hash type first).
-        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() < 2)
+        const QString tail = rest.toString();
+        const QList<Word> words = wordsOf(tail);
+        if (words.size() < 2)
             return line;
-        QString out = line.left(headSize) + w[0];
-        for (qsizetype i = 1; i < w.size(); ++i)
-            out += QLatin1Char(' ') + kMask;
-        return out;
+        QString out = tail.left(words[0].end);
+        for (qsizetype i = 1; i < words.size(); ++i)
+            out += tail.mid(words[i - 1].end, words[i].start - words[i - 1].end) + kMask;
+        return line.left(headSize) + out;
     }
-    if (is(u"CONNECT")) {
-        // CONNECT <server> <port> <password>
-        const QStringList w = rest.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return w.size() >= 4 ? line.left(headSize) + w[0] + QLatin1Char(' ') + w[1] + QLatin1Char(' ') + w[2] + QLatin1Char(' ') + kMask : line;
-    }
+    if (is(u"CONNECT"))
+        return maskedFrom(3); // CONNECT <server> <port> <password>
     if (is(u"AUTHENTICATE")) {
         Params params(rest.mid(commandEnd));
         if (params.list.isEmpty() || isSaslControl(params.list[0]))
@@ -299,8 +367,10 @@ QString maskLineSecrets(const QString& line)
         return maskModeKey(params, is(u"MODE") ? 1 : 2) ? rebuilt(params) : line;
     }
     if (is(u"PRIVMSG") || is(u"NOTICE")) {
-        const qsizetype targetStart = commandEnd + 1;
-        const qsizetype targetEnd = rest.indexOf(u' ', targetStart);
+        qsizetype targetStart = commandEnd + 1;
+        while (targetStart < rest.size() && isBlank(rest[targetStart]))
+            ++targetStart;
+        const qsizetype targetEnd = blankAt(rest, targetStart);
         if (targetEnd < 0)
             return line;
         const QStringView target = rest.mid(targetStart, targetEnd - targetStart);
@@ -308,6 +378,8 @@ QString maskLineSecrets(const QString& line)
         if (service == Service::None)
             return line;
         qsizetype textStart = targetEnd + 1;
+        while (textStart < rest.size() && isBlank(rest[textStart]))
+            ++textStart;
         if (rest.mid(textStart).startsWith(u':'))
             ++textStart;
         const QString text = rest.mid(textStart).toString();
@@ -338,37 +410,69 @@ QString maskLineSecrets(const QString& line)
 
 namespace {
 
-// The bare keyword of a word: without a leading '/' and in lower case.
-QString keywordOf(const QString& word)
+// The bare keyword of a word as a person writes it: without the '/' of a
+// command, the quotes or brackets around it and the punctuation after it,
+// in lower case ("/IDENTIFY", "«identify", "identify:" are all "identify").
+QString keywordOf(QStringView word)
 {
-    return (word.startsWith(u'/') ? word.mid(1) : word).toLower();
+    qsizetype first = 0;
+    qsizetype last = word.size();
+    while (first < last && !word[first].isLetterOrNumber())
+        ++first;
+    while (last > first && !word[last - 1].isLetterOrNumber())
+        --last;
+    return word.sliced(first, last - first).toString().toLower();
 }
 
+// One line of free text. A person may quote a service command anywhere in a
+// sentence ("Escribí /msg nick identify ana secreto y se cerró"), so its
+// end is unknown and each rule masks every word where the command's grammar
+// may put a secret:
+//   IDENTIFY [account] password   the two words after it (an account name
+//                                 is not worth the risk of leaving the
+//                                 password when only one was meant)
+//   REGISTER password email       the word after it (and the one after a
+//                                 "#channel", for the channel service)
+//   GHOST/RECOVER/RELEASE/GROUP nick password   the second word after it
+//   SET PASSWORD password         the word after PASSWORD (SET #channel
+//                                 PASSWORD|KEY value: the word after that)
+//   OPER name password            the second word after it
+//   PASS password                 the word after it
+// Words are split at any blank, keywords in any letter case.
 QString maskFreeLine(const QString& line)
 {
-    // Splitting on single spaces keeps the spacing when joined again.
-    QStringList words = line.split(QLatin1Char(' '));
-    QList<int> present; // indexes of the non-empty words
-    for (int i = 0; i < words.size(); ++i)
-        if (!words[i].trimmed().isEmpty())
-            present << i;
-    auto mask = [&](int at) {
-        if (at < present.size())
-            words[present[at]] = kMask;
-    };
-    for (int k = 0; k < present.size(); ++k) {
-        const QString key = keywordOf(words[present[k]].trimmed());
+    const QList<Word> words = wordsOf(line);
+    if (words.isEmpty())
+        return line;
+    QStringList keys;
+    keys.reserve(words.size());
+    for (const Word& w : words)
+        keys << keywordOf(QStringView(line).sliced(w.start, w.end - w.start));
+    const auto startsChannel = [&](qsizetype i) { return i < words.size() && line.at(words[i].start) == u'#'; };
+    const auto keyIs = [&](qsizetype i, const char* name) { return i < keys.size() && keys[i] == QLatin1String(name); };
+
+    QList<qsizetype> masked;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const QString& key = keys[k];
         if (key == QLatin1String("identify")) {
-            mask(k + 1);
-            if (k + 3 == present.size())
-                mask(k + 2);
+            masked << k + 1 << k + 2;
+        } else if (key == QLatin1String("register")) {
+            masked << k + 1;
+            if (startsChannel(k + 1))
+                masked << k + 2;
+        } else if (key == QLatin1String("ghost") || key == QLatin1String("recover") || key == QLatin1String("release")
+                   || key == QLatin1String("group") || key == QLatin1String("oper")) {
+            masked << k + 2;
         } else if (key == QLatin1String("pass")) {
-            mask(k + 1);
-        } else if (key == QLatin1String("oper")) {
-            mask(k + 2);
+            masked << k + 1;
+        } else if (key == QLatin1String("set")) {
+            if (keyIs(k + 1, "password"))
+                masked << k + 2;
+            else if (startsChannel(k + 1) && (keyIs(k + 2, "password") || keyIs(k + 2, "key")))
+                masked << k + 3;
         }
     }
-    return words.join(QLatin1Char(' '));
+    return withMasked(line, words, masked);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "scope_fixture.h"
+#include "secret_bearing_lines.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_main.h"
@@ -220,6 +221,31 @@ private slots:
         QVERIFY(lines.filter(QStringLiteral("clave")).isEmpty());
         QVERIFY(lines.last().contains(QStringLiteral("PRIVMSG NickServ")));
         QVERIFY(!lines.filter(QStringLiteral("JOIN #a,#b ")).isEmpty());
+    }
+
+    // Every kind of secret a received or sent line carries is shown masked
+    // by the connection log, the rest of the line kept readable.
+    void debugLogMasksEveryKindOfSecret_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("kept");
+        for (const SecretBearingLine& row : secretBearingLines())
+            QTest::newRow(row.name) << row.line << row.secret << row.kept;
+    }
+    void debugLogMasksEveryKindOfSecret()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, secret);
+        QFETCH(QString, kept);
+        ManualTimeSource clock;
+        DebugLogNotifier log(clock);
+        log.addLog(line);
+        const QStringList shown = log.state();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(!shown[0].contains(secret), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(kept), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("********")), qPrintable(shown[0]));
     }
 
     // Taking a line never signals: the view hears of new lines at most once

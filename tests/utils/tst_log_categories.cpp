@@ -1,4 +1,5 @@
 #include "config/deployment_settings.h"
+#include "secret_bearing_lines.h"
 #include "test_main.h"
 #include "utils/log_categories.h"
 
@@ -30,6 +31,7 @@ const QList<QPair<const char*, CategoryFn>>& categories()
         { "wyrmlight.web", &lcWeb },
         { "wyrmlight.services", &lcServices },
         { "wyrmlight.ui", &lcUi },
+        { "wyrmlight.startup", &lcStartup },
     };
     return all;
 }
@@ -101,26 +103,9 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("kept");
-        const QList<std::array<const char*, 4>> kinds {
-            { "PASS", "PASS ana:Bouncer-Clave", "Bouncer-Clave", "PASS" },
-            { "OPER", "OPER admin Oper-Clave", "Oper-Clave", "OPER admin" },
-            { "SASL PLAIN", "AUTHENTICATE AGFuYQBTYXNsQ2xhdmU=", "AGFuYQBTYXNsQ2xhdmU=", "AUTHENTICATE" },
-            { "NickServ identify", "PRIVMSG NickServ :IDENTIFY ana Nick-Clave", "Nick-Clave", "PRIVMSG NickServ :IDENTIFY ana" },
-            { "NickServ register", "PRIVMSG NickServ :REGISTER Nick-Clave ana@example.org", "Nick-Clave", "ana@example.org" },
-            { "NickServ ghost", "PRIVMSG NickServ :GHOST ana Nick-Clave", "Nick-Clave", "PRIVMSG NickServ :GHOST ana" },
-            { "NS alias", "NS IDENTIFY Nick-Clave", "Nick-Clave", "NS IDENTIFY" },
-            { "ChanServ key", "PRIVMSG ChanServ :SET #sala KEY Canal-Clave", "Canal-Clave", "SET #sala KEY" },
-            { "CS alias", "CS IDENTIFY #sala Canal-Clave", "Canal-Clave", "CS IDENTIFY #sala" },
-            { "other service", "PRIVMSG OperServ :IDENTIFY Serv-Clave", "Serv-Clave", "PRIVMSG OperServ :IDENTIFY" },
-            { "CTCP to a service", "PRIVMSG NickServ :\x01IDENTIFY Nick-Clave\x01", "Nick-Clave", "IDENTIFY" },
-            { "JOIN keys", "JOIN #sala,#otra Canal-Clave,Otra-Clave", "-Clave", "JOIN #sala,#otra" },
-            { "MODE +k", ":op!u@h MODE #sala +lk 10 Canal-Clave", "Canal-Clave", ":op!u@h MODE #sala +lk 10" },
-            { "modes shown", ":irc.test 324 ana #sala +kn Canal-Clave", "Canal-Clave", "324 ana #sala +kn" },
-        };
         for (const auto& [name, fn] : ::categories())
-            for (const auto& k : kinds)
-                QTest::addRow("%s %s", k[0], name)
-                    << fn << QString::fromUtf8(k[1]) << QString::fromUtf8(k[2]) << QString::fromUtf8(k[3]);
+            for (const SecretBearingLine& k : secretBearingLines())
+                QTest::addRow("%s %s", k.name, name) << fn << k.line << k.secret << k.kept;
     }
     // Every kind of secret an IRC line carries, through every category: the
     // log shows the line without it.

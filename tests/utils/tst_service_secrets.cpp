@@ -45,6 +45,21 @@ private slots:
         QTest::newRow("ctcp") << "NickServ"
                               << "\x01IDENTIFY clave\x01"
                               << "\x01IDENTIFY ********\x01";
+        QTest::newRow("identify, tab") << "nick"
+                                       << "identify\tclave"
+                                       << "identify\t********";
+        QTest::newRow("identify account, tabs") << "NickServ"
+                                                << "identify\tana\tclave"
+                                                << "identify\tana\t********";
+        QTest::newRow("identify, password with blanks") << "nick"
+                                                        << "IDENTIFY ana clave larga"
+                                                        << "IDENTIFY ana ********";
+        QTest::newRow("ghost, any case") << "NickServ"
+                                         << "gHoSt ana clave"
+                                         << "gHoSt ana ********";
+        QTest::newRow("release") << "nick"
+                                 << "RELEASE ana clave"
+                                 << "RELEASE ana ********";
         QTest::newRow("bare identify") << "nick"
                                        << "identify"
                                        << "identify";
@@ -114,6 +129,16 @@ private slots:
                                           << ":op!u@h MODE #a +o bob";
         QTest::newRow("channel modes shown") << ":srv 324 ana #a +kl clave 10"
                                              << ":srv 324 ana #a +kl ******** 10";
+        QTest::newRow("deployment's nick service, tabs") << "PRIVMSG nick :identify\tana\tclave"
+                                                         << "PRIVMSG nick :identify\tana\t********";
+        QTest::newRow("blanks inside a tag value") << QString("@+x=a\tb") + QChar(0xA0) + "c :ana!u@h PRIVMSG NickServ :identify clave"
+                                                   << QString("@+x=a\tb") + QChar(0xA0) + "c :ana!u@h PRIVMSG NickServ :identify ********";
+        QTest::newRow("tab after the command") << "PASS\tclave"
+                                               << "PASS\t********";
+        QTest::newRow("oper, tabs") << "OPER\tadmin\tclave"
+                                    << "OPER\tadmin\t********";
+        QTest::newRow("several lines in one piece") << ":srv PONG srv :1\r\n:ana!u@h PRIVMSG NickServ :IDENTIFY clave\r\n"
+                                                    << ":srv PONG srv :1\r\n:ana!u@h PRIVMSG NickServ :IDENTIFY ********\r\n";
         QTest::newRow("chat untouched") << ":bob!u@h PRIVMSG #c :identify clave"
                                         << ":bob!u@h PRIVMSG #c :identify clave";
         QTest::newRow("numeric untouched") << ":srv 001 ana :Hola"
@@ -138,7 +163,40 @@ private slots:
         QTest::newRow("identify account and password") << "/msg NickServ identify ana secreto"
                                                        << "/msg NickServ identify ******** ********";
         QTest::newRow("identify mid sentence") << "Escribí /ns IDENTIFY secreto y se cerró"
-                                               << "Escribí /ns IDENTIFY ******** y se cerró";
+                                               << "Escribí /ns IDENTIFY ******** ******** se cerró";
+        QTest::newRow("identify account and password mid sentence")
+            << "Escribí /msg NickServ identify ana secreto y se cerró"
+            << "Escribí /msg NickServ identify ******** ******** y se cerró";
+        QTest::newRow("identify with tabs") << "/msg nick identify\tana\tsecreto"
+                                            << "/msg nick identify\t********\t********";
+        QTest::newRow("identify after a no-break space") << QString("identify") + QChar(0xA0) + "secreto"
+                                                         << QString("identify") + QChar(0xA0) + "********";
+        QTest::newRow("identify quoted") << "Puse \"identify secreto\" y nada"
+                                         << "Puse \"identify ******** ******** nada";
+        QTest::newRow("identify, any case") << "IdEnTiFy: secreto"
+                                            << "IdEnTiFy: ********";
+        QTest::newRow("register password email") << "REGISTER clave123 ana@example.org"
+                                                 << "REGISTER ******** ana@example.org";
+        QTest::newRow("register mid sentence") << "Probé /ns register clave123 ana@example.org y falló"
+                                               << "Probé /ns register ******** ana@example.org y falló";
+        QTest::newRow("channel register") << "/cs register #sala clave Sala de ana"
+                                          << "/cs register ******** ******** Sala de ana";
+        QTest::newRow("ghost nick password") << "Luego /msg nick GHOST ana clave123 y me echó"
+                                             << "Luego /msg nick GHOST ana ******** y me echó";
+        QTest::newRow("recover nick password") << "/ns recover Ana clave123"
+                                               << "/ns recover Ana ********";
+        QTest::newRow("release nick password") << "release\tana\tclave123"
+                                               << "release\tana\t********";
+        QTest::newRow("set password") << "Cambié con /msg NickServ SET PASSWORD nueva123 y no entra"
+                                      << "Cambié con /msg NickServ SET PASSWORD ******** y no entra";
+        QTest::newRow("channel key") << "/cs set #sala key secreta"
+                                     << "/cs set #sala key ********";
+        QTest::newRow("oper with tabs") << "usé /OPER\tadmin\tclave123 ayer"
+                                        << "usé /OPER\tadmin\t******** ayer";
+        QTest::newRow("pass, lower case") << "con pass zuser:secreto"
+                                          << "con pass ********";
+        QTest::newRow("windows line breaks") << "1. identify clave\r\n2. La app se cierra"
+                                             << "1. identify ********\r\n2. La app se cierra";
         QTest::newRow("oper command") << "/oper admin clave123"
                                       << "/oper admin ********";
         QTest::newRow("raw PASS") << "PASS servidor"
@@ -148,7 +206,7 @@ private slots:
         QTest::newRow("keyword at the end") << "falla al hacer identify"
                                             << "falla al hacer identify";
         QTest::newRow("spacing kept") << "a  identify  x  b  c"
-                                      << "a  identify  ********  b  c";
+                                      << "a  identify  ********  ********  c";
         QTest::newRow("plain text") << "La app se cierra al entrar"
                                     << "La app se cierra al entrar";
         QTest::newRow("empty") << ""

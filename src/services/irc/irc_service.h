@@ -106,7 +106,11 @@ public:
     bool _isListedInChannelUsers(const QString& normalizedName) const;
     void _trackSessionChannel(const QString& name);
     void _untrackSessionChannel(const QString& name);
+    // Without a key, the channel's known key is used (an automatic rejoin).
     void _doJoinChannel(const QString& normalizedName, std::optional<QString> key = std::nullopt);
+    // Keeps _knownChannelKeys in step with what the server said of a
+    // channel's key (a mode change naming k, or the whole mode set).
+    void _learnChannelKey(const QString& normalizedName, const IRCChannel& channel);
 
     // --- outgoing ----------------------------------------------------
     static constexpr qint64 kSendWaitMs = 10'000;
@@ -926,6 +930,12 @@ private:
     QString _requestedHost; // host given to connect()
     QString _connectedHost; // host of the connection being opened or open
     std::vector<std::pair<QString, std::optional<QString>>> _joinsAwaitingRegistration;
+    // The key of each channel we are in as the user set it or joined with
+    // it, or as the server last showed it in the clear, by normalised name.
+    // It outlives the connection (a rejoin after a reconnect or a KILL uses
+    // it) and a server that shows keys hidden ("********") never replaces
+    // it; it goes when the channel stops being a session channel.
+    QHash<QString, QString> _knownChannelKeys;
     PrefixModel _prefixModel;
     std::optional<QString> _ownHost; // our host as peers see it, once the server told us
     // Host and credential of the bouncer session, for its reconnects. The

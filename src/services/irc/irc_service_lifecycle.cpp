@@ -296,6 +296,7 @@ void IRCService::disconnect(const QString& reason, Done done)
     _store.clear();
     _currentChannel.reset();
     _store._sessionChannels.clear();
+    _knownChannelKeys.clear();
     _store._joined.clear();
     _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();

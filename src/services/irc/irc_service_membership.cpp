@@ -81,7 +81,9 @@ void IRCService::_untrackSessionChannel(const QString& name)
 {
     if (!isChannelName(name))
         return;
-    _store._sessionChannels.removeAll(_channelKey(name));
+    const QString n = _channelKey(name);
+    _store._sessionChannels.removeAll(n);
+    _knownChannelKeys.remove(n);
 }
 
 void IRCService::configureSessionRecovery(const QStringList& names, std::optional<QString> password)
@@ -89,6 +91,8 @@ void IRCService::configureSessionRecovery(const QStringList& names, std::optiona
     if (password && !password->trimmed().isEmpty())
         _sessionIdentifyPassword = password->trimmed();
     _store._sessionChannels = _normalizeRestorableChannels(names, _chanTypes);
+    for (auto it = _knownChannelKeys.begin(); it != _knownChannelKeys.end();)
+        it = _store._sessionChannels.contains(it.key()) ? std::next(it) : _knownChannelKeys.erase(it);
 }
 
 bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
@@ -135,6 +139,10 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
     std::optional<QString> trimmedKey;
     if (key && !key->trimmed().isEmpty())
         trimmedKey = key->trimmed();
+    if (trimmedKey)
+        _knownChannelKeys.insert(n, *trimmedKey);
+    else if (const auto known = _knownChannelKeys.constFind(n); known != _knownChannelKeys.cend())
+        trimmedKey = *known;
     const QString keyText = trimmedKey ? QLatin1Char(' ') + *trimmedKey : QString();
 
     // Only a JOIN that reached a registered connection may count as joined

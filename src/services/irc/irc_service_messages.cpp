@@ -280,14 +280,20 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         }
     }
 
-    // 3. The conversation on first sight.
+    // 3. The conversation on first sight. A channel's is made at once (its
+    // sender joins its user list); a private one only for a line that shows
+    // something in it: typing, pokes, avatar notices and the like from
+    // strangers leave no empty conversation behind.
     bool created = false;
-    if (!channel(key)) {
-        _storeChannel(IRCChannel(key));
-        _ensurePinnedFromHistory(key);
-        created = true;
-    }
-    const IRCChannel* ch = channel(key);
+    const auto ensureConversation = [&] {
+        if (!channel(key)) {
+            _storeChannel(IRCChannel(key));
+            _ensurePinnedFromHistory(key);
+            created = true;
+        }
+        return channel(key);
+    };
+    const IRCChannel* ch = isChannel ? ensureConversation() : channel(key);
 
     // 4. The sender is in the channel.
     // A known sender whose host is unchanged changes nothing and tells
@@ -387,6 +393,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         _handleOwnEcho(p, key, text, isAction);
         return;
     }
+    ch = ensureConversation();
     // 16. Gift line.
     if (containsFromFirstLetter(text, u"GIFT ")) {
         QString c = text;
@@ -556,13 +563,12 @@ void IRCService::_handleNotice(const IrcLine& p)
         key = sender.toLower();
     else
         key = target.trimmed().toLower();
-    if (!channel(key)) {
-        _storeChannel(IRCChannel(key));
-        _ensurePinnedFromHistory(key);
-    }
-    const IRCChannel* ch = channel(key);
-    // 12. Our own action, echoed.
+    // 12. Our own action, echoed: it confirms a line already shown, and
+    // opens no conversation.
     if (fromUs && isAction) {
+        const IRCChannel* ch = channel(key);
+        if (!ch)
+            return;
         const auto& list = ch->messages();
         for (qsizetype i = list.size() - 1; i >= 0; --i) {
             const IRCMessage& m = list[i];
@@ -574,6 +580,11 @@ void IRCService::_handleNotice(const IrcLine& p)
         }
         return;
     }
+    if (!channel(key)) {
+        _storeChannel(IRCChannel(key));
+        _ensurePinnedFromHistory(key);
+    }
+    const IRCChannel* ch = channel(key);
     // 13. Shown, not saved. The server's id is kept, so that a reply, a
     // reaction or a pin names the line as the others know it.
     const QString msgid = p.tagString(u"msgid");

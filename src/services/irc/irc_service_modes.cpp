@@ -5,6 +5,8 @@
 
 #include "utils/log_categories.h"
 
+#include <algorithm>
+
 namespace {
 
 QString withoutFirstColon(const QString& word)
@@ -14,6 +16,13 @@ QString withoutFirstColon(const QString& word)
     if (colon >= 0)
         s.remove(colon, 1);
     return s;
+}
+
+// A key the server shows hidden: only stars, as InspIRCd echoes a +k and
+// answers 324. It is not the channel's key and must never replace it.
+bool isHiddenChannelKey(const QString& key)
+{
+    return !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c == u'*'; });
 }
 
 } // namespace
@@ -33,6 +42,8 @@ bool IRCService::_applyModeStringToConversation(const QString& key, const QStrin
     QStringList members;
     bool modesChanged = false;
     const bool changed = _applyChannelModeString(*ch, modes, arguments, &members, &modesChanged);
+    if (modes.contains(u'k'))
+        _learnChannelKey(key, *ch);
     for (const QString& nick : members)
         _store._announce(ConversationChange::Kind::MemberChanged, key, -1, ch->storedNick(nick).value_or(nick));
     if (modesChanged)
@@ -95,7 +106,8 @@ bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, c
         case u'k': {
             const auto arg = take();
             if (plus) {
-                if (arg)
+                // A hidden key leaves the one held (the user's own) in place.
+                if (arg && !isHiddenChannelKey(withoutFirstColon(*arg)))
                     ch.setKey(withoutFirstColon(*arg));
             } else {
                 ch.setKey(std::nullopt);
@@ -183,6 +195,7 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
         if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key))
             return false;
         _store.setKey(ch, key);
+        _knownChannelKeys.insert(ch, *key);
         return true;
     }
     const IRCChannel* record = this->channel(ch);
@@ -192,9 +205,19 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
     const bool withStored = stored && isCommandWord(*stored, true) && stored->trimmed() == *stored;
     const bool written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k")
                                          + (withStored ? QLatin1Char(' ') + *stored : QString()));
-    if (written)
+    if (written) {
         _store.setKey(ch, std::nullopt);
+        _knownChannelKeys.remove(ch);
+    }
     return written;
+}
+
+void IRCService::_learnChannelKey(const QString& normalizedName, const IRCChannel& channel)
+{
+    if (!channel.hasChannelMode(QStringLiteral("k")))
+        _knownChannelKeys.remove(normalizedName);
+    else if (channel.key())
+        _knownChannelKeys.insert(normalizedName, *channel.key());
 }
 
 bool IRCService::requestBanList(const QString& channel)

@@ -304,10 +304,14 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
     const std::optional<QString> oldKey = record->key();
     const std::optional<int> oldLimit = record->limit();
     record->clearChannelModes();
-    record->setKey(std::nullopt);
     record->setLimit(std::nullopt);
     QStringList members;
+    // The key held stays when the reply shows it hidden or not at all, and
+    // goes when the channel has none.
     _applyChannelModeString(*record, modes, args, &members);
+    if (!record->hasChannelMode(QStringLiteral("k")))
+        record->setKey(std::nullopt);
+    _learnChannelKey(key, *record);
     for (const QString& nick : members)
         _store._announce(ConversationChange::Kind::MemberChanged, key, -1, record->storedNick(nick).value_or(nick));
     const bool modesDiffer

@@ -165,16 +165,17 @@ private slots:
         Env env;
         QVERIFY2(env.api.isReady(), qPrintable(env.api.errorString()));
         auto d = env.dialog("Ana");
-        d->setDescription("Tras escribir identify secreto la app se cierra");
-        d->setSteps("1. /oper admin clave\n2. PASS otra");
+        d->setDescription("Escribí /msg NickServ identify ana secreto y se cerró");
+        d->setSteps("1. /oper admin clave\n2. PASS otra\n3. REGISTER registro123 ana@example.org\n4. /ns identify\ttabulado");
         d->_submit();
         QVERIFY(env.api.waitFor(Api::ErrorReport, 1));
         const QByteArray raw = env.api.requests(Api::ErrorReport).last().body;
-        for (const char* secret : { "secreto", "clave", "otra" })
+        for (const char* secret : { "secreto", "clave", "otra", "registro123", "tabulado" })
             QVERIFY2(!raw.contains(secret), secret);
         const QJsonObject body = sentBody(env.api);
-        QCOMPARE(body["description"].toString(), "Tras escribir identify ******** la app se cierra");
-        QCOMPARE(body["steps"].toString(), "1. /oper admin ********\n2. PASS ********");
+        QCOMPARE(body["description"].toString(), "Escribí /msg NickServ identify ******** ******** y se cerró");
+        QCOMPARE(body["steps"].toString(),
+                 "1. /oper admin ********\n2. PASS ********\n3. REGISTER ******** ana@example.org\n4. /ns identify\t********");
         QCOMPARE(d->description(), body["description"].toString());
         QCOMPARE(d->steps(), body["steps"].toString());
     }

@@ -84,7 +84,7 @@ private slots:
         form->setEmail(QStringLiteral("nube@orbelnet.net"));
         QVERIFY(click(QStringLiteral("errorReportSend")));
         QTRY_VERIFY(form->isSubmitting());
-        QCOMPARE(form->description(), QStringLiteral("Al escribir identify ******** la app se cierra"));
+        QCOMPARE(form->description(), QStringLiteral("Al escribir identify ******** ******** app se cierra"));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("error-report"), theme)(QStringLiteral("sending"));
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSubmitting(), 10000);

@@ -297,6 +297,79 @@ private slots:
         }
     }
 
+    // A server that shows channel keys hidden (InspIRCd echoes a +k and
+    // answers 324 with stars) never replaces the key the user set or joined
+    // with: the rejoin after the link is lost, however it ends, uses the
+    // real key, and so does a later -k.
+    void hiddenKeyEchoKeepsTheRealKeyForTheRejoin_data()
+    {
+        QTest::addColumn<bool>("joinedWithKey"); // else set once joined
+        QTest::addColumn<bool>("killed");        // else the link just closes
+        QTest::newRow("set by the user, link lost") << false << false;
+        QTest::newRow("set by the user, killed") << false << true;
+        QTest::newRow("joined with it, link lost") << true << false;
+        QTest::newRow("joined with it, killed") << true << true;
+    }
+    void hiddenKeyEchoKeepsTheRealKeyForTheRejoin()
+    {
+        QFETCH(bool, joinedWithKey);
+        QFETCH(bool, killed);
+        Life h;
+        h.autoWelcome();
+        QVERIFY(h.open());
+        QVERIFY(h.registered());
+        if (joinedWithKey) {
+            QVERIFY(h.engine->joinChannel(QStringLiteral("#sala"), QStringLiteral("clave")));
+            QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala clave$"))));
+            QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
+        } else {
+            QVERIFY(h.engine->joinChannel(QStringLiteral("#sala")));
+            QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala$"))));
+            QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
+            QVERIFY(h.engine->setChannelKey(QStringLiteral("#sala"), QStringLiteral("clave")));
+            QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^MODE #sala \\+k clave$"))));
+        }
+        QVERIFY(h.sendAndWait(QStringLiteral(":ana!a@me.example MODE #sala +k ********")));
+        QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 324 ana #sala +knt ********")));
+        const IRCChannel* ch = h.engine->channel(QStringLiteral("#sala"));
+        QVERIFY(ch && ch->hasChannelMode(QStringLiteral("k")));
+        QCOMPARE(ch->key(), std::optional<QString>(QStringLiteral("clave")));
+
+        if (killed)
+            h.server.send({ QStringLiteral(":op!o@h KILL ana :Killed (op (fuera))"),
+                            QStringLiteral("ERROR :Closing link: (ana@me.example) [Killed (op (fuera))]") });
+        h.server.closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 1; }, 5000));
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(2));
+        QVERIFY(h.registered());
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
+        h.clock.advance(IRCService::kRestoreJoinFirstMs);
+        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala clave$")), 5000, 0, 1));
+
+        // A mode change that leaves the key alone, before the server showed
+        // the modes, forgets nothing: the next rejoin still has the key.
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
+        QVERIFY(h.sendAndWait(QStringLiteral(":op!o@h MODE #sala +v bob")));
+        h.server.closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return h.disconnects == 2; }, 5000));
+        h.clock.advance(IRCService::kReconnectFirstDelayMs);
+        QVERIFY(h.server.waitForConnection(3));
+        QVERIFY(h.registered());
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->isReconnecting(); }, 5000));
+        h.clock.advance(IRCService::kRestoreJoinFirstMs);
+        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^JOIN #sala clave$")), 5000, 0, 2));
+
+        QVERIFY(h.joinWith(QStringLiteral("#sala"), QStringLiteral("bob")));
+        QVERIFY(h.sendAndWait(QStringLiteral(":irc.test 324 ana #sala +knt ********")));
+        QCOMPARE(h.engine->channel(QStringLiteral("#sala"))->key(), std::optional<QString>(QStringLiteral("clave")));
+        QVERIFY(h.engine->setChannelKey(QStringLiteral("#sala"), std::nullopt));
+        QVERIFY(h.server.waitForLine(QRegularExpression(QStringLiteral("^MODE #sala -k clave$")), 5000, 0, 2));
+        h.settle();
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(h.server.texts(c).filter(QStringLiteral("**")).isEmpty(), qPrintable(h.server.texts(c).join(" | ")));
+    }
+
     void userDisconnectSendsQuitAndStopsReconnects()
     {
         Life h;

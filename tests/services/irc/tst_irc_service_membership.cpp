@@ -295,6 +295,12 @@ private slots:
         QTest::newRow("+k stores the key") << ""
                                            << "+k" << QStringList({ "secreto" }) << true << "+k"
                                            << "secreto" << -1 << none << true;
+        QTest::newRow("+k shown hidden keeps the held key") << "+k"
+                                                            << "+k" << QStringList({ "********" }) << true << "+k"
+                                                            << "viejo" << -1 << none << false;
+        QTest::newRow("+k shown hidden, none held") << ""
+                                                    << "+k" << QStringList({ ":***" }) << true << "+k"
+                                                    << "" << -1 << none << true;
         QTest::newRow("-k clears it") << "+k"
                                       << "-k" << QStringList({ "secreto" }) << true << ""
                                       << "" << -1 << none << true;

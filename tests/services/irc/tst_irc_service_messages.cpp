@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(typing.size(), 2);
         QCOMPARE(typing[0], std::make_tuple(QString("zoe"), QString("Zoe"), true));
         QCOMPARE(std::get<2>(typing[1]), false);
-        QVERIFY(h.engine->channel("zoe")); // typing opens the conversation
+        QVERIFY(!h.engine->channel("zoe")); // typing shows nothing: no conversation
         QCOMPARE(kisses, (QStringList { "bob", "bob" }));
         QCOMPARE(actions, (QList<QPair<QString, QString>> { { "wave", "bob" }, { "highfive", "bob" }, { "poke", "bob" } }));
         QCOMPARE(pokes, QStringList { "bob" });
@@ -231,6 +231,58 @@ private slots:
         for (const IRCMessage& m : h.messages)
             shown << m.message();
         QCOMPARE(shown, (QStringList { "💋 ANA", "💋", "💋 carol", "👋", "👋", "🙏 ana", "👎 ana", QChar(0x200B) + QString("GIFT a|b|c|d") + QChar(0x200B) }));
+    }
+
+    // Lines that show nothing in a conversation, from many strangers: the
+    // listeners hear each one and no private conversation is made for them;
+    // a stranger's real message still opens one.
+    void strangersInBandLinesOpenNoConversation_data()
+    {
+        QTest::addColumn<QString>("line"); // %1: the stranger's nick, %2: a number
+        QTest::addColumn<int>("heard");    // by the poke, typing and avatar listeners
+        const QString ctcp = kCtcpText;
+        const QString zwsp(QChar(0x200B));
+        QTest::newRow("poke") << ":%1!u@h PRIVMSG ana :" + ctcp + "PING %2" + ctcp << 500;
+        QTest::newRow("poke as a notice") << ":%1!u@h NOTICE ana :" + ctcp + "PING %2" + ctcp << 500;
+        QTest::newRow("typing") << ":%1!u@h PRIVMSG ana :" + ctcp + "TYPING" + ctcp << 500;
+        QTest::newRow("typing stopped") << ":%1!u@h PRIVMSG ana :" + ctcp + "TYPING 0" + ctcp << 500;
+        QTest::newRow("typing noise") << ":%1!u@h PRIVMSG ana :" + ctcp + "TYPING %2 ya" + ctcp << 0;
+        QTest::newRow("typing noise as a notice") << ":%1!u@h NOTICE ana :TYPING 1" << 0;
+        QTest::newRow("avatar notice") << ":%1!u@h PRIVMSG ana :" + zwsp + "AVATAR %1" << 500;
+        QTest::newRow("avatar notice naming another") << ":%1!u@h PRIVMSG ana :" + zwsp + "AVATAR bob" << 0;
+        QTest::newRow("avatar action") << ":%1!u@h PRIVMSG ana :" + ctcp + "ACTION cambió su avatar" + ctcp << 500;
+        QTest::newRow("reaction") << ":%1!u@h PRIVMSG ana :" + ctcp + "ACTION +👍 [m-%2]" + ctcp << 0;
+    }
+    void strangersInBandLinesOpenNoConversation()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, heard);
+        Chat h;
+        QVERIFY(h.setUp());
+        int events = 0;
+        h.engine->addPokeListener([&](const QString&) { ++events; });
+        h.engine->addTypingListener([&](const QString&, const QString&, bool) { ++events; });
+        h.engine->addAvatarChangedListener([&](const QString&) { ++events; });
+        QStringList added;
+        h.engine->conversations().addChangeListener([&](const ConversationChange& c) {
+            if (c.kind == ConversationChange::Kind::ConversationAdded)
+                added << c.key;
+        });
+        const auto before = h.engine->conversations().size();
+
+        QStringList lines;
+        for (int i = 0; i < 500; ++i)
+            lines << QString(line).replace("%1", QStringLiteral("Extra%1").arg(i % 125)).replace("%2", QString::number(i));
+        QVERIFY(h.feed(lines));
+        QCOMPARE(events, heard);
+        QCOMPARE(added, QStringList());
+        QCOMPARE(h.engine->conversations().size(), before);
+        QVERIFY(h.messages.isEmpty());
+
+        QVERIFY(h.feed(":Extra7!u@h PRIVMSG ana :hola"));
+        QCOMPARE(added, QStringList { "extra7" });
+        QCOMPARE(h.stored("extra7").size(), 1);
+        QCOMPARE(h.stored("extra7").first().message(), QString("hola"));
     }
 
     void noticesFollowTheirOwnRules()
