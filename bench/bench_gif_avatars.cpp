@@ -21,6 +21,7 @@
 // Exit status 0 only when every view showed its GIF.
 
 #include "fake_network_web_api.h"
+#include "synthetic_gif.h"
 
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
@@ -55,8 +56,6 @@ namespace {
 constexpr int kDistinct = 50; // nicks, each with its own GIF
 constexpr int kAvatars = 300; // six views per nick
 constexpr int kThumbnails = 24;
-constexpr int kSide = 256;
-constexpr int kFrames = 20;
 
 int fail(const char* why)
 {
@@ -75,125 +74,6 @@ double threadCpuMs()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// --- GIF writing -------------------------------------------------------------
-
-void putLe16(QByteArray& out, int value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-// Variable-width LZW as GIF wants it (8-bit pixels, codes up to 12 bits).
-QByteArray lzw(const std::vector<quint8>& pixels)
-{
-    constexpr int kMinBits = 8;
-    constexpr int kClear = 1 << kMinBits;
-    constexpr int kEnd = kClear + 1;
-    QByteArray data;
-    quint32 acc = 0;
-    int bits = 0;
-    int width = kMinBits + 1;
-    const auto put = [&](int code) {
-        acc |= quint32(code) << bits;
-        bits += width;
-        while (bits >= 8) {
-            data.append(char(acc & 0xFF));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    QHash<quint32, int> table; // (prefix code << 8 | byte) → code
-    int next = kEnd + 1;
-    put(kClear);
-    int prefix = pixels.empty() ? 0 : pixels[0];
-    for (size_t i = 1; i < pixels.size(); ++i) {
-        const quint32 key = (quint32(prefix) << 8) | pixels[i];
-        const auto it = table.constFind(key);
-        if (it != table.cend()) {
-            prefix = *it;
-            continue;
-        }
-        put(prefix);
-        if (next < 4096) {
-            table.insert(key, next);
-            if (next == (1 << width) && width < 12)
-                ++width;
-            ++next;
-        } else {
-            put(kClear);
-            table.clear();
-            next = kEnd + 1;
-            width = kMinBits + 1;
-        }
-        prefix = pixels[i];
-    }
-    put(prefix);
-    put(kEnd);
-    if (bits > 0)
-        data.append(char(acc & 0xFF));
-    QByteArray out;
-    out.append(char(kMinBits));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out.append(char(block.size()));
-        out.append(block);
-    }
-    out.append(char(0));
-    return out;
-}
-
-// A looping 256 × 256 GIF of 20 frames at 100 ms: a shaded background in
-// the picture's own hues with a bright disc going round, and some grain, as
-// a small animated portrait might have.
-QByteArray makeGif(int seed)
-{
-    QByteArray out("GIF89a");
-    putLe16(out, kSide);
-    putLe16(out, kSide);
-    out.append(char(0xF7)); // global table of 256 colours
-    out.append(char(0));
-    out.append(char(0));
-    for (int i = 0; i < 256; ++i) {
-        const QColor c = QColor::fromHsv((seed * 37 + i / 2) % 360, 120 + i % 120, 40 + (i * 215) / 255);
-        out.append(char(c.red()));
-        out.append(char(c.green()));
-        out.append(char(c.blue()));
-    }
-    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    quint32 noise = 2166136261u ^ quint32(seed);
-    std::vector<quint8> pixels(kSide * kSide);
-    for (int f = 0; f < kFrames; ++f) {
-        out.append("\x21\xF9\x04\x04", 4);
-        putLe16(out, 10);
-        out.append(char(0));
-        out.append(char(0));
-        out.append(char(0x2C));
-        putLe16(out, 0);
-        putLe16(out, 0);
-        putLe16(out, kSide);
-        putLe16(out, kSide);
-        out.append(char(0));
-        const double angle = 2 * M_PI * f / kFrames;
-        const int cx = kSide / 2 + int(70 * std::cos(angle));
-        const int cy = kSide / 2 + int(70 * std::sin(angle));
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int grain = (noise >> 28) < 3 ? int(noise >> 30) : 0;
-                int shade = ((x + y) / 4 + grain) & 0x7F;
-                const int dx = x - cx;
-                const int dy = y - cy;
-                if (dx * dx + dy * dy < 40 * 40)
-                    shade = 0xC0 + ((dx + dy + 80) / 4 & 0x3F);
-                pixels[size_t(y) * kSide + x] = quint8(shade);
-            }
-        }
-        out.append(lzw(pixels));
-    }
-    out.append(char(0x3B));
-    return out;
 }
 
 // Counts the timer events of every object of the GUI thread, remembering
@@ -285,14 +165,14 @@ int main(int argc, char** argv)
         return fail(qPrintable(api.errorString()));
     qint64 gifBytes = 0;
     for (int i = 0; i < kDistinct; ++i) {
-        const QByteArray gif = makeGif(i);
+        const QByteArray gif = makeSyntheticGif(i);
         gifBytes += gif.size();
         api.setAvatar(nickOf(i), gif);
         if (i < kThumbnails)
             api.http().route("GET", QStringLiteral("/thumb/%1.gif").arg(i), FakeHttpServer::Response::bytes(gif, "image/gif"));
     }
     // The warm-up's picture, one more than the scene's.
-    const QByteArray warmGif = makeGif(kDistinct);
+    const QByteArray warmGif = makeSyntheticGif(kDistinct);
     api.setAvatar(QStringLiteral("calentamiento"), warmGif);
     api.http().route("GET", QStringLiteral("/thumb/warm.gif"), FakeHttpServer::Response::bytes(warmGif, "image/gif"));
 

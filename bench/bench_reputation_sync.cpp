@@ -3,7 +3,11 @@
 // from our PRIVMSG leaving to another member receiving it, without a walk
 // and while a walk runs over every member.
 //
-//   bench_reputation_sync [--users N] [--samples K]
+//   bench_reputation_sync [--users N] [--samples K] [--quick]
+//
+// --quick checks that the program still works, not the figure: the server's
+// flood limits are lifted (its fake lag after our join alone lasts about
+// half a minute) and one undelayed line ends the warm-up.
 //
 // Needs InspIRCd and WYRMLIGHT_SOURCE_DIR (scripts/localnet), as the tests
 // that start one. Prints one JSON object:
@@ -63,12 +67,15 @@ int main(int argc, char** argv)
                                          QStringLiteral("N"), QStringLiteral("50"));
     const QCommandLineOption samplesOption(QStringLiteral("samples"), QStringLiteral("lines timed per phase"),
                                            QStringLiteral("K"), QStringLiteral("10"));
-    parser.addOptions({ usersOption, samplesOption });
+    const QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("no flood limits, short warm-up: checks the program"));
+    parser.addOptions({ usersOption, samplesOption, quickOption });
     parser.process(app);
     const int users = std::max(2, parser.value(usersOption).toInt());
     const int samples = std::max(1, parser.value(samplesOption).toInt());
+    const bool quick = parser.isSet(quickOption);
+    const int quietInARow = quick ? 1 : kQuietInARow;
 
-    InspircdFixture ircd(InspircdFixture::Flood::Default);
+    InspircdFixture ircd(quick ? InspircdFixture::Flood::Relaxed : InspircdFixture::Flood::Default);
     if (!ircd.start())
         return fail(qPrintable(ircd.errorString()));
     DeploymentSettings::setInstance(ircd.deploymentSettings());
@@ -126,14 +133,14 @@ int main(int argc, char** argv)
     // The join's own queries cost us the server's fake lag for a while:
     // timing starts once lines of ours go through at once again.
     int quiet = 0;
-    for (int i = 0; i < kWarmUpTries && quiet < kQuietInARow; ++i) {
+    for (int i = 0; i < kWarmUpTries && quiet < quietInARow; ++i) {
         const double ms = timeOne();
         if (ms < 0)
             return fail("a line of ours did not arrive (warming up)");
         quiet = ms < kQuietMs ? quiet + 1 : 0;
         QTest::qWait(int(kSampleGapMs));
     }
-    if (quiet < kQuietInARow)
+    if (quiet < quietInARow)
         return fail("the server kept delaying our lines before any walk");
 
     // Lines spaced within the server's allowance, so they add no lag of
