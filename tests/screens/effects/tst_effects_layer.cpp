@@ -1,7 +1,8 @@
 // The overlay slots of the chat screen, on a clock the test drives: one
 // overlay per kind, a new one replacing the one on screen, kinds side by
 // side, late ends and taps of a replaced overlay taking nothing away, the
-// kick's countdown, and the gate in front of other people's overlays.
+// kick's countdown and its kinds, and the gate in front of other people's
+// overlays.
 
 #include "../../providers/scope_fixture.h"
 #include "manual_time_source.h"
