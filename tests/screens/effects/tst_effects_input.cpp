@@ -134,7 +134,8 @@ class TstEffectsInput : public ShotCase {
         else if (kind == u"blackout")
             stage->showBlackout();
         else if (kind == u"clip")
-            stage->showClip(QStringLiteral("hooded"), false);
+            // The longest clip: it is still playing when the click comes.
+            stage->showClip(QStringLiteral("corridor"), false);
         else
             QFAIL(qPrintable(kind));
     }
