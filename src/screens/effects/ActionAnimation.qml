@@ -31,8 +31,15 @@ Item {
             run.start()
     }
 
-    TapHandler {
-        onTapped: root.layerState.dismissAction(root.entry)
+    // A tap anywhere takes it away at once and goes no further; the wheel,
+    // keys and other buttons reach the screen below.
+    MouseArea {
+        objectName: "actionTapArea"
+        anchors.fill: parent
+        onClicked: root.layerState.dismissAction(root.entry)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Cerrar acción"
+        Accessible.onPressAction: root.layerState.dismissAction(root.entry)
     }
 
     Item {

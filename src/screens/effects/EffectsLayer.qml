@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Window
 import Wyrmlight
 
 // The poke, action and kick overlays over the chat screen, each kind in its
@@ -20,40 +20,36 @@ Item {
         id: effects
     }
 
-    // Over everything while an overlay is up; it takes no focus, so typing
-    // goes on in the composer.
-    Popup {
+    // Over every screen, dialog and popup while an overlay is up: in the
+    // window's own content item, above the popup overlay (z 1000001 there)
+    // and below the scare bodies. It is no popup: a popup takes the wheel
+    // and every click over its area. Here the aura burst takes no input at
+    // all, and the poke, action and kick take only the tap that closes
+    // them; the wheel and keys always reach the screen below, and nothing
+    // takes the focus, so typing goes on in the composer.
+    Item {
+        id: overlays
         objectName: "effectOverlays"
-        parent: Overlay.overlay
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 1000050
         visible: root.showing
-        background: null
-        enter: null
-        exit: null
-        contentItem: Item {
-            AuraBurstOverlay {
-                anchors.fill: parent
-                layerState: effects
-            }
-            KickAnimation {
-                anchors.fill: parent
-                layerState: effects
-            }
-            ActionAnimation {
-                anchors.fill: parent
-                layerState: effects
-            }
-            PokeAnimation {
-                anchors.fill: parent
-                layerState: effects
-            }
+
+        AuraBurstOverlay {
+            anchors.fill: parent
+            layerState: effects
+        }
+        KickAnimation {
+            anchors.fill: parent
+            layerState: effects
+        }
+        ActionAnimation {
+            anchors.fill: parent
+            layerState: effects
+        }
+        PokeAnimation {
+            anchors.fill: parent
+            layerState: effects
         }
     }
 }

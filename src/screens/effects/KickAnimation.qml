@@ -41,8 +41,15 @@ Item {
             run.start()
     }
 
-    TapHandler {
-        onTapped: root.layerState.closeKick(root.entry)
+    // A tap anywhere starts the closing fade and goes no further; the
+    // wheel, keys and other buttons reach the screen below.
+    MouseArea {
+        objectName: "kickTapArea"
+        anchors.fill: parent
+        onClicked: root.layerState.closeKick(root.entry)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Cerrar aviso " + root.layerState.kickTitle
+        Accessible.onPressAction: root.layerState.closeKick(root.entry)
     }
 
     Item {
@@ -67,18 +74,25 @@ Item {
 
             Item {
                 x: (shaker.width - width) / 2
-                y: (shaker.height - height) / 2
+                // Centred; in a window too low for all three, as low as
+                // it can stand and still rest above the card.
+                y: Math.min((shaker.height - height) / 2, infoCard.y - 12 - height + 40)
                 width: bootColumn.implicitWidth
                 height: bootColumn.implicitHeight
                 Column {
                     id: bootColumn
                     objectName: "kickBoot"
-                    // Moved from its centred place by the animators.
+                    // Moved from its place by the animators; at rest 40 px
+                    // above it.
                     spacing: 8
-                    Text {
+                    // The colour font's picture: some of these emoji have a
+                    // plain text glyph in the interface's font too.
+                    EmojiImage {
+                        objectName: "kickEmoji"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.layerState.kickEmoji
-                        font.pixelSize: 140
+                        emoji: root.layerState.kickEmoji
+                        size: 140
+                        fallbackColor: "white"
                     }
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -101,15 +115,53 @@ Item {
                 }
             }
 
+            Column {
+                id: countdown
+                objectName: "kickCountdownColumn"
+                x: (parent.width - width) / 2
+                y: parent.height - 40 - height
+                spacing: 6
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Reconexión en"
+                    color: "white"
+                }
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 76
+                    height: 76
+                    radius: 38
+                    color: "#DD101010"
+                    border.color: root.layerState.kickColor
+                    border.width: 3
+                    Label {
+                        objectName: "kickCountdown"
+                        anchors.centerIn: parent
+                        text: String(root.layerState.kickCountdown)
+                        color: root.layerState.kickColor
+                        font.bold: true
+                        font.pixelSize: 30
+                    }
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Toca para cerrar antes"
+                    color: "#99FFFFFF"
+                }
+            }
+
             Item {
                 id: infoLift
                 width: parent.width
                 height: parent.height
                 Rectangle {
+                    id: infoCard
                     objectName: "kickInfo"
                     x: 24
                     width: parent.width - 48
-                    y: parent.height - 100 - height
+                    // 100 px above the bottom edge, and above the countdown
+                    // where the two would meet.
+                    y: parent.height - Math.max(100, 40 + countdown.height + 12) - height
                     height: info.implicitHeight + 32
                     radius: 16
                     color: "#E6202020"
@@ -167,44 +219,11 @@ Item {
                 }
             }
         }
-
-        Column {
-            id: countdown
-            x: (parent.width - width) / 2
-            y: 40
-            spacing: 6
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Reconexión en"
-                color: "white"
-            }
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 76
-                height: 76
-                radius: 38
-                color: "#DD101010"
-                border.color: root.layerState.kickColor
-                border.width: 3
-                Label {
-                    objectName: "kickCountdown"
-                    anchors.centerIn: parent
-                    text: String(root.layerState.kickCountdown)
-                    color: root.layerState.kickColor
-                    font.bold: true
-                    font.pixelSize: 30
-                }
-            }
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Toca para cerrar antes"
-                color: "#99FFFFFF"
-            }
-        }
     }
 
     SequentialAnimation {
         id: run
+        objectName: "kickRun"
         ParallelAnimation {
             YAnimator { target: bootColumn; from: -400; to: -40; duration: 500; easing: root.layerState.elasticCurve }
             RotationAnimator { target: bootColumn; from: -45.84; to: 0; duration: 500; easing: root.layerState.elasticCurve }

@@ -53,8 +53,15 @@ Item {
         opacity: 0
     }
 
-    TapHandler {
-        onTapped: root.layerState.dismissPoke(root.entry)
+    // A tap anywhere takes it away at once and goes no further; the wheel,
+    // keys and other buttons reach the screen below.
+    MouseArea {
+        objectName: "pokeTapArea"
+        anchors.fill: parent
+        onClicked: root.layerState.dismissPoke(root.entry)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Cerrar zumbido"
+        Accessible.onPressAction: root.layerState.dismissPoke(root.entry)
     }
 
     Item {

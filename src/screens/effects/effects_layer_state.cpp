@@ -107,7 +107,26 @@ void EffectsLayerState::showActionAnimation(const QString& sender, const chat_ev
     _scope.time().singleShot(kActionTotalMs, this, [this, entry] { dismissAction(entry); });
 }
 
+KickLook EffectsLayerState::kickLookFor(const QString& kind)
+{
+    if (kind == kBanKind)
+        return { QStringLiteral("BANEADO"), QStringLiteral("🚫"), 0xFFF44336 };
+    if (kind == kExpulsionKind)
+        return { QStringLiteral("EXPULSADO"), QStringLiteral("⛔"), 0xFFEF6C00 };
+    return { QStringLiteral("KICKEADO"), QStringLiteral("👢"), 0xFFFFA000 };
+}
+
+QString EffectsLayerState::kickKindFor(const QString& kind)
+{
+    return kind == kBanKind || kind == kExpulsionKind ? kind : kKickKind;
+}
+
 void EffectsLayerState::showKickAnimation(const QString& channel, const QString& reason)
+{
+    showKick(channel, reason, kKickKind);
+}
+
+void EffectsLayerState::showKick(const QString& channel, const QString& reason, const QString& kind)
 {
     const QString key = channel.toLower();
     const qint64 now = _scope.time().monotonicMs();
@@ -126,6 +145,7 @@ void EffectsLayerState::showKickAnimation(const QString& channel, const QString&
     _kickEntry = entry;
     _kickChannel = channel;
     _kickReason = reason;
+    _kickKind = kickKindFor(kind);
     _kickCountdown = kKickCountdownFrom;
     _kickClosing = false;
     emit kickChanged();
@@ -208,6 +228,7 @@ void EffectsLayerState::closeKick(int entry)
         _kickEntry = 0;
         _kickChannel.clear();
         _kickReason.clear();
+        _kickKind = kKickKind;
         _kickClosing = false;
         emit kickChanged();
         emit kickCountdownChanged();

@@ -32,6 +32,17 @@ public:
     double scale = 1;
 };
 
+// How the kick overlay looks for one kind of removal: the title, the emoji
+// that drops in and the colour of the flash, the plate, the card's border
+// and the countdown.
+struct APP_EXPORT KickLook {
+    QString title;
+    QString emoji;
+    QRgb color = 0;
+
+    bool operator==(const KickLook&) const = default;
+};
+
 // The poke, action and kick overlays of one chat screen. Each kind has one
 // slot: a new overlay of a kind replaces the one on screen at once, and
 // kinds are independent of each other. A slot's entry is a number that
@@ -61,9 +72,11 @@ class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
     Q_PROPERTY(int kickEntry READ kickEntry NOTIFY kickChanged)
     Q_PROPERTY(QString kickChannel READ kickChannel NOTIFY kickChanged)
     Q_PROPERTY(QString kickReason READ kickReason NOTIFY kickChanged)
-    Q_PROPERTY(QString kickTitle READ kickTitle CONSTANT)
-    Q_PROPERTY(QString kickEmoji READ kickEmoji CONSTANT)
-    Q_PROPERTY(QColor kickColor READ kickColor CONSTANT)
+    // "kick", "ban" or "expulsion".
+    Q_PROPERTY(QString kickKind READ kickKind NOTIFY kickChanged)
+    Q_PROPERTY(QString kickTitle READ kickTitle NOTIFY kickChanged)
+    Q_PROPERTY(QString kickEmoji READ kickEmoji NOTIFY kickChanged)
+    Q_PROPERTY(QColor kickColor READ kickColor NOTIFY kickChanged)
     Q_PROPERTY(int kickCountdown READ kickCountdown NOTIFY kickCountdownChanged)
     Q_PROPERTY(bool kickClosing READ kickClosing NOTIFY kickCountdownChanged)
 
@@ -83,9 +96,11 @@ class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
     Q_PROPERTY(QEasingCurve elasticCurve READ elasticCurve CONSTANT)
 public:
     static inline const QString kPokeSuffix = QStringLiteral(" te ha dado un zumbido");
-    static inline const QString kKickTitle = QStringLiteral("KICKEADO");
-    static inline const QString kKickEmoji = QStringLiteral("👢");
-    static constexpr QRgb kKickColor = 0xFFFFA000;
+    // The kinds of removal the kick overlay tells apart; the chat screen
+    // passes "kick" for every kick it hears.
+    static inline const QString kKickKind = QStringLiteral("kick");
+    static inline const QString kBanKind = QStringLiteral("ban");
+    static inline const QString kExpulsionKind = QStringLiteral("expulsion");
     // The kick overlay for one channel starts at most once in this time.
     static constexpr qint64 kKickPerChannelMs = 10'000;
 
@@ -110,11 +125,17 @@ public:
     int kickEntry() const { return _kickEntry; }
     QString kickChannel() const { return _kickChannel; }
     QString kickReason() const { return _kickReason; }
-    QString kickTitle() const { return kKickTitle; }
-    QString kickEmoji() const { return kKickEmoji; }
-    QColor kickColor() const { return QColor::fromRgba(kKickColor); }
+    QString kickKind() const { return _kickKind; }
+    QString kickTitle() const { return kickLookFor(_kickKind).title; }
+    QString kickEmoji() const { return kickLookFor(_kickKind).emoji; }
+    QColor kickColor() const { return QColor::fromRgba(kickLookFor(_kickKind).color); }
     int kickCountdown() const { return _kickCountdown; }
     bool kickClosing() const { return _kickClosing; }
+
+    // The look of a kind; a kind that is none of the three looks like "kick".
+    static KickLook kickLookFor(const QString& kind);
+    // A kind the overlay knows: `kind` itself, else "kick".
+    static QString kickKindFor(const QString& kind);
 
     int auraEntry() const { return _auraEntry; }
     QVariantList auraParticles() const;
@@ -132,6 +153,9 @@ public:
     void showPokeAnimation(const QString& sender) override;
     void showActionAnimation(const QString& sender, const chat_events::ActionLook& look) override;
     void showKickAnimation(const QString& channel, const QString& reason) override;
+    // The kick overlay of one kind ("kick", "ban" or "expulsion"), once per
+    // channel in ten seconds like any kick.
+    void showKick(const QString& channel, const QString& reason, const QString& kind);
 
     // A tap on an overlay: the poke and the action leave at once, the kick
     // begins its closing fade. `entry` names the overlay tapped.
@@ -171,6 +195,7 @@ private:
     int _kickEntry = 0;
     QString _kickChannel;
     QString _kickReason;
+    QString _kickKind = kKickKind;
     int _auraEntry = 0;
     QList<BurstParticle> _auraParticles;
     qint64 _auraNonce = 0;

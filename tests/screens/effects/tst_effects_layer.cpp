@@ -1,7 +1,8 @@
 // The overlay slots of the chat screen, on a clock the test drives: one
 // overlay per kind, a new one replacing the one on screen, kinds side by
 // side, late ends and taps of a replaced overlay taking nothing away, the
-// kick's countdown, and the gate in front of other people's overlays.
+// kick's countdown and its kinds, and the gate in front of other people's
+// overlays.
 
 #include "../../providers/scope_fixture.h"
 #include "manual_time_source.h"
@@ -177,6 +178,61 @@ private slots:
     void gate()
     {
         oneSlotPerKind();
+    }
+
+    // The three kinds of removal and how each looks; any other kind looks
+    // like a kick. A kind lasts as long as its overlay: the next kick
+    // looks like a kick again.
+    void kickKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<QRgb>("color");
+        QTest::newRow("kick") << "kick"
+                              << "KICKEADO"
+                              << "👢" << QRgb(0xFFFFA000);
+        QTest::newRow("ban") << "ban"
+                             << "BANEADO"
+                             << "🚫" << QRgb(0xFFF44336);
+        QTest::newRow("expulsion") << "expulsion"
+                                   << "EXPULSADO"
+                                   << "⛔" << QRgb(0xFFEF6C00);
+        QTest::newRow("an unknown kind") << "gline"
+                                         << "KICKEADO"
+                                         << "👢" << QRgb(0xFFFFA000);
+        QTest::newRow("kinds are exact") << "BAN"
+                                         << "KICKEADO"
+                                         << "👢" << QRgb(0xFFFFA000);
+        QTest::newRow("no kind") << ""
+                                 << "KICKEADO"
+                                 << "👢" << QRgb(0xFFFFA000);
+    }
+    void kickKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, emoji);
+        QFETCH(QRgb, color);
+        QCOMPARE(EffectsLayerState::kickLookFor(kind), (KickLook { title, emoji, color }));
+
+        LayerFixture f;
+        QSignalSpy changed(f.layer.get(), &EffectsLayerState::kickChanged);
+        f.layer->showKick(QStringLiteral("#sala"), QStringLiteral("fuera"), kind);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.layer->kickTitle(), title);
+        QCOMPARE(f.layer->kickEmoji(), emoji);
+        QCOMPARE(f.layer->kickColor(), QColor::fromRgba(color));
+        QCOMPARE(f.shown(), QStringList { "kick: #sala (fuera) 10" });
+
+        // Through its fade and gone; the chat screen's next kick is a kick.
+        f.step("tap kick");
+        QCOMPARE(f.layer->kickTitle(), title);
+        f.step("wait 600");
+        f.step("kick #otra");
+        QCOMPARE(f.layer->kickKind(), EffectsLayerState::kKickKind);
+        QCOMPARE(f.layer->kickTitle(), QStringLiteral("KICKEADO"));
+        QCOMPARE(f.layer->kickColor(), QColor::fromRgba(0xFFFFA000));
     }
 
     // Reduced motion keeps texts and times; nothing floats.

@@ -190,6 +190,7 @@ ColumnLayout {
                         opacity: 0.38
                     }
                     IdleClockBackground {
+                        objectName: "idleClockBackground"
                         anchors.fill: parent
                         visible: root.area !== null && root.area.showIdleClock
                         opacity: 0.55

@@ -46,11 +46,13 @@ class APP_EXPORT MessageAreaState : public QObject {
 
     // Background: the image address ("" for none), the base colour under
     // it, the themed layer without an image ("lumenfall", "corvane",
-    // "ascii"; "" with one) and the idle clock of "#idle".
+    // "ascii"; "" with one).
     Q_PROPERTY(QString backgroundImage READ backgroundImage NOTIFY backgroundChanged)
     Q_PROPERTY(QColor baseColor READ baseColor NOTIFY backgroundChanged)
     Q_PROPERTY(QString themedBackground READ themedBackground NOTIFY backgroundChanged)
-    Q_PROPERTY(bool showIdleClock READ showIdleClock NOTIFY backgroundChanged)
+    // The idle clock behind the messages: it comes and goes with the
+    // conversation shown.
+    Q_PROPERTY(bool showIdleClock READ showIdleClock NOTIFY viewChanged)
 
     // Older history of the conversation is being fetched.
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyLoadingChanged)
@@ -128,7 +130,12 @@ public:
     QString backgroundImage() const { return _backgroundImage; }
     QColor baseColor() const { return _baseColor; }
     QString themedBackground() const { return _themedBackground; }
-    bool showIdleClock() const { return _conversation.toLower() == kIdleChannel; }
+    bool showIdleClock() const { return showsIdleClock(_conversation); }
+    // "#idle" in any letter case, and nothing else, has the idle clock.
+    static bool showsIdleClock(const QString& conversation)
+    {
+        return conversation.toLower() == kIdleChannel;
+    }
     bool historyLoading() const { return _historyLoading; }
     QString typingNick() const { return _typingNick; }
     QString typingText() const { return _typingNick.isEmpty() ? QString() : _typingNick + kTypingSuffix; }

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Window
 import Wyrmlight
 
 // The scare stage over everything: the one clip slot in the top-level
@@ -24,22 +24,18 @@ Item {
         anchors.fill: parent
     }
 
-    Popup {
+    // The clip over every screen, dialog and popup, in the window's own
+    // content item above the popup overlay and below the bodies. No popup:
+    // a popup would take the wheel; the clip takes only the tap that ends
+    // it, so the wheel and keys reach the screen below.
+    Item {
         objectName: "scareClipOverlay"
-        parent: Overlay.overlay
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 1000090
         visible: root.showing
-        background: null
-        enter: null
-        exit: null
-        contentItem: ClipEventView {
+        ClipEventView {
+            anchors.fill: parent
             slot: stageState.clipSlot
         }
     }

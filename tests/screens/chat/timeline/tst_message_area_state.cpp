@@ -295,6 +295,47 @@ private slots:
         QCOMPARE(area.showIdleClock(), idleClock);
     }
 
+    // The idle clock follows the conversation shown: moving to "#idle" from
+    // an ordinary channel shows it and moving away hides it, each time
+    // with the property's own change signal (what the screen binds to),
+    // while the background itself stays the same.
+    void idleClockFollowsTheConversation_data()
+    {
+        QTest::addColumn<QStringList>("conversations");
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("to #idle and back") << QStringList { "#sala", "#idle", "#sala" } << QList<bool> { false, true, false };
+        QTest::newRow("first conversation") << QStringList { "#idle" } << QList<bool> { true };
+        QTest::newRow("another letter case") << QStringList { "#sala", "#IDLE", "#Idle" } << QList<bool> { false, true, true };
+        QTest::newRow("only the exact name") << QStringList { "#idle", "#idlers", "#idle", "idle" }
+                                             << QList<bool> { true, false, true, false };
+        QTest::newRow("to a private conversation") << QStringList { "#idle", "Ana" } << QList<bool> { true, false };
+        QTest::newRow("to no conversation") << QStringList { "#idle", "" } << QList<bool> { true, false };
+    }
+    void idleClockFollowsTheConversation()
+    {
+        QFETCH(QStringList, conversations);
+        QFETCH(QList<bool>, shown);
+        ScopeFixture f;
+        MessageAreaState area(*f.scope);
+        const QMetaProperty property
+            = area.metaObject()->property(area.metaObject()->indexOfProperty("showIdleClock"));
+        QVERIFY(property.hasNotifySignal());
+        QSignalSpy notified(&area, property.notifySignal());
+        QSignalSpy background(&area, &MessageAreaState::backgroundChanged);
+        bool before = property.read(&area).toBool();
+        for (int i = 0; i < conversations.size(); ++i) {
+            notified.clear();
+            area.setConversation(conversations.at(i));
+            const bool now = property.read(&area).toBool();
+            QCOMPARE(now, shown.at(i));
+            QCOMPARE(MessageAreaState::showsIdleClock(conversations.at(i)), shown.at(i));
+            if (now != before)
+                QVERIFY2(!notified.isEmpty(), qPrintable(conversations.at(i)));
+            before = now;
+        }
+        QCOMPARE(background.size(), 0);
+    }
+
     // No conversation, one the user left, one he is in; the loading and
     // typing lines follow only the conversation on screen.
     void whatTheAreaShows()
