@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(IRCMessage)
+// IRCMessage needs no Q_DECLARE_METATYPE (Qt 6 registers it on first use);
+// declaring it here would fail whenever a file compiled before this one in
+// the same unit has used it already.
 
 namespace {
 

@@ -810,7 +810,10 @@ private slots:
             QList<std::tuple<QString, QString, bool>> typing;
         };
         Peer a, b;
-        for (auto [peer, nick] : { std::pair { &a, "Ana" }, std::pair { &b, "Beto" } }) {
+        for (const auto& entry : { std::pair { &a, "Ana" }, std::pair { &b, "Beto" } }) {
+            // A named copy: clang 14 cannot capture a structured binding.
+            Peer* peer = entry.first;
+            const char* nick = entry.second;
             peer->engine.addTypingListener([peer](const QString& c, const QString& n, bool on) { peer->typing.append({ c, n, on }); });
             peer->engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt,
                                  [peer](std::optional<AsyncError> e) {
