@@ -29,6 +29,9 @@ public:
 
     using QObject::QObject;
 
+    // The text of a start without any audio output: not the station's fault.
+    static inline const QString kNoAudioOutputText = QStringLiteral("No hay ninguna salida de audio disponible.");
+
     // 0.0 to 1.0.
     virtual void setVolume(double volume) = 0;
     // Opens `url` and starts playing it. `done` runs once: without an error
@@ -43,6 +46,11 @@ public:
     virtual void pause(Done done) = 0;
     // Plays on from a pause or a stall.
     virtual void resume(Done done) = 0;
+
+    // Why the stream stopped on its own or did not open, as the text to
+    // show ("No se pudo iniciar la reproducción: …"), told once, later on
+    // the event loop or at once; empty when the player cannot tell.
+    virtual void explainFailure(std::function<void(const QString& text)> told) { told(QString()); }
 
     virtual State state() const = 0;
     // Playback position in milliseconds, none when the player cannot tell.

@@ -1,5 +1,6 @@
 #include "providers/messages_provider.h"
 
+#include "models/gift_line.h"
 #include "models/irc_message_list_json.h"
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
@@ -26,6 +27,10 @@ bool isRawGiftLine(QByteArrayView text)
 {
     return text.size() >= 7 && text.startsWith("\x01GIFT ") && text.endsWith('\x01');
 }
+
+// A gift line is kept as the conversation shows it: the line itself is
+// for the gift's card, never for reading.
+IRCMessage shownForm(const IRCMessage& message) { return gift_line::shownMessage(message).value_or(message); }
 
 void sortedInsert(MessagesNotifier::Rows& list, qint64 pos)
 {
@@ -183,6 +188,8 @@ void MessagesNotifier::loadHistory()
 void MessagesNotifier::_applyLoaded(QList<IRCMessage> loaded, bool merge)
 {
     takeWaiting(true);
+    for (IRCMessage& m : loaded)
+        m = shownForm(m);
     if (!merge || _state.isEmpty()) {
         emit aboutToReset();
         _state = std::move(loaded);
@@ -357,8 +364,9 @@ void MessagesNotifier::_saveHistory()
 
 // --- engine callbacks -------------------------------------------------------
 
-void MessagesNotifier::_onMessage(const IRCMessage& message)
+void MessagesNotifier::_onMessage(const IRCMessage& received)
 {
+    const IRCMessage message = shownForm(received);
     if (!_intake.isEmpty() || !_budget->hasTime()) {
         _intake.append(message);
         _budget->wantMore();
@@ -565,7 +573,7 @@ void MessagesNotifier::_onChathistory(const QString& target, const QList<IRCMess
     for (const IRCMessage& m : messages) {
         const auto id = m.messageId();
         if (!id || !_byId.contains(*id))
-            fresh.append(m);
+            fresh.append(shownForm(m));
     }
     if (fresh.isEmpty()) {
         _historyExhausted.insert(name);

@@ -44,6 +44,15 @@ LiveKitService::~LiveKitService()
 
 void LiveKitService::configure() { configure(deployment().conferenceHost()); }
 
+QString LiveKitService::tokenStatusText(int status)
+{
+    if (status == 404 || status == 405 || status == 501)
+        return QStringLiteral("el servidor de llamadas no ofrece la entrada a salas (error %1)").arg(status);
+    if (status >= 500)
+        return QStringLiteral("el servidor de llamadas no está disponible ahora (error %1)").arg(status);
+    return QStringLiteral("el servidor de llamadas no dejó entrar (error %1)").arg(status);
+}
+
 void LiveKitService::configure(const QString& conferenceHost)
 {
     _serverUrl.clear();
@@ -118,25 +127,25 @@ void LiveKitService::_doConnect(const std::shared_ptr<Attempt>& attempt)
 {
     attempt->started = true;
     if (!_serverUrl.isValid() || _serverUrl.isEmpty()) {
-        _finish(attempt, false);
+        _finish(attempt, false, kNoHostText);
         return;
     }
     // Every call is encrypted with a key only the deployment knows the
     // start of; without it there is no call rather than an open one.
     if (deployment().callKeyPrefix().isEmpty()) {
         WL_DEBUG(lcWeb()) << "❌ [LiveKit] Connection error: no call key prefix is configured";
-        _finish(attempt, false);
+        _finish(attempt, false, kNoKeyText);
         return;
     }
     const auto requestToken = [this, attempt] {
         if (attempt->finished)
             return;
         _requestToken(attempt->room, attempt->identity, attempt->isOwner,
-                      [this, attempt](const std::optional<QString>& token) {
+                      [this, attempt](const std::optional<QString>& token, const QString& failure) {
                           if (attempt->finished)
                               return; // left meanwhile
                           if (!token || *token == kPasswordRequired) {
-                              _finish(attempt, false);
+                              _finish(attempt, false, token ? kPasswordText : failure);
                               return;
                           }
                           _joinWithToken(attempt, *token);
@@ -151,10 +160,10 @@ void LiveKitService::_doConnect(const std::shared_ptr<Attempt>& attempt)
 }
 
 void LiveKitService::_requestToken(const QString& room, const QString& identity, bool isOwner,
-                                   std::function<void(const std::optional<QString>&)> done)
+                                   std::function<void(const std::optional<QString>&, const QString&)> done)
 {
     if (_tokenUrl.isEmpty()) {
-        done(std::nullopt);
+        done(std::nullopt, kNoHostText);
         return;
     }
     NetworkHttp::Request request;
@@ -171,15 +180,15 @@ void LiveKitService::_requestToken(const QString& room, const QString& identity,
     NetworkHttp::Done answer = [this, done = std::move(done)](const NetworkHttp::Response& r) {
         if (!r.isAnswered()) {
             WL_DEBUG(lcWeb()) << "❌ [LiveKit] Error getting token: " << r.error;
-            done(std::nullopt);
+            done(std::nullopt, r.outcome == NetworkHttp::Outcome::TimedOut ? kTokenTimedOutText : kTokenUnreachableText);
             return;
         }
         if (r.status == 403) {
-            done(kPasswordRequired);
+            done(kPasswordRequired, QString());
             return;
         }
         if (r.status != 200) {
-            done(std::nullopt);
+            done(std::nullopt, tokenStatusText(r.status));
             return;
         }
         QJsonParseError error;
@@ -188,14 +197,17 @@ void LiveKitService::_requestToken(const QString& room, const QString& identity,
             WL_DEBUG(lcWeb()) << "❌ [LiveKit] Error getting token: "
                               << (error.error != QJsonParseError::NoError ? error.errorString()
                                                                           : QStringLiteral("the answer is no object"));
-            done(std::nullopt);
+            done(std::nullopt, kBadTokenText);
             return;
         }
         const QJsonObject json = doc.object();
         const QJsonValue mute = json.value(QStringLiteral("defaultMute"));
         _defaultMute = mute.isBool() && mute.toBool();
         const QString token = json.value(QStringLiteral("token")).toString();
-        done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+        if (token.isEmpty())
+            done(std::nullopt, kBadTokenText);
+        else
+            done(token, QString());
     };
     if (_tokenRequester)
         _tokenRequester(request, this, std::move(answer));
@@ -209,7 +221,7 @@ void LiveKitService::_joinWithToken(const std::shared_ptr<Attempt>& attempt, con
     std::unique_ptr<ConferenceRoom> made = _backend ? _backend->createRoom(options) : nullptr;
     if (!made) {
         WL_DEBUG(lcWeb()) << "❌ [LiveKit] Connection error: the conferencing client made no room";
-        _finish(attempt, false);
+        _finish(attempt, false, kNoMediaText);
         return;
     }
     _room = std::move(made);
@@ -234,7 +246,7 @@ void LiveKitService::_joinWithToken(const std::shared_ptr<Attempt>& attempt, con
         if (!ok) {
             // The room stays held until the next attempt or a leave.
             WL_DEBUG(lcWeb()) << "❌ [LiveKit] Connection error: " << error;
-            self->_finish(attempt, false);
+            self->_finish(attempt, false, kConnectText);
             return;
         }
         self->_ownIdentity = attempt->identity;
@@ -245,11 +257,12 @@ void LiveKitService::_joinWithToken(const std::shared_ptr<Attempt>& attempt, con
     });
 }
 
-void LiveKitService::_finish(const std::shared_ptr<Attempt>& attempt, bool connected)
+void LiveKitService::_finish(const std::shared_ptr<Attempt>& attempt, bool connected, const QString& failure)
 {
     if (attempt->finished)
         return;
     attempt->finished = true;
+    _lastFailure = connected ? QString() : failure;
     const auto it = std::find(_attempts.begin(), _attempts.end(), attempt);
     if (it != _attempts.end())
         _attempts.erase(it);

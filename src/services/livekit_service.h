@@ -31,6 +31,18 @@ public:
     static inline const QString kPasswordRequired = QStringLiteral("__PASSWORD_REQUIRED__");
     static constexpr qint64 kTokenTimeoutMs = 10'000;
 
+    // Why an attempt did not connect.
+    static inline const QString kNoHostText = QStringLiteral("no hay ningún servidor de llamadas configurado");
+    static inline const QString kNoKeyText = QStringLiteral("falta la clave de las llamadas en la configuración");
+    static inline const QString kTokenTimedOutText = QStringLiteral("el servidor de llamadas no respondió a tiempo");
+    static inline const QString kTokenUnreachableText = QStringLiteral("no se pudo contactar con el servidor de llamadas");
+    static inline const QString kPasswordText = QStringLiteral("la sala pide una contraseña");
+    static inline const QString kBadTokenText = QStringLiteral("respuesta no válida del servidor de llamadas");
+    static inline const QString kNoMediaText = QStringLiteral("las llamadas no pueden funcionar en este equipo");
+    static inline const QString kConnectText = QStringLiteral("falló la conexión con el servidor de llamadas");
+    // The token endpoint answered with this status.
+    static QString tokenStatusText(int status);
+
     using Connected = std::function<void(bool connected)>;
     // Sends the token request and answers it once (as NetworkHttp::send).
     using TokenRequester
@@ -64,6 +76,10 @@ public:
     ConferenceBackend* backend() const { return _backend; }
     // An attempt is under way.
     bool isConnecting() const { return !_attempts.empty(); }
+    // Why the last attempt that ended unconnected did not connect (one of
+    // the texts above); empty after a connect, and when the attempt was
+    // left on purpose.
+    const QString& lastFailure() const { return _lastFailure; }
 
     // The token endpoint and the signalling address (empty without a host).
     QUrl tokenUrl() const { return _tokenUrl; }
@@ -80,10 +96,11 @@ private:
     struct Attempt;
 
     void _doConnect(const std::shared_ptr<Attempt>& attempt);
+    // `done` gets the token, or none and why.
     void _requestToken(const QString& room, const QString& identity, bool isOwner,
-                       std::function<void(const std::optional<QString>& token)> done);
+                       std::function<void(const std::optional<QString>& token, const QString& failure)> done);
     void _joinWithToken(const std::shared_ptr<Attempt>& attempt, const QString& token);
-    void _finish(const std::shared_ptr<Attempt>& attempt, bool connected);
+    void _finish(const std::shared_ptr<Attempt>& attempt, bool connected, const QString& failure = QString());
     void _dropAbandonedRoom(ConferenceRoom* room);
     // Leaves the held room (own entry, disconnect, subscription); `done`
     // runs once it is gone.
@@ -101,6 +118,7 @@ private:
     QUrl _serverUrl;
     QUrl _tokenUrl;
     bool _defaultMute = false;
+    QString _lastFailure;
     // Attempts not finished, in order: the first runs, each later one
     // waits for the one before it; a request for the last one's room joins
     // it.

@@ -13,11 +13,11 @@ namespace {
 
 const QString kEmptySource = QStringLiteral("URL de la estación está vacía");
 const QString kCancelled = QStringLiteral("Reproduccion cancelada");
-const QString kStoppedAfterPlay = QStringLiteral(
-    "No se pudo iniciar la reproducción. El servidor puede tener restricciones CORS o la URL no es válida.");
+const QString kStoppedAfterPlay
+    = QStringLiteral("No se pudo iniciar la reproducción: la emisora dejó de sonar nada más empezar.");
 const QString kNotPlayingPrefix = QStringLiteral("No se pudo iniciar la reproducción. Estado: ");
 const QString kNotPlayingCause = QStringLiteral("No se pudo iniciar la reproducción después de varios intentos");
-const QString kNoPlayer = QStringLiteral("No hay ninguna salida de audio disponible.");
+const QString kNoPlayer = StreamPlayer::kNoAudioOutputText;
 
 constexpr qint64 kRestartPauseMs = 200;
 constexpr qint64 kReleasePauseMs = 300;
@@ -192,7 +192,10 @@ void RadioService::_playStationWeb(const RadioStation& station, quint64 generati
                         _scheduleReconnect();
                 });
                 if (first == StreamPlayer::State::Stopped) {
-                    _failStart(generation, AsyncError::state(kStoppedAfterPlay), done);
+                    // The player finds out what failed when it can.
+                    player->explainFailure([this, generation, done](const QString& text) {
+                        _failStart(generation, AsyncError::state(text.isEmpty() ? kStoppedAfterPlay : text), done);
+                    });
                     return;
                 }
                 _waitThen(kSecondLookMs, generation, done, [this, player, station, generation, done] {

@@ -116,10 +116,32 @@ void VoiceChannelService::refreshRooms(bool unnotified, QObject* context, Done d
     });
 }
 
+QString VoiceChannelService::statusText(int status)
+{
+    QString what;
+    if (status == 401 || status == 403)
+        what = QStringLiteral("El servidor de salas de voz no lo permite");
+    else if (status == 404)
+        what = QStringLiteral("El servidor de salas de voz no tiene ese servicio");
+    else if (status == 405 || status == 501)
+        what = QStringLiteral("El servidor de salas de voz no admite esta acción");
+    else if (status == 429)
+        what = QStringLiteral("El servidor de salas de voz recibe demasiadas peticiones; prueba más tarde");
+    else if (status >= 500)
+        what = QStringLiteral("El servidor de salas de voz no está disponible ahora");
+    else if (status >= 400)
+        what = kRefusedText;
+    else
+        what = kBadAnswerText;
+    return what + QStringLiteral(" (error %1)").arg(status);
+}
+
 void VoiceChannelService::_post(const OrderedJson& body, PostDone done)
 {
     if (_disposed)
         return;
+    // A reason is this action's own, never one left by an earlier one.
+    _lastError.reset();
     NetworkHttp::Request request;
     request.method = "POST";
     request.url = endpoint();
@@ -134,14 +156,18 @@ void VoiceChannelService::_post(const OrderedJson& body, PostDone done)
             if (response.status >= 200 && response.status <= 299) {
                 QJsonParseError error;
                 const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-                if (error.error != QJsonParseError::NoError)
-                    _lastError = kBadAnswerText;
-                else if (document.isObject())
+                if (error.error == QJsonParseError::NoError && document.isObject()) {
                     answer = document.object();
-                else
-                    _lastError = QStringLiteral("HTTP ") + QString::number(response.status);
+                    // A refusal (other than the ask for a password, which
+                    // the join answers itself) is the action's reason.
+                    if (answer->value(QStringLiteral("ok")) != QJsonValue(true)
+                        && answer->value(QStringLiteral("error")) != QJsonValue(kPasswordRequired))
+                        _lastError = kRefusedText;
+                } else {
+                    _lastError = kBadAnswerText;
+                }
             } else {
-                _lastError = QStringLiteral("HTTP ") + QString::number(response.status);
+                _lastError = statusText(response.status);
             }
             break;
         case NetworkHttp::Outcome::TimedOut:
@@ -202,6 +228,8 @@ void VoiceChannelService::createRoom(const QString& mode, const QString& name, c
             }
             if (!named)
                 named = fresh;
+            if (!named)
+                _lastError = kNotListedText;
             finish(named ? std::optional<VoiceRoom>(*named) : std::nullopt);
         });
     });

@@ -45,6 +45,10 @@ public:
     static inline const QString kTooLargeText = QStringLiteral("Respuesta del servidor de salas de voz demasiado grande");
     static inline const QString kBadAddressText = QStringLiteral("Dirección del servidor de salas de voz no válida");
     static inline const QString kBadAnswerText = QStringLiteral("Respuesta no válida del servidor de salas de voz");
+    static inline const QString kRefusedText = QStringLiteral("El servidor de salas de voz rechazó la petición");
+    static inline const QString kNotListedText = QStringLiteral("La sala creada no aparece en la lista del servidor");
+    // Why an answer with this HTTP status failed, in words, with its code.
+    static QString statusText(int status);
 
     using Done = std::function<void()>;
     using RoomDone = std::function<void(const std::optional<VoiceRoom>& room)>;
@@ -63,8 +67,9 @@ public:
     std::optional<QString> joinedRoom() const { return _currentRoomId; }
     // The own role in the current room; "voice" while in none.
     const QString& myRole() const { return _myRole; }
-    // Why the last action failed: "HTTP <code>" or one of the texts above.
-    // Cleared only by a good list fetch.
+    // Why the last action (create, join, role, delete) failed, one of the
+    // texts above or statusText(); each action clears it when it starts,
+    // and so does a good list fetch.
     const std::optional<QString>& lastError() const { return _lastError; }
 
     // Every operation below calls its `done` once, later on the event loop,

@@ -186,7 +186,8 @@ private slots:
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(page.body(), CallPageState::Body::Failed, 30'000);
         qInfo("the page showed the refusal after %lld ms", clock.elapsed());
-        QCOMPARE(page.error(), CallPageState::kConnectFailedText);
+        // It says what failed: the token came, the connection did not.
+        QCOMPARE(page.error(), QStringLiteral("No se pudo conectar a la sala: falló la conexión con el servidor de llamadas"));
         QCOMPARE(tokenRequests, 1);
         QCOMPARE(signalling.upgradeTokens().value(0), QStringLiteral("ficha-de-la-sala"));
 

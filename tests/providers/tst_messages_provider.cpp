@@ -252,6 +252,42 @@ private slots:
         }
     }
 
+    // A gift line is kept as the gift it gives, an action of its sender,
+    // never as the line: a new one, the sender's own copy and the server's
+    // echo of it that takes its place.
+    void giftLinesAreKeptAsTheGift_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // empty: kept as it came
+        const QString zw(QChar(0x200B));
+        QTest::newRow("to a nick") << zw + "GIFT 🌹|Rosa|50|beto|Ana" + zw << "ha enviado un regalo a Ana: 🌹 Rosa";
+        QTest::newRow("no recipient") << zw + "GIFT 🔥|Fuego|350|beto" + zw << "ha enviado un regalo: 🔥 Fuego";
+        QTest::newRow("no emoji, no spaces") << "GIFT |Regalo|x|beto|Ana"
+                                             << "ha enviado un regalo a Ana: 🎁 Regalo";
+        QTest::newRow("three fields is text") << zw + "GIFT 🌹|Rosa|50" + zw << "";
+        QTest::newRow("mid-sentence is text") << "mi GIFT 🌹|Rosa|50|beto|Ana"
+                                              << "";
+    }
+    void giftLinesAreKeptAsTheGift()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Fixture f;
+        MessagesNotifier& store = f.store();
+        store._onMessage(msg("beto", "#sala", text, kT0, { .messageId = "msg_1_2" }));
+        QCOMPARE(store.state().size(), 1);
+        const IRCMessage kept = store.state().first();
+        QCOMPARE(kept.message(), shown.isEmpty() ? text : shown);
+        QCOMPARE(kept.isAction(), !shown.isEmpty());
+        QCOMPARE(kept.nick(), QString("beto"));
+        QCOMPARE(kept.time(), kT0);
+        // The server's echo of the own line takes the place of the local copy.
+        store._onMessage(msg("beto", "#sala", text, kT0 + 3, { .pendingId = "msg_1_2", .messageId = "srv-7" }));
+        QCOMPARE(store.state().size(), 1);
+        QCOMPARE(store.state().first().messageId(), QString("srv-7"));
+        QCOMPARE(store.state().first().message(), kept.message());
+    }
+
     // Up to 2000 nothing is dropped; the 2001st leaves the newest 1500, and
     // lookups by id still find the right rows afterwards.
     void trimKeepsNewestAndIndexes()

@@ -105,5 +105,12 @@ Item {
             compare(findChild(p, "giftPopupName").textFormat, Text.PlainText)
             compare(findChild(p, "giftPopupLine").text, "<img src='http://x.example/a.png'> te ha enviado un regalo!")
         }
+
+        // The line the layer gives (the own card's) is the one shown and read.
+        function test_givenLine() {
+            const p = popup({ senderNick: "ana", cardLine: "¡Has enviado un regalo a bea!" })
+            compare(findChild(p, "giftPopupLine").text, "¡Has enviado un regalo a bea!")
+            compare(p.Accessible.name, "¡Has enviado un regalo a bea!")
+        }
     }
 }

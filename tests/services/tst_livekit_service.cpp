@@ -144,25 +144,37 @@ private slots:
         QTest::addColumn<FakeHttpServer::Response>("answer");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("defaultMute");
+        // Why it did not connect, as the call page and the flows say it.
+        QTest::addColumn<QString>("failure");
 
         using R = FakeHttpServer::Response;
-        QTest::newRow("token") << R::json(R"({"token":"abc.def"})") << true << false;
-        QTest::newRow("token, muted") << R::json(R"({"token":"abc.def","defaultMute":true})") << true << true;
-        QTest::newRow("token, mute as text") << R::json(R"({"token":"abc.def","defaultMute":"true"})") << true << false;
-        QTest::newRow("token, mute as 1") << R::json(R"({"token":"abc.def","defaultMute":1})") << true << false;
-        QTest::newRow("no token") << R::json(R"({"defaultMute":true})") << false << true;
-        QTest::newRow("token not a text") << R::json(R"({"token":42})") << false << false;
-        QTest::newRow("not JSON") << R::text("<html>token</html>") << false << false;
-        QTest::newRow("an array") << R::json(R"(["abc.def"])") << false << false;
-        QTest::newRow("password required") << R::json(R"({"token":"abc.def"})", 403) << false << false;
-        QTest::newRow("server error") << R::json(R"({"token":"abc.def"})", 500) << false << false;
-        QTest::newRow("not found") << R::empty(404) << false << false;
+        const QString bad = QStringLiteral("respuesta no válida del servidor de llamadas");
+        QTest::newRow("token") << R::json(R"({"token":"abc.def"})") << true << false << "";
+        QTest::newRow("token, muted") << R::json(R"({"token":"abc.def","defaultMute":true})") << true << true << "";
+        QTest::newRow("token, mute as text") << R::json(R"({"token":"abc.def","defaultMute":"true"})") << true << false
+                                             << "";
+        QTest::newRow("token, mute as 1") << R::json(R"({"token":"abc.def","defaultMute":1})") << true << false << "";
+        QTest::newRow("no token") << R::json(R"({"defaultMute":true})") << false << true << bad;
+        QTest::newRow("token not a text") << R::json(R"({"token":42})") << false << false << bad;
+        QTest::newRow("not JSON") << R::text("<html>token</html>") << false << false << bad;
+        QTest::newRow("an array") << R::json(R"(["abc.def"])") << false << false << bad;
+        QTest::newRow("password required") << R::json(R"({"token":"abc.def"})", 403) << false << false
+                                           << "la sala pide una contraseña";
+        QTest::newRow("server error") << R::json(R"({"token":"abc.def"})", 500) << false << false
+                                      << "el servidor de llamadas no está disponible ahora (error 500)";
+        QTest::newRow("not found") << R::empty(404) << false << false
+                                   << "el servidor de llamadas no ofrece la entrada a salas (error 404)";
+        QTest::newRow("not implemented") << R::empty(501) << false << false
+                                         << "el servidor de llamadas no ofrece la entrada a salas (error 501)";
+        QTest::newRow("unauthorised") << R::empty(401) << false << false
+                                      << "el servidor de llamadas no dejó entrar (error 401)";
     }
     void tokenAnswers()
     {
         QFETCH(FakeHttpServer::Response, answer);
         QFETCH(bool, connected);
         QFETCH(bool, defaultMute);
+        QFETCH(QString, failure);
 
         QVERIFY(TestCa::instance().isValid());
         FakeHttpServer http;
@@ -185,6 +197,7 @@ private slots:
         service.connectToRoom(QStringLiteral("sala \"1\" & ñú"), QStringLiteral("Ana"), true, &context, o.callback());
         QVERIFY(o.arrived(10'000));
         QCOMPARE(*o.value, connected);
+        QCOMPARE(service.lastFailure(), failure);
         QCOMPARE(service.defaultMute(), defaultMute);
         QCOMPARE(service.isConnected(), connected);
         // A room exists only with a token.
@@ -235,6 +248,7 @@ private slots:
         clock.advance(1);
         QVERIFY(first.arrived());
         QCOMPARE(*first.value, false);
+        QCOMPARE(service.lastFailure(), QStringLiteral("el servidor de llamadas no respondió a tiempo"));
         QVERIFY(!service.isConnecting());
         QVERIFY(backend.created.isEmpty());
 
@@ -243,6 +257,7 @@ private slots:
         service.connectToRoom(QStringLiteral("sala"), QStringLiteral("Ana"), false, &context, second.callback());
         QVERIFY(second.arrived(10'000));
         QVERIFY(*second.value);
+        QCOMPARE(service.lastFailure(), QString());
         QCOMPARE(backend.last()->token, QStringLiteral("now"));
     }
 
@@ -254,9 +269,12 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("no host") << QString() << kPrefix;
-        QTest::newRow("no key prefix") << QStringLiteral("https://meet.example.org") << QString();
-        QTest::newRow("neither") << QString() << QString();
+        QTest::addColumn<QString>("failure");
+        const QString noHost = QStringLiteral("no hay ningún servidor de llamadas configurado");
+        QTest::newRow("no host") << QString() << kPrefix << noHost;
+        QTest::newRow("no key prefix") << QStringLiteral("https://meet.example.org") << QString()
+                                       << "falta la clave de las llamadas en la configuración";
+        QTest::newRow("neither") << QString() << QString() << noHost;
     }
     void nothingWithoutHostOrKey()
     {
@@ -266,6 +284,7 @@ private slots:
         c.service.configure(host);
         QCOMPARE(c.service.tokenUrl().isEmpty(), host.isEmpty());
         QVERIFY(!c.connect(QStringLiteral("sala")));
+        QTEST(c.service.lastFailure(), "failure");
         QVERIFY(c.tokens.isEmpty());
         QVERIFY(c.backend.created.isEmpty());
         QVERIFY(!c.service.room());
@@ -374,6 +393,7 @@ private slots:
         Client c;
         c.failConnects = true;
         QVERIFY(!c.connect(QStringLiteral("sala")));
+        QCOMPARE(c.service.lastFailure(), QStringLiteral("falló la conexión con el servidor de llamadas"));
         QPointer<ScriptedConferenceRoom> failed = c.backend.last();
         QCOMPARE(c.service.room(), failed.data());
         QVERIFY(!c.service.isConnected());

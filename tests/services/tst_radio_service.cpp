@@ -20,8 +20,10 @@ namespace {
 
 const QString kEmptySource = QStringLiteral("URL de la estación está vacía");
 const QString kCancelled = QStringLiteral("Reproduccion cancelada");
-const QString kStoppedAfterPlay = QStringLiteral(
-    "No se pudo iniciar la reproducción. El servidor puede tener restricciones CORS o la URL no es válida.");
+const QString kStoppedAfterPlay
+    = QStringLiteral("No se pudo iniciar la reproducción: la emisora dejó de sonar nada más empezar.");
+const QString kBadAddress
+    = QStringLiteral("No se pudo iniciar la reproducción: la dirección de la emisora no es una dirección web.");
 const QString kNotPlaying = QStringLiteral("No se pudo iniciar la reproducción. Estado: %1, Error: %2");
 const QString kAfterTries = QStringLiteral("No se pudo iniciar la reproducción después de varios intentos");
 
@@ -174,8 +176,8 @@ private slots:
         QTest::addColumn<bool>("hasOutput");
         QTest::addColumn<QString>("error");
         QTest::newRow("no audio output") << "http://radio.example/stream" << false << "No hay ninguna salida de audio disponible.";
-        QTest::newRow("local file") << "file:///etc/hostname" << true << kStoppedAfterPlay;
-        QTest::newRow("not a url") << "radio sin dirección" << true << kStoppedAfterPlay;
+        QTest::newRow("local file") << "file:///etc/hostname" << true << kBadAddress;
+        QTest::newRow("not a url") << "radio sin dirección" << true << kBadAddress;
     }
 
     void realPlayerRefuses()

@@ -1,7 +1,8 @@
 // The radio over the real media player and a local stream server, on the
 // PulseAudio null sink: a start is confirmed and plays on, a stream the
 // server closes comes back after 3 s with one reconnect, a stream that
-// stalls is recovered, and streams that are no audio fail the start.
+// stalls is recovered, and streams that are no audio fail the start saying
+// what they are.
 
 #include "fake_stream_server.h"
 #include "platform/media_stream_player.h"
@@ -20,9 +21,6 @@
 #include <optional>
 
 namespace {
-
-const QString kCannotOpen = QStringLiteral(
-    "No se pudo iniciar la reproducción. El servidor puede tener restricciones CORS o la URL no es válida.");
 
 struct Outcome {
     bool finished = false;
@@ -124,13 +122,17 @@ private slots:
         r.radio.stop();
     }
 
-    // What is no audio stream fails the start, both tries, with the
-    // player's text; nothing is left playing.
+    // What is no audio stream fails the start, both tries, saying what it
+    // is; nothing is left playing.
     void notAStream_data()
     {
         QTest::addColumn<FakeStreamServer::Mode>("mode");
-        QTest::newRow("404") << FakeStreamServer::Mode::NotFound;
-        QTest::newRow("html page") << FakeStreamServer::Mode::Html;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("404") << FakeStreamServer::Mode::NotFound
+                             << "No se pudo iniciar la reproducción: la emisora no está en esa dirección (error 404).";
+        QTest::newRow("html page") << FakeStreamServer::Mode::Html
+                                   << "No se pudo iniciar la reproducción: la dirección de la emisora es una página "
+                                      "web, no un stream de audio.";
     }
 
     void notAStream()
@@ -145,8 +147,10 @@ private slots:
         auto outcome = r.play();
         QTRY_VERIFY_WITH_TIMEOUT(outcome->finished, 40'000);
         QVERIFY(outcome->error);
-        QCOMPARE(outcome->error->message, kCannotOpen);
-        QCOMPARE(r.server.requestCount(), 2);
+        QTEST(outcome->error->message, "error");
+        // Two tries of the player; each failure was looked into.
+        QCOMPARE(r.server.requestsFrom("GStreamer"), 2);
+        QVERIFY(r.server.requestCount() >= 4);
         QVERIFY(!r.radio.isPlaying());
         QVERIFY(!r.radio.hasPlayer());
     }

@@ -207,14 +207,14 @@ private slots:
         const QString seeded = describe(env.service.rooms());
         QCOMPARE(seeded, QStringLiteral("viejo|Antes|voz||open []"));
         env.failOnce(503);
-        QCOMPARE(env.service.lastError(), std::optional<QString>(QStringLiteral("HTTP 503")));
+        QCOMPARE(env.service.lastError(), std::optional<QString>(QStringLiteral("El servidor de salas de voz no está disponible ahora (error 503)")));
         env.changed.clear();
 
         env.list(Http::Response::bytes(body, body.startsWith('<') ? "text/html" : "application/json", status));
         QVERIFY(env.refresh());
         if (rooms == QLatin1String("refused")) {
             QCOMPARE(describe(env.service.rooms()), seeded);
-            QCOMPARE(env.service.lastError(), std::optional<QString>(QStringLiteral("HTTP 503")));
+            QCOMPARE(env.service.lastError(), std::optional<QString>(QStringLiteral("El servidor de salas de voz no está disponible ahora (error 503)")));
             QCOMPARE(env.changed.count(), 0);
         } else {
             QCOMPARE(describe(env.service.rooms()), rooms);
@@ -325,15 +325,24 @@ private slots:
             << "voz" << 200 << QByteArray(R"({"ok":false,"error":"__PASSWORD_REQUIRED__"})") << "__PASSWORD_REQUIRED__"
             << "";
         QTest::newRow("other refusal") << "voz" << 200 << QByteArray(R"({"ok":false,"error":"Sala llena"})") << ""
-                                       << "";
+                                       << VoiceChannelService::kRefusedText;
         QTest::newRow("ok as text") << "voz" << 200 << QByteArray(R"({"ok":"true"})") << ""
-                                    << "";
+                                    << VoiceChannelService::kRefusedText;
         QTest::newRow("array") << "voz" << 200 << QByteArray(R"([{"ok":true}])") << ""
-                               << "HTTP 200";
+                               << VoiceChannelService::kBadAnswerText;
         QTest::newRow("accepted array") << "voz" << 202 << QByteArray("[]") << ""
-                                        << "HTTP 202";
+                                        << VoiceChannelService::kBadAnswerText;
+        // A failed status says what it means, with its code.
         QTest::newRow("server error") << "voz" << 500 << QByteArray(R"({"ok":true})") << ""
-                                      << "HTTP 500";
+                                      << "El servidor de salas de voz no está disponible ahora (error 500)";
+        QTest::newRow("not implemented") << "voz" << 501 << QByteArray("Not Implemented") << ""
+                                         << "El servidor de salas de voz no admite esta acción (error 501)";
+        QTest::newRow("forbidden") << "voz" << 403 << QByteArray("{}") << ""
+                                   << "El servidor de salas de voz no lo permite (error 403)";
+        QTest::newRow("not found") << "voz" << 404 << QByteArray("{}") << ""
+                                   << "El servidor de salas de voz no tiene ese servicio (error 404)";
+        QTest::newRow("bad request") << "voz" << 400 << QByteArray("{}") << ""
+                                     << "El servidor de salas de voz rechazó la petición (error 400)";
         QTest::newRow("not json") << "voz" << 200 << QByteArray("<html>") << "" << VoiceChannelService::kBadAnswerText;
     }
     void joinAnswers()

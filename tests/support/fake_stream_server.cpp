@@ -30,18 +30,20 @@ FakeStreamServer::~FakeStreamServer()
     }
 }
 
-bool FakeStreamServer::listen()
+bool FakeStreamServer::listen(bool tls)
 {
+    _tls = tls;
     QFile file(QDir(sourceDir()).filePath(QStringLiteral("tests/support/data/tone_440hz_64k.mp3")));
     if (!file.open(QIODevice::ReadOnly)) {
         _error = QStringLiteral("cannot read %1").arg(file.fileName());
         return false;
     }
     _tone = file.readAll();
-    _server = listenOnLoopback(this, false, QHostAddress(), 0, &_address, &_error);
+    _server = listenOnLoopback(this, tls, QHostAddress(), 0, &_address, &_error);
     if (!_server)
         return false;
-    connect(_server, &QTcpServer::newConnection, this, &FakeStreamServer::onConnection);
+    // Over TLS a connection is pending once its handshake is done.
+    connect(_server, &QTcpServer::pendingConnectionAvailable, this, &FakeStreamServer::onConnection);
     _pacer.start();
     return true;
 }
@@ -50,7 +52,9 @@ QString FakeStreamServer::url() const
 {
     if (!_server)
         return {};
-    return QStringLiteral("http://%1:%2/stream.mp3").arg(_address.toString()).arg(_server->serverPort());
+    return QStringLiteral("%1://%2:%3/stream.mp3")
+        .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"), _address.toString())
+        .arg(_server->serverPort());
 }
 
 void FakeStreamServer::onConnection()
@@ -75,6 +79,10 @@ void FakeStreamServer::onReadable(QTcpSocket* socket)
     }
     socket->setProperty("answered", true);
     ++_requests;
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("user-agent:"))
+            _agents << line.mid(11).trimmed();
+    }
     switch (_mode) {
     case Mode::NotFound:
         socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot Found");
@@ -137,4 +145,12 @@ int FakeStreamServer::liveStreams() const
             ++live;
     }
     return live;
+}
+
+int FakeStreamServer::requestsFrom(const QByteArray& agentPart) const
+{
+    int n = 0;
+    for (const QByteArray& agent : _agents)
+        n += agent.contains(agentPart);
+    return n;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// A plain-HTTP internet radio for tests of the real stream player: it
-// serves a short MP3 (tests/support/data/tone_440hz_64k.mp3) over and over,
-// paced at its bit rate, as an endless "audio/mpeg" stream, on a loopback
-// address of its own. The test can make the stream misbehave:
+// An internet radio for tests of the real stream player, over plain HTTP
+// or HTTPS (a certificate of the test CA, TestCa): it serves a short MP3
+// (tests/support/data/tone_440hz_64k.mp3) over and over, paced at its bit
+// rate, as an endless "audio/mpeg" stream, on a loopback address of its
+// own. The test can make the stream misbehave:
 //
 //     FakeStreamServer radio;
 //     QVERIFY(radio.listen());
@@ -41,7 +42,8 @@ public:
     explicit FakeStreamServer(QObject* parent = nullptr);
     ~FakeStreamServer() override;
 
-    bool listen();
+    // `tls`: HTTPS with a certificate of TestCa.
+    bool listen(bool tls = false);
     QString errorString() const { return _error; }
     QString url() const;
 
@@ -53,6 +55,8 @@ public:
 
     // Requests answered so far (every mode).
     int requestCount() const { return _requests; }
+    // Of those, the ones whose User-Agent holds `agentPart`.
+    int requestsFrom(const QByteArray& agentPart) const;
     // Streams open now and still being fed.
     int liveStreams() const;
 
@@ -79,4 +83,6 @@ private:
     QList<Stream> _streams;
     QTimer _pacer;
     int _requests = 0;
+    QList<QByteArray> _agents;
+    bool _tls = false;
 };

@@ -33,6 +33,8 @@ void LiveKitCallClient::disconnectFromRoom(QObject* context, std::function<void(
     _service.disconnectFromRoom(context, std::move(done));
 }
 
+QString LiveKitCallClient::lastFailure() const { return _service.lastFailure(); }
+
 ConferenceRoom* LiveKitCallClient::room() const { return _service.room(); }
 
 bool LiveKitCallClient::defaultMute() const { return _service.defaultMute(); }

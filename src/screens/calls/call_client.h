@@ -33,6 +33,9 @@ public:
                                         std::function<void(const std::optional<QString>& room)> done)
         = 0;
     virtual void disconnectFromRoom(QObject* context, std::function<void()> done) = 0;
+    // Why the last connect that failed did not connect, in Spanish, to
+    // follow "No se pudo …: "; empty when unknown.
+    virtual QString lastFailure() const { return {}; }
 
     // The current room, null without one.
     virtual ConferenceRoom* room() const = 0;
@@ -56,6 +59,7 @@ public:
     void startChannelConference(const QString& channel, const QString& identity, QObject* context,
                                 std::function<void(const std::optional<QString>&)> done) override;
     void disconnectFromRoom(QObject* context, std::function<void()> done) override;
+    QString lastFailure() const override;
     ConferenceRoom* room() const override;
     bool defaultMute() const override;
     ConferenceBackend* backend() const override;

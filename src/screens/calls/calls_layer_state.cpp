@@ -113,7 +113,7 @@ void CallsLayerState::_obtenerConfigVideo(bool audioOnly, GateDone done)
 {
     const std::optional<UserProfile> profile = _profile();
     if (!profile) {
-        done(std::nullopt, QStringLiteral("Sin perfil de usuario"));
+        done(std::nullopt, kNoProfileText);
         return;
     }
     if (profile->hasAcceptedVideoTerms()) {
@@ -167,10 +167,10 @@ void CallsLayerState::_setProgress(const QString& text)
     emit progressTextChanged();
 }
 
-void CallsLayerState::_failFlow(const QString& error)
+void CallsLayerState::_failFlow(const QString& what, const QString& why)
 {
     _setProgress(QString());
-    _mostrarMensajeError(QStringLiteral("Error: ") + error);
+    _mostrarMensajeError(why.isEmpty() ? what : what + QStringLiteral(": ") + why + QLatin1Char('.'));
 }
 
 // --- the private call ------------------------------------------------------------------
@@ -184,7 +184,7 @@ void CallsLayerState::_iniciarVideollamadaPrivada(const QString& nick)
     }
     _obtenerConfigVideo(false, [this, peer](const std::optional<VideoDeviceConfig>& config, const QString& error) {
         if (!error.isEmpty()) {
-            _failFlow(error);
+            _failFlow(kPrivateCallFailed, error);
             return;
         }
         if (!config)
@@ -223,7 +223,7 @@ void CallsLayerState::_iniciarVideoconferenciaCanal()
     const QString channel = *current;
     _obtenerConfigVideo(false, [this, channel](const std::optional<VideoDeviceConfig>& config, const QString& error) {
         if (!error.isEmpty()) {
-            _failFlow(error);
+            _failFlow(kConferenceFailed, error);
             return;
         }
         if (!config)
@@ -245,7 +245,7 @@ void CallsLayerState::_iniciarVideoconferenciaCanal()
                 channel, identity, this, [this, channel, identity](const std::optional<QString>& room) {
                     _setProgress(QString());
                     if (!room || room->isEmpty()) {
-                        _mostrarMensajeError(kConferenceNotStarted);
+                        _failFlow(kConferenceNotStarted, _client.lastFailure());
                         return;
                     }
                     _scope.read(ircServiceProvider)
@@ -368,8 +368,10 @@ void CallsLayerState::_isChannelModerator(const QString& channel, std::function<
 void CallsLayerState::_joinVoiceChannelCall(const VoiceRoom& room, const QString& role, bool created)
 {
     const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
-    if (!ownNick || ownNick->isEmpty())
+    if (!ownNick || ownNick->isEmpty()) {
+        _failFlow(kVoiceRoomFailed, kNoNickText);
         return;
+    }
     const QString nick = *ownNick;
     const bool streams = room.isStream() && role == QLatin1String("streamer");
     const bool viewerOnly = room.isStream() && !streams;
@@ -402,9 +404,10 @@ void CallsLayerState::_joinVoiceChannelCall(const VoiceRoom& room, const QString
         open();
         return;
     }
-    _obtenerConfigVideo(audioOnly, [open](const std::optional<VideoDeviceConfig>& config, const QString& error) {
+    _obtenerConfigVideo(audioOnly, [this, open](const std::optional<VideoDeviceConfig>& config, const QString& error) {
         if (!error.isEmpty()) {
             qWarning().noquote() << kVoiceRoomError + error;
+            _failFlow(kVoiceRoomFailed, error);
             return;
         }
         if (config)

@@ -39,6 +39,9 @@ public:
     static inline const QString kConferenceFailed = QStringLiteral("Error al iniciar videoconferencia");
     static inline const QString kBanned = QStringLiteral("Has sido baneado del sistema de videoconferencias");
     static inline const QString kConferenceNotStarted = QStringLiteral("No se pudo iniciar la conferencia");
+    static inline const QString kVoiceRoomFailed = QStringLiteral("No se pudo entrar en la sala de voz");
+    static inline const QString kNoProfileText = QStringLiteral("tu perfil de usuario no está cargado");
+    static inline const QString kNoNickText = QStringLiteral("no estás conectado al chat");
     static inline const QString kStartingPrivateCall = QStringLiteral("Iniciando videollamada...");
     static inline const QString kStartingConference = QStringLiteral("Iniciando videoconferencia...");
     static inline const QString kErrorColor = QStringLiteral("#D32F2F");
@@ -108,7 +111,8 @@ private:
 
     void _termsFinished(const VideoTermsResult& result);
     void _setProgress(const QString& text);
-    void _failFlow(const QString& error);
+    // "<what>: <why>." as an error snack bar, the progress line cleared.
+    void _failFlow(const QString& what, const QString& why);
     std::optional<UserProfile> _profile() const;
 
     ProviderScope& _scope;

@@ -16,7 +16,7 @@ bool PrivateKiss::sendPrivateKiss(const QString& nick)
     const QString target = nick.trimmed();
     if (target.isEmpty())
         return false;
-    const bool sent = _scope.read(ircServiceProvider).sendPrivateMessage(target, kKissLine);
+    const bool sent = _scope.read(ircServiceProvider).sendPrivateKiss(target);
     // The sender gets the scare the kiss sets off on the other side.
     GloamtideScare::trigger(_scope);
     return sent;

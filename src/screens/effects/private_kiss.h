@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "providers/chat_effects.h"
+#include "services/irc/irc_service.h"
 
 class ProviderScope;
 
@@ -10,9 +11,7 @@ class ProviderScope;
 class APP_EXPORT PrivateKiss final : public ChatEffects {
     Q_OBJECT
 public:
-    static inline const QString kKissLine = QStringLiteral("\u200B"
-                                                           "ACCION kiss"
-                                                           "\u200B");
+    static inline const QString kKissLine = IRCService::kPrivateKissMarker;
 
     explicit PrivateKiss(ProviderScope& scope, QObject* parent = nullptr);
 

@@ -3,15 +3,18 @@ import QtQuick.Controls
 import Wyrmlight
 
 // One gift card over the screen: the emoji, "<sender> te ha enviado un
-// regalo!" and the gift's name. It pops in over 1.5 s, and 4 s after it
-// appeared, or on a tap on the dimmed backdrop or its close button, plays
-// the same way backwards from wherever it is and then says complete().
+// regalo!" (or the line the layer gives) and the gift's name. It pops in
+// over 1.5 s, and 4 s after it appeared, or on a tap on the dimmed
+// backdrop or its close button, plays the same way backwards from wherever
+// it is and then says complete().
 // Without animation it appears and leaves at once.
 Item {
     id: root
     objectName: "giftPopup"
 
     property string senderNick
+    // What the card says; the layer gives the own card its own line.
+    property string cardLine: senderNick + qsTr(" te ha enviado un regalo!")
     property string emoji
     property string giftName
     // False while reduced motion is asked for.
@@ -87,7 +90,7 @@ Item {
     }
 
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: senderNick + qsTr(" te ha enviado un regalo!")
+    Accessible.name: cardLine
 
     NumberAnimation {
         id: forward
@@ -163,7 +166,7 @@ Item {
                     anchors.margins: 8
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
-                    text: root.senderNick + qsTr(" te ha enviado un regalo!")
+                    text: root.cardLine
                     // What another client sent is shown as it is, never read
                     // as markup.
                     textFormat: Text.PlainText

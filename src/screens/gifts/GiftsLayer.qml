@@ -67,6 +67,7 @@ Item {
                 delegate: GiftPopup {
                     required property int cardId
                     required senderNick
+                    required cardLine
                     required emoji
                     required giftName
                     required animated

@@ -96,4 +96,13 @@ QString giftLine(const GiftItem& gift, const QString& ownNick, const QString& re
         + QString::number(gift.price) + u'|' + ownNick + u'|' + recipient + kZeroWidthSpace;
 }
 
+QString receivedCardLine(const QString& sender) { return sender + QStringLiteral(" te ha enviado un regalo!"); }
+
+QString sentCardLine(const QString& recipient)
+{
+    const QString nick = recipient.trimmed();
+    return nick.isEmpty() ? QStringLiteral("¡Has enviado un regalo!")
+                          : QStringLiteral("¡Has enviado un regalo a ") + nick + QStringLiteral("!");
+}
+
 } // namespace gifts

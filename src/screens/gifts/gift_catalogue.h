@@ -57,6 +57,11 @@ APP_EXPORT bool isValidRecipient(const QString& nick);
 // recipient.
 APP_EXPORT QString giftLine(const GiftItem& gift, const QString& ownNick, const QString& recipient);
 
+// The line of a gift card: "<sender> te ha enviado un regalo!" for a
+// gift someone gave, "¡Has enviado un regalo a <recipient>!" for the own.
+APP_EXPORT QString receivedCardLine(const QString& sender);
+APP_EXPORT QString sentCardLine(const QString& recipient);
+
 } // namespace gifts
 
 Q_DECLARE_METATYPE(GiftItem)

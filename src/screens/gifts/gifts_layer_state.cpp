@@ -49,6 +49,7 @@ QVariant GiftCardsModel::data(const QModelIndex& index, int role) const
     case EmojiRole: return card.emoji;
     case GiftNameRole: return card.giftName;
     case AnimatedRole: return card.animated;
+    case LineRole: return card.line;
     default: return {};
     }
 }
@@ -61,6 +62,7 @@ QHash<int, QByteArray> GiftCardsModel::roleNames() const
         { EmojiRole, "emoji" },
         { GiftNameRole, "giftName" },
         { AnimatedRole, "animated" },
+        { LineRole, "cardLine" },
     };
 }
 
@@ -154,15 +156,16 @@ void GiftsLayerState::_send(GiftConfirmationState* confirmation)
         return;
     }
     emit giftSent();
-    // The own card: one's own gifts are not held back by the gate.
-    _cards.add({ 0, own, gift.emoji, gift.name, _gate.animate(), false });
+    // The own card says whom it went to: one's own gifts are not held back
+    // by the gate.
+    _cards.add({ 0, own, gift.emoji, gift.name, _gate.animate(), false, gifts::sentCardLine(recipient) });
 }
 
 void GiftsLayerState::showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender)
 {
     if (!_gate.admit(sender))
         return;
-    _cards.add({ 0, sender, emoji, giftName, _gate.animate(), true });
+    _cards.add({ 0, sender, emoji, giftName, _gate.animate(), true, gifts::receivedCardLine(sender) });
 }
 
 void GiftsLayerState::cardFinished(int cardId)

@@ -29,6 +29,7 @@ public:
         EmojiRole,
         GiftNameRole,
         AnimatedRole,
+        LineRole,
     };
     Q_ENUM(Role)
 
@@ -40,6 +41,8 @@ public:
         bool animated = true;
         // Counted by the gate of cards from other people.
         bool gated = false;
+        // What the card says: who gave it to whom.
+        QString line;
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -15,6 +15,7 @@ Item {
     property bool loadingStatus: false
     property string stationName: "Tessaly Radio"
     property bool radioError: false
+    property bool statusUnreachable: false
     property color textColor: "white"
 
     // The state, for the bar and the tests.
@@ -33,6 +34,7 @@ Item {
         loadingStatus: root.loadingStatus
         stationName: root.stationName
         radioError: root.radioError
+        statusUnreachable: root.statusUnreachable
     }
     Component.onDestruction: marquee.dispose()
 

@@ -179,6 +179,7 @@ Rectangle {
             loadingStatus: controls.loadingStatus
             stationName: controls.stationName
             radioError: controls.radioError
+            statusUnreachable: controls.statusUnreachable
             textColor: root.iconColor
         }
     }

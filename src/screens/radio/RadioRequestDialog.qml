@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Wyrmlight
 
 // "Pide tu canción": one line for the DJ bot, sent as ".pedir <texto>" to
-// the conversation the dialog was opened for. The state decides; a request
+// the radio's channel the dialog names. The state decides; a request
 // the engine did not send keeps the dialog open with the reason.
 Popup {
     id: root
@@ -117,6 +117,18 @@ Popup {
             wrapMode: Text.WordWrap
             font.pixelSize: 14 * root.textScale
             color: Qt.rgba(1, 1, 1, 0.9)
+        }
+
+        // Where the request goes, before it goes.
+        Label {
+            objectName: "radioRequestTarget"
+            Layout.fillWidth: true
+            text: root.dialogState ? root.dialogState.targetText : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font.pixelSize: 13 * root.textScale
+            font.bold: true
+            color: "white"
         }
 
         TextField {

@@ -105,6 +105,14 @@ void NowPlayingMarqueeState::setRadioError(bool error)
     _inputsChanged();
 }
 
+void NowPlayingMarqueeState::setStatusUnreachable(bool unreachable)
+{
+    if (unreachable == _statusUnreachable)
+        return;
+    _statusUnreachable = unreachable;
+    _inputsChanged();
+}
+
 void NowPlayingMarqueeState::_inputsChanged()
 {
     // Only the status's time stamp, the DJ and the station's song count as
@@ -147,6 +155,9 @@ QString NowPlayingMarqueeState::_buildMarqueeText() const
         return name + QStringLiteral(" · ") + parts.join(QStringLiteral("   ·   "));
     if (_radioError)
         return name + QStringLiteral(" — sin conexión");
+    // Nothing is known to be on air when the radio's server is silent.
+    if (_statusUnreachable)
+        return name + QStringLiteral(" — sin respuesta del servidor de radio");
     if (_loadingStatus)
         return name + QStringLiteral(" — cargando estado…");
     return name + QStringLiteral(" — En directo");

@@ -35,13 +35,15 @@ class APP_EXPORT NowPlayingMarqueeState : public QObject {
     // What the radio bar hands over: the status reply (a DirudozEvuzeStatus,
     // or null while there is none), the DJ on air (empty: nobody known),
     // the active station's current song (empty: none), whether the first
-    // status is loading, the station's name and the radio's error flag.
+    // status is loading, the station's name, the radio's error flag and
+    // whether the radio's server did not answer (no status to show).
     Q_PROPERTY(QVariant status READ status WRITE setStatus NOTIFY inputsChanged)
     Q_PROPERTY(QString liveDjName READ liveDjName WRITE setLiveDjName NOTIFY inputsChanged)
     Q_PROPERTY(QString stationSong READ stationSong WRITE setStationSong NOTIFY inputsChanged)
     Q_PROPERTY(bool loadingStatus READ loadingStatus WRITE setLoadingStatus NOTIFY inputsChanged)
     Q_PROPERTY(QString stationName READ stationName WRITE setStationName NOTIFY inputsChanged)
     Q_PROPERTY(bool radioError READ radioError WRITE setRadioError NOTIFY inputsChanged)
+    Q_PROPERTY(bool statusUnreachable READ statusUnreachable WRITE setStatusUnreachable NOTIFY inputsChanged)
 
     Q_PROPERTY(QString text READ text NOTIFY inputsChanged)
     Q_PROPERTY(bool live READ _isLive NOTIFY inputsChanged)
@@ -80,6 +82,8 @@ public:
     void setStationName(const QString& name);
     bool radioError() const { return _radioError; }
     void setRadioError(bool error);
+    bool statusUnreachable() const { return _statusUnreachable; }
+    void setStatusUnreachable(bool unreachable);
 
     QString text() const { return _buildMarqueeText(); }
     QString _buildMarqueeText() const;
@@ -129,6 +133,7 @@ private:
     QString _liveDjName;
     QString _stationSong;
     bool _loadingStatus = false;
+    bool _statusUnreachable = false;
     QString _stationName = kDefaultStationName;
     bool _radioError = false;
 

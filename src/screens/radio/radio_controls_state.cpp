@@ -1,6 +1,7 @@
 #include "screens/radio/radio_controls_state.h"
 
 #include "models/radio_names.h"
+#include "platform/stream_player.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_provider.h"
 #include "providers/radio_service_provider.h"
@@ -81,6 +82,10 @@ bool RadioControlsState::loadingStatus() const
 {
     return _status.state().isLoading() && !_status.state().hasStatus();
 }
+bool RadioControlsState::statusUnreachable() const
+{
+    return _status.state().hasError() && !_status.state().hasStatus() && !_status.state().isLoading();
+}
 QString RadioControlsState::stationName() const
 {
     const std::optional<RadioStation>& active = _radio.state().activeStation();
@@ -128,8 +133,8 @@ std::optional<RadioStation> RadioControlsState::_skipTarget(const RadioState& st
 QString RadioControlsState::_stationErrorText(const QString& stationName, const QString& error)
 {
     QString text = kStationErrorPrefix + stationName + QStringLiteral("\n\n");
-    if (error.contains(QLatin1String("CORS")) || error.contains(QLatin1String("Failed to load")))
-        return text + kCorsAdvice + QLatin1Char('\n') + kTryAnother;
+    if (error == StreamPlayer::kNoAudioOutputText)
+        return text + error + QLatin1Char('\n') + kConnectAudio;
     QString shown = error.simplified();
     if (shown.size() > kErrorTextMax) {
         qsizetype cut = kErrorTextMax;

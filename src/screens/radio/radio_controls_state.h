@@ -46,13 +46,17 @@ class APP_EXPORT RadioControlsState : public QObject {
     Q_PROPERTY(bool loadingStatus READ loadingStatus NOTIFY changed)
     Q_PROPERTY(QString stationName READ stationName NOTIFY changed)
     Q_PROPERTY(bool radioError READ radioError NOTIFY changed)
+    // The radio's status server did not answer and no status is known.
+    Q_PROPERTY(bool statusUnreachable READ statusUnreachable NOTIFY changed)
 
 public:
     static inline const QString kNoStationsText = QStringLiteral("No hay estaciones de radio disponibles. Cargando...");
     static inline const QString kPlayErrorPrefix = QStringLiteral("Error al reproducir la radio: ");
     static inline const QString kStationErrorPrefix = QStringLiteral("No se pudo reproducir ");
-    static inline const QString kCorsAdvice = QStringLiteral("El servidor de radio puede tener restricciones de CORS.");
     static inline const QString kTryAnother = QStringLiteral("Intenta con otra estación.");
+    // A start without any audio output: no other station would do better.
+    static inline const QString kConnectAudio
+        = QStringLiteral("Conecta unos altavoces o unos auriculares y vuelve a intentarlo.");
     static inline const QString kCloseLabel = QStringLiteral("Cerrar");
     static inline const QString kDefaultStationName = QStringLiteral("Tessaly Radio");
     // How the player ends a start that the user's own stop, a pause or a
@@ -83,6 +87,7 @@ public:
     QString liveDjName() const;
     QString stationSong() const;
     bool loadingStatus() const;
+    bool statusUnreachable() const;
     QString stationName() const;
     bool radioError() const;
 

@@ -12,10 +12,17 @@ QString chooseTarget(const QString& channel, const QString& current)
 {
     if (!channel.trimmed().isEmpty())
         return channel.trimmed();
-    if (!current.trimmed().isEmpty())
-        return current.trimmed();
+    // Only a channel where the DJ's bot reads requests takes one: a line
+    // starting ".pedir" anywhere else would be said there in the user's
+    // name.
+    const QString open = current.trimmed();
+    if (open.compare(radio::kChannel, Qt::CaseInsensitive) == 0
+        || open.compare(radio::kStationChannel, Qt::CaseInsensitive) == 0)
+        return open;
     return radio::kStationChannel;
 }
+
+QString targetText(const QString& target) { return QStringLiteral("Se enviará a ") + target; }
 
 QString requestLine(const QString& typed)
 {

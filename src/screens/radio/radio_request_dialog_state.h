@@ -1,7 +1,8 @@
 #pragma once
 
 // The song-request dialog: listeners ask the radio's DJ bot for a song by
-// writing ".pedir" and the song in a conversation. The dialog fixes its
+// writing ".pedir" and the song in one of the radio's channels, which the
+// dialog names. The dialog fixes its
 // target when it opens and keeps what was typed until it closes; a line
 // the engine refuses keeps the dialog open with the reason, so nothing is
 // reported as sent that was not.
@@ -17,8 +18,11 @@ class ProviderScope;
 
 namespace radio_request {
 // The conversation a request goes to: the given channel, else the current
-// conversation, else the station's channel.
+// conversation when it is the radio's channel or the station's, else the
+// station's channel.
 APP_EXPORT QString chooseTarget(const QString& channel, const QString& current);
+// The dialog's line naming where the request goes: "Se enviará a <target>".
+APP_EXPORT QString targetText(const QString& target);
 // The line for the bot, or empty when the typed text holds nothing.
 APP_EXPORT QString requestLine(const QString& typed);
 // What the dialog says when the engine did not send the line to `target`.
@@ -38,6 +42,8 @@ class APP_EXPORT RadioRequestDialogState final : public RadioActions {
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     // The conversation the request goes to, fixed when the dialog opens.
     Q_PROPERTY(QString target READ target NOTIFY openChanged)
+    // The same, as the dialog says it.
+    Q_PROPERTY(QString targetText READ targetText NOTIFY openChanged)
     // What the user typed.
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // Why the last request was not sent ("" when nothing went wrong).
@@ -58,6 +64,7 @@ public:
     QString stationChannel() const;
     bool isOpen() const { return _open; }
     QString target() const { return _target; }
+    QString targetText() const { return radio_request::targetText(_target); }
     QString text() const { return _text; }
     void setText(const QString& text);
     QString error() const { return _error; }

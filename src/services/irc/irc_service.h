@@ -123,6 +123,13 @@ public:
     // refused (CR, LF or NUL in a piece) or could not be written.
     bool sendMe(const QString& target, const QString& text);
     bool sendPrivateAction(const QString& nick, const QString& text);
+    // The private kiss: its marker line goes to `nick`, and the
+    // conversation shows it as the kiss action ("💋"), as the peer's does.
+    static inline const QString kPrivateKissMarker = QStringLiteral("\u200B"
+                                                                    "ACCION kiss"
+                                                                    "\u200B");
+    static inline const QString kKissActionText = QStringLiteral("💋");
+    bool sendPrivateKiss(const QString& nick);
     bool sendActionToUser(const QString& target, const QString& action, const QString& nick);
     bool sendAme(const QString& text);
     bool sendNotice(const QString& target, const QString& text);

@@ -347,6 +347,10 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         pokeListeners.fire(sender);
         return;
     }
+    // The private kiss's marker is the kiss action: it sets off the kiss
+    // and shows as "💋", never as its marker.
+    if (text == kPrivateKissMarker)
+        text = kCtcp + QStringLiteral("ACTION ") + kKissActionText + kCtcp;
     // 11-12. Actions.
     bool isAction = false;
     if (const auto a = actionText(text)) {

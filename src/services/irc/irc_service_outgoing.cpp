@@ -156,6 +156,20 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
     return true;
 }
 
+bool IRCService::sendPrivateKiss(const QString& nick)
+{
+    const QString target = nick.trimmed();
+    if (!isSafeCommandText(target) || target.isEmpty() || !_isReadyToSend())
+        return false;
+    const QString key = target.toLower();
+    _ensureConversation(key);
+    _lastPrivateSendAt.insert(key, _time.monotonicMs());
+    if (!_sendWirePrivmsg(target, kPrivateKissMarker, std::nullopt))
+        return false;
+    _appendEcho(key, _makeEcho(key, kKissActionText, true, std::nullopt));
+    return true;
+}
+
 bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
 {
     if (!isSafeCommandText(nick) || !isSafeChatText(text))

@@ -41,6 +41,9 @@ public:
     std::optional<QString> conferenceRoom = QStringLiteral("channel_sala_1700000000000");
     // "connect <room> <identity> <owner>", "join …", "start …", "leave".
     QStringList asked;
+    // Why a connect failed, as the client tells it.
+    QString failure;
+    QString lastFailure() const override { return failure; }
 
     void connectToRoom(const QString& room, const QString& identity, bool isOwner, QObject* context,
                        std::function<void(bool)> done) override

@@ -227,10 +227,11 @@ private slots:
     {
         PageFixture f;
         f.client.scripted.setUp = [](ScriptedConferenceRoom& room) { room.autoConnectOk = false; };
+        f.client.failure = QStringLiteral("falló la conexión con el servidor de llamadas");
         CallPageState& page = f.open();
         QVERIFY(f.settled());
         QCOMPARE(page.body(), CallPageState::Body::Failed);
-        QCOMPARE(page.error(), QStringLiteral("No se pudo conectar a la sala"));
+        QCOMPARE(page.error(), QStringLiteral("No se pudo conectar a la sala: falló la conexión con el servidor de llamadas"));
 
         f.client.scripted.setUp = nullptr;
         page._join();

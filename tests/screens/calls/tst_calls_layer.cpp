@@ -194,7 +194,8 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("snack");
         QTest::newRow("no conference room") << "no room"
-                                            << "No se pudo iniciar la conferencia";
+                                            << "No se pudo iniciar la conferencia: el servidor de llamadas no está "
+                                               "disponible ahora (error 503).";
         QTest::newRow("no current channel") << "no channel"
                                             << "Error al iniciar videoconferencia";
         QTest::newRow("conference without profile") << "no profile"
@@ -214,6 +215,7 @@ private slots:
         if (what.contains("no profile"))
             f.scope->read(currentUserProfileProvider).set(std::nullopt);
         f.client->conferenceRoom.reset();
+        f.client->failure = QStringLiteral("el servidor de llamadas no está disponible ahora (error 503)");
         if (what.startsWith("private"))
             f.layer->iniciarVideollamadaPrivada(QStringLiteral("bob"));
         else
@@ -411,6 +413,39 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(left.size(), 1);
         QVERIFY(!onCallFinished);
+    }
+
+    // A voice room's call that cannot start says why, in an error snack
+    // bar, and opens no page: without a nick (not connected) at once,
+    // without a profile once the rules would be asked.
+    void voiceRoomCallThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("no nick") << "nick"
+                                 << "No se pudo entrar en la sala de voz: no estás conectado al chat.";
+        QTest::newRow("no profile") << "profile"
+                                    << "No se pudo entrar en la sala de voz: tu perfil de usuario no está cargado.";
+    }
+    void voiceRoomCallThatCannotStart()
+    {
+        QFETCH(QString, missing);
+        LayerFixture f;
+        QVERIFY(f.start(UserRole::user, false));
+        if (missing == "nick")
+            f.scope->read(currentNicknameProvider).set(std::nullopt);
+        else
+            f.scope->read(currentUserProfileProvider).set(std::nullopt);
+        VoiceRoom room;
+        room.id = QStringLiteral("42");
+        room.name = QStringLiteral("Sala1");
+        room.mode = QStringLiteral("voz");
+        f.layer->joinVoiceChannelCall(room, QStringLiteral("voice"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.snackTexts().isEmpty(), 2000);
+        QTEST(f.snackTexts().join('|'), "snack");
+        QCOMPARE(f.snacks->first().at(3).toString(), CallsLayerState::kErrorColor);
+        QVERIFY(!f.layer->terms());
+        QVERIFY(!f.layer->page());
     }
 
     // The call sheet: its entries follow the conversation; "Mensaje de voz"

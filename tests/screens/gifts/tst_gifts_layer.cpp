@@ -232,6 +232,9 @@ private slots:
         QCOMPARE(f.points->balance(), 70);
         QCOMPARE(f.sent->count(), 1);
         QCOMPARE(f.cards(), QStringList { "ana 🌹 Rosa" });
+        // The own card says whom the gift went to, not that it came from us.
+        QCOMPARE(f.layer->cards()->index(0).data(GiftCardsModel::LineRole).toString(),
+                 QStringLiteral("¡Has enviado un regalo a bea!"));
         QCOMPARE(f.snackTexts(), QStringList {});
     }
 
@@ -332,6 +335,8 @@ private slots:
         QVERIFY(tools.showGiftPopup("🦔", "Sonic", "dan"));
         QVERIFY(tools.showGiftPopup("🐱", "Gato", "eva"));
         QCOMPARE(f.cards(), QStringList({ "bea 🌹 Rosa", "cid 🔥 Fuego", "dan 🦔 Sonic" }));
+        QCOMPARE(f.layer->cards()->index(0).data(GiftCardsModel::LineRole).toString(),
+                 QStringLiteral("bea te ha enviado un regalo!"));
         f.layer->cardFinished(f.layer->cards()->cards().first().id);
         f.clock.advance(10'000);
         tools.showGiftPopup("🐱", "Gato", "eva");

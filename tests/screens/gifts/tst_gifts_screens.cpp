@@ -147,8 +147,9 @@ private slots:
         QTRY_VERIFY(!_chat->showGiftPicker());
         QCOMPARE(_chat->pointsService()->balance(), 0);
         QTRY_VERIFY(findCard(s, QStringLiteral("giftPopup")));
+        // The sender's own card says whom the gift went to.
         QCOMPARE(findCard(s, QStringLiteral("giftPopupLine"))->property("text").toString(),
-                 QStringLiteral("Nube te ha enviado un regalo!"));
+                 QStringLiteral("¡Has enviado un regalo a Lirio!"));
     }
 
     void popup_data() { themeRows({ "Oscuro", "Claro" }); }

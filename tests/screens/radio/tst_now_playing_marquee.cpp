@@ -122,6 +122,34 @@ private slots:
         QCOMPARE(s.status().isValid(), status.has_value());
     }
 
+    // When the radio's status server did not answer, the strip says so
+    // rather than "En directo"; a song known otherwise and the radio's own
+    // error still come first.
+    void silentStatusServer_data()
+    {
+        QTest::addColumn<QString>("stationSong");
+        QTest::addColumn<bool>("radioError");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing else known") << "" << false
+                                            << "Tessaly Radio — sin respuesta del servidor de radio";
+        QTest::newRow("the station's song") << "Grupo - Tema" << false << "Tessaly Radio · ♪ Grupo - Tema";
+        QTest::newRow("the radio's error") << "" << true << "Tessaly Radio — sin conexión";
+    }
+    void silentStatusServer()
+    {
+        QFETCH(QString, stationSong);
+        QFETCH(bool, radioError);
+        Strip strip;
+        NowPlayingMarqueeState& s = *strip.state;
+        s.setStationSong(stationSong);
+        s.setRadioError(radioError);
+        s.setStatusUnreachable(true);
+        QTEST(s.text(), "text");
+        s.setStatusUnreachable(false);
+        if (stationSong.isEmpty() && !radioError)
+            QCOMPARE(s.text(), QStringLiteral("Tessaly Radio — En directo"));
+    }
+
     // The text moves only when it is more than 32 px short of fitting; it is
     // drawn moving only when it does not fit at all.
     void scrollsOnlyWhenTooWide_data()

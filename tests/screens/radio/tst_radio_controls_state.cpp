@@ -15,6 +15,7 @@
 #include "screens/radio/radio_controls_state.h"
 #include "services/network_http.h"
 #include "services/radio_service.h"
+#include "services/tessaly_radio_api_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -272,13 +273,21 @@ private slots:
         QTest::addColumn<QString>("color");
         QTest::addColumn<QString>("action");
 
-        const QString cors = QStringLiteral("No se pudo reproducir B\n\n"
-                                            "El servidor de radio puede tener restricciones de CORS.\n"
-                                            "Intenta con otra estación.");
-        QTest::newRow("CORS") << true << "blocked by CORS policy" << cors << 6000 << "#E65100"
-                              << "Cerrar";
-        QTest::newRow("failed to load") << true << "Failed to load the stream" << cors << 6000 << "#E65100"
-                                        << "Cerrar";
+        // No other station plays without a speaker: the advice says so.
+        QTest::newRow("no audio output") << true << "No hay ninguna salida de audio disponible."
+                                         << "No se pudo reproducir B\n\nNo hay ninguna salida de audio disponible.\n"
+                                            "Conecta unos altavoces o unos auriculares y vuelve a intentarlo."
+                                         << 6000 << "#E65100"
+                                         << "Cerrar";
+        // The player's reason is shown as it came, never a guess.
+        QTest::newRow("what failed") << true
+                                     << "No se pudo iniciar la reproducción: el certificado del servidor de la emisora "
+                                        "no es de confianza."
+                                     << "No se pudo reproducir B\n\nError: No se pudo iniciar la reproducción: el "
+                                        "certificado del servidor de la emisora no es de confianza.\nIntenta con otra "
+                                        "estación."
+                                     << 6000 << "#E65100"
+                                     << "Cerrar";
         QTest::newRow("blanks collapse") << true << "  sin\n  respuesta\t del  servidor "
                                          << "No se pudo reproducir B\n\nError: sin respuesta del servidor\n"
                                             "Intenta con otra estación."
@@ -409,6 +418,27 @@ private slots:
         bar.start();
         env.setChannel(radio::kChannel);
         QVERIFY(!env.status().isPolling());
+    }
+
+    // A status server that does not answer leaves no "En directo" claim:
+    // the bar says the radio's server is silent until a status comes.
+    void silentStatusServer()
+    {
+        Env env;
+        QVERIFY2(env.api.isReady(), qPrintable(env.api.errorString()));
+        env.api.http().route("GET", DirudozEvuzeApiService::kPath, FakeHttpServer::Response::json("{}", 503));
+        env.setChannel(radio::kChannel);
+        RadioControlsState& bar = env.makeBar();
+        QVERIFY(!bar.statusUnreachable());
+        // The answers come in real time; the clock stays (no time-out).
+        bar.start();
+        QTRY_VERIFY_WITH_TIMEOUT(bar.statusUnreachable(), 10'000);
+        QVERIFY(env.status().state().errorOrEmpty().contains(QLatin1String("503")));
+        env.api.http().route("GET", DirudozEvuzeApiService::kPath,
+                             FakeHttpServer::Response::json(R"({"ok":true})"));
+        env.status().refresh(false);
+        QTRY_VERIFY_WITH_TIMEOUT(env.status().state().hasStatus(), 10'000);
+        QVERIFY(!bar.statusUnreachable());
     }
 
     void startPreparesThePlayer()

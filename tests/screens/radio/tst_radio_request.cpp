@@ -46,15 +46,17 @@ private slots:
         QTest::newRow("given channel wins") << "#DirudozEvuze"
                                             << "#tessalyradio"
                                             << "#DirudozEvuze";
-        QTest::newRow("current conversation") << ""
-                                              << "#TessalyRadio"
-                                              << "#TessalyRadio";
-        QTest::newRow("a private conversation") << ""
-                                                << "quillon"
-                                                << "quillon";
-        QTest::newRow("blank given, current") << "   "
-                                              << "#sala"
-                                              << "#sala";
+        QTest::newRow("the radio's channel current") << ""
+                                                     << "#TessalyRadio"
+                                                     << "#TessalyRadio";
+        QTest::newRow("the station's channel current") << ""
+                                                       << "#dirudozevuze"
+                                                       << "#dirudozevuze";
+        // A request never goes into a conversation that is not the radio's.
+        QTest::newRow("a private conversation: the station") << ""
+                                                             << "quillon" << radio::kStationChannel;
+        QTest::newRow("another channel: the station") << "   "
+                                                      << "#sala" << radio::kStationChannel;
         QTest::newRow("neither: the station") << ""
                                               << "" << radio::kStationChannel;
     }
@@ -70,6 +72,7 @@ private slots:
         QVERIFY(f.dialog().showRequestDialog(given));
         QVERIFY(f.dialog().isOpen());
         QCOMPARE(f.dialog().target(), target);
+        QCOMPARE(f.dialog().targetText(), QStringLiteral("Se enviará a ") + target);
     }
 
     // What typed text becomes on the wire, to a joined channel and to a

@@ -1,7 +1,8 @@
 // The song-request dialog as a person sees it over the chat screen, in a
 // real X window: opened with a song typed, and with the reason shown when
-// the engine did not send it; a request typed with blanks around it and
-// sent with Enter reaches the server trimmed and closes the dialog.
+// the engine did not send it; a request typed with blanks around it in the
+// radio's channel and sent with Enter reaches the server trimmed and closes
+// the dialog.
 
 #include "../../qml/shot_case.h"
 #include "models/radio_names.h"
@@ -53,9 +54,12 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("error"));
 
-        // To the conversation on screen, typed with blanks and sent by Enter.
+        // To the radio's channel on screen, typed with blanks and sent by
+        // Enter.
         QMetaObject::invokeMethod(s.find(QStringLiteral("radioRequestCancelButton")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("radioRequestDialog"))->property("visible").toBool());
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN ") + radio::kChannel);
+        _fx->scope->read(currentChannelProvider).set(radio::kChannel);
         QVERIFY(_fx->scope->read(radioActionsProvider).showRequestDialog(QString()));
         QTRY_VERIFY(opened(s, QStringLiteral("radioRequestDialog")));
         QTRY_VERIFY(field->property("activeFocus").toBool());
@@ -63,7 +67,7 @@ private slots:
         type("  X - Y  ");
         QTest::keyClick(s.view(), Qt::Key_Return);
         QTRY_VERIFY(!s.find(QStringLiteral("radioRequestDialog"))->property("visible").toBool());
-        QTRY_VERIFY(server.texts().contains(QStringLiteral("PRIVMSG #orbelnet :.pedir X - Y")));
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("PRIVMSG #tessalyradio :.pedir X - Y")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
 };

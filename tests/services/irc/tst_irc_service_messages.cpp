@@ -285,6 +285,62 @@ private slots:
         QCOMPARE(h.stored("extra7").first().message(), QString("hola"));
     }
 
+    // The private kiss's marker line is the kiss: it sets off the kiss
+    // listeners on the receiving side and both conversations show the kiss
+    // action, never the marker. Our own kiss sets nothing off here.
+    void privateKissMarkerIsTheKiss_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QStringList>("kisses");
+        const QString marker = IRCService::kPrivateKissMarker;
+        QTest::newRow("private, to us") << ":bob!u@h PRIVMSG ana :" + marker << "bob" << QStringList { "bob" };
+        QTest::newRow("in a channel: a bare kiss") << ":bob!u@h PRIVMSG #c :" + marker << "#c" << QStringList { "bob" };
+        QTest::newRow("from another client of ours") << ":ana!u@h PRIVMSG bob :" + marker << "bob" << QStringList {};
+    }
+    void privateKissMarkerIsTheKiss()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, conversation);
+        QFETCH(QStringList, kisses);
+        Chat h;
+        QVERIFY(h.setUp());
+        QStringList heard;
+        h.engine->addKissListener([&](const QString& n) { heard << n; });
+        QVERIFY(h.feed(line));
+        QCOMPARE(heard, kisses);
+        if (!kisses.isEmpty()) {
+            QCOMPARE(h.messages.size(), 1);
+            QVERIFY(h.messages.first().isAction());
+            QCOMPARE(h.messages.first().message(), IRCService::kKissActionText);
+            QCOMPARE(h.stored(conversation).last().message(), IRCService::kKissActionText);
+        }
+        for (const IRCMessage& m : h.messages)
+            QVERIFY2(!m.message().contains("ACCION"), qPrintable(m.message()));
+    }
+
+    // Our own kiss goes out as the marker and stays the kiss action when
+    // the server echoes it back with its id.
+    void ownPrivateKiss()
+    {
+        Chat h;
+        QVERIFY(h.setUp({ "echo-message", "message-tags" }));
+        QVERIFY(h.engine->sendPrivateKiss(" bob "));
+        QVERIFY(h.settle());
+        const QStringList sent = h.clientLines().filter("PRIVMSG bob :");
+        QCOMPARE(sent, QStringList { "PRIVMSG bob :" + IRCService::kPrivateKissMarker });
+        QCOMPARE(h.stored("bob").size(), 1);
+        QVERIFY(h.stored("bob").last().isAction());
+        QCOMPARE(h.stored("bob").last().message(), IRCService::kKissActionText);
+        QVERIFY(h.feed("@msgid=srv9 :ana!u@h " + sent.first()));
+        QCOMPARE(h.stored("bob").size(), 1);
+        QCOMPARE(h.stored("bob").last().messageId(), QString("srv9"));
+        QCOMPARE(h.stored("bob").last().message(), IRCService::kKissActionText);
+        // A nick that cannot stand in a line writes nothing.
+        QVERIFY(!h.engine->sendPrivateKiss("bob\r\nQUIT"));
+        QVERIFY(!h.engine->sendPrivateKiss("  "));
+    }
+
     void noticesFollowTheirOwnRules()
     {
         Chat h;

@@ -69,7 +69,8 @@ void CallPageState::_join()
             return;
         if (!ok) {
             _connecting = false;
-            _error = kConnectFailedText;
+            const QString why = _client.lastFailure();
+            _error = why.isEmpty() ? kConnectFailedText : kConnectFailedText + QStringLiteral(": ") + why;
             _rebuild();
             return;
         }

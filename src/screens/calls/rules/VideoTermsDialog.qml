@@ -330,7 +330,7 @@ Dialog {
                     RuleRow { title: qsTr("Monitoreo"); explanation: qsTr("Los moderadores pueden supervisar las llamadas.") }
                     RuleRow { title: qsTr("Reportes"); explanation: qsTr("Cualquier usuario puede reportar conductas inapropiadas.") }
                     RuleRow { title: qsTr("3 reportes"); explanation: qsTr("Tres reportes suponen expulsión inmediata.") }
-                    RuleRow { title: qsTr("Privacidad"); explanation: qsTr("Las llamadas están cifradas de extremo a extremo.") }
+                    RuleRow { title: qsTr("Privacidad"); explanation: qsTr("Las llamadas no están cifradas de extremo a extremo: su clave sale del nombre de la sala, que cualquiera puede conocer.") }
                 }
                 SectionCard {
                     objectName: "videoTermsDevices"

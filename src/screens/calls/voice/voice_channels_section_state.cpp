@@ -38,6 +38,17 @@ void VoiceChannelsSectionState::_sync() { _model.setRooms(_service.rooms(), _ser
 
 void VoiceChannelsSectionState::_snack(const QString& text) { emit snackBarRequested(text, kSnackMs); }
 
+QString VoiceChannelsSectionState::_failureText(const QString& what, const std::optional<QString>& reason)
+{
+    if (!reason || reason->isEmpty())
+        return what + QLatin1Char('.');
+    // The reason is a sentence of its own: after the colon it goes on in
+    // lower case.
+    QString why = *reason;
+    why[0] = why.at(0).toLower();
+    return what + QStringLiteral(": ") + why + QLatin1Char('.');
+}
+
 // --- rules -----------------------------------------------------------------------------
 
 QList<VoiceRoomMenuEntry> VoiceChannelsSectionState::_menuFor(const VoiceRoom& room, const VoiceParticipant& own,
@@ -170,10 +181,12 @@ void VoiceChannelsSectionState::chooseMenuEntry(const QString& action)
         _service.changeRole(!menu.own.isStreamer(), nick, menu.room, menu.own.nick, this,
                             [this](const std::optional<QString>& role) {
                                 if (!role)
-                                    _snack(kRoleFailedText);
+                                    _snack(_failureText(kRoleFailedText, _service.lastError()));
                             });
     } else if (action == QLatin1String("delete")) {
-        _service.deleteRoom(menu.room, nick, this, [this](bool ok) { _snack(ok ? kDeletedText : kDeleteFailedText); });
+        _service.deleteRoom(menu.room, nick, this, [this](bool ok) {
+            _snack(ok ? kDeletedText : _failureText(kDeleteFailedText, _service.lastError()));
+        });
     }
 }
 
@@ -228,10 +241,7 @@ void VoiceChannelsSectionState::_sendJoin(const VoiceRoom& room, const QString& 
             return;
         }
         if (!result) {
-            const QString error = _service.lastError().value_or(QString());
-            _snack(error.contains(QLatin1String("PASSWORD")) ? kWrongPasswordText
-                       : error.isEmpty()                     ? kJoinFailedText
-                                                             : error);
+            _snack(_failureText(kJoinFailedText, _service.lastError()));
             return;
         }
         if (askedAgain) {
@@ -288,8 +298,7 @@ void VoiceChannelsSectionState::submitCreate(const QString& name, const QString&
                             _createOpen = false;
                             emit createDialogChanged();
                             if (!room) {
-                                const QString error = _service.lastError().value_or(QString());
-                                _snack(error.isEmpty() ? kCreateFailedText : error);
+                                _snack(_failureText(kCreateFailedText, _service.lastError()));
                                 return;
                             }
                             _snack(_createdText(trimmed));

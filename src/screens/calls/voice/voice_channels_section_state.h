@@ -113,6 +113,8 @@ public:
     static bool _needsPassword(const VoiceRoom& room, const QString& nick);
     // "Sala "<name>" creada".
     static QString _createdText(const QString& name);
+    // What failed and, when known, why: "No se pudo crear la sala: <reason>."
+    static QString _failureText(const QString& what, const std::optional<QString>& reason);
 
     // --- input ---------------------------------------------------------------
     // The heading or the chevron.

@@ -12,8 +12,6 @@ namespace chat_events {
 
 namespace {
 
-constexpr QChar kZeroWidthSpace(0x200B);
-
 bool isWebScheme(const QUrl& url)
 {
     return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
@@ -62,7 +60,10 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
     if (r.conversation.isEmpty())
         return r;
 
-    const QString text = message.message();
+    // A gift line is read and told as the conversation shows it, never as
+    // the line that carries it.
+    const auto gift = gift_line::parse(message.message());
+    const QString text = gift ? gift_line::shownText(*gift) : message.message();
     const QString& c = r.conversation;
     const NotificationLevel level = settings.levelForChannel(c);
     const bool isPrivate = !irc::isChannelName(c, context.chanTypes);
@@ -87,7 +88,7 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
     if (settings.systemNotifications && !onScreen && !mutedSender && (mention || isPrivate)) {
         r.notification = DesktopNotification {
             mention ? QStringLiteral("Mencionado en ") + c : QStringLiteral("Mensaje privado"),
-            sender + QStringLiteral(": ") + text,
+            sender + (gift ? QStringLiteral(" ") : QStringLiteral(": ")) + text,
             c,
         };
     }
@@ -193,29 +194,7 @@ QString callQuestionText(const QString& sender, bool audioOnly, const QString& c
 
 // --- gift lines ------------------------------------------------------------------
 
-std::optional<GiftLine> parseGiftLine(const QString& text)
-{
-    QString c = text;
-    c.remove(kZeroWidthSpace);
-    c = c.trimmed();
-    if (!c.startsWith(QLatin1String("GIFT ")))
-        return std::nullopt;
-    const QStringList fields = c.split(u'|');
-    if (fields.size() < 4)
-        return std::nullopt;
-    GiftLine gift;
-    gift.emoji = fields[0].mid(5).trimmed();
-    gift.name = fields[1];
-    // Only a whole number is a price; a negative one is read as it stands
-    // (the points service never lets it lower the balance).
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
-    bool ok = false;
-    const int points = fields[2].toInt(&ok);
-    gift.points = ok && digits.match(fields[2]).hasMatch() ? points : kDefaultGiftPoints;
-    gift.sender = fields[3];
-    gift.recipient = fields.size() >= 5 ? fields[4] : QString();
-    return gift;
-}
+std::optional<GiftLine> parseGiftLine(const QString& text) { return gift_line::parse(text); }
 
 std::optional<ReceivedGift> receivedGift(const IRCMessage& message, const GiftContext& context)
 {

@@ -8,6 +8,7 @@
 // case is tested without a window; ChatScreenState carries the results out.
 
 #include "app_export.h"
+#include "models/gift_line.h"
 #include "services/action_looks.h"
 #include "services/irc/channel_names.h"
 
@@ -157,23 +158,12 @@ APP_EXPORT QString callQuestionText(const QString& sender, bool audioOnly, const
 
 // --- gift lines ------------------------------------------------------------------
 
-// A gift line: "GIFT " with the fields emoji, name, price, sender and
-// recipient joined by "|" (the recipient may be missing).
-struct GiftLine {
-    QString emoji;
-    QString name;
-    int points = 0;
-    QString sender;
-    QString recipient;
-    bool operator==(const GiftLine&) const = default;
-};
-inline constexpr int kDefaultGiftPoints = 30;
-inline const QString kDefaultGiftEmoji = QStringLiteral("🎁");
+// A gift line (models/gift_line.h).
+using GiftLine = gift_line::GiftLine;
+using gift_line::kDefaultGiftEmoji;
+using gift_line::kDefaultGiftPoints;
 
-// The fields of a gift line (zero-width spaces removed, then trimmed); none
-// when it does not begin with "GIFT " or has fewer than four fields. A price
-// that is not a whole number (or does not fit an int) counts
-// kDefaultGiftPoints.
+// The fields of a gift line; none when it is none (gift_line::parse).
 APP_EXPORT std::optional<GiftLine> parseGiftLine(const QString& text);
 
 // A gift that reached the own nick: the popup's values and the points to add.

@@ -191,10 +191,13 @@ private slots:
             << QList<QByteArray> { join("abierta", "voice"), join("abierta", "voice", "pw") }
             << QStringList { "Contraseña incorrecta" } << QStringList {};
         QTest::newRow("refused") << "abierta" << QList<QByteArray> { R"({"ok":false,"error":"Sala llena"})" } << QStringList {}
-                                 << QList<QByteArray> { join("abierta", "voice") } << QStringList { "No se pudo entrar en la sala" }
+                                 << QList<QByteArray> { join("abierta", "voice") }
+                                 << QStringList { "No se pudo entrar en la sala: el servidor de salas de voz rechazó la petición." }
                                  << QStringList {};
         QTest::newRow("server error") << "abierta" << QList<QByteArray> { "<500>" } << QStringList {}
-                                      << QList<QByteArray> { join("abierta", "voice") } << QStringList { "HTTP 500" }
+                                      << QList<QByteArray> { join("abierta", "voice") }
+                                      << QStringList { "No se pudo entrar en la sala: el servidor de salas de voz no está "
+                                                       "disponible ahora (error 500)." }
                                       << QStringList {};
     }
     void joinFlow()
@@ -380,7 +383,7 @@ private slots:
         env.answers << Http::Response::json(R"({"ok":false})");
         env.section->chooseMenuEntry(QStringLiteral("demote"));
         QVERIFY(!env.section->menuOpen());
-        QTRY_COMPARE(env.snackTexts(), QStringList { "No se pudo cambiar el rol" });
+        QTRY_COMPARE(env.snackTexts(), QStringList { "No se pudo cambiar el rol: el servidor de salas de voz rechazó la petición." });
         QCOMPARE(env.posts().last(), QByteArray(R"({"action":"demote","room":"stream","nick":"Ana","target":"Ana"})"));
 
         env.section->longPressRoom(rowOf("stream"));
@@ -393,7 +396,7 @@ private slots:
         env.answers << Http::Response::json("[]");
         env.section->chooseMenuEntry(QStringLiteral("delete"));
         QTRY_COMPARE(env.snackTexts().size(), 3);
-        QCOMPARE(env.snackTexts().last(), QStringLiteral("No se pudo eliminar"));
+        QCOMPARE(env.snackTexts().last(), QStringLiteral("No se pudo eliminar: respuesta no válida del servidor de salas de voz."));
 
         // "Entrar" in the owner's own locked room asks nothing.
         env.section->longPressRoom(rowOf("mia"));
@@ -427,13 +430,22 @@ private slots:
             << "Sala \"A&B\" ñ"
             << " pw " << QByteArray(R"({"ok":false})")
             << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana","password":"pw"})"))
-            << "No se pudo crear la sala"
+            << "No se pudo crear la sala: el servidor de salas de voz rechazó la petición."
             << "";
         QTest::newRow("server error")
             << "voz"
             << "Sala \"A&B\" ñ"
             << "" << QByteArray("<503>")
-            << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana"})")) << "HTTP 503"
+            << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana"})"))
+            << "No se pudo crear la sala: el servidor de salas de voz no está disponible ahora (error 503)."
+            << "";
+        // A server without rooms says so, never a bare status.
+        QTest::newRow("not implemented")
+            << "voz"
+            << "Sala \"A&B\" ñ"
+            << "" << QByteArray("<501>")
+            << QByteArray(q(R"({"action":"create","name":"Sala ^A&B^ ñ","mode":"voz","nick":"Ana"})"))
+            << "No se pudo crear la sala: el servidor de salas de voz no admite esta acción (error 501)."
             << "";
     }
     void createFlow()
@@ -451,7 +463,9 @@ private slots:
         env.api.http().route("GET", kPath, Http::Response::json(q(R"({"rooms":[{"id":"otra","name":"Otra","owner":"Bea"},
             {"id":"nueva","name":"Sala ^A&B^ ñ","mode":"stream","owner":"Ana"}]})")));
         if (!answer.isEmpty())
-            env.answers << (answer == "<503>" ? Http::Response::json("{}", 503) : Http::Response::json(answer));
+            env.answers << (answer == "<503>"       ? Http::Response::json("{}", 503)
+                                : answer == "<501>" ? Http::Response::bytes("Not Implemented", "text/plain", 501)
+                                                    : Http::Response::json(answer));
         env.section->openCreateDialog(QStringLiteral("voz"));
         env.section->setCreateMode(mode);
         QCOMPARE(env.section->createTitle(), mode == QLatin1String("stream") ? QStringLiteral("Nuevo stream") : QStringLiteral("Nueva sala de voz"));

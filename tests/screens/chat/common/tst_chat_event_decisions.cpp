@@ -227,6 +227,14 @@ private slots:
                                               << QStringList { "privateSound", "level=ana:muted" } << none
                                               << "none" << true << "none"
                                               << QStringList { "Mensaje privado", "ana: hola", "ana" } << "+1";
+        // A gift line is told as the gift, never as the line that carries it.
+        QTest::newRow("private gift in the background")
+            << "Bea"
+            << "bea"
+            << QString(QChar(0x200B)) + "GIFT 🌹|Rosa|50|Bea|yo" + QChar(0x200B) << false << "#sala"
+            << QStringList { "privateSound" } << none
+            << "none" << true << "alert"
+            << QStringList { "Mensaje privado", "Bea ha enviado un regalo a yo: 🌹 Rosa", "bea" } << "+1";
         QTest::newRow("channel line, all messages") << "ana"
                                                     << "#sala"
                                                     << "buenas" << false << "#otra"
