@@ -377,6 +377,7 @@ void ChatScreenState::_initializeUserProfile()
 
 void ChatScreenState::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
+    _windowActive = state == Qt::ApplicationActive;
     switch (state) {
     case Qt::ApplicationActive:
         _resetInactivityTimer();

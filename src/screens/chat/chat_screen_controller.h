@@ -628,6 +628,9 @@ private:
     bool _showGiftPicker = false;
     QString _giftTargetNick;
     bool _showFormatToolbar = false;
+    // The window is in front (the application is active); until the
+    // application says otherwise it counts as in front.
+    bool _windowActive = true;
     bool _exitDialogOpen = false;
     bool _searchDialogOpen = false;
     std::optional<QString> _deepLinkTarget;

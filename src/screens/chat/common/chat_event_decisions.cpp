@@ -69,6 +69,10 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
     const bool mention = !isPrivate && containsMention(text, context.ownNick);
     const bool mutedSender = settings.isUserMuted(sender.toLower());
     const bool onScreen = c == context.currentConversation.value_or(QString()).toLower();
+    // Seen only while the window is in front (a desktop notification then
+    // says nothing new); the unread count follows the conversation on
+    // screen either way.
+    const bool seen = onScreen && context.windowActive;
 
     if (!mutedSender && level != NotificationLevel::muted) {
         if (mention && settings.soundForMentions) {
@@ -84,7 +88,7 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
         }
     }
 
-    if (settings.systemNotifications && !onScreen && !mutedSender && (mention || isPrivate)) {
+    if (settings.systemNotifications && !seen && !mutedSender && (mention || isPrivate)) {
         r.notification = DesktopNotification {
             mention ? QStringLiteral("Mencionado en ") + c : QStringLiteral("Mensaje privado"),
             sender + QStringLiteral(": ") + text,

@@ -81,6 +81,10 @@ struct CallInvitation {
 struct IncomingLineContext {
     // The conversation on screen, as its holder has it (any letter case).
     std::optional<QString> currentConversation;
+    // The window is the one in front. Behind other windows the conversation
+    // on screen is not seen: a mention or a private line there notifies as
+    // one elsewhere would.
+    bool windowActive = true;
     std::optional<QString> ownNick;
     const NotificationSettings* settings = nullptr;
     // The privacy block list; none blocks nobody.

@@ -20,7 +20,7 @@ const QString kWeb = QStringLiteral("https://www.orbelnet.net");
 
 // Settings from short switches: "dnd", "mentionSound", "privateSound",
 // "noDesktop", "mentionSound=alert|click", "level=#c:all|muted",
-// "muted=nick".
+// "muted=nick"; "background" (the window is not in front) is no setting.
 NotificationSettings settingsFrom(const QStringList& switches)
 {
     NotificationSettings s;
@@ -45,6 +45,8 @@ NotificationSettings settingsFrom(const QStringList& switches)
             s.channelLevels.insert(parts[0], parts[1] == QLatin1String("all") ? NotificationLevel::allMessages : NotificationLevel::muted);
         } else if (sw.startsWith(QLatin1String("muted=")))
             s.mutedUsers << sw.mid(6);
+        else if (sw == QLatin1String("background"))
+            continue;
         else
             qFatal("unknown switch %s", qPrintable(sw));
     }
@@ -92,11 +94,12 @@ QStringList callNames(const QList<CallInvitation>& calls)
 }
 
 IncomingLineReaction react(const IRCMessage& message, const QString& current, const NotificationSettings& settings,
-                           const QStringList& blocked = {})
+                           const QStringList& blocked = {}, bool windowActive = true)
 {
     IncomingLineContext context;
     if (!current.isEmpty())
         context.currentConversation = current;
+    context.windowActive = windowActive;
     context.ownNick = QStringLiteral("yo");
     context.settings = &settings;
     context.isBlocked = [blocked](const QString& nick) { return blocked.contains(nick.toLower()); };
@@ -183,6 +186,25 @@ private slots:
                                            << "hola yo" << false << "#SALA"
                                            << QStringList { "mentionSound" } << none
                                            << "none" << true << "cuack" << none << "read";
+        // Behind other windows the conversation on screen is not seen: its
+        // mention notifies; its unread count still follows the screen.
+        QTest::newRow("mention on screen, window behind") << "ana"
+                                                          << "#sala"
+                                                          << "hola yo" << false << "#SALA"
+                                                          << QStringList { "mentionSound", "background" } << none
+                                                          << "none" << true << "cuack"
+                                                          << QStringList { "Mencionado en #sala", "ana: hola yo", "#sala" } << "read";
+        QTest::newRow("mention elsewhere, window behind") << "ana"
+                                                          << "#sala"
+                                                          << "hola yo" << false << "#otra"
+                                                          << QStringList { "background" } << none
+                                                          << "none" << true << "none"
+                                                          << QStringList { "Mencionado en #sala", "ana: hola yo", "#sala" } << "+1";
+        QTest::newRow("channel line on screen, window behind") << "ana"
+                                                               << "#sala"
+                                                               << "buenas" << false << "#sala"
+                                                               << QStringList { "background" } << none
+                                                               << "none" << true << "none" << none << "read";
         QTest::newRow("nick inside a word is no mention") << "ana"
                                                           << "#sala"
                                                           << "hoyo" << false << "#otra"
@@ -209,6 +231,12 @@ private slots:
                                            << "hola" << false << "Ana"
                                            << QStringList { "privateSound" } << none
                                            << "none" << true << "alert" << none << "read";
+        QTest::newRow("private on screen, window behind") << "Ana"
+                                                          << "ana"
+                                                          << "hola" << false << "ana"
+                                                          << QStringList { "privateSound", "background" } << none
+                                                          << "none" << true << "alert"
+                                                          << QStringList { "Mensaje privado", "Ana: hola", "ana" } << "read";
         QTest::newRow("private in the background") << "Ana"
                                                    << "ana"
                                                    << "hola" << false << "#sala"
@@ -271,7 +299,8 @@ private slots:
         QFETCH(QStringList, blocked);
         const NotificationSettings settings = settingsFrom(switches);
         const IRCMessage message(nick, conversation, text, 1000, { .isSystem = isSystem });
-        const IncomingLineReaction r = react(message, current, settings, blocked);
+        const IncomingLineReaction r = react(message, current, settings, blocked,
+                                             !switches.contains(QStringLiteral("background")));
 
         QTEST(stopName(r.stop), "stop");
         QTEST(r.addRecent, "addRecent");
