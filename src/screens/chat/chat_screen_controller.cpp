@@ -227,6 +227,14 @@ void ChatScreenState::_initState()
         [](const IRCMessage& message) { return isNickRegistrationMessage(message); });
     connect(&privacy, &PrivacyService::changed, &_messages, &VisibleMessagesModel::refresh);
     connect(&_messages, &VisibleMessagesModel::countChanged, this, &ChatScreenState::_updateUnseenCounter);
+    // A private peer's spelling becomes known with his first line or when a
+    // user list names him.
+    const auto privateTitleMayChange = [this] {
+        if (isPrivateConversation())
+            emit titleChanged();
+    };
+    connect(&_messages, &VisibleMessagesModel::countChanged, this, privateTitleMayChange);
+    connect(&_scope.read(channelsProvider), &NotifierBase::changed, this, privateTitleMayChange);
     _showConversation();
     _updateUnseenCounter();
     _initMessageArea();
@@ -738,6 +746,15 @@ void ChatScreenState::_onConversationChanged()
     emit textScaleChanged();
     emit frameChanged();
     emit userCountChanged();
+}
+
+QString ChatScreenState::title() const
+{
+    if (_conversation.isEmpty())
+        return kNoConversationTitle;
+    if (!isPrivateConversation())
+        return _conversation;
+    return _sidebars ? _sidebars->channelTree()->displayNickFor(_conversation) : _conversation;
 }
 
 void ChatScreenState::_showConversation()

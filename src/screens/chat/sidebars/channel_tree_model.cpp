@@ -33,39 +33,6 @@ const QString kVoice = QStringLiteral("voice");
 const QString kRecent = QStringLiteral("recent");
 constexpr QRgb kRobotGold = 0xFFFFD700;
 
-// The nick each wanted private conversation stands for, in its proper
-// letter case: first from the user lists, then from the newest private
-// line whose sender is the peer. Names found nowhere are left out.
-QHash<QString, QString> displayNicksFor(const QSet<QString>& wanted, const ConversationStore::Map& conversations,
-                                        const QList<IRCMessage>& messages)
-{
-    QHash<QString, QString> found;
-    if (wanted.isEmpty())
-        return found;
-    for (const auto& [key, channel] : conversations) {
-        for (const QString& user : channel.users()) {
-            const QString folded = user.toLower();
-            if (wanted.contains(folded) && !found.contains(folded)) {
-                found.insert(folded, user);
-                if (found.size() == wanted.size())
-                    return found;
-            }
-        }
-    }
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        const IRCMessage& m = messages[i];
-        const QString conversation = m.channel().toLower();
-        if (!wanted.contains(conversation) || found.contains(conversation))
-            continue;
-        if (m.nick().compare(conversation, Qt::CaseInsensitive) == 0) {
-            found.insert(conversation, m.nick());
-            if (found.size() == wanted.size())
-                break;
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 ChannelTreeModel::ChannelTreeModel(ProviderScope& scope, QObject* parent)
@@ -175,7 +142,7 @@ QString ChannelTreeModel::resolvePrivateDisplayNick(const QString& name, const C
                                                     const QList<IRCMessage>& messages)
 {
     const QString folded = name.toLower();
-    return displayNicksFor({ folded }, conversations, messages).value(folded, name);
+    return spelledNicks({ folded }, conversations, messages).value(folded, name);
 }
 
 QStringList ChannelTreeModel::nameRuns(const QString& name, const QString& themeName, QStringView chanTypes)
@@ -336,7 +303,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
         _scope.read(themeProvider).state().name(),
         _scope.read(customRobotsProvider).state(),
         _scope.read(emojiConfigProvider).state(),
-        displayNicksFor(wanted, map, wanted.isEmpty() ? QList<IRCMessage> {} : _scope.read(messagesProvider).state()),
+        spelledNicks(wanted, map, wanted.isEmpty() ? QList<IRCMessage> {} : _scope.read(messagesProvider).state()),
     };
 
     std::vector<Row> rows;

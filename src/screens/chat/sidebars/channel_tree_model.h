@@ -124,8 +124,8 @@ public:
     static QColor favoriteStarColorFor(QRgb background);
     // The nick of a private conversation in its proper letter case: the
     // first user of any conversation's user list with that nick, else the
-    // sender of the newest private line of that conversation, else the
-    // name as given.
+    // sender of the newest line held whose sender is that nick, else the
+    // name as given (spelledNicks).
     static QString resolvePrivateDisplayNick(const QString& name, const ConversationStore::Map& conversations,
                                              const QList<IRCMessage>& messages);
     // The runs a conversation name is drawn in: {"#", rest} for a channel
