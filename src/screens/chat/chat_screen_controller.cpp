@@ -738,9 +738,14 @@ void ChatScreenState::_onConversationChanged()
     // keeps whatever it holds.
     _composer->switchConversation(previous, next);
     _conversation = next;
+    // What comes on screen is read, however it got there (a tap, /part or
+    // a kick moving on, a closed conversation): no stale badge stays on it.
+    if (!next.isEmpty())
+        _scope.read(unreadMessagesProvider).markAsRead(next);
     _showConversation();
     _updateUnseenCounter();
     emit conversationChanged();
+    emit titleChanged();
     emit viewChanged();
     emit unreadBadgeChanged();
     emit textScaleChanged();

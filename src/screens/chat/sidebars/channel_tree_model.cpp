@@ -20,6 +20,7 @@
 #include "utils/time_source.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -174,6 +175,32 @@ qint64 ChannelTreeModel::lastActivity(const QString& conversation) const
     return _activity.value(conversation.toLower(), kNoActivity);
 }
 
+qint64 ChannelTreeModel::_sortActivity(const QString& folded) const
+{
+    if (_orderHeld) {
+        const auto it = _heldActivity.constFind(folded);
+        if (it != _heldActivity.cend())
+            return it.value();
+    }
+    return lastActivity(folded);
+}
+
+void ChannelTreeModel::setOrderHeld(bool held)
+{
+    if (held == _orderHeld)
+        return;
+    _orderHeld = held;
+    if (held) {
+        _heldActivity = _activity;
+    } else {
+        const bool moved = std::exchange(_orderStale, false) || _heldActivity != _activity;
+        _heldActivity.clear();
+        if (moved)
+            _rebuild();
+    }
+    emit orderHeldChanged();
+}
+
 int ChannelTreeModel::indexOfEntry(const QString& name) const
 {
     return _rowOfEntry.value(name.toLower(), -1);
@@ -258,7 +285,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
     // Equal activity keeps the order the conversations were opened in.
     for (const QString& key : _irc.conversations().keysInOpenOrder()) {
         const QString folded = key.toLower();
-        const Key k { key, folded, order++, lastActivity(folded) };
+        const Key k { key, folded, order++, _sortActivity(folded) };
         if (_irc.isChannelName(key)) {
             if (!ownChannel || folded != *ownChannel)
                 channels.push_back(k);
@@ -486,6 +513,10 @@ void ChannelTreeModel::_moveForActivity(int row)
     const Row& moving = _rows[std::size_t(row)];
     if (moving.section == kRecent)
         return; // the recent list keeps its own order
+    if (_orderHeld) {
+        _orderStale = true;
+        return;
+    }
     // The run of entries this one sorts among: same section, same kind.
     const auto sameRun = [&](int i) {
         const Row& r = _rows[std::size_t(i)];
