@@ -257,15 +257,17 @@ private slots:
         QTest::newRow("wrong key") << "475"
                                    << "Cannot join channel (+k)"
                                    << "Clave de canal incorrecta"
-                                   << "Cannot join channel (+k)" << true;
+                                   << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna."
+                                   << true;
         QTest::newRow("invite only, no reason") << "473"
                                                 << ""
                                                 << "Canal solo por invitación"
-                                                << "Canal solo por invitación" << false;
+                                                << "El canal es solo por invitación: alguien de dentro tiene que invitarte."
+                                                << false;
         QTest::newRow("full") << "471"
                               << "Cannot join channel (+l)"
                               << "No puedes entrar al canal"
-                              << "Cannot join channel (+l)" << false;
+                              << "El canal está lleno: ha llegado a su límite de usuarios." << false;
     }
     void refusedJoins()
     {

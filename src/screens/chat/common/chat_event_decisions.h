@@ -216,8 +216,12 @@ struct JoinFailureDialog {
     bool asksForKey = false;
 };
 
-// The dialog of a JOIN the server refused with `numeric`; the text falls
-// back to the title when the server gave no reason.
+// Why the server refused a JOIN, in Spanish, for the refusals it names by
+// number (servers word their reason in English); none for any other.
+APP_EXPORT std::optional<QString> joinRefusalReason(const QString& numeric);
+// The dialog of a JOIN the server refused with `numeric`: the reason is
+// joinRefusalReason's when the numeric has one, else the server's own
+// text, else the title.
 APP_EXPORT JoinFailureDialog joinFailureDialog(const QString& channel, const QString& reason, const QString& numeric);
 // The key to retry with: the trimmed text, none when it is blank.
 APP_EXPORT std::optional<QString> keyToRetry(const QString& typed);

@@ -635,14 +635,61 @@ private slots:
         QTEST(dialog.asksForKey, "asksForKey");
     }
 
-    void joinFailureTextFallsBackToTheTitle()
+    // The reason is said in Spanish for every refusal the server names by
+    // number, whatever the server wrote (its words are English); another
+    // numeric keeps the server's text, or the title without one.
+    void joinFailureReasons_data()
     {
+        QTest::addColumn<QString>("numeric");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("475, InspIRCd's words") << "475"
+                                               << "Cannot join channel (incorrect channel key)"
+                                               << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna.";
+        QTest::newRow("475 without words") << "475"
+                                           << "  "
+                                           << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna.";
+        QTest::newRow("471") << "471"
+                             << "Cannot join channel (channel is full)"
+                             << "El canal está lleno: ha llegado a su límite de usuarios.";
+        QTest::newRow("473") << "473"
+                             << "Cannot join channel (invite only)"
+                             << "El canal es solo por invitación: alguien de dentro tiene que invitarte.";
+        QTest::newRow("474") << "474"
+                             << "Cannot join channel (you're banned)"
+                             << "Tienes un ban en este canal.";
+        QTest::newRow("477") << "477"
+                             << "Cannot join channel (you must be logged into an account)"
+                             << "El canal solo admite nicks registrados e identificados.";
+        QTest::newRow("405") << "405"
+                             << "You are on too many channels"
+                             << "Estás en demasiados canales a la vez: sal de alguno para entrar en este.";
+        QTest::newRow("476") << "476"
+                             << "Invalid channel name"
+                             << "El nombre del canal no es válido en esta red.";
+        QTest::newRow("404") << "404"
+                             << "No puedes acceder a este canal"
+                             << "El canal no te deja entrar ni escribir ahora mismo.";
+        QTest::newRow("another numeric keeps the server's text") << "489"
+                                                                 << "Cannot join channel (SSL only)"
+                                                                 << "Cannot join channel (SSL only)";
+        QTest::newRow("another numeric without words") << "489"
+                                                       << ""
+                                                       << "No puedes entrar al canal";
+    }
+    void joinFailureReasons()
+    {
+        QFETCH(QString, numeric);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
         const QString closing = QStringLiteral(
             "Solo afecta a este canal: puedes seguir en otros canales y hablar por privado con otros usuarios.");
-        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), QStringLiteral("Cannot join channel (+k)"), QStringLiteral("475")).text,
-                 QStringLiteral("No puedes entrar en #sala.\n\nCannot join channel (+k)\n\n") + closing);
-        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), QStringLiteral("  "), QStringLiteral("474")).text,
-                 QStringLiteral("No puedes entrar en #sala.\n\nBaneado del canal\n\n") + closing);
+        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), reason, numeric).text,
+                 QStringLiteral("No puedes entrar en #sala.\n\n") + shown + QStringLiteral("\n\n") + closing);
+    }
+
+    void keyToRetryIsTrimmed()
+    {
         QCOMPARE(keyToRetry(QStringLiteral("  clave ")), std::optional<QString>(QStringLiteral("clave")));
         QVERIFY(!keyToRetry(QStringLiteral("   ")));
     }
