@@ -316,6 +316,23 @@ int main(int argc, char* argv[])
         Qt::DirectConnection);
     // Last of the handlers above: they stamp a frame before it is held.
     paceFrames(window);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
+    QObject::connect(&engine, &QQmlEngine::exit, &app, &QGuiApplication::exit);
+    SliceIncubationController incubation;
+    engine.setIncubationController(&incubation);
+    // Qt Quick's QML types, before the event loop runs: a screen reader may
+    // ask the window for an item's accessible name as soon as it is shown,
+    // and that first question fixes for the life of the process where the
+    // "Accessible" properties are looked up. Asked before the types are
+    // registered, every name of every screen would read empty.
+    {
+        QQmlComponent quick(&engine);
+        quick.setData("import QtQuick\nItem {}", QUrl());
+    }
+    mark("engine");
     window.show();
     mark("window shown");
     waitForFirstFrame(window);
@@ -338,14 +355,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     mark("application library loaded");
-
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
-    QObject::connect(&engine, &QQmlEngine::exit, &app, &QGuiApplication::exit);
-    SliceIncubationController incubation;
-    engine.setIncubationController(&incubation);
-    mark("engine");
 
     QPointer<QQuickItem> root;
     RootIncubator incubator;
