@@ -11,17 +11,21 @@
 #include <QColor>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QQmlIncubator>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
@@ -82,6 +86,44 @@ void prepareWebEngine()
 {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The program's name in the middle of the first frame, in the start theme's
+// text colour: the window says what it is at once, while the screens load.
+class StartupName : public QQuickPaintedItem {
+public:
+    explicit StartupName(QQuickItem* parent)
+        : QQuickPaintedItem(parent)
+    {
+        setAntialiasing(true);
+    }
+
+    void paint(QPainter* painter) override
+    {
+        QFont font;
+        font.setPixelSize(34);
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(QColor::fromRgba(kStartupTextRgba));
+        painter->drawText(boundingRect(), Qt::AlignCenter, QStringLiteral("Wyrmlight"));
+    }
+};
+
+// How long the start waits for the first frame before loading the App
+// library regardless (a window that is never shown, a compositor that never
+// answers).
+constexpr int kFirstFrameWaitMs = 1500;
+
+// Runs the event loop until the window has swapped its first frame: the
+// expose, the render thread's start and the frame itself all need the GUI
+// thread, which loading the App library holds for seconds on a busy
+// machine, leaving a black window all that time.
+void waitForFirstFrame(QQuickWindow& window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(kFirstFrameWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Builds the root object a slice at a time from the event loop, so the
@@ -235,12 +277,17 @@ int main(int argc, char* argv[])
     std::atomic<int> framesMarked = 0; // 1: the empty frame, 2: the screens too
     std::atomic<bool> screensInScene = false;
 
-    // The window first, empty, in the start theme's background: it is on
-    // screen while the QML engine compiles and builds the screens.
+    // The window first, in the start theme's background with only the
+    // program's name: it is on screen while the App library loads and the
+    // QML engine compiles and builds the screens.
     QQuickWindow window;
     window.setTitle(QStringLiteral("Wyrmlight"));
     window.setColor(QColor::fromRgba(kStartupBackgroundRgba));
     window.resize(1100, 720);
+    QPointer<StartupName> startupName = new StartupName(window.contentItem());
+    startupName->setSize(window.size());
+    QObject::connect(&window, &QWindow::widthChanged, startupName, [&startupName](int w) { startupName->setWidth(w); });
+    QObject::connect(&window, &QWindow::heightChanged, startupName, [&startupName](int h) { startupName->setHeight(h); });
     mark("window created");
     // Before the QML connects its own handlers, so a measured frame is
     // stamped before any work the frame starts.
@@ -259,7 +306,7 @@ int main(int argc, char* argv[])
         [&] {
             if (framesMarked.load() == 0) {
                 framesMarked.store(1);
-                mark("first frame (empty)");
+                mark("first frame (the name only)");
             }
             if (framesMarked.load() == 1 && screensInScene.load()) {
                 framesMarked.store(2);
@@ -269,8 +316,38 @@ int main(int argc, char* argv[])
         Qt::DirectConnection);
     // Last of the handlers above: they stamp a frame before it is held.
     paceFrames(window);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
+    QObject::connect(&engine, &QQmlEngine::exit, &app, &QGuiApplication::exit);
+    SliceIncubationController incubation;
+    engine.setIncubationController(&incubation);
+    // Qt Quick's QML types, before the event loop runs: a screen reader may
+    // ask the window for an item's accessible name as soon as it is shown,
+    // and that first question fixes for the life of the process where the
+    // "Accessible" properties are looked up. Asked before the types are
+    // registered, every name of every screen would read empty.
+    {
+        QQmlComponent quick(&engine);
+        quick.setData("import QtQuick\nItem {}", QUrl());
+    }
+    mark("engine");
     window.show();
     mark("window shown");
+    waitForFirstFrame(window);
+    mark("first frame waited for");
+
+    // Smoke runs of the start itself: save that first frame and end, before
+    // the App library is even loaded.
+    const QString firstFrame = qEnvironmentVariable("WYRMLIGHT_FIRST_FRAME_SCREENSHOT");
+    if (!firstFrame.isEmpty()) {
+        const QImage image = window.grabWindow();
+        const bool saved = !image.isNull() && image.save(firstFrame);
+        qInfo().noquote() << "first-frame-ms:" << g_sinceMain.elapsed();
+        fonts->wait();
+        return saved ? 0 : 2;
+    }
 
     const char* const appModuleUri = loadApp();
     if (!appModuleUri) {
@@ -279,17 +356,9 @@ int main(int argc, char* argv[])
     }
     mark("application library loaded");
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
-    QObject::connect(&engine, &QQmlEngine::exit, &app, &QGuiApplication::exit);
-    SliceIncubationController incubation;
-    engine.setIncubationController(&incubation);
-    mark("engine");
-
     QPointer<QQuickItem> root;
     RootIncubator incubator;
-    incubator.onDone = [&window, &root, &screensJoined](QQmlIncubator& done) {
+    incubator.onDone = [&window, &root, &screensJoined, &startupName](QQmlIncubator& done) {
         if (done.isError()) {
             printErrors(done.errors());
             quitLater(1);
@@ -310,6 +379,8 @@ int main(int argc, char* argv[])
         item->setSize(window.size());
         QObject::connect(&window, &QWindow::widthChanged, item, [item](int w) { item->setWidth(w); });
         QObject::connect(&window, &QWindow::heightChanged, item, [item](int h) { item->setHeight(h); });
+        // The screens cover the window from here on: the name goes.
+        delete startupName.data();
         screensJoined.store(true);
     };
 

@@ -1,6 +1,10 @@
 #include "providers/nick_display.h"
 
+#include "providers/irc_provider.h"
+#include "providers/messages_provider.h"
+#include "providers/provider_scope.h"
 #include "providers/remote_nick_styles.h"
+#include "services/irc/irc_service.h"
 
 namespace {
 
@@ -42,4 +46,42 @@ std::optional<NickAura> displayAuraForNick(const QString& nick, ProviderScope& s
     if (style && style->aura() != QLatin1String("none"))
         return auraNamed(style->aura());
     return std::nullopt;
+}
+
+QHash<QString, QString> spelledNicks(const QSet<QString>& wanted, const ConversationStore::Map& conversations,
+                                     const QList<IRCMessage>& messages, bool anyConversation)
+{
+    QHash<QString, QString> found;
+    if (wanted.isEmpty())
+        return found;
+    for (const auto& [key, channel] : conversations) {
+        for (const QString& user : channel.users()) {
+            const QString folded = user.toLower();
+            if (wanted.contains(folded) && !found.contains(folded)) {
+                found.insert(folded, user);
+                if (found.size() == wanted.size())
+                    return found;
+            }
+        }
+    }
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const QString& nick = messages[i].nick();
+        const QString folded = nick.toLower();
+        if (!anyConversation && messages[i].channel().compare(folded, Qt::CaseInsensitive) != 0)
+            continue;
+        if (wanted.contains(folded) && !found.contains(folded)) {
+            found.insert(folded, nick);
+            if (found.size() == wanted.size())
+                break;
+        }
+    }
+    return found;
+}
+
+QString spelledNick(const QString& name, ProviderScope& scope)
+{
+    const QString folded = name.toLower();
+    return spelledNicks({ folded }, scope.read(ircServiceProvider).conversations().conversations(),
+                        scope.read(messagesProvider).state(), true)
+        .value(folded, name);
 }

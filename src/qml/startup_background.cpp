@@ -15,3 +15,12 @@ extern "C" APP_EXPORT unsigned int wyrmlightStartupBackgroundRgba()
     const AppTheme& start = table.at(AppTheme::indexOf(ThemeNotifier::kDefaultThemeName).value_or(ThemeNotifier::kFallbackRow));
     return Theme::drawnTheme(start, false).background();
 }
+
+// The start theme's text colour, in which the host writes the program's name
+// on that first frame.
+extern "C" APP_EXPORT unsigned int wyrmlightStartupTextRgba()
+{
+    const QList<AppTheme>& table = AppTheme::themes();
+    const AppTheme& start = table.at(AppTheme::indexOf(ThemeNotifier::kDefaultThemeName).value_or(ThemeNotifier::kFallbackRow));
+    return Theme::drawnTheme(start, false).textPrimary();
+}

@@ -12,7 +12,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -192,6 +197,43 @@ std::optional<UpdateInfo> UpdateService::parseRelease(const QByteArray& body, co
     info.hasAsset = chosen.has_value();
     info.downloadUrl = chosen.value_or(*page);
     return info;
+}
+
+QString UpdateInfo::readableNotes(const QString& markdown)
+{
+    QTextDocument document;
+    document.setMarkdown(markdown,
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                         | QTextDocument::MarkdownNoHTML));
+    QStringList lines;
+    bool previousWasItem = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // Line breaks inside a paragraph or a code block.
+        QString text = block.text().replace(QChar::LineSeparator, u'\n');
+        const QTextList* list = block.textList();
+        if (list) {
+            const QTextListFormat format = list->format();
+            const QString indent(2 * std::max(0, format.indent() - 1), u' ');
+            QString marker;
+            switch (block.blockFormat().marker()) {
+            case QTextBlockFormat::MarkerType::Checked: marker = QStringLiteral("☑ "); break;
+            case QTextBlockFormat::MarkerType::Unchecked: marker = QStringLiteral("☐ "); break;
+            case QTextBlockFormat::MarkerType::NoMarker: break;
+            }
+            const bool numbered = format.style() == QTextListFormat::ListDecimal;
+            text = indent + (numbered ? QString::number(list->itemNumber(block) + 1) + QStringLiteral(". ") : QStringLiteral("• "))
+                + marker + text;
+        }
+        if (text.trimmed().isEmpty() && !list)
+            continue;
+        // A blank line between blocks, none between the items of a list.
+        if (!lines.isEmpty() && !(list && previousWasItem))
+            lines << QString();
+        lines << text;
+        previousWasItem = list != nullptr;
+    }
+    const QString readable = lines.join(u'\n').trimmed();
+    return readable.isEmpty() ? markdown.trimmed() : readable;
 }
 
 bool UpdateService::_isNewerVersion(const QString& current, const QString& latest)

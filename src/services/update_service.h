@@ -24,6 +24,8 @@ class APP_EXPORT UpdateInfo {
     Q_PROPERTY(QString latestVersion MEMBER latestVersion CONSTANT)
     Q_PROPERTY(QString downloadUrl MEMBER downloadUrl CONSTANT)
     Q_PROPERTY(QString releaseNotes MEMBER releaseNotes CONSTANT)
+    // The notes as a person reads them (readableNotes).
+    Q_PROPERTY(QString notesText READ notesText CONSTANT)
     Q_PROPERTY(QString releaseUrl MEMBER releaseUrl CONSTANT)
     Q_PROPERTY(QDateTime publishedAt MEMBER publishedAt CONSTANT)
     Q_PROPERTY(bool hasAsset MEMBER hasAsset CONSTANT)
@@ -39,6 +41,13 @@ public:
     bool hasAsset = false;
 
     static inline const QString kNoNotesText = QStringLiteral("Sin notas de la versión");
+
+    // Release notes are written in Markdown: shown as plain text they read
+    // without its marks. Headings and paragraphs keep a blank line between
+    // them, list items become "• " (or their number) lines, emphasis, code
+    // marks and links leave their text, HTML is left as it was typed.
+    static QString readableNotes(const QString& markdown);
+    QString notesText() const { return readableNotes(releaseNotes); }
 
     // "Hoy", "Ayer", "Hace n días", "Hace n semanas" or the date
     // (year-month-day) from 30 days on. A date in the future reads "Hoy".

@@ -16,6 +16,9 @@ namespace readable_color {
 // The least contrast ratio (WCAG 2.x) a coloured text keeps against its
 // row: the ratio asked of large and bold text, which nicks are.
 inline constexpr double kMinimumContrast = 3.0;
+// The ratio asked of text of ordinary size: a message's own colours (IRC
+// colour codes, letter colours) and small coloured labels.
+inline constexpr double kTextContrast = 4.5;
 
 // What is behind a text. A gradient fill gives its two ends, a flat one the
 // same colour twice; both are opaque. A background with no alpha at all

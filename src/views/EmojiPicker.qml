@@ -23,6 +23,13 @@ Item {
     objectName: "emojiPicker"
     implicitHeight: 300
 
+    // Escape from anywhere inside (the search field, a tile) asks to close,
+    // as the close buttons do.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = true
+        root.closed()
+    }
+
     EmojiPickerState {
         id: pickerState
         columns: Math.max(1, Math.floor((grid.width - 2 * root._padding + 4) / root._tileStep))

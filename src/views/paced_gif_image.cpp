@@ -7,6 +7,7 @@
 #include "views/video_frame_item.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QQuickWindow>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -399,6 +401,47 @@ std::optional<int> PacedGifImage::targetWidth(qreal size)
     return qMax(1, int(width));
 }
 
+std::optional<int> PacedGifImage::boxDecodeWidth(const QSizeF& box, const QSize& picture, qreal dpr)
+{
+    if (!(box.width() > 0) || !(box.height() > 0) || !(dpr > 0) || !std::isfinite(dpr))
+        return std::nullopt;
+    double logical = box.width();
+    if (picture.width() > 0 && picture.height() > 0)
+        logical = std::max(logical, box.height() * picture.width() / picture.height());
+    const double width = std::ceil(logical * dpr - 1e-9);
+    if (!std::isfinite(width) || width > double(std::numeric_limits<int>::max() / 4))
+        return std::nullopt;
+    return qMax(1, int(width));
+}
+
+qreal PacedGifImage::_devicePixelRatio() const
+{
+    if (const QQuickWindow* w = window())
+        return w->effectiveDevicePixelRatio();
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+std::optional<int> PacedGifImage::_decodeWidth(const QSize& own) const
+{
+    if (!_decodeForBox)
+        return targetWidth(_size);
+    // Before the box is laid out, the square of `size` stands for it.
+    const QSizeF box = width() > 0 && height() > 0 ? QSizeF(width(), height()) : QSizeF(_size, _size);
+    if (const std::optional<int> forBox = boxDecodeWidth(box, own, _devicePixelRatio()))
+        return forBox;
+    return targetWidth(_size);
+}
+
+void PacedGifImage::setDecodeForBox(bool on)
+{
+    if (on == _decodeForBox)
+        return;
+    _decodeForBox = on;
+    emit decodeForBoxChanged();
+    if (isComponentComplete() && (!_bytes.isEmpty() || !_url.isEmpty()))
+        _reload();
+}
+
 void PacedGifImage::setFetcher(RemoteContentFetcher* fetcher)
 {
     fetcherOverride() = fetcher;
@@ -611,7 +654,7 @@ void PacedGifImage::_showStill()
     const bool refusedGif = looksLikeGif(_body)
         && [size = headerSize(_body)] { return !size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide; }();
     if (_fetch == Fetch::Done && _body.size() <= kMaxBytes && !refusedGif) {
-        const std::optional<int> width = targetWidth(_size);
+        const std::optional<int> width = _decodeWidth(QSize());
         if (width)
             still = EmojiRemoteImages::decodePicture(_body, *width);
     }
@@ -649,8 +692,7 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
         _fail(g);
         return;
     }
-    const std::optional<int> width = targetWidth(_size);
-    if (!width) {
+    if (!targetWidth(_size)) {
         _fail(g);
         return;
     }
@@ -665,9 +707,16 @@ void PacedGifImage::_decode(const QByteArray& bytes, std::optional<quint64> gen)
         _fail(g);
         return;
     }
+    const std::optional<int> width = _decodeWidth(own);
+    if (!width) {
+        _fail(g);
+        return;
+    }
     // Never wider than the picture itself: enlarging adds no detail, only
     // memory (the scene graph scales it to the box anyway).
     const int w = *width > 0 ? qMin(*width, own.width()) : 0;
+    _ownSize = own;
+    _decodedWidth = w;
     QPointer<SharedTicker> ticker = &_effectiveTicker();
     ticker->time().singleShot(0, this, [this, g, bytes, w, ticker] {
         if (!_mounted || _gen != g)
@@ -901,5 +950,13 @@ void PacedGifImage::geometryChange(const QRectF& newGeometry, const QRectF& oldG
     if (_radius > 0 && newGeometry.size() != oldGeometry.size()) {
         _frameDirty = true;
         update();
+    }
+    // Frames decoded for the box follow it when it asks for another width.
+    if (_decodeForBox && newGeometry.size() != oldGeometry.size() && _decodedWidth >= 0 && isComponentComplete()
+        && (!_bytes.isEmpty() || !_url.isEmpty())) {
+        const std::optional<int> width = _decodeWidth(_ownSize);
+        const int w = width && *width > 0 ? qMin(*width, _ownSize.width()) : 0;
+        if (width && w != _decodedWidth)
+            _reload();
     }
 }

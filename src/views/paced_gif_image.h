@@ -17,7 +17,8 @@ class SharedTicker;
 
 // An animated GIF drawn from its bytes, frame by frame, on the shared
 // 100 ms picture tick instead of an animation clock of its own: frames are
-// decoded here at a bounded width (three times `size`, never wider than
+// decoded here at a bounded width (three times `size`, or with
+// `decodeForBox` what covers the drawn box on this screen; never wider than
 // the picture itself), each is held at
 // least 100 ms (frames of shorter or zero duration included), and the view
 // listens to the tick only while it animates. Views showing the same bytes
@@ -56,6 +57,11 @@ class APP_EXPORT PacedGifImage : public QQuickItem {
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
     // The tick to pace on; none: the application's picture tick.
     Q_PROPERTY(QObject* ticker READ ticker WRITE setTicker NOTIFY tickerChanged)
+    // Frames are decoded at what the drawn box needs on this screen (the
+    // view's width and height, covered, times the window's device pixel
+    // ratio) instead of three times `size`: a grid of thumbnails then holds
+    // no more pixels than it shows.
+    Q_PROPERTY(bool decodeForBox READ decodeForBox WRITE setDecodeForBox NOTIFY decodeForBoxChanged)
 
 public:
     static constexpr qint64 kMinFrameMs = 100;
@@ -72,6 +78,12 @@ public:
     // width) for a size that is not positive; none when no width can be
     // formed.
     static std::optional<int> targetWidth(qreal size);
+    // The decoding width that lets a picture of `picture` pixels cover a
+    // `box` of logical pixels at `dpr` device pixels each: the box's width,
+    // or more for a picture wider than the box in proportion, rounded up.
+    // A picture of unknown size takes the box's width; none for an empty
+    // box or a ratio that is not positive.
+    static std::optional<int> boxDecodeWidth(const QSizeF& box, const QSize& picture, qreal dpr);
 
     QByteArray bytes() const { return _bytes; }
     void setBytes(const QByteArray& bytes);
@@ -86,6 +98,8 @@ public:
     bool hasFrame() const { return !_frame.isNull(); }
     QObject* ticker() const;
     void setTicker(QObject* ticker);
+    bool decodeForBox() const { return _decodeForBox; }
+    void setDecodeForBox(bool on);
 
     // The frame on screen (none while loading or after a failure).
     QImage frame() const { return _frame; }
@@ -125,6 +139,7 @@ signals:
     void tickerChanged();
     void radiusChanged();
     void hasFrameChanged();
+    void decodeForBoxChanged();
     // A new frame went on screen.
     void frameShown();
 
@@ -138,6 +153,10 @@ private:
     // The same source again (another width or tick): drops the frames and
     // decodes what is at hand, without fetching an address again.
     void _reload();
+    // The width to decode a picture of `own` pixels at (0: its own width);
+    // none when no width can be formed.
+    std::optional<int> _decodeWidth(const QSize& own) const;
+    qreal _devicePixelRatio() const;
     void _invalidate();
     void _fail(quint64 gen);
     void _setFailed(bool failed);
@@ -162,6 +181,11 @@ private:
     bool _broken = false;
     qreal _size = 0;
     qreal _radius = 0;
+    bool _decodeForBox = false;
+    // What the current frames were decoded from and at: a new box that asks
+    // for another width decodes them again.
+    QSize _ownSize;
+    int _decodedWidth = -1;
     QPointer<SharedTicker> _ticker;
     QPointer<SharedTicker> _registeredOn;
 

@@ -152,6 +152,23 @@ Item {
             compare(closed.count, 1)
         }
 
+        // Escape asks to close from wherever the keyboard is inside the
+        // picker, and only once per press.
+        function test_escapeAsksToClose_data() {
+            return [
+                { tag: "in the search field", target: "emojiSearchField" },
+                { tag: "on a tile", target: "emojiTile_:ghost:" },
+            ]
+        }
+        function test_escapeAsksToClose(data) {
+            const target = item(data.target)
+            target.forceActiveFocus()
+            tryVerify(() => target.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(closed.count, 1)
+            compare(chosen.count, 0)
+        }
+
         function test_aTabShowsItsCategory() {
             const gatos = tab("Gatos")
             mouseClick(gatos)

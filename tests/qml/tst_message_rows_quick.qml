@@ -181,6 +181,25 @@ Item {
             compare(Math.round(a.x), Math.round(b.x))
         }
 
+        // "Mensaje fijado por …" closes its compact row with room below it:
+        // it does not sit against the next message's header.
+        function test_pinnedMarkLeavesRoomBelow() {
+            const pinned = compactTile("compact")
+            pinned.serverPinned = true
+            pinned.pinnedBy = "beto"
+            rows([
+                { record: record(false, false), rowKind: "message", tile: pinned, content: [text("fijado")] },
+                { record: record(false, false), rowKind: "message", tile: compactTile("compact"),
+                  content: [text("siguiente")] },
+            ])
+            const badge = item("pinnedBadge", row(0))
+            verify(badge.visible)
+            const badgeBottom = badge.mapToItem(null, 0, badge.height).y
+            const nextHeader = item("messageHeader", row(1)).mapToItem(null, 0, 0).y
+            verify(nextHeader - list.spacing - badgeBottom >= 6,
+                   "gap " + (nextHeader - list.spacing - badgeBottom))
+        }
+
         function test_linkOpens() {
             rows([{ record: record(false, false), rowKind: "message", header: header("11:00", "ana"),
                                         // StyledText reads an href literally (no entities).

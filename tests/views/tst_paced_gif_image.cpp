@@ -311,6 +311,60 @@ private slots:
         QCOMPARE(view->frame().height(), qRound(width / 2.0));
     }
 
+    // Decoding for the drawn box: the picture covers the box at the
+    // screen's density, and no more.
+    void boxDecodeWidth_data()
+    {
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<int>("width"); // -1: none
+        QTest::newRow("square picture, wide cell") << QSizeF(110, 92) << QSize(200, 200) << 1.0 << 110;
+        QTest::newRow("on a double-density screen") << QSizeF(110, 92) << QSize(200, 200) << 2.0 << 220;
+        QTest::newRow("at 1.5") << QSizeF(110, 92) << QSize(200, 200) << 1.5 << 165;
+        QTest::newRow("a wide picture fills the height") << QSizeF(110, 92) << QSize(356, 200) << 1.0 << 164;
+        QTest::newRow("a tall picture fills the width") << QSizeF(110, 92) << QSize(200, 356) << 1.0 << 110;
+        QTest::newRow("fractional cell rounds up") << QSizeF(110.4, 92) << QSize(200, 200) << 1.0 << 111;
+        QTest::newRow("unknown picture takes the box") << QSizeF(110, 92) << QSize() << 2.0 << 220;
+        QTest::newRow("empty box") << QSizeF(0, 92) << QSize(200, 200) << 1.0 << -1;
+        QTest::newRow("no ratio") << QSizeF(110, 92) << QSize(200, 200) << 0.0 << -1;
+    }
+    void boxDecodeWidth()
+    {
+        QFETCH(QSizeF, box);
+        QFETCH(QSize, picture);
+        QFETCH(qreal, dpr);
+        QFETCH(int, width);
+        QCOMPARE(PacedGifImage::boxDecodeWidth(box, picture, dpr).value_or(-1), width);
+    }
+
+    // A view decoding for its box follows the box, not three times the
+    // size; it never decodes wider than the picture.
+    void decodesForItsBox_data()
+    {
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the box's width") << QSizeF(20, 10) << 20;
+        QTest::newRow("a taller box") << QSizeF(10, 10) << 20;
+        QTest::newRow("wider than the picture") << QSizeF(50, 10) << 30;
+    }
+    void decodesForItsBox()
+    {
+        QFETCH(QSizeF, box);
+        QFETCH(int, width);
+        Stage stage;
+        // 30 × 15: twice as wide as tall.
+        auto view = stage.view(test_gif::make({ { kRed }, { kGreen } }, 30, 15), 8);
+        view->setDecodeForBox(true);
+        view->setSize(box);
+        stage.clock.fireDue();
+        QCOMPARE(view->frame().width(), width);
+        // Another box asks for another width: decoded again.
+        view->setSize(QSizeF(6, 3));
+        stage.clock.fireDue();
+        QCOMPARE(view->frame().width(), 6);
+    }
+
     // A GIF of one frame does not animate and does not hold the tick.
     void stillPictureLeavesTheTick()
     {

@@ -227,6 +227,14 @@ void ChatScreenState::_initState()
         [](const IRCMessage& message) { return isNickRegistrationMessage(message); });
     connect(&privacy, &PrivacyService::changed, &_messages, &VisibleMessagesModel::refresh);
     connect(&_messages, &VisibleMessagesModel::countChanged, this, &ChatScreenState::_updateUnseenCounter);
+    // A private peer's spelling becomes known with his first line or when a
+    // user list names him.
+    const auto privateTitleMayChange = [this] {
+        if (isPrivateConversation())
+            emit titleChanged();
+    };
+    connect(&_messages, &VisibleMessagesModel::countChanged, this, privateTitleMayChange);
+    connect(&_scope.read(channelsProvider), &NotifierBase::changed, this, privateTitleMayChange);
     _showConversation();
     _updateUnseenCounter();
     _initMessageArea();
@@ -377,6 +385,7 @@ void ChatScreenState::_initializeUserProfile()
 
 void ChatScreenState::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
+    _windowActive = state == Qt::ApplicationActive;
     switch (state) {
     case Qt::ApplicationActive:
         _resetInactivityTimer();
@@ -729,14 +738,28 @@ void ChatScreenState::_onConversationChanged()
     // keeps whatever it holds.
     _composer->switchConversation(previous, next);
     _conversation = next;
+    // What comes on screen is read, however it got there (a tap, /part or
+    // a kick moving on, a closed conversation): no stale badge stays on it.
+    if (!next.isEmpty())
+        _scope.read(unreadMessagesProvider).markAsRead(next);
     _showConversation();
     _updateUnseenCounter();
     emit conversationChanged();
+    emit titleChanged();
     emit viewChanged();
     emit unreadBadgeChanged();
     emit textScaleChanged();
     emit frameChanged();
     emit userCountChanged();
+}
+
+QString ChatScreenState::title() const
+{
+    if (_conversation.isEmpty())
+        return kNoConversationTitle;
+    if (!isPrivateConversation())
+        return _conversation;
+    return _sidebars ? _sidebars->channelTree()->displayNickFor(_conversation) : _conversation;
 }
 
 void ChatScreenState::_showConversation()

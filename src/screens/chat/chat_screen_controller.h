@@ -71,7 +71,10 @@ class APP_EXPORT ChatScreenState : public QObject, private ChatReactionsHost {
     // The conversation on screen ("" while there is none) and the header's
     // title ("Cliente IRC" without a conversation).
     Q_PROPERTY(QString conversation READ conversation NOTIFY conversationChanged)
-    Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
+    // The first line of the header: the channel, the private peer's nick as
+    // the server spells it (the conversation is keyed in lower case), or
+    // "Cliente IRC".
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // A private conversation is on screen (the title gets its close button).
     Q_PROPERTY(bool isPrivateConversation READ isPrivateConversation NOTIFY conversationChanged)
     // A channel is on screen (the user panel and its floating button).
@@ -239,7 +242,7 @@ public:
     QString view() const;
     QString loadingName() const;
     QString conversation() const { return _conversation; }
-    QString title() const { return _conversation.isEmpty() ? kNoConversationTitle : _conversation; }
+    QString title() const;
     bool isPrivateConversation() const;
     bool isChannelConversation() const;
     QString nick() const { return _nick; }
@@ -453,6 +456,7 @@ public:
 signals:
     void viewChanged();
     void conversationChanged();
+    void titleChanged();
     void nickChanged();
     void ownAvatarColorChanged();
     void unreadBadgeChanged();
@@ -628,6 +632,9 @@ private:
     bool _showGiftPicker = false;
     QString _giftTargetNick;
     bool _showFormatToolbar = false;
+    // The window is in front (the application is active); until the
+    // application says otherwise it counts as in front.
+    bool _windowActive = true;
     bool _exitDialogOpen = false;
     bool _searchDialogOpen = false;
     std::optional<QString> _deepLinkTarget;

@@ -104,6 +104,7 @@ void ChatScreenState::_onMessageReceived(const IRCMessage& message)
     const NotificationSettings& settings = _scope.read(notificationSettingsProvider).state();
     IncomingLineContext context;
     context.currentConversation = _scope.read(currentChannelProvider).state();
+    context.windowActive = _windowActive;
     context.ownNick = _scope.read(currentNicknameProvider).state();
     context.settings = &settings;
     context.isBlocked = blockTest(_scope.read(privacyServiceProvider));

@@ -197,6 +197,21 @@ Drawer {
                 id: codeField
                 objectName: "emojiCodeField"
                 placeholderText: "1f451"
+                // In the theme's colours: the sheet is a popup, which does
+                // not take the screens' palette.
+                color: Theme.textPrimary
+                placeholderTextColor: Theme.textSecondary
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
+                background: Rectangle {
+                    implicitHeight: 40
+                    radius: 8
+                    color: Theme.surface
+                    border.width: codeField.activeFocus ? 2 : 1
+                    border.color: codeField.activeFocus ? Theme.primary
+                                                        : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g,
+                                                                  Theme.textSecondary.b, 0.5)
+                }
                 selectByMouse: true
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Layout.fillWidth: true

@@ -182,6 +182,8 @@ Rectangle {
                         anchors.fill: parent
                         url: cell.url
                         size: cell.width
+                        // A thumbnail holds the pixels its cell shows, no more.
+                        decodeForBox: true
                         radius: 8
                     }
                     SmallSpinner {

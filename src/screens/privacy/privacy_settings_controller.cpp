@@ -1,9 +1,11 @@
 #include "screens/privacy/privacy_settings_controller.h"
 
+#include "providers/nick_display.h"
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
 #include "services/privacy_service.h"
 #include "utils/async.h"
+#include "utils/plural.h"
 
 #include <QCoreApplication>
 
@@ -17,15 +19,31 @@ PrivacySettingsController::PrivacySettingsController(QObject* parent)
 }
 
 PrivacySettingsController::PrivacySettingsController(ProviderScope& scope, QObject* parent)
-    : PrivacySettingsController(scope.read(privacyServiceProvider), parent)
+    : PrivacySettingsController(scope.read(privacyServiceProvider), parent,
+                                [scope = QPointer<ProviderScope>(&scope)](const QString& nick) {
+                                    return scope ? spelledNick(nick, *scope) : nick;
+                                })
 {
 }
 
-PrivacySettingsController::PrivacySettingsController(PrivacyService& service, QObject* parent)
+PrivacySettingsController::PrivacySettingsController(PrivacyService& service, QObject* parent,
+                                                     std::function<QString(const QString&)> spelling)
     : QObject(parent)
     , _service(service)
+    , _spelling(std::move(spelling))
 {
     _start();
+}
+
+QStringList PrivacySettingsController::_spelled(const QStringList& nicks) const
+{
+    if (!_spelling)
+        return nicks;
+    QStringList shown;
+    shown.reserve(nicks.size());
+    for (const QString& nick : nicks)
+        shown << _spelling(nick);
+    return shown;
 }
 
 void PrivacySettingsController::_start()
@@ -56,8 +74,8 @@ void PrivacySettingsController::_copyFromService()
     _hideTyping = _service.hideTyping();
     _allowWhois = _service.allowWhois();
     _saveHistory = _service.saveHistory();
-    _blocked.setNicks(_service.blockedUsers());
-    _allowed.setNicks(_service.allowedUsers());
+    _blocked.setNicks(_spelled(_service.blockedUsers()));
+    _allowed.setNicks(_spelled(_service.allowedUsers()));
     emit valuesChanged();
 }
 
@@ -82,14 +100,14 @@ QString PrivacySettingsController::allowWhoisLabel() const
 
 QString PrivacySettingsController::blockedSummary() const
 {
-    return QStringLiteral("%1 usuarios").arg(_blocked.count());
+    return plural::count(_blocked.count(), u"usuario", u"usuarios");
 }
 
 QString PrivacySettingsController::allowedSummary() const
 {
     if (_allowed.count() == 0)
         return QStringLiteral("Todos pueden ver tu estado");
-    return QStringLiteral("%1 usuarios").arg(_allowed.count());
+    return plural::count(_allowed.count(), u"usuario", u"usuarios");
 }
 
 void PrivacySettingsController::setSwitch(int which, bool value)

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class PrivacyService;
@@ -78,8 +79,10 @@ public:
     explicit PrivacySettingsController(QObject* parent = nullptr);
     // Over the service of `scope`.
     explicit PrivacySettingsController(ProviderScope& scope, QObject* parent = nullptr);
-    // Over a given service (tests).
-    explicit PrivacySettingsController(PrivacyService& service, QObject* parent = nullptr);
+    // Over a given service (tests). `spelling` gives a stored (lower-cased)
+    // nick as the server spells it; none shows the nicks as stored.
+    explicit PrivacySettingsController(PrivacyService& service, QObject* parent = nullptr,
+                                       std::function<QString(const QString&)> spelling = {});
 
     bool loading() const { return _loading; }
     bool incognitoMode() const { return _incognito; }
@@ -91,9 +94,9 @@ public:
     QString allowWhoisLabel() const;
     PrivacyNickListModel* blocked() { return &_blocked; }
     PrivacyNickListModel* allowed() { return &_allowed; }
-    // "N usuarios", also for none.
+    // "N usuarios" ("1 usuario"), also for none.
     QString blockedSummary() const;
-    // "N usuarios", or "Todos pueden ver tu estado" for none.
+    // "N usuarios" ("1 usuario"), or "Todos pueden ver tu estado" for none.
     QString allowedSummary() const;
 
     // A switch card asks for `value`. A disabled card changes nothing.
@@ -121,6 +124,10 @@ private:
     std::function<void(std::optional<AsyncError>)> _written();
 
     PrivacyService& _service;
+    // The lists keep nicks in lower case; the page shows them as the server
+    // spells them (removing one by its spelling removes the stored entry).
+    std::function<QString(const QString&)> _spelling;
+    QStringList _spelled(const QStringList& nicks) const;
     PrivacyNickListModel _blocked;
     PrivacyNickListModel _allowed;
     bool _loading = true;

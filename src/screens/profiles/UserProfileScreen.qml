@@ -484,7 +484,7 @@ Page {
                             visible: profile.card.isAway
                             Layout.topMargin: 4
                             text: qsTr("Ausente")
-                            color: "#FF9800"
+                            color: profile.awayTagText(Theme.surface)
                             font.pixelSize: 12
                             font.bold: true
                             leftPadding: 8
@@ -493,7 +493,7 @@ Page {
                             bottomPadding: 2
                             background: Rectangle {
                                 radius: 6
-                                color: Qt.rgba(1, 0.6, 0, 0.2)
+                                color: profile.awayTagBackground(Theme.surface)
                             }
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

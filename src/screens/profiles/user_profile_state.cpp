@@ -10,6 +10,7 @@
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
 #include "services/irc/irc_service.h"
+#include "utils/readable_color.h"
 #include "utils/time_source.h"
 #include "views/not_sent_text.h"
 #include "views/user_avatar_state.h"
@@ -294,6 +295,26 @@ void UserProfileState::requestVirtualHostHelp()
 }
 
 // --- texts -----------------------------------------------------------------------------------
+
+QRgb UserProfileState::awayTagBackgroundColor(QRgb surface)
+{
+    return readable_color::over(kAwayTint, surface | 0xFF000000u);
+}
+
+QRgb UserProfileState::awayTagTextColor(QRgb surface)
+{
+    return readable_color::readableOn(kAwayOrange, awayTagBackgroundColor(surface), readable_color::kTextContrast);
+}
+
+QColor UserProfileState::awayTagBackground(const QColor& surface) const
+{
+    return QColor::fromRgba(awayTagBackgroundColor(surface.rgba()));
+}
+
+QColor UserProfileState::awayTagText(const QColor& surface) const
+{
+    return QColor::fromRgba(awayTagTextColor(surface.rgba()));
+}
 
 QString UserProfileState::_formatDuration(qint64 s)
 {

@@ -172,6 +172,17 @@ public:
     static constexpr int kMaxOwnerTags = 3;
 
     static inline const QString kHostService = QStringLiteral("HostServ");
+    // The "Ausente" tag of the card: orange text on an orange tint. The
+    // card runs from the theme's primary to its secondary colour, which on
+    // some themes spans dark and light: laid on it, no orange would read
+    // over the whole tag. The tint is laid on the theme's surface instead,
+    // and the orange darkened or lightened just enough to read (4.5:1).
+    static constexpr QRgb kAwayOrange = 0xFFFF9800;
+    static constexpr QRgb kAwayTint = 0x33FF9900;
+    static QRgb awayTagBackgroundColor(QRgb surface);
+    static QRgb awayTagTextColor(QRgb surface);
+    Q_INVOKABLE QColor awayTagBackground(const QColor& surface) const;
+    Q_INVOKABLE QColor awayTagText(const QColor& surface) const;
 
     // Over the application's scope.
     explicit UserProfileState(QObject* parent = nullptr);

@@ -4,6 +4,8 @@
 #include "providers/provider_scope.h"
 #include "services/shared_ticker.h"
 
+#include <cmath>
+
 NowPlayingMarqueeState::NowPlayingMarqueeState(QObject* parent)
     : NowPlayingMarqueeState(ProviderScope::root() ? &ProviderScope::root()->read(reduceMotionProvider) : nullptr,
                              SharedTicker::ui(), parent)
@@ -240,9 +242,9 @@ void NowPlayingMarqueeState::_onTick()
         return;
     // The period in whole milliseconds: 2.31 px a tick on the 66 ms tick.
     _scrollOffset += qreal(_ticker->periodMs() * kPixelsPerSecond) / 1000;
-    if (_scrollDistance > 0) {
-        while (_scrollOffset >= _scrollDistance)
-            _scrollOffset -= _scrollDistance;
-    }
+    // Back to the start once the end has gone by: one division, whatever
+    // the offset (a tick after a long stall may carry it many laps ahead).
+    if (_scrollDistance > 0 && _scrollOffset >= _scrollDistance)
+        _scrollOffset = std::fmod(_scrollOffset, _scrollDistance);
     emit scrollChanged();
 }

@@ -133,7 +133,7 @@ Dialog {
                         objectName: "updateDialogNotes"
                         width: notesScroller.availableWidth
                         padding: 10
-                        text: root.info.releaseNotes
+                        text: root.info.notesText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.textPrimary

@@ -1,4 +1,5 @@
 #include "screens/support/debug_connection_window_state.h"
+#include "utils/plural.h"
 
 namespace debug_connection {
 
@@ -112,5 +113,5 @@ void DebugConnectionWindowState::setAutoScroll(bool on)
 
 QString DebugConnectionWindowState::totalText() const
 {
-    return QStringLiteral("Total: ") + QString::number(_lines.size()) + QStringLiteral(" mensajes");
+    return QStringLiteral("Total: ") + plural::count(_lines.size(), u"mensaje", u"mensajes");
 }

@@ -187,9 +187,10 @@ private slots:
         QTest::newRow("stale entry abandoned first") << "#foo"
                                                      << "stale"
                                                      << "#foo" << true << false << true;
+        // Put on screen, it is read: its badge goes with it.
         QTest::newRow("joined channel only selected") << "#FOO"
                                                       << "joined"
-                                                      << "#foo" << false << true << false;
+                                                      << "#foo" << false << false << false;
     }
     void joinChannel()
     {
@@ -562,6 +563,65 @@ private slots:
             QCOMPARE(f.scope->read(lastChannelProvider).state(), next);
         }
         QCOMPARE(f.wire("^(PART|PRIVMSG) "), QStringList());
+    }
+
+    // Whatever puts a conversation on screen (/part, closing the one shown,
+    // a tap) leaves it read: no stale badge on the conversation landed on.
+    void theConversationLandedOnIsRead_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("/part") << "part";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("kicked") << "kick";
+    }
+    void theConversationLandedOnIsRead()
+    {
+        QFETCH(QString, leave);
+        ChatFixture f;
+        QVERIFY(f.connect());
+        f.line(":ana!a@h JOIN #sala");
+        f.line(":ana!a@h JOIN #otra");
+        ChatScreenState& chat = f.screen();
+        f.setCurrent("#otra");
+        f.line(":bea!b@h PRIVMSG #sala :uno");
+        f.line(":bea!b@h PRIVMSG #sala :dos");
+        QCOMPARE(f.scope->read(unreadMessagesProvider).state().value("#sala"), 2);
+
+        if (leave == u"part")
+            QVERIFY(chat.send(QStringLiteral("/part")));
+        else if (leave == u"close")
+            chat.sidebars()->channelTree()->close(QStringLiteral("#otra"));
+        else
+            f.line(":bea!b@h KICK #otra ana :fuera");
+        QTRY_COMPARE(chat.conversation(), "#sala");
+        QCOMPARE(f.scope->read(unreadMessagesProvider).state().value("#sala"), 0);
+        QCOMPARE(chat.unreadBadgeCount(), 0);
+    }
+
+    // A private conversation is keyed by the lower-cased nick, but the
+    // header names the peer as the server spells him, as soon as that is
+    // known (his first line, a user list).
+    void privateTitleIsTheNickAsTheServerSpellsIt()
+    {
+        ChatFixture f;
+        QVERIFY(f.connect());
+        ChatScreenState& chat = f.screen();
+        QSignalSpy titles(&chat, &ChatScreenState::titleChanged);
+        f.setCurrent("carlos");
+        QCOMPARE(chat.title(), "carlos");
+        f.line(":CarLos!c@h PRIVMSG ana :hola");
+        QVERIFY(titles.count() >= 2);
+        QCOMPARE(chat.title(), "CarLos");
+        QCOMPARE(chat.conversation(), "carlos");
+
+        // From a user list, before any line.
+        f.line(":ana!a@h JOIN #sala");
+        f.line(":irc.test 353 ana = #sala :ana HostServ");
+        f.line(":irc.test 366 ana #sala :End of /NAMES list.");
+        f.setCurrent("hostserv");
+        QTRY_COMPARE(chat.title(), "HostServ");
+        f.setCurrent("#sala");
+        QCOMPARE(chat.title(), "#sala");
     }
 
     // Kicked from the current channel, or refused it, the screen moves to

@@ -141,6 +141,32 @@ private slots:
         QCOMPARE(f.sounds().mentionCuackRequests(), 1);
     }
 
+    // The conversation on screen is seen only while the window is in front:
+    // behind other windows its mentions and private lines notify, and once
+    // the window is back in front they no longer do.
+    void screenBehindOtherWindowsIsNotSeen()
+    {
+        ReactionsFixture f;
+        QVERIFY(f.start());
+        f.line(":bea!b@h PRIVMSG #otra :yo, ¿sigues ahí?");
+        QCOMPARE(f.notifications().notifications().size(), 0);
+
+        f.chat->didChangeAppLifecycleState(Qt::ApplicationInactive);
+        f.line(":bea!b@h PRIVMSG #otra :yo, ¿me lees?");
+        QCOMPARE(f.notifications().notifications(),
+                 (QList<QStringList> { { "Mencionado en #otra", "bea: yo, ¿me lees?", "#otra" } }));
+        QCOMPARE(f.notifications().badgeIncrements(), 1);
+        f.setCurrent(QStringLiteral("bea"));
+        f.line(":bea!b@h PRIVMSG yo :¿hola?");
+        QCOMPARE(f.notifications().notifications().size(), 2);
+        QCOMPARE(f.notifications().notifications().last(), (QStringList { "Mensaje privado", "bea: ¿hola?", "bea" }));
+
+        f.chat->didChangeAppLifecycleState(Qt::ApplicationActive);
+        f.line(":bea!b@h PRIVMSG yo :ya estás");
+        QCOMPARE(f.notifications().notifications().size(), 2);
+        QCOMPARE(f.unread("bea"), 0);
+    }
+
     // Every line of a flood is counted once and handled as it comes.
     void aFloodOfMentions()
     {
@@ -231,15 +257,17 @@ private slots:
         QTest::newRow("wrong key") << "475"
                                    << "Cannot join channel (+k)"
                                    << "Clave de canal incorrecta"
-                                   << "Cannot join channel (+k)" << true;
+                                   << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna."
+                                   << true;
         QTest::newRow("invite only, no reason") << "473"
                                                 << ""
                                                 << "Canal solo por invitación"
-                                                << "Canal solo por invitación" << false;
+                                                << "El canal es solo por invitación: alguien de dentro tiene que invitarte."
+                                                << false;
         QTest::newRow("full") << "471"
                               << "Cannot join channel (+l)"
                               << "No puedes entrar al canal"
-                              << "Cannot join channel (+l)" << false;
+                              << "El canal está lleno: ha llegado a su límite de usuarios." << false;
     }
     void refusedJoins()
     {

@@ -7,11 +7,13 @@
 #include "../../qml/shot_case.h"
 #include "config/deployment_settings.h"
 #include "fake_http_server.h"
+#include "models/app_theme.h"
 #include "models/emoji_config.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/emoji_roles/emoji_config_state.h"
 #include "test_ca.h"
 #include "test_main.h"
+#include "utils/readable_color.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -124,9 +126,21 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("sheet"));
 
-        // A code that is no code: refused, the sheet stays with its message.
+        // The code field is drawn in the theme: its text and its hint read
+        // on its box (it used to be a white box with pale hint text on a
+        // dark theme).
         QQuickItem* field = item(QStringLiteral("emojiCodeField"));
         QVERIFY(field);
+        const auto* box = qvariant_cast<QObject*>(field->property("background"));
+        QVERIFY(box);
+        const QRgb fill = box->property("color").value<QColor>().rgba();
+        QCOMPARE(QColor::fromRgba(fill), QColor::fromRgba(AppTheme::themes().at(*AppTheme::indexOf(theme)).surface()));
+        QVERIFY2(readable_color::contrastRatio(field->property("color").value<QColor>().rgba(), fill) >= 4.5,
+                 qPrintable(theme));
+        QVERIFY2(readable_color::contrastRatio(field->property("placeholderTextColor").value<QColor>().rgba(), fill) >= 4.5,
+                 qPrintable(theme));
+
+        // A code that is no code: refused, the sheet stays with its message.
         field->forceActiveFocus();
         field->setProperty("text", QStringLiteral("hola"));
         QTest::keyClick(_saver->view(), Qt::Key_Return);

@@ -5,7 +5,9 @@
 
 #include "../../providers/recording_store.h"
 #include "manual_time_source.h"
+#include "models/irc_message.h"
 #include "platform/secure_store.h"
+#include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/service_providers.h"
 #include "screens/privacy/privacy_settings_controller.h"
@@ -79,7 +81,7 @@ private slots:
         QVERIFY(!page.loading());
         QVERIFY(page.hideTyping());
         QCOMPARE(page.blocked()->nicks(), QStringList { "ana" });
-        QCOMPARE(page.blockedSummary(), QStringLiteral("1 usuarios"));
+        QCOMPARE(page.blockedSummary(), QStringLiteral("1 usuario"));
         QCOMPARE(page.allowedSummary(), QStringLiteral("Todos pueden ver tu estado"));
     }
 
@@ -217,6 +219,27 @@ private slots:
         }
     }
 
+    // The lists keep nicks in lower case; the page shows each as the server
+    // spells it where a line of it is held, and removing it by that
+    // spelling removes the stored entry.
+    void listsShowNicksAsTheServerSpellsThem()
+    {
+        Restartable app;
+        app.prefs.setStringList(PrivacyService::kBlockedUsersKey, { "carlos", "nadie" });
+        app.prefs.setStringList(PrivacyService::kAllowedUsersKey, { "bea" });
+        app.scope->read(messagesProvider)
+            ._updateStateAndSave({ IRCMessage(QStringLiteral("Carlos"), QStringLiteral("#sala"), QStringLiteral("hola"), 1000),
+                                   IRCMessage(QStringLiteral("BeA"), QStringLiteral("bea"), QStringLiteral("¿hola?"), 2000) });
+        auto page = app.page();
+        QCOMPARE(page->blocked()->nicks(), (QStringList { "Carlos", "nadie" }));
+        QCOMPARE(page->allowed()->nicks(), QStringList { "BeA" });
+
+        page->unblockUser(QStringLiteral("Carlos"));
+        app.clock.fireDue();
+        QCOMPARE(app.prefs.getStringList(PrivacyService::kBlockedUsersKey).value_or(QStringList {}), QStringList { "nadie" });
+        QCOMPARE(page->blocked()->nicks(), QStringList { "nadie" });
+    }
+
     void summariesFollowCounts_data()
     {
         QTest::addColumn<QStringList>("nicks");
@@ -224,8 +247,8 @@ private slots:
         QTest::addColumn<QString>("allowed");
         QTest::addRow("none") << QStringList {} << "0 usuarios"
                               << "Todos pueden ver tu estado";
-        QTest::addRow("one") << QStringList { "a" } << "1 usuarios"
-                             << "1 usuarios";
+        QTest::addRow("one") << QStringList { "a" } << "1 usuario"
+                             << "1 usuario";
         QTest::addRow("two") << QStringList { "a", "b" } << "2 usuarios"
                              << "2 usuarios";
     }

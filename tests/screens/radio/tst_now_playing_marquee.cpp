@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -205,6 +206,40 @@ private slots:
         QVERIFY(!strip.registered());
         QVERIFY(!strip.ticker.isRunning());
         QCOMPARE(s.scrollDistance(), 0.0);
+    }
+
+    // Whatever the cycle, after any number of ticks the offset is the
+    // distance run so far folded into the cycle: [0, distance).
+    void offsetFoldsIntoTheCycle_data()
+    {
+        QTest::addColumn<qreal>("textWidth");
+        QTest::addColumn<int>("ticks");
+        // The area is 200 px wide: the cycle is textWidth − 200 + 32.
+        QTest::newRow("long text, many laps") << qreal(400) << 5000;
+        QTest::newRow("cycle shorter than one tick") << qreal(169) << 7;
+        QTest::newRow("cycle of a thousandth of a pixel") << qreal(168.001) << 3;
+        QTest::newRow("exactly one cycle") << qreal(170.31) << 1;
+    }
+
+    void offsetFoldsIntoTheCycle()
+    {
+        QFETCH(qreal, textWidth);
+        QFETCH(int, ticks);
+        Strip strip;
+        NowPlayingMarqueeState& s = *strip.state;
+        s.reportWidths(200, textWidth);
+        const qreal cycle = s.scrollDistance();
+        QVERIFY(cycle > 0);
+        qreal expected = 0;
+        for (int i = 0; i < ticks; ++i) {
+            expected += kStep;
+            if (expected >= cycle)
+                expected = std::fmod(expected, cycle);
+        }
+        strip.ticks(ticks);
+        QVERIFY2(s.scrollOffset() >= 0 && s.scrollOffset() < cycle, qPrintable(QString::number(s.scrollOffset())));
+        QVERIFY2(qAbs(s.scrollOffset() - expected) < 1e-6,
+                 qPrintable(QStringLiteral("%1 != %2").arg(s.scrollOffset()).arg(expected)));
     }
 
     // Reduce motion: a long text never joins the tick, and a scrolling one

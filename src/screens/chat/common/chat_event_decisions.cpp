@@ -70,6 +70,10 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
     const bool mention = !isPrivate && containsMention(text, context.ownNick);
     const bool mutedSender = settings.isUserMuted(sender.toLower());
     const bool onScreen = c == context.currentConversation.value_or(QString()).toLower();
+    // Seen only while the window is in front (a desktop notification then
+    // says nothing new); the unread count follows the conversation on
+    // screen either way.
+    const bool seen = onScreen && context.windowActive;
 
     if (!mutedSender && level != NotificationLevel::muted) {
         if (mention && settings.soundForMentions) {
@@ -85,7 +89,7 @@ IncomingLineReaction reactToIncomingLine(const IRCMessage& message, const Incomi
         }
     }
 
-    if (settings.systemNotifications && !onScreen && !mutedSender && (mention || isPrivate)) {
+    if (settings.systemNotifications && !seen && !mutedSender && (mention || isPrivate)) {
         r.notification = DesktopNotification {
             mention ? QStringLiteral("Mencionado en ") + c : QStringLiteral("Mensaje privado"),
             sender + (gift ? QStringLiteral(" ") : QStringLiteral(": ")) + text,
@@ -222,11 +226,31 @@ std::optional<ReceivedGift> receivedGift(const IRCMessage& message, const GiftCo
 
 // --- join refusals and leaving a channel ----------------------------------------------
 
+std::optional<QString> joinRefusalReason(const QString& numeric)
+{
+    static const QHash<QString, QString> reasons {
+        { QStringLiteral("404"), QStringLiteral("El canal no te deja entrar ni escribir ahora mismo.") },
+        { QStringLiteral("405"), QStringLiteral("Estás en demasiados canales a la vez: sal de alguno para entrar en este.") },
+        { QStringLiteral("471"), QStringLiteral("El canal está lleno: ha llegado a su límite de usuarios.") },
+        { QStringLiteral("473"), QStringLiteral("El canal es solo por invitación: alguien de dentro tiene que invitarte.") },
+        { QStringLiteral("474"), QStringLiteral("Tienes un ban en este canal.") },
+        { QStringLiteral("475"),
+          QStringLiteral("El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna.") },
+        { QStringLiteral("476"), QStringLiteral("El nombre del canal no es válido en esta red.") },
+        { QStringLiteral("477"), QStringLiteral("El canal solo admite nicks registrados e identificados.") },
+    };
+    const auto it = reasons.constFind(numeric);
+    if (it == reasons.cend())
+        return std::nullopt;
+    return it.value();
+}
+
 JoinFailureDialog joinFailureDialog(const QString& channel, const QString& reason, const QString& numeric)
 {
     JoinFailureDialog dialog;
     dialog.title = IRCService::joinRejectTitle(numeric);
-    const QString shownReason = reason.trimmed().isEmpty() ? dialog.title : reason;
+    const QString shownReason
+        = joinRefusalReason(numeric).value_or(reason.trimmed().isEmpty() ? dialog.title : reason);
     dialog.text = QStringLiteral("No puedes entrar en ") + channel + QStringLiteral(".\n\n") + shownReason
         + QStringLiteral("\n\n") + kJoinFailureClosing;
     dialog.asksForKey = numeric == QLatin1String("475");

@@ -82,6 +82,10 @@ struct CallInvitation {
 struct IncomingLineContext {
     // The conversation on screen, as its holder has it (any letter case).
     std::optional<QString> currentConversation;
+    // The window is the one in front. Behind other windows the conversation
+    // on screen is not seen: a mention or a private line there notifies as
+    // one elsewhere would.
+    bool windowActive = true;
     std::optional<QString> ownNick;
     const NotificationSettings* settings = nullptr;
     // The privacy block list; none blocks nobody.
@@ -202,8 +206,12 @@ struct JoinFailureDialog {
     bool asksForKey = false;
 };
 
-// The dialog of a JOIN the server refused with `numeric`; the text falls
-// back to the title when the server gave no reason.
+// Why the server refused a JOIN, in Spanish, for the refusals it names by
+// number (servers word their reason in English); none for any other.
+APP_EXPORT std::optional<QString> joinRefusalReason(const QString& numeric);
+// The dialog of a JOIN the server refused with `numeric`: the reason is
+// joinRefusalReason's when the numeric has one, else the server's own
+// text, else the title.
 APP_EXPORT JoinFailureDialog joinFailureDialog(const QString& channel, const QString& reason, const QString& numeric);
 // The key to retry with: the trimmed text, none when it is blank.
 APP_EXPORT std::optional<QString> keyToRetry(const QString& typed);

@@ -23,7 +23,12 @@ ColumnLayout {
         visible: root.hasConversation && root.chat.showEmojiPicker
         Layout.fillWidth: true
         onEmojiChosen: (code) => root.chat.composer.insertPickedEmoji(code)
-        onClosed: root.chat.showEmojiPicker = false
+        // Closed from inside (a close button, Escape): the keyboard goes
+        // back to the composer rather than staying in a hidden picker.
+        onClosed: {
+            root.chat.showEmojiPicker = false
+            root.chat.composer.pickerDone()
+        }
     }
     // Made each time it opens and dropped when it closes: a reopened GIF
     // picker starts afresh, and a search answering after it closed is lost

@@ -202,6 +202,7 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
     state.canRecallNext = _recall.canRecallNext(conversation);
     state.commandPopup = _suggestions->commandPopup();
     state.nickPopup = _suggestions->nickPopup();
+    state.emojiPickerOpen = _host.panelShown(ComposerHost::Panel::EmojiPicker);
     const composer::KeyInput input { key, Qt::KeyboardModifiers(modifiers),
                                      isRepeat ? composer::KeyPhase::Repeat : composer::KeyPhase::Down };
     const composer::KeyResult result = composer::decideKey(input, state);
@@ -247,6 +248,9 @@ bool ChatComposer::handleKey(int key, int modifiers, bool isRepeat, int selectio
         break;
     case KeyAction::CloseNickPopup:
         _suggestions->closeNickSuggestions();
+        break;
+    case KeyAction::CloseEmojiPicker:
+        _host.setPanelShown(ComposerHost::Panel::EmojiPicker, false);
         break;
     case KeyAction::ChooseCommandSuggestion:
         _suggestions->selectCommandSuggestion(result.index);

@@ -155,6 +155,8 @@ KeyResult decideKey(const KeyInput& input, const ComposerState& state)
         if (state.nickPopup.open())
             return popupKey(input, state.nickPopup, KeyAction::MoveNickHighlight, KeyAction::CloseNickPopup,
                             KeyAction::ChooseNickSuggestion);
+        if (input.key == Qt::Key_Escape && state.emojiPickerOpen)
+            return handled(KeyAction::CloseEmojiPicker);
     }
 
     // 8.

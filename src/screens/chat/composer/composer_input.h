@@ -75,6 +75,8 @@ struct ComposerState {
     // (ComposerRecall::canRecallPrevious / canRecallNext).
     bool canRecallPrevious = false;
     bool canRecallNext = false;
+    // The emoji picker is open under the field.
+    bool emojiPickerOpen = false;
 };
 
 enum class KeyAction {
@@ -87,6 +89,7 @@ enum class KeyAction {
     CloseCommandPopup,       //
     MoveNickHighlight,       // the nick pop-up highlights row `index`
     CloseNickPopup,          // (its word start is forgotten too)
+    CloseEmojiPicker,        // the emoji picker under the field closes
     RecallPrevious,          // ComposerRecall::recallPrevious
     RecallNext,              // ComposerRecall::recallNext
     InsertNewline,           // insertNewlineAtCursor
@@ -120,7 +123,8 @@ struct KeyResult {
 //     swallowed;
 //  6/7. Down and Up move the highlight of the open command pop-up, else of
 //     the open nick pop-up, Escape closes it and a plain Tab chooses its
-//     highlighted row (the first when none is);
+//     highlighted row (the first when none is); with no pop-up open, Escape
+//     closes the open emoji picker;
 //  8. Up and Down recall sent lines when there is one to recall;
 //  9. Enter with Shift, Ctrl, Cmd or Alt inserts a new line; a plain Enter
 //     chooses the highlighted suggestion (the first when none is) unless the

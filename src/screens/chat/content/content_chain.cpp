@@ -120,7 +120,8 @@ TextRun runOf(const IRCStyledSpan& span, const RenderContext& context)
         // of its own is left as the sender paired them (a text hidden on
         // its own colour is a spoiler, meant to be selected to be read).
         if (run.style.color && !run.style.background)
-            run.style.color = readable_color::readableOn(*run.style.color, context.background);
+            run.style.color = readable_color::readableOn(*run.style.color, context.background,
+                                                         readable_color::kTextContrast);
     }
     if (span.fontWeight != 400)
         run.style.weight = span.fontWeight;

@@ -241,7 +241,8 @@ void colorizeInto(QList<TextRun>& out, const TextRun& run, RenderContext& contex
         piece.style = run.style;
         piece.link = run.link;
         const qsizetype index = qsizetype(context.ownLetterColorCursor) % paletteSize;
-        piece.style.color = readable_color::readableOn(context.ownLetterColors.at(index), context.background);
+        piece.style.color
+            = readable_color::readableOn(context.ownLetterColors.at(index), context.background, readable_color::kTextContrast);
         ++context.ownLetterColorCursor;
         pos += length;
     }

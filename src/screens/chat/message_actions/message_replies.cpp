@@ -4,6 +4,7 @@
 
 #include "services/irc/irc_service.h"
 #include "utils/nick_colors.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ QString cut(const QString& text, int limit)
 
 QString replyWord(int count)
 {
-    return count == 1 ? QStringLiteral("respuesta") : QStringLiteral("respuestas");
+    return plural::word(count, u"respuesta", u"respuestas");
 }
 
 QString threadTitle(int count)

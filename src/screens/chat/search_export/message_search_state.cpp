@@ -7,6 +7,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "services/search_service.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QDateTime>
@@ -208,9 +209,7 @@ void MessageSearchState::choose(int row)
 
 QString MessageSearchState::countText() const
 {
-    QString text = QString::number(count()) + QStringLiteral(" resultado");
-    if (count() != 1)
-        text += QLatin1Char('s');
+    QString text = plural::count(count(), u"resultado", u"resultados");
     if (_storedHitCount > 0)
         text += QStringLiteral(" (%1 guardados)").arg(_storedHitCount);
     return text;

@@ -25,6 +25,13 @@ ListView {
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
     }
+    // While the pointer is over the list its entries stay in place.
+    HoverHandler {
+        id: pointer
+        onHoveredChanged: root.tree.orderHeld = pointer.hovered
+    }
+    onVisibleChanged: if (!visible) root.tree.orderHeld = false
+    Component.onDestruction: if (root.tree) root.tree.orderHeld = false
 
     // Each kind of row has a delegate of its own holding the roles it draws;
     // a row reaches the list's text scale and model through its view.

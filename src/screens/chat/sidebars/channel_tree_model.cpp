@@ -20,6 +20,7 @@
 #include "utils/time_source.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,39 +33,6 @@ const QString kArchived = QStringLiteral("archived");
 const QString kVoice = QStringLiteral("voice");
 const QString kRecent = QStringLiteral("recent");
 constexpr QRgb kRobotGold = 0xFFFFD700;
-
-// The nick each wanted private conversation stands for, in its proper
-// letter case: first from the user lists, then from the newest private
-// line whose sender is the peer. Names found nowhere are left out.
-QHash<QString, QString> displayNicksFor(const QSet<QString>& wanted, const ConversationStore::Map& conversations,
-                                        const QList<IRCMessage>& messages)
-{
-    QHash<QString, QString> found;
-    if (wanted.isEmpty())
-        return found;
-    for (const auto& [key, channel] : conversations) {
-        for (const QString& user : channel.users()) {
-            const QString folded = user.toLower();
-            if (wanted.contains(folded) && !found.contains(folded)) {
-                found.insert(folded, user);
-                if (found.size() == wanted.size())
-                    return found;
-            }
-        }
-    }
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        const IRCMessage& m = messages[i];
-        const QString conversation = m.channel().toLower();
-        if (!wanted.contains(conversation) || found.contains(conversation))
-            continue;
-        if (m.nick().compare(conversation, Qt::CaseInsensitive) == 0) {
-            found.insert(conversation, m.nick());
-            if (found.size() == wanted.size())
-                break;
-        }
-    }
-    return found;
-}
 
 } // namespace
 
@@ -175,7 +143,7 @@ QString ChannelTreeModel::resolvePrivateDisplayNick(const QString& name, const C
                                                     const QList<IRCMessage>& messages)
 {
     const QString folded = name.toLower();
-    return displayNicksFor({ folded }, conversations, messages).value(folded, name);
+    return spelledNicks({ folded }, conversations, messages).value(folded, name);
 }
 
 QStringList ChannelTreeModel::nameRuns(const QString& name, const QString& themeName, QStringView chanTypes)
@@ -205,6 +173,32 @@ QObject* ChannelTreeModel::ticker() const
 qint64 ChannelTreeModel::lastActivity(const QString& conversation) const
 {
     return _activity.value(conversation.toLower(), kNoActivity);
+}
+
+qint64 ChannelTreeModel::_sortActivity(const QString& folded) const
+{
+    if (_orderHeld) {
+        const auto it = _heldActivity.constFind(folded);
+        if (it != _heldActivity.cend())
+            return it.value();
+    }
+    return lastActivity(folded);
+}
+
+void ChannelTreeModel::setOrderHeld(bool held)
+{
+    if (held == _orderHeld)
+        return;
+    _orderHeld = held;
+    if (held) {
+        _heldActivity = _activity;
+    } else {
+        const bool moved = std::exchange(_orderStale, false) || _heldActivity != _activity;
+        _heldActivity.clear();
+        if (moved)
+            _rebuild();
+    }
+    emit orderHeldChanged();
 }
 
 int ChannelTreeModel::indexOfEntry(const QString& name) const
@@ -291,7 +285,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
     // Equal activity keeps the order the conversations were opened in.
     for (const QString& key : _irc.conversations().keysInOpenOrder()) {
         const QString folded = key.toLower();
-        const Key k { key, folded, order++, lastActivity(folded) };
+        const Key k { key, folded, order++, _sortActivity(folded) };
         if (_irc.isChannelName(key)) {
             if (!ownChannel || folded != *ownChannel)
                 channels.push_back(k);
@@ -336,7 +330,7 @@ std::vector<ChannelTreeModel::Row> ChannelTreeModel::_computeRows() const
         _scope.read(themeProvider).state().name(),
         _scope.read(customRobotsProvider).state(),
         _scope.read(emojiConfigProvider).state(),
-        displayNicksFor(wanted, map, wanted.isEmpty() ? QList<IRCMessage> {} : _scope.read(messagesProvider).state()),
+        spelledNicks(wanted, map, wanted.isEmpty() ? QList<IRCMessage> {} : _scope.read(messagesProvider).state()),
     };
 
     std::vector<Row> rows;
@@ -519,6 +513,10 @@ void ChannelTreeModel::_moveForActivity(int row)
     const Row& moving = _rows[std::size_t(row)];
     if (moving.section == kRecent)
         return; // the recent list keeps its own order
+    if (_orderHeld) {
+        _orderStale = true;
+        return;
+    }
     // The run of entries this one sorts among: same section, same kind.
     const auto sameRun = [&](int i) {
         const Row& r = _rows[std::size_t(i)];

@@ -54,6 +54,10 @@ class APP_EXPORT ChannelTreeModel : public RowSyncListModel {
     Q_PROPERTY(QObject* ticker READ ticker CONSTANT)
     Q_PROPERTY(ChannelNotificationSheet* notificationSheet READ notificationSheet CONSTANT)
     Q_PROPERTY(FavoriteMessagesModel* favorites READ favorites CONSTANT)
+    // The pointer is over the list: entries keep their places (a line
+    // arriving does not move one under the pointer between two clicks);
+    // the order by activity comes back when the pointer leaves.
+    Q_PROPERTY(bool orderHeld READ orderHeld WRITE setOrderHeld NOTIFY orderHeldChanged)
 
 public:
     enum Role {
@@ -124,8 +128,8 @@ public:
     static QColor favoriteStarColorFor(QRgb background);
     // The nick of a private conversation in its proper letter case: the
     // first user of any conversation's user list with that nick, else the
-    // sender of the newest private line of that conversation, else the
-    // name as given.
+    // sender of the newest line held whose sender is that nick, else the
+    // name as given (spelledNicks).
     static QString resolvePrivateDisplayNick(const QString& name, const ConversationStore::Map& conversations,
                                              const QList<IRCMessage>& messages);
     // The runs a conversation name is drawn in: {"#", rest} for a channel
@@ -144,6 +148,8 @@ public:
     FavoriteMessagesModel* favorites() const { return _favorites; }
     // The last activity kept for a conversation (kNoActivity when none).
     qint64 lastActivity(const QString& conversation) const;
+    bool orderHeld() const { return _orderHeld; }
+    void setOrderHeld(bool held);
     // Row of an entry (any section), or -1.
     Q_INVOKABLE int indexOfEntry(const QString& name) const;
 
@@ -179,6 +185,7 @@ signals:
     void snackBarRequested(const QString& text, int durationMs);
     void notificationSheetRequested();
     void favoritesDialogRequested();
+    void orderHeldChanged();
 
 private:
     struct Row {
@@ -227,6 +234,9 @@ private:
     void _noteActivity(const IRCMessage& message);
     void _recomputeActivity();
     void _moveForActivity(int row);
+    // The activity entries sort by: while the order is held, what it was
+    // when the hold began (conversations opened since: their own).
+    qint64 _sortActivity(const QString& folded) const;
     QString _current() const;
     void _setCurrent(const std::optional<QString>& name);
     void _markAsRead(const QString& name);
@@ -238,6 +248,9 @@ private:
     QHash<QString, int> _rowOfEntry;  // folded name -> row
     QSet<QString> _openKeys;          // the engine's keys the rows were built from
     QHash<QString, qint64> _activity; // folded conversation -> newest message time
+    bool _orderHeld = false;
+    bool _orderStale = false;             // activity changed the order while it was held
+    QHash<QString, qint64> _heldActivity; // _activity when the hold began
     std::function<void(const QString&)> _join;
     bool _keyedUnread = false;
     bool _keyedChannels = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace message_display {
 
@@ -26,6 +27,21 @@ quint64 stableTextHash(QByteArrayView bytes)
         hash *= 1099511628211ULL;
     }
     return hash;
+}
+
+// Who a notice of a run is about, as a key: the sender lower-cased, 0 for
+// the own nick (the user joining is nobody else joining).
+size_t senderKey(const IRCMessage& message, const QString& ownNick)
+{
+    if (!ownNick.isEmpty() && message.nick().compare(ownNick, Qt::CaseInsensitive) == 0)
+        return 0;
+    return std::max<size_t>(qHash(message.nick().toLower(), 0x5EED), 1);
+}
+
+// The people besides the newest member's sender.
+int othersOf(int people, size_t newestSender)
+{
+    return std::max(0, people - (newestSender != 0 ? 1 : 0));
 }
 
 } // namespace
@@ -77,7 +93,7 @@ bool continuesGroup(const IRCMessage& previous, const IRCMessage& message, Local
 }
 
 QList<MessageDisplayMeta> computeDisplayMeta(const QList<IRCMessage>& messages, bool collapseJoinPart,
-                                             bool groupMessages)
+                                             bool groupMessages, const QString& ownNick)
 {
     QList<MessageDisplayMeta> records(messages.size());
     LocalDayWindow day;
@@ -95,8 +111,13 @@ QList<MessageDisplayMeta> computeDisplayMeta(const QList<IRCMessage>& messages, 
             while (end < messages.size() && messages.at(end).isSystem() && systemCategory(messages.at(end)) == category)
                 ++end;
             const int count = int(end - i);
+            QSet<size_t> people;
             for (qsizetype k = i; k < end; ++k)
-                records[k] = { .isContinuation = false, .isHidden = k != end - 1, .count = count };
+                if (const size_t key = senderKey(messages.at(k), ownNick))
+                    people.insert(key);
+            const int others = count > 1 ? othersOf(int(people.size()), senderKey(messages.at(end - 1), ownNick)) : 0;
+            for (qsizetype k = i; k < end; ++k)
+                records[k] = { .isContinuation = false, .isHidden = k != end - 1, .count = count, .others = others };
             i = end;
             continue;
         }
@@ -106,24 +127,39 @@ QList<MessageDisplayMeta> computeDisplayMeta(const QList<IRCMessage>& messages, 
     return records;
 }
 
-DisplayRecords::DisplayRecords(bool collapseJoinPart, bool groupMessages)
+DisplayRecords::DisplayRecords(bool collapseJoinPart, bool groupMessages, const QString& ownNick)
     : _collapse(collapseJoinPart)
     , _group(groupMessages)
+    , _ownNick(ownNick)
 {
 }
 
-void DisplayRecords::reset(const QList<IRCMessage>& messages) { reset(messages, _collapse, _group); }
+void DisplayRecords::reset(const QList<IRCMessage>& messages) { reset(messages, _collapse, _group, _ownNick); }
 
-void DisplayRecords::reset(const QList<IRCMessage>& messages, bool collapseJoinPart, bool groupMessages)
+void DisplayRecords::reset(const QList<IRCMessage>& messages, bool collapseJoinPart, bool groupMessages,
+                           const QString& ownNick)
 {
     _collapse = collapseJoinPart;
     _group = groupMessages;
+    _ownNick = ownNick;
     _entries.clear();
     _entries.reserve(messages.size());
     _last.reset();
     _lastCategory = SystemCategory::Other;
+    _openRunSenders.clear();
     for (const IRCMessage& message : messages)
         append(message);
+}
+
+size_t DisplayRecords::_senderKey(const IRCMessage& message) const { return senderKey(message, _ownNick); }
+
+int DisplayRecords::_countPeople(qsizetype start, int length) const
+{
+    QSet<size_t> people;
+    for (qsizetype i = start; i < start + length; ++i)
+        if (const size_t key = _entries.at(i).sender)
+            people.insert(key);
+    return int(people.size());
 }
 
 DisplayRecords::Changed DisplayRecords::append(const IRCMessage& message)
@@ -132,22 +168,31 @@ DisplayRecords::Changed DisplayRecords::append(const IRCMessage& message)
     Changed changed;
     if (message.isSystem()) {
         const SystemCategory category = _collapse ? systemCategory(message) : SystemCategory::Other;
+        const size_t sender = category != SystemCategory::Other ? _senderKey(message) : 0;
         if (category != SystemCategory::Other && _last && _last->isSystem() && _lastCategory == category) {
             // The run of the line above grows: its members read the new
-            // length through the run's first entry, and the line above is
-            // hidden from now on.
+            // length and people through the run's first entry, and the line
+            // above is hidden from now on.
             const qsizetype start = _entries.at(index - 1).runStart;
             ++_entries[start].runLength;
-            _entries.append(Entry { .runStart = start, .runLength = 0, .continuation = false });
+            if (sender != 0 && !_openRunSenders.contains(sender)) {
+                _openRunSenders.insert(sender);
+                ++_entries[start].runPeople;
+            }
+            _entries.append(Entry { .runStart = start, .runLength = 0, .sender = sender, .continuation = false });
             changed = { .first = start, .count = index - start };
         } else {
-            _entries.append(Entry { .runStart = index, .runLength = 1, .continuation = false });
+            _openRunSenders.clear();
+            if (sender != 0)
+                _openRunSenders.insert(sender);
+            _entries.append(Entry { .runStart = index, .runLength = 1, .runPeople = sender != 0 ? 1 : 0, .sender = sender, .continuation = false });
         }
         _lastCategory = category;
     } else {
         const bool continues = _group && _last && continuesGroup(*_last, message, _day);
         _entries.append(Entry { .runStart = index, .runLength = 1, .continuation = continues });
         _lastCategory = SystemCategory::Other;
+        _openRunSenders.clear();
     }
     _last = message;
     return changed;
@@ -162,6 +207,7 @@ void DisplayRecords::dropFront(qsizetype count)
         _entries.clear();
         _last.reset();
         _lastCategory = SystemCategory::Other;
+        _openRunSenders.clear();
         _day = {};
         return;
     }
@@ -175,6 +221,14 @@ void DisplayRecords::dropFront(qsizetype count)
         for (qsizetype i = 0; i < kept; ++i)
             _entries[i].runStart = 0;
         _entries[0].runLength = kept;
+        _entries[0].runPeople = _countPeople(0, kept);
+        // The run cut is the newest one: its senders are those kept.
+        if (kept == _entries.size()) {
+            _openRunSenders.clear();
+            for (const Entry& entry : std::as_const(_entries))
+                if (entry.sender != 0)
+                    _openRunSenders.insert(entry.sender);
+        }
     }
     _entries[0].continuation = false;
 }
@@ -184,10 +238,13 @@ MessageDisplayMeta DisplayRecords::at(qsizetype index) const
     if (index < 0 || index >= _entries.size())
         return {};
     const Entry& entry = _entries.at(index);
-    const int length = _entries.at(entry.runStart).runLength;
+    const Entry& first = _entries.at(entry.runStart);
+    const int length = first.runLength;
+    const size_t newest = _entries.at(entry.runStart + length - 1).sender;
     return { .isContinuation = entry.continuation,
              .isHidden = index != entry.runStart + length - 1,
-             .count = length };
+             .count = length,
+             .others = length > 1 ? othersOf(first.runPeople, newest) : 0 };
 }
 
 QList<MessageDisplayMeta> DisplayRecords::toList() const

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QRgb>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,10 @@ struct MessageDisplayMeta {
     // Length of the collapsed run the message belongs to (1 outside runs);
     // the newest member shows it.
     int count = 1;
+    // The people of the run besides the newest member's sender, each counted
+    // once whatever the number of notices he has in it (letter case
+    // ignored), the own nick never: "Ana y N usuarios más". 0 outside runs.
+    int others = 0;
 
     bool operator==(const MessageDisplayMeta&) const = default;
 };
@@ -74,9 +79,10 @@ APP_EXPORT bool continuesGroup(const IRCMessage& previous, const IRCMessage& mes
 
 // One record per message of the visible list (oldest first), in one pass.
 // `collapseJoinPart`: the "message_collapse_join_part" preference;
-// `groupMessages`: "message_group_messages".
+// `groupMessages`: "message_group_messages"; `ownNick`: the user's nick,
+// whose own notices are nobody else joining.
 APP_EXPORT QList<MessageDisplayMeta> computeDisplayMeta(const QList<IRCMessage>& messages, bool collapseJoinPart,
-                                                        bool groupMessages);
+                                                        bool groupMessages, const QString& ownNick = {});
 
 // The records of a list that grows at its newest end, equal at every step
 // to computeDisplayMeta over the whole list. Anything else (history put in
@@ -92,10 +98,11 @@ public:
         bool operator==(const Changed&) const = default;
     };
 
-    explicit DisplayRecords(bool collapseJoinPart = true, bool groupMessages = true);
+    explicit DisplayRecords(bool collapseJoinPart = true, bool groupMessages = true, const QString& ownNick = {});
 
     void reset(const QList<IRCMessage>& messages);
-    void reset(const QList<IRCMessage>& messages, bool collapseJoinPart, bool groupMessages);
+    void reset(const QList<IRCMessage>& messages, bool collapseJoinPart, bool groupMessages,
+               const QString& ownNick = {});
 
     // Adds the record of a message newer than every one before it. Returns
     // the earlier rows whose records changed with it (the rest of a run of
@@ -114,16 +121,26 @@ public:
 
     bool collapseJoinPart() const { return _collapse; }
     bool groupMessages() const { return _group; }
+    const QString& ownNick() const { return _ownNick; }
 
 private:
     struct Entry {
         qsizetype runStart = 0; // index of the run's oldest member (own index outside runs)
         int runLength = 1;      // kept at the run's oldest member only
+        int runPeople = 0;      // distinct senders but the own nick; at the run's oldest member only
+        size_t sender = 0;      // key of the sender of a notice in a run; 0: the own nick, or none
         bool continuation = false;
     };
 
+    size_t _senderKey(const IRCMessage& message) const;
+    // The distinct non-own senders of the run starting at `start`.
+    int _countPeople(qsizetype start, int length) const;
+
     bool _collapse;
     bool _group;
+    QString _ownNick;
+    // The senders of the newest run, while the newest line belongs to one.
+    QSet<size_t> _openRunSenders;
     QList<Entry> _entries;
     std::optional<IRCMessage> _last;
     // The collapsible category of the last message; Other when it is not a

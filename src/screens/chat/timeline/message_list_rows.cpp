@@ -392,8 +392,9 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
 {
     if (inputs == _inputs)
         return;
-    const bool recordsChanged
-        = inputs.collapseJoinPart != _inputs.collapseJoinPart || inputs.groupMessages != _inputs.groupMessages;
+    // The own nick decides who a run of notices counts.
+    const bool recordsChanged = inputs.collapseJoinPart != _inputs.collapseJoinPart
+        || inputs.groupMessages != _inputs.groupMessages || inputs.tile.currentNick != _inputs.tile.currentNick;
     // What the content, headers and action lines are drawn from: everything
     // but the records' switches, the favourites and the local pins.
     const auto drawnPart = [](message_rows::RowInputs part) {
@@ -547,7 +548,7 @@ void MessageListRows::_rebuildRecords(const std::function<int(int sourceRow)>& o
     }
     if (messages.size() != n)
         messages.clear();
-    _records.reset(messages, _inputs.collapseJoinPart, _inputs.groupMessages);
+    _records.reset(messages, _inputs.collapseJoinPart, _inputs.groupMessages, _inputs.tile.currentNick);
     QHash<QString, int> oldReplies = std::exchange(_replyCounts, {});
     for (const IRCMessage& m : std::as_const(messages))
         _countReply(m);

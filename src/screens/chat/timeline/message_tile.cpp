@@ -6,6 +6,7 @@
 #include "services/irc/channel_names.h"
 #include "services/nick_service_lines.h"
 #include "utils/irc_color_parser.h"
+#include "utils/plural.h"
 
 #include <QDateTime>
 
@@ -301,7 +302,7 @@ QString threadText(bool channel, int replyCount, const TileSettings& settings)
 {
     if ((channel && !settings.format.enableThreadsInChannels) || replyCount <= 0)
         return {};
-    return replyCount == 1 ? QStringLiteral("1 respuesta") : QStringLiteral("%1 respuestas").arg(replyCount);
+    return plural::count(replyCount, u"respuesta", u"respuestas");
 }
 
 bool replyShown(const IRCMessage& message, bool channel, const TileSettings& settings)
@@ -314,20 +315,17 @@ QString readByText(const IRCMessage& message, bool channel)
     const qsizetype readers = message.readBy().size();
     if (channel || !message.messageId() || readers == 0)
         return {};
-    return QStringLiteral("Leído por %1 %2")
-        .arg(readers)
-        .arg(readers == 1 ? QStringLiteral("persona") : QStringLiteral("personas"));
+    return QStringLiteral("Leído por ") + plural::count(readers, u"persona", u"personas");
 }
 
-QString pillText(const IRCMessage& message, int count)
+QString pillText(const IRCMessage& message, int others)
 {
     const message_display::SystemCategory category = message_display::systemCategory(message);
-    if (count <= 1 || category == message_display::SystemCategory::Other)
+    if (others <= 0 || category == message_display::SystemCategory::Other)
         return IRCColorParser::stripIRCFormatting(message.message());
-    const QString others = count == 2 ? QStringLiteral("1 usuario más") : QStringLiteral("%1 usuarios más").arg(count - 1);
     const QString what = category == message_display::SystemCategory::Join ? QStringLiteral(" se unieron al canal")
                                                                            : QStringLiteral(" ya no están conectados");
-    return QStringLiteral("y ") + others + what;
+    return QStringLiteral("y ") + plural::count(others, u"usuario más", u"usuarios más") + what;
 }
 
 PillLook pillLook(message_display::SystemCategory category)
@@ -368,7 +366,7 @@ Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta
     if (kind == TileKind::Pill) {
         const message_display::SystemCategory category = message_display::systemCategory(message);
         const PillLook look = pillLook(category);
-        tile.pillText = pillText(message, record.count);
+        tile.pillText = pillText(message, record.others);
         tile.family = QColor::fromRgba(look.family);
         tile.second = QColor::fromRgba(look.second);
         tile.shade700 = QColor::fromRgba(look.shade700);

@@ -257,9 +257,10 @@ APP_EXPORT bool replyShown(const IRCMessage& message, bool channel, const TileSe
 // an id that somebody read; "" otherwise.
 APP_EXPORT QString readByText(const IRCMessage& message, bool channel);
 
-// The join and quit pill: the text beside the sender (the run's count
-// folded in) and its colours.
-APP_EXPORT QString pillText(const IRCMessage& message, int count);
+// The join and quit pill: the text beside the sender, with the other
+// people of its run folded in ("y 1 usuario más se unieron al canal"; the
+// notice's own text when there is nobody else), and its colours.
+APP_EXPORT QString pillText(const IRCMessage& message, int others);
 struct PillLook {
     QRgb family = 0;
     QRgb second = 0;

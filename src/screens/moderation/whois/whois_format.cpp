@@ -1,4 +1,5 @@
 #include "screens/moderation/whois/whois_format.h"
+#include "utils/plural.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -6,11 +7,6 @@
 namespace whois_format {
 
 namespace {
-
-QString count(qint64 n, const char* one, const char* many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
-}
 
 constexpr qint64 kDayMs = 86'400'000;
 
@@ -28,18 +24,18 @@ QString formatDuration(qint64 seconds)
     if (seconds < 60)
         return QString::number(seconds) + QStringLiteral(" segundos");
     if (seconds < 3600)
-        return count(seconds / 60, "minuto", "minutos");
+        return plural::count(seconds / 60, u"minuto", u"minutos");
     if (seconds < 86400) {
         const qint64 minutes = (seconds % 3600) / 60;
-        QString text = count(seconds / 3600, "hora", "horas");
+        QString text = plural::count(seconds / 3600, u"hora", u"horas");
         if (minutes)
-            text += QLatin1Char(' ') + count(minutes, "minuto", "minutos");
+            text += QLatin1Char(' ') + plural::count(minutes, u"minuto", u"minutos");
         return text;
     }
     const qint64 hours = (seconds % 86400) / 3600;
-    QString text = count(seconds / 86400, "día", "días");
+    QString text = plural::count(seconds / 86400, u"día", u"días");
     if (hours)
-        text += QLatin1Char(' ') + count(hours, "hora", "horas");
+        text += QLatin1Char(' ') + plural::count(hours, u"hora", u"horas");
     return text;
 }
 

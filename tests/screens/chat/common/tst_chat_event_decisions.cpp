@@ -20,7 +20,7 @@ const QString kWeb = QStringLiteral("https://www.orbelnet.net");
 
 // Settings from short switches: "dnd", "mentionSound", "privateSound",
 // "noDesktop", "mentionSound=alert|click", "level=#c:all|muted",
-// "muted=nick".
+// "muted=nick"; "background" (the window is not in front) is no setting.
 NotificationSettings settingsFrom(const QStringList& switches)
 {
     NotificationSettings s;
@@ -45,6 +45,8 @@ NotificationSettings settingsFrom(const QStringList& switches)
             s.channelLevels.insert(parts[0], parts[1] == QLatin1String("all") ? NotificationLevel::allMessages : NotificationLevel::muted);
         } else if (sw.startsWith(QLatin1String("muted=")))
             s.mutedUsers << sw.mid(6);
+        else if (sw == QLatin1String("background"))
+            continue;
         else
             qFatal("unknown switch %s", qPrintable(sw));
     }
@@ -92,11 +94,12 @@ QStringList callNames(const QList<CallInvitation>& calls)
 }
 
 IncomingLineReaction react(const IRCMessage& message, const QString& current, const NotificationSettings& settings,
-                           const QStringList& blocked = {})
+                           const QStringList& blocked = {}, bool windowActive = true)
 {
     IncomingLineContext context;
     if (!current.isEmpty())
         context.currentConversation = current;
+    context.windowActive = windowActive;
     context.ownNick = QStringLiteral("yo");
     context.settings = &settings;
     context.isBlocked = [blocked](const QString& nick) { return blocked.contains(nick.toLower()); };
@@ -183,6 +186,25 @@ private slots:
                                            << "hola yo" << false << "#SALA"
                                            << QStringList { "mentionSound" } << none
                                            << "none" << true << "cuack" << none << "read";
+        // Behind other windows the conversation on screen is not seen: its
+        // mention notifies; its unread count still follows the screen.
+        QTest::newRow("mention on screen, window behind") << "ana"
+                                                          << "#sala"
+                                                          << "hola yo" << false << "#SALA"
+                                                          << QStringList { "mentionSound", "background" } << none
+                                                          << "none" << true << "cuack"
+                                                          << QStringList { "Mencionado en #sala", "ana: hola yo", "#sala" } << "read";
+        QTest::newRow("mention elsewhere, window behind") << "ana"
+                                                          << "#sala"
+                                                          << "hola yo" << false << "#otra"
+                                                          << QStringList { "background" } << none
+                                                          << "none" << true << "none"
+                                                          << QStringList { "Mencionado en #sala", "ana: hola yo", "#sala" } << "+1";
+        QTest::newRow("channel line on screen, window behind") << "ana"
+                                                               << "#sala"
+                                                               << "buenas" << false << "#sala"
+                                                               << QStringList { "background" } << none
+                                                               << "none" << true << "none" << none << "read";
         QTest::newRow("nick inside a word is no mention") << "ana"
                                                           << "#sala"
                                                           << "hoyo" << false << "#otra"
@@ -209,6 +231,12 @@ private slots:
                                            << "hola" << false << "Ana"
                                            << QStringList { "privateSound" } << none
                                            << "none" << true << "alert" << none << "read";
+        QTest::newRow("private on screen, window behind") << "Ana"
+                                                          << "ana"
+                                                          << "hola" << false << "ana"
+                                                          << QStringList { "privateSound", "background" } << none
+                                                          << "none" << true << "alert"
+                                                          << QStringList { "Mensaje privado", "Ana: hola", "ana" } << "read";
         QTest::newRow("private in the background") << "Ana"
                                                    << "ana"
                                                    << "hola" << false << "#sala"
@@ -279,7 +307,8 @@ private slots:
         QFETCH(QStringList, blocked);
         const NotificationSettings settings = settingsFrom(switches);
         const IRCMessage message(nick, conversation, text, 1000, { .isSystem = isSystem });
-        const IncomingLineReaction r = react(message, current, settings, blocked);
+        const IncomingLineReaction r = react(message, current, settings, blocked,
+                                             !switches.contains(QStringLiteral("background")));
 
         QTEST(stopName(r.stop), "stop");
         QTEST(r.addRecent, "addRecent");
@@ -614,14 +643,61 @@ private slots:
         QTEST(dialog.asksForKey, "asksForKey");
     }
 
-    void joinFailureTextFallsBackToTheTitle()
+    // The reason is said in Spanish for every refusal the server names by
+    // number, whatever the server wrote (its words are English); another
+    // numeric keeps the server's text, or the title without one.
+    void joinFailureReasons_data()
     {
+        QTest::addColumn<QString>("numeric");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("475, InspIRCd's words") << "475"
+                                               << "Cannot join channel (incorrect channel key)"
+                                               << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna.";
+        QTest::newRow("475 without words") << "475"
+                                           << "  "
+                                           << "El canal tiene contraseña y la enviada no es correcta, o no se envió ninguna.";
+        QTest::newRow("471") << "471"
+                             << "Cannot join channel (channel is full)"
+                             << "El canal está lleno: ha llegado a su límite de usuarios.";
+        QTest::newRow("473") << "473"
+                             << "Cannot join channel (invite only)"
+                             << "El canal es solo por invitación: alguien de dentro tiene que invitarte.";
+        QTest::newRow("474") << "474"
+                             << "Cannot join channel (you're banned)"
+                             << "Tienes un ban en este canal.";
+        QTest::newRow("477") << "477"
+                             << "Cannot join channel (you must be logged into an account)"
+                             << "El canal solo admite nicks registrados e identificados.";
+        QTest::newRow("405") << "405"
+                             << "You are on too many channels"
+                             << "Estás en demasiados canales a la vez: sal de alguno para entrar en este.";
+        QTest::newRow("476") << "476"
+                             << "Invalid channel name"
+                             << "El nombre del canal no es válido en esta red.";
+        QTest::newRow("404") << "404"
+                             << "No puedes acceder a este canal"
+                             << "El canal no te deja entrar ni escribir ahora mismo.";
+        QTest::newRow("another numeric keeps the server's text") << "489"
+                                                                 << "Cannot join channel (SSL only)"
+                                                                 << "Cannot join channel (SSL only)";
+        QTest::newRow("another numeric without words") << "489"
+                                                       << ""
+                                                       << "No puedes entrar al canal";
+    }
+    void joinFailureReasons()
+    {
+        QFETCH(QString, numeric);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
         const QString closing = QStringLiteral(
             "Solo afecta a este canal: puedes seguir en otros canales y hablar por privado con otros usuarios.");
-        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), QStringLiteral("Cannot join channel (+k)"), QStringLiteral("475")).text,
-                 QStringLiteral("No puedes entrar en #sala.\n\nCannot join channel (+k)\n\n") + closing);
-        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), QStringLiteral("  "), QStringLiteral("474")).text,
-                 QStringLiteral("No puedes entrar en #sala.\n\nBaneado del canal\n\n") + closing);
+        QCOMPARE(joinFailureDialog(QStringLiteral("#sala"), reason, numeric).text,
+                 QStringLiteral("No puedes entrar en #sala.\n\n") + shown + QStringLiteral("\n\n") + closing);
+    }
+
+    void keyToRetryIsTrimmed()
+    {
         QCOMPARE(keyToRetry(QStringLiteral("  clave ")), std::optional<QString>(QStringLiteral("clave")));
         QVERIFY(!keyToRetry(QStringLiteral("   ")));
     }

@@ -44,6 +44,8 @@ ComposerState stateFrom(const QString& words)
             state.canRecallPrevious = true;
         else if (word == QLatin1String("next"))
             state.canRecallNext = true;
+        else if (word == QLatin1String("emoji"))
+            state.emojiPickerOpen = true;
         else if (word.startsWith(QLatin1String("sel="))) {
             int start = 0;
             pair(start, state.value.selectionEnd);
@@ -221,6 +223,12 @@ void TstComposerInput::keyTable_data()
     row("nick: other keys fall through") << int(Qt::Key_Left) << none << down << "nick=2:1 text=al" << kIgnored;
     row("an empty pop-up is not open") << int(Qt::Key_Tab) << none << down << "cmd=0:-1 nick=0:-1 text=/" << result(KeyAction::FocusNext);
     row("Escape without a pop-up") << int(Qt::Key_Escape) << none << down << "text=hola" << kIgnored;
+    // The emoji picker under the field closes on Escape, after the pop-ups.
+    row("Escape closes the emoji picker") << int(Qt::Key_Escape) << none << down << "emoji text=hola" << result(KeyAction::CloseEmojiPicker);
+    row("Escape: the pop-up before the picker") << int(Qt::Key_Escape) << none << down << "emoji nick=2:0 text=al" << result(KeyAction::CloseNickPopup);
+    row("held Escape with the picker open") << int(Qt::Key_Escape) << none << repeat << "emoji text=hola" << kIgnored;
+    row("no focus: Escape with the picker open") << int(Qt::Key_Escape) << none << down << "nofocus emoji" << kIgnored;
+    row("Shift+Escape with the picker open") << int(Qt::Key_Escape) << shift << down << "emoji" << result(KeyAction::CloseEmojiPicker);
 
     // 8. Recall.
     row("Up recalls") << int(Qt::Key_Up) << none << down << "prev text=a\nb" << result(KeyAction::RecallPrevious);

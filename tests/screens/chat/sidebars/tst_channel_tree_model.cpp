@@ -166,6 +166,43 @@ private slots:
         QCOMPARE(f.tree().lastActivity("abe"), ChannelTreeModel::kNoActivity);
     }
 
+    // While the pointer is over the list nothing moves under it: lines that
+    // would reorder the entries (one by one, or a list built again) wait
+    // until the pointer leaves; new entries still come in.
+    void orderHeldUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("whileHeld");
+        QTest::newRow("a line in an older channel") << QStringLiteral("line");
+        QTest::newRow("a line, then the list built again") << QStringLiteral("rebuild");
+        QTest::newRow("lines in every conversation") << QStringLiteral("all");
+    }
+    void orderHeldUnderThePointer()
+    {
+        QFETCH(QString, whileHeld);
+        SidebarFixture f;
+        play(f, { join("#orbelnet"), "+10", privmsg("ana", "#orbelnet"), "+10", join("#a"), "+10", privmsg("bea", "#a") });
+        ChannelTreeModel& tree = f.tree();
+        const QStringList before = describeTree(tree);
+        QCOMPARE(before.mid(0, 3), (QStringList { "[CANALES]", "#a", "#orbelnet" }));
+        QSignalSpy moved(&tree, &QAbstractItemModel::rowsMoved);
+
+        tree.setOrderHeld(true);
+        f.clock.setNowMs(f.clock.nowMs() + 10);
+        f.feed({ privmsg("cid", "#orbelnet") });
+        if (whileHeld == u"rebuild")
+            f.scope->read(themeProvider).selectTheme(AppTheme::themes().at(1));
+        if (whileHeld == u"all")
+            f.feed({ privmsg("cid", "#a"), privmsg("eva", "#orbelnet"), privmsg("zoe", "yo") });
+        QCOMPARE(describeTree(tree).mid(0, 3), before.mid(0, 3));
+        QCOMPARE(moved.count(), 0);
+        if (whileHeld == u"all")
+            QVERIFY(describeTree(tree).contains("zoe"));
+
+        tree.setOrderHeld(false);
+        QCOMPARE(describeTree(tree).mid(0, 3), (QStringList { "[CANALES]", "#orbelnet", "#a" }));
+        QVERIFY(matchesFreshList(f));
+    }
+
     void entryLooks_data()
     {
         QTest::addColumn<bool>("selected");

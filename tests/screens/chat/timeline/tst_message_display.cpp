@@ -38,9 +38,9 @@ Line said(const QString& nick, const QString& when, const QString& channel = QSt
     return Line { .nick = nick, .channel = channel, .when = local(when) };
 }
 
-Line notice(const QString& text, const QString& when)
+Line notice(const QString& text, const QString& when, const QString& nick = QStringLiteral("System"))
 {
-    return Line { .nick = QStringLiteral("System"), .text = text, .when = local(when), .system = true };
+    return Line { .nick = nick, .text = text, .when = local(when), .system = true };
 }
 
 Line pending(const QString& nick, const QString& when)
@@ -68,6 +68,14 @@ constexpr MessageDisplayMeta shown { .isContinuation = false, .isHidden = false,
 constexpr MessageDisplayMeta continues { .isContinuation = true, .isHidden = false, .count = 1 };
 constexpr MessageDisplayMeta runShown(int count) { return { .isContinuation = false, .isHidden = false, .count = count }; }
 constexpr MessageDisplayMeta runHidden(int count) { return { .isContinuation = false, .isHidden = true, .count = count }; }
+constexpr MessageDisplayMeta runShown(int count, int others)
+{
+    return { .isContinuation = false, .isHidden = false, .count = count, .others = others };
+}
+constexpr MessageDisplayMeta runHidden(int count, int others)
+{
+    return { .isContinuation = false, .isHidden = true, .count = count, .others = others };
+}
 
 RowHighlightLook look(std::optional<QRgb> background, std::optional<QRgb> bar = {}, qreal barWidth = 0)
 {
@@ -90,10 +98,11 @@ namespace QTest {
 template <>
 char* toString(const MessageDisplayMeta& m)
 {
-    return qstrdup(QStringLiteral("{continuation %1, hidden %2, count %3}")
+    return qstrdup(QStringLiteral("{continuation %1, hidden %2, count %3, others %4}")
                        .arg(m.isContinuation)
                        .arg(m.isHidden)
                        .arg(m.count)
+                       .arg(m.others)
                        .toUtf8()
                        .constData());
 }
@@ -169,6 +178,26 @@ private slots:
                              notice(kJoin, d + "12:03:00") }
             << true << false << QList<MessageDisplayMeta> { shown, shown, runHidden(2), runShown(2) };
 
+        // --- who a run counts: each person once, never the user ---
+        QTest::newRow("the same person joining twice is nobody else")
+            << QList<Line> { notice(kJoin, d + "12:00:00", "ana"), notice(kJoin, d + "12:05:00", "Ana") } << true
+            << true << QList<MessageDisplayMeta> { runHidden(2, 0), runShown(2, 0) };
+        QTest::newRow("two people, one of them twice")
+            << QList<Line> { notice(kJoin, d + "12:00:00", "ana"), notice(kJoin, d + "12:01:00", "beto"),
+                             notice(kJoin, d + "12:02:00", "ANA") }
+            << true << true << QList<MessageDisplayMeta> { runHidden(3, 1), runHidden(3, 1), runShown(3, 1) };
+        QTest::newRow("the user's own join is nobody else")
+            << QList<Line> { notice(kJoin, d + "12:00:00", "Yo"), notice(kJoin, d + "12:01:00", "ana") } << true << true
+            << QList<MessageDisplayMeta> { runHidden(2, 0), runShown(2, 0) };
+        QTest::newRow("the user's join newest, after others")
+            << QList<Line> { notice(kJoin, d + "12:00:00", "ana"), notice(kJoin, d + "12:01:00", "beto"),
+                             notice(kJoin, d + "12:02:00", "yo") }
+            << true << true << QList<MessageDisplayMeta> { runHidden(3, 2), runHidden(3, 2), runShown(3, 2) };
+        QTest::newRow("three people")
+            << QList<Line> { notice(kOffline, d + "12:00:00", "ana"), notice(kOffline, d + "12:00:01", "beto"),
+                             notice(kOffline, d + "12:00:02", "cris") }
+            << true << true << QList<MessageDisplayMeta> { runHidden(3, 2), runHidden(3, 2), runShown(3, 2) };
+
         // --- groups of one sender ---
         QTest::newRow("letter case of sender and conversation")
             << QList<Line> { said("ana", d + "12:00:00", "#sala"), said("ANA", d + "12:04:00", "#SALA") } << true << true
@@ -229,16 +258,18 @@ private slots:
         QFETCH(bool, group);
         QFETCH(QList<MessageDisplayMeta>, records);
 
+        // The user is "yo".
+        const QString own = QStringLiteral("yo");
         const QList<IRCMessage> messages = toMessages(lines);
-        QCOMPARE(message_display::computeDisplayMeta(messages, collapse, group), records);
+        QCOMPARE(message_display::computeDisplayMeta(messages, collapse, group, own), records);
 
         // The incremental records agree, appended one by one or rebuilt.
-        DisplayRecords incremental(collapse, group);
+        DisplayRecords incremental(collapse, group, own);
         for (const IRCMessage& message : messages)
             incremental.append(message);
         QCOMPARE(incremental.toList(), records);
         DisplayRecords rebuilt;
-        rebuilt.reset(messages, collapse, group);
+        rebuilt.reset(messages, collapse, group, own);
         QCOMPARE(rebuilt.toList(), records);
     }
 
@@ -269,8 +300,10 @@ private slots:
         constexpr qint64 minute = 60 * 1000;
         qint64 time = local("2024-02-15T23:30:00").toMSecsSinceEpoch();
 
+        // "beto" is the user: his notices count nobody.
+        const QString own = QStringLiteral("beto");
         QList<IRCMessage> messages;
-        DisplayRecords records(collapse, group);
+        DisplayRecords records(collapse, group, own);
         for (int step = 0; step < 800; ++step) {
             // Mostly small steps forward, some backward, sometimes days or
             // a month either way.
@@ -284,7 +317,8 @@ private slots:
 
             IRCMessage message;
             if (random.bounded(100) < 40) {
-                message = IRCMessage("System", channels.at(random.bounded(channels.size())),
+                const QStringList senders { "System", "ana", "Ana", "beto", "cris" };
+                message = IRCMessage(senders.at(random.bounded(senders.size())), channels.at(random.bounded(channels.size())),
                                      notices.at(random.bounded(notices.size())), time, { .isSystem = true });
             } else {
                 message = IRCMessage(nicks.at(random.bounded(nicks.size())), channels.at(random.bounded(channels.size())),
@@ -297,14 +331,14 @@ private slots:
                 const qsizetype dropped = std::min<qsizetype>(random.bounded(1, 4), messages.size());
                 records.dropFront(dropped);
                 messages.remove(0, dropped);
-                QCOMPARE(records.toList(), message_display::computeDisplayMeta(messages, collapse, group));
+                QCOMPARE(records.toList(), message_display::computeDisplayMeta(messages, collapse, group, own));
             }
 
             const QList<MessageDisplayMeta> before = records.toList();
             const DisplayRecords::Changed changed = records.append(message);
             messages.append(message);
 
-            const QList<MessageDisplayMeta> expected = message_display::computeDisplayMeta(messages, collapse, group);
+            const QList<MessageDisplayMeta> expected = message_display::computeDisplayMeta(messages, collapse, group, own);
             QCOMPARE(records.size(), messages.size());
             QCOMPARE(records.toList(), expected);
             for (qsizetype i = 0; i < before.size(); ++i) {

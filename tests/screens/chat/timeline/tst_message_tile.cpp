@@ -572,24 +572,29 @@ void TstMessageTile::pill_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
+    QTest::addColumn<int>("others");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("icon");
 
-    QTest::newRow("one join: its own text") << "ana se unió a #sala" << 1 << "ana se unió a #sala"
+    QTest::newRow("one join: its own text") << "ana se unió a #sala" << 1 << 0 << "ana se unió a #sala"
                                             << "person_add";
-    QTest::newRow("two joins") << "ana se unió a #sala" << 2 << "y 1 usuario más se unieron al canal"
+    QTest::newRow("two joins") << "ana se unió a #sala" << 2 << 1 << "y 1 usuario más se unieron al canal"
                                << "person_add";
-    QTest::newRow("three joins") << "ana se unio" << 3 << "y 2 usuarios más se unieron al canal"
+    QTest::newRow("the same person twice: her own text") << "ana se unió a #sala" << 2 << 0 << "ana se unió a #sala"
+                                                         << "person_add";
+    QTest::newRow("three joins") << "ana se unio" << 3 << 2 << "y 2 usuarios más se unieron al canal"
                                  << "person_add";
-    QTest::newRow("thousands of joins") << "ana se unió" << 5000 << "y 4999 usuarios más se unieron al canal"
+    QTest::newRow("three joins of two people") << "ana se unio" << 3 << 1 << "y 1 usuario más se unieron al canal"
+                                               << "person_add";
+    QTest::newRow("thousands of joins") << "ana se unió" << 5000 << 4999 << "y 4999 usuarios más se unieron al canal"
                                         << "person_add";
-    QTest::newRow("offline run") << "ana ya no está conectado" << 4 << "y 3 usuarios más ya no están conectados"
+    QTest::newRow("offline run") << "ana ya no está conectado" << 4 << 3 << "y 3 usuarios más ya no están conectados"
                                  << "person_off";
-    QTest::newRow("other never folds") << "ana cambió el tema" << 3 << "ana cambió el tema"
+    QTest::newRow("other never folds") << "ana cambió el tema" << 3 << 2 << "ana cambió el tema"
                                        << "person_remove";
     QTest::newRow("formatting removed") << "\x02"
                                            "ana\x02 se unió"
-                                        << 1 << "ana se unió"
+                                        << 1 << 0 << "ana se unió"
                                         << "person_add";
 }
 
@@ -597,11 +602,12 @@ void TstMessageTile::pill()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
+    QFETCH(int, others);
     QFETCH(QString, shown);
     QFETCH(QString, icon);
 
     const IRCMessage message(QStringLiteral("ana"), QStringLiteral("#sala"), text, kT0, { .isSystem = true });
-    const Tile tile = tileOf(message, { false, false, count }, {}, settingsWith(MessageFormat::compact), {}, {},
+    const Tile tile = tileOf(message, { false, false, count, others }, {}, settingsWith(MessageFormat::compact), {}, {},
                              std::nullopt);
     QCOMPARE(tile.kind, QStringLiteral("pill"));
     QCOMPARE(tile.pillText, shown);

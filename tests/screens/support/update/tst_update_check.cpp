@@ -253,6 +253,41 @@ private slots:
         QCOMPARE(info->releaseNotes, QStringLiteral("Sin notas de la versión"));
     }
 
+    // The notes read without the Markdown marks they are written in.
+    void notesReadWithoutMarkdown_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain text stays") << "Arreglos varios."
+                                          << "Arreglos varios.";
+        QTest::newRow("none") << "Sin notas de la versión"
+                              << "Sin notas de la versión";
+        QTest::newRow("heading, list, emphasis, link")
+            << "## Novedades\n\n- Uno **nuevo**\n- Dos `código`\n\nMás en [la página](https://ejemplo.es)."
+            << "Novedades\n\n• Uno nuevo\n• Dos código\n\nMás en la página.";
+        QTest::newRow("numbered list") << "1. Primero\n2. Segundo"
+                                       << "1. Primero\n2. Segundo";
+        QTest::newRow("nested list") << "- Fuera\n  - Dentro"
+                                     << "• Fuera\n  • Dentro";
+        QTest::newRow("task list") << "- [x] Hecho\n- [ ] Pendiente"
+                                   << "• ☑ Hecho\n• ☐ Pendiente";
+        QTest::newRow("HTML is text") << "<b>negrita</b>"
+                                      << "<b>negrita</b>";
+        QTest::newRow("paragraphs") << "Uno.\n\nDos."
+                                    << "Uno.\n\nDos.";
+    }
+    void notesReadWithoutMarkdown()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        QJsonObject o = release("v1.2.4", "https://pages.example/r");
+        o.insert("body", body);
+        const auto info = UpdateService::parseRelease(bytes(o), "1.2.3");
+        QVERIFY(info);
+        QCOMPARE(info->releaseNotes, body);
+        QCOMPARE(info->notesText(), shown);
+    }
+
     // The root watches the entry: one check 5 s later, with the API's
     // headers; the banner shows the release.
     void firstCheckFiveSecondsAfterStart()
