@@ -94,13 +94,6 @@ bool isLegacyRadioName(const QString& name)
     return deployment().legacyRadioStationNames().contains(name);
 }
 
-// What the now-playing API says about the network station: its description
-// and song.
-struct RadioLiveInfo {
-    QString description;
-    std::optional<QString> currentSong;
-};
-
 // An optional object member: absent and null read as an empty object;
 // another kind of value is an error.
 std::optional<QJsonObject> radioObjectMember(const QJsonObject& json, const char* key, QString& error)
@@ -128,7 +121,9 @@ std::optional<QString> radioTextMember(const QJsonObject& json, const char* key,
     return v.toString().trimmed();
 }
 
-std::optional<RadioLiveInfo> parseNowPlaying(const QByteArray& body, QString& error)
+} // namespace
+
+std::optional<RadioNotifier::LiveInfo> RadioNotifier::_parseNowPlaying(const QByteArray& body, QString& error)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
@@ -164,7 +159,7 @@ std::optional<RadioLiveInfo> parseNowPlaying(const QByteArray& body, QString& er
     else if (!title->isEmpty())
         songText = *title;
 
-    RadioLiveInfo info { RadioStation::baseDescription(), songText };
+    LiveInfo info { RadioStation::baseDescription(), songText };
     if (isLive) {
         if (streamer->isEmpty()) {
             info.description += QStringLiteral(" 🔴 EN VIVO");
@@ -176,6 +171,8 @@ std::optional<RadioLiveInfo> parseNowPlaying(const QByteArray& body, QString& er
     }
     return info;
 }
+
+namespace {
 
 NetworkHttp::Request radioGetRequest(const QString& address)
 {
@@ -405,7 +402,7 @@ void RadioNotifier::_checkLiveStreams(Done done)
             return;
         }
         QString error;
-        const std::optional<RadioLiveInfo> info = parseNowPlaying(r.body, error);
+        const std::optional<LiveInfo> info = _parseNowPlaying(r.body, error);
         if (!info) {
             WL_DEBUG(lcWeb()) << "radio now-playing: " << error;
             finishRadioCall(done);

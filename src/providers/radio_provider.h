@@ -133,6 +133,15 @@ public:
     static std::optional<QString> _migrateLegacyStationName(const std::optional<QString>& name);
     static QString _migrateLegacyStationNameRequired(const QString& name);
 
+    // What the now-playing API's answer says about the network station: its
+    // description and song; none, with the reason in `error`, when the body
+    // is not that JSON object or a member has the wrong kind of value.
+    struct LiveInfo {
+        QString description;
+        std::optional<QString> currentSong;
+    };
+    static std::optional<LiveInfo> _parseNowPlaying(const QByteArray& body, QString& error);
+
 private:
     void _loadSettings();
     void _readSettings();

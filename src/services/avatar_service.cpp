@@ -385,29 +385,33 @@ void AvatarService::uploadAvatarGif(const QString& nick, const QByteArray& bytes
         if (!r.isAnswered()) {
             log(QStringLiteral("❌ Subida GIF fallida para ") + trimmed + QStringLiteral(": ") + outcomeText(r));
             result = { false, failureText(r), std::nullopt };
-        } else if (r.status != 200) {
-            result = { false, QStringLiteral("HTTP ") + QString::number(r.status) + QStringLiteral(": ") + QString::fromUtf8(r.body),
-                       std::nullopt };
         } else {
-            bool ok = true;
-            std::optional<QString> message;
-            const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-            if (doc.isObject()) {
-                const QJsonObject answer = doc.object();
-                const QJsonValue success = answer.value(QLatin1String("success"));
-                ok = success.isBool() && success.toBool();
-                message = jsonText(answer.value(QLatin1String("message")));
-            }
-            if (ok) {
+            result = _readUploadAnswer(r.status, r.body, hash);
+            if (result.success)
                 invalidateCache(trimmed);
-                result = { true, message, _proxyAvatarUrl(hash, true) };
-            } else {
-                result = { false, message.value_or(QStringLiteral("Error en servidor al subir avatar GIF")), std::nullopt };
-            }
         }
         if (caller && done)
             done(result);
     });
+}
+
+UploadAvatarResult AvatarService::_readUploadAnswer(int status, const QByteArray& body, const QString& hash)
+{
+    if (status != 200)
+        return { false, QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + QString::fromUtf8(body),
+                 std::nullopt };
+    bool ok = true;
+    std::optional<QString> message;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject()) {
+        const QJsonObject answer = doc.object();
+        const QJsonValue success = answer.value(QLatin1String("success"));
+        ok = success.isBool() && success.toBool();
+        message = jsonText(answer.value(QLatin1String("message")));
+    }
+    if (ok)
+        return { true, message, _proxyAvatarUrl(hash, true) };
+    return { false, message.value_or(QStringLiteral("Error en servidor al subir avatar GIF")), std::nullopt };
 }
 
 // --- tests --------------------------------------------------------------------

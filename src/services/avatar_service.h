@@ -62,6 +62,10 @@ public:
     // Uploads the user's animated avatar; the result always arrives (a
     // failure as success false with a Spanish reason).
     static void uploadAvatarGif(const QString& nick, const QByteArray& bytes, QObject* context, UploadDone done);
+    // What the web host's answer to an upload says (`hash`: the uploaded
+    // key): any status but 200 fails with the status and the body; a 200
+    // succeeds unless its JSON object's "success" is not true.
+    static UploadAvatarResult _readUploadAnswer(int status, const QByteArray& body, const QString& hash);
 
     // The address showing a nick's uploaded picture, or none: cached for
     // kCacheMs per nick (any case) and preference, one lookup per key in

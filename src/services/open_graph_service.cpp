@@ -50,9 +50,9 @@ bool isHtml(const QByteArray& contentType)
     return contentType.split(';').value(0).trimmed().toLower() == "text/html";
 }
 
-// The page as text: the header's charset, else what the page says of
-// itself, else UTF-8.
-QString decodePage(const QByteArray& body, const QByteArray& contentType)
+} // namespace
+
+QString OpenGraphService::_decodePage(const QByteArray& body, const QByteArray& contentType)
 {
     static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9._:\\-]+)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -67,6 +67,8 @@ QString decodePage(const QByteArray& body, const QByteArray& contentType)
         return fromPage.decode(body);
     return QString::fromUtf8(body);
 }
+
+namespace {
 
 // A member that must be a text when present; false for any other type.
 bool textMember(const QJsonObject& object, const QString& name, std::optional<QString>& out)
@@ -235,7 +237,7 @@ void OpenGraphService::_fetchPage(const QString& key, QObject* context,
             done(OpenGraphData {});
             return;
         }
-        done(_parseOpenGraph(decodePage(r.body, r.contentType), key));
+        done(_parseOpenGraph(_decodePage(r.body, r.contentType), key));
     });
 }
 
@@ -256,25 +258,26 @@ void OpenGraphService::_fetchYouTubeMetadata(const QString& key, QObject* contex
             done(OpenGraphData {}); // remembered: the site has nothing for this link
             return;
         }
-        QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(r.body, &error);
-        if (error.error != QJsonParseError::NoError || !json.isObject()) {
-            done(std::nullopt);
-            return;
-        }
-        const QJsonObject object = json.object();
-        OpenGraphData data;
-        if (!textMember(object, QStringLiteral("title"), data.title)
-            || !textMember(object, QStringLiteral("author_name"), data.description)
-            || !textMember(object, QStringLiteral("thumbnail_url"), data.imageUrl)
-            || !textMember(object, QStringLiteral("provider_name"), data.siteName)) {
-            done(std::nullopt);
-            return;
-        }
-        if (data.imageUrl)
-            data.imageUrl = _previewImageUrl(*data.imageUrl, QString()); // absolute or nothing
-        if (!data.siteName)
-            data.siteName = QStringLiteral("YouTube");
-        done(data);
+        done(_readOembed(r.body));
     });
+}
+
+std::optional<OpenGraphData> OpenGraphService::_readOembed(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.object();
+    OpenGraphData data;
+    if (!textMember(object, QStringLiteral("title"), data.title)
+        || !textMember(object, QStringLiteral("author_name"), data.description)
+        || !textMember(object, QStringLiteral("thumbnail_url"), data.imageUrl)
+        || !textMember(object, QStringLiteral("provider_name"), data.siteName))
+        return std::nullopt;
+    if (data.imageUrl)
+        data.imageUrl = _previewImageUrl(*data.imageUrl, QString()); // absolute or nothing
+    if (!data.siteName)
+        data.siteName = QStringLiteral("YouTube");
+    return data;
 }

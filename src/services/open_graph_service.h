@@ -74,6 +74,12 @@ public:
     // resolved against `pageUrl` when relative, kept only when it is then an
     // http(s) address with a host; none otherwise.
     static std::optional<QString> _previewImageUrl(const QString& value, const QString& pageUrl);
+    // A page's bytes as text: the Content-Type header's charset, else what
+    // the page says of itself, else UTF-8.
+    static QString _decodePage(const QByteArray& body, const QByteArray& contentType);
+    // The facts of the video site's oEmbed answer (a 200 body); none when it
+    // is not a JSON object or a fact it names is not a text.
+    static std::optional<OpenGraphData> _readOembed(const QByteArray& body);
 
     // Stores `record` under `key`, dropping the oldest entry when 300 are held.
     void _putCache(const QString& key, const OpenGraphData& record);

@@ -43,9 +43,9 @@ QString encodeUriComponent(const QString& text)
     return QString::fromLatin1(out);
 }
 
-// The answer's responseData.translatedText trimmed; none when it is absent
-// or null, or the body is not that JSON object.
-std::optional<QString> translatedText(const QByteArray& body)
+} // namespace
+
+std::optional<QString> TranslationService::_translatedText(const QByteArray& body)
 {
     const QByteArray trimmed = body.trimmed();
     if (trimmed.isEmpty() || !trimmed.startsWith('{'))
@@ -62,8 +62,6 @@ std::optional<QString> translatedText(const QByteArray& body)
         return std::nullopt;
     return text.toString().trimmed();
 }
-
-} // namespace
 
 TranslationService::TranslationService(QObject* parent)
     : TranslationService(TimeSource::system(), parent)
@@ -170,7 +168,7 @@ void TranslationService::_request(const QString& queryText, std::function<void(s
             std::optional<QString> result;
             if (reply->error() == QNetworkReply::NoError
                 && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
-                result = translatedText(reply->readAll());
+                result = _translatedText(reply->readAll());
             } else {
                 WL_DEBUG(lcWeb) << "⚠️ [TranslationService] Traducción fallida: " << reply->errorString();
             }

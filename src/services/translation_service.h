@@ -75,6 +75,9 @@ public:
     static QUrl _buildRequestUrl(const QString& queryText);
     // "?q=" + the text percent-encoded as a URI component + "&langpair=from|to".
     static QString _queryText(const QString& text, const QString& from, const QString& to);
+    // The answer's responseData.translatedText trimmed; none when it is absent
+    // or null, or the body is not that JSON object.
+    static std::optional<QString> _translatedText(const QByteArray& body);
 
 protected:
     // Runs `release` once the previous release is at least 500 ms ago. Calls

@@ -213,21 +213,27 @@ void ErrorReportDialogState::_submit()
             _fail(kConnectionText);
             return;
         }
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            _fail(kConnectionText);
-            return;
-        }
-        const QJsonObject reply = doc.object();
-        const QJsonValue message = reply.value(QStringLiteral("message"));
-        if (response.status == 200 && reply.value(QStringLiteral("success")) == QJsonValue(true)) {
+        const Reply reply = _readReply(response.status, response.body);
+        if (reply.accepted) {
             _closed = true;
-            emit accepted(message.isString() ? message.toString() : kAcceptedText, kAcceptedSnackMs, kAcceptedColor);
+            emit accepted(reply.message, kAcceptedSnackMs, kAcceptedColor);
             return;
         }
-        _fail(message.isString() ? message.toString() : kRefusedText);
+        _fail(reply.message);
     });
+}
+
+ErrorReportDialogState::Reply ErrorReportDialogState::_readReply(int status, const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return { false, kConnectionText };
+    const QJsonObject reply = doc.object();
+    const QJsonValue message = reply.value(QStringLiteral("message"));
+    if (status == 200 && reply.value(QStringLiteral("success")) == QJsonValue(true))
+        return { true, message.isString() ? message.toString() : kAcceptedText };
+    return { false, message.isString() ? message.toString() : kRefusedText };
 }
 
 void ErrorReportDialogState::_fail(const QString& message)

@@ -108,6 +108,13 @@ public:
 
     // The request body for the current form (exposed for the dialog's tests).
     QByteArray _body() const;
+    // What the server's answer says: accepted, with the text to show on
+    // green, or refused, with the text the dialog shows.
+    struct Reply {
+        bool accepted = false;
+        QString message;
+    };
+    static Reply _readReply(int status, const QByteArray& body);
 
 signals:
     void nickChanged();
