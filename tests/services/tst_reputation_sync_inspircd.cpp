@@ -63,7 +63,8 @@ private slots:
         std::optional<std::optional<AsyncError>> registered;
         _ircd->connectAndRegister(engine, QStringLiteral("Rep"), [&](std::optional<AsyncError> e) { registered = e; });
         QVERIFY(QTest::qWaitFor([&] { return registered.has_value(); }, 15'000));
-        QVERIFY2(!registered->has_value(), qPrintable((*registered)->message));
+        // The message is read only when there is one: QVERIFY2 reads it either way.
+        QVERIFY2(!registered->has_value(), qPrintable(registered->has_value() ? (*registered)->message : QString()));
         engine.joinChannel(kChannel);
         QVERIFY(QTest::qWaitFor([&] {
             const IRCChannel* record = engine.channel(kChannel);

@@ -45,7 +45,8 @@ private slots:
                            engine.waitForRegistration([&](std::optional<AsyncError> r) { registered = r; });
                        });
         QVERIFY(QTest::qWaitFor([&] { return registered.has_value(); }, 10'000));
-        QVERIFY2(!registered->has_value(), qPrintable((*registered)->message));
+        // The message is read only when there is one: QVERIFY2 reads it either way.
+        QVERIFY2(!registered->has_value(), qPrintable(registered->has_value() ? (*registered)->message : QString()));
 
         QStringList names;
         for (int i = 0; i < 8; ++i)

@@ -810,7 +810,9 @@ private slots:
             QList<std::tuple<QString, QString, bool>> typing;
         };
         Peer a, b;
-        for (auto [peer, nick] : { std::pair { &a, "Ana" }, std::pair { &b, "Beto" } }) {
+        for (auto [each, nick] : { std::pair { &a, "Ana" }, std::pair { &b, "Beto" } }) {
+            // A structured binding is no variable a lambda can capture (clang 14).
+            Peer* peer = each;
             peer->engine.addTypingListener([peer](const QString& c, const QString& n, bool on) { peer->typing.append({ c, n, on }); });
             peer->engine.connect(ircd.host(), nick, IRCService::kTlsPort, true, std::nullopt,
                                  [peer](std::optional<AsyncError> e) {
