@@ -353,13 +353,17 @@ bool IRCChannel::removePinnedMessageId(const QString& id) { return _pinnedMessag
 
 qsizetype IRCChannel::addBan(const ChannelBan& ban)
 {
-    for (qsizetype i = 0; i < _bans.size(); ++i) {
-        if (_bans.at(i).mask().compare(ban.mask(), Qt::CaseInsensitive) == 0) {
-            _bans[i] = ban;
-            return i;
-        }
+    // Folded as QString::compare folds when it ignores case; a mask without
+    // capitals is its own key (the text is shared, not copied).
+    QString folded = ban.mask().toCaseFolded();
+    if (const auto it = _banIndex.constFind(folded); it != _banIndex.cend()) {
+        _bans[*it] = ban;
+        return *it;
     }
+    if (_bans.size() >= kMaxBans)
+        return -1;
     _bans.append(ban);
+    _banIndex.insert(std::move(folded), _bans.size() - 1);
     return _bans.size() - 1;
 }
 
@@ -375,5 +379,6 @@ bool IRCChannel::sharesStateWith(const IRCChannel& other) const
         && _firstSeq == other._firstSeq && _idsRepeat == other._idsRepeat && _users.isSharedWith(other._users)
         && _members.isSharedWith(other._members) && _prefixModel == other._prefixModel && _topic == other._topic
         && _pinnedMessageIds.isSharedWith(other._pinnedMessageIds) && _channelModes == other._channelModes
-        && _key == other._key && _limit == other._limit && _bans.isSharedWith(other._bans);
+        && _key == other._key && _limit == other._limit && _bans.isSharedWith(other._bans)
+        && _banIndex.isSharedWith(other._banIndex);
 }

@@ -167,11 +167,20 @@ public:
     bool removePinnedMessageId(const QString& id);
 
     // --- bans -----------------------------------------------------------------
+    // More bans than any server lets a channel have: a longer listing is a
+    // hostile one, and what is past this many is not held.
+    static constexpr qsizetype kMaxBans = 10'000;
+
     const QList<ChannelBan>& bans() const { return _bans; }
-    // Replaces, in place, the first ban whose mask equals the new one's
-    // ignoring case; otherwise appends. Returns the ban's index.
+    // Replaces, in place, the ban whose mask equals the new one's ignoring
+    // case; otherwise appends. Returns the ban's index, or -1 when a new mask
+    // found kMaxBans already held (nothing changes). O(1).
     qsizetype addBan(const ChannelBan& ban);
-    void clearBans() { _bans.clear(); }
+    void clearBans()
+    {
+        _bans.clear();
+        _banIndex.clear();
+    }
 
     // A record with the same name, topic, key and limit and its own
     // collections holding the same elements (messages and bans shared).
@@ -235,4 +244,6 @@ private:
     std::optional<QString> _key;
     std::optional<int> _limit;
     QList<ChannelBan> _bans;
+    // Case-folded mask -> its index in _bans.
+    QHash<QString, qsizetype> _banIndex;
 };

@@ -5,6 +5,8 @@
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
+#include <utility>
+
 // --- conversations --------------------------------------------------------------
 
 ChannelsNotifier::ChannelsNotifier(IRCService& irc)
@@ -12,6 +14,7 @@ ChannelsNotifier::ChannelsNotifier(IRCService& irc)
 {
     // Dies with this holder; the engine outlives it anyway.
     irc.conversations().addChangeListener([this](const ConversationChange& change) { _onChange(change); }, this);
+    irc.conversations().addBatchEndListener([this] { _onBatchEnd(); }, this);
 }
 
 const ChannelsNotifier::Map& ChannelsNotifier::state() const
@@ -36,7 +39,30 @@ void ChannelsNotifier::_onChange(const ConversationChange& change)
     default:
         break;
     }
+    // A list of members or bans taken in one batch is told once; a
+    // conversation coming or going, its topic, modes or pins at once.
+    const bool listEntry = change.kind == Kind::MemberAdded || change.kind == Kind::MemberRemoved
+        || change.kind == Kind::MemberChanged || change.kind == Kind::MemberRenamed
+        || change.kind == Kind::MembersReset || change.kind == Kind::BansChanged;
+    if (listEntry && _irc->conversations().inBatch()) {
+        if (!_owedSet.contains(change.key)) {
+            _owedSet.insert(change.key);
+            _owed << change.key;
+        }
+        return;
+    }
     emit channelChanged(change.key);
+    emit changed();
+}
+
+void ChannelsNotifier::_onBatchEnd()
+{
+    if (_owed.isEmpty())
+        return;
+    const QStringList owed = std::exchange(_owed, {});
+    _owedSet.clear();
+    for (const QString& key : owed)
+        emit channelChanged(key);
     emit changed();
 }
 
@@ -165,6 +191,16 @@ void WhoisNotifier::requestWhois(const QString& nick)
 void WhoisNotifier::_onWhoisReceived(const WhoisInfo& info)
 {
     _state.insert(info.nick().toLower(), info);
+    // Checked once per quarter of the bound, so an answer costs O(1)
+    // amortised.
+    if (_irc && _state.size() > IRCService::kMaxWhoisAnswers + IRCService::kMaxWhoisAnswers / 4) {
+        for (auto it = _state.begin(); it != _state.end();) {
+            if (_irc->getWhoisInfo(it.key()))
+                ++it;
+            else
+                it = _state.erase(it);
+        }
+    }
     emit changed();
 }
 

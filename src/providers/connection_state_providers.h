@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <map>
@@ -28,7 +29,9 @@ class TimeSource;
 // IRCChannel, in the engine's order. It holds no copies: state() is the
 // engine's own conversation map, read-only, and a change of the store is
 // passed on for the one conversation it touched. Messages are not a change
-// of this entry (the message store follows them).
+// of this entry (the message store follows them). The member and ban
+// changes of one intake batch (a long names or ban list) are passed on when
+// it ends: once per conversation they touched, and changed() once.
 class APP_EXPORT ChannelsNotifier : public NotifierBase {
     Q_OBJECT
 public:
@@ -50,6 +53,11 @@ signals:
 
 private:
     void _onChange(const ConversationChange& change);
+    void _onBatchEnd();
+
+    // Keys the open batch changed, in the order it changed them.
+    QStringList _owed;
+    QSet<QString> _owedSet;
 };
 
 // --- connection flag --------------------------------------------------------------
@@ -136,7 +144,10 @@ public:
 
 // --- WHOIS answers -------------------------------------------------------------------
 
-// Lower-cased nick -> the latest WHOIS answer of the process.
+// Lower-cased nick -> the latest WHOIS answer of the process. It keeps no
+// more than the engine does: once it holds a quarter more answers than the
+// engine's bound, those the engine no longer holds (too old, or pushed out)
+// are dropped.
 class APP_EXPORT WhoisNotifier : public Notifier<QHash<QString, WhoisInfo>> {
     Q_OBJECT
 public:

@@ -37,9 +37,11 @@ bool connectToScripted(IRCService& engine, ScriptedIrcServer& server, const QStr
     return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value() && server.waitForConnection();
 }
 
-// The WHOIS answer of a server: 311 (user, host, real name), then 318.
+// The WHOIS answer of a server to the engine's WHOIS: 311 (user, host,
+// real name), then 318.
 void feedWhois(IRCService& engine, const QString& nick, const QString& host, const QString& realName = QStringLiteral("-"))
 {
+    engine._noteWhoisAsked(QStringLiteral("WHOIS ") + nick);
     engine._parseIRCMessage(QStringLiteral(":irc.test 311 yo %1 u %2 * :%3").arg(nick, host, realName));
     engine._parseIRCMessage(QStringLiteral(":irc.test 318 yo %1 :End of /WHOIS list.").arg(nick));
 }
@@ -169,6 +171,22 @@ private slots:
         QCOMPARE(whois.state().value("ana").host(), std::optional<QString>("h2"));
     }
 
+    // The holder keeps no more answers than the engine: past a quarter more
+    // than its bound, those the engine no longer holds go.
+    void whoisAnswersStayWithinTheEnginesBound()
+    {
+        ManualTimeSource clock;
+        IRCService engine(clock);
+        WhoisNotifier whois(&engine);
+        const int answers = int(IRCService::kMaxWhoisAnswers) * 2;
+        for (int i = 0; i < answers; ++i)
+            feedWhois(engine, QStringLiteral("n%1").arg(i), QStringLiteral("h"));
+        QVERIFY2(whois.state().size() <= IRCService::kMaxWhoisAnswers + IRCService::kMaxWhoisAnswers / 4,
+                 qPrintable(QString::number(whois.state().size())));
+        QVERIFY(!whois.state().contains("n0"));
+        QVERIFY(whois.state().contains(QStringLiteral("n%1").arg(answers - 1)));
+    }
+
     void whoisListenerDiesWithItsHolder()
     {
         ManualTimeSource clock;
@@ -198,6 +216,7 @@ private slots:
 
         // An earlier answer sits in the engine's cache, unseen by the holder
         // made after it.
+        QVERIFY(engine.sendWhois(QStringLiteral("Ana")));
         server.send({ QStringLiteral(":irc.test 311 yo Ana u h * :Ana R"), QStringLiteral(":irc.test 318 yo Ana :End of /WHOIS list.") });
         QVERIFY(QTest::qWaitFor([&] { return engine.getWhoisInfo(QStringLiteral("ana")).has_value(); }, 5000));
         WhoisNotifier& whois = f.scope->read(whoisProvider);
@@ -210,7 +229,7 @@ private slots:
         // Everything written before the barrier line has arrived with it.
         engine.sendRaw(ScriptedIrcServer::kSyncPrefix + QStringLiteral("whois"));
         QVERIFY(server.waitForSync(QStringLiteral("whois")));
-        QCOMPARE(whoisLines(), QStringList { "WHOIS Bea" });
+        QCOMPARE(whoisLines(), QStringList({ "WHOIS Ana", "WHOIS Bea" }));
         QVERIFY(!whois.state().contains("bea"));
     }
 
@@ -243,7 +262,8 @@ private slots:
         // a message in a private conversation.
         int userListEvents = 0;
         engine.addUserListListener([&](const QString&) { ++userListEvents; }, &channels);
-        line(":irc.test 311 yo Bea b h.example * :Bea"); // a WHOIS repeating the known host
+        engine._noteWhoisAsked(QStringLiteral("WHOIS Bea"));
+        line(":irc.test 311 yo Bea b h.example * :Bea"); // a WHOIS answer repeating the known host
         QCOMPARE(userListEvents, 1);
         line(":Bea!b@h.example PRIVMSG #sala :hola");
         line(":irc.test 353 yo = #sala :Bea");
@@ -286,6 +306,46 @@ private slots:
         QCOMPARE(changed.count(), 4);
         QCOMPARE(touched(), QStringList());
         QCOMPARE(channels.state().size(), engine.conversations().conversations().size());
+    }
+
+    // A long names reply that comes through the connection is passed on
+    // once per slice of it the engine takes, not once per member.
+    void longMemberListIsToldPerSlice()
+    {
+        ScopeFixture f;
+        ScriptedIrcServer server;
+        IRCService& engine = f.engine();
+        QVERIFY(connectToScripted(engine, server));
+        server.send(QStringLiteral(":irc.test 001 yo :Bienvenido"));
+        server.send(QStringLiteral(":yo!y@h.example JOIN #sala"));
+        QVERIFY(QTest::qWaitFor([&] { return engine.isRegistered() && engine.channel("#sala"); }, 5000));
+        ChannelsNotifier& channels = f.scope->read(channelsProvider);
+        QSignalSpy changed(&channels, &NotifierBase::changed);
+        QSignalSpy which(&channels, &ChannelsNotifier::channelChanged);
+        int batches = 0;
+        int added = 0;
+        engine.conversations().addBatchEndListener([&] { ++batches; });
+        engine.conversations().addChangeListener([&](const ConversationChange& c) {
+            added += c.kind == ConversationChange::Kind::MemberAdded;
+        });
+
+        constexpr int kMembers = 4000;
+        QByteArray bytes;
+        for (int i = 0; i < kMembers; i += 40) {
+            bytes += ":irc.test 353 yo = #sala :";
+            for (int j = i; j < i + 40; ++j)
+                bytes += "m" + QByteArray::number(j) + ' ';
+            bytes += "\r\n";
+        }
+        server.sendRaw(bytes + ":irc.test 366 yo #sala :End of /NAMES list.\r\nPING :fin\r\n");
+        QVERIFY(server.waitForLine(QRegularExpression("^PONG :fin$"), 30'000));
+        QCOMPARE(added, kMembers);
+        QCOMPARE(channels.state().at("#sala").users().size(), kMembers + 1);
+        QVERIFY(changed.count() >= 1);
+        QVERIFY2(changed.count() <= batches, qPrintable(QStringLiteral("%1 in %2").arg(changed.count()).arg(batches)));
+        QVERIFY(which.count() <= batches);
+        for (const QList<QVariant>& args : which)
+            QCOMPARE(args.at(0).toString(), QString("#sala"));
     }
 
     void connectionStatusFollowsTheEngine()

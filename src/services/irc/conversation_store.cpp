@@ -1,5 +1,8 @@
 #include "services/irc/conversation_store.h"
 
+#include <algorithm>
+#include <utility>
+
 using Kind = ConversationChange::Kind;
 
 const IRCChannel* ConversationStore::find(const QString& key) const
@@ -50,12 +53,28 @@ void ConversationStore::_recountReplies(const QString& key)
 }
 
 void ConversationStore::_announce(Kind kind, const QString& key, qsizetype index, const QString& nick,
-                                  const QString& oldNick, qsizetype dropped)
+                                  const QString& oldNick, qsizetype dropped, qsizetype lastIndex)
 {
     if (_changes.isEmpty())
         return;
-    ConversationChange change { kind, key, index, dropped, nick, oldNick };
+    ConversationChange change { kind, key, index, dropped, nick, oldNick, lastIndex };
     _changes.fire(change);
+}
+
+void ConversationStore::endBatch()
+{
+    if (!_batchOpen)
+        return;
+    // Still inside the batch for its readers, so that they gather these
+    // with the rest.
+    const auto held = std::exchange(_heldBans, {});
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        // A conversation that went away meanwhile was announced gone.
+        if (contains(it.key()))
+            _announce(Kind::BansChanged, it.key(), it->first, QString(), QString(), 0, it->second);
+    }
+    _batchOpen = false;
+    _batchEnds.fire();
 }
 
 // --- conversations ---------------------------------------------------------------
@@ -80,8 +99,10 @@ IRCChannel& ConversationStore::put(const QString& key, IRCChannel channel)
     }
     _recountReplies(key);
     // A replaced record is a new conversation for its readers.
-    if (!inserted)
+    if (!inserted) {
+        _heldBans.remove(key);
         _announce(Kind::ConversationRemoved, key);
+    }
     _announce(Kind::ConversationAdded, key);
     return it->second;
 }
@@ -92,6 +113,7 @@ bool ConversationStore::remove(const QString& key)
         return false;
     _openOrder.erase(_openSequence.take(key));
     _replyCounts.remove(key);
+    _heldBans.remove(key);
     _announce(Kind::ConversationRemoved, key);
     return true;
 }
@@ -103,6 +125,7 @@ void ConversationStore::clear()
     _openSequence.clear();
     _openOrder.clear();
     _replyCounts.clear();
+    _heldBans.clear();
     for (const auto& [key, channel] : gone)
         _announce(Kind::ConversationRemoved, key);
 }
@@ -311,8 +334,21 @@ bool ConversationStore::clearChannelModes(const QString& key)
 
 void ConversationStore::addBan(const QString& key, const ChannelBan& ban)
 {
-    if (IRCChannel* ch = _find(key))
-        _announce(Kind::BansChanged, key, ch->addBan(ban));
+    IRCChannel* ch = _find(key);
+    if (!ch)
+        return;
+    const qsizetype index = ch->addBan(ban);
+    if (index < 0)
+        return;
+    if (!_batchOpen) {
+        _announce(Kind::BansChanged, key, index, QString(), QString(), 0, index);
+        return;
+    }
+    const auto it = _heldBans.find(key);
+    if (it == _heldBans.end())
+        _heldBans.insert(key, { index, index });
+    else
+        *it = { std::min(it->first, index), std::max(it->second, index) };
 }
 
 void ConversationStore::clearBans(const QString& key)
@@ -321,6 +357,8 @@ void ConversationStore::clearBans(const QString& key)
     if (!ch || ch->bans().isEmpty())
         return;
     ch->clearBans();
+    // What the batch held back of this list is gone with it.
+    _heldBans.remove(key);
     _announce(Kind::BansChanged, key);
 }
 

@@ -34,7 +34,7 @@ struct ConversationChange {
         MembersReset,        // key: every member may have changed (prefix model)
         TopicChanged,        // key
         ModesChanged,        // key: channel modes, key or limit
-        BansChanged,         // key, index of the ban added or replaced in place (-1: the list was emptied)
+        BansChanged,         // key, index..lastIndex: the bans added or replaced in place (-1: the list was emptied)
         PinsChanged,         // key: the conversation's pinned ids
     };
     Kind kind;
@@ -46,6 +46,8 @@ struct ConversationChange {
     qsizetype dropped = 0;
     QString nick;
     QString oldNick;
+    // BansChanged: the last ban of the range that begins at `index`.
+    qsizetype lastIndex = -1;
 };
 
 class IRCService;
@@ -111,12 +113,32 @@ public:
     }
     void removeChangeListener(ListenerHandle h) const { _changes.remove(h); }
 
+    // A batch holds the changes of many lines taken in together (the
+    // engine opens one for the lines it takes in one turn of the event
+    // loop). The bans a batch adds or replaces are announced once, as one
+    // range per conversation, as it ends (inBatch() still true); every
+    // other change is announced as it happens. A reader whose work per
+    // change is more than a lookup can note what changed while inBatch()
+    // and do it once, when the batch-end listeners are called.
+    bool inBatch() const { return _batchOpen; }
+    ListenerHandle addBatchEndListener(std::function<void()> cb, QObject* ctx = nullptr) const
+    {
+        return _batchEnds.add(std::move(cb), ctx);
+    }
+    void removeBatchEndListener(ListenerHandle h) const { _batchEnds.remove(h); }
+
 private:
     friend class IRCService;
 
     IRCChannel* _find(const QString& key);
     void _announce(ConversationChange::Kind kind, const QString& key, qsizetype index = -1,
-                   const QString& nick = QString(), const QString& oldNick = QString(), qsizetype dropped = 0);
+                   const QString& nick = QString(), const QString& oldNick = QString(), qsizetype dropped = 0,
+                   qsizetype lastIndex = -1);
+
+    // Opening an open batch or ending none does nothing. endBatch announces
+    // what the batch held back, then tells the batch-end listeners.
+    void beginBatch() { _batchOpen = true; }
+    void endBatch();
 
     // Conversations.
     // Adds (or replaces) the conversation under `key`; announces it added.
@@ -176,4 +198,9 @@ private:
     // Conversation key -> answered message id -> number of held replies.
     QHash<QString, QHash<QString, int>> _replyCounts;
     mutable ListenerList<const ConversationChange&> _changes { ListenerFailure::Ignored };
+    mutable ListenerList<> _batchEnds { ListenerFailure::Ignored };
+    bool _batchOpen = false;
+    // The open batch's unannounced bans: conversation key -> the range of
+    // indexes they took.
+    QHash<QString, std::pair<qsizetype, qsizetype>> _heldBans;
 };

@@ -33,8 +33,11 @@ public:
     // without their CRLF, each decoded from UTF-8 on its own (invalid bytes
     // replaced). `onError` reports a socket error after the connect, `onDone`
     // the server closing the socket. Clearing the handlers unsubscribes.
+    // `onSliceEnd` (optional) follows the last line handed over in one turn
+    // of the event loop, before the loop turns again.
     struct Subscription {
         std::function<void(const QString& line)> onLine;
+        std::function<void()> onSliceEnd;
         std::function<void(const AsyncError& error)> onError;
         std::function<void()> onDone;
     };

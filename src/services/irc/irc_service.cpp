@@ -180,6 +180,9 @@ bool IRCService::_trySendCommand(const QString& line)
     QString error;
     if (_connection->send(text, &error)) {
         logIrcLine(lcIrc(), u"→ ", text);
+        // Every WHOIS that leaves, however it was written, is awaited.
+        if (text.startsWith(u'W') || text.startsWith(u'w'))
+            _noteWhoisAsked(text);
         return true;
     }
     WL_DEBUG(lcIrc) << "❌ [IRCService] Error enviando comando: " << error;

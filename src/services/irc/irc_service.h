@@ -4,6 +4,7 @@
 #include "models/irc_channel.h"
 #include "models/irc_message.h"
 #include "models/whois_info.h"
+#include "services/irc/answer_cache.h"
 #include "services/irc/channel_names.h"
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
@@ -192,13 +193,21 @@ public:
     static bool isSafeChatText(QStringView text) { return !text.contains(QChar(u'\0')); }
 
     // --- intake -------------------------------------------------------
+    // The lines the connection hands over in one turn of the event loop are
+    // one batch: the store holds back what it gathers (bans) and each
+    // conversation's user-list listeners are called once, when it ends, so
+    // a long list costs its readers once per turn, not once per entry.
+    // Lines handed to _handleData outside a batch are announced at once.
+    void _beginIntakeBatch();
+    void _endIntakeBatch();
     void _handleData(const QString& text);
     void _parseIRCMessage(const QString& line);
     void addSystemMessage(const QString& target, const QString& text);
 
     // --- fan-outs -------------------------------------------------------
     void _notifyMessageListeners(const IRCMessage& message) { messageListeners.fire(message); }
-    void _notifyUserListListeners(const QString& conversation) { userListListeners.fire(conversation); }
+    // Within an intake batch, once per conversation when the batch ends.
+    void _notifyUserListListeners(const QString& conversation);
     void _notifyDebugLog(const QString& text) { debugLogListeners.fire(text); }
     void _notifyLagListeners(qint64 ms) { lagListeners.fire(ms); }
 
@@ -302,6 +311,9 @@ public:
     // operations and state in its section below. ===========================
     // [public: messages]  PRIVMSG/NOTICE intake, history batches, echo
     static constexpr int kHistoryPageSize = 50;
+    // A history batch holds at most this many messages (a page is far
+    // fewer); what a server sends beyond them is dropped.
+    static constexpr qsizetype kMaxHistoryBatchMessages = IRCChannel::kMaxMessages;
     static constexpr qint64 kPlusPNoticeIntervalMs = 60'000;
     static constexpr qint64 kOwnEchoMatchWindowMs = 30'000;
     // Asks the server for a page of history: the newest page, or the page
@@ -518,6 +530,21 @@ public:
         std::shared_ptr<State> _s = std::make_shared<State>();
     };
 
+    // WHOIS answers: only those of a nick the engine asked about (any WHOIS
+    // it wrote, however written) are assembled and told; an answer nobody
+    // asked for is dropped. What is told is kept, up to kMaxWhoisAnswers
+    // answers for up to kWhoisAnswerMaxAgeMs; an ask unanswered after
+    // kWhoisAnswerWaitMs is forgotten (and so is the part of its answer
+    // that came).
+    static constexpr qsizetype kMaxWhoisAnswers = 2000;
+    static constexpr qint64 kWhoisAnswerMaxAgeMs = 15 * 60'000;
+    static constexpr qsizetype kMaxWhoisAsks = 1000;
+    static constexpr qint64 kWhoisAnswerWaitMs = 120'000;
+
+    // Awaits the answers about the nicks a WHOIS line asks about; every
+    // line written passes here.
+    void _noteWhoisAsked(const QString& line);
+
     // Simple commands and questions answered from the engine's state.
     bool sendWhois(const QString& nick);
     // A WHOIS the engine asks by itself, in its paced queue of follow-up
@@ -628,6 +655,11 @@ public:
     // The membership prefixes a WHO status ("H@+", "G*~") holds, highest
     // first, as the server's PREFIX model knows them; none without any.
     std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
+
+    // A LIST or WHO answer holds at most this many entries until its end
+    // line: a server that never ends one cannot make it grow without end.
+    static constexpr qsizetype kMaxListEntries = 100'000;
+    static constexpr qsizetype kMaxWhoEntries = 100'000;
 
     // A LIST answer once its end line (323) has come, whoever asked for it.
     ListenerHandle addListListener(std::function<void(const QList<ChannelListEntry>&)> cb, QObject* ctx = nullptr) { return listListeners.add(std::move(cb), ctx); }
@@ -813,7 +845,9 @@ private:
     void _handleTopic(const IrcLine& p);
     void _handleTopicReply(const IrcLine& p);
     void _handleInvite(const IrcLine& p);
-    void _whoisIfUnknownLater(const QString& nick);
+    // After kNewUserWhoisDelayMs, a WHOIS for each of `nicks` without a
+    // fresh answer.
+    void _whoisIfUnknownLater(const QStringList& nicks);
     void _addMembershipLine(const QString& key, const QString& nick, const QString& text, bool withId = true);
     // Appends to a conversation of the store; a message that pushes out the
     // oldest one also drops that one's pin. Returns whether it was appended.
@@ -821,6 +855,15 @@ private:
     std::optional<QString> _channelKeyIgnoringCase(const QString& normalized) const;
     // [/private: membership]
     // [private: queries]
+    // WHOIS lines written about one nick and not yet answered.
+    struct WhoisAsk {
+        // Lines not yet ended (318).
+        int outstanding = 0;
+        // The answer as far as it came: from 311 on.
+        std::optional<WhoisInfo> pending;
+    };
+    // The running ask about `nick` (any case); nullptr when none.
+    WhoisAsk* _whoisAskFor(const QString& nick);
     void _mergePendingWhois(const QString& nick, const WhoisInfo::Changes& changes);
     void _announceWhois(const QString& nick, const WhoisInfo& info);
     void _handleWhoisUser(const IrcLine& p);
@@ -968,6 +1011,11 @@ private:
     ListenerList<qint64> lagListeners { ListenerFailure::Ignored };
     ListenerList<const QString&> debugLogListeners { ListenerFailure::Ignored };
     ReceivedLineSink* _receivedLineSink = nullptr;
+    bool _intakeBatchOpen = false;
+    // Conversations whose user-list listeners the open batch owes a call,
+    // in the order they changed.
+    QStringList _userListsOwed;
+    QSet<QString> _userListsOwedSet;
     ListenerList<const QString&> helpChannelJoinListeners { ListenerFailure::Ignored };
     ListenerList<const QString&> werewolfChannelJoinListeners { ListenerFailure::Ignored };
     ListenerList<bool, const std::optional<QString>&> awayStatusListeners { ListenerFailure::Stops };
@@ -983,7 +1031,9 @@ private:
     QSet<QString> _pinsLoadedConversations;
     // pendingId -> the timer that will write the held-back message.
     std::map<QString, std::unique_ptr<Timer>> _delayedSendTimers;
-    QHash<QString, qint64> _whoisFetchedAt; // lower-cased nick -> last WHOIS request or answer (monotonic ms)
+    // Lower-cased nick -> last WHOIS request or answer (its time is the
+    // entry's write time, monotonic ms).
+    AnswerCache<bool> _whoisFetchedAt { kMaxWhoisAnswers, kWhoisAnswerMaxAgeMs };
     // LIST entries since the last 321.
     QList<ChannelListEntry> _listBuffer;
     // WHO entries since the last 315.
@@ -1028,8 +1078,10 @@ private:
     std::optional<QString> _nickChangeAskedIn;
     std::optional<QString> _zncUsername;
     std::optional<QString> _currentChannel;
-    QHash<QString, WhoisInfo> _whoisCache;
-    QHash<QString, WhoisInfo> _pendingWhois;
+    // Lower-cased nick -> the answer last told.
+    AnswerCache<WhoisInfo> _whoisCache { kMaxWhoisAnswers, kWhoisAnswerMaxAgeMs };
+    // Lower-cased nick -> the WHOIS asked about it, not yet answered.
+    AnswerCache<WhoisAsk> _whoisAsks { kMaxWhoisAsks, kWhoisAnswerWaitMs };
     QHash<QString, qint64> _lastPrivateSendAt; // lower-cased nick -> monotonic ms of our last line to it
     QSet<QString> _ignoredNicks;
     std::optional<QString> _currentIRCOpCommand;

@@ -40,10 +40,10 @@ bool IRCService::queueWhois(const QString& nick)
 
 std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
 {
-    const auto it = _whoisCache.constFind(nick.toLower());
-    if (it == _whoisCache.cend())
+    const WhoisInfo* held = _whoisCache.find(nick.toLower(), _time.monotonicMs());
+    if (!held)
         return std::nullopt;
-    return *it;
+    return *held;
 }
 
 bool IRCService::changeNick(const QString& newNick, const std::optional<QString>& askedIn)
@@ -155,9 +155,9 @@ bool IRCService::sendAway(const std::optional<QString>& text)
         if (!_currentNick || _currentNick->isEmpty())
             return;
         const QString key = _currentNick->toLower();
-        const auto cached = _whoisCache.constFind(key);
+        const WhoisInfo* cached = _whoisCache.find(key, _time.monotonicMs());
         WhoisInfo info;
-        if (cached != _whoisCache.cend()) {
+        if (cached) {
             WhoisInfo::Changes c;
             c.isAway = away;
             c.awayMessage = message;
@@ -165,7 +165,7 @@ bool IRCService::sendAway(const std::optional<QString>& text)
         } else {
             info = WhoisInfo(*_currentNick, { .isAway = away, .awayMessage = message });
         }
-        _whoisCache.insert(key, info);
+        _whoisCache.insert(key, info, _time.monotonicMs());
         whoisListeners.fire(info);
     });
     return written;

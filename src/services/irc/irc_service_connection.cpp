@@ -49,6 +49,8 @@ void IRCService::_retireConnection()
     if (!_connection)
         return;
     IRCConnectionPtr old = std::move(_connection);
+    // Its slice will not end: what the lines taken so far changed is told now.
+    _endIntakeBatch();
     _isConnected = false;
     _isRegistered = false;
     _clearCapState();
@@ -147,12 +149,14 @@ void IRCService::_subscribeLines()
 {
     IRCConnection::Subscription s;
     s.onLine = [this](const QString& line) {
+        _beginIntakeBatch();
         try {
             _handleData(line);
         } catch (...) {
             WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData";
         }
     };
+    s.onSliceEnd = [this] { _endIntakeBatch(); };
     s.onError = [this](const AsyncError&) { _onDisconnect(QStringLiteral("stream_error")); };
     s.onDone = [this] { _onDisconnect(QStringLiteral("stream_done")); };
     _connection->subscribe(std::move(s));

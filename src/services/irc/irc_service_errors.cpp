@@ -16,11 +16,15 @@ void IRCService::_handleNoSuchNick(const IrcLine& p)
     const QString nick = p.param(1).toString();
     const QString key = nick.toLower();
 
-    // A WHOIS window waiting for this nick gets its (empty) answer.
-    const WhoisInfo bare(nick);
-    _whoisCache.insert(key, bare);
-    _pendingWhois.remove(nick);
-    whoisListeners.fire(bare);
+    // A WHOIS window waiting for this nick gets its (empty) answer (the
+    // end line still follows); a 401 nobody asked a WHOIS for leaves no
+    // answer behind.
+    if (WhoisAsk* ask = _whoisAskFor(nick)) {
+        ask->pending.reset();
+        const WhoisInfo bare(nick);
+        _whoisCache.insert(key, bare, _time.monotonicMs());
+        whoisListeners.fire(bare);
+    }
 
     const auto sentAt = _lastPrivateSendAt.constFind(key);
     if (sentAt == _lastPrivateSendAt.cend())

@@ -10,6 +10,46 @@
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
+#include <utility>
+
+void IRCService::_beginIntakeBatch()
+{
+    if (_intakeBatchOpen)
+        return;
+    _intakeBatchOpen = true;
+    _store.beginBatch();
+}
+
+void IRCService::_endIntakeBatch()
+{
+    if (!_intakeBatchOpen)
+        return;
+    _intakeBatchOpen = false;
+    _store.endBatch();
+    const QStringList owed = std::exchange(_userListsOwed, {});
+    _userListsOwedSet.clear();
+    for (const QString& key : owed) {
+        // A failing listener costs its own call, not the other lists'.
+        try {
+            userListListeners.fire(key);
+        } catch (...) {
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error en un listener de la lista de usuarios";
+        }
+    }
+}
+
+void IRCService::_notifyUserListListeners(const QString& conversation)
+{
+    if (!_intakeBatchOpen) {
+        userListListeners.fire(conversation);
+        return;
+    }
+    if (!_userListsOwedSet.contains(conversation)) {
+        _userListsOwedSet.insert(conversation);
+        _userListsOwed << conversation;
+    }
+}
+
 void IRCService::_handleData(const QString& text)
 {
     // The sink masks when it shows a line; echoes of our own lines to the

@@ -50,6 +50,8 @@ void IRCService::_cancelReconnectTimer()
 void IRCService::_onDisconnect(const QString& reason, const QString& registrationFailure)
 {
     WL_DEBUG(lcIrc) << "⚠️ [IRCService] Conexión perdida: " << reason;
+    // The lines taken before the loss are told before it.
+    _endIntakeBatch();
     _stopConnectionTimers();
     _isConnected = false;
     _isRegistered = false;
@@ -66,6 +68,8 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
     _currentServer.reset();
     _lastServerActivityAt.reset();
     _whoisFetchedAt.clear();
+    // What this connection asked is answered on no other.
+    _whoisAsks.clear();
     try {
         disconnectListeners.fire();
     } catch (...) {
@@ -310,7 +314,7 @@ void IRCService::disconnect(const QString& reason, Done done)
     _nickChangeAskedIn.reset();
     _lastServerActivityAt.reset();
     _whoisCache.clear();
-    _pendingWhois.clear();
+    _whoisAsks.clear();
 
     // Closing the socket at once would throw away the queued QUIT: the
     // socket is released a moment later, unsubscribed, so its end reaches

@@ -75,18 +75,22 @@ std::optional<QString> IRCService::_channelKeyIgnoringCase(const QString& normal
     return std::nullopt;
 }
 
-void IRCService::_whoisIfUnknownLater(const QString& nick)
+void IRCService::_whoisIfUnknownLater(const QStringList& nicks)
 {
-    _time.singleShot(kNewUserWhoisDelayMs, this, [this, nick] {
-        if (!_isConnected || !_hasActiveConnection())
-            return;
-        const auto it = _whoisCache.constFind(nick.toLower());
-        if (it != _whoisCache.cend()) {
-            const auto signon = it->signonTime();
-            if (!signon || _time.nowMs() - *signon <= kWhoisFreshMs)
+    if (nicks.isEmpty())
+        return;
+    // One timer for all of them: a names reply may list thousands.
+    _time.singleShot(kNewUserWhoisDelayMs, this, [this, nicks] {
+        for (const QString& nick : nicks) {
+            if (!_isConnected || !_hasActiveConnection())
                 return;
+            if (const WhoisInfo* held = _whoisCache.find(nick.toLower(), _time.monotonicMs())) {
+                const auto signon = held->signonTime();
+                if (!signon || _time.nowMs() - *signon <= kWhoisFreshMs)
+                    continue;
+            }
+            _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         }
-        _sendFollowUp(QStringLiteral("WHOIS ") + nick);
     });
 }
 
@@ -121,7 +125,7 @@ void IRCService::_handleJoin(const IrcLine& p)
             host = p.host()->toString();
         shownNick = _store.addUser(ch, sender, host);
         if (!known)
-            _whoisIfUnknownLater(sender);
+            _whoisIfUnknownLater({ sender });
         if (!own)
             _scheduleWhoRefresh(ch);
         _notifyUserListListeners(ch);
@@ -286,6 +290,7 @@ void IRCService::_handleNamesReply(const IrcLine& p)
     const IRCChannel& record = *channel(*key);
     const PrefixModel& model = record.prefixModel();
     const QStringList names = trailing->toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList unknown;
     for (const QString& raw : names) {
         QString name = raw.trimmed();
         // multi-prefix: every prefix the member holds, highest first.
@@ -314,8 +319,9 @@ void IRCService::_handleNamesReply(const IrcLine& p)
             continue;
         }
         _store.addUser(*key, name, host, mode);
-        _whoisIfUnknownLater(name);
+        unknown << name;
     }
+    _whoisIfUnknownLater(unknown);
     _notifyUserListListeners(*key);
 }
 

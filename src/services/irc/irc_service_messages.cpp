@@ -424,7 +424,8 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         o.replyToMessageId = suffix.replyId;
     IRCMessage message(storedSender, ch->name(), text, serverTimeMs(p).value_or(_time.nowMs()), o);
     if (inBatch) {
-        _chathistoryBatchMessages.append(message);
+        if (_chathistoryBatchMessages.size() < kMaxHistoryBatchMessages)
+            _chathistoryBatchMessages.append(message);
     } else {
         if (_appendToConversation(key, message))
             _saveToHistory(message);

@@ -109,21 +109,48 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
 
 // --- WHOIS ------------------------------------------------------------------
 
+IRCService::WhoisAsk* IRCService::_whoisAskFor(const QString& nick)
+{
+    return _whoisAsks.find(nick.toLower(), _time.monotonicMs());
+}
+
+void IRCService::_noteWhoisAsked(const QString& line)
+{
+    // "WHOIS nick[,nick...]" or "WHOIS server nick[,nick...]": the nicks
+    // are the last word.
+    if (line.size() < 7 || !line.startsWith(QLatin1String("WHOIS "), Qt::CaseInsensitive))
+        return;
+    QStringView nicks = QStringView(line).mid(6).trimmed();
+    nicks = nicks.mid(nicks.lastIndexOf(u' ') + 1);
+    if (nicks.startsWith(u':'))
+        nicks = nicks.mid(1);
+    const qint64 now = _time.monotonicMs();
+    for (const QStringView nick : nicks.split(u',', Qt::SkipEmptyParts)) {
+        const QString key = nick.toString().toLower();
+        // Asking again keeps what already came of the answer, and waits
+        // for one more end.
+        WhoisAsk ask;
+        if (std::optional<WhoisAsk> running = _whoisAsks.take(key, now))
+            ask = std::move(*running);
+        ++ask.outstanding;
+        _whoisAsks.insert(key, std::move(ask), now);
+    }
+}
+
 void IRCService::_mergePendingWhois(const QString& nick, const WhoisInfo::Changes& c)
 {
-    auto it = _pendingWhois.find(nick);
-    if (it != _pendingWhois.end()) {
-        *it = it->copyWith(c);
+    WhoisAsk* ask = _whoisAskFor(nick);
+    if (!ask)
         return;
-    }
-    _pendingWhois.insert(nick, WhoisInfo(nick).copyWith(c));
+    ask->pending = (ask->pending ? *ask->pending : WhoisInfo(nick)).copyWith(c);
 }
 
 void IRCService::_announceWhois(const QString& nick, const WhoisInfo& info)
 {
     const QString key = nick.toLower();
-    _whoisCache.insert(key, info);
-    _whoisFetchedAt.insert(key, _time.monotonicMs());
+    const qint64 now = _time.monotonicMs();
+    _whoisCache.insert(key, info, now);
+    _whoisFetchedAt.insert(key, true, now);
     whoisListeners.fire(info);
 }
 
@@ -132,13 +159,16 @@ void IRCService::_handleWhoisUser(const IrcLine& p)
     if (p.paramCount() < 5)
         return;
     const QString nick = p.param(1).toString();
+    WhoisAsk* ask = _whoisAskFor(nick);
+    if (!ask)
+        return;
     const QString host = p.param(3).toString();
     WhoisInfo::Options o;
     o.username = p.param(2).toString();
     o.host = host;
     if (p.paramCount() >= 6)
         o.realName = p.restFrom(5);
-    _pendingWhois.insert(nick, WhoisInfo(nick, o));
+    ask->pending = WhoisInfo(nick, o);
 
     QStringList touched;
     for (const auto& [key, ch] : _store.conversations())
@@ -157,6 +187,11 @@ void IRCService::_handleWhoisField(const IrcLine& p)
     if (words < 2)
         return;
     const QString nick = p.param(1).toString();
+    // The server telling that we are an operator holds whoever asked.
+    if (numeric == u"313" && words >= 3 && isOwnNick(nick))
+        _isIRCOp = true;
+    if (!_whoisAskFor(nick))
+        return;
     WhoisInfo::Changes c;
     if (numeric == u"312") {
         if (words < 3)
@@ -170,8 +205,6 @@ void IRCService::_handleWhoisField(const IrcLine& p)
         const QString role = p.restFrom(2);
         c.isStaff = true;
         c.staffRole = role.isEmpty() ? QStringLiteral("Operador IRC") : role;
-        if (isOwnNick(nick))
-            _isIRCOp = true;
     } else if (numeric == u"317") {
         if (words < 4)
             return;
@@ -195,12 +228,20 @@ void IRCService::_handleWhoisAway(const IrcLine& p)
     if (p.paramCount() < 3)
         return;
     const QString nick = p.param(1).toString();
+    const QString key = nick.toLower();
+    const qint64 now = _time.monotonicMs();
+    const WhoisInfo* cached = _whoisCache.find(key, now);
+    // 301 answers a WHOIS, and a private message to someone away: an answer
+    // about a nick nobody asked about, wrote to lately or holds an answer
+    // for is not kept.
+    const auto wrote = _lastPrivateSendAt.constFind(key);
+    const bool wroteLately = wrote != _lastPrivateSendAt.cend() && now - *wrote < kOfflineNoticeWindowMs;
+    if (!_whoisAskFor(nick) && !cached && !wroteLately)
+        return;
     const QString message = p.restFrom(2);
     const WhoisInfo::Changes c { .isAway = true, .awayMessage = message };
     _mergePendingWhois(nick, c);
-    const QString key = nick.toLower();
-    const auto cached = _whoisCache.constFind(key);
-    const WhoisInfo info = cached != _whoisCache.cend() ? cached->copyWith(c) : WhoisInfo(nick).copyWith(c);
+    const WhoisInfo info = cached ? cached->copyWith(c) : WhoisInfo(nick).copyWith(c);
     _announceWhois(nick, info);
 }
 
@@ -209,16 +250,23 @@ void IRCService::_handleWhoisEnd(const IrcLine& p)
     if (p.paramCount() < 2)
         return;
     const QString nick = p.param(1).toString();
-    const WhoisInfo info = _pendingWhois.take(nick);
-    // take() gives a default record when none was being assembled.
-    _announceWhois(nick, info.nick().isEmpty() ? WhoisInfo(nick) : info);
+    WhoisAsk* ask = _whoisAskFor(nick);
+    if (!ask)
+        return;
+    // No 311 came: the answer names the nick only.
+    const WhoisInfo info = ask->pending.value_or(WhoisInfo(nick));
+    if (--ask->outstanding > 0)
+        ask->pending.reset();
+    else
+        _whoisAsks.remove(nick.toLower());
+    _announceWhois(nick, info);
 }
 
 // --- LIST and WHO -------------------------------------------------------------
 
 void IRCService::_handleListEntry(const IrcLine& p)
 {
-    if (p.paramCount() < 3)
+    if (p.paramCount() < 3 || _listBuffer.size() >= kMaxListEntries)
         return;
     bool ok = false;
     const int users = p.param(2).toString().toInt(&ok);
@@ -250,15 +298,17 @@ void IRCService::_handleWhoReply(const IrcLine& p)
     const QString host = p.param(3).toString();
     const QString nick = p.param(5).toString();
     const QString status = p.param(6).toString();
-    _whoBuffer.append(WhoEntry {
-        .channel = channelName,
-        .username = p.param(2).toString(),
-        .host = host,
-        .server = p.param(4).toString(),
-        .nick = nick,
-        .status = status,
-        .realname = p.paramCount() >= 9 ? p.restFrom(8) : QString(),
-    });
+    if (_whoBuffer.size() < kMaxWhoEntries) {
+        _whoBuffer.append(WhoEntry {
+            .channel = channelName,
+            .username = p.param(2).toString(),
+            .host = host,
+            .server = p.param(4).toString(),
+            .nick = nick,
+            .status = status,
+            .realname = p.paramCount() >= 9 ? p.restFrom(8) : QString(),
+        });
+    }
     const QString key = _channelKey(channelName);
     if (_store.contains(key)) {
         _store.addUser(key, nick, host, _parseWhoChannelStatus(status));
@@ -275,10 +325,14 @@ void IRCService::_handleWhoEnd(const IrcLine& p)
         .entries = std::exchange(_whoBuffer, {}),
     };
     _notifyWhoListeners(answer);
+    // Once per channel, however many of its users the answer listed.
+    QSet<QString> told;
     for (const WhoEntry& entry : answer.entries) {
         const QString key = _channelKey(entry.channel);
-        if (channel(key))
-            _notifyUserListListeners(key);
+        if (told.contains(key) || !channel(key))
+            continue;
+        told.insert(key);
+        _notifyUserListListeners(key);
     }
 }
 

@@ -159,10 +159,10 @@ void IRCService::_abortRegistration(const QString& message)
 void IRCService::_handleAway(const IrcLine& p, bool away)
 {
     const QString ownKey = _currentNick ? _currentNick->toLower() : QString();
-    const auto cached = _currentNick ? _whoisCache.find(ownKey) : _whoisCache.end();
+    WhoisInfo* const cached = _currentNick ? _whoisCache.find(ownKey, _time.monotonicMs()) : nullptr;
     if (!away) {
         awayStatusListeners.fire(false, std::nullopt);
-        if (cached != _whoisCache.end()) {
+        if (cached) {
             const WhoisInfo updated = cached->copyWith({ .isAway = false });
             *cached = updated;
             whoisListeners.fire(updated);
@@ -175,10 +175,10 @@ void IRCService::_handleAway(const IrcLine& p, bool away)
         if (!rest.isEmpty())
             text = rest;
     }
-    if (!text && cached != _whoisCache.end())
+    if (!text && cached)
         text = cached->awayMessage();
     awayStatusListeners.fire(true, text);
-    if (cached != _whoisCache.end()) {
+    if (cached) {
         if (!text)
             text = cached->awayMessage();
         WhoisInfo::Changes changes;

@@ -202,10 +202,9 @@ void IRCService::_updateAwayStatusForActiveUsers()
     QStringList due;
     for (const QString& nick : std::as_const(candidates)) {
         const QString lower = nick.toLower();
-        const auto fetched = _whoisFetchedAt.constFind(lower);
-        const auto cached = _whoisCache.constFind(lower);
-        const bool stale = fetched == _whoisFetchedAt.cend() || now - *fetched > kWhoisRefreshAgeMs
-            || cached == _whoisCache.cend()
+        const std::optional<qint64> fetched = _whoisFetchedAt.writtenAt(lower, now);
+        const WhoisInfo* cached = _whoisCache.find(lower, now);
+        const bool stale = !fetched || now - *fetched > kWhoisRefreshAgeMs || !cached
             || (cached->signonTime() && wallNow - *cached->signonTime() > kWhoisSignonStaleMs);
         if (stale)
             due << nick;
@@ -217,7 +216,7 @@ void IRCService::_updateAwayStatusForActiveUsers()
         _time.singleShot(k * kWhoisRefreshSpacingMs, this, [this, nick] {
             if (!_isLinkUp())
                 return;
-            _whoisFetchedAt.insert(nick.toLower(), _time.monotonicMs());
+            _whoisFetchedAt.insert(nick.toLower(), true, _time.monotonicMs());
             _sendFollowUp(QStringLiteral("WHOIS ") + nick);
         });
     }

@@ -178,6 +178,7 @@ bool IRCSocketConnection::_deliver(Within within)
         // Each line is decoded on its own; invalid bytes become U+FFFD and
         // never cost the connection.
         const QString text = QString::fromUtf8(line);
+        _sliceOpen = true;
         if (auto cb = _subscription.onLine)
             cb(text);
         if (!self || !_socket)
@@ -185,6 +186,15 @@ bool IRCSocketConnection::_deliver(Within within)
     }
     _noteDroppedLines();
     return true;
+}
+
+void IRCSocketConnection::_endSlice()
+{
+    if (!_sliceOpen)
+        return;
+    _sliceOpen = false;
+    if (auto cb = _subscription.onSliceEnd)
+        cb();
 }
 
 void IRCSocketConnection::_noteDroppedLines()
@@ -220,8 +230,10 @@ void IRCSocketConnection::_drain()
             return;
         if (!timeLeft || readThisTurn >= kReadChunkBytes)
             break;
-        if (!_socket->isOpen() || _socket->bytesAvailable() <= 0)
+        if (!_socket->isOpen() || _socket->bytesAvailable() <= 0) {
+            _endSlice();
             return;
+        }
         const QByteArray chunk = _socket->read(kReadChunkBytes - readThisTurn);
         readThisTurn += chunk.size();
         _splitter.append(chunk);
@@ -229,6 +241,10 @@ void IRCSocketConnection::_drain()
     }
     if (!_socket)
         return;
+    QPointer<IRCSocketConnection> self(this);
+    _endSlice();
+    if (!self || !_socket)
+        return; // the subscriber let the connection go
     _drainQueued = true;
     QMetaObject::invokeMethod(
         this, [this] { if (_socket && _drainQueued) _drain(); }, Qt::QueuedConnection);
@@ -237,7 +253,8 @@ void IRCSocketConnection::_drain()
 void IRCSocketConnection::feed(const QByteArray& bytes)
 {
     _splitter.append(bytes);
-    _deliver([] { return true; });
+    if (_deliver([] { return true; }))
+        _endSlice();
 }
 
 qint64 IRCSocketConnection::bufferedBytes() const
@@ -285,5 +302,6 @@ void IRCSocketConnection::_cleanup()
     _splitter.reset();
     _droppedLinesNoted = 0;
     _drainQueued = false;
+    _sliceOpen = false;
     _isConnected = false;
 }

@@ -63,6 +63,9 @@ private:
     // The peer closed its side (FIN, RST or TLS close_notify): closes the
     // socket and tells the subscriber once.
     void _endOfStream();
+    // Tells the subscriber that the lines of this turn are all handed over
+    // (when there were any).
+    void _endSlice();
     // Tells the log when the splitter dropped over-long lines since last asked.
     void _noteDroppedLines();
 
@@ -76,6 +79,8 @@ private:
     static constexpr int kLinesPerClockCheck = 16;
     // A later turn of the event loop continues _drain().
     bool _drainQueued = false;
+    // A line was handed over in this turn and its end not yet told.
+    bool _sliceOpen = false;
     qint64 _droppedLinesNoted = 0;
     qint64 _peakBufferedBytes = 0;
 };

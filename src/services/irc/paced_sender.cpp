@@ -21,15 +21,17 @@ PacedSender::~PacedSender() = default;
 
 void PacedSender::enqueue(const QString& line, StillNeeded stillNeeded)
 {
-    const bool waiting = std::any_of(_queue.cbegin(), _queue.cend(), [&](const Entry& e) { return e.line == line; });
-    if (!waiting)
+    if (!_waiting.contains(line)) {
+        _waiting.insert(line);
         _queue.push_back({ line, std::move(stillNeeded) });
+    }
     _pump();
 }
 
 void PacedSender::clear()
 {
     _queue.clear();
+    _waiting.clear();
     _timer->stop();
     _credit = _burst;
     _refilledAt = _time.monotonicMs();
@@ -69,6 +71,7 @@ void PacedSender::_pump()
     while (!_queue.empty() && _credit > 0) {
         Entry e = std::move(_queue.front());
         _queue.pop_front();
+        _waiting.remove(e.line);
         if (e.stillNeeded && !e.stillNeeded())
             continue;
         if (_credit == _burst)

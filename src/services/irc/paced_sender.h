@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,5 +58,8 @@ private:
     qint64 _refilledAt;
     bool _pumping = false;
     std::deque<Entry> _queue;
+    // The lines waiting in _queue, so that a repeat is found at once
+    // however long the queue is.
+    QSet<QString> _waiting;
     std::unique_ptr<Timer> _timer;
 };

@@ -73,6 +73,7 @@ private slots:
         Session s;
         QVERIFY(s.setUp());
         // carl's WHOIS was answered: he signed on 10 s ago.
+        QVERIFY(s.engine->sendWhois("carl"));
         QVERIFY(s.feed(QStringLiteral(":irc.test 317 Yo carl 0 %1 :seconds idle, signon time").arg(s.clock.nowMs() / 1000 - 10)));
         QVERIFY(s.feed(":irc.test 318 Yo carl :End of /WHOIS list."));
         const int from = s.mark();

@@ -191,10 +191,12 @@ private slots:
         QVERIFY(h.setUp());
         QStringList announced;
         h.engine->addWhoisListener([&](const WhoisInfo& w) { announced << describe(w); });
+        QVERIFY(h.engine->sendWhois(nick));
         QVERIFY(h.feed(lines));
         QCOMPARE(announced, QStringList { expected });
         QCOMPARE(describe(*h.engine->getWhoisInfo(nick.toLower())), expected);
         // Nothing of it is left for the next answer.
+        QVERIFY(h.engine->sendWhois(nick));
         QVERIFY(h.feed({ ":srv 318 ana " + nick + " :End" }));
         QCOMPARE(announced.size(), 2);
         QCOMPARE(announced[1], nick + "|-|-|-|-|-|-|-||here|-|user|-|plain");
@@ -244,6 +246,7 @@ private slots:
             QCOMPARE(show(h.engine->channel("#uno")->userHost("bea")), QString("h9"));
             QCOMPARE(show(h.engine->channel("#dos")->userHost("bea")), QString("h9"));
         });
+        QVERIFY(h.engine->sendWhois("bea"));
         QVERIFY(h.feed({ ":srv 311 ana BEA bea h9 * :Bea" }));
         notified.sort();
         QCOMPARE(notified, QStringList({ "#dos", "#uno" }));
@@ -254,10 +257,13 @@ private slots:
     {
         Registered h;
         QVERIFY(h.setUp());
+        QVERIFY(h.engine->sendWhois("Bea"));
         QVERIFY(h.feed({ ":srv 311 ana Bea bea h1 * :Bea", ":srv 318 ana Bea :End" }));
         QList<WhoisInfo> announced;
         h.engine->addWhoisListener([&](const WhoisInfo& w) { announced << w; });
         h.clock.advance(5000);
+        // The away reply of a second WHOIS comes before its end.
+        QVERIFY(h.engine->sendWhois("Bea"));
         QVERIFY(h.feed({ ":srv 301 ana Bea :comiendo fuera" }));
         QCOMPARE(announced.size(), 1);
         QCOMPARE(describe(announced[0]), QString("Bea|bea|h1|Bea|-|-|-|-||away|comiendo fuera|user|-|plain"));
@@ -553,6 +559,7 @@ private slots:
             QVERIFY(h.engine->sendPrivateMessage("Bob", "hola"));
             h.advanceAlive(sentAgoMs);
         }
+        QVERIFY(h.engine->sendWhois("Bob"));
         QVERIFY(h.feed({ ":srv 311 ana Bob bob h1 * :Bob" }));
         QStringList whois, gone;
         h.engine->addWhoisListener([&](const WhoisInfo& w) { whois << describe(w); });
@@ -823,6 +830,7 @@ private slots:
     {
         Registered h;
         QVERIFY(h.setUp());
+        QVERIFY(h.engine->sendWhois("ana"));
         QVERIFY(h.feed({ ":srv 311 ana ana u h * :Ana", ":srv 318 ana ana :End" }));
         int heard = 0;
         h.engine->addAwayStatusListener([&](bool, const std::optional<QString>&) { ++heard; });

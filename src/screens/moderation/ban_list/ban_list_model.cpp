@@ -5,6 +5,8 @@
 #include "screens/moderation/ban_list/ban_list_state.h"
 #include "services/irc/irc_service.h"
 
+#include <algorithm>
+
 BanListModel::BanListModel(IRCService& engine, QObject* parent)
     : QAbstractListModel(parent)
     , _engine(engine)
@@ -50,20 +52,23 @@ void BanListModel::_onChange(const ConversationChange& change)
         return;
     }
     const int held = _held();
-    const int row = int(change.index);
-    if (row >= 0 && row == _rows && held == _rows + 1) {
-        // The server listed one more ban: it goes last.
-        beginInsertRows({}, row, row);
+    const int first = int(change.index);
+    const int last = int(change.lastIndex);
+    // Bans are only added at the end or replaced in place: the rows from
+    // `first` to `last` that were shown changed, those past them are new.
+    if (first < 0 || last < first || held < _rows || (held > _rows && last != held - 1)) {
+        // Emptied for a new listing, or anything the rows cannot follow.
+        _reset();
+        return;
+    }
+    if (first < _rows)
+        emit dataChanged(index(first), index(std::min(last, _rows - 1)));
+    if (held > _rows) {
+        // The server listed more bans: they go last.
+        beginInsertRows({}, _rows, held - 1);
         _rows = held;
         endInsertRows();
         emit countChanged();
-    } else if (row >= 0 && row < _rows && held == _rows) {
-        // A mask listed again replaces its row.
-        const QModelIndex at = index(row);
-        emit dataChanged(at, at);
-    } else {
-        // Emptied for a new listing, or anything the rows cannot follow.
-        _reset();
     }
 }
 

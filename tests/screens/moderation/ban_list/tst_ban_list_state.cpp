@@ -160,6 +160,33 @@ private slots:
         QCOMPARE(f.state->count(), 0);
     }
 
+    // A long listing that comes through the connection is told a slice at
+    // a time: the rows follow in a few insertions, never one per entry, and
+    // a mask listed again inside it changes its row.
+    void longListingFollowsInSlices()
+    {
+        Opened f;
+        QVERIFY(f.setUp());
+        QSignalSpy inserted(f.state->bans(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(f.state->bans(), &QAbstractItemModel::modelReset);
+        f.state->open();
+        constexpr int kBans = 3000;
+        QByteArray bytes;
+        for (int i = 0; i < kBans; ++i)
+            bytes += ":irc.test 367 ana #sala *!*@h" + QByteArray::number(i) + ".example Bea 1700000000\r\n";
+        bytes += ":irc.test 367 ana #sala *!*@H0.EXAMPLE eva 1700000001\r\n";
+        bytes += ":irc.test 368 ana #sala :End of channel ban list\r\nPING :fin\r\n";
+        f.server.sendRaw(bytes);
+        QVERIFY(f.server.waitForLine(QRegularExpression("^PONG :fin$"), 30'000));
+        QCOMPARE(f.state->count(), kBans);
+        QCOMPARE(reset.count(), 0);
+        QVERIFY2(inserted.count() < kBans / 10, qPrintable(QString::number(inserted.count())));
+        const QStringList masks = f.masks();
+        QCOMPARE(masks.first(), "*!*@H0.EXAMPLE");
+        QCOMPARE(f.state->bans()->index(0).data(BanListModel::SetByRole).toString(), "eva");
+        QCOMPARE(masks.last(), "*!*@h2999.example");
+    }
+
     // The list is the channel's, whatever the spelling of the opener; a
     // name that is no single channel shows nothing and asks for nothing.
     void channelAsSpelled_data()

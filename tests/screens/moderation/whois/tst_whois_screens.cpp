@@ -29,7 +29,10 @@ private slots:
 
         // Opens the dialog for `nick` once `answer` came, saves it as `state`
         // and closes it.
+        // The WHOIS whoever opens the window has written.
+        const auto asked = [this](const QString& nick) { _fx->engine()._noteWhoisAsked(QStringLiteral("WHOIS ") + nick); };
         const auto shot = [&](const QString& nick, const QStringList& answer, const QString& state) {
+            asked(nick);
             QVERIFY(layer->showWhoisResults(nick));
             for (const QString& l : answer)
                 line(l);
@@ -44,6 +47,7 @@ private slots:
         };
 
         // The waiting card, then the full answer.
+        asked(QStringLiteral("Bruma"));
         QVERIFY(layer->showWhoisResults(QStringLiteral("Bruma")));
         QVERIFY(opened(s, QStringLiteral("whoisWaitCard")));
         QTest::qWait(200);

@@ -33,9 +33,11 @@ struct WhoisFixture : ChatAreaFixture {
         return true;
     }
     WhoisWindow& window() { return *layer->whois(); }
-    // A full WHOIS answer for `nick` from `host`.
+    // A full WHOIS answer for `nick` from `host`, to a WHOIS the engine
+    // wrote (whoever had it written: the window only waits).
     void answer(const QString& nick, const QString& host = QStringLiteral("casa.example.net"))
     {
+        engine().sendWhois(nick);
         line(QStringLiteral(":irc.test 311 ana %1 u%1 %2 * :Nombre de %1").arg(nick, host));
         line(QStringLiteral(":irc.test 312 ana %1 irc.test :Servidor de pruebas").arg(nick));
         line(QStringLiteral(":irc.test 318 ana %1 :End of /WHOIS list.").arg(nick));
@@ -121,6 +123,7 @@ private slots:
         WhoisFixture f;
         QVERIFY(f.start());
         f.layer->showWhoisResults(QStringLiteral("Bea"));
+        f.engine().sendWhois(QStringLiteral("Bea"));
         f.line(QStringLiteral(":irc.test 311 ana Bea ubea casa.example.net * :Bea"));
         f.line(QStringLiteral(":irc.test 301 ana Bea :comiendo"));
         QCOMPARE(f.closed->size(), 1);
