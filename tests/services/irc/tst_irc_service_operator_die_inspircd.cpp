@@ -172,6 +172,9 @@ private slots:
 
         // Back on the same address, in the same process, taking clients.
         QVERIFY2(QTest::qWaitFor([&] { return acceptsClients(ircd); }, 15'000), qPrintable(ircd.log()));
+        // The restarted server may take clients a moment before it writes
+        // its pid file again (a loaded machine showed an empty one).
+        QVERIFY(QTest::qWaitFor([&] { return serverPid(ircd) != 0; }, 5000));
         QCOMPARE(serverPid(ircd), pid);
         QVERIFY(!processEnded(pid));
         Client again;
