@@ -138,6 +138,25 @@ bool ShotCase::wheel(QQuickItem* over, int notches)
     return !flickable || QTest::qWaitFor([flickable] { return !flickable->property("moving").toBool(); });
 }
 
+bool ShotCase::onScreen(const QQuickItem* item) const
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    const QRectF own(0, 0, item->width(), item->height());
+    // Half a pixel of slack for fractional layouts.
+    const auto inside = [](const QRectF& inner, const QRectF& outer) {
+        return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+    };
+    for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->clip() && !at->inherits("QQuickFlickable"))
+            continue;
+        if (!inside(item->mapRectToItem(at, own), QRectF(0, 0, at->width(), at->height())))
+            return false;
+    }
+    const QQuickView* view = _saver->view();
+    return inside(item->mapRectToScene(own), QRectF(0, 0, view->width(), view->height()));
+}
+
 void prepareShots()
 {
     ScreenshotSaver::prepareApplication();

@@ -102,6 +102,9 @@ protected:
     // finger pulls the wheel down), and waits until the area it flicked
     // stands still. False when the item is missing or hidden.
     bool wheel(QQuickItem* over, int notches);
+    // Where a person sees it whole: visible, inside the window and inside
+    // every area around it that clips (a dialog's scrolled body).
+    bool onScreen(const QQuickItem* item) const;
 
     // The `theme` column of a picture function's table: one row per theme
     // the screen is shown in.
