@@ -332,6 +332,9 @@ bool ScrollIntoView::revealNow(QQuickItem* item)
     const qreal y = revealTarget(at.y(), item->height(), *extent);
     if (y != extent->contentY)
         moveTo(flickable, y);
+    // An area inside another (a list in a dialog's body) is shown too.
+    if (flickableAround(flickable))
+        revealNow(flickable);
     return true;
 }
 
