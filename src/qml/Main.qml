@@ -17,6 +17,12 @@ Rectangle {
         id: app
     }
 
+    // Page Up/Down, the arrows, Home and End scroll the dialog or the area
+    // the user is in, which a Flickable does not do by itself.
+    KeyboardScrolling {
+        item: root
+    }
+
     // The edition's theme takes over once the first frame is on screen.
     Component.onCompleted: Theme.applyThemeParamAfterFirstFrame(root)
 

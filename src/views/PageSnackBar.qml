@@ -23,6 +23,8 @@ Popup {
     }
 
     parent: Overlay.overlay
+    // Above every dialog, the one that asked for it included.
+    z: 1000
     closePolicy: Popup.NoAutoClose
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 24 : 0

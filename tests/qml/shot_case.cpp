@@ -4,6 +4,9 @@
 
 #include "qml_test_engine.h"
 #include <QQuickItem>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 void ShotCase::init()
 {
@@ -108,6 +111,50 @@ bool ShotCase::click(const QString& objectName)
     QTest::mouseMove(_saver->view(), centre);
     QTest::mouseClick(_saver->view(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;
+}
+
+bool ShotCase::wheel(QQuickItem* over, int notches)
+{
+    if (!over || !over->isVisible())
+        return false;
+    QQuickView* view = _saver->view();
+    const QPointF centre = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+    QTest::mouseMove(view, centre.toPoint());
+    // A wheel reads its speed from the time between the notches: they come
+    // 50 ms apart, as a finger turns it.
+    static ulong timestamp = 0;
+    const int step = notches < 0 ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent event(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, step), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        timestamp += 50;
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    // The turn flicks the area under the pointer; done once it stands still.
+    QQuickItem* flickable = over;
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    return !flickable || QTest::qWaitFor([flickable] { return !flickable->property("moving").toBool(); });
+}
+
+bool ShotCase::onScreen(const QQuickItem* item) const
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    const QRectF own(0, 0, item->width(), item->height());
+    // Half a pixel of slack for fractional layouts.
+    const auto inside = [](const QRectF& inner, const QRectF& outer) {
+        return outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+    };
+    for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->clip() && !at->inherits("QQuickFlickable"))
+            continue;
+        if (!inside(item->mapRectToItem(at, own), QRectF(0, 0, at->width(), at->height())))
+            return false;
+    }
+    const QQuickView* view = _saver->view();
+    return inside(item->mapRectToScene(own), QRectF(0, 0, view->width(), view->height()));
 }
 
 void prepareShots()

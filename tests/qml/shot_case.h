@@ -97,6 +97,14 @@ protected:
     // A left click at the item's centre, as a person makes it; false when it
     // is missing, hidden or disabled.
     bool click(const QString& objectName);
+    // Turns the mouse wheel over the item's centre, as a person does:
+    // `notches` steps of one notch each (negative: towards the end, as a
+    // finger pulls the wheel down), and waits until the area it flicked
+    // stands still. False when the item is missing or hidden.
+    bool wheel(QQuickItem* over, int notches);
+    // Where a person sees it whole: visible, inside the window and inside
+    // every area around it that clips (a dialog's scrolled body).
+    bool onScreen(const QQuickItem* item) const;
 
     // The `theme` column of a picture function's table: one row per theme
     // the screen is shown in.

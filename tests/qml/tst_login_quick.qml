@@ -363,8 +363,16 @@ Item {
             compare(findChild(selector, "loginChannelArrow").visible, false)
             compare(selector.dialog, null)
 
-            // A tap on the field asks for the directory and opens the dialog.
+            // A tap on the field puts the caret in it, to type on: no dialog.
             click(selector.field)
+            tryVerify(() => selector.field.activeFocus)
+            keyClick(Qt.Key_A)
+            compare(selector.text, "a")
+            compare(selector.dialog, null)
+            compare(refreshSpy.count, 0)
+
+            // Opened without a directory, it asks for one first.
+            selector.openDialog()
             tryVerify(() => selector.dialog && selector.dialog.opened)
             const dialog = selector.dialog
             compare(refreshSpy.count, 1)
@@ -434,13 +442,53 @@ Item {
             compare(editedSpy.count, 1)
             compare(editedSpy.signalArguments[0][0], "#musica")
 
-            // A new opening starts with an empty search.
+            // A new opening starts with an empty search; Escape closes it
+            // and gives the field the focus back, to type on.
             click(arrow)
             tryVerify(() => dialog.opened)
             compare(search.text, "")
             compare(list.count, 4)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !dialog.visible)
+            tryVerify(() => selector.field.activeFocus)
+            keyClick(Qt.Key_X)
+            compare(selector.text, "#musicax")
+        }
+
+        // Enter in the search takes the channel typed: the listed one of
+        // that name, or one the directory does not list; a name no channel
+        // can have keeps the dialog open.
+        function test_enterTakesWhatIsTyped_data() {
+            return [
+                { tag: "unlisted", typed: "nuevo", chosen: "#nuevo" },
+                { tag: "unlisted, with its #", typed: "#Nuevo", chosen: "#Nuevo" },
+                { tag: "listed, in other letters", typed: "MUSICA", chosen: "#musica" },
+                { tag: "a blank inside", typed: "mi canal", chosen: "" },
+                { tag: "nothing", typed: "", chosen: "" },
+            ]
+        }
+        function test_enterTakesWhatIsTyped(data) {
+            fill([
+                { name: "#orbelnet", users: 40, topic: "Canal principal" },
+                { name: "#musica", users: 12, topic: "Rock y pop" },
+            ])
+            click(findChild(selector, "loginChannelArrow"))
+            tryVerify(() => selector.dialog && selector.dialog.opened)
+            const search = part("channelDialogSearch")
+            tryVerify(() => search.activeFocus)
+            search.text = data.typed
+            keyClick(Qt.Key_Return)
+            if (data.chosen === "") {
+                verify(selector.dialog.opened)
+                compare(editedSpy.count, 0)
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !selector.dialog.visible)
+                return
+            }
+            tryVerify(() => !selector.dialog.visible)
+            compare(selector.text, data.chosen)
+            compare(editedSpy.count, 1)
+            verify(!selector.field.activeFocus)
         }
     }
 }

@@ -586,6 +586,9 @@ Page {
         property color tint: "#323232"
         property string actionLabel
         property var action: null
+        // Above every dialog and sheet: a bar with an action stays until it
+        // is used, and a sheet opened meanwhile must not cover it.
+        z: 1000
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2
         // Above the line to type, so it never hides what is being written.
@@ -623,7 +626,9 @@ Page {
                 visible: snack.actionLabel !== ""
                 text: snack.actionLabel
                 flat: true
+                // A flat button's label takes the window text colour.
                 palette.buttonText: Theme.accent
+                palette.windowText: Theme.accent
                 onClicked: {
                     const action = snack.action
                     snack.close()

@@ -86,6 +86,12 @@ Dialog {
             leftPadding: 40
             placeholderText: qsTr("Buscar canal...")
             Accessible.name: qsTr("Buscar canal")
+            // Enter takes the channel typed, listed or not.
+            onAccepted: {
+                const name = filtered.nameToEnter(search.text)
+                if (name !== "")
+                    root.chosen(name)
+            }
             color: Theme.textPrimary
             placeholderTextColor: Theme.textSecondary
             selectionColor: Theme.primary

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 
-// The login's channel field: typed directly, or picked from the network's
-// channel directory in "Canales disponibles" (a tap on the field, or the
-// arrow shown while there is a directory).
+// The login's channel field: typed directly (a click puts the caret in it),
+// or picked from the network's channel directory in "Canales disponibles"
+// (the arrow shown while there is a directory), where Enter also takes a
+// name the directory does not list.
 ColumnLayout {
     id: root
     objectName: "loginChannelSelector"
@@ -58,8 +59,6 @@ ColumnLayout {
         Accessible.name: qsTr("Canal")
         trailingWidth: arrow.visible ? arrow.width : 0
         onTextEdited: root.textEdited(text)
-        // After the field has handled the click, so the dialog keeps the focus.
-        onReleased: Qt.callLater(root.openDialog)
 
         IconButton {
             id: arrow
@@ -97,11 +96,13 @@ ColumnLayout {
         function onChosen(name) { root.choose(name) }
         function onRetryRequested() { root.refreshRequested() }
         function onAboutToShow() { root._chose = false }
-        // The dialog hands focus back on closing; a choice leaves the field
-        // without it.
+        // A choice leaves the field without the focus; Escape or a tap
+        // outside gives it back to the field, to type on.
         function onClosed() {
             if (root._chose)
                 field.focus = false
+            else
+                field.forceActiveFocus()
         }
     }
 }

@@ -661,6 +661,8 @@ Page {
         id: snack
         objectName: "loginSnack"
         property string text
+        // Above every dialog, the one that asked for it included.
+        z: 1000
         // It goes by itself; a click elsewhere meanwhile reaches its target.
         closePolicy: Popup.NoAutoClose
         x: (root.width - width) / 2

@@ -62,3 +62,25 @@ void ChannelFilterModel::_refilter()
     if (count() != before || _lastSourceCount != sourceBefore)
         emit countChanged();
 }
+
+QString ChannelFilterModel::nameToEnter(const QString& search) const
+{
+    QString name = search.trimmed();
+    while (name.startsWith(u'#'))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        return {};
+    for (const QChar c : std::as_const(name))
+        if (c.isSpace() || c == u',' || c.category() == QChar::Other_Control)
+            return {};
+    if (_source) {
+        for (const ChannelInfo& c : _source->channels()) {
+            QString listed = c.name();
+            while (listed.startsWith(u'#'))
+                listed.remove(0, 1);
+            if (listed.compare(name, Qt::CaseInsensitive) == 0)
+                return c.name();
+        }
+    }
+    return u'#' + name;
+}

@@ -44,6 +44,13 @@ public:
     int count() const { return int(_rows.size()); }
     int sourceCount() const;
 
+    // What Enter in the search chooses: the directory's channel of that
+    // name (in any letters, with or without its '#'), else the name as
+    // typed, with a '#' in front when it has none; "" when nothing is
+    // typed or no channel can have that name (a blank, a comma, a
+    // control character inside).
+    Q_INVOKABLE QString nameToEnter(const QString& search) const;
+
 signals:
     void sourceChanged();
     void queryChanged();

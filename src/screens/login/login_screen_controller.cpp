@@ -651,6 +651,17 @@ QString LoginScreenState::normalizeEntryChannel(const QString& text)
     return channel.toLower();
 }
 
+LoginScreenState::EntryChannels LoginScreenState::entryChannels(const QString& channelText, const QStringList& handOver,
+                                                                const std::optional<QString>& current)
+{
+    const QString channel = normalizeEntryChannel(channelText);
+    const auto same = [&channel](const QString& other) { return normalizeEntryChannel(other) == channel; };
+    const bool currentNamed = current && !current->isEmpty() && same(*current);
+    if (!handOver.isEmpty() && (currentNamed || std::any_of(handOver.begin(), handOver.end(), same)))
+        return { handOver, current && !current->isEmpty() ? *current : handOver.first() };
+    return { { channel }, channel };
+}
+
 QString LoginScreenState::failureMessageForDescription(const QString& description)
 {
     if (description.contains(QLatin1String("SocketException")) || description.contains(QLatin1String("Connection refused")))
@@ -806,7 +817,8 @@ void LoginScreenState::_startRun(Run run)
     request.nick = run.nick;
     request.credential = run.credential;
     request.identifyPassword = password;
-    request.recoveryChannels = autoJoin.isEmpty() ? QStringList { normalizeEntryChannel(run.channelText) } : autoJoin;
+    request.recoveryChannels
+        = entryChannels(run.channelText, autoJoin, _scope.read(currentChannelProvider).state()).join;
     if (_rememberIdentify && !password.isEmpty())
         request.recoveryPassword = password;
     request.noticeChannel = run.channelText;
@@ -864,13 +876,13 @@ void LoginScreenState::_afterRegistration()
         _scope.read(globalAvatarGifProvider).syncGifToServer(run.nick);
 
         const QString channel = normalizeEntryChannel(run.channelText);
-        const QStringList autoJoin = _scope.read(autoJoinChannelsProvider).state();
         auto& current = _scope.read(currentChannelProvider);
-        const std::optional<QString> currentChannel = current.state();
-        if (!autoJoin.isEmpty())
-            current.set(currentChannel ? currentChannel : std::optional<QString>(autoJoin.first()));
-        else
-            current.set(channel);
+        auto& autoJoin = _scope.read(autoJoinChannelsProvider);
+        const EntryChannels entry = entryChannels(run.channelText, autoJoin.state(), current.state());
+        current.set(entry.current);
+        // What was joined is the list of the next connect: a default or a
+        // hand-over the user typed over is not joined later either.
+        autoJoin.set(entry.join);
         _connectStep = 3;
         emit stateChanged();
 

@@ -239,6 +239,20 @@ public:
     static quint16 parsePort(const QString& text);
     // The channel as the recovery list keeps it: ' :##Sala ' gives '#sala'.
     static QString normalizeEntryChannel(const QString& text);
+    // What a connect joins and shows first, from the channel field, the
+    // hand-over list (autoJoinChannelsProvider) and the current
+    // conversation. The list is joined while the field still names one of
+    // it or the current conversation (a server switch hands the open
+    // channels over and fills the field with the current one; a fresh
+    // profile's list is the field's own default); once the user has typed
+    // another channel, that channel alone is joined and shown.
+    struct EntryChannels {
+        QStringList join;
+        QString current;
+        bool operator==(const EntryChannels&) const = default;
+    };
+    static EntryChannels entryChannels(const QString& channelText, const QStringList& handOver,
+                                       const std::optional<QString>& current);
     // The error box's text for the failure that ended the sequence.
     static QString failureMessage(const AsyncError& error);
     // The same chosen by a failure's description text.

@@ -13,6 +13,8 @@ Popup {
     property string iconName
     property color tint: "#323232"
 
+    // Above every dialog, the one that asked for it included.
+    z: 1000
     closePolicy: Popup.NoAutoClose
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 24 : 0

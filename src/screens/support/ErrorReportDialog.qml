@@ -37,6 +37,20 @@ Dialog {
         }
     }
 
+    // An error that comes (a field's, or the sending's) is scrolled into
+    // view: the form is taller than a small window, and a report that fails
+    // below the edge would look like a button that does nothing.
+    readonly property string _errors: [report.descriptionError, report.emailError, report.errorMessage].join("\n")
+    on_ErrorsChanged: if (_errors.trim() !== "") Qt.callLater(root._revealError)
+    function _revealError() {
+        for (const shown of [descriptionErrorLabel, emailErrorLabel, errorBox]) {
+            if (shown.visible) {
+                ScrollIntoView.reveal(shown)
+                return
+            }
+        }
+    }
+
     readonly property color _fieldLine: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
 
     component Fact: RowLayout {
@@ -156,6 +170,7 @@ Dialog {
 
         Flickable {
             id: form
+            objectName: "errorReportForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: contentHeight
@@ -223,7 +238,7 @@ Dialog {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    FieldError { objectName: "errorReportDescriptionError"; text: report.descriptionError }
+                    FieldError { id: descriptionErrorLabel; objectName: "errorReportDescriptionError"; text: report.descriptionError }
                     Label { Layout.alignment: Qt.AlignRight; text: description.length + "/2000"; color: Theme.textSecondary; font.pixelSize: 11 }
                 }
 
@@ -269,9 +284,10 @@ Dialog {
                     placeholderTextColor: Theme.textSecondary
                     background: FieldFrame { focused: email.activeFocus }
                 }
-                FieldError { objectName: "errorReportEmailError"; text: report.emailError }
+                FieldError { id: emailErrorLabel; objectName: "errorReportEmailError"; text: report.emailError }
 
                 Rectangle {
+                    id: errorBox
                     objectName: "errorReportErrorBox"
                     Layout.fillWidth: true
                     visible: report.errorMessage !== ""

@@ -105,6 +105,7 @@ QHash<QString, int> IRCService::listenerCounts() const
         { QStringLiteral("list"), listListeners.size() },
         { QStringLiteral("who"), whoListeners.size() },
         { QStringLiteral("ircOpCommand"), ircOpCommandListeners.size() },
+        { QStringLiteral("banList"), banListListeners.size() },
     };
 }
 

@@ -671,6 +671,15 @@ public:
     ListenerHandle addIRCOpCommandListener(std::function<void(const QStringList&)> cb, QObject* ctx = nullptr) { return ircOpCommandListeners.add(std::move(cb), ctx); }
     void removeIRCOpCommandListener(ListenerHandle h) { ircOpCommandListeners.remove(h); }
     void _notifyListListeners(const QList<ChannelListEntry>& entries) { listListeners.fire(entries); }
+    // What the server says of a channel's bans: it changed them (a MODE
+    // line with b, whoever set it), or it ended its answer to a ban-list
+    // request (368). The ban list itself is only what the answers listed.
+    enum class BanListEvent {
+        Changed,
+        Ended
+    };
+    ListenerHandle addBanListListener(std::function<void(const QString&, BanListEvent)> cb, QObject* ctx = nullptr) { return banListListeners.add(std::move(cb), ctx); }
+    void removeBanListListener(ListenerHandle h) { banListListeners.remove(h); }
     void _notifyWhoListeners(const WhoAnswer& answer) { whoListeners.fire(answer); }
     void _notifyIRCOpCommandListeners(const QStringList& lines) { ircOpCommandListeners.fire(lines); }
     // [/public: queries]
@@ -1049,6 +1058,7 @@ private:
     ListenerList<const QList<ChannelListEntry>&> listListeners { ListenerFailure::Stops };
     ListenerList<const WhoAnswer&> whoListeners { ListenerFailure::Stops };
     ListenerList<const QStringList&> ircOpCommandListeners { ListenerFailure::Stops };
+    ListenerList<const QString&, BanListEvent> banListListeners { ListenerFailure::Ignored };
     // Connection timers; created on first use, stopped (not destroyed) when
     // the connection ends so that a callback never outlives its timer.
     std::unique_ptr<Timer> _lagPingTimer;

@@ -363,6 +363,9 @@ void IRCService::_handleMode(const IrcLine& p)
     }
     if (_applyModeStringToConversation(ch, modes, arguments))
         _notifyUserListListeners(ch);
+    // A ban set or lifted on the server (b is never a membership letter).
+    if (modes.contains(QLatin1Char('b')))
+        banListListeners.fire(ch, BanListEvent::Changed);
 }
 
 void IRCService::_handleTopic(const IrcLine& p)

@@ -83,6 +83,10 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
 
     t.insert(u"324", [](IRCService& s, const IrcLine& l) { s._handleChannelModeIs(l); });
     t.insert(u"367", [](IRCService& s, const IrcLine& l) { s._handleBanListEntry(l); });
+    t.insert(u"368", [](IRCService& s, const IrcLine& l) {
+        if (l.paramCount() >= 2 && s.isChannelName(l.param(1)))
+            s.banListListeners.fire(s._channelKey(l.param(1).toString()), BanListEvent::Ended);
+    });
 
     t.insert(u"381", [](IRCService& s, const IrcLine&) {
         s._isIRCOp = true;

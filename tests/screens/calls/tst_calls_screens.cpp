@@ -82,6 +82,23 @@ private slots:
         QTRY_VERIFY(s.find(QStringLiteral("videoTermsNoDevicesNote"))->property("visible").toBool());
         QTRY_VERIFY(!s.find(QStringLiteral("videoTermsCamera"))->property("visible").toBool());
         QVERIFY(s.find(QStringLiteral("videoTermsMicrophone"))->property("visible").toBool());
+        // Read to the end with the mouse wheel over the rules, as a person
+        // does: the button comes on, the hint goes.
+        accept = s.find(QStringLiteral("videoTermsAccept"));
+        body = s.find(QStringLiteral("videoTermsBody"));
+        QVERIFY(!accept->property("enabled").toBool());
+        QCOMPARE(body->property("contentY").toReal(), 0.0);
+        QVERIFY(wheel(qobject_cast<QQuickItem*>(body), -1));
+        QVERIFY(body->property("contentY").toReal() > 0);
+        for (int turn = 0; turn < 20 && !accept->property("enabled").toBool(); ++turn)
+            QVERIFY(wheel(qobject_cast<QQuickItem*>(body), -3));
+        QVERIFY(accept->property("enabled").toBool());
+        QVERIFY(!s.find(QStringLiteral("videoTermsScrollHint"))->property("visible").toBool());
+        QVERIFY(s.settle());
+        saved(QStringLiteral("wheel"));
+        // And back up with it.
+        QVERIFY(wheel(qobject_cast<QQuickItem*>(body), 3));
+        QVERIFY(body->property("contentY").toReal() < end);
         layer->terms()->reject();
         QTRY_VERIFY(!layer->terms());
 

@@ -150,6 +150,44 @@ private slots:
         QCOMPARE(count.count(), expected.size() == 3 ? 0 : 1);
     }
 
+    // Enter in the search: the listed channel of the typed name, else the
+    // name as typed with its '#'; nothing for what no channel can be named.
+    void nameToEnter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("listed") << "#ayuda"
+                                << "#ayuda";
+        QTest::newRow("listed, other letters, no #") << " MUSICA "
+                                                     << "#musica";
+        QTest::newRow("unlisted") << "nuevo"
+                                  << "#nuevo";
+        QTest::newRow("unlisted, its # kept once") << "##Nuevo"
+                                                   << "#Nuevo";
+        QTest::newRow("blank inside") << "mi canal"
+                                      << "";
+        QTest::newRow("comma") << "a,b"
+                               << "";
+        QTest::newRow("control character") << (QStringLiteral("a") + QChar(0x07) + QStringLiteral("b")) << "";
+        QTest::newRow("nothing") << "  "
+                                 << "";
+        QTest::newRow("only #") << "#"
+                                << "";
+    }
+    void nameToEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        ChannelDirectoryModel directory;
+        directory.setChannels({
+            ChannelInfo(QStringLiteral("#ayuda"), 5, QString()),
+            ChannelInfo(QStringLiteral("#musica"), 12, QStringLiteral("Rock y pop")),
+        });
+        ChannelFilterModel model;
+        model.setSource(&directory);
+        QCOMPARE(model.nameToEnter(typed), chosen);
+    }
+
     void channelFilterFollowsTheDirectory()
     {
         ChannelDirectoryModel directory;

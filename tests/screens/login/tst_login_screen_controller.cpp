@@ -194,6 +194,45 @@ private slots:
         QCOMPARE(LoginScreenState::normalizeEntryChannel(QStringLiteral("Canal")), QStringLiteral("#canal"));
     }
 
+    // What a connect joins and shows first: the hand-over list while the
+    // field still names one of it (or the current conversation), else the
+    // channel typed alone.
+    void entryChannels_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("handOver");
+        QTest::addColumn<QString>("current"); // "" for none
+        QTest::addColumn<QStringList>("join");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fresh profile, the default left") << "#orbelnet" << QStringList { "#orbelnet" } << "#orbelnet"
+                                                         << QStringList { "#orbelnet" } << "#orbelnet";
+        QTest::newRow("fresh profile, another typed") << "#a" << QStringList { "#orbelnet" } << "#orbelnet"
+                                                      << QStringList { "#a" } << "#a";
+        QTest::newRow("typed without #, in capitals") << " A " << QStringList { "#orbelnet" } << "#orbelnet"
+                                                      << QStringList { "#a" } << "#a";
+        QTest::newRow("no hand-over") << "#sala" << QStringList {} << "" << QStringList { "#sala" } << "#sala";
+        QTest::newRow("server switch, the field as filled") << "#b" << QStringList { "#a", "#b" } << "#b"
+                                                            << QStringList { "#a", "#b" } << "#b";
+        QTest::newRow("server switch, a private conversation current")
+            << "lirio" << QStringList { "#a" } << "lirio" << QStringList { "#a" } << "lirio";
+        QTest::newRow("server switch, another channel typed") << "#c" << QStringList { "#a", "#b" } << "#b"
+                                                              << QStringList { "#c" } << "#c";
+        QTest::newRow("hand-over without a current one") << "#B" << QStringList { "#a", "#b" } << ""
+                                                         << QStringList { "#a", "#b" } << "#a";
+    }
+    void entryChannels()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, handOver);
+        QFETCH(QString, current);
+        QFETCH(QStringList, join);
+        QFETCH(QString, shown);
+        const LoginScreenState::EntryChannels entry = LoginScreenState::entryChannels(
+            field, handOver, current.isEmpty() ? std::nullopt : std::optional<QString>(current));
+        QCOMPARE(entry.join, join);
+        QCOMPARE(entry.current, shown);
+    }
+
     // --- failure texts ------------------------------------------------------------------------
 
     void failureTexts_data()

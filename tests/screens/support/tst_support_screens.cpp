@@ -67,12 +67,25 @@ private slots:
         QTRY_VERIFY(!form->platform().isEmpty());
         QVERIFY(s.settle());
         saverFor(QStringLiteral("error-report"), theme)(QStringLiteral("empty"));
+        // The form is taller than the window: the wheel over it brings the
+        // address field up, and takes it back to its top.
+        QQuickItem* formArea = item(QStringLiteral("errorReportForm"));
+        QQuickItem* email = item(QStringLiteral("errorReportEmail"));
+        QVERIFY(formArea && email);
+        QVERIFY(!onScreen(email));
+        for (int turn = 0; turn < 10 && !onScreen(email); ++turn)
+            QVERIFY(wheel(formArea, -2));
+        QVERIFY(onScreen(email));
+        for (int turn = 0; turn < 10 && formArea->property("contentY").toReal() > 0; ++turn)
+            QVERIFY(wheel(formArea, 3));
+        QCOMPARE(formArea->property("contentY").toReal(), 0.0);
 
         // Sent too short, with a malformed address: the fields say why.
         form->setDescription(QStringLiteral("corto"));
         form->setEmail(QStringLiteral("nube@orbelnet"));
         QVERIFY(click(QStringLiteral("errorReportSend")));
         QTRY_COMPARE(form->descriptionError(), ErrorReportDialogState::kDescriptionTooShort);
+        QTRY_VERIFY(onScreen(item(QStringLiteral("errorReportDescriptionError"))));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("error-report"), theme)(QStringLiteral("invalid"));
         QCOMPARE(api.count(FakeNetworkWebApi::ErrorReport), 0);
@@ -89,6 +102,9 @@ private slots:
         saverFor(QStringLiteral("error-report"), theme)(QStringLiteral("sending"));
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSubmitting(), 10000);
         QCOMPARE(form->errorMessage(), ErrorReportDialogState::kConnectionText);
+        // The failure shows where the person is looking, though the box is
+        // at the end of the form and the form was at its top.
+        QTRY_VERIFY(onScreen(item(QStringLiteral("errorReportErrorBox"))));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("error-report"), theme)(QStringLiteral("error"));
 

@@ -93,9 +93,10 @@ ListView {
                     color: row.hovered ? Theme.hoverColor : "transparent"
                 }
                 // A tap opens the user's menu; a double tap a private
-                // conversation with him. The row's buttons take their own clicks.
-                onClicked: row.view.users.tap(row.nick)
-                onDoubleClicked: row.view.users.doubleTap(row.nick)
+                // conversation with him (the model tells one from the
+                // other). The row's buttons take their own clicks.
+                onClicked: row.view.users.click(row.nick)
+                onDoubleClicked: row.view.users.doubleClick(row.nick)
 
                 contentItem: RowLayout {
                     spacing: 8

@@ -7,6 +7,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
+#include "providers/message_format_preferences_provider.h"
 #include "providers/nick_display.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
@@ -22,7 +23,11 @@
 #include "utils/nick_colors.h"
 #include "utils/time_source.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,7 +44,10 @@ UserListModel::UserListModel(ProviderScope& scope, QObject* parent)
     : RowSyncListModel(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
+    , _clickWait(scope.time().createTimer())
 {
+    _clickWait->setSingleShot(true);
+    _clickWait->setCallback([this] { _clickWaitEnded(); });
     connect(&scope.read(currentChannelProvider), &NotifierBase::changed, this, &UserListModel::_followCurrent);
     _irc.conversations().addChangeListener(
         [this](const ConversationChange& change) {
@@ -329,6 +337,65 @@ void UserListModel::doubleTap(const QString& nick)
     if (nick.isEmpty() || !own || own->isEmpty() || _isOwn(nick) || !_openPrivate)
         return;
     _openPrivate(nick);
+}
+
+int UserListModel::doubleClickIntervalMs()
+{
+    // Qt's own default where there is no desktop to ask.
+    constexpr int kFallbackMs = 400;
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : kFallbackMs;
+}
+
+bool UserListModel::clickPending() const { return _clickWait->isActive() && !_pendingClick.isEmpty(); }
+
+bool UserListModel::_doubleTapOpens(const QString& nick) const
+{
+    const std::optional<QString>& own = _scope.read(currentNicknameProvider).state();
+    return !nick.isEmpty() && own && !own->isEmpty() && !_isOwn(nick) && _openPrivate
+        && _scope.read(messageFormatPreferencesProvider).state().doubleTapOpensPrivateMessage;
+}
+
+void UserListModel::click(const QString& nick)
+{
+    if (!_doubleTapOpens(nick)) {
+        tap(nick);
+        return;
+    }
+    if (_clickWait->isActive() && nick == _doubledNick)
+        return; // the release of a double click already acted on
+    if (clickPending() && nick == _pendingClick) {
+        _doubleTapNow(nick);
+        return;
+    }
+    // A click on another row while one waits: that one was a single tap.
+    if (clickPending())
+        tap(std::exchange(_pendingClick, QString()));
+    _pendingClick = nick;
+    _doubledNick.clear();
+    _clickWait->start(doubleClickIntervalMs());
+}
+
+void UserListModel::doubleClick(const QString& nick)
+{
+    if (!_doubleTapOpens(nick) || (_clickWait->isActive() && nick == _doubledNick))
+        return;
+    _doubleTapNow(nick);
+}
+
+void UserListModel::_doubleTapNow(const QString& nick)
+{
+    _pendingClick.clear();
+    _doubledNick = nick;
+    _clickWait->start(doubleClickIntervalMs());
+    doubleTap(nick);
+}
+
+void UserListModel::_clickWaitEnded()
+{
+    _doubledNick.clear();
+    if (!_pendingClick.isEmpty())
+        tap(std::exchange(_pendingClick, QString()));
 }
 
 void UserListModel::sendKiss(const QString& nick)

@@ -12,11 +12,13 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class IRCService;
 class ProviderScope;
+class Timer;
 
 // The user list beside a channel: the channel's users sorted by role,
 // filtered by the panel's search text and grouped under role headings,
@@ -129,6 +131,20 @@ public:
     Q_INVOKABLE void clearSearch() { setSearchQuery(QString()); }
     Q_INVOKABLE void tap(const QString& nick);
     Q_INVOKABLE void doubleTap(const QString& nick);
+    // A row's click and double click, as the pointer makes them. While a
+    // double tap would open a private conversation ("Doble tap abre
+    // privado" on, the own nick known, another user's row), a click waits
+    // the double-click interval before it opens the menu, so that the
+    // second click of a double click opens the conversation instead of
+    // falling on the menu's sheet; otherwise a click is a tap at once. The
+    // clicks of one double click act once, however the pointer reports
+    // them (a click, a double click, a click again).
+    Q_INVOKABLE void click(const QString& nick);
+    Q_INVOKABLE void doubleClick(const QString& nick);
+    // A click waits for a possible second one.
+    Q_INVOKABLE bool clickPending() const;
+    // How long a click waits: the desktop's double-click interval.
+    static int doubleClickIntervalMs();
     Q_INVOKABLE void sendKiss(const QString& nick);
     Q_INVOKABLE void buzz(const QString& nick);
 
@@ -173,6 +189,9 @@ private:
     void _filter();
     void _stylesChanged();
     bool _isOwn(const QString& nick) const;
+    bool _doubleTapOpens(const QString& nick) const;
+    void _doubleTapNow(const QString& nick);
+    void _clickWaitEnded();
 
     ProviderScope& _scope;
     IRCService& _irc;
@@ -183,4 +202,9 @@ private:
     std::vector<Row> _rows;
     bool _sortPending = false;
     std::function<void(const QString&)> _openPrivate;
+    // The click waiting for a second one, and the double click whose late
+    // reports are dropped; both end with the timer.
+    std::unique_ptr<Timer> _clickWait;
+    QString _pendingClick;
+    QString _doubledNick;
 };

@@ -34,6 +34,7 @@ Dialog {
     topPadding: 12
     title: qsTr("Lista de baneados")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: banState.close()
 
     BanListState {
         id: banState

@@ -19,6 +19,17 @@ BanListState::BanListState(ProviderScope& scope, QObject* parent)
     , _bans(_engine)
 {
     connect(&_bans, &BanListModel::countChanged, this, &BanListState::countChanged);
+    _engine.addBanListListener(
+        [this](const QString& key, IRCService::BanListEvent event) {
+            _onBanListEvent(key, event == IRCService::BanListEvent::Ended);
+        },
+        this);
+    _engine.addDisconnectionListener(
+        [this] {
+            _answering = false;
+            _askAgain = false;
+        },
+        this);
 }
 
 void BanListState::setChannel(const QString& channel)
@@ -43,14 +54,46 @@ QString BanListState::_banSubtitle(const ChannelBan& ban, const QTimeZone& zone)
     return parts.join(QStringLiteral(" · "));
 }
 
-void BanListState::open() { _request(); }
+void BanListState::open()
+{
+    _open = true;
+    _request();
+}
 
 void BanListState::reload() { _request(); }
 
+void BanListState::close()
+{
+    _open = false;
+    _askAgain = false;
+}
+
 void BanListState::_request()
 {
-    if (!_engine.requestBanList(_channel))
+    _askAgain = false;
+    _answering = _engine.requestBanList(_channel);
+    if (!_answering)
         _snack(kNotSentText, QStringLiteral("info"));
+}
+
+void BanListState::_onBanListEvent(const QString& key, bool ended)
+{
+    if (key.isEmpty() || key != _bans.channelKey())
+        return;
+    if (ended) {
+        _answering = false;
+        if (_askAgain && _open)
+            _request();
+        return;
+    }
+    if (!_open)
+        return;
+    // Asked for while an answer is still coming, the two answers would
+    // mix: the next request waits for the end of this one.
+    if (_answering)
+        _askAgain = true;
+    else
+        _request();
 }
 
 void BanListState::_unban(const QString& mask)

@@ -16,7 +16,10 @@ class ProviderScope;
 // asks the server for the list when it opens and whenever the user reloads
 // it, lifts single bans and bans a nick or a mask. The list itself is the
 // engine's (the rows follow it); what was sent is only confirmed when a
-// line went out.
+// line went out. While it is open, a ban the server sets or lifts on the
+// channel (from here or by anyone) has the list asked for again, so the
+// rows follow the server's answers: never two requests at once, one more
+// after the answer running when changes came meanwhile.
 class APP_EXPORT BanListState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +55,8 @@ public:
     Q_INVOKABLE void open();
     // "Recargar lista de bans": the engine empties the list and asks again.
     Q_INVOKABLE void reload();
+    // The dialog closed: the server's changes no longer ask for the list.
+    Q_INVOKABLE void close();
     // The remove button of a row. The row stays until the next reload.
     Q_INVOKABLE void _unban(const QString& mask);
     // "Añadir ban".
@@ -69,9 +74,15 @@ signals:
 
 private:
     void _request();
+    void _onBanListEvent(const QString& key, bool ended);
     void _snack(const QString& text, const QString& icon = QString());
 
     IRCService& _engine;
     QString _channel;
     BanListModel _bans;
+    bool _open = false;
+    // A request went out and its end (368) has not come.
+    bool _answering = false;
+    // The server changed the bans while an answer was coming.
+    bool _askAgain = false;
 };

@@ -5,12 +5,14 @@
 // channels parts them, and the silence of private messages drops them.
 
 #include "../../../harness/raw_line_client.h"
+#include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "window_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -162,6 +164,46 @@ private slots:
         _peer->send(QStringLiteral("MODE %1 -o %2").arg(kChannel, kNick));
         QVERIFY2(_w->waitFor([&] { return groupOf(kNick) == QStringLiteral("[🎙️ Voice]"); }),
                  qPrintable(userListRows().join(',')));
+    }
+
+    // A click on the second person's row opens his menu; a double click
+    // opens the private conversation with him, and no menu ("Doble tap
+    // abre privado" is on by default).
+    void doubleClickOnANickOpensAPrivateConversation()
+    {
+        ProviderScope& scope = WindowFixture::scope();
+        const auto current = [&scope] { return scope.read(currentChannelProvider).state().value_or(QString()); };
+        QCOMPARE(current(), kChannel);
+        const QString row = QStringLiteral("userRow_") + kPeerNick;
+        QVERIFY(_w->waitShown(row));
+        QObject* users = _w->find(QStringLiteral("userList"))->property("users").value<QObject*>();
+        QVERIFY(users);
+        const auto waiting = [users] {
+            bool pending = false;
+            QMetaObject::invokeMethod(users, "clickPending", Q_RETURN_ARG(bool, pending));
+            return pending;
+        };
+
+        QVERIFY(_w->click(row));
+        QVERIFY(_w->waitShown(QStringLiteral("userMenuSheet")));
+        QVERIFY(_w->showsText(QStringLiteral("userMenuNick"), kPeerNick));
+        QVERIFY(!waiting());
+        _w->pressKey(Qt::Key_Escape);
+        QObject* sheet = _w->find(QStringLiteral("userMenuSheet"));
+        QVERIFY(_w->waitFor([sheet] { return !sheet->property("visible").toBool(); }));
+
+        QQuickItem* target = _w->item(row);
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseMove(_w->view(), centre);
+        QTest::mouseDClick(_w->view(), Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY2(_w->waitFor([&] { return current() == kPeerNick.toLower(); }), qPrintable(current()));
+        QVERIFY(_w->waitFor([&] { return !waiting(); }));
+        QVERIFY(!_w->isShown(QStringLiteral("userMenuSheet")));
+        _w->screenshot(QStringLiteral("user-list"), QStringLiteral("double-click-private"));
+
+        QVERIFY(_w->click(QStringLiteral("channelEntry_") + kChannel));
+        QVERIFY(_w->waitFor([&] { return current() == kChannel; }));
     }
 
     // The close button of a channel entry leaves the channel: the second

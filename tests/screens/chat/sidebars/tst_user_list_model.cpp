@@ -5,6 +5,7 @@
 #include "providers/chat_effects.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
+#include "providers/message_format_preferences_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
 #include "providers/tessaly_radio_dj_provider.h"
@@ -387,6 +388,72 @@ private slots:
         f.setCurrent("#sala");
         users.doubleTap("amy");
         QCOMPARE(f.current(), QStringLiteral("#sala"));
+    }
+
+    // A row's clicks as the pointer reports them: "c" a click, "d" a double
+    // click, "w" the double-click interval going by. With "Doble tap abre
+    // privado" on, one click opens the menu once the interval is over, and
+    // a double click opens the private conversation and no menu (the menu,
+    // opened at the first click, would take the second one and close).
+    void clicks_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("doubleTapOn");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QString>("shown");
+        const auto row = [](const char* name, const QStringList& events, bool on, const QStringList& menus,
+                            const char* shown) { QTest::newRow(name) << events << on << menus << QString(shown); };
+        row("one click: the menu once the interval is over", { "c bob", "w" }, true, { "bob" }, "#sala");
+        row("double click: click, double click, click", { "c bob", "d bob", "c bob", "w" }, true, {}, "bob");
+        row("double click: two clicks", { "c bob", "c bob", "w" }, true, {}, "bob");
+        row("double click: click, double click", { "c bob", "d bob", "w" }, true, {}, "bob");
+        row("two clicks an interval apart: two menus", { "c bob", "w", "c bob", "w" }, true, { "bob", "bob" }, "#sala");
+        row("a click on another row: the first was a tap", { "c bob", "c amy", "w" }, true, { "bob", "amy" }, "#sala");
+        row("own row: the menu at once", { "c yo" }, true, { "yo" }, "#sala");
+        row("double tap off: the menu at once", { "c bob" }, false, { "bob" }, "#sala");
+        row("double tap off: a double click opens nothing more", { "c bob", "d bob", "w" }, false, { "bob" },
+            "#sala");
+    }
+    void clicks()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(bool, doubleTapOn);
+        QFETCH(QStringList, menus);
+        QFETCH(QString, shown);
+        SidebarFixture f;
+        listFor(f, "#sala", { names("#sala", "bob amy") });
+        f.scope->read(messageFormatPreferencesProvider).setDoubleTapOpensPrivateMessage(doubleTapOn);
+        UserListModel& users = f.users();
+        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        for (const QString& event : std::as_const(events)) {
+            const QString nick = event.mid(2);
+            if (event.startsWith(u'c'))
+                users.click(nick);
+            else if (event.startsWith(u'd'))
+                users.doubleClick(nick);
+            else
+                f.clock.advance(UserListModel::doubleClickIntervalMs());
+        }
+        QStringList expected;
+        for (const QString& nick : std::as_const(menus))
+            expected << QStringLiteral("showUserContextMenu ") + nick;
+        QCOMPARE(tools.calls(), expected);
+        QCOMPARE(f.current(), shown);
+        QVERIFY(!users.clickPending());
+    }
+
+    // A click that waits opens nothing before its time.
+    void clickWaits()
+    {
+        SidebarFixture f;
+        listFor(f, "#sala", { names("#sala", "bob") });
+        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        f.users().click("bob");
+        QVERIFY(f.users().clickPending());
+        f.clock.advance(UserListModel::doubleClickIntervalMs() - 1);
+        QVERIFY(tools.calls().isEmpty());
+        f.clock.advance(1);
+        QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
     }
 
     // The buzz says what happened: sent only when a line went out.

@@ -1,6 +1,8 @@
 // The ban list against a real InspIRCd: Ana, the channel's operator, bans
-// Beto from the add-ban dialog, the server's listing fills her list, she
-// lifts the ban from its row and the reload finds the list empty.
+// Beto from the add-ban dialog and her open list follows the server's
+// answers (its MODE line, then the listing 367/368 asked for again) without
+// a reload; so it does when Beto, made operator, bans Ciro himself, and
+// when she lifts Beto's ban from its row.
 
 #include "../../../providers/scope_fixture.h"
 #include "heard_lines.h"
@@ -72,7 +74,7 @@ private slots:
         _ircd.reset();
     }
 
-    void banFillsTheListAndUnbanEmptiesItOnReload()
+    void theListFollowsTheServer()
     {
         BanListState list(*_ana->scope);
         QSignalSpy snacks(&list, &BanListState::snackBarRequested);
@@ -82,34 +84,41 @@ private slots:
         QVERIFY(_anaHeard->sees(" 368 ", from));
         QCOMPARE(list.countText(), "0 ban(s)");
 
-        // "Banear" with the nick: Beto sees the ban.
-        from = _betoHeard->raw.size();
-        QVERIFY(list._submitBan(" Beto "));
-        QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos \\+b :?Beto!\\*@\\*$", from));
-        QCOMPARE(list.count(), 0); // shown after the next listing
-
-        QSignalSpy inserted(list.bans(), &QAbstractItemModel::rowsInserted);
+        // "Banear" with the nick: Beto sees the ban, and Ana's list shows it
+        // once the server has listed it again.
         from = _anaHeard->raw.size();
-        list.reload();
+        const int betoFrom = _betoHeard->raw.size();
+        QVERIFY(list._submitBan(" Beto "));
+        QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos \\+b :?Beto!\\*@\\*$", betoFrom));
+        QVERIFY(_anaHeard->sees(" 367 Ana #baneos Beto!\\*@\\* ", from));
         QVERIFY(_anaHeard->sees(" 368 ", from));
         QTRY_COMPARE(list.count(), 1);
-        QCOMPARE(inserted.count(), 1);
         const QString mask = list.bans()->index(0).data(BanListModel::MaskRole).toString();
         QCOMPARE(mask, "Beto!*@*");
         QVERIFY(list.bans()->index(0).data(BanListModel::SubtitleRole).toString().startsWith("por Ana"));
         QCOMPARE(list.countText(), "1 ban(s)");
 
-        // The row's remove button: Beto sees the ban lifted; the row stays
-        // until the reload, which finds the list empty.
+        // Beto, made operator, bans Ciro from his own client: Ana's list
+        // follows too.
         from = _betoHeard->raw.size();
+        QVERIFY(_ana->engine().sendRaw(QStringLiteral("MODE #baneos +o Beto")));
+        QVERIFY(_betoHeard->sees(" MODE #baneos \\+o :?Beto$", from));
+        from = _anaHeard->raw.size();
+        QVERIFY(_beto->banUser(kChannel, QStringLiteral("Ciro!*@*")));
+        QVERIFY(_anaHeard->sees(":Beto!\\S+ MODE #baneos \\+b :?Ciro!\\*@\\*$", from));
+        QTRY_COMPARE(list.count(), 2);
+        QCOMPARE(list.bans()->index(1).data(BanListModel::MaskRole).toString(), "Ciro!*@*");
+
+        // The row's remove button: Beto sees the ban lifted, and the row
+        // goes with the server's next listing.
+        from = _betoHeard->raw.size();
+        const int anaFrom = _anaHeard->raw.size();
         list._unban(mask);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos -b :?Beto!\\*@\\*$", from));
-        QCOMPARE(list.count(), 1);
-        from = _anaHeard->raw.size();
-        list.reload();
-        QVERIFY(_anaHeard->sees(" 368 ", from));
-        QCOMPARE(list.count(), 0);
-        QCOMPARE(list.countText(), "0 ban(s)");
+        QVERIFY(_anaHeard->sees(" 368 ", anaFrom));
+        QTRY_COMPARE(list.count(), 1);
+        QCOMPARE(list.bans()->index(0).data(BanListModel::MaskRole).toString(), "Ciro!*@*");
+        QCOMPARE(list.countText(), "1 ban(s)");
 
         QStringList said;
         for (const QList<QVariant>& args : snacks)

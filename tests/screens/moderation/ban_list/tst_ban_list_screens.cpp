@@ -87,6 +87,63 @@ private slots:
         QVERIFY(opened(s, QStringLiteral("banListDialog")));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
+
+    // The open list follows the server, as a person uses it: a ban typed in
+    // the add-ban dialog and a row's remove button, each confirmed by the
+    // server's MODE line, bring the listing (367, 368) again and the rows
+    // change without "Recargar lista de bans".
+    void followsTheServer()
+    {
+        const QString theme = QStringLiteral("Oscuro");
+        ScreenshotSaver& s = *_saver;
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        QVERIFY(connectNube(server));
+        joinOrbelnetAsNube();
+        QVERIFY(openChat(theme));
+        const auto requests = [&server] { return server.texts().count(QStringLiteral("MODE #orbelnet +b")); };
+        const auto answer = [this](const QStringList& masks) {
+            for (const QString& mask : masks)
+                _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask
+                                               + QStringLiteral(" Nube 1741165620"));
+            _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 368 Nube #orbelnet :End of Channel Ban List"));
+        };
+        const auto counted = [&s] { return s.find(QStringLiteral("banListCount"))->property("text").toString(); };
+
+        QVERIFY(_fx->scope->read(moderationToolsProvider).openBanList(QStringLiteral("#orbelnet")));
+        QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
+        QTRY_COMPARE(requests(), 1);
+        answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*") });
+        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+
+        // "Añadir ban", typed and sent with "Banear".
+        QVERIFY(click(QStringLiteral("banListAdd")));
+        QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
+        QTRY_VERIFY(s.find(QStringLiteral("addBanField"))->property("activeFocus").toBool());
+        for (const char c : QByteArrayLiteral("Molesto"))
+            QTest::keyClick(s.view(), c);
+        QVERIFY(click(QStringLiteral("addBanSubmit")));
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Molesto")));
+        QCOMPARE(counted(), QStringLiteral("2 ban(s)"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
+        QTRY_COMPARE(requests(), 2);
+        answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
+        QTRY_COMPARE(counted(), QStringLiteral("3 ban(s)"));
+        QTRY_VERIFY(shown(QStringLiteral("banRemove_2")));
+
+        // The first row's remove button.
+        QVERIFY(click(QStringLiteral("banRemove_0")));
+        QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet -b *!*@a.example")));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
+        QTRY_COMPARE(requests(), 3);
+        answer({ QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
+        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QVERIFY(!shown(QStringLiteral("banRemove_2")));
+        QVERIFY(s.settle());
+        saverFor(QStringLiteral("ban-list"), theme)(QStringLiteral("followed"));
+        QCOMPARE(requests(), 3);
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
 };
 
 WL_SHOTS_MAIN(TstBanListScreens)

@@ -139,7 +139,9 @@ private slots:
         QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
         QCOMPARE(f.masks(), QStringList({ "*!*@a.example", "BETO!*@*", "*!*@c.example" }));
 
-        // An unban leaves the row until the list is loaded again.
+        // An unban leaves the row: the engine does not drop it on the
+        // server's word (an answer is still coming; the list is asked for
+        // again after it, see followsTheServersAnswers).
         f.state->_unban("*!*@a.example");
         f.line(":ana!a@h.example MODE #sala -b *!*@a.example");
         QCOMPARE(f.state->count(), 3);
@@ -185,6 +187,80 @@ private slots:
         QCOMPARE(masks.first(), "*!*@H0.EXAMPLE");
         QCOMPARE(f.state->bans()->index(0).data(BanListModel::SetByRole).toString(), "eva");
         QCOMPARE(masks.last(), "*!*@h2999.example");
+    }
+
+    // While the dialog is open, a ban the server sets or lifts on the channel
+    // (its MODE line, from here or anyone) has the list asked for again,
+    // and the rows follow the answer; a change during an answer waits for
+    // its end (368) and asks once more. A refused ban (no MODE from the
+    // server), another channel's bans, other modes and a closed dialog ask
+    // for nothing.
+    void followsTheServersAnswers()
+    {
+        Opened f;
+        QVERIFY(f.setUp());
+        const auto requests = [&f] { return f.written("^MODE #sala \\+b$").size(); };
+        const auto ended = [&f] { f.line(QStringLiteral(":irc.test 368 ana #sala :End of Channel Ban List")); };
+        f.state->open();
+        f.listed("*!*@a.example");
+        ended();
+        QCOMPARE(requests(), 1);
+
+        // Our ban goes out; the list changes only with the server's word.
+        QVERIFY(f.state->_submitBan("Beto"));
+        QCOMPARE(requests(), 1);
+        QCOMPARE(f.masks(), QStringList { "*!*@a.example" });
+        f.line(":ana!a@h.example MODE #sala +b Beto!*@*");
+        QCOMPARE(requests(), 2);
+        QCOMPARE(f.state->count(), 0);
+
+        // Eva lifts one ban and sets two while the answer is coming: no
+        // second request crosses it; one more once it has ended.
+        f.listed("*!*@a.example");
+        f.line(":eva!e@h.example MODE #sala -b *!*@a.example");
+        f.line(":eva!e@h.example MODE #sala +bb x!*@* y!*@*");
+        f.listed("Beto!*@*", " ana 1700000100");
+        QCOMPARE(requests(), 2);
+        ended();
+        QCOMPARE(requests(), 3);
+        f.listed("Beto!*@*", " ana 1700000100");
+        f.listed("x!*@*", " eva 1700000200");
+        f.listed("y!*@*", " eva 1700000200");
+        ended();
+        QCOMPARE(requests(), 3);
+        QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "x!*@*", "y!*@*" }));
+        QCOMPARE(f.state->countText(), "3 ban(s)");
+
+        // Our unban, confirmed by the server: the row goes with the answer.
+        f.state->_unban("x!*@*");
+        QCOMPARE(requests(), 3);
+        f.line(":ana!a@h.example MODE #sala -b x!*@*");
+        QCOMPARE(requests(), 4);
+        f.listed("Beto!*@*");
+        f.listed("y!*@*");
+        ended();
+        QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "y!*@*" }));
+
+        // Refused (not an operator): the server sets nothing, the list stays.
+        QVERIFY(f.state->_submitBan("Ciro"));
+        f.line(":irc.test 482 ana #sala :You must be a channel operator");
+        // Another channel's ban and another mode of this one.
+        f.line(":ana!a@h.example JOIN #otra");
+        f.line(":eva!e@h.example MODE #otra +b z!*@*");
+        f.line(":eva!e@h.example MODE #sala +o ana");
+        QCOMPARE(requests(), 4);
+        QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "y!*@*" }));
+
+        // Closed: the server's changes ask for nothing more.
+        f.state->close();
+        f.line(":eva!e@h.example MODE #sala +b z!*@*");
+        QCOMPARE(requests(), 4);
+        // Opened again, it asks as it opens and follows again.
+        f.state->open();
+        QCOMPARE(requests(), 5);
+        ended();
+        f.line(":eva!e@h.example MODE #sala -b z!*@*");
+        QCOMPARE(requests(), 6);
     }
 
     // The list is the channel's, whatever the spelling of the opener; a

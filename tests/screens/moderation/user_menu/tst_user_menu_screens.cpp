@@ -131,6 +131,78 @@ private slots:
         saved(QStringLiteral("custom-action-typed"));
         _fx->scope->read(connectionStatusProvider).set(false);
     }
+
+    // The sheet with the moderation block is taller than a 1100×720 window:
+    // the keys and the wheel bring its last rows up, and the moderator
+    // menu's ban shows its "Ver bans" bar over the sheet, where a click
+    // opens the ban list.
+    void tallSheet()
+    {
+        const QString theme = QStringLiteral("Oscuro");
+        ScriptedIrcServer server;
+        QVERIFY(server.listen());
+        QVERIFY(connectNube(server));
+        joinOrbelnetAsNube();
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        ChatScreenState* chat = openChat(theme);
+        QVERIFY(chat);
+        QCOMPARE(_saver->view()->size(), kWide);
+        QVERIFY(openMenu(QStringLiteral("Lirio")));
+        QQuickItem* scroll = findItem(QStringLiteral("userMenuScroll"));
+        QVERIFY(scroll);
+        const QStringList last { QStringLiteral("userMenuRow_ban"), QStringLiteral("userMenuRow_op"),
+                                 QStringLiteral("userMenuRow_voice") };
+        for (const QString& row : last)
+            QVERIFY2(!onScreen(findItem(row)), qPrintable(row));
+
+        // The keyboard: End goes to the last row, Home back to the header.
+        QTest::keyClick(_saver->view(), Qt::Key_End);
+        for (const QString& row : last)
+            QVERIFY2(onScreen(findItem(row)), qPrintable(row));
+        QTest::keyClick(_saver->view(), Qt::Key_Home);
+        QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+        QTest::keyClick(_saver->view(), Qt::Key_PageDown);
+        QVERIFY(scroll->property("contentY").toReal() > 0);
+        QTest::keyClick(_saver->view(), Qt::Key_Home);
+
+        // The wheel, as a person turns it over the sheet.
+        for (int turn = 0; turn < 10 && !onScreen(findItem(QStringLiteral("userMenuRow_voice"))); ++turn)
+            QVERIFY(wheel(scroll, -2));
+        for (const QString& row : last)
+            QVERIFY2(onScreen(findItem(row)), qPrintable(row));
+        QVERIFY(_saver->settle());
+        saverFor(QStringLiteral("user-menu"), theme)(QStringLiteral("moderation-end"));
+
+        // The moderator menu's ban: its bar shows over the sheet, and its
+        // "Ver bans" opens the channel's ban list.
+        QVERIFY(click(QStringLiteral("moderatorMenuButton")));
+        QTRY_VERIFY(opened(*_saver, QStringLiteral("moderatorMenuPopup")));
+        QTRY_VERIFY(shown(QStringLiteral("moderatorItem_ban")));
+        QVERIFY(_saver->settle());
+        QVERIFY(click(QStringLiteral("moderatorItem_ban")));
+        QVERIFY(server.waitForLine(QRegularExpression(QStringLiteral("^MODE #orbelnet \\+b Lirio$"))));
+        QTRY_VERIFY(opened(*_saver, QStringLiteral("chatSnack")));
+        QTRY_VERIFY(!_saver->find(QStringLiteral("moderatorMenuPopup"))->property("visible").toBool());
+        QVERIFY(_saver->find(QStringLiteral("userMenuSheet"))->property("opened").toBool());
+        QQuickItem* action = findItem(QStringLiteral("chatSnackAction"));
+        QVERIFY(action);
+        QCOMPARE(action->property("text").toString(), QStringLiteral("Ver bans"));
+        QVERIFY(onScreen(action));
+        QVERIFY(_saver->settle());
+        saverFor(QStringLiteral("user-menu"), theme)(QStringLiteral("ban-snack"));
+        // The bar stays until used; the sheet closed and opened again comes
+        // under it, not over it.
+        QVERIFY(closeMenu());
+        QVERIFY(openMenu(QStringLiteral("Lirio")));
+        QVERIFY(_saver->find(QStringLiteral("chatSnack"))->property("opened").toBool());
+        QVERIFY(_saver->settle());
+        saverFor(QStringLiteral("user-menu"), theme)(QStringLiteral("ban-snack-reopened"));
+        QVERIFY(click(QStringLiteral("chatSnackAction")));
+        QTRY_VERIFY(opened(*_saver, QStringLiteral("banListDialog")));
+        QVERIFY(server.waitForLine(QRegularExpression(QStringLiteral("^MODE #orbelnet \\+b$"))));
+        _fx->scope->read(connectionStatusProvider).set(false);
+    }
 };
 
 WL_SHOTS_MAIN(TstUserMenuScreens)

@@ -30,6 +30,11 @@ Item {
     }
     anchors.fill: parent
     z: 1000100
+    // With no body on screen the layer is out of the way. Above the popup
+    // overlay, a full-window item under the pointer makes the overlay take
+    // every wheel turn for one aimed outside the open modal dialog, so no
+    // dialog or sheet would scroll.
+    visible: bodies.count > 0
 
     // "run": animators; "seek": frozen at bodies.seekMs; "still": reduced motion.
     readonly property string mode: bodies.seekMs >= 0 ? "seek" : (bodies.animate ? "run" : "still")
