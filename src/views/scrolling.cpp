@@ -9,6 +9,10 @@
 
 namespace {
 
+// How long a reveal keeps an item in view while its layout settles, at
+// most: a window that draws no frame (hidden) ends it all the same.
+constexpr int kRevealSettleMs = 1000;
+
 bool isFlickable(const QObject* object) { return object && object->inherits("QQuickFlickable"); }
 
 // A Flickable the user can move up and down.
@@ -105,8 +109,7 @@ public:
                 Qt::QueuedConnection);
             window->update();
         }
-        // Without frames (a hidden window) it ends all the same.
-        QTimer::singleShot(1000, this, &QObject::deleteLater);
+        QTimer::singleShot(kRevealSettleMs, this, &QObject::deleteLater);
     }
 
 private:

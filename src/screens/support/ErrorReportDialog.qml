@@ -40,7 +40,7 @@ Dialog {
     // An error that comes (a field's, or the sending's) is scrolled into
     // view: the form is taller than a small window, and a report that fails
     // below the edge would look like a button that does nothing.
-    readonly property string _errors: [report.descriptionError, report.emailError, report.errorMessage].join("\n")
+    readonly property string _errors: report.descriptionError + "\n" + report.emailError + "\n" + report.errorMessage
     on_ErrorsChanged: if (_errors.trim() !== "") Qt.callLater(root._revealError)
     function _revealError() {
         for (const shown of [descriptionErrorLabel, emailErrorLabel, errorBox]) {
