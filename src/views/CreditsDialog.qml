@@ -48,7 +48,7 @@ Popup {
         property alias icon: headIcon.name
         property alias text: headText.text
         spacing: 8
-        Icon { id: headIcon; size: 20; color: Theme.primary }
+        Icon { id: headIcon; size: 20; color: Theme.primaryText }
         Label {
             id: headText
             textFormat: Text.PlainText

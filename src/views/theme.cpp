@@ -75,6 +75,9 @@ Theme::Theme(ProviderScope& scope, QObject* parent)
     _theme = drawnTheme(_current, _platformDark.state());
     _data = _current.name() == kSystemThemeName && _platformDark.state() ? _theme.toDarkThemeData(_reduceMotion)
                                                                          : _theme.toThemeData(_reduceMotion);
+    _primaryText = _theme.primaryText();
+    _accentText = _theme.accentText();
+    _errorText = _theme.errorText();
     connect(&_notifier, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_platformDark, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_reduceMotionEntry, &NotifierBase::changed, this, &Theme::_syncReduceMotion);
@@ -126,6 +129,9 @@ void Theme::_sync()
     _theme = drawn;
     _data = _current.name() == kSystemThemeName && platformDark ? _theme.toDarkThemeData(_reduceMotion)
                                                                 : _theme.toThemeData(_reduceMotion);
+    _primaryText = _theme.primaryText();
+    _accentText = _theme.accentText();
+    _errorText = _theme.errorText();
     emit themeChanged();
 }
 

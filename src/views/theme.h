@@ -33,6 +33,14 @@ class APP_EXPORT Theme : public QObject {
     Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY themeChanged)
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY themeChanged)
     Q_PROPERTY(QColor error READ error NOTIFY themeChanged)
+    // The primary, accent and error colours where they are text or icons on
+    // the background, the surfaces or their own pale tint (links, active
+    // tabs, section titles, error messages), at a lightness that reads
+    // (4.5:1), hue kept; `primary`, `accent` and `error` stay the fills,
+    // tints and outlines.
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY themeChanged)
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY themeChanged)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY themeChanged)
     Q_PROPERTY(bool isDark READ isDark NOTIFY themeChanged)
     // Text and icons on the primary and secondary colours.
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
@@ -69,6 +77,9 @@ public:
     QColor textPrimary() const { return QColor::fromRgba(_theme.textPrimary()); }
     QColor textSecondary() const { return QColor::fromRgba(_theme.textSecondary()); }
     QColor error() const { return QColor::fromRgba(_theme.error()); }
+    QColor primaryText() const { return QColor::fromRgba(_primaryText); }
+    QColor accentText() const { return QColor::fromRgba(_accentText); }
+    QColor errorText() const { return QColor::fromRgba(_errorText); }
     bool isDark() const { return _theme.isDark(); }
     QColor onPrimary() const { return QColor::fromRgba(_data.onPrimary); }
     QColor onSecondary() const { return QColor::fromRgba(_data.onSecondary); }
@@ -82,7 +93,8 @@ public:
     // theme is drawn as it is, whatever the desktop says.
     static AppTheme drawnTheme(const AppTheme& current, bool platformDark);
 
-    // Near-black or white, whichever reads on `colour`.
+    // White, near-black or black, whichever reads on `colour`
+    // (AppTheme::contrastOn).
     Q_INVOKABLE QColor contrastOn(const QColor& colour) const;
 
     // Once `root`'s window has drawn its first frame, and only while `root`
@@ -104,6 +116,10 @@ private:
     AppTheme _current;
     AppTheme _theme;
     ThemeData _data;
+    // The drawn theme's text colours, worked out once per change.
+    QRgb _primaryText = 0;
+    QRgb _accentText = 0;
+    QRgb _errorText = 0;
     bool _reduceMotion = false;
 };
 

@@ -72,7 +72,12 @@ class TstThemeContrast : public QObject {
     Q_OBJECT
 
 private slots:
-    // The theme's text colours where the screens put them.
+    // The theme's colours where the screens write with them: the text
+    // colours (placeholders are the secondary text on a field's surface) on
+    // the background and the surfaces, the primary, accent and error colours
+    // as labels, links and icons there and on their own pale tint (a
+    // selected row, an error box), and the text on the primary, secondary
+    // and accent fills (buttons, bars, badges, selected text).
     void themeTexts_data()
     {
         QTest::addColumn<QRgb>("text");
@@ -87,6 +92,26 @@ private slots:
             row("texto sobre la superficie", theme.textPrimary(), surface);
             row("texto secundario sobre el fondo", theme.textSecondary(), background);
             row("texto secundario sobre la superficie", theme.textSecondary(), surface);
+
+            // The tint is laid in the colour itself, the text in its
+            // readable form.
+            const auto onGrounds = [&](const char* what, QRgb colour, qreal tintOpacity, QRgb text) {
+                const QRgb tint = AppTheme::withOpacity(colour, tintOpacity);
+                row(qPrintable(QStringLiteral("%1 sobre el fondo").arg(QLatin1String(what))), text, background);
+                row(qPrintable(QStringLiteral("%1 sobre la superficie").arg(QLatin1String(what))), text, surface);
+                row(qPrintable(QStringLiteral("%1 sobre su tinte en el fondo").arg(QLatin1String(what))), text,
+                    over(tint, background));
+                row(qPrintable(QStringLiteral("%1 sobre su tinte en la superficie").arg(QLatin1String(what))), text,
+                    over(tint, surface));
+            };
+            onGrounds("primario como texto", theme.primary(), AppTheme::kOwnTintOpacity, theme.primaryText());
+            onGrounds("acento como texto", theme.accent(), AppTheme::kAccentTintOpacity, theme.accentText());
+            onGrounds("error", theme.error(), AppTheme::kOwnTintOpacity, theme.errorText());
+
+            const ThemeData data = theme.toThemeData(false);
+            row("texto sobre el primario", data.onPrimary, theme.primary() | 0xFF000000u);
+            row("texto sobre el secundario", data.onSecondary, theme.secondary() | 0xFF000000u);
+            row("texto sobre el acento", AppTheme::contrastOn(theme.accent()), theme.accent() | 0xFF000000u);
         }
     }
     void themeTexts()

@@ -228,7 +228,7 @@ Drawer {
                 visible: text !== ""
                 text: root.config.codeError
                 textFormat: Text.PlainText
-                color: Theme.error
+                color: Theme.errorText
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true

@@ -100,7 +100,7 @@ Dialog {
     component FieldError: Label {
         Layout.fillWidth: true
         visible: text !== ""
-        color: Theme.error
+        color: Theme.errorText
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }
@@ -301,12 +301,12 @@ Dialog {
                         y: 10
                         width: parent.width - 20
                         spacing: 8
-                        Icon { name: "error"; size: 18; color: Theme.error }
+                        Icon { name: "error"; size: 18; color: Theme.errorText }
                         Label {
                             Layout.fillWidth: true
                             text: report.errorMessage
                             textFormat: Text.PlainText
-                            color: Theme.error
+                            color: Theme.errorText
                             wrapMode: Text.Wrap
                         }
                     }

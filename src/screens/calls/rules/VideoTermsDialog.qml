@@ -283,7 +283,7 @@ Dialog {
                         Layout.alignment: Qt.AlignTop
                         name: "info"
                         size: 22
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -381,7 +381,7 @@ Dialog {
                         DialogTextButton {
                             objectName: "videoTermsRescan"
                             text: qsTr("Volver a escanear")
-                            textColor: Theme.accent
+                            textColor: Theme.accentText
                             textScale: root.textScale
                             Accessible.name: text
                             onClicked: if (root.dialogState) root.dialogState.loadDevices()
@@ -401,7 +401,7 @@ Dialog {
                         text: qsTr("No se encontraron dispositivos. Puedes seguir y usar los predeterminados del navegador.")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.error
+                        color: Theme.errorText
                         wrapMode: Text.Wrap
                     }
                 }

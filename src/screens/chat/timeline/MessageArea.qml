@@ -134,8 +134,8 @@ ColumnLayout {
                 text: qsTr("Unirse a un canal")
                 contentItem: Row {
                     spacing: 6
-                    Icon { name: "add"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Label { text: qsTr("Unirse a un canal"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "add"; size: 18; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: qsTr("Unirse a un canal"); color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
                 background: Rectangle {
                     radius: 8

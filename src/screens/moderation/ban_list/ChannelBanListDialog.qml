@@ -57,7 +57,7 @@ Dialog {
             Icon {
                 name: "gavel"
                 size: 24 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true

@@ -252,7 +252,7 @@ Item {
                         Icon {
                             name: "shield"
                             size: 16
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                         Label {
                             Layout.fillWidth: true
@@ -260,7 +260,7 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(12 * root.textScale)
                             font.weight: Font.Bold
-                            color: Theme.primary
+                            color: Theme.primaryText
                             elide: Text.ElideRight
                             Accessible.role: Accessible.Heading
                         }

@@ -35,7 +35,7 @@ ResultWindowDialog {
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 12 * root.textScale
-            color: Theme.primary
+            color: Theme.primaryText
         }
     }
 

@@ -245,7 +245,7 @@ Drawer {
                     Layout.preferredWidth: 28
                     name: actionItem.icon
                     size: 20
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -370,7 +370,7 @@ Drawer {
                     Icon {
                         name: "shield"
                         size: 16
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -379,7 +379,7 @@ Drawer {
                         font.pixelSize: Math.round(12 * root.textScale)
                         font.bold: true
                         font.letterSpacing: 1.2
-                        color: Theme.primary
+                        color: Theme.primaryText
                         elide: Text.ElideRight
                     }
                     IconButton {

@@ -144,7 +144,7 @@ Drawer {
                 Icon {
                     name: "warning"
                     size: 24
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -210,13 +210,13 @@ Drawer {
                     Icon {
                         name: entry.sectionIcon
                         size: 20
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
                         text: entry.section
                         textFormat: Text.PlainText
-                        color: Theme.primary
+                        color: Theme.primaryText
                         font.pixelSize: Math.round(15 * root.textScale)
                         font.bold: true
                         elide: Text.ElideRight

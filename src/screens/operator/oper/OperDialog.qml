@@ -76,7 +76,7 @@ Dialog {
 
     component FieldLabel: Label {
         textFormat: Text.PlainText
-        color: Theme.primary
+        color: Theme.primaryText
         font.pixelSize: Math.round(12 * root.textScale)
         font.weight: Font.Medium
     }

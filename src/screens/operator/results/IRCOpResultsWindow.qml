@@ -123,7 +123,7 @@ Dialog {
                         name: row.kind === "error" ? "error_outline"
                             : row.kind === "success" ? "check_circle_outline" : "info_outline"
                         size: 16
-                        color: row.kind === "error" ? "#F44336" : row.kind === "success" ? "#4CAF50" : Theme.primary
+                        color: row.kind === "error" ? "#F44336" : row.kind === "success" ? "#4CAF50" : Theme.primaryText
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 6
                     }
