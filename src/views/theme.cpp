@@ -100,6 +100,11 @@ QColor Theme::contrastOn(const QColor& colour) const
     return QColor::fromRgba(AppTheme::contrastOn(colour.rgba()));
 }
 
+QColor Theme::readable(const QColor& colour) const
+{
+    return QColor::fromRgba(_theme.readableText(colour.rgba(), 0));
+}
+
 void Theme::applyThemeParamAfterFirstFrame(QQuickItem* root)
 {
     if (!root || _notifier.themeParam().trimmed().isEmpty())

@@ -96,6 +96,10 @@ public:
     // White, near-black or black, whichever reads on `colour`
     // (AppTheme::contrastOn).
     Q_INVOKABLE QColor contrastOn(const QColor& colour) const;
+    // A colour of the screens' own (a status red, green or orange) at the
+    // lightness that reads as text on the theme's background and surfaces,
+    // hue kept (AppTheme::readableText).
+    Q_INVOKABLE QColor readable(const QColor& colour) const;
 
     // Once `root`'s window has drawn its first frame, and only while `root`
     // still exists, applies the edition word this build carries. A blank

@@ -76,8 +76,9 @@ private slots:
     // colours (placeholders are the secondary text on a field's surface) on
     // the background and the surfaces, the primary, accent and error colours
     // as labels, links and icons there and on their own pale tint (a
-    // selected row, an error box), and the text on the primary, secondary
-    // and accent fills (buttons, bars, badges, selected text).
+    // selected row, an error box), the screens' own status colours, and the
+    // text on the primary, secondary and accent fills (buttons, bars,
+    // badges, selected text).
     void themeTexts_data()
     {
         QTest::addColumn<QRgb>("text");
@@ -107,6 +108,16 @@ private slots:
             onGrounds("primario como texto", theme.primary(), AppTheme::kOwnTintOpacity, theme.primaryText());
             onGrounds("acento como texto", theme.accent(), AppTheme::kAccentTintOpacity, theme.accentText());
             onGrounds("error", theme.error(), AppTheme::kOwnTintOpacity, theme.errorText());
+
+            // The screens' own status colours (errors, warnings, success,
+            // stars, information) as they draw them through Theme.readable.
+            for (const QRgb own : { 0xFFF44336u, 0xFFE53935u, 0xFF4CAF50u, 0xFFFF9800u, 0xFFFFC107u, 0xFFFFA000u,
+                                    0xFF2196F3u }) {
+                const QRgb text = theme.readableText(own, 0);
+                const QString name = QString::number(own & 0xFFFFFFu, 16);
+                row(qPrintable(QStringLiteral("#%1 sobre el fondo").arg(name)), text, background);
+                row(qPrintable(QStringLiteral("#%1 sobre la superficie").arg(name)), text, surface);
+            }
 
             const ThemeData data = theme.toThemeData(false);
             row("texto sobre el primario", data.onPrimary, theme.primary() | 0xFF000000u);

@@ -104,7 +104,7 @@ ColumnLayout {
             Icon {
                 name: "block"
                 size: 80
-                color: root.orange
+                color: Theme.readable(root.orange)
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Label {
@@ -113,7 +113,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 font.pixelSize: 18 * root.messageTextScale
                 font.bold: true
-                color: root.orange
+                color: Theme.readable(root.orange)
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 width: parent.width

@@ -222,7 +222,7 @@ Dialog {
                 Layout.leftMargin: 12
                 text: root.formError
                 textFormat: Text.PlainText
-                color: root.red
+                color: Theme.readable(root.red)
                 font.pixelSize: Math.round(12 * root.textScale)
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
@@ -261,7 +261,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "check_circle"
                 size: 56
-                color: root.green
+                color: Theme.readable(root.green)
             }
             BodyText {
                 horizontalAlignment: Text.AlignHCenter
@@ -285,7 +285,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "error"
                 size: 56
-                color: root.red
+                color: Theme.readable(root.red)
             }
             BodyText {
                 objectName: "nickIdentifyErrorText"

@@ -57,7 +57,7 @@ Dialog {
             Layout.topMargin: 24
             name: "admin_panel_settings"
             size: 24
-            color: root.orange
+            color: Theme.readable(root.orange)
         }
         Label {
             Layout.fillWidth: true

@@ -41,7 +41,7 @@ Dialog {
         Icon {
             name: "info"
             size: 24
-            color: "#2196F3"
+            color: Theme.readable("#2196F3")
             Layout.leftMargin: 20
             Layout.topMargin: 20
         }
