@@ -233,11 +233,14 @@ Dialog {
                             Label {
                                 id: span
                                 required property var modelData
+                                readonly property color markColor: "yellow"
                                 text: span.modelData.text
                                 textFormat: Text.PlainText
-                                color: Theme.textPrimary
+                                // The match is marked in yellow in every theme:
+                                // its letters in the colour that reads on it.
+                                color: span.modelData.highlighted ? Theme.contrastOn(span.markColor) : Theme.textPrimary
                                 font.bold: span.modelData.highlighted
-                                background: Rectangle { color: span.modelData.highlighted ? "yellow" : "transparent" }
+                                background: Rectangle { color: span.modelData.highlighted ? span.markColor : "transparent" }
                             }
                         }
                     }
