@@ -134,6 +134,22 @@ QRgb AppTheme::readableText(QRgb colour, qreal tintOpacity) const
     return readable_color::readableOn(colour | 0xFF000000u, { *darkest, *lightest }, readable_color::kTextContrast);
 }
 
+QRgb AppTheme::onPrimaryBand() const
+{
+    using readable_color::contrastRatio;
+    const auto weaker = [this](QRgb text) {
+        return std::min(contrastRatio(text, _primary), contrastRatio(text, _secondary));
+    };
+    QRgb best = 0xFFFFFFFFu;
+    for (const QRgb text : { 0xFFFFFFFFu, 0xFF111111u, 0xFF000000u }) {
+        if (weaker(text) >= readable_color::kTextContrast)
+            return text;
+        if (weaker(text) > weaker(best))
+            best = text;
+    }
+    return best;
+}
+
 ThemeData AppTheme::toThemeData(bool reduceMotion) const
 {
     return _themeData(ThemeData::Brightness::light, reduceMotion);

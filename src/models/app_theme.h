@@ -130,6 +130,11 @@ public:
     QRgb primaryText() const { return readableText(_primary, kOwnTintOpacity); }
     QRgb accentText() const { return readableText(_accent, kAccentTintOpacity); }
     QRgb errorText() const { return readableText(_error, kOwnTintOpacity); }
+    // Text and icons on a band that runs from the primary to the secondary
+    // colour (dialog headers, the side panels' title bars): the first of
+    // white, near-black and black that reads (4.5:1) on both ends; where
+    // none does, the one that reads best on the weaker end.
+    QRgb onPrimaryBand() const;
 
     ThemeData toThemeData(bool reduceMotion) const;
     ThemeData toDarkThemeData(bool reduceMotion) const;

@@ -135,10 +135,10 @@ Popup {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 spacing: 10
-                Icon { name: "info_outline"; size: 24; color: "white" }
+                Icon { name: "info_outline"; size: 24; color: Theme.onBand }
                 Label {
                     text: qsTr("Créditos y Apoyos")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 19
                     font.bold: true
                     Layout.fillWidth: true

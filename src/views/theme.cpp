@@ -78,6 +78,7 @@ Theme::Theme(ProviderScope& scope, QObject* parent)
     _primaryText = _theme.primaryText();
     _accentText = _theme.accentText();
     _errorText = _theme.errorText();
+    _onBand = _theme.onPrimaryBand();
     connect(&_notifier, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_platformDark, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_reduceMotionEntry, &NotifierBase::changed, this, &Theme::_syncReduceMotion);
@@ -137,6 +138,7 @@ void Theme::_sync()
     _primaryText = _theme.primaryText();
     _accentText = _theme.accentText();
     _errorText = _theme.errorText();
+    _onBand = _theme.onPrimaryBand();
     emit themeChanged();
 }
 

@@ -45,6 +45,8 @@ class APP_EXPORT Theme : public QObject {
     // Text and icons on the primary and secondary colours.
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
     Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY themeChanged)
+    // Text and icons on a band from the primary to the secondary colour.
+    Q_PROPERTY(QColor onBand READ onBand NOTIFY themeChanged)
     // Focus and hover tints of controls.
     Q_PROPERTY(QColor focusColor READ focusColor NOTIFY themeChanged)
     Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY themeChanged)
@@ -80,6 +82,7 @@ public:
     QColor primaryText() const { return QColor::fromRgba(_primaryText); }
     QColor accentText() const { return QColor::fromRgba(_accentText); }
     QColor errorText() const { return QColor::fromRgba(_errorText); }
+    QColor onBand() const { return QColor::fromRgba(_onBand); }
     bool isDark() const { return _theme.isDark(); }
     QColor onPrimary() const { return QColor::fromRgba(_data.onPrimary); }
     QColor onSecondary() const { return QColor::fromRgba(_data.onSecondary); }
@@ -124,6 +127,7 @@ private:
     QRgb _primaryText = 0;
     QRgb _accentText = 0;
     QRgb _errorText = 0;
+    QRgb _onBand = 0;
     bool _reduceMotion = false;
 };
 

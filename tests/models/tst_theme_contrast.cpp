@@ -133,6 +133,28 @@ private slots:
         QVERIFY2(ratio >= kText, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
+    // The text of a band from the primary to the secondary colour (dialog
+    // headers, side panels' titles) on both of its ends. Where the band
+    // runs from a dark to a light colour that neither white nor black
+    // reads on at 4.5:1 (Kestrel's navy to blue), it reads as well as any
+    // can, and never below the 3:1 of its large titles.
+    void bandText_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (int t = 0; t < AppTheme::themes().size(); ++t)
+            QTest::addRow("%s", qPrintable(AppTheme::themes().at(t).name())) << t;
+    }
+    void bandText()
+    {
+        QFETCH(int, theme);
+        const AppTheme& look = AppTheme::themes().at(theme);
+        const Background band { look.primary() | 0xFF000000u, look.secondary() | 0xFF000000u };
+        const double reachable = std::max(worstRatio(0xFFFFFFFF, band), worstRatio(0xFF000000, band));
+        const double ratio = worstRatio(look.onPrimaryBand(), band);
+        QVERIFY2(ratio >= std::min(kText, reachable - 0.01), qPrintable(QString::number(ratio, 'f', 2)));
+        QVERIFY2(ratio >= kNick, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
     // A message's IRC colours (orange, yellow and cyan included) on every
     // kind of row of every theme.
     void messageColours_data()

@@ -63,6 +63,7 @@ private slots:
         QVERIFY(theme.isDark());
         QCOMPARE(theme.errorText(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).errorText()));
         QCOMPARE(theme.primaryText(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).primaryText()));
+        QCOMPARE(theme.onBand(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).onPrimaryBand()));
         const int afterDark = changed.count();
 
         f.scope->read(themeProvider).set(themeNamed(QStringLiteral("Gloamtide")));

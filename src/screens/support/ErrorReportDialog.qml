@@ -148,12 +148,12 @@ Dialog {
                     implicitHeight: 36
                     radius: 8
                     color: Qt.rgba(1, 1, 1, 0.2)
-                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: "white" }
+                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: Theme.onBand }
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Reportar un error")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight

@@ -226,7 +226,7 @@ Dialog {
                 Icon {
                     name: "videocam"
                     size: 32
-                    color: Theme.onPrimary
+                    color: Theme.onBand
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -237,14 +237,14 @@ Dialog {
                         textFormat: Text.PlainText
                         font.bold: true
                         font.pixelSize: 20 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Lee las normas y prepara tus dispositivos")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                         wrapMode: Text.Wrap
                     }
                 }

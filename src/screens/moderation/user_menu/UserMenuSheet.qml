@@ -329,7 +329,7 @@ Drawer {
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(20 * root.textScale)
                             font.bold: true
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             elide: Text.ElideRight
                         }
                         Label {
@@ -337,7 +337,7 @@ Drawer {
                             text: qsTr("Opciones de usuario")
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(14 * root.textScale)
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             opacity: 0.85
                             elide: Text.ElideRight
                         }
