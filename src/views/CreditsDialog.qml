@@ -48,7 +48,7 @@ Popup {
         property alias icon: headIcon.name
         property alias text: headText.text
         spacing: 8
-        Icon { id: headIcon; size: 20; color: Theme.primary }
+        Icon { id: headIcon; size: 20; color: Theme.primaryText }
         Label {
             id: headText
             textFormat: Text.PlainText
@@ -135,10 +135,10 @@ Popup {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 spacing: 10
-                Icon { name: "info_outline"; size: 24; color: "white" }
+                Icon { name: "info_outline"; size: 24; color: Theme.onBand }
                 Label {
                     text: qsTr("Créditos y Apoyos")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 19
                     font.bold: true
                     Layout.fillWidth: true

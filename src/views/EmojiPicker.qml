@@ -184,7 +184,7 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 12
                             font.weight: tab.highlighted ? Font.Bold : Font.Medium
-                            color: tab.highlighted ? Theme.primary : Theme.textSecondary
+                            color: tab.highlighted ? Theme.primaryText : Theme.textSecondary
                         }
                         onClicked: (tab.ListView.view as PickListView).picked(tab.isAura ? "" : tab.name)
                     }

@@ -71,7 +71,7 @@ Popup {
                 Icon {
                     name: "mic"
                     size: 26 * root.textScale
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -111,7 +111,7 @@ Popup {
                         Layout.alignment: Qt.AlignTop
                         name: "info"
                         size: 22 * root.textScale
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -223,7 +223,7 @@ Popup {
                         Layout.alignment: Qt.AlignTop
                         name: "smart_toy"
                         size: 22 * root.textScale
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -49,7 +49,7 @@ Drawer {
             Icon {
                 name: sheetRow.iconName
                 size: Math.round(24 * sheetRow.textScale)
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true

@@ -60,7 +60,7 @@ Rectangle {
             Icon {
                 name: "card_giftcard"
                 size: 22
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: qsTr("Enviar regalo")

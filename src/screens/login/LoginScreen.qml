@@ -522,13 +522,13 @@ Page {
                         Icon {
                             name: "error_outline"
                             size: 20
-                            color: Theme.error
+                            color: Theme.errorText
                             Layout.alignment: Qt.AlignTop
                         }
                         Label {
                             text: login.errorMessage
                             textFormat: Text.PlainText
-                            color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+                            color: Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText
                             wrapMode: Text.Wrap
                             font.pixelSize: 14
                             Layout.fillWidth: true
@@ -611,13 +611,13 @@ Page {
             Icon {
                 name: link.iconName
                 size: 16
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: link.text
                 font.pixelSize: 13
                 font.underline: link.hovered || link.visualFocus
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
         background: Rectangle {

@@ -49,7 +49,7 @@ SettingsDialog {
             id: hint
             objectName: "privacyNickHint"
             visible: text !== ""
-            color: "#e53935"
+            color: Theme.readable("#e53935")
             font.pixelSize: 12
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -41,7 +41,7 @@ Pane {
                 Icon {
                     name: root.iconName
                     size: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 ColumnLayout {
                     spacing: 2
@@ -118,11 +118,11 @@ Pane {
                 Icon {
                     name: "add"
                     size: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     text: root.addText
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: 15
                     Layout.fillWidth: true
                 }

@@ -58,7 +58,7 @@ Drawer {
             Icon {
                 name: "settings"
                 size: 24
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: qsTr("Configuración del perfil")

@@ -156,7 +156,7 @@ Popup {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.underline: true
-                        color: Theme.primary
+                        color: Theme.primaryText
                         elide: Text.ElideRight
                         Accessible.role: Accessible.Link
                         Accessible.name: card.namesite
@@ -223,12 +223,12 @@ Popup {
                         Icon {
                             name: "refresh"
                             size: 18
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                         Label {
                             text: qsTr("Recargar")
                             textFormat: Text.PlainText
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                     }
                 }

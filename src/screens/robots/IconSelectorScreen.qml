@@ -69,7 +69,7 @@ SettingsSectionPage {
                     visible: previewPicture.status !== Image.Ready
                     text: selector.previewText
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 60
                 }
                 Image {
@@ -86,7 +86,7 @@ SettingsSectionPage {
             }
             Label {
                 text: qsTr("Vista previa")
-                color: "white"
+                color: Theme.onBand
                 font.pixelSize: 16
                 font.bold: true
                 Layout.alignment: Qt.AlignHCenter

@@ -67,7 +67,7 @@ ColumnLayout {
                         visible: chip.model.selected
                         name: "check"
                         size: 18
-                        color: Theme.primary
+                        color: Theme.primaryText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {

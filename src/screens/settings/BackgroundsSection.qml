@@ -95,8 +95,8 @@ ColumnLayout {
         Layout.topMargin: 8
         contentItem: RowLayout {
             spacing: 8
-            Icon { name: "add"; size: 20; color: Theme.primary }
-            Label { text: qsTr("Agregar Imagen de Fondo"); color: Theme.primary; font.weight: Font.Medium }
+            Icon { name: "add"; size: 20; color: Theme.primaryText }
+            Label { text: qsTr("Agregar Imagen de Fondo"); color: Theme.primaryText; font.weight: Font.Medium }
         }
         onClicked: addDialog.show()
     }

@@ -48,12 +48,12 @@ RowLayout {
                 Icon {
                     name: tile.model.icon
                     size: 32
-                    color: tile.model.selected ? Theme.primary : Theme.textSecondary
+                    color: tile.model.selected ? Theme.primaryText : Theme.textSecondary
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
                     text: tile.text
-                    color: tile.model.selected ? Theme.primary : Theme.textPrimary
+                    color: tile.model.selected ? Theme.primaryText : Theme.textPrimary
                     font.bold: tile.model.selected
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -64,7 +64,7 @@ RowLayout {
                 Icon {
                     name: "check_circle"
                     size: 20
-                    color: Theme.primary
+                    color: Theme.primaryText
                     opacity: tile.model.selected ? 1 : 0
                     Layout.alignment: Qt.AlignHCenter
                 }

@@ -305,7 +305,7 @@ Page {
                     visible: staff.errorMessage !== ""
                     text: staff.errorMessage
                     textFormat: Text.PlainText
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -324,7 +324,7 @@ Page {
                     Icon {
                         name: "person"
                         size: 24
-                        color: Theme.primary
+                        color: Theme.primaryText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {

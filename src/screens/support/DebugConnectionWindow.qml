@@ -64,7 +64,7 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 16
                 spacing: 12
-                Icon { name: "bug_report"; size: 24; color: Theme.primary }
+                Icon { name: "bug_report"; size: 24; color: Theme.primaryText }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Ventana de Debug - Mensajes de Conexión")
@@ -174,7 +174,7 @@ Dialog {
                     flat: true
                     text: qsTr("Cerrar")
                     onClicked: root.close()
-                    contentItem: Label { text: closeButton.text; color: Theme.primary; font.bold: true }
+                    contentItem: Label { text: closeButton.text; color: Theme.primaryText; font.bold: true }
                 }
             }
         }

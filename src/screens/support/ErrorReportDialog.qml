@@ -100,7 +100,7 @@ Dialog {
     component FieldError: Label {
         Layout.fillWidth: true
         visible: text !== ""
-        color: Theme.error
+        color: Theme.errorText
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }
@@ -148,12 +148,12 @@ Dialog {
                     implicitHeight: 36
                     radius: 8
                     color: Qt.rgba(1, 1, 1, 0.2)
-                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: "white" }
+                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: Theme.onBand }
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Reportar un error")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight
@@ -301,12 +301,12 @@ Dialog {
                         y: 10
                         width: parent.width - 20
                         spacing: 8
-                        Icon { name: "error"; size: 18; color: Theme.error }
+                        Icon { name: "error"; size: 18; color: Theme.errorText }
                         Label {
                             Layout.fillWidth: true
                             text: report.errorMessage
                             textFormat: Text.PlainText
-                            color: Theme.error
+                            color: Theme.errorText
                             wrapMode: Text.Wrap
                         }
                     }

@@ -56,7 +56,7 @@ Drawer {
                 Icon {
                     name: "pets"
                     size: 28 * root.textScale
-                    color: "#4CAF50"
+                    color: Theme.readable("#4CAF50")
                     Layout.alignment: Qt.AlignTop
                 }
                 ColumnLayout {

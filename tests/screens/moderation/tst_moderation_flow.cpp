@@ -97,7 +97,7 @@ private slots:
         QVERIFY(_w->click(QStringLiteral("chatSnackAction")));
         QVERIFY2(_w->waitShown(QStringLiteral("banListDialog")), "\"Ver bans\" opened no ban list");
         QVERIFY2(_w->waitShown(QStringLiteral("banRemove_0")), "the ban never showed in the list");
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("1 ban(s)")); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("1 ban")); }));
         QVERIFY(!_w->screenshot(QStringLiteral("moderation-flow"), QStringLiteral("ban-list")).isEmpty());
 
         // The row's remove button lifts the listed mask.
@@ -108,7 +108,7 @@ private slots:
         // Loaded again, the list is empty.
         QVERIFY(_w->click(QStringLiteral("banListReload")));
         QVERIFY2(_w->waitShown(QStringLiteral("banListEmpty")), "the reloaded list still shows a ban");
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("0 ban(s)")); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("0 bans")); }));
     }
 };
 

@@ -226,7 +226,7 @@ Dialog {
                 Icon {
                     name: "videocam"
                     size: 32
-                    color: Theme.onPrimary
+                    color: Theme.onBand
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -237,14 +237,14 @@ Dialog {
                         textFormat: Text.PlainText
                         font.bold: true
                         font.pixelSize: 20 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Lee las normas y prepara tus dispositivos")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                         wrapMode: Text.Wrap
                     }
                 }
@@ -283,7 +283,7 @@ Dialog {
                         Layout.alignment: Qt.AlignTop
                         name: "info"
                         size: 22
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -381,7 +381,7 @@ Dialog {
                         DialogTextButton {
                             objectName: "videoTermsRescan"
                             text: qsTr("Volver a escanear")
-                            textColor: Theme.accent
+                            textColor: Theme.accentText
                             textScale: root.textScale
                             Accessible.name: text
                             onClicked: if (root.dialogState) root.dialogState.loadDevices()
@@ -401,7 +401,7 @@ Dialog {
                         text: qsTr("No se encontraron dispositivos. Puedes seguir y usar los predeterminados del navegador.")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.error
+                        color: Theme.errorText
                         wrapMode: Text.Wrap
                     }
                 }

@@ -49,7 +49,7 @@ Dialog {
             Layout.topMargin: 20
             name: root.section.createTitleIcon
             size: Math.round(22 * root.textScale)
-            color: Theme.primary
+            color: Theme.primaryText
         }
         Label {
             objectName: "voiceCreateTitle"

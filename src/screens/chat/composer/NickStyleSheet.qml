@@ -128,7 +128,7 @@ Drawer {
                 Layout.alignment: Qt.AlignVCenter
                 name: sheetButton.iconName
                 size: Math.round(18 * sheetButton.textScale)
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true
@@ -136,7 +136,7 @@ Drawer {
                 textFormat: Text.PlainText
                 font.pixelSize: Math.round(14 * sheetButton.textScale)
                 font.bold: true
-                color: Theme.primary
+                color: Theme.primaryText
                 elide: Text.ElideRight
             }
         }
@@ -295,7 +295,7 @@ Drawer {
                 Icon {
                     name: "color_lens"
                     size: 24
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     objectName: "nickStyleTitle"
@@ -351,7 +351,7 @@ Drawer {
                         textFormat: Text.PlainText
                         font.pixelSize: root.px(16)
                         font.bold: true
-                        color: root.sheet.nickColor.valid ? root.sheet.nickColor : Theme.primary
+                        color: root.sheet.nickColor.valid ? root.sheet.nickColor : Theme.primaryText
                     }
                 }
             }

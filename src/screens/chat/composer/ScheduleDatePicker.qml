@@ -146,7 +146,7 @@ Popup {
             objectName: "datePickerCancel"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Cancelar")
-            textColor: Theme.primary
+            textColor: Theme.primaryText
             onClicked: root.close()
         }
     }

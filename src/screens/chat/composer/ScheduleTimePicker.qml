@@ -78,7 +78,7 @@ Popup {
             DialogTextButton {
                 objectName: "timePickerCancel"
                 text: qsTr("Cancelar")
-                textColor: Theme.primary
+                textColor: Theme.primaryText
                 onClicked: root.close()
             }
             DialogTextButton {

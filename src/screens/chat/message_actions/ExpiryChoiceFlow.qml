@@ -36,7 +36,7 @@ Flow {
                 textFormat: Text.PlainText
                 font.pixelSize: 13 * (minutesPill.host ? minutesPill.host.textScale : 1)
                 font.bold: minutesPill.selected
-                color: minutesPill.selected ? Theme.primary : Theme.textPrimary
+                color: minutesPill.selected ? Theme.primaryText : Theme.textPrimary
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

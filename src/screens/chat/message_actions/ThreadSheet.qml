@@ -48,7 +48,7 @@ Popup {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 8
-            Icon { name: "forum"; color: Theme.accent }
+            Icon { name: "forum"; color: Theme.accentText }
             Label {
                 objectName: "threadTitle"
                 text: root.sheetState ? root.sheetState.title : ""
@@ -98,7 +98,7 @@ Popup {
             text: root.sheetState ? root.sheetState.error : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
             Layout.leftMargin: 12

@@ -64,7 +64,7 @@ Dialog {
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 6
-            Icon { name: "calendar_today"; size: 16; color: Theme.primary }
+            Icon { name: "calendar_today"; size: 16; color: Theme.primaryText }
             Label {
                 text: dateButton.text
                 textFormat: Text.PlainText
@@ -171,7 +171,7 @@ Dialog {
                 contentItem: Label {
                     text: clearDatesButton.text
                     font: clearDatesButton.font
-                    color: Theme.primary
+                    color: Theme.primaryText
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
@@ -221,7 +221,7 @@ Dialog {
                     spacing: 2
                     RowLayout {
                         spacing: 8
-                        Label { text: row.nick; textFormat: Text.PlainText; font.bold: true; color: Theme.primary }
+                        Label { text: row.nick; textFormat: Text.PlainText; font.bold: true; color: Theme.primaryText }
                         Label { text: row.conversation; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
                         Item { Layout.fillWidth: true }
                         Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
@@ -233,11 +233,14 @@ Dialog {
                             Label {
                                 id: span
                                 required property var modelData
+                                readonly property color markColor: "yellow"
                                 text: span.modelData.text
                                 textFormat: Text.PlainText
-                                color: Theme.textPrimary
+                                // The match is marked in yellow in every theme:
+                                // its letters in the colour that reads on it.
+                                color: span.modelData.highlighted ? Theme.contrastOn(span.markColor) : Theme.textPrimary
                                 font.bold: span.modelData.highlighted
-                                background: Rectangle { color: span.modelData.highlighted ? "yellow" : "transparent" }
+                                background: Rectangle { color: span.modelData.highlighted ? span.markColor : "transparent" }
                             }
                         }
                     }

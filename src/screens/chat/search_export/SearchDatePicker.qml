@@ -149,7 +149,7 @@ Popup {
             objectName: "searchDatePickerCancel"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Cancelar")
-            textColor: Theme.primary
+            textColor: Theme.primaryText
             onClicked: root.close()
         }
     }

@@ -211,7 +211,7 @@ QString MessageSearchState::countText() const
 {
     QString text = plural::count(count(), u"resultado", u"resultados");
     if (_storedHitCount > 0)
-        text += QStringLiteral(" (%1 guardados)").arg(_storedHitCount);
+        text += QStringLiteral(" (") + plural::count(_storedHitCount, u"guardado", u"guardados") + u')';
     return text;
 }
 

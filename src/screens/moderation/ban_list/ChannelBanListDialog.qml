@@ -57,7 +57,7 @@ Dialog {
             Icon {
                 name: "gavel"
                 size: 24 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true
@@ -123,7 +123,7 @@ Dialog {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "verified_user"
                     size: 48 * root.textScale
-                    color: "#4CAF50"
+                    color: Theme.readable("#4CAF50")
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -64,7 +64,7 @@ Dialog {
             Icon {
                 name: "list"
                 size: 28 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -198,13 +198,13 @@ Dialog {
                 Icon {
                     name: "add"
                     size: 20 * root.textScale
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     text: manualButton.text
                     textFormat: Text.PlainText
                     font: manualButton.font
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -224,7 +224,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
         }
 
         Item {

@@ -82,7 +82,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
         }
     }
 

@@ -4,6 +4,7 @@
 #include "screens/moderation/channel_list/channel_list_model.h"
 #include "services/irc/query_answers.h"
 #include "utils/listener_list.h"
+#include "utils/plural.h"
 
 #include <QList>
 #include <QObject>
@@ -46,7 +47,6 @@ public:
     };
     Q_ENUM(ChannelSortType)
 
-    static inline const QString kCountSuffix = QStringLiteral(" canales disponibles");
     static inline const QString kOfficialChannel = QStringLiteral("#orbelnet");
     static inline const QString kNotRequestedText
         = QStringLiteral("No se pudo pedir la lista de canales: no hay conexión con el servidor");
@@ -59,7 +59,7 @@ public:
 
     ChannelListModel* channels() { return &_model; }
     int count() const { return int(_filteredChannels.size()); }
-    QString countText() const { return QString::number(count()) + kCountSuffix; }
+    QString countText() const { return plural::count(count(), u"canal disponible", u"canales disponibles"); }
     bool isLoading() const { return _isLoading; }
     QString searchText() const { return _searchText; }
     // Every change filters and sorts again at once.

@@ -103,7 +103,7 @@ Dialog {
             text: root.modesState ? root.modesState.promptError : ""
             textFormat: Text.PlainText
             font.pixelSize: 12 * root.textScale
-            color: "#F44336"
+            color: Theme.readable("#F44336")
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text

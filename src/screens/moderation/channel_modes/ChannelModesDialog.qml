@@ -72,7 +72,7 @@ Dialog {
             Icon {
                 name: "shield"
                 size: 24 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true

@@ -270,7 +270,7 @@ Item {
                 objectName: "chanServExample"
                 text: qsTr("Ejemplo: %1").arg(menuState.chanServExample)
                 textFormat: Text.PlainText
-                color: Theme.primary
+                color: Theme.primaryText
                 font.pixelSize: 12 * root.textScale
                 font.italic: true
                 wrapMode: Text.WrapAnywhere

@@ -245,7 +245,7 @@ Drawer {
                     Layout.preferredWidth: 28
                     name: actionItem.icon
                     size: 20
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -329,7 +329,7 @@ Drawer {
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(20 * root.textScale)
                             font.bold: true
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             elide: Text.ElideRight
                         }
                         Label {
@@ -337,7 +337,7 @@ Drawer {
                             text: qsTr("Opciones de usuario")
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(14 * root.textScale)
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             opacity: 0.85
                             elide: Text.ElideRight
                         }
@@ -370,7 +370,7 @@ Drawer {
                     Icon {
                         name: "shield"
                         size: 16
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -379,7 +379,7 @@ Drawer {
                         font.pixelSize: Math.round(12 * root.textScale)
                         font.bold: true
                         font.letterSpacing: 1.2
-                        color: Theme.primary
+                        color: Theme.primaryText
                         elide: Text.ElideRight
                     }
                     IconButton {

@@ -83,7 +83,7 @@ Dialog {
             Layout.topMargin: 24
             name: root.identifyState === NickIdentifyFlow.Succeeded ? "verified_user" : "lock_open"
             size: 24
-            color: root.identifyState === NickIdentifyFlow.Succeeded ? root.green : Theme.primary
+            color: root.identifyState === NickIdentifyFlow.Succeeded ? root.green : Theme.primaryText
         }
         Label {
             Layout.fillWidth: true
@@ -114,7 +114,7 @@ Dialog {
     component IconTextButton: Button {
         id: button
         property string iconName
-        property color textColor: Theme.primary
+        property color textColor: Theme.primaryText
         property color filledColor: "transparent"
         implicitHeight: 40
         leftPadding: 16
@@ -166,7 +166,7 @@ Dialog {
             Label {
                 text: qsTr("Contraseña *")
                 textFormat: Text.PlainText
-                color: root.formError !== "" ? root.red : Theme.primary
+                color: root.formError !== "" ? root.red : Theme.primaryText
                 font.pixelSize: Math.round(12 * root.textScale)
                 font.weight: Font.Medium
             }
@@ -222,7 +222,7 @@ Dialog {
                 Layout.leftMargin: 12
                 text: root.formError
                 textFormat: Text.PlainText
-                color: root.red
+                color: Theme.readable(root.red)
                 font.pixelSize: Math.round(12 * root.textScale)
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
@@ -261,7 +261,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "check_circle"
                 size: 56
-                color: root.green
+                color: Theme.readable(root.green)
             }
             BodyText {
                 horizontalAlignment: Text.AlignHCenter
@@ -285,7 +285,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "error"
                 size: 56
-                color: root.red
+                color: Theme.readable(root.red)
             }
             BodyText {
                 objectName: "nickIdentifyErrorText"

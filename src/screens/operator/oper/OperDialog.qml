@@ -57,7 +57,7 @@ Dialog {
             Layout.topMargin: 24
             name: "admin_panel_settings"
             size: 24
-            color: root.orange
+            color: Theme.readable(root.orange)
         }
         Label {
             Layout.fillWidth: true
@@ -76,7 +76,7 @@ Dialog {
 
     component FieldLabel: Label {
         textFormat: Text.PlainText
-        color: Theme.primary
+        color: Theme.primaryText
         font.pixelSize: Math.round(12 * root.textScale)
         font.weight: Font.Medium
     }

@@ -151,7 +151,7 @@ private slots:
         const qint64 appliedFrom = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(_w->click(QStringLiteral("temporaryMessageApply")));
         QVERIFY(WindowFixture::waitFor([&] { return !_w->isShown(QStringLiteral("temporaryMessageDialog")); }));
-        QCOMPARE(snackText(), QStringLiteral("Mensaje se eliminará en 1 minutos"));
+        QCOMPARE(snackText(), QStringLiteral("Mensaje se eliminará en 1 minuto"));
 
         // The line is set to go a minute after "Aplicar".
         row = rowOf(kPeerNick, text);

@@ -82,7 +82,7 @@ private slots:
         int from = _anaHeard->raw.size();
         list.open();
         QVERIFY(_anaHeard->sees(" 368 ", from));
-        QCOMPARE(list.countText(), "0 ban(s)");
+        QCOMPARE(list.countText(), "0 bans");
 
         // "Banear" with the nick: Beto sees the ban, and Ana's list shows it
         // once the server has listed it again.
@@ -96,7 +96,7 @@ private slots:
         const QString mask = list.bans()->index(0).data(BanListModel::MaskRole).toString();
         QCOMPARE(mask, "Beto!*@*");
         QVERIFY(list.bans()->index(0).data(BanListModel::SubtitleRole).toString().startsWith("por Ana"));
-        QCOMPARE(list.countText(), "1 ban(s)");
+        QCOMPARE(list.countText(), "1 ban");
 
         // Beto, made operator, bans Ciro from his own client: Ana's list
         // follows too.
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(_anaHeard->sees(" 368 ", anaFrom));
         QTRY_COMPARE(list.count(), 1);
         QCOMPARE(list.bans()->index(0).data(BanListModel::MaskRole).toString(), "Ciro!*@*");
-        QCOMPARE(list.countText(), "1 ban(s)");
+        QCOMPARE(list.countText(), "1 ban");
 
         QStringList said;
         for (const QList<QVariant>& args : snacks)

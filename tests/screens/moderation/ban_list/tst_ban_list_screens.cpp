@@ -47,7 +47,7 @@ private slots:
         auto* state = qobject_cast<BanListState*>(
             s.find(QStringLiteral("banListDialog"))->property("listState").value<QObject*>());
         QVERIFY(state);
-        QCOMPARE(state->countText(), QStringLiteral("30 ban(s)"));
+        QCOMPARE(state->countText(), QStringLiteral("30 bans"));
         QVERIFY(s.settle());
         saved(QStringLiteral("full"));
 
@@ -114,7 +114,7 @@ private slots:
         QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
         QTRY_COMPARE(requests(), 1);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("2 bans"));
 
         // "Añadir ban", typed and sent with "Banear".
         QVERIFY(click(QStringLiteral("banListAdd")));
@@ -124,11 +124,11 @@ private slots:
             QTest::keyClick(s.view(), c);
         QVERIFY(click(QStringLiteral("addBanSubmit")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Molesto")));
-        QCOMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QCOMPARE(counted(), QStringLiteral("2 bans"));
         _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
         QTRY_COMPARE(requests(), 2);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("3 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("3 bans"));
         QTRY_VERIFY(shown(QStringLiteral("banRemove_2")));
 
         // The first row's remove button.
@@ -137,7 +137,7 @@ private slots:
         _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
         QTRY_COMPARE(requests(), 3);
         answer({ QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("2 bans"));
         QVERIFY(!shown(QStringLiteral("banRemove_2")));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("ban-list"), theme)(QStringLiteral("followed"));

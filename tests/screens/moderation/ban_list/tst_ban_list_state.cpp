@@ -116,7 +116,7 @@ private slots:
         QSignalSpy inserted(f.state->bans(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(f.state->bans(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(f.state->bans(), &QAbstractItemModel::dataChanged);
-        QCOMPARE(f.state->countText(), "0 ban(s)");
+        QCOMPARE(f.state->countText(), "0 bans");
 
         f.state->open();
         QCOMPARE(f.written("^MODE"), QStringList { "MODE #sala +b" });
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(inserted.count(), 3);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(f.masks(), QStringList({ "*!*@a.example", "Beto!*@*", "*!*@c.example" }));
-        QCOMPARE(f.state->countText(), "3 ban(s)");
+        QCOMPARE(f.state->countText(), "3 bans");
         const QModelIndex second = f.state->bans()->index(1);
         QCOMPARE(second.data(BanListModel::SubtitleRole).toString(), "por irc.orbelnet.test");
         QCOMPARE(f.state->bans()->index(2).data(BanListModel::SubtitleRole).toString(), "");
@@ -150,7 +150,7 @@ private slots:
         f.state->reload();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(f.state->count(), 0);
-        QCOMPARE(f.state->countText(), "0 ban(s)");
+        QCOMPARE(f.state->countText(), "0 bans");
         f.listed("Beto!*@*");
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(f.masks(), QStringList { "Beto!*@*" });
@@ -229,7 +229,7 @@ private slots:
         ended();
         QCOMPARE(requests(), 3);
         QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "x!*@*", "y!*@*" }));
-        QCOMPARE(f.state->countText(), "3 ban(s)");
+        QCOMPARE(f.state->countText(), "3 bans");
 
         // Our unban, confirmed by the server: the row goes with the answer.
         f.state->_unban("x!*@*");
@@ -380,7 +380,7 @@ private slots:
         for (int i = 0; i < 2000; ++i)
             f.listed(QStringLiteral("*!*@host%1.example").arg(i));
         QCOMPARE(inserted.count(), 2000);
-        QCOMPARE(f.state->countText(), "2000 ban(s)");
+        QCOMPARE(f.state->countText(), "2000 bans");
         QCOMPARE(f.state->bans()->index(1999).data(BanListModel::MaskRole).toString(), "*!*@host1999.example");
         QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
         f.state->reload();

@@ -111,25 +111,28 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty: all, by users") << "" << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("topic in other case") << "MÚSICA" << QStringList { "#beta" };
-        QTest::newRow("name in other case") << "alfa" << QStringList { "#Alfa" };
-        QTest::newRow("trimmed") << "  ayuda  " << QStringList { "#delta" };
-        QTest::newRow("name or topic") << "a" << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("blanks only") << "   " << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("nothing") << "zzz" << QStringList {};
+        QTest::addColumn<QString>("counted");
+        const QStringList all { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
+        QTest::newRow("empty: all, by users") << "" << all << "5 canales disponibles";
+        QTest::newRow("topic in other case") << "MÚSICA" << QStringList { "#beta" } << "1 canal disponible";
+        QTest::newRow("name in other case") << "alfa" << QStringList { "#Alfa" } << "1 canal disponible";
+        QTest::newRow("trimmed") << "  ayuda  " << QStringList { "#delta" } << "1 canal disponible";
+        QTest::newRow("name or topic") << "a" << all << "5 canales disponibles";
+        QTest::newRow("blanks only") << "   " << all << "5 canales disponibles";
+        QTest::newRow("nothing") << "zzz" << QStringList {} << "0 canales disponibles";
     }
     void filter()
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
+        QFETCH(QString, counted);
         Opened f;
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(query);
         QCOMPARE(f.shown(), expected);
         QCOMPARE(f.state->count(), expected.size());
-        QCOMPARE(f.state->countText(), QString::number(expected.size()) + QStringLiteral(" canales disponibles"));
+        QCOMPARE(f.state->countText(), counted);
     }
 
     // Sort taps from the opening order (users, largest first).

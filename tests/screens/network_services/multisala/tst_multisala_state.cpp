@@ -209,7 +209,7 @@ private slots:
 
         f.state->setMemberChecked(QStringLiteral("carla"), true);
         QVERIFY(f.state->canCreate());
-        QCOMPARE(f.state->selectedCountText(), "1 invitados seleccionados");
+        QCOMPARE(f.state->selectedCountText(), "1 invitado seleccionado");
         QCOMPARE(f.state->membersToggleText(), "Todos del canal");
         f.state->setSearchText(QStringLiteral("  Zoe "));
         f.state->addManualNick();
