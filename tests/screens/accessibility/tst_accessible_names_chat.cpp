@@ -80,6 +80,12 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         check(QStringLiteral("login"), QStringLiteral("more-options"),
               { { QAccessible::EditableText, QStringLiteral("Host") },
                 { QAccessible::EditableText, QStringLiteral("Puerto") } });
+        if (QTest::currentTestFailed())
+            return;
+        // A registered nick's form, with its password field.
+        QVERIFY(click(QStringLiteral("loginTabRegistered")));
+        QTRY_VERIFY(shown(QStringLiteral("loginPasswordField")));
+        check(QStringLiteral("login"), QStringLiteral("registered"));
     }
 
     void chat()
