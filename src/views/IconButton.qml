@@ -27,5 +27,9 @@ ToolButton {
     background: Rectangle {
         radius: width / 2
         color: root.down ? Theme.focusColor : (root.hovered || root.visualFocus ? Theme.hoverColor : "transparent")
+        // Reached with the keyboard: a ring in the icon's colour, which
+        // stands out on whatever bar the button sits (a tinted header too).
+        border.width: root.visualFocus ? 2 : 0
+        border.color: root.iconColor
     }
 }

@@ -10,6 +10,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "voiceAssistantDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Asistente de Voz")
 
     // The root scope's dialog state (the chat screen opens it through the
     // assistant actions); a test may hand another.

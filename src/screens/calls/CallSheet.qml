@@ -8,6 +8,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "callSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Llamadas")
 
     property real textScale: 1
     property string target

@@ -16,6 +16,9 @@ Drawer {
     readonly property int maximumContentWidth: 640
 
     objectName: "emojiPickerSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    onAboutToShow: root.contentItem.parent.Accessible.name = root.config.pickerTitle
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     modal: true

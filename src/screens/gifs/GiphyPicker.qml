@@ -111,6 +111,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifIdleText"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.Idle
                 anchors.centerIn: parent
                 text: qsTr("Escribe para buscar GIFs")
@@ -120,6 +123,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifNoResults"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.NoResults
                 anchors.centerIn: parent
                 text: qsTr("Sin resultados")
@@ -129,6 +135,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifUnavailable"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.Unavailable
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 2 * root._margin)

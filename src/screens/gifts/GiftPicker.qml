@@ -102,6 +102,7 @@ Rectangle {
         TextField {
             id: recipientField
             objectName: "giftRecipientField"
+            Accessible.name: qsTr("Enviar a (nick)")
             placeholderText: qsTr("Enviar a (nick)")
             leftPadding: 40
             font.pixelSize: 14

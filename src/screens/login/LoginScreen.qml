@@ -9,6 +9,8 @@ import Wyrmlight
 Page {
     id: root
     objectName: "loginScreen"
+    // What a screen reader calls the page.
+    title: qsTr("Inicio de sesión")
     padding: 0
 
     // The screen's state (tests and the application root read it).
@@ -222,6 +224,13 @@ Page {
                                         focusPolicy: Qt.StrongFocus
                                         Accessible.role: Accessible.PageTab
                                         Accessible.name: text
+                                        // The two forms are choices: checked says which
+                                        // shows (a screen reader reads it from the
+                                        // button itself). Exclusive, so pressing the
+                                        // shown one keeps it.
+                                        checkable: index < 2
+                                        autoExclusive: true
+                                        checked: current
                                         Accessible.checkable: index < 2
                                         Accessible.checked: current
                                         Accessible.onPressAction: tab.clicked()
@@ -345,6 +354,10 @@ Page {
                                 Layout.fillWidth: true
                                 implicitHeight: 40
                                 focusPolicy: Qt.StrongFocus
+                                // Checked says whether the options show (a screen
+                                // reader reads it from the button itself).
+                                checkable: true
+                                checked: root.moreOptionsOpen
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
                                 Accessible.checkable: true

@@ -84,6 +84,7 @@ Pane {
                 id: row
                 required property string nick
                 width: ListView.view.width
+                Accessible.name: row.nick
                 leftPadding: 16
                 rightPadding: 8
                 contentItem: RowLayout {

@@ -12,6 +12,9 @@ Popup {
     id: root
 
     objectName: "radioStationsList"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Estaciones de Radio")
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

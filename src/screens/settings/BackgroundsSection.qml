@@ -123,6 +123,7 @@ ColumnLayout {
             TextField {
                 id: channelField
                 objectName: "backgroundChannelField"
+                Accessible.name: qsTr("Canal")
                 placeholderText: qsTr("Canal (ej: #kestrel)")
                 selectByMouse: true
                 Layout.fillWidth: true
@@ -132,6 +133,7 @@ ColumnLayout {
             TextField {
                 id: addressField
                 objectName: "backgroundAddressField"
+                Accessible.name: qsTr("Dirección de la imagen")
                 placeholderText: "https://ejemplo.com/imagen.jpg"
                 selectByMouse: true
                 Layout.fillWidth: true

@@ -24,12 +24,18 @@ RowLayout {
             required property var model
             objectName: "option_" + model.key
             text: model.label
-            checkable: false
+            // Checked says which option is on (a screen reader reads it from
+            // the button itself); exclusive, so pressing the chosen one
+            // keeps it.
+            checkable: true
+            autoExclusive: true
+            checked: tile.model.selected
             focusPolicy: Qt.StrongFocus
             padding: 12
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Accessible.role: Accessible.RadioButton
+            Accessible.checkable: true
             Accessible.checked: tile.model.selected
             onClicked: root.model.choose(tile.index)
             Keys.onReturnPressed: root.model.choose(tile.index)

@@ -9,6 +9,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "werewolfIntroDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Bienvenido a #werewolf")
 
     property WerewolfLayerState layerState
     property real textScale: 1

@@ -11,6 +11,9 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "videoTermsDialog"
+    // Drawn by the dialog itself; the title names it for a screen reader.
+    title: qsTr("Antes de entrar")
+    header: null
 
     // The dialog's state; it may go before this view does.
     property VideoTermsDialogState dialogState
@@ -195,8 +198,6 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 0
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("Antes de entrar")
 
         // --- header --------------------------------------------------------
         Rectangle {

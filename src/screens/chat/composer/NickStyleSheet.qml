@@ -18,6 +18,9 @@ Drawer {
     readonly property int cornerRadius: 20
 
     objectName: "nickStyleSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Estilo del nick")
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     modal: true
@@ -162,6 +165,12 @@ Drawer {
         implicitHeight: 46
         Accessible.role: Accessible.RadioButton
         Accessible.name: text
+        // Checked says which colour is chosen (a screen reader reads it from
+        // the button itself); exclusive, so pressing the chosen one keeps it.
+        checkable: true
+        autoExclusive: true
+        checked: swatch.selected
+        Accessible.checkable: true
         Accessible.checked: swatch.selected
         ToolTip.visible: swatch.hovered && swatch.text !== ""
         ToolTip.text: swatch.text
@@ -487,6 +496,10 @@ Drawer {
                         text: tile.modelData.label
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: tile.text
+                        checkable: true
+                        autoExclusive: true
+                        checked: tile.selected
+                        Accessible.checkable: true
                         Accessible.checked: tile.selected
                         onClicked: if (tile.host) tile.host.sheet.chooseAura(tile.index)
                         background: Rectangle {

@@ -8,6 +8,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "scheduleTimePicker"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Elegir hora")
 
     property ScheduleMessageDialogState dialogState
 

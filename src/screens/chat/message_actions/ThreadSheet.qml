@@ -9,6 +9,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "threadSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Hilo")
 
     property ThreadSheetState sheetState
     property real textScale: 1

@@ -129,6 +129,7 @@ Dialog {
             SearchField {
                 id: queryField
                 objectName: "searchQueryField"
+                Accessible.name: qsTr("Buscar en todos los canales")
                 Layout.fillWidth: true
                 placeholderText: "Buscar en todos los canales..."
                 leftPadding: 34
@@ -139,6 +140,7 @@ Dialog {
             SearchField {
                 id: userField
                 objectName: "searchUserField"
+                Accessible.name: qsTr("Filtrar por usuario")
                 Layout.preferredWidth: 150
                 placeholderText: "Filtrar por usuario..."
                 leftPadding: 34
@@ -213,7 +215,9 @@ Dialog {
                 required property string timeText
                 required property var spans
                 required property bool selected
+                required property string accessibleName
                 width: ListView.view.width
+                Accessible.name: row.accessibleName
                 background: Rectangle { color: row.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2) : "transparent" }
                 // The list's model is the search itself.
                 onClicked: row.ListView.view.model.choose(row.index)

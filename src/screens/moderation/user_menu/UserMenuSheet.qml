@@ -11,6 +11,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "userMenuSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    onAboutToShow: root.contentItem.parent.Accessible.name = qsTr("Opciones de %1").arg(menu.nick)
 
     property real textScale: 1
     readonly property UserMenuState menuState: menu

@@ -12,6 +12,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "nickIdentifyDialog"
+    // Drawn by the header below; the title names it for a screen reader.
+    title: qsTr("Identificar Nick")
 
     property NickIdentifyFlow flow
     property real textScale: 1
@@ -184,8 +186,9 @@ Dialog {
                 leftPadding: 44
                 rightPadding: 48
                 Accessible.name: qsTr("Contraseña")
-                Accessible.description: root.formError
-                Accessible.passwordEdit: root.masked
+                // Qt hides a password field's name from a screen reader: the
+                // description says what goes here, and why the last try failed.
+                Accessible.description: root.formError !== "" ? qsTr("Contraseña: %1").arg(root.formError) : qsTr("Contraseña")
                 onAccepted: root.submit()
                 // The message answered the last "Identificar"; typing is a new try.
                 onTextChanged: root.formError = ""

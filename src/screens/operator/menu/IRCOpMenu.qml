@@ -13,6 +13,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "ircOpMenu"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Menú IRCop")
 
     property real textScale: 1
     readonly property IRCOpMenuState menuState: menuLogic

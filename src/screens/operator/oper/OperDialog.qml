@@ -12,6 +12,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "operDialog"
+    // Drawn by the header below; the title names it for a screen reader.
+    title: qsTr("Autenticarse como IRCop")
 
     property real textScale: 1
     readonly property OperDialogState dialogState: operState
@@ -161,6 +163,9 @@ Dialog {
             passwordCharacter: "•"
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             Accessible.name: qsTr("Contraseña de operador")
+            // Qt hides a password field's name from a screen reader: the
+            // description says what goes here.
+            Accessible.description: qsTr("Contraseña de operador")
             Accessible.passwordEdit: true
             onAccepted: authenticate.clicked()
             background: Rectangle {
