@@ -266,7 +266,7 @@ Page {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    onClicked: login._generateRandomNick()
+                                    onClicked: login.generateRandomNick()
                                 }
                             }
 
@@ -300,7 +300,7 @@ Page {
                                 channels: login.channels
                                 text: login.channel
                                 onTextEdited: (text) => login.channel = text
-                                onRefreshRequested: login._loadChannels()
+                                onRefreshRequested: login.loadChannels()
                             }
 
                             // Theme
@@ -473,7 +473,7 @@ Page {
                         iconName: "palette"
                         text: qsTr("Ver todos los temas")
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._showThemeSelector()
+                        onClicked: login.showThemeSelector()
                     }
                     ActionLink {
                         objectName: "loginCreditsLink"
@@ -488,7 +488,7 @@ Page {
                         text: qsTr("Conexión rápida")
                         Layout.columnSpan: root.narrow ? 2 : 1
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._quickConnect()
+                        onClicked: login.quickConnect()
                     }
                 }
 
@@ -559,7 +559,7 @@ Page {
                     visible: !login.isConnecting
                     text: login.mainButtonText
                     Layout.fillWidth: true
-                    onClicked: login._confirmBeforeConnect()
+                    onClicked: login.confirmBeforeConnect()
                 }
             }
         }

@@ -188,12 +188,12 @@ void RadioControlsState::_onCurrentChannelChanged()
 void RadioControlsState::playOrPause()
 {
     if (isPlaying())
-        _pauseStation();
+        pauseStation();
     else
         _playStation();
 }
 
-void RadioControlsState::_skipStation(int direction)
+void RadioControlsState::skipStation(int direction)
 {
     const std::optional<RadioStation> target = _skipTarget(_radio.state(), direction);
     if (!target)
@@ -264,23 +264,23 @@ void RadioControlsState::_playActive(bool fromStation)
     });
 }
 
-void RadioControlsState::_pauseStation()
+void RadioControlsState::pauseStation()
 {
     _player.pause();
     _radio.setPlaying(false);
 }
 
-void RadioControlsState::_stopStation()
+void RadioControlsState::stopStation()
 {
     RadioNotifier* radio = &_radio;
     _player.stop([radio](std::optional<AsyncError>) { radio->setPlaying(false); });
 }
 
-void RadioControlsState::_setVolume(double volume)
+void RadioControlsState::setVolume(double volume)
 {
     const double clamped = std::clamp(volume, 0.0, 1.0);
     _radio.setVolume(clamped);
     _player.setVolume(clamped);
 }
 
-void RadioControlsState::toggleMute() { _setVolume(volume() > 0 ? 0.0 : kUnmuteVolume); }
+void RadioControlsState::toggleMute() { setVolume(volume() > 0 ? 0.0 : kUnmuteVolume); }

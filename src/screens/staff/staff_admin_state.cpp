@@ -156,7 +156,7 @@ void StaffAdminState::_refreshAuthorized()
     emit authorizedChanged();
 }
 
-bool StaffAdminState::_checkAccess()
+bool StaffAdminState::checkAccess()
 {
     _refreshAuthorized();
     if (_authorized)
@@ -234,7 +234,7 @@ void StaffAdminState::_removeWhoisListener()
     _whoisListener.reset();
 }
 
-void StaffAdminState::_searchUser(const QString& text)
+void StaffAdminState::searchUser(const QString& text)
 {
     const QString q = text.trimmed();
     if (q.isEmpty())
@@ -337,7 +337,7 @@ void StaffAdminState::_setDialogMessage(const QString& text)
     emit dialogMessageChanged();
 }
 
-void StaffAdminState::_showBanDialog(const QString& type, const QString& searchText)
+void StaffAdminState::showBanDialog(const QString& type, const QString& searchText)
 {
     if (!isBanType(type))
         return;
@@ -345,13 +345,13 @@ void StaffAdminState::_showBanDialog(const QString& type, const QString& searchT
     emit banDialogRequested(type, banTitle(type), maskLabel(type), maskHint(type), banMaskFor(searchText));
 }
 
-void StaffAdminState::_showKillDialog(const QString& searchText)
+void StaffAdminState::showKillDialog(const QString& searchText)
 {
     _setDialogMessage({});
     emit killDialogRequested(killNickFor(searchText));
 }
 
-void StaffAdminState::_showActionLog()
+void StaffAdminState::showActionLog()
 {
     if (_actionLog.count() > 0)
         emit actionLogRequested();

@@ -7,7 +7,6 @@
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/whois_robot_checks.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "screens/chat/composer/translation_commands.h"
@@ -17,6 +16,7 @@
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 #include "views/not_sent_text.h"
+#include "views/unavailable_text.h"
 
 #include <QVariantMap>
 
@@ -166,13 +166,13 @@ bool ComposerCommands::_canUseIrcopFeatures() const
 
 void ComposerCommands::_notWritten()
 {
-    _toast(_irc()._hasActiveConnection() ? kCommandRefusedText : kNotConnectedText);
+    _toast(_irc().hasActiveConnection() ? kCommandRefusedText : kNotConnectedText);
 }
 
 void ComposerCommands::_chatNotWritten(const QString& target)
 {
     IRCService& irc = _irc();
-    if (!irc._isReadyToSend())
+    if (!irc.isReadyToSend())
         _toast(kChatNotConnectedText);
     else if (_irc().isChannelName(target) && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target))
         _toast(kChatNotJoinedText.arg(target));
@@ -184,7 +184,7 @@ void ComposerCommands::_chatNotWritten(const QString& target)
 
 bool ComposerCommands::_checkWritable(std::initializer_list<QStringView> pieces)
 {
-    if (_irc()._hasActiveConnection() && IRCService::isSafeCommandText(pieces))
+    if (_irc().hasActiveConnection() && IRCService::isSafeCommandText(pieces))
         return true;
     _notWritten();
     return false;

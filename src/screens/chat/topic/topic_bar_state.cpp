@@ -7,10 +7,10 @@
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
 #include "views/not_sent_text.h"
+#include "views/unavailable_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -68,8 +68,8 @@ void ChannelListDialogState::open()
         _sortAscending = false;
         emit sortChanged();
     }
-    _clearManualJoinError();
-    _loadChannelList();
+    clearManualJoinError();
+    loadChannelList();
 }
 
 void ChannelListDialogState::close()
@@ -86,7 +86,7 @@ void ChannelListDialogState::_withdraw()
     _listener = 0;
 }
 
-void ChannelListDialogState::_loadChannelList()
+void ChannelListDialogState::loadChannelList()
 {
     // One wait at a time: a reload replaces the one still outstanding.
     _withdraw();
@@ -206,7 +206,7 @@ void ChannelListDialogState::_applySort()
     }
 }
 
-void ChannelListDialogState::_changeSortType(ChannelSortType type)
+void ChannelListDialogState::changeSortType(ChannelSortType type)
 {
     if (type == _sortType) {
         _sortAscending = !_sortAscending;
@@ -218,13 +218,13 @@ void ChannelListDialogState::_changeSortType(ChannelSortType type)
     _sortChannels();
 }
 
-void ChannelListDialogState::_joinChannel(const QString& name)
+void ChannelListDialogState::joinChannel(const QString& name)
 {
     emit joinChannelRequested(_joinKey(name));
     emit closeRequested();
 }
 
-bool ChannelListDialogState::_joinManually(const QString& text)
+bool ChannelListDialogState::joinManually(const QString& text)
 {
     const QString name = text.trimmed();
     if (name.isEmpty())
@@ -236,12 +236,12 @@ bool ChannelListDialogState::_joinManually(const QString& text)
         }
         return false;
     }
-    _clearManualJoinError();
-    _joinChannel(name);
+    clearManualJoinError();
+    joinChannel(name);
     return true;
 }
 
-void ChannelListDialogState::_clearManualJoinError()
+void ChannelListDialogState::clearManualJoinError()
 {
     if (_manualJoinError.isEmpty())
         return;

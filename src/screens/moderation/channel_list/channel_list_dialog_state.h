@@ -88,18 +88,18 @@ public:
     Q_INVOKABLE void close();
     // Asks the server for the list ("Recargar lista" too); the entries shown
     // stay until the answer replaces them.
-    Q_INVOKABLE void _loadChannelList();
+    Q_INVOKABLE void loadChannelList();
     // A sort button: the active key flips its direction, a new key starts
     // descending. The search is not applied again.
-    Q_INVOKABLE void _changeSortType(ChannelSortType type);
+    Q_INVOKABLE void changeSortType(ChannelSortType type);
     // A row or its "Unirse": joins (or switches to) the channel and closes
     // the browser.
-    Q_INVOKABLE void _joinChannel(const QString& name);
+    Q_INVOKABLE void joinChannel(const QString& name);
     // "Unirse" of the manual join dialog. Returns whether it joined: blanks
     // alone do nothing, and a name of more than one word is refused.
-    Q_INVOKABLE bool _joinManually(const QString& text);
+    Q_INVOKABLE bool joinManually(const QString& text);
     // The manual join dialog opened: no earlier complaint is shown.
-    Q_INVOKABLE void _clearManualJoinError();
+    Q_INVOKABLE void clearManualJoinError();
 
     // The kept entries narrowed by the search, then sorted.
     void _filterChannels();

@@ -242,7 +242,7 @@ void ModeratorMenuState::_confirm(bool written, const QString& done)
     emit snackBarRequested(written ? done : kNotSentText, kSnackMs);
 }
 
-void ModeratorMenuState::_handleAction(const QString& action)
+void ModeratorMenuState::handleAction(const QString& action)
 {
     if (action == QLatin1String("kick")) {
         emit kickDialogRequested();

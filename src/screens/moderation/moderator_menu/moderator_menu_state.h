@@ -17,7 +17,7 @@ class ProviderScope;
 // One row of the moderator menu: an action, or a divider between groups.
 struct ModeratorMenuItem {
     QString label;
-    QString action; // the word ModeratorMenuState::_handleAction runs
+    QString action; // the word ModeratorMenuState::handleAction runs
     QString icon;   // a Material icon ligature
     // How the symbol is coloured: "danger" (red), "safe" (green),
     // "removing" (orange: the item takes a status away), "" (plain).
@@ -105,7 +105,7 @@ public:
     Q_INVOKABLE void refresh();
 
     // Runs one action word of the items.
-    Q_INVOKABLE void _handleAction(const QString& action);
+    Q_INVOKABLE void handleAction(const QString& action);
 
     // The kick dialog's "Expulsar": true when the KICK was written (the
     // dialog closes); false leaves the dialog open with the reason shown

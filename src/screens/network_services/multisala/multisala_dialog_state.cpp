@@ -370,7 +370,7 @@ bool MultisalaDialogState::create()
 
     emit joinChannelRequested(room);
     // The engine's conversation key: lower case, one leading "#".
-    const QString channel = _engine._channelKey(room);
+    const QString channel = _engine.channelConversationKey(room);
     bool sent = true;
     if (_private) {
         // Also keeps the key on the room's record, so that a rejoin uses it.

@@ -74,7 +74,7 @@ struct ComposerFixture : ChatFixture {
     {
         if (!server.connectionCount())
             return {};
-        if (!engine()._hasActiveConnection()) {
+        if (!engine().hasActiveConnection()) {
             QTest::qWait(50);
             return server.texts().filter(QRegularExpression(QStringLiteral("^(?!PING \\d+$)")));
         }

@@ -443,7 +443,7 @@ private slots:
         bar.setConversation("beto");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
         bar.toggleIgnore();
         QCOMPARE(snackTexts(snack), QStringList { "No se pudo enviar: no hay conexión o el dato no es válido" });
         QVERIFY(!bar.peerIgnored());

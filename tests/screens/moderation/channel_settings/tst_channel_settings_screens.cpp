@@ -64,7 +64,7 @@ class TstChannelSettingsScreens : public ShotCase {
         QObject* menu = _saver->find(QStringLiteral("channelSettingsMenu"));
         return menu ? qobject_cast<ChannelSettingsMenuState*>(menu->property("menuState").value<QObject*>()) : nullptr;
     }
-    void line(const QString& l) { _fx->engine()._parseIRCMessage(l); }
+    void line(const QString& l) { _fx->engine().handleIncomingLine(l); }
 
 private slots:
     // What each own prefix is offered, as drawn.

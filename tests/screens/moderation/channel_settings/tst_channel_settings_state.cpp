@@ -33,7 +33,7 @@ struct Channel : ChatAreaFixture {
     bool disconnected()
     {
         server.closeConnection();
-        return QTest::qWaitFor([this] { return !engine()._hasActiveConnection(); }, 5000);
+        return QTest::qWaitFor([this] { return !engine().hasActiveConnection(); }, 5000);
     }
     QStringList receivedModes() const
     {

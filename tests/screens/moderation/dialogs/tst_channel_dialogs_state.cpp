@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QCOMPARE(snacks.count(), 0);
         QVERIFY(f.engine().channel("#sala")->hasUser("Bob")); // no kick shown
-        QVERIFY(f.engine()._hasActiveConnection());           // a refusal is no lost link
+        QVERIFY(f.engine().hasActiveConnection());            // a refusal is no lost link
     }
 
     // A blank channel or nick opens nothing.
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(openAs(dialogs, kind, "#sala", "Bob"));
         dialogs.setText("hasta luego");
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
 
         QVERIFY(!dialogs.confirm());
         QCOMPARE(dialogs.kind(), kind);

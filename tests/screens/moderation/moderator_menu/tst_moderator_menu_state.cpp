@@ -232,7 +232,7 @@ private slots:
         menu.setTargetNick(QStringLiteral(" Bob "));
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
         QSignalSpy banSnacks(&menu, &ModeratorMenuState::banListSnackBarRequested);
-        QCOMPARE(fx.linesBy([&] { menu._handleAction(action); }), lines);
+        QCOMPARE(fx.linesBy([&] { menu.handleAction(action); }), lines);
         if (banListSnack) {
             QCOMPARE(snacks.size(), 0);
             QCOMPARE(banSnacks.size(), 1);
@@ -258,9 +258,9 @@ private slots:
         QSignalSpy banList(&menu, &ModeratorMenuState::banListRequested);
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
         QCOMPARE(fx.linesBy([&] {
-            menu._handleAction(QStringLiteral("kick"));
-            menu._handleAction(QStringLiteral("banlist"));
-            menu._handleAction(QStringLiteral("chanserv_flags"));
+            menu.handleAction(QStringLiteral("kick"));
+            menu.handleAction(QStringLiteral("banlist"));
+            menu.handleAction(QStringLiteral("chanserv_flags"));
         }),
                  QStringList());
         QCOMPARE(kick.size(), 1);
@@ -310,7 +310,7 @@ private slots:
         ModeratorMenuState menu(*fx.scope);
         menu.setChannel(kChannel);
         menu.setTargetNick(QStringLiteral("Bob"));
-        menu._handleAction(action);
+        menu.handleAction(action);
         QCOMPARE(menu.chanServTitle(), title);
         QCOMPARE(menu.chanServHint(), hint);
         QCOMPARE(menu.chanServExample(), example);
@@ -408,7 +408,7 @@ private slots:
         else if (action == QLatin1String("channel-service dialog"))
             QVERIFY(!menu.sendChanServ(QStringLiteral("SET"), QStringLiteral("KEEPTOPIC ON")));
         else
-            menu._handleAction(action);
+            menu.handleAction(action);
         QCOMPARE(snackTexts(snacks), QStringList { kNotSentText });
         QCOMPARE(banSnacks.size(), 0);
     }
@@ -479,7 +479,7 @@ private slots:
                 const QStringList parts = action.mid(3).split(QLatin1Char('|'));
                 QVERIFY(!menu.sendChanServ(parts.at(0), parts.at(1)));
             } else {
-                menu._handleAction(action);
+                menu.handleAction(action);
             }
         });
         QCOMPARE(lines, QStringList());
@@ -542,7 +542,7 @@ private slots:
         // The WHOIS item: a robot gets the robot snack bar and no WHOIS.
         menu.setTargetNick(nick);
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
-        const QStringList lines = fx.linesBy([&] { menu._handleAction(QStringLiteral("whois")); });
+        const QStringList lines = fx.linesBy([&] { menu.handleAction(QStringLiteral("whois")); });
         const QString shown = nick.trimmed();
         if (robot) {
             QCOMPARE(lines, QStringList());

@@ -72,7 +72,7 @@ struct Menu : ChatAreaFixture {
     bool disconnected()
     {
         server.closeConnection();
-        return QTest::qWaitFor([this] { return !engine()._hasActiveConnection(); }, 5000);
+        return QTest::qWaitFor([this] { return !engine().hasActiveConnection(); }, 5000);
     }
     static inline const QString kSentPattern = QStringLiteral("^(MODE|PRIVMSG|WHOIS|IGNORE|UNIGNORE|KICK|TOPIC) ");
     qsizetype _joinLines = 0;

@@ -113,7 +113,7 @@ private slots:
         ChatAreaFixture f;
         QVERIFY(f.connect());
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&f] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&f] { return !f.engine().hasActiveConnection(); }, 5000));
         VirtualIPFormState form(*f.scope);
         form.open(QStringLiteral("ana"));
         QSignalSpy closes(&form, &VirtualIPFormState::closeRequested);

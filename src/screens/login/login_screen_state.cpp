@@ -1,4 +1,4 @@
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 
 #include "screens/login/nick_registration.h"
 
@@ -197,7 +197,7 @@ QString LoginScreenState::mainButtonText() const
 void LoginScreenState::selectTab(int index)
 {
     if (index == 2) {
-        _showRegistrationModal();
+        showRegistrationModal();
         return;
     }
     if (index != 0 && index != 1)
@@ -231,7 +231,7 @@ void LoginScreenState::setAutoReconnectEnabled(bool enabled)
     }
 }
 
-void LoginScreenState::_generateRandomNick()
+void LoginScreenState::generateRandomNick()
 {
     _setNickText(kGuestNickPrefix + QString::number(10000 + _random.bounded(90000)));
     emit stateChanged();
@@ -254,7 +254,7 @@ void LoginScreenState::start()
         return;
     _started = true;
     _loadAppVersion();
-    _loadChannels();
+    loadChannels();
     _loadLoginPrefs([this] {
         if (_followedOnce) {
             // The stored nick and channel do not replace what is connected.
@@ -474,7 +474,7 @@ void LoginScreenState::_setChannels(QList<ChannelInfo> channels)
     _channels.setChannels(std::move(channels));
 }
 
-void LoginScreenState::_loadChannels()
+void LoginScreenState::loadChannels()
 {
     _setChannels(fallbackChannels());
     QUrl url(deployment().channelDirectoryHost() + kDirectoryPath);
@@ -556,7 +556,7 @@ void LoginScreenState::_checkServerStatus()
 
 // --- age and rules confirmation --------------------------------------------------------------
 
-void LoginScreenState::_confirmBeforeConnect()
+void LoginScreenState::confirmBeforeConnect()
 {
     if (_ageConfirmed && _rulesAccepted) {
         _connect();
@@ -569,7 +569,7 @@ void LoginScreenState::_confirmBeforeConnect()
     emit confirmationRequested();
 }
 
-void LoginScreenState::_quickConnect()
+void LoginScreenState::quickConnect()
 {
     if (_isConnecting)
         return;
@@ -581,7 +581,7 @@ void LoginScreenState::_quickConnect()
     if (_channel.trimmed().isEmpty())
         _setChannelText(kDefaultChannel);
     emit stateChanged();
-    _confirmBeforeConnect();
+    confirmBeforeConnect();
 }
 
 void LoginScreenState::setConfirmAgeChecked(bool checked)
@@ -959,7 +959,7 @@ bool LoginScreenState::registrationBusy() const
     return _registration && _registration->busy();
 }
 
-void LoginScreenState::_showRegistrationModal()
+void LoginScreenState::showRegistrationModal()
 {
     if (_registrationSession)
         return;
@@ -1011,7 +1011,7 @@ void LoginScreenState::closeRegistration()
     emit stateChanged();
 }
 
-void LoginScreenState::_showThemeSelector()
+void LoginScreenState::showThemeSelector()
 {
     emit themeSelectorRequested();
 }
