@@ -339,10 +339,7 @@ void LoginScreenState::_loadLoginPrefs(std::function<void()> done)
         if (lastNick && !lastNick->trimmed().isEmpty())
             _setNickText(lastNick->trimmed());
         if (lastChannel && !lastChannel->trimmed().isEmpty()) {
-            QString c = lastChannel->trimmed();
-            if (!c.startsWith(u'#'))
-                c.prepend(u'#');
-            _setChannelText(c);
+            _setChannelText(irc::withChannelPrefix(lastChannel->trimmed(), _irc.chanTypes()));
         }
         if (remember)
             _rememberIdentify = *remember;
@@ -639,16 +636,12 @@ quint16 LoginScreenState::parsePort(const QString& text)
     return quint16(port);
 }
 
-QString LoginScreenState::normalizeEntryChannel(const QString& text)
+QString LoginScreenState::normalizeEntryChannel(const QString& text, QStringView chanTypes)
 {
     QString channel = text.trimmed();
     if (channel.startsWith(u':'))
         channel = channel.mid(1).trimmed();
-    while (channel.startsWith(QLatin1String("##")))
-        channel.remove(0, 1);
-    if (!channel.startsWith(u'#'))
-        channel.prepend(u'#');
-    return channel.toLower();
+    return irc::withChannelPrefix(irc::withSinglePrefix(channel, chanTypes), chanTypes).toLower();
 }
 
 LoginScreenState::EntryChannels LoginScreenState::entryChannels(const QString& channelText, const QStringList& handOver,

@@ -6,6 +6,7 @@
 #include "providers/connect_sequence_provider.h"
 #include "screens/login/channel_directory_model.h"
 #include "services/connection/connect_sequence.h"
+#include "services/irc/channel_names.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
 
@@ -238,7 +239,7 @@ public:
     // The form's port, 6697 when it is not a port number.
     static quint16 parsePort(const QString& text);
     // The channel as the recovery list keeps it: ' :##Sala ' gives '#sala'.
-    static QString normalizeEntryChannel(const QString& text);
+    static QString normalizeEntryChannel(const QString& text, QStringView chanTypes = irc::kDefaultChanTypes);
     // What a connect joins and shows first, from the channel field, the
     // hand-over list (autoJoinChannelsProvider) and the current
     // conversation. The list is joined while the field still names one of

@@ -2,12 +2,14 @@
 
 #include "models/radio_names.h"
 #include "platform/stream_player.h"
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_provider.h"
 #include "providers/radio_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/tessaly_radio_status_provider.h"
+#include "services/irc/irc_service.h"
 #include "services/radio_service.h"
 #include "utils/time_source.h"
 
@@ -175,7 +177,7 @@ void RadioControlsState::_onCurrentChannelChanged()
     _lastChannel = channel;
     // Only a switch between channels counts: with a private conversation
     // (or none) on screen the bar is gone, and the polling runs on.
-    if (!channel || !channel->startsWith(QLatin1Char('#')))
+    if (!channel || !_scope.read(ircServiceProvider).isChannelName(*channel))
         return;
     if (_isRadioChannel(channel)) {
         _radio.refreshNowPlaying();

@@ -32,16 +32,15 @@ ChannelListDialogState::ChannelListDialogState(ProviderScope& scope, QObject* pa
 
 ChannelListDialogState::~ChannelListDialogState() { _withdraw(); }
 
-bool ChannelListDialogState::_isValidEntry(const ChannelListEntry& entry)
+bool ChannelListDialogState::_isValidEntry(const ChannelListEntry& entry, QStringView chanTypes)
 {
     const QString name = entry.channel.trimmed();
-    return name.size() > 1 && name.startsWith(QLatin1Char('#'));
+    return name.size() > 1 && irc::isChannelName(name, chanTypes);
 }
 
-QString ChannelListDialogState::_joinKey(const QString& name)
+QString ChannelListDialogState::_joinKey(const QString& name, QStringView chanTypes)
 {
-    const QString prefixed = name.startsWith(QLatin1Char('#')) ? name : QLatin1Char('#') + name;
-    return prefixed.toLower();
+    return irc::withChannelPrefix(name, chanTypes).toLower();
 }
 
 bool ChannelListDialogState::_isOfficial(const QString& name)
@@ -118,7 +117,7 @@ void ChannelListDialogState::_showAnswer(const QList<ChannelListEntry>& entries)
     _rows.clear();
     _rows.reserve(entries.size());
     for (const ChannelListEntry& entry : entries) {
-        if (!_isValidEntry(entry))
+        if (!_isValidEntry(entry, _engine.chanTypes()))
             continue;
         ChannelListRow row;
         row.channel = entry.channel;
@@ -220,7 +219,7 @@ void ChannelListDialogState::changeSortType(ChannelSortType type)
 
 void ChannelListDialogState::joinChannel(const QString& name)
 {
-    emit joinChannelRequested(_joinKey(name));
+    emit joinChannelRequested(_joinKey(name, _engine.chanTypes()));
     emit closeRequested();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "screens/moderation/channel_list/channel_list_model.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/query_answers.h"
 #include "utils/listener_list.h"
 
@@ -71,10 +72,10 @@ public:
 
     // A LIST entry the browser keeps: its name, trimmed, is a channel ("#"
     // and at least one more character), so never a server's "*" or "**".
-    static bool _isValidEntry(const ChannelListEntry& entry);
+    static bool _isValidEntry(const ChannelListEntry& entry, QStringView chanTypes = irc::kDefaultChanTypes);
     // The conversation key a join uses: "#" put in front when missing, then
     // lower-cased.
-    static QString _joinKey(const QString& name);
+    static QString _joinKey(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
     // The network's own channel, in any letter case.
     static bool _isOfficial(const QString& name);
     // The rows kept from an answer, in the server's order.

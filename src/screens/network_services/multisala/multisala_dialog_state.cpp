@@ -153,7 +153,7 @@ QString MultisalaDialogState::_ownNick() const { return _scope.read(currentNickn
 
 bool MultisalaDialogState::open(const QString& channel)
 {
-    if (!channel.startsWith(QLatin1Char('#'))) {
+    if (!_engine.isChannelName(channel)) {
         _snack(kNotInChannelText);
         return false;
     }

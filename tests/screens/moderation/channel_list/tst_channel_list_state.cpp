@@ -71,22 +71,27 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("channel") << "#sala" << true;
-        QTest::newRow("two characters") << "#a" << true;
-        QTest::newRow("blanks around") << "  #sala " << true;
-        QTest::newRow("hash alone") << "#" << false;
-        QTest::newRow("star") << "*" << false;
-        QTest::newRow("two stars") << "**" << false;
-        QTest::newRow("blank") << "   " << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("other prefix") << "&local" << false;
-        QTest::newRow("no prefix") << "sala" << false;
+        QTest::addColumn<QString>("chanTypes"); // the server's CHANTYPES
+        QTest::newRow("channel") << "#sala" << true << "#";
+        QTest::newRow("two characters") << "#a" << true << "#";
+        QTest::newRow("blanks around") << "  #sala " << true << "#";
+        QTest::newRow("hash alone") << "#" << false << "#";
+        QTest::newRow("star") << "*" << false << "#";
+        QTest::newRow("two stars") << "**" << false << "#";
+        QTest::newRow("blank") << "   " << false << "#";
+        QTest::newRow("empty") << "" << false << "#";
+        QTest::newRow("other prefix") << "&local" << false << "#";
+        QTest::newRow("another prefix of the server's") << "&local" << true << "#&";
+        QTest::newRow("no prefix") << "sala" << false << "#";
     }
     void validity()
     {
         QFETCH(QString, name);
         QFETCH(bool, kept);
-        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} }), kept);
+        QFETCH(QString, chanTypes);
+        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} },
+                                                       chanTypes),
+                 kept);
     }
 
     // What the server lists reaches the rows only through the rule, in the
