@@ -6,13 +6,13 @@
 #include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
 #include "services/irc/irc_service.h"
 #include "utils/readable_color.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 #include "views/user_avatar_state.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
+#include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
 #include "services/staff_gate.h"
 #include "utils/time_source.h"
@@ -267,10 +268,14 @@ void StaffAdminState::searchUser(const QString& text)
             }
         },
         this);
-    if (!_ircService.sendWhois(q)) {
-        // Nothing went out: no answer can come.
+    // The page shows the answer itself, so no WHOIS window opens.
+    user_actions::Context context { q, QString() };
+    context.opensWhoisWindow = false;
+    const user_actions::Outcome outcome = user_actions::run(_scope, user_actions::Action::Whois, context);
+    if (!outcome.written()) {
+        // Nothing went out (a robot, no connection): no answer can come.
         _activeSearch = 0;
-        _errorMessage = kNotSentText;
+        _errorMessage = outcome.kind == user_actions::Outcome::NotConnected ? kNotSentText : outcome.text;
         emit searchChanged();
         return;
     }

@@ -2,9 +2,9 @@
 
 #include "models/channel_ban.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <QDateTime>
 

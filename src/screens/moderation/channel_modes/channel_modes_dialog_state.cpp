@@ -1,9 +1,9 @@
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
 
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 ChannelModesDialogState::ChannelModesDialogState(QObject* parent)
     : ChannelModesDialogState(ProviderScope::rootOrStart(), parent)

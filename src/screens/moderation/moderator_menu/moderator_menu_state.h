@@ -119,10 +119,6 @@ public:
     QString chanServHint() const;
     QString chanServExample() const;
 
-    // A robot, by nick or by the host the channel recorded for it: WHOIS is
-    // not asked of robots (they do not answer it).
-    bool _isBotNick(const QString& nick) const;
-
 signals:
     void channelChanged();
     void targetNickChanged();
@@ -145,6 +141,7 @@ private:
     // Shows `done` when the engine wrote the line, else the not-sent text.
     void _confirm(bool written, const QString& done);
 
+    ProviderScope& _scope;
     IRCService& _irc;
     QString _channel;
     QString _targetNick;

@@ -2,11 +2,11 @@
 
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <QRandomGenerator>
 

@@ -6,9 +6,9 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/channel_ban.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/ban_list/ban_list_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -6,9 +6,9 @@
 
 #include "../../../qml/shot_case.h"
 #include "providers/chat_tools_providers.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // topic the dialog starts with.
 
 #include "../../chat/chat_area_fixture.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/dialogs/channel_dialogs_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
