@@ -313,8 +313,8 @@ Popup {
                     color: Theme.textPrimary
                     font.pixelSize: 14 * root.textScale
                     Accessible.name: qsTr("Tu pregunta")
-                    Keys.onReturnPressed: (event) => { event.accepted = true; root.dialogState._sendTextQuestion() }
-                    Keys.onEnterPressed: (event) => { event.accepted = true; root.dialogState._sendTextQuestion() }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; root.dialogState.sendTextQuestion() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; root.dialogState.sendTextQuestion() }
                     background: Rectangle {
                         radius: 10
                         color: Theme.background
@@ -328,7 +328,7 @@ Popup {
                     iconColor: Theme.primary
                     text: qsTr("Enviar pregunta")
                     enabled: root.dialogState ? root.dialogState.canSend : false
-                    onClicked: root.dialogState._sendTextQuestion()
+                    onClicked: root.dialogState.sendTextQuestion()
                 }
             }
 
@@ -342,7 +342,7 @@ Popup {
                 Accessible.name: text
                 font.pixelSize: 15 * root.textScale
                 font.bold: true
-                onClicked: root.dialogState._startListening()
+                onClicked: root.dialogState.startListening()
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22
@@ -372,7 +372,7 @@ Popup {
                 Accessible.name: text
                 font.pixelSize: 15 * root.textScale
                 font.bold: true
-                onClicked: root.dialogState._stopListening()
+                onClicked: root.dialogState.stopListening()
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22

@@ -64,7 +64,7 @@ Rectangle {
             rightPadding: clearButton.visible ? 36 : 10
             selectByMouse: true
             Accessible.name: qsTr("Buscar GIFs")
-            onTextChanged: pickerState._onSearchChanged(text)
+            onTextChanged: pickerState.searchFor(text)
             background: Rectangle {
                 implicitHeight: 38
                 radius: 8
@@ -164,7 +164,7 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: pickerState.results
                 ScrollBar.vertical: ScrollBar { }
-                onPicked: (index) => pickerState._onTap(index)
+                onPicked: (index) => pickerState.pickHit(index)
                 delegate: AbstractButton {
                     id: cell
                     required property int index

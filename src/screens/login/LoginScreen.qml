@@ -275,7 +275,7 @@ Page {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    onClicked: login._generateRandomNick()
+                                    onClicked: login.generateRandomNick()
                                 }
                             }
 
@@ -309,7 +309,7 @@ Page {
                                 channels: login.channels
                                 text: login.channel
                                 onTextEdited: (text) => login.channel = text
-                                onRefreshRequested: login._loadChannels()
+                                onRefreshRequested: login.loadChannels()
                             }
 
                             // Theme
@@ -486,7 +486,7 @@ Page {
                         iconName: "palette"
                         text: qsTr("Ver todos los temas")
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._showThemeSelector()
+                        onClicked: login.showThemeSelector()
                     }
                     ActionLink {
                         objectName: "loginCreditsLink"
@@ -501,7 +501,7 @@ Page {
                         text: qsTr("Conexión rápida")
                         Layout.columnSpan: root.narrow ? 2 : 1
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._quickConnect()
+                        onClicked: login.quickConnect()
                     }
                 }
 
@@ -572,7 +572,7 @@ Page {
                     visible: !login.isConnecting
                     text: login.mainButtonText
                     Layout.fillWidth: true
-                    onClicked: login._confirmBeforeConnect()
+                    onClicked: login.confirmBeforeConnect()
                 }
             }
         }

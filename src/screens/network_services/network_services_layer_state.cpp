@@ -24,7 +24,7 @@ NetworkServicesLayerState::~NetworkServicesLayerState() { _tools.clearViews(this
 bool NetworkServicesLayerState::showNickIdentifyDialog()
 {
     // An open dialog stays as it is; it is on screen all the same.
-    _nickIdentify->_showNickIdentifyDialog();
+    _nickIdentify->showNickIdentifyDialog();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
@@ -13,7 +14,6 @@
 #include "utils/plural.h"
 #include "utils/readable_color.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 #include "views/user_avatar_state.h"
 
 namespace {

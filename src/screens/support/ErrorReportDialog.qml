@@ -338,7 +338,7 @@ Dialog {
                 enabled: !report.isSubmitting
                 text: report.isSubmitting ? qsTr("Enviando...") : qsTr("Enviar reporte")
                 Accessible.name: text
-                onClicked: report._submit()
+                onClicked: report.submit()
                 contentItem: RowLayout {
                     spacing: 8
                     Item { Layout.fillWidth: true }

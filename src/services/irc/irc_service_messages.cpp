@@ -208,7 +208,7 @@ void IRCService::_addMessageHandlers(DispatchTable& t)
 bool IRCService::_senderIsRobot(const IrcLine& p) const
 {
     const auto host = p.host();
-    return _isBotByHostOrNick(p.nick().toString(), host ? std::optional<QString>(host->toString()) : std::nullopt);
+    return isBotByHostOrNick(p.nick().toString(), host ? std::optional<QString>(host->toString()) : std::nullopt);
 }
 
 void IRCService::_answerPlusP(const QString& sender)
@@ -248,7 +248,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     QString key;
     bool toUs = false;
     if (isChannel) {
-        key = _channelKey(target);
+        key = channelConversationKey(target);
         if (!inBatch && _ignoredNicks.contains(sender.toLower()))
             return;
     } else {
@@ -561,7 +561,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     // 11. Conversation key.
     QString key;
     if (isChannelName(target))
-        key = _channelKey(target);
+        key = channelConversationKey(target);
     else if (own.isEmpty())
         key = target.trimmed().toLower();
     else if (toUs)

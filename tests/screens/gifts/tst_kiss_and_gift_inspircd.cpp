@@ -14,7 +14,7 @@
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "recording_notification_service.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/effects/scares/gloamtide_scare.h"
 #include "screens/gifts/gift_confirmation_state.h"
 #include "screens/gifts/gifts_layer_state.h"

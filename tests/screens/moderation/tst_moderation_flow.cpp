@@ -89,7 +89,7 @@ private slots:
         QVERIFY2(peerSeesMode(QStringLiteral("+b"), from), qPrintable(peerLines(*_peer)));
         QVERIFY(_w->waitFor([&] {
             const QObject* snack = _w->find(QStringLiteral("chatSnack"));
-            return snack && snack->property("text").toString() == QStringLiteral("Usuario baneado: ") + kPeerNick;
+            return snack && snack->property("text").toString() == QStringLiteral("Baneando ") + kPeerNick + QStringLiteral("...");
         }));
 
         // "Ver bans": the channel's list as the server gives it.

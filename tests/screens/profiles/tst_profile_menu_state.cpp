@@ -11,6 +11,8 @@
 #include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/custom_robots_provider.h"
+#include "providers/not_sent_text.h"
+#include "providers/user_actions.h"
 #include "recording_url_launcher.h"
 #include "screens/profiles/menu/profile_config_menu_state.h"
 #include "screens/profiles/menu/profile_menu_actions.h"
@@ -20,7 +22,6 @@
 #include "services/network_web_api.h"
 #include "services/werewolf_tools.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -281,7 +282,7 @@ private slots:
     }
 
     // "Whois": a robot gets nothing sent and the robot message; anyone
-    // else gets the WHOIS and its results window.
+    // else gets the WHOIS, its results window and the action's feedback.
     void whois_data()
     {
         QTest::addColumn<QString>("nick");
@@ -302,12 +303,12 @@ private slots:
         menu.choose(QStringLiteral("whois"));
         const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         if (robot) {
-            QCOMPARE(snackTexts(snacks), QStringList { ProfileConfigMenuState::kBotText });
+            QCOMPARE(snackTexts(snacks), QStringList { user_actions::kRobotWhoisText.arg(nick) });
             QCOMPARE(snacks.first().at(1).toInt(), 4000);
             QCOMPARE(f.sent("^WHOIS"), QStringList());
             QCOMPARE(tools.calls(), QStringList());
         } else {
-            QCOMPARE(snackTexts(snacks), QStringList());
+            QCOMPARE(snackTexts(snacks), QStringList { "Solicitando información de " + nick + "..." });
             QCOMPARE(f.sent("^WHOIS"), QStringList { "WHOIS " + nick });
             QCOMPARE(tools.calls(), QStringList { "showWhoisResults " + nick });
         }

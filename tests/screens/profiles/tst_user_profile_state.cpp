@@ -9,13 +9,13 @@
 #include "models/app_theme.h"
 #include "providers/connection_state_providers.h"
 #include "providers/message_format_preferences_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/profiles/profile_settings_state.h"
 #include "screens/profiles/user_profile_state.h"
 #include "services/avatar_service.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

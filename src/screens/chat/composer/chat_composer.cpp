@@ -8,13 +8,13 @@
 #include "providers/provider_scope.h"
 #include "providers/radio_actions.h"
 #include "screens/chat/common/chat_event_decisions.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/chat_media_upload.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/translation_commands.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/emoji_service.h"
 #include "services/scheduled_messages_service.h"
+#include "views/unavailable_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/common/unavailable_text.h"
+#include "views/unavailable_text.h"
 
 ChannelNotificationSheet::ChannelNotificationSheet(ProviderScope& scope, QObject* parent)
     : QObject(parent)

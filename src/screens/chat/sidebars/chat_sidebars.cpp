@@ -6,9 +6,9 @@
 #include "providers/provider_scope.h"
 #include "providers/radio_actions.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/sidebars/channel_tree_model.h"
 #include "screens/chat/sidebars/user_list_model.h"
+#include "views/unavailable_text.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -16,12 +16,12 @@
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_style_service.h"
 #include "utils/nick_colors.h"
 #include "utils/time_source.h"
+#include "views/unavailable_text.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

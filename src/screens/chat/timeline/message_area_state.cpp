@@ -14,13 +14,13 @@
 #include "providers/remote_nick_styles.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_service_lines.h"
 #include "views/radio_cards.h"
 #include "views/theme.h"
+#include "views/unavailable_text.h"
 
 #include <cmath>
 

@@ -154,7 +154,7 @@ Dialog {
             ScrollBar.vertical: ScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
-            onUnbanRequested: (mask) => banState._unban(mask)
+            onUnbanRequested: (mask) => banState.unban(mask)
 
             delegate: BanRow { }
         }
@@ -168,7 +168,7 @@ Dialog {
             objectName: "banListAdd"
             text: qsTr("Añadir ban")
             textScale: root.textScale
-            onClicked: banState._showAddBanDialog()
+            onClicked: banState.showAddBanDialog()
         }
         DialogTextButton {
             objectName: "banListClose"

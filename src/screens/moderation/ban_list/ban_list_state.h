@@ -58,12 +58,12 @@ public:
     // The dialog closed: the server's changes no longer ask for the list.
     Q_INVOKABLE void close();
     // The remove button of a row. The row stays until the next reload.
-    Q_INVOKABLE void _unban(const QString& mask);
+    Q_INVOKABLE void unban(const QString& mask);
     // "Añadir ban".
-    Q_INVOKABLE void _showAddBanDialog();
+    Q_INVOKABLE void showAddBanDialog();
     // "Banear" or Enter in the add-ban field. Returns whether the add-ban
     // dialog closes: only when the ban went out. Blanks alone do nothing.
-    Q_INVOKABLE bool _submitBan(const QString& text);
+    Q_INVOKABLE bool submitBan(const QString& text);
 
 signals:
     void channelChanged();

@@ -140,7 +140,7 @@ Dialog {
                 iconName: "refresh"
                 iconColor: Theme.primary
                 enabled: !browserState.isLoading
-                onClicked: browserState._loadChannelList()
+                onClicked: browserState.loadChannelList()
             }
         }
 
@@ -286,7 +286,7 @@ Dialog {
                 Accessible.name: qsTr("Canales")
                 textScale: root.textScale
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-                onJoinRequested: (name) => browserState._joinChannel(name)
+                onJoinRequested: (name) => browserState.joinChannel(name)
 
                 delegate: ChannelListRow { }
             }

@@ -17,7 +17,7 @@ Dialog {
     function show() {
         field.text = ""
         if (root.listState)
-            root.listState._clearManualJoinError()
+            root.listState.clearManualJoinError()
         open()
         field.forceActiveFocus()
     }
@@ -103,7 +103,7 @@ Dialog {
             textColor: Theme.onPrimary
             filledColor: Theme.primary
             textScale: root.textScale
-            onClicked: if (root.listState) root.listState._joinManually(field.text)
+            onClicked: if (root.listState) root.listState.joinManually(field.text)
         }
     }
 }

@@ -22,7 +22,7 @@ Button {
     font.bold: active
     Accessible.name: active ? qsTr("%1, orden %2").arg(text).arg(ascending ? qsTr("ascendente") : qsTr("descendente"))
                             : text
-    onClicked: if (listState) listState._changeSortType(sortKey)
+    onClicked: if (listState) listState.changeSortType(sortKey)
 
     contentItem: RowLayout {
         spacing: 4

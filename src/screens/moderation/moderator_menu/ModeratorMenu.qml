@@ -121,7 +121,7 @@ Item {
                 const entry = item as MenuItem
                 const word = menuState.items.actionAt(index)
                 if (entry && word !== "")
-                    entry.triggered.connect(() => menuState._handleAction(word))
+                    entry.triggered.connect(() => menuState.handleAction(word))
             }
             onItemRemoved: (index, item) => menu.removeItem(item)
         }

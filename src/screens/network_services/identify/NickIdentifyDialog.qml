@@ -48,7 +48,7 @@ Dialog {
             return
         root.formError = root.flow.passwordError(passwordField.text)
         if (root.formError === "")
-            root.flow._submitNickIdentify(passwordField.text)
+            root.flow.submitNickIdentify(passwordField.text)
     }
 
     parent: Overlay.overlay

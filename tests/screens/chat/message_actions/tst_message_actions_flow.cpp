@@ -8,7 +8,7 @@
 #include "platform/preference_store.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"

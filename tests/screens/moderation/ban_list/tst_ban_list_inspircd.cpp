@@ -88,7 +88,7 @@ private slots:
         // once the server has listed it again.
         from = _anaHeard->raw.size();
         const int betoFrom = _betoHeard->raw.size();
-        QVERIFY(list._submitBan(" Beto "));
+        QVERIFY(list.submitBan(" Beto "));
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos \\+b :?Beto!\\*@\\*$", betoFrom));
         QVERIFY(_anaHeard->sees(" 367 Ana #baneos Beto!\\*@\\* ", from));
         QVERIFY(_anaHeard->sees(" 368 ", from));
@@ -113,7 +113,7 @@ private slots:
         // goes with the server's next listing.
         from = _betoHeard->raw.size();
         const int anaFrom = _anaHeard->raw.size();
-        list._unban(mask);
+        list.unban(mask);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos -b :?Beto!\\*@\\*$", from));
         QVERIFY(_anaHeard->sees(" 368 ", anaFrom));
         QTRY_COMPARE(list.count(), 1);

@@ -42,7 +42,7 @@ private slots:
             QString line = QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask;
             if (!setters[i % 3].isEmpty())
                 line += QLatin1Char(' ') + setters[i % 3] + QStringLiteral(" %1").arg(1'741'165'620 + i * 3600);
-            _fx->engine()._parseIRCMessage(line);
+            _fx->engine().handleIncomingLine(line);
         }
         auto* state = qobject_cast<BanListState*>(
             s.find(QStringLiteral("banListDialog"))->property("listState").value<QObject*>());
@@ -51,7 +51,7 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("full"));
 
-        state->_showAddBanDialog();
+        state->showAddBanDialog();
         QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
         QObject* field = s.find(QStringLiteral("addBanField"));
         QVERIFY(field);
@@ -69,7 +69,7 @@ private slots:
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b *!*@spam.example.net")));
 
         // Blanks alone keep the dialog open; Enter sends the text trimmed.
-        state->_showAddBanDialog();
+        state->showAddBanDialog();
         QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
         QTRY_VERIFY(field->property("activeFocus").toBool());
         QCOMPARE(field->property("text").toString(), QString());
@@ -104,9 +104,9 @@ private slots:
         const auto requests = [&server] { return server.texts().count(QStringLiteral("MODE #orbelnet +b")); };
         const auto answer = [this](const QStringList& masks) {
             for (const QString& mask : masks)
-                _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask
-                                               + QStringLiteral(" Nube 1741165620"));
-            _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 368 Nube #orbelnet :End of Channel Ban List"));
+                _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask
+                                                 + QStringLiteral(" Nube 1741165620"));
+            _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 368 Nube #orbelnet :End of Channel Ban List"));
         };
         const auto counted = [&s] { return s.find(QStringLiteral("banListCount"))->property("text").toString(); };
 
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(click(QStringLiteral("addBanSubmit")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Molesto")));
         QCOMPARE(counted(), QStringLiteral("2 bans"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
         QTRY_COMPARE(requests(), 2);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
         QTRY_COMPARE(counted(), QStringLiteral("3 bans"));
@@ -134,7 +134,7 @@ private slots:
         // The first row's remove button.
         QVERIFY(click(QStringLiteral("banRemove_0")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet -b *!*@a.example")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
         QTRY_COMPARE(requests(), 3);
         answer({ QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
         QTRY_COMPARE(counted(), QStringLiteral("2 bans"));

@@ -71,22 +71,27 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("channel") << "#sala" << true;
-        QTest::newRow("two characters") << "#a" << true;
-        QTest::newRow("blanks around") << "  #sala " << true;
-        QTest::newRow("hash alone") << "#" << false;
-        QTest::newRow("star") << "*" << false;
-        QTest::newRow("two stars") << "**" << false;
-        QTest::newRow("blank") << "   " << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("other prefix") << "&local" << false;
-        QTest::newRow("no prefix") << "sala" << false;
+        QTest::addColumn<QString>("chanTypes"); // the server's CHANTYPES
+        QTest::newRow("channel") << "#sala" << true << "#";
+        QTest::newRow("two characters") << "#a" << true << "#";
+        QTest::newRow("blanks around") << "  #sala " << true << "#";
+        QTest::newRow("hash alone") << "#" << false << "#";
+        QTest::newRow("star") << "*" << false << "#";
+        QTest::newRow("two stars") << "**" << false << "#";
+        QTest::newRow("blank") << "   " << false << "#";
+        QTest::newRow("empty") << "" << false << "#";
+        QTest::newRow("other prefix") << "&local" << false << "#";
+        QTest::newRow("another prefix of the server's") << "&local" << true << "#&";
+        QTest::newRow("no prefix") << "sala" << false << "#";
     }
     void validity()
     {
         QFETCH(QString, name);
         QFETCH(bool, kept);
-        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} }), kept);
+        QFETCH(QString, chanTypes);
+        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} },
+                                                       chanTypes),
+                 kept);
     }
 
     // What the server lists reaches the rows only through the rule, in the
@@ -173,7 +178,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         for (const int tap : taps)
-            f.state->_changeSortType(Sort(tap));
+            f.state->changeSortType(Sort(tap));
         QCOMPARE(int(f.state->sortType()), type);
         QCOMPARE(f.state->sortAscending(), ascending);
         QCOMPARE(f.shown(), expected);
@@ -186,7 +191,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(QStringLiteral("e"));
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         QCOMPARE(f.shown(), (QStringList { "#Eco", "#delta", "#beta", "#Alfa" }));
         f.state->setSearchText(QStringLiteral("ta"));
         QCOMPARE(f.shown(), (QStringList { "#delta", "#beta" }));
@@ -223,7 +228,7 @@ private slots:
         QVERIFY(f.setUp());
         QSignalSpy joined(f.state.get(), &ChannelListDialogState::joinChannelRequested);
         QSignalSpy closed(f.state.get(), &ChannelListDialogState::closeRequested);
-        QCOMPARE(f.state->_joinManually(typed), joins);
+        QCOMPARE(f.state->joinManually(typed), joins);
         QCOMPARE(joined.size(), joins ? 1 : 0);
         QCOMPARE(closed.size(), joins ? 1 : 0);
         if (joins)
@@ -239,7 +244,7 @@ private slots:
         f.answered(kFive);
         QSignalSpy joined(f.state.get(), &ChannelListDialogState::joinChannelRequested);
         QSignalSpy closed(f.state.get(), &ChannelListDialogState::closeRequested);
-        f.state->_joinChannel(f.shown().at(0));
+        f.state->joinChannel(f.shown().at(0));
         QCOMPARE(joined.size(), 1);
         QCOMPARE(joined.at(0).at(0).toString(), QStringLiteral("#alfa"));
         QCOMPARE(closed.size(), 1);
@@ -266,7 +271,7 @@ private slots:
             f.state->setSearchText(typed.left(i));
             QCOMPARE(resets.size(), 1 + i);
         }
-        f.state->_changeSortType(Sort::Topic);
+        f.state->changeSortType(Sort::Topic);
         QCOMPARE(resets.size(), 5);
         QCOMPARE(rowSignals.size() + removed.size() + moved.size() + changed.size() + layout.size(), 0);
     }
@@ -283,8 +288,8 @@ private slots:
                      QStringLiteral("#color 4 :\x03") + QStringLiteral("04Rojo\x03 y \x02negrita\x02"),
                      longName + QStringLiteral(" 8 :") + longTopic });
         QCOMPARE(f.shown().size(), 4);
-        f.state->_changeSortType(Sort::Name);
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         QCOMPARE(f.shown(), (QStringList { "#color", "#cuenta", "#neg", longName }));
         QCOMPARE(f.shown(ChannelListModel::UsersRole), (QStringList { "4", "0", "0", "8" }));
         QCOMPARE(f.shown(ChannelListModel::TopicRole), (QStringList { "Rojo y negrita", "x", "", longTopic }));
@@ -338,8 +343,8 @@ private slots:
         Opened f;
         QVERIFY(f.setUp());
         f.answered(kFive);
-        f.state->_loadChannelList();
-        f.state->_loadChannelList();
+        f.state->loadChannelList();
+        f.state->loadChannelList();
         QVERIFY(f.state->isLoading());
         QCOMPARE(f.listeners(), 1);
         QCOMPARE(f.state->count(), 5);
@@ -355,7 +360,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(QStringLiteral("alfa"));
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         f.state->close();
         f.state->open();
         QCOMPARE(f.state->searchText(), QString());

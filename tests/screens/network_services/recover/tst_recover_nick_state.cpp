@@ -8,11 +8,11 @@
 #include "models/irc_message.h"
 #include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/recover/recover_nick_state.h"
 #include "services/moderation_tools.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

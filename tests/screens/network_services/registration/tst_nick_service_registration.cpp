@@ -8,6 +8,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_message.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/timeline/message_area_state.h"
@@ -17,7 +18,6 @@
 #include "services/nick_service_lines.h"
 #include "test_main.h"
 #include "views/nick_registration_card.h"
-#include "views/not_sent_text.h"
 #include "views/unavailable_text.h"
 
 #include <QAbstractListModel>

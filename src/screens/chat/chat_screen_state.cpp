@@ -1,4 +1,4 @@
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
@@ -25,7 +25,6 @@
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
 #include "screens/chat/chat_screen_reactions.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/timeline/message_jumper.h"
 #include "services/global_points_service.h"
@@ -36,6 +35,7 @@
 #include "services/staff_gate.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
+#include "views/unavailable_text.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -428,11 +428,7 @@ QString ChatScreenState::normalizeChannelName(const QString& name, QStringView c
         n = n.mid(1).trimmed();
     if (n.isEmpty())
         return QString();
-    while (n.startsWith(QLatin1String("##")))
-        n.remove(0, 1);
-    if (!irc::isChannelName(n, chanTypes))
-        n.prepend(irc::defaultChannelPrefix(chanTypes));
-    return n.toLower();
+    return irc::withChannelPrefix(irc::withSinglePrefix(n, chanTypes), chanTypes).toLower();
 }
 
 std::pair<double, double> ChatScreenState::sidebarWidthsFor(double windowWidth)
