@@ -42,8 +42,8 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         if (!_server->listen() || !connectNube(*_server))
             return false;
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         _chat = openChat(QStringLiteral("Oscuro"));
         return _chat != nullptr;
     }
@@ -92,12 +92,12 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
     {
         QVERIFY(openChatScreen());
         // Service lines with IRC formatting: read without the codes.
-        _fx->engine()._parseIRCMessage(QStringLiteral(":NickServ!service@services.orbelnet NOTICE Nube :"
+        _fx->engine().handleIncomingLine(QStringLiteral(":NickServ!service@services.orbelnet NOTICE Nube :"
                                                       "Tu nick \x02Nube\x02 está \x03"
                                                       "04registrado\x0F. Usa \x1D/msg NickServ HELP\x1D\x1F ahora\x1F"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test NOTICE Nube :\x03"
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test NOTICE Nube :\x03"
                                                       "12,01Bienvenido\x03 a \x02\x16Orbelnet\x0F"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :hola \x02"
+        _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :hola \x02"
                                                       "a todos\x02"));
         check(QStringLiteral("chat"), QStringLiteral("screen"));
         if (QTest::currentTestFailed())
@@ -153,7 +153,7 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         QVERIFY(form);
         form->setDescription(QStringLiteral("La aplicación se cierra al abrir los ajustes"));
         form->setEmail(QStringLiteral("nube@orbelnet.net"));
-        form->_submit();
+        form->submit();
         QTRY_VERIFY_WITH_TIMEOUT(!form->errorMessage().isEmpty(), 10'000);
         check(QStringLiteral("support"), QStringLiteral("error-report-failed"),
               { { QAccessible::StaticText, form->errorMessage() } });

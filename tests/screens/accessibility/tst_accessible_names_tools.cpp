@@ -36,8 +36,8 @@ class TstAccessibleNamesTools : public AccessibleTreeCase {
         if (!_server->listen() || !connectNube(*_server))
             return false;
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         _chat = openChat(QStringLiteral("Oscuro"));
         return _chat != nullptr;
     }
@@ -167,7 +167,7 @@ class TstAccessibleNamesTools : public AccessibleTreeCase {
         DeploymentSettings settings = DeploymentSettings::instance();
         settings.set(QStringLiteral("staff/nicks"), QStringLiteral("nube"));
         DeploymentSettings::setInstance(settings);
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
         _fx->scope->read(currentNicknameProvider).set(QStringLiteral("Nube"));
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, QStringLiteral("Oscuro")));
         QVERIFY(_saver->load(QSize(720, 1000), stage(QStringLiteral("staff"), QStringLiteral("StaffShotsStage.qml"))));
@@ -227,7 +227,7 @@ class TstAccessibleNamesTools : public AccessibleTreeCase {
         QVERIFY(openChatScreen());
         auto* layer = dynamic_cast<WerewolfLayerState*>(_fx->scope->read(werewolfToolsProvider).views());
         QVERIFY(layer);
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #werewolf"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #werewolf"));
         _fx->scope->read(currentChannelProvider).set(QStringLiteral("#werewolf"));
         _fx->clock.advance(IRCService::kChannelJoinEventDelayMs);
         _fx->clock.advance(800);
