@@ -381,7 +381,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         text = *a;
     }
     // 13. STATUS answer from the nick service.
-    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
+    if (containsFromFirstLetter(text, u"STATUS") && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
@@ -510,7 +510,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
 
     // 2. STATUS answer.
-    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
+    if (containsFromFirstLetter(text, u"STATUS") && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
