@@ -15,7 +15,9 @@ ToolButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: text
-    ToolTip.visible: hovered && text !== ""
+    // A button that leaves the window while its tip waits out the delay
+    // (a row scrolled away, a sheet closing) must not open the tip nowhere.
+    ToolTip.visible: hovered && text !== "" && root.Window.window !== null
     ToolTip.text: text
     ToolTip.delay: 500
 

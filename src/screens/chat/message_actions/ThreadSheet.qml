@@ -140,7 +140,7 @@ Popup {
                 iconName: "send"
                 iconColor: Theme.accent
                 Accessible.name: qsTr("Enviar respuesta")
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: qsTr("Enviar respuesta")
                 onClicked: root.sendReply()
             }
