@@ -269,6 +269,13 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
             QStringLiteral("channel-settings"), QStringLiteral("menu"),
             [&] { return tools.showChannelSettingsMenu(QStringLiteral("#orbelnet")); },
             QStringLiteral("channelSettingsSheet"));
+        if (QTest::currentTestFailed())
+            return;
+        // The modes tile's dialog, as it opens once the sheet has gone.
+        dialog(
+            QStringLiteral("channel-settings"), QStringLiteral("modes"),
+            [this] { return QMetaObject::invokeMethod(findAny(QStringLiteral("channelModeDialog")), "open"); },
+            QStringLiteral("channelModeDialog"));
     }
 
     void callPage()
