@@ -39,6 +39,7 @@ SettingsDialog {
         TextField {
             id: field
             objectName: "privacyNickField"
+            Accessible.name: qsTr("Nick del usuario")
             placeholderText: qsTr("ejemplo: usuario123")
             selectByMouse: true
             Layout.fillWidth: true

@@ -175,6 +175,7 @@ ColumnLayout {
             TextField {
                 id: editField
                 objectName: "editBackgroundField"
+                Accessible.name: qsTr("URL de la Imagen")
                 selectByMouse: true
                 Layout.fillWidth: true
                 onAccepted: editDialog.save()

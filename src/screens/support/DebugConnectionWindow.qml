@@ -10,6 +10,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "debugConnectionWindow"
+    // Its heading is a row of its own, not a title: the name says it.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Ventana de Debug - Mensajes de Conexión")
 
     property alias lines: window.lines
     property alias controller: window

@@ -93,12 +93,12 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         QVERIFY(openChatScreen());
         // Service lines with IRC formatting: read without the codes.
         _fx->engine().handleIncomingLine(QStringLiteral(":NickServ!service@services.orbelnet NOTICE Nube :"
-                                                      "Tu nick \x02Nube\x02 está \x03"
-                                                      "04registrado\x0F. Usa \x1D/msg NickServ HELP\x1D\x1F ahora\x1F"));
+                                                        "Tu nick \x02Nube\x02 está \x03"
+                                                        "04registrado\x0F. Usa \x1D/msg NickServ HELP\x1D\x1F ahora\x1F"));
         _fx->engine().handleIncomingLine(QStringLiteral(":irc.test NOTICE Nube :\x03"
-                                                      "12,01Bienvenido\x03 a \x02\x16Orbelnet\x0F"));
+                                                        "12,01Bienvenido\x03 a \x02\x16Orbelnet\x0F"));
         _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :hola \x02"
-                                                      "a todos\x02"));
+                                                        "a todos\x02"));
         check(QStringLiteral("chat"), QStringLiteral("screen"));
         if (QTest::currentTestFailed())
             return;

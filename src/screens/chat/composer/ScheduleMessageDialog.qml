@@ -95,6 +95,7 @@ Dialog {
             TextArea {
                 id: messageField
                 objectName: "scheduleMessageField"
+                Accessible.name: qsTr("Mensaje")
                 placeholderText: qsTr("Escribe el mensaje a programar...")
                 placeholderTextColor: Theme.textSecondary
                 wrapMode: TextEdit.Wrap
@@ -207,6 +208,7 @@ Dialog {
             TextField {
                 id: maximumField
                 objectName: "scheduleMaximum"
+                Accessible.name: qsTr("Máximo de repeticiones (opcional)")
                 Layout.fillWidth: true
                 placeholderText: qsTr("Dejar vacío para infinito")
                 placeholderTextColor: Theme.textSecondary

@@ -85,6 +85,7 @@ Dialog {
             TextArea {
                 id: answerField
                 objectName: "replyField"
+                Accessible.name: qsTr("Tu respuesta")
                 placeholderText: qsTr("Tu respuesta...")
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 14 * root.textScale

@@ -119,6 +119,7 @@ Popup {
                 TextArea {
                     id: answerField
                     objectName: "threadField"
+                    Accessible.name: qsTr("Responder en el hilo")
                     placeholderText: qsTr("Responder en el hilo…")
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 14 * root.textScale

@@ -107,6 +107,7 @@ Item {
     Drawer {
         id: sheet
         objectName: "channelSettingsSheet"
+        Component.onCompleted: sheet.contentItem.parent.Accessible.name = qsTr("Configuración del Canal")
 
         // The dialog a tile opens comes once the sheet has gone.
         property var _afterClose: null

@@ -177,6 +177,7 @@ Item {
             TextField {
                 id: kickReason
                 objectName: "kickReasonField"
+                Accessible.name: qsTr("Razón (opcional)")
                 Layout.fillWidth: true
                 placeholderText: qsTr("Razón (opcional)")
                 placeholderTextColor: Theme.textSecondary
@@ -279,6 +280,7 @@ Item {
             TextField {
                 id: chanServParameters
                 objectName: "chanServParametersField"
+                Accessible.name: qsTr("Parámetros")
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 placeholderText: qsTr("Parámetros")
