@@ -138,7 +138,7 @@ Popup {
             IconButton {
                 objectName: "threadSend"
                 iconName: "send"
-                iconColor: Theme.accent
+                iconColor: Theme.accentText
                 Accessible.name: qsTr("Enviar respuesta")
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Enviar respuesta")
