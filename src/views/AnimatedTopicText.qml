@@ -6,7 +6,7 @@ import Wyrmlight
 // the interface's shared tick and only while it is wider than the line
 // (each tick's step glides on the render thread). With animations reduced
 // a wide topic stands still, cut with an ellipsis. Until the topic is
-// measured a small spinner shows.
+// measured a small spinner shows. Drawn on the bar's band, in its ink.
 Item {
     id: root
 
@@ -48,7 +48,7 @@ Item {
         objectName: "topicSpinner"
         visible: !line.measured
         running: visible
-        color: "white"
+        color: Theme.onBand
         width: 16
         height: 16
         anchors.centerIn: parent
@@ -63,7 +63,7 @@ Item {
         text: line.lineText
         textFormat: Text.PlainText
         font: line.font
-        color: "white"
+        color: Theme.onBand
         elide: Text.ElideRight
         maximumLineCount: 1
         wrapMode: Text.NoWrap
@@ -84,7 +84,7 @@ Item {
             text: line.scrolling ? line.lineText : ""
             textFormat: Text.PlainText
             font: line.font
-            color: "white"
+            color: Theme.onBand
             wrapMode: Text.NoWrap
             verticalAlignment: Text.AlignVCenter
         }
@@ -93,7 +93,7 @@ Item {
             text: line.scrolling ? line.lineText : ""
             textFormat: Text.PlainText
             font: line.font
-            color: "white"
+            color: Theme.onBand
             wrapMode: Text.NoWrap
             verticalAlignment: Text.AlignVCenter
         }

@@ -9,7 +9,8 @@ Button {
 
     // The fill; transparent for a plain text button.
     property color filledColor: "transparent"
-    property color textColor: Theme.primaryText
+    // On a fill, white or black, whichever reads on it.
+    property color textColor: _filled ? Theme.contrastOn(filledColor) : Theme.primaryText
     // Multiplies the text size.
     property real textScale: 1
 

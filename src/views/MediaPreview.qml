@@ -104,7 +104,7 @@ Item {
                             visible: !audio.preview.isLoadingAudio
                             enabled: !audio.preview.isLoadingAudio
                             iconName: audio.preview.isPlaying ? "pause" : "play_arrow"
-                            iconColor: Theme.primary
+                            iconColor: Theme.primaryText
                             Accessible.name: audio.preview.isPlaying ? qsTr("Pausar") : qsTr("Reproducir")
                             onClicked: audio.preview.toggleAudio()
                         }

@@ -69,7 +69,7 @@ Popup {
         contentItem: Icon {
             name: shared.isVideoPlaying ? "pause" : "play_arrow"
             size: 28
-            color: "white"
+            color: Theme.onPrimary
         }
         background: Rectangle {
             radius: width / 2

@@ -42,6 +42,7 @@ Popup {
     }
     contentItem: SnackBarFeedback {
         text: snack.text
+        ink: Theme.contrastOn(snack.tint)
         iconSource: ""
         Accessible.role: Accessible.AlertMessage
         Accessible.name: snack.text

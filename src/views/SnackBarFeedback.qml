@@ -4,9 +4,9 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Wyrmlight
 
-// Content of a snack bar: a white icon (when it has one), a small gap, then
-// the text, which wraps and narrows when the bar has less room than it would
-// like.
+// Content of a snack bar: an icon (when it has one), a small gap, then the
+// text, which wraps and narrows when the bar has less room than it would
+// like; both in `ink`.
 RowLayout {
     id: root
 
@@ -14,6 +14,8 @@ RowLayout {
     // A Material icon by name, drawn in the image's place when given.
     property string iconName
     property string text
+    // The colour of the text and icon: what reads on the bar's tint.
+    property color ink: "white"
 
     spacing: 8
 
@@ -21,7 +23,7 @@ RowLayout {
         // No room is kept for an icon the bar does not have.
         visible: root.iconName !== "" || String(root.iconSource) !== ""
         source: root.iconName === "" ? root.iconSource : ""
-        color: "white"
+        color: root.ink
         sourceSize.width: 18
         sourceSize.height: 18
         Layout.preferredWidth: 18
@@ -33,14 +35,14 @@ RowLayout {
             visible: root.iconName !== ""
             name: root.iconName
             size: 18
-            color: "white"
+            color: root.ink
         }
     }
 
     Text {
         text: root.text
         textFormat: Text.PlainText
-        color: "white"
+        color: root.ink
         wrapMode: Text.Wrap
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth

@@ -165,7 +165,10 @@ Item {
                 anchors.centerIn: parent
                 text: textBox.host ? textBox.host.avatar.glyphText : ""
                 textFormat: Text.PlainText
-                color: "white"
+                // What reads on the gradient's start (a nick colour may be
+                // pale); white where no gradient is given.
+                color: textBox.host && textBox.host.gradientFrom.a > 0 ? Theme.contrastOn(textBox.host.gradientFrom)
+                                                                      : "white"
                 font.bold: true
                 font.pixelSize: Math.max(1, 0.6 * (textBox.host ? textBox.host.size : 0))
             }
@@ -218,7 +221,7 @@ Item {
                 anchors.centerIn: parent
                 name: "flight"
                 size: 12
-                color: "white"
+                color: statusBadge.look ? Theme.contrastOn(statusBadge.look.statusColor) : "white"
             }
         }
     }

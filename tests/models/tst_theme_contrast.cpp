@@ -1,12 +1,14 @@
 // Contrast (WCAG 2.x) of what is written in every theme: the themes' own
 // text colours on their backgrounds and surfaces, the colours messages bring
 // (IRC colour codes) on every kind of row, the nick colours, and the labels
-// drawn in a colour of their own. Text keeps 4.5:1; nicks, which are bold
+// and buttons drawn in a colour of their own. Text keeps 4.5:1; nicks, which are bold
 // labels, 3:1.
 
 #include "models/app_theme.h"
 #include "models/irc_message.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/content/content_chain.h"
+#include "screens/chat/sidebars/user_list_model.h"
 #include "screens/chat/timeline/message_display.h"
 #include "screens/chat/timeline/message_tile.h"
 #include "screens/profiles/user_profile_state.h"
@@ -213,6 +215,40 @@ private slots:
             const double ratio = worstRatio(tile.nickColor.rgba(), behind);
             QVERIFY2(ratio >= kNick, qPrintable(QStringLiteral("%1: %2").arg(colour, 8, 16).arg(ratio, 0, 'f', 2)));
         }
+    }
+
+    // The user list's role chips (owner, operator, voice, half-operator,
+    // robot, DJ), whose colours are fixed but for the operator's accent, on
+    // their fills over the side panel's tone.
+    void roleChips_data()
+    {
+        QTest::addColumn<QRgb>("text");
+        QTest::addColumn<QRgb>("behind");
+        const struct {
+            const char* prefix;
+            bool robot;
+            bool dj;
+        } users[] = { { "~", false, false }, { "@", false, false }, { "+", false, true }, { "%", false, false }, { "", true, false } };
+        for (const AppTheme& theme : AppTheme::themes()) {
+            const QRgb panel = ChatScreenState::sidebarColorFor(QColor::fromRgba(theme.background())).rgba();
+            for (const auto& user : users) {
+                const std::optional<QString> prefix
+                    = *user.prefix ? std::optional<QString>(QLatin1String(user.prefix)) : std::nullopt;
+                const auto labels
+                    = UserListModel::roleLabelsFor(prefix, user.robot, user.dj, QStringLiteral("ana"), theme.accent(), panel);
+                QVERIFY(!labels.isEmpty());
+                for (const UserListModel::RoleLabel& label : labels)
+                    QTest::addRow("%s: %s", qPrintable(theme.name()), qPrintable(label.text))
+                        << label.textColor.rgba() << over(label.fill.rgba(), panel);
+            }
+        }
+    }
+    void roleChips()
+    {
+        QFETCH(QRgb, text);
+        QFETCH(QRgb, behind);
+        const double ratio = contrastRatio(text, behind);
+        QVERIFY2(ratio >= kText, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
     // The profile card's "Ausente" tag: its orange text on its orange tint.

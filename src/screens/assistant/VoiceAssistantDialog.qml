@@ -20,9 +20,8 @@ Popup {
     property real textScale: 1
 
     readonly property color errorRed: Theme.error
-    // Text on the accent colour: dark on a light accent, white on a deep one.
-    readonly property color onAccent: 0.299 * Theme.accent.r + 0.587 * Theme.accent.g + 0.114 * Theme.accent.b > 0.6
-                                      ? "#1B1B1F" : "white"
+    // Text on the accent colour.
+    readonly property color onAccent: Theme.contrastOn(Theme.accent)
 
     VoiceAssistantDialogHandle {
         id: handle
@@ -325,7 +324,7 @@ Popup {
                 IconButton {
                     objectName: "voiceAssistantSendButton"
                     iconName: "send"
-                    iconColor: Theme.primary
+                    iconColor: Theme.primaryText
                     text: qsTr("Enviar pregunta")
                     enabled: root.dialogState ? root.dialogState.canSend : false
                     onClicked: root.dialogState.sendTextQuestion()

@@ -71,7 +71,6 @@ Dialog {
             text: qsTr("Salir")
             textScale: root.textScale
             filledColor: "#F44336"
-            textColor: "white"
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
             onClicked: {

@@ -93,7 +93,7 @@ Rectangle {
                     id: badgeText
                     anchors.centerIn: parent
                     text: root.unreadBadgeText
-                    color: "white"
+                    color: Theme.contrastOn(root.dangerColor)
                     font.pixelSize: 10 * root.textScale
                     font.bold: true
                 }

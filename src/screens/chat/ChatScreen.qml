@@ -607,7 +607,7 @@ Page {
             SmallSpinner {
                 visible: snack.busy
                 running: snack.busy && snack.visible
-                color: "white"
+                color: Theme.contrastOn(snack.tint)
                 lineWidth: 2
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
@@ -615,6 +615,7 @@ Page {
             }
             SnackBarFeedback {
                 text: snack.text
+                ink: Theme.contrastOn(snack.tint)
                 iconSource: ""
                 iconName: snack.iconName
                 Layout.fillWidth: true
@@ -642,7 +643,7 @@ Page {
                 objectName: "chatSnackDismiss"
                 visible: snack.actionLabel !== ""
                 iconName: "close"
-                iconColor: "white"
+                iconColor: Theme.contrastOn(snack.tint)
                 text: qsTr("Cerrar")
                 onClicked: snack.close()
             }

@@ -119,7 +119,8 @@ Item {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     text: root.layerState.actionText
-                    color: "white"
+                    // The actions' colours run from brown to yellow.
+                    color: Theme.contrastOn(root.layerState.actionColor)
                     font.bold: true
                     font.pixelSize: 18
                 }

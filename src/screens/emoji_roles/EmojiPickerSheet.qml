@@ -108,7 +108,7 @@ Drawer {
                         objectName: "closeEmojiSheet"
                         text: qsTr("Cerrar")
                         iconName: "close"
-                        iconColor: "white"
+                        iconColor: Theme.onBand
                         onClicked: root.close()
                     }
                 }

@@ -105,7 +105,7 @@ ColumnLayout {
                         visible: swatch.isCurrent
                         name: "check"
                         size: 22
-                        color: "white"
+                        color: Theme.contrastOn(swatch.primary)
                     }
                 }
             }

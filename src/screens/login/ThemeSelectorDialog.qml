@@ -54,7 +54,7 @@ Dialog {
                 anchors.centerIn: parent
                 name: "palette"
                 size: 22
-                color: "white"
+                color: Theme.contrastOn(root.openedPrimary)
             }
         }
         Label {
@@ -169,7 +169,7 @@ Dialog {
                         anchors.centerIn: parent
                         name: "check"
                         size: 18
-                        color: "white"
+                        color: Theme.contrastOn(row.primary)
                     }
                 }
             }

@@ -50,7 +50,9 @@ Item {
             width: badgeText.implicitWidth + 10
             height: badgeText.implicitHeight + 4
             radius: 4
-            color: marquee.live ? "#E53935" : Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.18)
+            // The live red a shade deeper than the radio's usual one, so white
+            // reads on it.
+            color: marquee.live ? "#D32F2F" : Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.18)
 
             Text {
                 id: badgeText

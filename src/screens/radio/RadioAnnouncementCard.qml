@@ -93,7 +93,8 @@ Item {
                 width: liveText.implicitWidth + 8
                 height: liveText.implicitHeight + 2
                 radius: 3
-                color: "#E53935"
+                // A shade deeper than the border's red: white reads on it.
+                color: "#D32F2F"
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     id: liveText

@@ -123,7 +123,7 @@ Popup {
                             objectName: "radioStationPlayButton"
                             text: qsTr("Reproducir")
                             iconName: "play_arrow"
-                            iconColor: Theme.primary
+                            iconColor: Theme.primaryText
                             onClicked: root.listState.play(card.index)
                         }
                         ColumnLayout {

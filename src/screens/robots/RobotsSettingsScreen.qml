@@ -178,7 +178,7 @@ SettingsSectionPage {
                     objectName: "editRobot"
                     text: qsTr("Editar")
                     iconName: "edit"
-                    iconColor: Theme.primary
+                    iconColor: Theme.primaryText
                     onClicked: robotDialog.showEdit(card.nick, card.host, card.glyph)
                 }
                 IconButton {

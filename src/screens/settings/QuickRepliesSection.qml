@@ -75,7 +75,7 @@ ColumnLayout {
             objectName: "addQuickReplyButton"
             text: qsTr("Añadir")
             iconName: "add_circle"
-            iconColor: Theme.primary
+            iconColor: Theme.primaryText
             onClicked: addDialog.open()
         }
     }

@@ -30,6 +30,7 @@ Popup {
     }
     contentItem: SnackBarFeedback {
         text: snack.text
+        ink: Theme.contrastOn(snack.tint)
         iconSource: ""
         iconName: snack.iconName
         Accessible.role: Accessible.AlertMessage

@@ -148,7 +148,6 @@ Dialog {
             objectName: "staffBanExecute"
             text: qsTr("Ejecutar ") + root.type
             filledColor: "#F44336"
-            textColor: "white"
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
             onClicked: root.execute()

@@ -126,7 +126,6 @@ Dialog {
             objectName: "staffKillExecute"
             text: qsTr("Ejecutar KILL")
             filledColor: "#F44336"
-            textColor: "white"
             Layout.rightMargin: 24
             Layout.bottomMargin: 20
             onClicked: root.execute()

@@ -170,7 +170,7 @@ Dialog {
                 IconButton {
                     objectName: "errorReportClose"
                     iconName: "close"
-                    iconColor: "white"
+                    iconColor: Theme.onBand
                     text: qsTr("Cerrar")
                     onClicked: root.close()
                 }

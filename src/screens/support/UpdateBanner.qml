@@ -56,7 +56,8 @@ Item {
         implicitHeight: row.implicitHeight + 16
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#1E88E5" }
+            // Deep enough at both ends for its white text.
+            GradientStop { position: 0; color: "#1565C0" }
             GradientStop { position: 1; color: "#0D47A1" }
         }
 

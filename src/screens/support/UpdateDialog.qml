@@ -168,7 +168,6 @@ Dialog {
             visible: !root._launching
             text: qsTr("Descargar actualización")
             filledColor: "#1E88E5"
-            textColor: "white"
             onClicked: {
                 root.close()
                 if (root.banner)

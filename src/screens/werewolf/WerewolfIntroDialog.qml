@@ -16,9 +16,8 @@ Popup {
     property WerewolfLayerState layerState
     property real textScale: 1
 
-    // Text on the accent colour: dark on a light accent, white on a deep one.
-    readonly property color onAccent: 0.299 * Theme.accent.r + 0.587 * Theme.accent.g + 0.114 * Theme.accent.b > 0.6
-                                      ? "#212121" : "white"
+    // Text on the accent colour.
+    readonly property color onAccent: Theme.contrastOn(Theme.accent)
 
     parent: Overlay.overlay
     anchors.centerIn: parent

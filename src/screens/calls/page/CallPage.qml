@@ -131,7 +131,6 @@ Rectangle {
                     objectName: "callPageRetry"
                     text: qsTr("Reintentar")
                     filledColor: "#1E88E5"
-                    textColor: "white"
                     textScale: root.textScale
                     Accessible.name: text
                     onClicked: if (root.page) root.page.join()

@@ -87,7 +87,7 @@ Dialog {
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 12 * root.textScale
-                color: "white"
+                color: Theme.contrastOn(root.orange)
             }
         }
         Label {

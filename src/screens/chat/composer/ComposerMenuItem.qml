@@ -38,7 +38,7 @@ MenuItem {
                 id: badgeText
                 anchors.centerIn: parent
                 text: root.badge
-                color: "white"
+                color: Theme.onPrimary
                 font.pixelSize: 12
             }
         }

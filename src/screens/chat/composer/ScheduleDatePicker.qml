@@ -137,7 +137,7 @@ Popup {
                     anchors.centerIn: parent
                     text: cell.day
                     font.pixelSize: 14
-                    color: cell.chosen ? "white" : (cell.pickable ? "black" : "#BDBDBD")
+                    color: cell.chosen ? Theme.onPrimary : (cell.pickable ? "black" : "#BDBDBD")
                 }
                 TapHandler {
                     enabled: cell.pickable

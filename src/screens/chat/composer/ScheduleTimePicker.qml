@@ -87,7 +87,6 @@ Popup {
             DialogTextButton {
                 objectName: "timePickerAccept"
                 text: qsTr("Aceptar")
-                textColor: "white"
                 filledColor: Theme.primary
                 onClicked: {
                     root.dialogState.pickTime(hours.currentIndex, minutes.currentIndex)

@@ -48,7 +48,7 @@ Dialog {
                 anchors.centerIn: parent
                 text: root.count
                 font.pixelSize: 12 * root.textScale
-                color: "white"
+                color: Theme.onPrimary
             }
         }
         Item { Layout.fillWidth: true }

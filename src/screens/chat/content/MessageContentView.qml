@@ -143,7 +143,7 @@ Column {
                     Icon {
                         name: "videocam"
                         size: 20 * conferenceButtonItem.slot.textScale
-                        color: "white"
+                        color: Theme.contrastOn(conferenceButtonItem.slot.orange)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
@@ -151,7 +151,7 @@ Column {
                         textFormat: Text.PlainText
                         font.pixelSize: 14 * conferenceButtonItem.slot.textScale
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: Theme.contrastOn(conferenceButtonItem.slot.orange)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

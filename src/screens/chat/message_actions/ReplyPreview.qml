@@ -14,11 +14,12 @@ Item {
     property rowReply preview
     property real textScale: 1
 
-    // Drawn on the own bubble's primary fill: white ink instead.
+    // Drawn on the own bubble's primary fill: the ink of that fill instead.
     property bool onOwnColour: false
 
-    readonly property color primary: onOwnColour ? "white" : Theme.primary
-    readonly property color secondary: onOwnColour ? Qt.rgba(1, 1, 1, 0.8) : Theme.textSecondary
+    readonly property color primary: onOwnColour ? Theme.onPrimary : Theme.primaryText
+    readonly property color secondary: onOwnColour ? Qt.rgba(Theme.onPrimary.r, Theme.onPrimary.g, Theme.onPrimary.b, 0.8)
+                                                   : Theme.textSecondary
     function tint(alpha) { return Qt.rgba(primary.r, primary.g, primary.b, alpha) }
 
     implicitHeight: box.implicitHeight + 12

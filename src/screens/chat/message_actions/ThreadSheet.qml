@@ -139,7 +139,7 @@ Popup {
             IconButton {
                 objectName: "threadSend"
                 iconName: "send"
-                iconColor: Theme.accent
+                iconColor: Theme.accentText
                 Accessible.name: qsTr("Enviar respuesta")
                 ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: qsTr("Enviar respuesta")

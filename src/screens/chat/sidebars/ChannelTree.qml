@@ -209,7 +209,7 @@ ListView {
                             Icon {
                                 name: "verified"
                                 size: Math.round(11 * row.view.textScale)
-                                color: "#FFA000"
+                                color: Theme.readable("#FFA000")
                             }
                             Text {
                                 Layout.fillWidth: true
@@ -218,7 +218,7 @@ ListView {
                                 elide: Text.ElideRight
                                 font.pixelSize: Math.round(9 * row.view.textScale)
                                 font.bold: true
-                                color: "#FFA000"
+                                color: Theme.readable("#FFA000")
                             }
                         }
                     }

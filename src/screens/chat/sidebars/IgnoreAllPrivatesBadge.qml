@@ -12,6 +12,10 @@ AbstractButton {
     property string tooltip
     property real textScale: 1
 
+    // The red of "ON" over the panel, and the text that reads on it.
+    readonly property color _onFill: Qt.rgba(0.898, 0.224, 0.208, 0.8)
+    readonly property color _onInk: Theme.contrastOn(Qt.tint(Theme.background, _onFill))
+
     implicitWidth: row.implicitWidth + 12
     implicitHeight: Math.round(20 * root.textScale)
     checkable: false
@@ -26,8 +30,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 10
-        color: root.on ? Qt.rgba(0.898, 0.224, 0.208, 0.8)
-                       : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.12)
+        color: root.on ? root._onFill : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.12)
         border.width: root.visualFocus ? 2 : 0
         border.color: Theme.focusColor
     }
@@ -41,7 +44,7 @@ AbstractButton {
             Icon {
                 name: root.on ? "block" : "check_circle_outline"
                 size: Math.round(12 * root.textScale)
-                color: root.on ? "white" : Theme.textPrimary
+                color: root.on ? root._onInk : Theme.textPrimary
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
@@ -49,7 +52,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 font.pixelSize: Math.round(9 * root.textScale)
                 font.bold: true
-                color: root.on ? "white" : Theme.textPrimary
+                color: root.on ? root._onInk : Theme.textPrimary
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -206,8 +206,7 @@ ListView {
                                 implicitWidth: labelText.implicitWidth + 8
                                 implicitHeight: Math.round(15 * modelData.textScale)
                                 radius: 4
-                                color: Qt.rgba(label.color.r, label.color.g, label.color.b,
-                                               label.text === "DJ" ? 1 : 0.25)
+                                color: label.fill
                                 border.width: 1
                                 border.color: label.color
                                 Text {
@@ -217,10 +216,7 @@ ListView {
                                     textFormat: Text.PlainText
                                     font.pixelSize: Math.round(9 * roleChip.modelData.textScale)
                                     font.bold: true
-                                    // Darker on light themes, so the light
-                                    // colours still read.
-                                    color: Theme.isDark || roleChip.label.text === "DJ" ? roleChip.label.textColor
-                                                                                        : Qt.darker(roleChip.label.textColor, 1.6)
+                                    color: roleChip.label.textColor
                                 }
                             }
                         }

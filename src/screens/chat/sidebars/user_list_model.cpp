@@ -16,10 +16,12 @@
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/theme_provider.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_style_service.h"
 #include "utils/nick_colors.h"
+#include "utils/readable_color.h"
 #include "utils/time_source.h"
 #include "views/unavailable_text.h"
 
@@ -127,28 +129,38 @@ bool UserListModel::isTessalyLiveDj(const QString& nick, const QString& conversa
 }
 
 QList<UserListModel::RoleLabel> UserListModel::roleLabelsFor(const std::optional<QString>& prefix, bool isRobot,
-                                                             bool isLiveDj, const QString& nick, const QColor& accent)
+                                                             bool isLiveDj, const QString& nick, QRgb accent,
+                                                             QRgb panel)
 {
+    // A chip is the colour's pale tint with the colour as its text; the
+    // DJ's is filled, with a light lilac text. Either text moves only as far
+    // in lightness as it must to read on the fill.
+    const auto chip = [&](const QString& text, QRgb colour, QRgb ink, qreal fillOpacity) {
+        const QRgb fill = AppTheme::withOpacity(colour, fillOpacity);
+        const QRgb behind = readable_color::over(fill, panel);
+        return RoleLabel { text, QColor::fromRgba(colour),
+                           QColor::fromRgba(readable_color::readableOn(ink, behind, readable_color::kTextContrast)),
+                           QColor::fromRgba(fill) };
+    };
+    constexpr qreal kTint = 0.25;
     QList<RoleLabel> labels;
     const QString p = prefix.value_or(QString());
     // The network's own account and robots carry no role label.
     if (!isRobot && nick.compare(kNetworkNick, Qt::CaseInsensitive) != 0) {
-        const auto add = [&labels](const QString& text, const QColor& colour) {
-            labels.append({ text, colour, colour });
-        };
+        const auto add = [&](const QString& text, QRgb colour) { labels.append(chip(text, colour, colour, kTint)); };
         if (p == QLatin1String("&") || p == QLatin1String("~"))
-            add(QStringLiteral("Dueño"), QColor::fromRgba(0xFFFF5722));
+            add(QStringLiteral("Dueño"), 0xFFFF5722);
         if (p == QLatin1String("@"))
-            add(QStringLiteral("Operador"), accent);
+            add(QStringLiteral("Operador"), accent | 0xFF000000u);
         if (p == QLatin1String("+"))
-            add(QStringLiteral("Voz"), QColor::fromRgba(0xFF9C27B0));
+            add(QStringLiteral("Voz"), 0xFF9C27B0);
         if (p == QLatin1String("%") || p == QLatin1String("h"))
-            add(QStringLiteral("Hop"), QColor::fromRgba(0xFF4CAF50));
+            add(QStringLiteral("Hop"), 0xFF4CAF50);
     }
     if (isRobot)
-        labels.append({ QStringLiteral("Robot"), QColor::fromRgba(kRobotGold), QColor::fromRgba(kRobotGold) });
+        labels.append(chip(QStringLiteral("Robot"), kRobotGold, kRobotGold, kTint));
     if (isLiveDj && !isRobot)
-        labels.append({ QStringLiteral("DJ"), QColor::fromRgba(0xFF8E44AD), QColor::fromRgba(0xFFCE93D8) });
+        labels.append(chip(QStringLiteral("DJ"), 0xFF8E44AD, 0xFFCE93D8, 1));
     return labels;
 }
 
@@ -504,10 +516,12 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const
     case RoleLabelsRole: {
         const std::optional<QString> prefix = row.prefix.isEmpty() ? std::nullopt : std::optional<QString>(row.prefix);
         QVariantList labels;
-        for (const RoleLabel& l : roleLabelsFor(prefix, row.robot, row.liveDj, nick, QColor::fromRgba(theme.accent())))
+        for (const RoleLabel& l : roleLabelsFor(prefix, row.robot, row.liveDj, nick, theme.accent(),
+                                                ChatScreenState::sidebarColorFor(QColor::fromRgba(theme.background())).rgba()))
             labels << QVariantMap { { QStringLiteral("text"), l.text },
                                     { QStringLiteral("color"), l.color },
-                                    { QStringLiteral("textColor"), l.textColor } };
+                                    { QStringLiteral("textColor"), l.textColor },
+                                    { QStringLiteral("fill"), l.fill } };
         return labels;
     }
     case AvatarIconRole:

@@ -61,7 +61,7 @@ public:
         GenderCodeRole,  // "M", "F", "O" or ""
         GenderColorRole, // invalid without a mark
         VideoMarkRole,
-        RoleLabelsRole, // [{text, color, textColor}]
+        RoleLabelsRole, // [{text, color, textColor, fill}]
         AvatarIconRole,
         AvatarInitialRole,
         ShowActionsRole,
@@ -69,10 +69,14 @@ public:
     };
     Q_ENUM(Role)
 
+    // A role chip: its text, its colour (the border), its fill (the colour's
+    // tint, or the colour itself) and the text colour that reads on that
+    // fill in the current theme.
     struct RoleLabel {
         QString text;
         QColor color;
         QColor textColor;
+        QColor fill;
         bool operator==(const RoleLabel&) const = default;
     };
 
@@ -104,8 +108,10 @@ public:
                                const PrefixModel& ranks);
     static QString headingFor(const std::optional<QString>& prefix, bool isRobot);
     static bool isTessalyLiveDj(const QString& nick, const QString& conversation, const std::optional<QString>& liveDj);
+    // The role chips of a user (the operator's in the theme's `accent`),
+    // each text readable (4.5:1) on its fill over the opaque `panel`.
     static QList<RoleLabel> roleLabelsFor(const std::optional<QString>& prefix, bool isRobot, bool isLiveDj,
-                                          const QString& nick, const QColor& accent);
+                                          const QString& nick, QRgb accent, QRgb panel);
     // Colour of a gender mark ("M", "F", "O"); invalid for anything else.
     static QColor genderColorFor(const QString& code);
     // The user is in a video call of this channel.

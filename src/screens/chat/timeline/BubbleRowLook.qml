@@ -271,8 +271,8 @@ RowLook {
                     width: visible ? pinnedRow.implicitWidth + 16 : 0
                     height: visible ? pinnedRow.implicitHeight + 8 : 0
                     radius: 8
-                    // On the own bubble's primary fill the mark is white.
-                    readonly property color ink: frame.own ? "white" : Theme.primary
+                    // On the own bubble's primary fill the mark takes its ink.
+                    readonly property color ink: frame.own ? Theme.onPrimary : Theme.primaryText
                     color: row.colorAt(ink, 0.1)
                     border.color: row.colorAt(ink, 0.3)
                     Row {

@@ -191,7 +191,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 text: pulse.countText
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.contrastOn(root.redAccent)
                 font.pixelSize: 11
                 font.weight: 800
                 lineHeight: 1.1

@@ -13,7 +13,8 @@ Item {
     property TopicBarState bar
     readonly property string form: bar ? bar.form : ""
     readonly property color green: "#4CAF50"
-    readonly property color translucentWhite: Qt.rgba(1, 1, 1, 0.7)
+    // The icons of form A, on the primary-to-secondary band.
+    readonly property color bandIcon: Qt.rgba(Theme.onBand.r, Theme.onBand.g, Theme.onBand.b, 0.85)
 
     implicitHeight: 40
     visible: form !== ""
@@ -85,10 +86,10 @@ Item {
                 id: officialRow
                 anchors.centerIn: parent
                 spacing: 4
-                Icon { name: "verified"; size: 12; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                Icon { name: "verified"; size: 12; color: Theme.onBand; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: qsTr("Canal Oficial")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 10
                     font.bold: true
                     font.letterSpacing: 0.5
@@ -111,10 +112,10 @@ Item {
                 id: translationRow
                 anchors.centerIn: parent
                 spacing: 4
-                Icon { name: "translate"; size: 12; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                Icon { name: "translate"; size: 12; color: Theme.onBand; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: qsTr("Traducción activada")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 10
                     font.bold: true
                     anchors.verticalCenter: parent.verticalCenter
@@ -127,7 +128,7 @@ Item {
             Layout.leftMargin: 8
             text: qsTr("Ver clave de la sala")
             iconName: "vpn_key"
-            iconColor: root.translucentWhite
+            iconColor: root.bandIcon
             onClicked: root.bar.openKeyDialog()
         }
         BarButton {
@@ -136,7 +137,7 @@ Item {
             visible: root.bar && root.bar.showModerationMenu
             text: qsTr("Gestión del canal")
             iconName: "shield"
-            iconColor: root.translucentWhite
+            iconColor: root.bandIcon
             onClicked: {
                 // The key row is decided as the menu opens.
                 moderationRows.model = root.bar.moderationMenuItems()
@@ -183,14 +184,14 @@ Item {
             text: qsTr("Enviar susto masivo")
             iconName: "favorite"
             iconSize: 18
-            iconColor: "white"
+            iconColor: Theme.onBand
             onClicked: root.bar.sendMassScare()
         }
         BarButton {
             objectName: "clearHistoryButton"
             text: root.bar ? root.bar.clearHistoryTooltip : ""
             iconName: "cleaning_services"
-            iconColor: root.translucentWhite
+            iconColor: root.bandIcon
             onClicked: root.bar.requestClearHistory()
         }
     }
@@ -237,7 +238,7 @@ Item {
             text: qsTr("Enviar susto masivo")
             iconName: "favorite"
             iconSize: 18
-            iconColor: Theme.primary
+            iconColor: Theme.primaryText
             onClicked: root.bar.sendMassScare()
         }
         BarButton {
@@ -291,7 +292,7 @@ Item {
             objectName: "whoisButton"
             text: qsTr("Whois (información de usuario)")
             iconName: "person_search"
-            iconColor: Theme.accent
+            iconColor: Theme.accentText
             anchors.verticalCenter: parent.verticalCenter
             onClicked: root.bar.requestWhois()
         }

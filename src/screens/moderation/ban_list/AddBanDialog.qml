@@ -99,7 +99,6 @@ Dialog {
         DialogTextButton {
             objectName: "addBanSubmit"
             text: qsTr("Banear")
-            textColor: "white"
             filledColor: "#F44336"
             textScale: root.textScale
             onClicked: root.submit()

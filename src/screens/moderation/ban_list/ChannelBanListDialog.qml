@@ -99,7 +99,7 @@ Dialog {
                 objectName: "banListReload"
                 text: qsTr("Recargar lista de bans")
                 iconName: "refresh"
-                iconColor: Theme.primary
+                iconColor: Theme.primaryText
                 onClicked: banState.reload()
             }
         }

@@ -138,7 +138,7 @@ Dialog {
                 objectName: "channelListReload"
                 text: qsTr("Recargar lista")
                 iconName: "refresh"
-                iconColor: Theme.primary
+                iconColor: Theme.primaryText
                 enabled: !browserState.isLoading
                 onClicked: browserState.loadChannelList()
             }

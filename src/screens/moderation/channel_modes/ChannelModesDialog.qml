@@ -137,7 +137,7 @@ Dialog {
                     objectName: "channelModesReload"
                     text: qsTr("Recargar modos")
                     iconName: "refresh"
-                    iconColor: Theme.primary
+                    iconColor: Theme.primaryText
                     onClicked: modesStateItem.reload()
                 }
             }

@@ -46,7 +46,7 @@ Item {
         visible: menuState.isModerator
         text: qsTr("Menú de Moderador")
         iconName: "admin_panel_settings"
-        iconColor: Theme.primary
+        iconColor: Theme.primaryText
         onClicked: {
             // Prefixes are read again as the menu opens.
             menuState.refresh()
@@ -209,7 +209,6 @@ Item {
                 text: qsTr("Expulsar")
                 textScale: root.textScale
                 filledColor: root.red
-                textColor: "white"
                 Layout.rightMargin: 24
                 Layout.bottomMargin: 20
                 // Nothing written: the dialog stays, the snack bar says why.

@@ -127,7 +127,7 @@ Dialog {
                         anchors.centerIn: parent
                         name: root.isBot ? "smart_toy" : "person"
                         size: 28
-                        color: "white"
+                        color: Theme.contrastOn(root.isBot ? root._warning : Theme.primary)
                     }
                 }
                 ColumnLayout {

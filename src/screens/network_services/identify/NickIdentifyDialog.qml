@@ -338,7 +338,7 @@ Dialog {
             visible: root.identifyState === NickIdentifyFlow.Succeeded
             text: qsTr("Continuar")
             iconName: "check"
-            textColor: "white"
+            textColor: Theme.contrastOn(root.green)
             filledColor: root.green
             Layout.rightMargin: 24
             Layout.bottomMargin: 20

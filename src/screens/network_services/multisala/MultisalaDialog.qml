@@ -227,14 +227,14 @@ Dialog {
                     objectName: "multisalaAddNick"
                     text: qsTr("Añadir nick")
                     iconName: "person_add"
-                    iconColor: Theme.primary
+                    iconColor: Theme.primaryText
                     onClicked: multisala.addManualNick()
                 }
                 IconButton {
                     objectName: "multisalaSearchNetwork"
                     text: qsTr("Buscar en la red")
                     iconName: "travel_explore"
-                    iconColor: Theme.primary
+                    iconColor: Theme.primaryText
                     enabled: !multisala.searching
                     onClicked: multisala.searchNetwork()
                 }

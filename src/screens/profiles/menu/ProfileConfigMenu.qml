@@ -115,7 +115,7 @@ Drawer {
                             anchors.centerIn: parent
                             name: "camera_alt"
                             size: 14
-                            color: "white"
+                            color: Theme.onPrimary
                         }
                     }
                 }

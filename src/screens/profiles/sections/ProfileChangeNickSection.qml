@@ -66,7 +66,7 @@ ColumnLayout {
                 objectName: "profileNickEdit"
                 text: qsTr("Editar nick")
                 iconName: "edit"
-                iconColor: Theme.primary
+                iconColor: Theme.primaryText
                 onClicked: card.startEditing()
             }
         }

@@ -11,7 +11,8 @@ Button {
     property string iconName
     property color fillColor: Theme.primary
     property color outlineColor: "transparent"
-    property color labelColor: "white"
+    // What reads on the fill; give it for an outlined button.
+    property color labelColor: fillColor.a > 0 ? Theme.contrastOn(fillColor) : Theme.primaryText
 
     implicitHeight: 44
     leftPadding: 16

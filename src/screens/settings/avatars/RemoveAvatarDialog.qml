@@ -51,7 +51,6 @@ Dialog {
             objectName: "removeAvatarConfirm"
             text: qsTr("Quitar")
             filledColor: "#D32F2F"
-            textColor: "white"
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             onClicked: root.accept()

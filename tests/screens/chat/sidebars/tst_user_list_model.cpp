@@ -262,7 +262,7 @@ private slots:
         QFETCH(QStringList, labels);
         const std::optional<QString> p = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
         QStringList texts;
-        for (const UserListModel::RoleLabel& l : UserListModel::roleLabelsFor(p, robot, liveDj, nick, Qt::cyan))
+        for (const UserListModel::RoleLabel& l : UserListModel::roleLabelsFor(p, robot, liveDj, nick, 0xFF00FFFF, 0xFF121212))
             texts << l.text;
         QCOMPARE(texts, labels);
     }
