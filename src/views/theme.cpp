@@ -2,6 +2,7 @@
 
 #include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
+#include "utils/readable_color.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -104,6 +105,12 @@ QColor Theme::contrastOn(const QColor& colour) const
 QColor Theme::readable(const QColor& colour) const
 {
     return QColor::fromRgba(_theme.readableText(colour.rgba(), 0));
+}
+
+QColor Theme::readableOn(const QColor& colour, const QColor& fill) const
+{
+    // Text, so 4.5:1 (the helper's default is the 3:1 of large text).
+    return QColor::fromRgba(readable_color::readableOn(colour.rgba(), fill.rgb(), 4.5));
 }
 
 void Theme::applyThemeParamAfterFirstFrame(QQuickItem* root)

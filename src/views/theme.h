@@ -103,6 +103,9 @@ public:
     // lightness that reads as text on the theme's background and surfaces,
     // hue kept (AppTheme::readableText).
     Q_INVOKABLE QColor readable(const QColor& colour) const;
+    // `colour` at the lightness that reads as text on `fill` (a bar or chip
+    // of a colour of its own), hue kept.
+    Q_INVOKABLE QColor readableOn(const QColor& colour, const QColor& fill) const;
 
     // Once `root`'s window has drawn its first frame, and only while `root`
     // still exists, applies the edition word this build carries. A blank

@@ -5,6 +5,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/theme_provider.h"
 #include "test_main.h"
+#include "utils/readable_color.h"
 #include "views/theme.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,31 @@ private slots:
         QFETCH(bool, platformDark);
         QFETCH(QString, drawn);
         QCOMPARE(Theme::drawnTheme(themeNamed(current), platformDark).name(), drawn);
+    }
+
+    // An accent-coloured action on a bar of its own colour (the snack bar's
+    // action on its dark or status-coloured bar) reads there in every theme.
+    void accentReadsOnAnyBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("fill");
+        const QList<QColor> fills { QColor("#323232"), QColor("#212121"), QColor("#E53935"), QColor("#43A047"),
+                                    QColor("#FFFFFF") };
+        for (const AppTheme& t : AppTheme::themes())
+            for (const QColor& fill : fills)
+                QTest::addRow("%s on %s", qPrintable(t.name()), qPrintable(fill.name())) << t.name() << fill;
+    }
+
+    void accentReadsOnAnyBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, fill);
+        ScopeFixture f;
+        Theme& theme = f.scope->read(themeObjectProvider);
+        f.scope->read(themeProvider).set(themeNamed(name));
+        const QColor text = theme.readableOn(theme.accent(), fill);
+        QVERIFY2(readable_color::contrastRatio(text.rgb(), fill.rgb()) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(text.name(), fill.name())));
     }
 
     void systemThemeFollowsTheDesktopWhileCurrent()

@@ -630,8 +630,8 @@ Page {
                 text: snack.actionLabel
                 flat: true
                 // A flat button's label takes the window text colour.
-                palette.buttonText: Theme.accent
-                palette.windowText: Theme.accent
+                palette.buttonText: Theme.readableOn(Theme.accent, snack.tint)
+                palette.windowText: Theme.readableOn(Theme.accent, snack.tint)
                 onClicked: {
                     const action = snack.action
                     snack.close()
