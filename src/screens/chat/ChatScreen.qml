@@ -45,7 +45,6 @@ Page {
         onExportRequested: chat.exporter.start()
         onSettingsRequested: root.openSettings()
         onStaffAdminRequested: root.openStaffAdmin()
-        onSupportDialogRequested: supportCentre.openSheet()
     }
 
     // The settings go on the page stack over this screen; once they are
@@ -115,7 +114,7 @@ Page {
     Binding {
         target: EmojiWarmUp
         property: "paused"
-        value: messageArea.flooding || effectsLayer.showing || scaresLayer.showing
+        value: messageArea.flooding || root._layersShowing > 0
     }
 
     background: Rectangle {
@@ -352,98 +351,54 @@ Page {
     }
 
     // --- what floats over the screen -----------------------------------------
-    // The user menu, the moderation dialogs, the ban list and the WHOIS
-    // window; they live as long as this screen.
-    OperatorLayer {
-        id: operatorTools
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onStaffPanelRequested: root.openStaffAdmin()
+    // The layers the features registered with the shell (the user menu, the
+    // moderation, operator, profile, service, call, gift, effect, support,
+    // werewolf, radio and assistant views); they live as long as this
+    // screen. What a layer asks of the screen arrives as its signals.
+    ChatShell {
+        id: shell
     }
-    // The own-profile menu and its dialogs; the profile page opens from here.
-    ProfilesLayer {
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onUserProfileRequested: (nick) => root.openUserProfile(nick)
-        onEmojiConfigRequested: root.openEmojiConfig()
-        onStaffPanelRequested: root.openStaffAdmin()
-    }
-    NetworkServicesLayer {
-        id: networkServices
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onJoinChannelRequested: (name) => chat.joinChannel(name)
-        onComposerTextRequested: (text) => chat.composer.replaceText(text)
-    }
-    ModerationLayer {
-        id: moderation
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onBanListSnackBarRequested: (text, channel) => snack.showAction(text, qsTr("Ver bans"),
-                                                                         () => moderation.openBanList(channel))
-        onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
-        onPrivateConversationRequested: (nick) => chat.sidebars.channelTree.openPrivateMessage(nick)
-        onJoinChannelRequested: (name) => chat.joinChannel(name)
-        onClearChannelHistoryRequested: (channel) => chat.topicBar.requestClearChannelHistory(channel)
-        onGiftPickerRequested: (nick) => {
-            // The gift picker takes the place of the emoji and GIF pickers.
-            chat.showEmojiPicker = false
-            chat.showGifPicker = false
-            chat.giftTargetNick = nick
-            chat.showGiftPicker = true
+    property int _layersShowing: 0
+    Repeater {
+        model: shell.layers
+        delegate: Loader {
+            id: layer
+            required property var modelData
+            anchors.fill: parent
+            z: modelData.z
+            source: Qt.resolvedUrl("../../" + modelData.source)
+            // An effect on screen holds the emoji warm-up back.
+            readonly property bool showing: item !== null && item.showing === true
+            onShowingChanged: root._layersShowing += showing ? 1 : -1
+            Component.onDestruction: if (showing) root._layersShowing -= 1
+            onLoaded: {
+                if ("textScale" in item)
+                    item.textScale = Qt.binding(() => root.textScale)
+                if ("pointsService" in item)
+                    item.pointsService = Qt.binding(() => chat.pointsService)
+                if ("chatState" in item)
+                    item.chatState = chat
+            }
+            Connections {
+                target: layer.item
+                ignoreUnknownSignals: true
+                function onSnackBarRequested(text, durationMs, icon, color) { snack.show(text, durationMs, icon, color) }
+                function onToastRequested(text, durationMs) { toasts.show(text, durationMs) }
+                function onBanListSnackBarRequested(text, channel) {
+                    snack.showAction(text, qsTr("Ver bans"), () => shell.openBanList(channel))
+                }
+                function onStaffPanelRequested() { root.openStaffAdmin() }
+                function onUserProfileRequested(nick) { root.openUserProfile(nick) }
+                function onEmojiConfigRequested() { root.openEmojiConfig() }
+                function onJoinChannelRequested(name) { shell.joinChannel(name) }
+                function onComposerTextRequested(text) { shell.replaceComposerText(text) }
+                function onPrivateConversationRequested(nick) { shell.openPrivateConversation(nick) }
+                function onClearChannelHistoryRequested(channel) { shell.confirmClearChannelHistory(channel) }
+                function onGiftPickerRequested(nick) { shell.openGiftPicker(nick) }
+                function onVoiceMessageRequested() { shell.startVoiceMessage() }
+                function onGiftSent() { shell.closeGiftPicker() }
+            }
         }
-    }
-    // The call page, the call rules and the call sheet.
-    CallsLayer {
-        id: calls
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onVoiceMessageRequested: chat.composer.chooseCall("voice")
-    }
-    // The gift confirmation and the gift cards.
-    GiftsLayer {
-        anchors.fill: parent
-        pointsService: chat.pointsService
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onGiftSent: chat.showGiftPicker = false
-    }
-    // The poke, action and kick overlays.
-    EffectsLayer {
-        id: effectsLayer
-        anchors.fill: parent
-    }
-    // The scare clips and bodies.
-    ScaresLayer {
-        id: scaresLayer
-        anchors.fill: parent
-    }
-    // The support centre sheet, the remote support and error report dialogs.
-    SupportLayer {
-        id: supportCentre
-        anchors.fill: parent
-        chatState: root.controller
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // The werewolf game's command sheet, vote dialog and introduction.
-    WerewolfLayer {
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
-    RadioRequestDialog {
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // "Asistente de Voz", from the main menu and on entering a help channel.
-    VoiceAssistantDialog {
-        textScale: root.textScale
     }
     ToastLayer {
         id: toasts

@@ -1,19 +1,18 @@
 #include "screens/chat/composer/composer_commands.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/whois_robot_checks.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "screens/chat/composer/translation_commands.h"
 #include "services/irc/irc_service.h"
-#include "services/moderation_tools.h"
 #include "services/staff_gate.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 #include "views/not_sent_text.h"
@@ -141,7 +140,7 @@ ComposerCommands::~ComposerCommands() = default;
 
 IRCService& ComposerCommands::_irc() const { return _scope.read(ircServiceProvider); }
 ComposerOperations& ComposerCommands::_ops() const { return _scope.read(composerOperationsProvider).operations(); }
-ModerationTools& ComposerCommands::_moderation() const { return _scope.read(moderationToolsProvider); }
+shell::Router& ComposerCommands::_shell() const { return _scope.read(shellRouterProvider); }
 
 std::optional<QString> ComposerCommands::_current() const
 {
@@ -430,7 +429,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         if (!_checkWritable({ nick }))
             return true;
         irc.sendWhois(nick);
-        _moderation().showWhoisResults(nick);
+        _shell().offer(shell::OpenWhois { nick });
         _toast(QStringLiteral("Solicitando información de ") + nick + QStringLiteral("..."));
         return true;
     }
@@ -455,7 +454,7 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         const QString nick = arg(args, 0);
         if (nick.isEmpty())
             return _toast(kInvalidNickText), true;
-        const bool done = ignore ? _moderation().sendIgnore(nick) : _moderation().sendUnignore(nick);
+        const bool done = ignore ? irc.sendIgnore(nick) : irc.sendUnignore(nick);
         if (!done)
             _toast(kNotSentText);
         else
@@ -773,7 +772,7 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
         if (!requested)
             _toast(kNotSentText);
         else if (!ops.showIRCOpResultsWindow(QString::fromUtf8(title)))
-            _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
+            _shell().answerUnavailable();
         return true;
     };
 

@@ -25,7 +25,9 @@
 
 class ComposerOperations;
 class IRCService;
-class ModerationTools;
+namespace shell {
+class Router;
+}
 class ProviderScope;
 class TranslationCommands;
 
@@ -130,7 +132,7 @@ signals:
 private:
     IRCService& _irc() const;
     ComposerOperations& _ops() const;
-    ModerationTools& _moderation() const;
+    shell::Router& _shell() const;
     std::optional<QString> _current() const;
     bool _channelContext() const;
     bool _canUseIrcopFeatures() const;

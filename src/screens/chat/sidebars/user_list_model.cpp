@@ -2,7 +2,6 @@
 
 #include "models/radio_names.h"
 #include "providers/chat_effects.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
@@ -16,10 +15,11 @@
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_style_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/nick_colors.h"
 #include "utils/time_source.h"
 
@@ -320,15 +320,12 @@ void UserListModel::tap(const QString& nick)
 {
     if (nick.isEmpty())
         return;
-    bool opened = false;
     try {
-        opened = _scope.read(moderationToolsProvider).showUserContextMenu(nick);
+        _scope.read(shellRouterProvider).request(shell::OpenUserMenu { nick });
     } catch (...) {
         // A failing menu is swallowed; nothing else happens.
         return;
     }
-    if (!opened)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
 
 void UserListModel::doubleTap(const QString& nick)
@@ -403,7 +400,7 @@ void UserListModel::sendKiss(const QString& nick)
     if (nick.isEmpty() || _isOwn(nick))
         return;
     if (!_scope.read(chatEffectsProvider).sendPrivateKiss(nick))
-        emit snackBarRequested(kKissNotSentText, kNotAvailableYetSnackMs);
+        emit snackBarRequested(kKissNotSentText, shell::kNotAvailableYetSnackMs);
 }
 
 void UserListModel::buzz(const QString& nick)

@@ -1,15 +1,15 @@
 #include "screens/chat/topic/topic_bar_state.h"
 
 #include "models/irc_channel.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/common/unavailable_text.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "views/not_sent_text.h"
 
 #include <QClipboard>
@@ -29,8 +29,7 @@ TopicBarState::TopicBarState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
-    , _moderation(&scope.read(moderationToolsProvider))
-    , _effects(&scope.read(effectsToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
 {
     _writeClipboard = [](const QString& text) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -54,9 +53,6 @@ void TopicBarState::setConversation(const QString& conversation)
     _shown = _compute();
     emit changed();
 }
-
-void TopicBarState::setModerationTools(ModerationTools* tools) { _moderation = tools; }
-void TopicBarState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
 
 // --- decisions ------------------------------------------------------------------
 
@@ -164,14 +160,12 @@ void TopicBarState::chooseModerationItem(const QString& value)
     // The ban list is the chat screen's own view: it opens over the screen
     // that shows this bar.
     if (value == u"bans") {
-        if (_moderation)
-            _moderation->openBanList(_conversation);
+        _shell.offer(shell::OpenBanList { _conversation });
         return;
     }
     if (value != u"modes")
         return;
-    if (!_moderation || !_moderation->openChannelModes(_conversation))
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+    _shell.request(shell::OpenChannelModes { _conversation });
 }
 
 void TopicBarState::openKeyDialog()
@@ -199,7 +193,7 @@ void TopicBarState::sendMassScare()
     // Only a conversation takes the scare, never a service tab.
     if (_conversation.isEmpty() || _conversation.startsWith(QLatin1Char('@')))
         return;
-    if (_effects && _effects->sendMassKiss(_conversation))
+    if (_shell.offer(shell::SendMassScare { _conversation }))
         _snack(kMassScareSentText, kSnackMs, QStringLiteral("sentiment_very_satisfied"));
     else
         _snack(kMassScareNotSentText, kSnackMs, QStringLiteral("info"));
@@ -214,8 +208,7 @@ void TopicBarState::requestClearHistory()
         return;
     }
     // The confirmation is the moderation layer's, up while the screen is.
-    if (_moderation)
-        _moderation->openClearPrivateHistory(_conversation);
+    _shell.offer(shell::OpenClearPrivateHistory { _conversation });
 }
 
 void TopicBarState::requestClearChannelHistory(const QString& channel)
@@ -253,8 +246,7 @@ void TopicBarState::requestWhois()
         _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
         return;
     }
-    if (_moderation)
-        _moderation->showWhoisResults(_conversation);
+    _shell.offer(shell::OpenWhois { _conversation });
 }
 
 void TopicBarState::toggleIgnore()
@@ -262,19 +254,15 @@ void TopicBarState::toggleIgnore()
     if (_shown.form != u'C')
         return;
     const QString nick = _conversation;
-    if (!_moderation) {
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
-        return;
-    }
     // Nothing written (no connection) is never confirmed.
     if (_shown.peerIgnored) {
-        if (!_moderation->sendUnignore(nick)) {
+        if (!_irc.sendUnignore(nick)) {
             _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
             return;
         }
         _snack(QStringLiteral("Dejando de ignorar mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
     } else {
-        if (!_moderation->sendIgnore(nick)) {
+        if (!_irc.sendIgnore(nick)) {
             _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
             return;
         }

@@ -2,7 +2,6 @@
 
 #include "models/irc_channel.h"
 #include "models/robot_detection.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
@@ -14,8 +13,9 @@
 #include "services/action_looks.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "views/not_sent_text.h"
-#include "views/unavailable_text.h"
 
 #include <QMetaEnum>
 
@@ -203,8 +203,7 @@ bool UserMenuState::open(const QString& nick)
     const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
     if (ownNick && !ownNick->isEmpty() && ownNick->compare(nick, Qt::CaseInsensitive) == 0) {
         // The own nick gets the own-profile menu instead.
-        if (!_scope.read(profileToolsProvider).openProfileConfigMenu(nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        _scope.read(shellRouterProvider).request(shell::OpenProfileMenu { nick });
         return false;
     }
 
@@ -316,19 +315,17 @@ void UserMenuState::activate(int action)
     emit closeRequested();
 
     IRCService& engine = _scope.read(ircServiceProvider);
-    ModerationTools& tools = _scope.read(moderationToolsProvider);
+    shell::Router& router = _scope.read(shellRouterProvider);
     const QString dots = QStringLiteral("...");
     switch (action) {
     case PrivateMessage:
         emit privateConversationRequested(_nick);
         break;
     case ViewProfile:
-        if (!_scope.read(profileToolsProvider).openUserProfile(_nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        router.request(shell::OpenUserProfile { _nick });
         break;
     case ClearPrivateHistory:
-        if (!tools.openClearPrivateHistory(_nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        router.request(shell::OpenClearPrivateHistory { _nick });
         break;
     case Whois:
         if (isBotNickForWhois(_scope, _nick)) {
@@ -338,7 +335,7 @@ void UserMenuState::activate(int action)
         } else if (!engine.sendWhois(_nick)) {
             _snack(kNotSentText);
         } else {
-            tools.showWhoisResults(_nick);
+            router.offer(shell::OpenWhois { _nick });
             _snack(QStringLiteral("Solicitando información de ") + _nick + dots);
         }
         break;
@@ -346,10 +343,10 @@ void UserMenuState::activate(int action)
         emit giftPickerRequested(_nick);
         break;
     case Ignore:
-        _reportSent(tools.sendIgnore(_nick), QStringLiteral("Ignorando mensajes de ") + _nick + dots);
+        _reportSent(engine.sendIgnore(_nick), QStringLiteral("Ignorando mensajes de ") + _nick + dots);
         break;
     case Unignore:
-        _reportSent(tools.sendUnignore(_nick), QStringLiteral("Dejando de ignorar mensajes de ") + _nick + dots);
+        _reportSent(engine.sendUnignore(_nick), QStringLiteral("Dejando de ignorar mensajes de ") + _nick + dots);
         break;
     case Unban:
         _reportSent(engine.unbanUser(_channel, _nick), QStringLiteral("Desbaneando ") + _nick + dots);
@@ -407,8 +404,7 @@ void UserMenuState::openBanList()
 {
     if (!_showModeration || _channel.isEmpty())
         return;
-    if (!_scope.read(moderationToolsProvider).openBanList(_channel))
-        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    _scope.read(shellRouterProvider).request(shell::OpenBanList { _channel });
 }
 
 std::optional<QString> UserMenuState::actionTarget(const std::optional<QString>& current,

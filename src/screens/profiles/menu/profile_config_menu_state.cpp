@@ -1,7 +1,6 @@
 #include "screens/profiles/menu/profile_config_menu_state.h"
 
 #include "platform/url_launcher.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/nick_display.h"
 #include "providers/provider_scope.h"
@@ -10,9 +9,10 @@
 #include "services/irc/irc_service.h"
 #include "services/network_web_api.h"
 #include "services/staff_gate.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/time_source.h"
 #include "views/not_sent_text.h"
-#include "views/unavailable_text.h"
 
 #include <algorithm>
 
@@ -177,7 +177,7 @@ void ProfileConfigMenuState::choose(const QString& id)
         } else if (!_scope.read(ircServiceProvider).sendWhois(nick)) {
             emit snackBarRequested(kNotSentText, kNotSentSnackMs, QString(), QString());
         } else {
-            _scope.read(moderationToolsProvider).showWhoisResults(nick);
+            _scope.read(shellRouterProvider).offer(shell::OpenWhois { nick });
         }
     } else if (id == QLatin1String("clear_private")) {
         emit clearPrivateHistoryDialogRequested();
@@ -186,11 +186,10 @@ void ProfileConfigMenuState::choose(const QString& id)
     } else if (id == QLatin1String("staff_panel")) {
         emit staffPanelRequested();
     } else if (id == QLatin1String("oper")) {
-        _scope.read(operatorToolsProvider).openOperDialog(nick);
+        _scope.read(shellRouterProvider).offer(shell::OpenOperDialog { nick });
     } else if (id == QLatin1String("ircop_menu")) {
-        _scope.read(operatorToolsProvider).openIRCOpMenu();
+        _scope.read(shellRouterProvider).offer(shell::OpenIrcOpMenu {});
     } else if (id == QLatin1String("werewolf")) {
-        if (!_scope.read(werewolfToolsProvider).showWerewolfMenu())
-            emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+        _scope.read(shellRouterProvider).request(shell::OpenWerewolfMenu {});
     }
 }
