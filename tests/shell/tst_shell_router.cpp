@@ -41,7 +41,7 @@ private slots:
     {
         QTest::addColumn<Ask>("ask");
 #define WL_ROW(Type, ...) QTest::newRow(#Type) << askFor(shell::Type { __VA_ARGS__ }, #Type)
-        WL_ROW(ShowSnack, QStringLiteral("hola"), 1000);
+        WL_ROW(ShowSnack, QStringLiteral("hola"), 1000, QString(), QString());
         WL_ROW(ShowToast, QStringLiteral("hola"), 1000);
         WL_ROW(JoinChannel, QStringLiteral("#sala"));
         WL_ROW(OpenPrivateConversation, QStringLiteral("ana"));
@@ -88,7 +88,7 @@ private slots:
         WL_ROW(SendMassScare, QStringLiteral("#sala"));
         WL_ROW(ShowRemoteScare, QStringLiteral("ana"));
         WL_ROW(ShowPoke, QStringLiteral("ana"));
-        WL_ROW(ShowActionOverlay, QStringLiteral("ana"));
+        WL_ROW(ShowActionOverlay, QStringLiteral("ana"), chat_events::ActionLook {});
         WL_ROW(ShowKickOverlay, QStringLiteral("#sala"), QStringLiteral("fuera"));
         WL_ROW(OpenWerewolfMenu);
         WL_ROW(OpenWerewolfIntro);

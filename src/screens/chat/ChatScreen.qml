@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -368,16 +370,19 @@ Page {
             z: modelData.z
             source: Qt.resolvedUrl("../../" + modelData.source)
             // An effect on screen holds the emoji warm-up back.
-            readonly property bool showing: item !== null && item.showing === true
-            onShowingChanged: root._layersShowing += showing ? 1 : -1
-            Component.onDestruction: if (showing) root._layersShowing -= 1
+            // Any layer may say it is showing an effect.
+            readonly property var loadedLayer: layer.item
+            readonly property bool showing: layer.loadedLayer !== null && layer.loadedLayer.showing === true
+            onShowingChanged: root._layersShowing += layer.showing ? 1 : -1
+            Component.onDestruction: if (layer.showing) root._layersShowing -= 1
             onLoaded: {
-                if ("textScale" in item)
-                    item.textScale = Qt.binding(() => root.textScale)
-                if ("pointsService" in item)
-                    item.pointsService = Qt.binding(() => chat.pointsService)
-                if ("chatState" in item)
-                    item.chatState = chat
+                const loaded = layer.item
+                if ("textScale" in loaded)
+                    loaded["textScale"] = Qt.binding(() => root.textScale)
+                if ("pointsService" in loaded)
+                    loaded["pointsService"] = Qt.binding(() => chat.pointsService)
+                if ("chatState" in loaded)
+                    loaded["chatState"] = chat
             }
             Connections {
                 target: layer.item
