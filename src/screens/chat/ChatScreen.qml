@@ -150,13 +150,15 @@ Page {
     Loader {
         anchors.fill: parent
         active: chat.view === "login"
-        sourceComponent: LoginScreen {}
+        // By file, not as an inline component: this file's components are
+        // bound to its context, which a Loader's own context is not.
+        source: Qt.resolvedUrl("../login/LoginScreen.qml")
     }
     Loader {
         id: loadingLoader
         anchors.fill: parent
         active: chat.view === "loading"
-        sourceComponent: ChannelLoadingScreen {}
+        source: Qt.resolvedUrl("ChannelLoadingScreen.qml")
     }
     Binding {
         target: loadingLoader.item
