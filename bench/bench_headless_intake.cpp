@@ -97,7 +97,7 @@ int main(int argc, char** argv)
 
     // Counted as the lines arrive: the engine lets go of its conversations
     // once disconnected.
-    const QString channelKey = IRCService::_normalizeChannelName(parser.value(channelOption));
+    const QString channelKey = IRCService::normalizeChannelName(parser.value(channelOption));
     bool registered = false;
     bool closed = false;
     qsizetype seen = 0;

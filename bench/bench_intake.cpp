@@ -132,18 +132,18 @@ struct LiveApp {
     // Joins `channel` with `users` members (plus us), named with hosts.
     void join(const QString& channel, int users)
     {
-        engine._handleData(QStringLiteral(":%1!u@mi.host JOIN %2").arg(kOwnNick, channel));
+        engine.handleIncomingData(QStringLiteral(":%1!u@mi.host JOIN %2").arg(kOwnNick, channel));
         QString names;
         for (int i = 0; i < users; ++i) {
             if (names.size() > 400) {
-                engine._handleData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
+                engine.handleIncomingData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
                 names.clear();
             }
             names += QStringLiteral("%1usuario%2!~u@host%2.example.org ").arg(i % 7 == 0 ? "@" : "").arg(i);
         }
         if (!names.isEmpty())
-            engine._handleData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
-        engine._handleData(QStringLiteral(":irc.orbelnet.test 366 %1 %2 :End of /NAMES list.").arg(kOwnNick, channel));
+            engine.handleIncomingData(QStringLiteral(":irc.orbelnet.test 353 %1 = %2 :%3").arg(kOwnNick, channel, names));
+        engine.handleIncomingData(QStringLiteral(":irc.orbelnet.test 366 %1 %2 :End of /NAMES list.").arg(kOwnNick, channel));
     }
 };
 
@@ -168,7 +168,7 @@ void BM_ChannelLine(benchmark::State& state)
     const QString channel = QStringLiteral("#medida");
     app.join(channel, users);
     if (pinned) {
-        app.engine._handleData(privmsg(channel, 1, -1));
+        app.engine.handleIncomingData(privmsg(channel, 1, -1));
         app.engine.pinMessage(channel, QStringLiteral("srv-1"), false);
     }
     // The lines are made before timing: the server's bytes are not ours.
@@ -179,7 +179,7 @@ void BM_ChannelLine(benchmark::State& state)
         lines.push_back(privmsg(channel, i % users, i));
     size_t next = 0;
     for (auto _ : state) {
-        app.engine._handleData(lines[next]);
+        app.engine.handleIncomingData(lines[next]);
         if (++next == lines.size())
             next = 0;
     }
@@ -233,7 +233,7 @@ void BM_RetainedMessageHeap(benchmark::State& state)
         qint64 n = 0;
         for (int i = 0; i < kPerChannel; ++i)
             for (int c = 0; c < kChannels; ++c)
-                app->engine._handleData(privmsg(QStringLiteral("#sala%1").arg(c), int(n % 10), n)), ++n;
+                app->engine.handleIncomingData(privmsg(QStringLiteral("#sala%1").arg(c), int(n % 10), n)), ++n;
         state.PauseTiming();
         const size_t after = inUse();
         const qint64 rssAfter = residentBytes();

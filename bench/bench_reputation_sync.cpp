@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     sync.dispose();
     if (during.empty())
         return fail("the walk ended before a line was timed");
-    if (!engine.isConnected() || !engine._hasActiveConnection())
+    if (!engine.isConnected() || !engine.hasActiveConnection())
         return fail("our client lost its connection");
 
     std::fprintf(stderr, "timed over the first %lld ms of the walk\n", walkTook);

@@ -142,9 +142,9 @@ private:
 inline void prepareRegistered(IRCService& s)
 {
     const QString caps = IRCService::capabilityWishList().join(QLatin1Char(' '));
-    s._handleData(QStringLiteral(":irc.orbelnet.test CAP * LS :") + caps);
-    s._handleData(QStringLiteral(":irc.orbelnet.test CAP * ACK :") + caps);
-    s._handleData(QStringLiteral(":irc.orbelnet.test 001 ana :Bienvenido"));
+    s.handleIncomingData(QStringLiteral(":irc.orbelnet.test CAP * LS :") + caps);
+    s.handleIncomingData(QStringLiteral(":irc.orbelnet.test CAP * ACK :") + caps);
+    s.handleIncomingData(QStringLiteral(":irc.orbelnet.test 001 ana :Bienvenido"));
     if (!s.isRegistered() || s.currentNick() != QStringLiteral("ana")
         || !std::all_of(IRCService::capabilityWishList().begin(), IRCService::capabilityWishList().end(),
                         [&](const QString& cap) { return s.hasCap(cap); }))
@@ -153,8 +153,8 @@ inline void prepareRegistered(IRCService& s)
     s.joinChannel(QStringLiteral("#ayuda"));
     s.joinChannel(QStringLiteral("#charla"), QStringLiteral("clave"));
     // Two of the three confirmed, as after their JOIN echoes.
-    s._handleData(QStringLiteral(":ana!u@h JOIN #orbelnet"));
-    s._handleData(QStringLiteral(":ana!u@h JOIN #ayuda"));
+    s.handleIncomingData(QStringLiteral(":ana!u@h JOIN #orbelnet"));
+    s.handleIncomingData(QStringLiteral(":ana!u@h JOIN #ayuda"));
 }
 
 } // namespace fuzz

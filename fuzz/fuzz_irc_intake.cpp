@@ -170,7 +170,7 @@ void runEngine(const uint8_t* data, size_t size)
         for (QByteArrayView line : input.split('\n')) {
             if (line.endsWith('\r'))
                 line.chop(1);
-            engine._handleData(QString::fromUtf8(line));
+            engine.handleIncomingData(QString::fromUtf8(line));
             // A server dribbles its lines.
             clock.advance(100);
         }

@@ -178,7 +178,7 @@ void run(const uint8_t* data, size_t size)
         prepareRegistered(engine);
         for (const QString& channel : { radio::kChannel, QStringLiteral("#werewolf") }) {
             engine.joinChannel(channel);
-            engine._handleData(QStringLiteral(":ana!u@h JOIN ") + channel);
+            engine.handleIncomingData(QStringLiteral(":ana!u@h JOIN ") + channel);
         }
         clock.advance(1'000);
 
@@ -190,7 +190,7 @@ void run(const uint8_t* data, size_t size)
             QByteArrayView line = in.line();
             if (line.endsWith('\r'))
                 line.chop(1);
-            engine._handleData(wireLine(form, prefix, target, QString::fromUtf8(line)));
+            engine.handleIncomingData(wireLine(form, prefix, target, QString::fromUtf8(line)));
             clock.advance(100);
         }
         for (qint64 step : { 1'000, 60'000 })

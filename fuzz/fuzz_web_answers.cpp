@@ -6,7 +6,7 @@
 
 #include "models/nick_style.h"
 #include "models/voice_channel.h"
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 #include "services/media_upload_client.h"
 #include "services/nick_style_service.h"
 

@@ -5,14 +5,13 @@
 // on screen, so the window maps after Qt GUI alone has been linked.
 
 #include "bench_hooks.h"
-#include "frame_pacing.h"
 #include "startup_background.h"
+#include "window_setup.h"
 
 #include <QColor>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,7 +27,6 @@
 #include <QQuickPaintedItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -36,10 +34,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 // The App library's file name (its soname), given by the build.
 #ifndef WYRMLIGHT_APP_LIBRARY
@@ -58,20 +54,6 @@ QElapsedTimer g_sinceMain;
 void mark(const char* step)
 {
     qCDebug(lcStartup).noquote().nospace() << step << ": " << g_sinceMain.nsecsElapsed() / 1e6 << " ms";
-}
-
-// Before QGuiApplication exists: Qt's GLX integration otherwise opens a
-// throw-away GL context on the first window only to choose the render loop,
-// which costs a large part of the start-up. Modern Mesa and the vendor
-// drivers pass that check; nouveau is the one driver still refused threaded
-// rendering, so with it loaded the check stays. A value the user set wins.
-void skipGlThreadingProbe()
-{
-    if (qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"))
-        return;
-    if (QFileInfo::exists(QStringLiteral("/sys/module/nouveau")))
-        return;
-    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
 }
 
 // Before QGuiApplication exists: Chromium refuses to start its sandbox as
@@ -173,45 +155,6 @@ protected:
     }
 };
 
-// Holds the render thread's frames to the display's refresh where the swap
-// does not wait for it (see frame_pacing.h). With the render loop on the GUI
-// thread Qt drives the animations from a timer itself, and a wait there would
-// only hold up the GUI thread, so the pacer stays out of that loop.
-void paceFrames(QQuickWindow& window)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    double rate = screen ? screen->refreshRate() : 60.0;
-    // The animations' own driver takes 60 Hz where a platform reports a rate
-    // that cannot be right; the pacer must step with it.
-    if (rate < 1.0 || rate > 1000.0)
-        rate = 60.0;
-    const auto interval = std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    // Both handlers run on the render thread, one after the other.
-    struct State {
-        explicit State(FramePacer::Clock::duration interval)
-            : pacer(interval)
-        {
-        }
-        FramePacer pacer;
-        bool synced = false;
-    };
-    auto state = std::make_shared<State>(interval);
-    QObject::connect(
-        &window, &QQuickWindow::beforeSynchronizing, &window, [state] { state->synced = true; }, Qt::DirectConnection);
-    QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window,
-        [&window, state] {
-            if (QThread::currentThread() == window.thread())
-                return;
-            const bool ownFrame = !state->synced;
-            state->synced = false;
-            const FramePacer::Clock::duration wait = state->pacer.afterSwap(FramePacer::Clock::now(), ownFrame);
-            if (wait > FramePacer::Clock::duration::zero())
-                std::this_thread::sleep_for(wait);
-        },
-        Qt::DirectConnection);
-}
-
 void printErrors(const QList<QQmlError>& errors)
 {
     for (const QQmlError& e : errors)
@@ -282,8 +225,7 @@ int main(int argc, char* argv[])
     // QML engine compiles and builds the screens.
     QQuickWindow window;
     window.setTitle(QStringLiteral("Wyrmlight"));
-    window.setColor(QColor::fromRgba(kStartupBackgroundRgba));
-    window.resize(1100, 720);
+    shapeMainWindow(window);
     QPointer<StartupName> startupName = new StartupName(window.contentItem());
     startupName->setSize(window.size());
     QObject::connect(&window, &QWindow::widthChanged, startupName, [&startupName](int w) { startupName->setWidth(w); });

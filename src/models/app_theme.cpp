@@ -1,5 +1,8 @@
 #include "models/app_theme.h"
 
+#include "utils/readable_color.h"
+
+#include <algorithm>
 #include <cmath>
 
 std::optional<QRgb> ThemeData::buttonOverlay(int states) const
@@ -95,7 +98,15 @@ double AppTheme::relativeLuminance(QRgb colour)
 
 QRgb AppTheme::contrastOn(QRgb colour)
 {
-    return relativeLuminance(colour) > 0.5 ? 0xFF111111u : 0xFFFFFFFFu;
+    constexpr QRgb kWhite = 0xFFFFFFFFu;
+    constexpr QRgb kNearBlack = 0xFF111111u;
+    // Between luminances of about 0.18 and 0.5 (an orange, a mid blue)
+    // white reads worse than black: the line is where white stops reading.
+    if (readable_color::contrastRatio(kWhite, colour) >= readable_color::kTextContrast)
+        return kWhite;
+    if (readable_color::contrastRatio(kNearBlack, colour) >= readable_color::kTextContrast)
+        return kNearBlack;
+    return 0xFF000000u;
 }
 
 QRgb AppTheme::withOpacity(QRgb colour, qreal opacity)
@@ -107,6 +118,36 @@ QRgb AppTheme::withOpacity(QRgb colour, qreal opacity)
 bool AppTheme::isDark() const
 {
     return relativeLuminance(_background) < 0.5;
+}
+
+QRgb AppTheme::readableText(QRgb colour, qreal tintOpacity) const
+{
+    using readable_color::luminance;
+    using readable_color::over;
+    const QRgb background = _background | 0xFF000000u;
+    const QRgb surface = over(_surface, background);
+    const QRgb tint = withOpacity(colour, tintOpacity);
+    const QRgb behind[] = { background, surface, over(tint, background), over(tint, surface) };
+    // Read on the darkest and the lightest of them, it reads on all.
+    const auto [darkest, lightest] = std::minmax_element(std::begin(behind), std::end(behind),
+                                                         [](QRgb a, QRgb b) { return luminance(a) < luminance(b); });
+    return readable_color::readableOn(colour | 0xFF000000u, { *darkest, *lightest }, readable_color::kTextContrast);
+}
+
+QRgb AppTheme::onPrimaryBand() const
+{
+    using readable_color::contrastRatio;
+    const auto weaker = [this](QRgb text) {
+        return std::min(contrastRatio(text, _primary), contrastRatio(text, _secondary));
+    };
+    QRgb best = 0xFFFFFFFFu;
+    for (const QRgb text : { 0xFFFFFFFFu, 0xFF111111u, 0xFF000000u }) {
+        if (weaker(text) >= readable_color::kTextContrast)
+            return text;
+        if (weaker(text) > weaker(best))
+            best = text;
+    }
+    return best;
 }
 
 ThemeData AppTheme::toThemeData(bool reduceMotion) const

@@ -106,14 +106,35 @@ public:
 
     // The relative luminance (WCAG 2.0, sRGB, alpha ignored), 0 to 1.
     static double relativeLuminance(QRgb colour);
-    // Text and icon colour for drawing on `colour`: near-black on a light
-    // colour (luminance above 0.5), white otherwise.
+    // Text and icon colour for drawing on `colour`: white where white reads
+    // on it (4.5:1), else near-black, else black (the few mid-tones on
+    // which near-black falls just short).
     static QRgb contrastOn(QRgb colour);
     // `colour` with its alpha replaced by `opacity` (0 to 1) of full.
     static QRgb withOpacity(QRgb colour, qreal opacity);
 
     // The background is dark (luminance below 0.5).
     bool isDark() const;
+
+    // The pale tints of the theme's colours that the screens lay under text
+    // of that colour: an error box or a selected row in the primary colour,
+    // the fainter accent of a thread's rows and badges.
+    static constexpr qreal kOwnTintOpacity = 0.15;
+    static constexpr qreal kAccentTintOpacity = 0.1;
+    // `colour` (hue and saturation kept) at the nearest lightness that reads
+    // as text (4.5:1) on the background, on the surface laid over it, and on
+    // `colour` at `tintOpacity` over either: the colour for labels, links
+    // and icons drawn in one of the theme's own colours.
+    QRgb readableText(QRgb colour, qreal tintOpacity) const;
+    // The primary, accent and error colours as text (readableText).
+    QRgb primaryText() const { return readableText(_primary, kOwnTintOpacity); }
+    QRgb accentText() const { return readableText(_accent, kAccentTintOpacity); }
+    QRgb errorText() const { return readableText(_error, kOwnTintOpacity); }
+    // Text and icons on a band that runs from the primary to the secondary
+    // colour (dialog headers, the side panels' title bars): the first of
+    // white, near-black and black that reads (4.5:1) on both ends; where
+    // none does, the one that reads best on the weaker end.
+    QRgb onPrimaryBand() const;
 
     ThemeData toThemeData(bool reduceMotion) const;
     ThemeData toDarkThemeData(bool reduceMotion) const;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <string_view>
+
 namespace gift_line {
 
 std::optional<GiftLine> parse(const QString& text)
@@ -45,8 +47,11 @@ QString shownText(const GiftLine& gift)
 
 std::optional<IRCMessage> shownMessage(const IRCMessage& message)
 {
-    // Read on the stored bytes first: an ordinary line is not decoded.
-    if (!message.textBytes().contains("GIFT "))
+    // Read on the stored bytes first: an ordinary line is not decoded. The
+    // standard search finds the first letter with memchr; Qt's builds a skip
+    // table for every call, which cost more than the rest of the check.
+    const QByteArrayView bytes = message.textBytes();
+    if (std::string_view(bytes.data(), size_t(bytes.size())).find("GIFT ") == std::string_view::npos)
         return std::nullopt;
     const auto gift = parse(message.message());
     if (!gift)

@@ -180,6 +180,10 @@ public:
     // The text as stored (UTF-8), a view into the shared block valid while
     // this message lives: for checks that need not decode the text.
     QByteArrayView textBytes() const;
+    // The id as stored (UTF-8, empty when none), a view into the shared
+    // block valid while this message lives: the key of the id indexes, so
+    // an incoming line is indexed without decoding its id.
+    QByteArrayView idBytes() const;
 
 private:
     friend class IRCChannel;
@@ -196,10 +200,6 @@ private:
 
     quint8 flags() const;
     const detail::IRCMessageExtra* extra() const;
-    // UTF-8 id (empty when none), a view into the shared block: the key of
-    // IRCChannel's id index, valid while this message's block lives.
-    QByteArrayView idBytes() const;
-
     QSharedDataPointer<detail::IRCMessageData> _d; // never null
 };
 

@@ -2,6 +2,7 @@
 
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
 
@@ -185,7 +186,7 @@ void WhoisNotifier::requestWhois(const QString& nick)
         _onWhoisReceived(*cached);
         return;
     }
-    _irc->sendWhois(nick);
+    user_actions::requestWhoisRecord(*_irc, nick);
 }
 
 void WhoisNotifier::_onWhoisReceived(const WhoisInfo& info)

@@ -37,7 +37,7 @@ void sortedInsert(MessagesNotifier::Rows& list, qint64 pos)
     list.insert(std::lower_bound(list.begin(), list.end(), pos), pos);
 }
 
-void removeFrom(MessagesNotifier::IdIndex& index, const QString& key, qint64 pos)
+void removeFrom(MessagesNotifier::IdIndex& index, const MessagesNotifier::IdKey& key, qint64 pos)
 {
     auto it = index.find(key);
     if (it == index.end())
@@ -403,7 +403,8 @@ void MessagesNotifier::takeWaiting(bool all)
 qsizetype MessagesNotifier::_newRun(qsizetype first) const
 {
     const qsizetype end = std::min(_intake.size(), first + kIntakeRun);
-    QSet<QString> ids;
+    // Views of the waiting lines' own id bytes: they outlive this call.
+    QSet<IdKey> ids;
     qsizetype at = first;
     for (; at < end; ++at) {
         const IRCMessage& m = _intake.at(at);
@@ -411,10 +412,11 @@ qsizetype MessagesNotifier::_newRun(qsizetype first) const
             break;
         if (_findEchoTarget(m))
             break;
-        if (const auto id = m.messageId()) {
-            if (_byId.contains(*id) || ids.contains(*id))
+        if (m.hasMessageId()) {
+            const IdKey id = IdKey::view(m.idBytes());
+            if (_byId.contains(id) || ids.contains(id))
                 break;
-            ids.insert(*id);
+            ids.insert(id);
         }
     }
     return at - first;
@@ -427,11 +429,10 @@ void MessagesNotifier::_appendRun(qsizetype first, qsizetype count)
     _state.reserve(row + count);
     for (qsizetype i = 0; i < count; ++i) {
         const IRCMessage& m = _intake.at(first + i);
-        const auto messageId = m.messageId();
-        if (messageId && m.expiresAt())
-            _expiringIds.insert(*messageId);
+        if (m.hasMessageId() && m.expiresAt())
+            _expiringIds.insert(*m.messageId());
         _state.append(m);
-        _indexAdd(m, _base + row + i, false, &messageId);
+        _indexAdd(m, _base + row + i, false);
     }
     emit rowsInserted();
     _trimToCap();
@@ -448,26 +449,30 @@ void MessagesNotifier::_take(const IRCMessage& message)
 
     std::optional<qsizetype> row;
     const auto pendingId = message.pendingId();
-    const auto messageId = message.messageId();
+    // The id is looked up on the message's own UTF-8 bytes: an ordinary
+    // incoming line is never decoded here.
+    const bool hasId = message.hasMessageId();
+    const IdKey idKey = IdKey::view(message.idBytes());
     if (pendingId) {
-        row = _firstRow(_byPendingId, *pendingId);
+        const IdKey pendingKey(*pendingId);
+        row = _firstRow(_byPendingId, pendingKey);
         // A sent line that adopted the server's id names its old local id
         // as pending id: it takes the place of the entry with that id.
-        if (!row && messageId != pendingId)
-            row = _firstRow(_byId, *pendingId);
+        if (!row && !(hasId && idKey == pendingKey))
+            row = _firstRow(_byId, pendingKey);
     }
     if (!row && !message.isPending())
         row = _findEchoTarget(message);
-    if (!row && messageId)
-        row = _firstRow(_byId, *messageId);
+    if (!row && hasId)
+        row = _firstRow(_byId, idKey);
 
-    if (messageId && message.expiresAt())
-        _expiringIds.insert(*messageId);
+    if (hasId && message.expiresAt())
+        _expiringIds.insert(*message.messageId());
     if (row) {
         _replaceAt(*row, message);
         return;
     }
-    _append(message, messageId);
+    _append(message);
     // Only new lines go to the radio's live-DJ detector, never replacements.
     _djDetector->processQuillonMessage(message);
 }
@@ -497,12 +502,12 @@ void MessagesNotifier::_trimToCap()
     }
 }
 
-void MessagesNotifier::_append(const IRCMessage& message, const std::optional<QString>& messageId)
+void MessagesNotifier::_append(const IRCMessage& message)
 {
     const qsizetype row = _state.size();
     emit rowsAboutToBeInserted(int(row), int(row));
     _state.append(message);
-    _indexAdd(message, _base + row, false, &messageId);
+    _indexAdd(message, _base + row, false);
     emit rowsInserted();
     _trimToCap();
     emit changed();
@@ -694,10 +699,14 @@ std::optional<QString> MessagesNotifier::clearPrivateHistory(const QString& nick
 
 // --- position index ---------------------------------------------------------
 
-void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId)
+void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front)
 {
-    auto add = [&](MessagesNotifier::IdIndex& index, const QString& key) {
-        Rows& list = index[key];
+    // A key is copied into the index only when it is new there.
+    auto add = [&](MessagesNotifier::IdIndex& index, const IdKey& key) {
+        auto it = index.find(key);
+        if (it == index.end())
+            it = index.insert(IdKey::copyOf(key.bytes()), Rows());
+        Rows& list = *it;
         if (front)
             list.insert(list.begin(), pos);
         else if (list.isEmpty() || list.last() < pos)
@@ -705,16 +714,10 @@ void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, co
         else
             sortedInsert(list, pos);
     };
-    // The caller may have the id decoded already (one decode per line).
-    if (knownId) {
-        if (*knownId)
-            add(_byId, **knownId);
-    } else if (m.hasMessageId()) {
-        if (const auto id = m.messageId())
-            add(_byId, *id);
-    }
+    if (m.hasMessageId())
+        add(_byId, IdKey::view(m.idBytes()));
     if (const auto pid = m.pendingId())
-        add(_byPendingId, *pid);
+        add(_byPendingId, IdKey(*pid));
     if (m.isPending())
         _pendingRows.insert(pos);
 }
@@ -722,10 +725,9 @@ void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front, co
 void MessagesNotifier::_indexRemove(const IRCMessage& m, qint64 pos)
 {
     if (m.hasMessageId())
-        if (const auto id = m.messageId())
-            removeFrom(_byId, *id, pos);
+        removeFrom(_byId, IdKey::view(m.idBytes()), pos);
     if (const auto pid = m.pendingId())
-        removeFrom(_byPendingId, *pid, pos);
+        removeFrom(_byPendingId, IdKey(*pid), pos);
     if (m.isPending())
         _pendingRows.erase(pos);
 }
@@ -741,7 +743,7 @@ void MessagesNotifier::_rebuildIndex()
         _indexAdd(_state.at(i), i, false);
 }
 
-std::optional<qsizetype> MessagesNotifier::_firstRow(const MessagesNotifier::IdIndex& index, const QString& key) const
+std::optional<qsizetype> MessagesNotifier::_firstRow(const MessagesNotifier::IdIndex& index, const IdKey& key) const
 {
     const auto it = index.constFind(key);
     if (it == index.cend() || it->isEmpty())

@@ -176,7 +176,7 @@ private:
 
     void _applyLoaded(QList<IRCMessage> loaded, bool merge);
     void _replaceAt(qsizetype row, const IRCMessage& message);
-    void _append(const IRCMessage& message, const std::optional<QString>& messageId);
+    void _append(const IRCMessage& message);
     void _trimToCap();
     // Drops the stored messages `drop` accepts, in one reset of the list
     // (none when nothing matches).
@@ -193,7 +193,7 @@ private:
 
     // Position index. Positions are absolute (row + _base) so that trimming
     // the front or prepending a page does not renumber anything.
-    void _indexAdd(const IRCMessage& m, qint64 pos, bool front, const std::optional<QString>* knownId = nullptr);
+    void _indexAdd(const IRCMessage& m, qint64 pos, bool front);
     void _indexRemove(const IRCMessage& m, qint64 pos);
     void _rebuildIndex();
 
@@ -201,24 +201,64 @@ public:
     // Positions holding one id, ascending: almost always one, kept inline so
     // an index entry costs no allocation of its own.
     using Rows = QVarLengthArray<qint64, 1>;
-    // An index key (a message id), hashed with quickHash: Qt's string hash
-    // costs more per incoming line than the rest of the store's work.
+    // An index key: a message id as its UTF-8 bytes, hashed with quickHash
+    // (Qt's string hash costs more per incoming line than the rest of the
+    // store's work). A message keeps its id as UTF-8, so an incoming line is
+    // indexed, looked up and dropped from the index on those bytes, never
+    // decoded. A key stored in an index owns a copy of its bytes; a key made
+    // with view() only looks at the caller's bytes for one lookup.
     struct IdKey {
-        QString id;
-        IdKey(const QString& s)
-            : id(s)
+        // Owning: for an id held as text (a pending id, a caller's id).
+        IdKey(const QString& id)
+            : _owned(id.toUtf8())
+            , _owns(true)
+            , _bytes(_owned)
         {
         }
-        friend bool operator==(const IdKey& a, const IdKey& b) noexcept { return a.id == b.id; }
+        // Owning: a copy of the bytes, for a key stored in an index.
+        static IdKey copyOf(QByteArrayView bytes) { return IdKey(QByteArray(bytes.data(), bytes.size())); }
+        // Not owning: the caller's bytes must outlive the lookup.
+        static IdKey view(QByteArrayView bytes) { return IdKey(bytes); }
+
+        IdKey(const IdKey& other)
+            : _owned(other._owned)
+            , _owns(other._owns)
+            , _bytes(_owns ? QByteArrayView(_owned) : other._bytes)
+        {
+        }
+        IdKey& operator=(const IdKey& other)
+        {
+            _owned = other._owned;
+            _owns = other._owns;
+            _bytes = _owns ? QByteArrayView(_owned) : other._bytes;
+            return *this;
+        }
+        QByteArrayView bytes() const { return _bytes; }
+        friend bool operator==(const IdKey& a, const IdKey& b) noexcept { return a._bytes == b._bytes; }
         friend size_t qHash(const IdKey& k, size_t seed) noexcept
         {
-            return quickHash(k.id.constData(), size_t(k.id.size()) * sizeof(QChar), seed);
+            return quickHash(k._bytes.data(), size_t(k._bytes.size()), seed);
         }
+
+    private:
+        explicit IdKey(QByteArray owned)
+            : _owned(std::move(owned))
+            , _owns(true)
+            , _bytes(_owned)
+        {
+        }
+        explicit IdKey(QByteArrayView bytes)
+            : _bytes(bytes)
+        {
+        }
+        QByteArray _owned;
+        bool _owns = false;
+        QByteArrayView _bytes;
     };
     using IdIndex = QHash<IdKey, Rows>;
 
 private:
-    std::optional<qsizetype> _firstRow(const IdIndex& index, const QString& key) const;
+    std::optional<qsizetype> _firstRow(const IdIndex& index, const IdKey& key) const;
     std::optional<qsizetype> _findEchoTarget(const IRCMessage& incoming) const;
 
     ProviderScope& _scope;

@@ -8,7 +8,7 @@
 
 // Desktop notifications and the badge, through the platform's notification
 // channel.
-APP_EXPORT inline const Provider<MacOSNotificationService> notificationServiceProvider {
+APP_EXPORT inline const Provider<DesktopNotificationService> notificationServiceProvider {
     "notificationServiceProvider",
-    [](ProviderScope&) -> std::unique_ptr<MacOSNotificationService> { return std::make_unique<ChannelNotificationService>(); },
+    [](ProviderScope&) -> std::unique_ptr<DesktopNotificationService> { return std::make_unique<ChannelNotificationService>(); },
 };

@@ -13,7 +13,7 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
 
     // Starts the application when the window's content loads.
-    MyApp {
+    AppRoot {
         id: app
     }
 

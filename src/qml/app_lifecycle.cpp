@@ -59,7 +59,7 @@ void AppLifecycle::handleApplicationState(Qt::ApplicationState state)
     _scope->read(ircServiceProvider).handleAppLifecycleState(state);
     // Back in the window, the user sees what the badge counted: it clears.
     if (state == Qt::ApplicationActive) {
-        MacOSNotificationService& notifications = _scope->read(notificationServiceProvider);
+        DesktopNotificationService& notifications = _scope->read(notificationServiceProvider);
         if (notifications.unreadCount() != 0)
             notifications.updateBadge(0);
     }
@@ -88,8 +88,8 @@ void AppLifecycle::cleanupPrivateMessages()
         for (const QString& server : cleanupServerKeys())
             history.deletePrivateMessages(server, connected && *connected == server ? QStringView(engine.chanTypes()) : irc::kDefaultChanTypes);
     } catch (const std::exception& e) {
-        WL_DEBUG(lcUi) << "⚠️ [MyApp] Error limpiando privados: " << e.what();
+        WL_DEBUG(lcUi) << "⚠️ [AppRoot] Error limpiando privados: " << e.what();
     } catch (...) {
-        WL_DEBUG(lcUi) << "⚠️ [MyApp] Error limpiando privados";
+        WL_DEBUG(lcUi) << "⚠️ [AppRoot] Error limpiando privados";
     }
 }

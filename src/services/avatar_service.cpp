@@ -3,6 +3,7 @@
 #include "services/network_http.h"
 #include "services/network_web_api.h"
 #include "utils/log_categories.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QCryptographicHash>
@@ -275,8 +276,8 @@ void AvatarService::invalidateCache(const QString& nick)
     }
     for (auto it = s.bestAvatarTimestamps.begin(); it != s.bestAvatarTimestamps.end();)
         it = it.key().startsWith(prefix) ? s.bestAvatarTimestamps.erase(it) : std::next(it);
-    log(QStringLiteral("🗑️ Cache invalidada para ") + nick + QStringLiteral(" (") + QString::number(removed)
-        + QStringLiteral(" entradas)"));
+    log(QStringLiteral("🗑️ Cache invalidada para ") + nick + QStringLiteral(" (")
+        + plural::count(removed, u"entrada", u"entradas") + u')');
 }
 
 void AvatarService::invalidateAllCache()

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 ChannelNotificationService::ChannelNotificationService(QObject* parent)
-    : MacOSNotificationService(parent)
+    : DesktopNotificationService(parent)
     , _channel(kChannelName)
 {
 }

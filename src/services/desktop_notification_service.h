@@ -7,7 +7,7 @@
 #include <QString>
 
 // Desktop notifications and the unread badge of the application's icon.
-class APP_EXPORT MacOSNotificationService : public QObject {
+class APP_EXPORT DesktopNotificationService : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -30,7 +30,7 @@ public:
 // platform handler the process registered. Nothing here waits for or relies
 // on an answer: a failure, including a channel without a handler, ends the
 // request quietly.
-class APP_EXPORT ChannelNotificationService final : public MacOSNotificationService {
+class APP_EXPORT ChannelNotificationService final : public DesktopNotificationService {
     Q_OBJECT
 public:
     static inline const QString kChannelName = QStringLiteral("macos_notifications");

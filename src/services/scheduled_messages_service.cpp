@@ -462,7 +462,7 @@ bool ScheduledMessagesService::_conversationReady(const QString& conversation) c
 {
     if (!_hasEngine)
         return true;
-    if (!_engine || !_engine->_isReadyToSend())
+    if (!_engine || !_engine->isReadyToSend())
         return false;
     if (_engine->isChannelName(conversation))
         return _engine->isChannelJoined(conversation);

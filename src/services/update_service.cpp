@@ -5,6 +5,7 @@
 #include "services/network_http.h"
 #include "utils/app_version.h"
 #include "utils/log_categories.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QJsonArray>
@@ -75,10 +76,10 @@ QString UpdateInfo::formattedDateAt(qint64 nowMs) const
     if (days == 1)
         return QStringLiteral("Ayer");
     if (days < 7)
-        return QStringLiteral("Hace %1 días").arg(days);
+        return QStringLiteral("Hace ") + plural::count(days, u"día", u"días");
     if (days >= 30)
         return publishedAt.toUTC().toString(Qt::ISODate).left(10);
-    return QStringLiteral("Hace %1 semanas").arg(days / 7);
+    return QStringLiteral("Hace ") + plural::count(days / 7, u"semana", u"semanas");
 }
 
 QString UpdateInfo::formattedDate() const { return formattedDateAt(TimeSource::application().nowMs()); }

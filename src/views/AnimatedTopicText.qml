@@ -23,9 +23,9 @@ Item {
         boxWidth: root.width
         onScrollOffsetChanged: root.follow()
     }
-    Component.onCompleted: line._updateTextWidth()
+    Component.onCompleted: line.updateTextWidth()
     Component.onDestruction: line.dispose()
-    onWidthChanged: line._updateTextWidth()
+    onWidthChanged: line.updateTextWidth()
 
     // The copies glide from where they are to the new offset within one
     // tick; the start of a new cycle jumps back at once.

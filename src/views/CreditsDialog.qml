@@ -8,6 +8,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "creditsDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Créditos y Apoyos")
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -48,7 +51,7 @@ Popup {
         property alias icon: headIcon.name
         property alias text: headText.text
         spacing: 8
-        Icon { id: headIcon; size: 20; color: Theme.primary }
+        Icon { id: headIcon; size: 20; color: Theme.primaryText }
         Label {
             id: headText
             textFormat: Text.PlainText
@@ -135,10 +138,10 @@ Popup {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 spacing: 10
-                Icon { name: "info_outline"; size: 24; color: "white" }
+                Icon { name: "info_outline"; size: 24; color: Theme.onBand }
                 Label {
                     text: qsTr("Créditos y Apoyos")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 19
                     font.bold: true
                     Layout.fillWidth: true

@@ -9,7 +9,7 @@ Button {
 
     // The fill; transparent for a plain text button.
     property color filledColor: "transparent"
-    property color textColor: Theme.primary
+    property color textColor: Theme.primaryText
     // Multiplies the text size.
     property real textScale: 1
 

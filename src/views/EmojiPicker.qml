@@ -89,6 +89,7 @@ Item {
                     TextField {
                         id: field
                         objectName: "emojiSearchField"
+                        Accessible.name: qsTr("Buscar emoji")
                         Layout.fillWidth: true
                         placeholderText: qsTr("Buscar emoji...")
                         placeholderTextColor: Theme.textSecondary
@@ -169,6 +170,12 @@ Item {
                         height: tab.ListView.view.height
                         implicitWidth: label.implicitWidth + 20
                         Accessible.name: name
+                        // Checked says which tab shows (a screen reader
+                        // reads it from the button itself).
+                        checkable: true
+                        autoExclusive: true
+                        checked: highlighted
+                        Accessible.checkable: true
                         Accessible.checked: highlighted
                         background: Rectangle {
                             anchors.fill: parent
@@ -184,7 +191,7 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                             font.pixelSize: 12
                             font.weight: tab.highlighted ? Font.Bold : Font.Medium
-                            color: tab.highlighted ? Theme.primary : Theme.textSecondary
+                            color: tab.highlighted ? Theme.primaryText : Theme.textSecondary
                         }
                         onClicked: (tab.ListView.view as PickListView).picked(tab.isAura ? "" : tab.name)
                     }

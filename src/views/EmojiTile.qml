@@ -15,7 +15,13 @@ Item {
     width: 40
     height: 40
     Accessible.role: Accessible.Button
-    Accessible.name: code
+    // The emoji itself: a screen reader says its name in the reader's
+    // language. A picture with no character (a local or animated one) is
+    // named by its shortcode's words.
+    Accessible.name: root.emoji !== "" && root.emoji !== root.code
+                     ? root.emoji
+                     : qsTr("Emoji %1").arg(root.code.replace(/:/g, "").replace(/[_-]+/g, " ").trim())
+    Accessible.onPressAction: root.chosen(root.code)
 
     Rectangle {
         anchors.fill: parent

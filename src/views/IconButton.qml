@@ -15,7 +15,9 @@ ToolButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: text
-    ToolTip.visible: hovered && text !== ""
+    // A button that leaves the window while its tip waits out the delay
+    // (a row scrolled away, a sheet closing) must not open the tip nowhere.
+    ToolTip.visible: hovered && text !== "" && root.Window.window !== null
     ToolTip.text: text
     ToolTip.delay: 500
 
@@ -27,5 +29,9 @@ ToolButton {
     background: Rectangle {
         radius: width / 2
         color: root.down ? Theme.focusColor : (root.hovered || root.visualFocus ? Theme.hoverColor : "transparent")
+        // Reached with the keyboard: a ring in the icon's colour, which
+        // stands out on whatever bar the button sits (a tinted header too).
+        border.width: root.visualFocus ? 2 : 0
+        border.color: root.iconColor
     }
 }

@@ -10,6 +10,9 @@ import Wyrmlight
 Popup {
     id: page
     objectName: "mediaImagePage"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: page.contentItem.parent.Accessible.name = qsTr("Imagen")
 
     property string url
     property bool isGif: false

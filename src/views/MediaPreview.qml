@@ -46,9 +46,9 @@ Item {
     }
     function tapBox() {
         if (preview.fullScreenPage === "image")
-            preview._showFullScreenImage()
+            preview.showFullScreenImage()
         else if (preview.fullScreenPage === "video")
-            preview._showFullScreenVideo()
+            preview.showFullScreenVideo()
     }
 
     Loader {
@@ -106,7 +106,7 @@ Item {
                             iconName: audio.preview.isPlaying ? "pause" : "play_arrow"
                             iconColor: Theme.primary
                             Accessible.name: audio.preview.isPlaying ? qsTr("Pausar") : qsTr("Reproducir")
-                            onClicked: audio.preview._toggleAudio()
+                            onClicked: audio.preview.toggleAudio()
                         }
                     }
                     Icon {

@@ -10,6 +10,9 @@ import Wyrmlight
 Popup {
     id: page
     objectName: "mediaVideoPage"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: page.contentItem.parent.Accessible.name = qsTr("Vídeo")
 
     property MediaPreviewState preview
 

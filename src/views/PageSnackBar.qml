@@ -22,6 +22,10 @@ Popup {
         snack.open()
     }
 
+    // Qt makes a popup a dialog to a screen reader: it says what kind of
+    // dialog this is, and the bar's own text follows as an alert.
+    Component.onCompleted: snack.contentItem.parent.Accessible.name = qsTr("Aviso")
+
     parent: Overlay.overlay
     // Above every dialog, the one that asked for it included.
     z: 1000

@@ -108,10 +108,10 @@ QObject* MediaPreviewState::createPage(QObject* parent, const QVariantMap& prope
 
 QString MediaPreviewState::timeText() const
 {
-    return _formatAudioDuration(_position) + QStringLiteral(" / ") + _formatAudioDuration(_duration);
+    return formatAudioDuration(_position) + QStringLiteral(" / ") + formatAudioDuration(_duration);
 }
 
-QString MediaPreviewState::_formatAudioDuration(qint64 ms) { return formatAudioDuration(ms); }
+QString MediaPreviewState::formatAudioDuration(qint64 ms) { return ::formatAudioDuration(ms); }
 
 bool MediaPreviewState::hasAudioOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
@@ -232,7 +232,7 @@ void MediaPreviewState::_setLoadingAudio(bool loading)
     emit audioChanged();
 }
 
-void MediaPreviewState::_toggleAudio()
+void MediaPreviewState::toggleAudio()
 {
     if (!_audioPlayer || _isLoadingAudio)
         return;

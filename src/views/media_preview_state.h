@@ -137,13 +137,13 @@ public:
     Q_INVOKABLE void initState();
     // The clip's play/pause; nothing while a start is under way or without
     // a clip player.
-    Q_INVOKABLE void _toggleAudio();
+    Q_INVOKABLE void toggleAudio();
     // The video's play/pause (the full-screen page's button).
     Q_INVOKABLE void toggleVideo();
-    Q_INVOKABLE static QString _formatAudioDuration(qint64 ms);
+    Q_INVOKABLE static QString formatAudioDuration(qint64 ms);
     // Ask the view to push the full-screen pages.
-    Q_INVOKABLE void _showFullScreenImage() { emit fullScreenImageRequested(); }
-    Q_INVOKABLE void _showFullScreenVideo() { emit fullScreenVideoRequested(); }
+    Q_INVOKABLE void showFullScreenImage() { emit fullScreenImageRequested(); }
+    Q_INVOKABLE void showFullScreenVideo() { emit fullScreenVideoRequested(); }
     // Makes the full-screen page `fullScreenPage` names, a child of `parent`
     // (the window's overlay) in the engine's root context: a page made in
     // the row's context would stop answering once the row is recycled.

@@ -75,6 +75,10 @@ Theme::Theme(ProviderScope& scope, QObject* parent)
     _theme = drawnTheme(_current, _platformDark.state());
     _data = _current.name() == kSystemThemeName && _platformDark.state() ? _theme.toDarkThemeData(_reduceMotion)
                                                                          : _theme.toThemeData(_reduceMotion);
+    _primaryText = _theme.primaryText();
+    _accentText = _theme.accentText();
+    _errorText = _theme.errorText();
+    _onBand = _theme.onPrimaryBand();
     connect(&_notifier, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_platformDark, &NotifierBase::changed, this, &Theme::_sync);
     connect(&_reduceMotionEntry, &NotifierBase::changed, this, &Theme::_syncReduceMotion);
@@ -95,6 +99,11 @@ Theme* Theme::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 QColor Theme::contrastOn(const QColor& colour) const
 {
     return QColor::fromRgba(AppTheme::contrastOn(colour.rgba()));
+}
+
+QColor Theme::readable(const QColor& colour) const
+{
+    return QColor::fromRgba(_theme.readableText(colour.rgba(), 0));
 }
 
 void Theme::applyThemeParamAfterFirstFrame(QQuickItem* root)
@@ -126,6 +135,10 @@ void Theme::_sync()
     _theme = drawn;
     _data = _current.name() == kSystemThemeName && platformDark ? _theme.toDarkThemeData(_reduceMotion)
                                                                 : _theme.toThemeData(_reduceMotion);
+    _primaryText = _theme.primaryText();
+    _accentText = _theme.accentText();
+    _errorText = _theme.errorText();
+    _onBand = _theme.onPrimaryBand();
     emit themeChanged();
 }
 

@@ -33,10 +33,20 @@ class APP_EXPORT Theme : public QObject {
     Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY themeChanged)
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY themeChanged)
     Q_PROPERTY(QColor error READ error NOTIFY themeChanged)
+    // The primary, accent and error colours where they are text or icons on
+    // the background, the surfaces or their own pale tint (links, active
+    // tabs, section titles, error messages), at a lightness that reads
+    // (4.5:1), hue kept; `primary`, `accent` and `error` stay the fills,
+    // tints and outlines.
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY themeChanged)
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY themeChanged)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY themeChanged)
     Q_PROPERTY(bool isDark READ isDark NOTIFY themeChanged)
     // Text and icons on the primary and secondary colours.
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
     Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY themeChanged)
+    // Text and icons on a band from the primary to the secondary colour.
+    Q_PROPERTY(QColor onBand READ onBand NOTIFY themeChanged)
     // Focus and hover tints of controls.
     Q_PROPERTY(QColor focusColor READ focusColor NOTIFY themeChanged)
     Q_PROPERTY(QColor hoverColor READ hoverColor NOTIFY themeChanged)
@@ -69,6 +79,10 @@ public:
     QColor textPrimary() const { return QColor::fromRgba(_theme.textPrimary()); }
     QColor textSecondary() const { return QColor::fromRgba(_theme.textSecondary()); }
     QColor error() const { return QColor::fromRgba(_theme.error()); }
+    QColor primaryText() const { return QColor::fromRgba(_primaryText); }
+    QColor accentText() const { return QColor::fromRgba(_accentText); }
+    QColor errorText() const { return QColor::fromRgba(_errorText); }
+    QColor onBand() const { return QColor::fromRgba(_onBand); }
     bool isDark() const { return _theme.isDark(); }
     QColor onPrimary() const { return QColor::fromRgba(_data.onPrimary); }
     QColor onSecondary() const { return QColor::fromRgba(_data.onSecondary); }
@@ -82,8 +96,13 @@ public:
     // theme is drawn as it is, whatever the desktop says.
     static AppTheme drawnTheme(const AppTheme& current, bool platformDark);
 
-    // Near-black or white, whichever reads on `colour`.
+    // White, near-black or black, whichever reads on `colour`
+    // (AppTheme::contrastOn).
     Q_INVOKABLE QColor contrastOn(const QColor& colour) const;
+    // A colour of the screens' own (a status red, green or orange) at the
+    // lightness that reads as text on the theme's background and surfaces,
+    // hue kept (AppTheme::readableText).
+    Q_INVOKABLE QColor readable(const QColor& colour) const;
 
     // Once `root`'s window has drawn its first frame, and only while `root`
     // still exists, applies the edition word this build carries. A blank
@@ -104,6 +123,11 @@ private:
     AppTheme _current;
     AppTheme _theme;
     ThemeData _data;
+    // The drawn theme's text colours, worked out once per change.
+    QRgb _primaryText = 0;
+    QRgb _accentText = 0;
+    QRgb _errorText = 0;
+    QRgb _onBand = 0;
     bool _reduceMotion = false;
 };
 

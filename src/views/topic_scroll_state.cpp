@@ -90,7 +90,7 @@ void TopicScrollState::setText(const QString& text)
     emit textChanged();
     emit scrollChanged();
     // The old width stands until the new one is measured.
-    _updateTextWidth();
+    updateTextWidth();
 }
 
 void TopicScrollState::setBoxWidth(qreal width)
@@ -103,7 +103,7 @@ void TopicScrollState::setBoxWidth(qreal width)
     emit scrollChanged();
 }
 
-void TopicScrollState::_updateTextWidth()
+void TopicScrollState::updateTextWidth()
 {
     if (_measurePending || _disposed)
         return;

@@ -81,7 +81,7 @@ public:
     bool listening() const { return _listening; }
 
     // Measures the text once the event loop is back.
-    Q_INVOKABLE void _updateTextWidth();
+    Q_INVOKABLE void updateTextWidth();
     // Measures now.
     void _measure();
     void _setListening(bool on);

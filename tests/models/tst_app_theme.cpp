@@ -84,13 +84,18 @@ private slots:
         QTest::addColumn<uint>("on");
         QTest::newRow("white") << 0xFFFFFFFFu << 1.0 << 0xFF111111u;
         QTest::newRow("black") << 0xFF000000u << 0.0 << 0xFFFFFFFFu;
-        QTest::newRow("orbelnet primary") << 0xFFFF8C00u << 0.40 << 0xFFFFFFFFu;
+        // White on this orange reads 2.3:1, near-black 8.4:1.
+        QTest::newRow("orbelnet primary") << 0xFFFF8C00u << 0.40 << 0xFF111111u;
         QTest::newRow("saltmere primary") << 0xFF39FF14u << 0.72 << 0xFF111111u;
         // Alpha plays no part.
         QTest::newRow("transparent white") << 0x00FFFFFFu << 1.0 << 0xFF111111u;
-        // Mid grey 0x BC: luminance 0.503 just above the line; 0xBB 0.497 below.
-        QTest::newRow("just above half") << 0xFFBCBCBCu << 0.503 << 0xFF111111u;
-        QTest::newRow("just below half") << 0xFFBBBBBBu << 0.497 << 0xFFFFFFFFu;
+        // White reads (4.5:1) up to a luminance of about 0.183: grey 0x76
+        // is the last, 0x77 the first where it does not. There near-black
+        // falls short as well (4.2:1) and black (4.7:1) is taken.
+        QTest::newRow("white still reads") << 0xFF767676u << 0.181 << 0xFFFFFFFFu;
+        QTest::newRow("white no longer reads") << 0xFF777777u << 0.184 << 0xFF000000u;
+        QTest::newRow("near-black reads again") << 0xFF7F7F7Fu << 0.212 << 0xFF111111u;
+        QTest::newRow("mid grey") << 0xFFBBBBBBu << 0.497 << 0xFF111111u;
     }
 
     void contrastOn()
@@ -165,7 +170,7 @@ private slots:
         // Alike in both: built from the theme's own colours.
         for (const ThemeData& data : { light, dark }) {
             QCOMPARE(data.screenBackground, orbelnet.background());
-            QCOMPARE(data.onPrimary, 0xFFFFFFFFu);
+            QCOMPARE(data.onPrimary, 0xFF111111u);
             QCOMPARE(data.onSecondary, AppTheme::contrastOn(orbelnet.secondary()));
             QCOMPARE(data.focusColor, 0x59FF8C00u); // 0.35 of full alpha
             QCOMPARE(data.hoverColor, 0x14FF8C00u); // 0.08

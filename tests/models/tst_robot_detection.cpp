@@ -232,8 +232,8 @@ private slots:
         QVERIFY(IRCService::isBotNick("RadioFM"));
         QVERIFY(!IRCService::isBotNick("robotina"));
         const QString robotHost = DeploymentSettings().robotHost();
-        QVERIFY(IRCService::_isBotByHostOrNick("pepe", robotHost));
-        QVERIFY(!IRCService::_isBotByHostOrNick("pepe", std::nullopt));
+        QVERIFY(IRCService::isBotByHostOrNick("pepe", robotHost));
+        QVERIFY(!IRCService::isBotByHostOrNick("pepe", std::nullopt));
 
         IRCChannel ch("#c");
         ch.addUser("Pepe", "x." + robotHost);

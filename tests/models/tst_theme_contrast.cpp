@@ -72,7 +72,13 @@ class TstThemeContrast : public QObject {
     Q_OBJECT
 
 private slots:
-    // The theme's text colours where the screens put them.
+    // The theme's colours where the screens write with them: the text
+    // colours (placeholders are the secondary text on a field's surface) on
+    // the background and the surfaces, the primary, accent and error colours
+    // as labels, links and icons there and on their own pale tint (a
+    // selected row, an error box), the screens' own status colours, and the
+    // text on the primary, secondary and accent fills (buttons, bars,
+    // badges, selected text).
     void themeTexts_data()
     {
         QTest::addColumn<QRgb>("text");
@@ -87,6 +93,36 @@ private slots:
             row("texto sobre la superficie", theme.textPrimary(), surface);
             row("texto secundario sobre el fondo", theme.textSecondary(), background);
             row("texto secundario sobre la superficie", theme.textSecondary(), surface);
+
+            // The tint is laid in the colour itself, the text in its
+            // readable form.
+            const auto onGrounds = [&](const char* what, QRgb colour, qreal tintOpacity, QRgb text) {
+                const QRgb tint = AppTheme::withOpacity(colour, tintOpacity);
+                row(qPrintable(QStringLiteral("%1 sobre el fondo").arg(QLatin1String(what))), text, background);
+                row(qPrintable(QStringLiteral("%1 sobre la superficie").arg(QLatin1String(what))), text, surface);
+                row(qPrintable(QStringLiteral("%1 sobre su tinte en el fondo").arg(QLatin1String(what))), text,
+                    over(tint, background));
+                row(qPrintable(QStringLiteral("%1 sobre su tinte en la superficie").arg(QLatin1String(what))), text,
+                    over(tint, surface));
+            };
+            onGrounds("primario como texto", theme.primary(), AppTheme::kOwnTintOpacity, theme.primaryText());
+            onGrounds("acento como texto", theme.accent(), AppTheme::kAccentTintOpacity, theme.accentText());
+            onGrounds("error", theme.error(), AppTheme::kOwnTintOpacity, theme.errorText());
+
+            // The screens' own status colours (errors, warnings, success,
+            // stars, information) as they draw them through Theme.readable.
+            for (const QRgb own : { 0xFFF44336u, 0xFFE53935u, 0xFF4CAF50u, 0xFFFF9800u, 0xFFFFC107u, 0xFFFFA000u,
+                                    0xFF2196F3u }) {
+                const QRgb text = theme.readableText(own, 0);
+                const QString name = QString::number(own & 0xFFFFFFu, 16);
+                row(qPrintable(QStringLiteral("#%1 sobre el fondo").arg(name)), text, background);
+                row(qPrintable(QStringLiteral("#%1 sobre la superficie").arg(name)), text, surface);
+            }
+
+            const ThemeData data = theme.toThemeData(false);
+            row("texto sobre el primario", data.onPrimary, theme.primary() | 0xFF000000u);
+            row("texto sobre el secundario", data.onSecondary, theme.secondary() | 0xFF000000u);
+            row("texto sobre el acento", AppTheme::contrastOn(theme.accent()), theme.accent() | 0xFF000000u);
         }
     }
     void themeTexts()
@@ -95,6 +131,28 @@ private slots:
         QFETCH(QRgb, behind);
         const double ratio = contrastRatio(text, behind);
         QVERIFY2(ratio >= kText, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
+    // The text of a band from the primary to the secondary colour (dialog
+    // headers, side panels' titles) on both of its ends. Where the band
+    // runs from a dark to a light colour that neither white nor black
+    // reads on at 4.5:1 (Kestrel's navy to blue), it reads as well as any
+    // can, and never below the 3:1 of its large titles.
+    void bandText_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (int t = 0; t < AppTheme::themes().size(); ++t)
+            QTest::addRow("%s", qPrintable(AppTheme::themes().at(t).name())) << t;
+    }
+    void bandText()
+    {
+        QFETCH(int, theme);
+        const AppTheme& look = AppTheme::themes().at(theme);
+        const Background band { look.primary() | 0xFF000000u, look.secondary() | 0xFF000000u };
+        const double reachable = std::max(worstRatio(0xFFFFFFFF, band), worstRatio(0xFF000000, band));
+        const double ratio = worstRatio(look.onPrimaryBand(), band);
+        QVERIFY2(ratio >= std::min(kText, reachable - 0.01), qPrintable(QString::number(ratio, 'f', 2)));
+        QVERIFY2(ratio >= kNick, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
     // A message's IRC colours (orange, yellow and cyan included) on every

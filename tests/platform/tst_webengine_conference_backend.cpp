@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(signalling.upgradeTokens().value(0), QStringLiteral("ficha-de-la-sala"));
 
         const qsizetype seen = signalling.upgradeTokens().size();
-        page._join(); // "Reintentar"
+        page.join(); // "Reintentar"
         QCOMPARE(page.body(), CallPageState::Body::Connecting);
         QTRY_COMPARE_WITH_TIMEOUT(page.body(), CallPageState::Body::Failed, 30'000);
         QCOMPARE(tokenRequests, 2);

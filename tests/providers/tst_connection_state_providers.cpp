@@ -42,8 +42,8 @@ bool connectToScripted(IRCService& engine, ScriptedIrcServer& server, const QStr
 void feedWhois(IRCService& engine, const QString& nick, const QString& host, const QString& realName = QStringLiteral("-"))
 {
     engine._noteWhoisAsked(QStringLiteral("WHOIS ") + nick);
-    engine._parseIRCMessage(QStringLiteral(":irc.test 311 yo %1 u %2 * :%3").arg(nick, host, realName));
-    engine._parseIRCMessage(QStringLiteral(":irc.test 318 yo %1 :End of /WHOIS list.").arg(nick));
+    engine.handleIncomingLine(QStringLiteral(":irc.test 311 yo %1 u %2 * :%3").arg(nick, host, realName));
+    engine.handleIncomingLine(QStringLiteral(":irc.test 318 yo %1 :End of /WHOIS list.").arg(nick));
 }
 
 } // namespace
@@ -237,7 +237,7 @@ private slots:
     {
         ScopeFixture f;
         IRCService& engine = f.engine();
-        const auto line = [&](const QString& l) { engine._parseIRCMessage(l); };
+        const auto line = [&](const QString& l) { engine.handleIncomingLine(l); };
         line(":irc.test 001 yo :Bienvenido");
         line(":Bea!b@h.example JOIN #sala");
         line(":ana!a@h.example PRIVMSG yo :hola");

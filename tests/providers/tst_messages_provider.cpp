@@ -121,7 +121,7 @@ struct Fixture {
     HistoryLoadingNotifier& loading() { return scope->read(historyLoadingProvider); }
     int saves() const { return prefs.writes.value(MessagesNotifier::kPreferenceKey); }
     // Server lines through the engine's intake.
-    void line(const QString& l) { engine()._parseIRCMessage(l); }
+    void line(const QString& l) { engine().handleIncomingLine(l); }
     void say(const QString& nick, const QString& target, const QString& text, qint64 t, const QString& msgid = QString())
     {
         line(privmsgLine(nick, target, text, t, msgid));

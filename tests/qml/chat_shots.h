@@ -5,7 +5,7 @@
 #include "../providers/scope_fixture.h"
 #include "providers/connection_state_providers.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screenshot_saver.h"
 
 #include <QQuickItem>
@@ -19,8 +19,8 @@ inline void joinOrbelnetAsNube(ScopeFixture& fx)
     ProviderScope& scope = *fx.scope;
     scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
     scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
-    fx.engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-    fx.engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+    fx.engine().handleIncomingLine(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+    fx.engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
 }
 
 // The chat screen, connected, in `theme`, its frame shown; null when it

@@ -8,7 +8,7 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/runtime_providers.h"
 #include "qml_test_engine.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -47,12 +47,12 @@ public:
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || result->has_value()
             || !_server.waitForConnection())
             return false;
-        engine._parseIRCMessage(":irc.test 001 ana :Bienvenido");
+        engine.handleIncomingLine(":irc.test 001 ana :Bienvenido");
         _fx.scope->read(currentNicknameProvider).set("ana");
-        engine._parseIRCMessage(":ana!a@h.example JOIN #sala");
+        engine.handleIncomingLine(":ana!a@h.example JOIN #sala");
         if (!members.isEmpty()) {
-            engine._parseIRCMessage(":irc.test 353 ana = #sala :ana " + members.join(u' '));
-            engine._parseIRCMessage(":irc.test 366 ana #sala :End of /NAMES list.");
+            engine.handleIncomingLine(":irc.test 353 ana = #sala :ana " + members.join(u' '));
+            engine.handleIncomingLine(":irc.test 366 ana #sala :End of /NAMES list.");
         }
         _chat = std::make_unique<ChatScreenState>(*_fx.scope);
         setCurrent("#sala");

@@ -188,7 +188,7 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
+        const auto raw = [this](const QString& line) { _fx->engine().handleIncomingLine(line); };
         raw(QStringLiteral(":Ana!u@h JOIN #orbelnet"));
         raw(QStringLiteral(":Bruma!u@h JOIN #orbelnet"));
         raw(QStringLiteral(":RadioBot!u@h JOIN #orbelnet"));

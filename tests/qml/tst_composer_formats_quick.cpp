@@ -6,7 +6,7 @@
 #include "providers/runtime_providers.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "test_main.h"
 
 #include <QQmlContext>

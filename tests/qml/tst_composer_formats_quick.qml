@@ -150,7 +150,7 @@ Item {
             mouseClick(item("mircColorNone"))
             tryVerify(() => !dialog.visible)
             compare(formats.activeColorCode, "")
-            verify(Qt.colorEqual(colourIcon().color, Theme.primary))
+            verify(Qt.colorEqual(colourIcon().color, Theme.primaryText))
             tryVerify(() => field().activeFocus)
         }
 

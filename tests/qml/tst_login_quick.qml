@@ -280,7 +280,7 @@ Item {
             verify(!swatch(start).isCurrent)
 
             // "Ver todos los temas" asks the state for the selector.
-            screen.controller._showThemeSelector()
+            screen.controller.showThemeSelector()
             const dialog = item("themeSelectorDialog")
             tryVerify(() => dialog.opened)
             compare(dialog.title, "Seleccionar Tema")

@@ -136,7 +136,7 @@ signals:
     void copiedChanged();
 
 private:
-    void line(const QString& l) { _fx.engine()._parseIRCMessage(l); }
+    void line(const QString& l) { _fx.engine().handleIncomingLine(l); }
 
     ScopeFixture _fx;
     ScriptedIrcServer _server;

@@ -10,7 +10,7 @@
 #include "providers/runtime_providers.h"
 #include "quick_harness_setup.h"
 #include "quick_test_main.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "scripted_irc_server.h"
@@ -121,9 +121,9 @@ private:
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || result->has_value()
             || !_server.waitForConnection())
             return false;
-        engine._parseIRCMessage(QStringLiteral(":irc.test 001 ana :Bienvenido"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 001 ana :Bienvenido"));
         _fx.scope->read(currentNicknameProvider).set(QStringLiteral("ana"));
-        engine._parseIRCMessage(QStringLiteral(":ana!a@h.example JOIN #sala"));
+        engine.handleIncomingLine(QStringLiteral(":ana!a@h.example JOIN #sala"));
         _chat = std::make_unique<ChatScreenState>(*_fx.scope);
         _fx.scope->read(currentChannelProvider).set(QStringLiteral("#sala"));
 
@@ -141,8 +141,8 @@ private:
                                server);
             writer.flushAll();
         }
-        engine._parseIRCMessage(QStringLiteral(":beto!b@h.example PRIVMSG #sala :hola a todos"));
-        engine._parseIRCMessage(QStringLiteral(":carla!c@h.example PRIVMSG #sala :¿Vamos al CONCIERTO del sábado?"));
+        engine.handleIncomingLine(QStringLiteral(":beto!b@h.example PRIVMSG #sala :hola a todos"));
+        engine.handleIncomingLine(QStringLiteral(":carla!c@h.example PRIVMSG #sala :¿Vamos al CONCIERTO del sábado?"));
         _fx.clock.fireDue();
         return _fx.scope->read(messagesProvider).state().size() == 2;
     }

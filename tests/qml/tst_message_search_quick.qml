@@ -84,9 +84,9 @@ Item {
                 { tag: "text in memory and on disk", query: "concierto", user: "",
                   count: "3 resultados (2 guardados)", nicks: ["carla", "dora", "elena"] },
                 { tag: "text, other case", query: "HOLA", user: "",
-                  count: "2 resultados (1 guardados)", nicks: ["beto", "elena"] },
+                  count: "2 resultados (1 guardado)", nicks: ["beto", "elena"] },
                 { tag: "nick on disk only", query: "", user: "DOR",
-                  count: "1 resultado (1 guardados)", nicks: ["dora"] },
+                  count: "1 resultado (1 guardado)", nicks: ["dora"] },
                 { tag: "text and nick", query: "concierto", user: "car",
                   count: "1 resultado", nicks: ["carla"] },
                 { tag: "conversation name", query: "#sal", user: "",
@@ -127,7 +127,7 @@ Item {
             compare(countText(), "0 resultados")
             queryField().text = "jazz"
             settle()
-            compare(countText(), "1 resultado (1 guardados)")
+            compare(countText(), "1 resultado (1 guardado)")
             verify(Date.now() - started < 5000, "took " + (Date.now() - started) + " ms")
         }
 
@@ -150,12 +150,12 @@ Item {
 
             pick("searchFromButton", 20240503)
             compare(findChild(dialog.contentItem, "searchFromButton").text, "Desde 05/03/2024")
-            compare(countText(), "3 resultados (1 guardados)")
+            compare(countText(), "3 resultados (1 guardado)")
             verify(findChild(dialog.contentItem, "searchClearDatesButton").visible)
 
             pick("searchToButton", 20240503)
             compare(findChild(dialog.contentItem, "searchToButton").text, "Hasta 05/03/2024")
-            compare(countText(), "1 resultado (1 guardados)")
+            compare(countText(), "1 resultado (1 guardado)")
             compare(nicks(), ["dora"])
 
             // "Hasta" before "Desde" lets "Desde" go.
@@ -194,7 +194,7 @@ Item {
         function test_enter_on_a_stored_private_hit() {
             typeText("sigue en pie")
             settle()
-            compare(countText(), "1 resultado (1 guardados)")
+            compare(countText(), "1 resultado (1 guardado)")
             keyClick(Qt.Key_Return)
             tryVerify(() => !dialog.visible)
             compare(harness.current(), "elena")

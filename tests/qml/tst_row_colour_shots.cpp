@@ -14,7 +14,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screenshot_saver.h"
@@ -88,7 +88,7 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme, kTall);
         QVERIFY(chat);
-        const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
+        const auto raw = [this](const QString& line) { _fx->engine().handleIncomingLine(line); };
         const QStringList nicks { QStringLiteral("Ana"), QStringLiteral("Bruma"), QStringLiteral("Cira"),
                                   QStringLiteral("Dario"), QStringLiteral("Elena"), QStringLiteral("Fermin"),
                                   QStringLiteral("Gala"), QStringLiteral("Hugo"), QStringLiteral("Iris"),
@@ -140,12 +140,12 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!u@h PRIVMSG #orbelnet :Uno a uno: "
-                                                      "\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467 "
-                                                      "\U0001F1EA\U0001F1F8 1\uFE0F\u20E3 fin"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!u@h PRIVMSG #orbelnet :"
-                                                      "\U0001F44D\U0001F3FD\U0001F468\u200D\U0001F469\u200D\U0001F467"
-                                                      "\U0001F1EA\U0001F1F81\uFE0F\u20E3"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!u@h PRIVMSG #orbelnet :Uno a uno: "
+                                                        "\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467 "
+                                                        "\U0001F1EA\U0001F1F8 1\uFE0F\u20E3 fin"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!u@h PRIVMSG #orbelnet :"
+                                                        "\U0001F44D\U0001F3FD\U0001F468\u200D\U0001F469\u200D\U0001F467"
+                                                        "\U0001F1EA\U0001F1F81\uFE0F\u20E3"));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
         // The pictures are drawn from the colour font as the rows ask for
         // them: once the first is there, the rest follow within frames.

@@ -131,18 +131,18 @@ private slots:
         QVERIFY(chat);
         IRCService& engine = scope.read(ircServiceProvider);
 
-        engine._parseIRCMessage(QStringLiteral(":irc.test 475 Nube #privada :Cannot join channel (+k)"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 475 Nube #privada :Cannot join channel (+k)"));
         QTRY_VERIFY(s.find(QStringLiteral("joinFailureDialog"))->property("opened").toBool());
         QTRY_VERIFY(s.find(QStringLiteral("joinFailureKeyField"))->property("activeFocus").toBool());
         saved(QStringLiteral("chat-join-failure"), QStringLiteral("475"));
         closed(QStringLiteral("joinFailureDialog"));
 
-        engine._parseIRCMessage(QStringLiteral(":irc.test 473 Nube #club :Cannot join channel (+i)"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 473 Nube #club :Cannot join channel (+i)"));
         QTRY_VERIFY(s.find(QStringLiteral("joinFailureDialog"))->property("opened").toBool());
         saved(QStringLiteral("chat-join-failure"), QStringLiteral("473"));
         closed(QStringLiteral("joinFailureDialog"));
 
-        engine._parseIRCMessage(QStringLiteral(":Bea!b@h INVITE Nube :#tertulia"));
+        engine.handleIncomingLine(QStringLiteral(":Bea!b@h INVITE Nube :#tertulia"));
         QTRY_VERIFY(s.find(QStringLiteral("invitationDialog"))->property("opened").toBool());
         saved(QStringLiteral("chat-invitation"), QStringLiteral("open"));
         closed(QStringLiteral("invitationDialog"));
@@ -153,8 +153,8 @@ private slots:
         saved(QStringLiteral("chat-nick-snack"), QStringLiteral("shown"));
         QMetaObject::invokeMethod(s.find(QStringLiteral("chatSnack")), "close");
 
-        engine._parseIRCMessage(QStringLiteral(":Bea!b@h PRIVMSG Nube :Te invita a una videollamada ")
-                                + deployment().conferenceHost() + QStringLiteral("/tertulia"));
+        engine.handleIncomingLine(QStringLiteral(":Bea!b@h PRIVMSG Nube :Te invita a una videollamada ")
+                                  + deployment().conferenceHost() + QStringLiteral("/tertulia"));
         _fx->clock.advance(chat_events::kCallQuestionDelayMs);
         QTRY_VERIFY(s.find(QStringLiteral("callQuestionDialog"))->property("opened").toBool());
         saved(QStringLiteral("chat-call-question"), QStringLiteral("video"));
@@ -181,7 +181,7 @@ private slots:
         const auto feed = [&](const QStringList& lines) {
             for (const QString& line : lines) {
                 _fx->clock.setNowMs(_fx->clock.nowMs() + 1000);
-                engine._parseIRCMessage(line);
+                engine.handleIncomingLine(line);
             }
         };
         feed({ QStringLiteral(":irc.test 001 Nube :Bienvenido") });
@@ -296,7 +296,7 @@ private slots:
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->has_value());
         QVERIFY(server.waitForConnection());
-        const auto line = [&](const QString& text) { engine._parseIRCMessage(text); };
+        const auto line = [&](const QString& text) { engine.handleIncomingLine(text); };
         line(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
         QVERIFY(engine.isRegistered());
         scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(chat);
         for (const QString& text : { QStringLiteral("Buenas a todos"), QStringLiteral("¿Alguien sabe de la quedada?"),
                                      QStringLiteral("El sábado a las seis") })
-            _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
+            _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 3);
 
         QObject* dialog = s.find(QStringLiteral("joinChannelDialog"));

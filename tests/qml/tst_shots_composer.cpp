@@ -24,10 +24,10 @@ private slots:
         scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
         scope.read(currentChannelProvider).set(QStringLiteral("#orbelnet"));
         // In the channel, so the list shows its lines.
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h PRIVMSG Nube :¿Te apuntas?"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #orbelnet"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Bea!b@h PRIVMSG Nube :¿Te apuntas?"));
         scope.read(quickRepliesProvider).addQuickReply(QStringLiteral("¡Buenos días a todos!"));
         scope.read(quickRepliesProvider).addQuickReply(QStringLiteral("Vuelvo en cinco minutos"));
         MessagesNotifier& messages = scope.read(messagesProvider);
@@ -163,9 +163,9 @@ private slots:
 
         ProviderScope& scope = *_fx->scope;
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(
+        _fx->engine().handleIncomingLine(
             QStringLiteral(":irc.test 353 Nube = #orbelnet :Nube Bea @Ana Alba Albert +Amaranta Arcadio [Astro] Aurelio Brisa"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         scope.read(commandAliasesProvider).setAlias(QStringLiteral("saludo"), QStringLiteral("/me saluda a $1 con una reverencia"));
         MessagesNotifier& messages = scope.read(messagesProvider);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -27,7 +27,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         from(QStringLiteral("Lirio"), QStringLiteral("Buenas tardes a todos"));
         from(QStringLiteral("Lirio"), QStringLiteral("¿Qué tal el fin de semana?"));
@@ -110,7 +110,7 @@ private slots:
         // Tall enough for the long message whole.
         QVERIFY(s.resize(QSize(kWide.width(), 900)));
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         // IRC lines hold no line breaks: the multi-line messages go in as
         // the network's history would deliver them.

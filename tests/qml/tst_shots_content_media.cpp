@@ -158,7 +158,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         from(QStringLiteral("Lirio"), QStringLiteral("Mirad: %1/fotos/sol.png").arg(media.baseUrl()));
         // Each preview as a person sees it once it loaded: the picture, the

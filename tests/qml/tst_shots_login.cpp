@@ -36,7 +36,7 @@ private slots:
         login->selectTab(0);
 
         QVERIFY(s.resize(kWide));
-        login->_confirmBeforeConnect();
+        login->confirmBeforeConnect();
         QTRY_VERIFY(opened(s, QStringLiteral("confirmDialog")));
         login->setConfirmAgeChecked(true);
         saved(QStringLiteral("login"), QStringLiteral("confirm"));
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("login"), QStringLiteral("palette"));
 
-        login->_showThemeSelector();
+        login->showThemeSelector();
         QTRY_VERIFY(opened(s, QStringLiteral("themeSelectorDialog")));
         QObject* selector = s.find(QStringLiteral("themeSelectorDialog"));
         QVERIFY(s.settle());

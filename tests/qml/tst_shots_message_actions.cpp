@@ -24,15 +24,15 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         from(QStringLiteral("Lirio"), QStringLiteral("¿Quién se apunta al concierto del sábado?"));
         from(QStringLiteral("Bruma"), QStringLiteral("Yo voy seguro"));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
         const QString key = chat->messageKey(1);
         for (const QString& nick : { QStringLiteral("Bruma"), QStringLiteral("Niebla"), QStringLiteral("Rocío") })
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
         chat->toggleMessageReaction(chat->rowOfMessage(key), QStringLiteral("🔥"));
         QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).reactions.size(), 3);
 
@@ -121,7 +121,7 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
+        const auto raw = [this](const QString& line) { _fx->engine().handleIncomingLine(line); };
         const auto held = [&](const IRCMessage& m) {
             unreachable_state::append(_fx->engine(), m.channel(), m);
             scope.read(messagesProvider)._onMessage(m);
@@ -199,7 +199,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         const QString asked = QStringLiteral("¿Quién se apunta a la quedada del domingo?");
         from(QStringLiteral("Lirio"), asked);
@@ -207,8 +207,8 @@ private slots:
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
         const QString key = chat->messageKey(1);
         for (const QString& nick : { QStringLiteral("Bruma"), QStringLiteral("Niebla"), QStringLiteral("Rocío") })
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%3ACTION +👍 [%2]%3").arg(nick, key, QChar(1)));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Bruma!u@h PRIVMSG #orbelnet :%2ACTION +🎉 [%1]%2").arg(key, QChar(1)));
         QTRY_COMPARE(chat->messageActions(chat->rowOfMessage(key)).reactions.size(), 2);
 
         // The row drawn for `text` and an item inside it (loaders and

@@ -26,7 +26,7 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        const auto line = [this](const QString& l) { _fx->engine()._parseIRCMessage(l); };
+        const auto line = [this](const QString& l) { _fx->engine().handleIncomingLine(l); };
         line(QStringLiteral("@msgid=q0 :Lirio!u@h PRIVMSG #orbelnet :¿Alguien sabe a qué hora empieza el torneo de "
                             "ajedrez de esta tarde? En la web salen dos horarios distintos y no sé cuál vale"));
         line(QStringLiteral("@msgid=q1;+draft/reply-msgid=q0 :Bruma!u@h PRIVMSG #orbelnet :A las seis, lo acaban de "
@@ -112,7 +112,7 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        _fx->engine()._parseIRCMessage(
+        _fx->engine().handleIncomingLine(
             QStringLiteral("@msgid=s1 :Lirio!u@h PRIVMSG #orbelnet :¿Quedamos el sábado para la partida?"));
         _fx->clock.advance(1);
         const IRCMessage own(QStringLiteral("Nube"), QStringLiteral("#orbelnet"),
@@ -226,7 +226,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         const auto from = [this](const QString& nick, const QString& text) {
-            _fx->engine()._parseIRCMessage(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
+            _fx->engine().handleIncomingLine(QStringLiteral(":%1!u@h PRIVMSG #orbelnet :%2").arg(nick, text));
         };
         from(QStringLiteral("Lirio"), QStringLiteral("Good evening everyone"));
         from(QStringLiteral("Bruma"), QStringLiteral("Hola Lirio, ¿qué tal?"));

@@ -24,7 +24,7 @@ private slots:
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         for (const QString& text : { QStringLiteral("Buenas a todos"), QStringLiteral("El sábado a las seis") })
-            _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
+            _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :") + text);
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
 
         QObject* formats = s.find(QStringLiteral("exportFormatDialog"));
@@ -80,7 +80,7 @@ private slots:
         for (const QString& text : { QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :Buenas a todos"),
                                      QStringLiteral(":Bea!b@h PRIVMSG #orbelnet :¿Alguien se apunta a la Quedada del sábado?"),
                                      QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :Yo voy, la quedada siempre mola") })
-            engine._parseIRCMessage(text);
+            engine.handleIncomingLine(text);
         const qint64 day = 86'400'000;
         const qint64 now = _fx->clock.nowMs();
         const QString key = *engine.currentServer();

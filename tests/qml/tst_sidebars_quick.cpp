@@ -35,7 +35,7 @@ public:
     Q_INVOKABLE void feed(const QStringList& lines)
     {
         for (const QString& line : lines)
-            _fx.engine()._parseIRCMessage(line);
+            _fx.engine().handleIncomingLine(line);
         // Sorts and loads waiting for the next turn.
         _fx.clock.fireDue();
     }
@@ -88,7 +88,7 @@ public slots:
             _fx = std::make_unique<ScopeFixture>();
             ProviderScope::setRoot(_fx->scope.get());
             _fx->scope->read(messagesProvider);
-            _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 yo :Bienvenido"));
+            _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 001 yo :Bienvenido"));
             _fx->scope->read(currentNicknameProvider).set(QStringLiteral("yo"));
             _panels = std::make_unique<ChatSidebars>(*_fx->scope);
             _world = std::make_unique<TestWorld>(*_fx);

@@ -46,7 +46,8 @@ TestCase {
     function test_2_bindingFollowsEditionThemeAfterFirstFrame() {
         compare(Theme.name, "Oscuro")
         compare(swatch.color.toString(), "#4a90e2")
-        compare(label.color.toString(), "#ffffff")
+        // White reads 3.3:1 on this blue, near-black 6:1.
+        compare(label.color.toString(), "#111111")
         compare(Theme.background.toString(), "#121212")
 
         // Asked before the item is in a window, as the root item does while

@@ -54,14 +54,21 @@ private slots:
         QCOMPARE(theme.name(), QStringLiteral("Sistema"));
         QCOMPARE(theme.background(), QColor::fromRgba(themeNamed(QStringLiteral("Claro")).background()));
         QVERIFY(!theme.isDark());
+        // The text colours worked out from the drawn theme follow it.
+        QCOMPARE(theme.errorText(), QColor::fromRgba(themeNamed(QStringLiteral("Claro")).errorText()));
+        QCOMPARE(theme.accentText(), QColor::fromRgba(themeNamed(QStringLiteral("Claro")).accentText()));
 
         desktopDark.set(true);
         QCOMPARE(theme.background(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).background()));
         QVERIFY(theme.isDark());
+        QCOMPARE(theme.errorText(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).errorText()));
+        QCOMPARE(theme.primaryText(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).primaryText()));
+        QCOMPARE(theme.onBand(), QColor::fromRgba(themeNamed(QStringLiteral("Oscuro")).onPrimaryBand()));
         const int afterDark = changed.count();
 
         f.scope->read(themeProvider).set(themeNamed(QStringLiteral("Gloamtide")));
         QCOMPARE(theme.background(), QColor::fromRgba(themeNamed(QStringLiteral("Gloamtide")).background()));
+        QCOMPARE(theme.accentText(), QColor::fromRgba(themeNamed(QStringLiteral("Gloamtide")).accentText()));
         QCOMPARE(changed.count(), afterDark + 1);
         // Another theme does not listen to the desktop.
         desktopDark.set(false);

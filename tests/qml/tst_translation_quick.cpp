@@ -105,7 +105,7 @@ public:
     }
 
 private:
-    void line(const QString& l) { _fx.engine()._parseIRCMessage(l); }
+    void line(const QString& l) { _fx.engine().handleIncomingLine(l); }
 
     ScopeFixture _fx;
     ScriptedIrcServer _server;

@@ -50,7 +50,7 @@ struct NotifyFixture : ChatFixture {
         screen();
         return true;
     }
-    MacOSNotificationService& notifications() { return scope->read(notificationServiceProvider); }
+    DesktopNotificationService& notifications() { return scope->read(notificationServiceProvider); }
     int unread(const QString& conversation) { return scope->read(unreadMessagesProvider).state().value(conversation); }
 };
 

@@ -12,7 +12,7 @@
 #include "providers/notification_service_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "test_main.h"

@@ -604,11 +604,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return remote.state().size() == 2; }, 5000));
 
         // A QUIT tells the engine's offline-nick listeners.
-        engine._parseIRCMessage(QStringLiteral(":Zed!z@h.example QUIT :adiós")); // no cached style
-        engine._parseIRCMessage(QStringLiteral(":ANA!a@h.example QUIT :adiós")); // the own nick
-        engine._parseIRCMessage(QStringLiteral("QUIT :sin prefijo"));            // no nick at all
+        engine.handleIncomingLine(QStringLiteral(":Zed!z@h.example QUIT :adiós")); // no cached style
+        engine.handleIncomingLine(QStringLiteral(":ANA!a@h.example QUIT :adiós")); // the own nick
+        engine.handleIncomingLine(QStringLiteral("QUIT :sin prefijo"));            // no nick at all
         QSignalSpy changed(&remote, &NotifierBase::changed);
-        engine._parseIRCMessage(QStringLiteral(":Bob!b@h.example QUIT :adiós"));
+        engine.handleIncomingLine(QStringLiteral(":Bob!b@h.example QUIT :adiós"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(remote.state().value(QStringLiteral("bob")).presence(), std::optional<QString>(QStringLiteral("offline")));
         QCOMPARE(remote.state().value(QStringLiteral("bob")).aura(), QStringLiteral("fire"));
@@ -616,7 +616,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(w.requests("POST").at(0).body),
                  QStringLiteral(R"({"nick":"Bob","presence":"offline","presenceAt":%1})").arg(w.fx.clock.nowMs() / 1000));
 
-        engine._parseIRCMessage(QStringLiteral(":bob!b@h.example QUIT :otra vez"));
+        engine.handleIncomingLine(QStringLiteral(":bob!b@h.example QUIT :otra vez"));
         QTest::qWait(100);
         QCOMPARE(w.count("POST"), 1);
         QCOMPARE(changed.count(), 1);
@@ -633,8 +633,8 @@ private slots:
         QVERIFY(w.ready);
         IRCService& engine = w.fx.engine();
         // The channel's topic reply, then its names: Zoe and Bob are in it.
-        engine._parseIRCMessage(QStringLiteral(":irc.test 332 yo #sala :tema"));
-        engine._parseIRCMessage(QStringLiteral(":irc.test 353 yo = #sala :Zoe Bob"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 332 yo #sala :tema"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 353 yo = #sala :Zoe Bob"));
         QCOMPARE(engine.channel(QStringLiteral("#sala"))->users(), (QStringList { "Zoe", "Bob" }));
         RemoteNickStyles& remote = w.remote();
         const qint64 t = w.fx.clock.nowMs();

@@ -105,7 +105,7 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QVERIFY(engine.isConnected());
         QVERIFY(engine.isRegistered());
-        QVERIFY(engine._hasActiveConnection());
+        QVERIFY(engine.hasActiveConnection());
     }
 };
 

@@ -7,7 +7,7 @@
 
 // Shows nothing; records the requests so tests can see them. Put in a test
 // scope's place of the desktop notifications with ProviderScope::install.
-class RecordingNotificationService final : public MacOSNotificationService {
+class RecordingNotificationService final : public DesktopNotificationService {
 public:
     void initialize() override { ++_initializeRequests; }
     void incrementUnread() override

@@ -9,7 +9,7 @@
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
-#include "qml/my_app.h"
+#include "qml/app_root.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -245,7 +245,7 @@ QString WindowFixture::historyDir() const
 
 ProviderScope& WindowFixture::scope()
 {
-    return MyApp::startProcess();
+    return AppRoot::startProcess();
 }
 
 IRCService& WindowFixture::engine()

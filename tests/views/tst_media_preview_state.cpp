@@ -153,10 +153,10 @@ private slots:
         QCOMPARE(state->timeText(), QStringLiteral("0:00 / 0:00"));
         QVERIFY(!state->isPlaying());
 
-        state->_toggleAudio();
+        state->toggleAudio();
         QVERIFY(state->isLoadingAudio());
         // A second press while loading does nothing.
-        state->_toggleAudio();
+        state->toggleAudio();
         QVERIFY(state->isLoadingAudio());
         QTRY_VERIFY_WITH_TIMEOUT(state->isPlaying(), 10000);
         QVERIFY(!state->isLoadingAudio());
@@ -166,10 +166,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ownSoundStreams(), 1, 10000);
 
         // Pause, then resume where it stopped.
-        state->_toggleAudio();
+        state->toggleAudio();
         QVERIFY(!state->isPlaying());
         const qint64 pausedAt = state->position();
-        state->_toggleAudio();
+        state->toggleAudio();
         QTRY_VERIFY_WITH_TIMEOUT(state->isPlaying(), 10000);
         QVERIFY(state->position() >= pausedAt);
         // The bytes came once.
@@ -184,7 +184,7 @@ private slots:
         WL_REQUIRE_SERVICE(MediaPreviewState::hasAudioOutput(), "a sound device (PulseAudio null sink)");
         auto state = preview(link("/voz/clip.wav"), false, true);
         state->initState();
-        state->_toggleAudio();
+        state->toggleAudio();
         QTRY_VERIFY_WITH_TIMEOUT(state->isPlaying(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(ownSoundStreams(), 1, 10000);
 
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!state->audioPlayer());
         QTRY_COMPARE_WITH_TIMEOUT(ownSoundStreams(), 0, 10000);
         // Released for good: a press does nothing.
-        state->_toggleAudio();
+        state->toggleAudio();
         QVERIFY(!state->isLoadingAudio());
     }
 
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QString, url);
         auto state = preview(url, false, true);
         state->initState();
-        state->_toggleAudio();
+        state->toggleAudio();
         QVERIFY(state->isLoadingAudio());
         QTRY_VERIFY_WITH_TIMEOUT(!state->isLoadingAudio(), 10000);
         QVERIFY(!state->isPlaying());

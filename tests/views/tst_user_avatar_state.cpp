@@ -103,10 +103,10 @@ private:
     void joinSalaWith(const QString& names)
     {
         IRCService& engine = _fx->engine();
-        engine._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
-        engine._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #sala"));
-        engine._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #sala :") + names);
-        engine._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #sala :End of /NAMES list."));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        engine.handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #sala"));
+        engine.handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #sala :") + names);
+        engine.handleIncomingLine(QStringLiteral(":irc.test 366 Nube #sala :End of /NAMES list."));
     }
 
     void publish(const QString& lowerNick, const std::optional<QString>& hash, const std::optional<QString>& presence)

@@ -10,6 +10,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "voiceAssistantDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Asistente de Voz")
 
     // The root scope's dialog state (the chat screen opens it through the
     // assistant actions); a test may hand another.
@@ -71,7 +74,7 @@ Popup {
                 Icon {
                     name: "mic"
                     size: 26 * root.textScale
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -111,7 +114,7 @@ Popup {
                         Layout.alignment: Qt.AlignTop
                         name: "info"
                         size: 22 * root.textScale
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -223,7 +226,7 @@ Popup {
                         Layout.alignment: Qt.AlignTop
                         name: "smart_toy"
                         size: 22 * root.textScale
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -310,8 +313,8 @@ Popup {
                     color: Theme.textPrimary
                     font.pixelSize: 14 * root.textScale
                     Accessible.name: qsTr("Tu pregunta")
-                    Keys.onReturnPressed: (event) => { event.accepted = true; root.dialogState._sendTextQuestion() }
-                    Keys.onEnterPressed: (event) => { event.accepted = true; root.dialogState._sendTextQuestion() }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; root.dialogState.sendTextQuestion() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; root.dialogState.sendTextQuestion() }
                     background: Rectangle {
                         radius: 10
                         color: Theme.background
@@ -325,7 +328,7 @@ Popup {
                     iconColor: Theme.primary
                     text: qsTr("Enviar pregunta")
                     enabled: root.dialogState ? root.dialogState.canSend : false
-                    onClicked: root.dialogState._sendTextQuestion()
+                    onClicked: root.dialogState.sendTextQuestion()
                 }
             }
 
@@ -339,7 +342,7 @@ Popup {
                 Accessible.name: text
                 font.pixelSize: 15 * root.textScale
                 font.bold: true
-                onClicked: root.dialogState._startListening()
+                onClicked: root.dialogState.startListening()
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22
@@ -369,7 +372,7 @@ Popup {
                 Accessible.name: text
                 font.pixelSize: 15 * root.textScale
                 font.bold: true
-                onClicked: root.dialogState._stopListening()
+                onClicked: root.dialogState.stopListening()
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22

@@ -95,7 +95,7 @@ void VoiceAssistantDialogState::_initializeAssistant()
     }
 }
 
-void VoiceAssistantDialogState::_startListening()
+void VoiceAssistantDialogState::startListening()
 {
     if (!_open || _isListening)
         return;
@@ -151,7 +151,7 @@ void VoiceAssistantDialogState::_onCaptureEnded()
     _answer(question, true);
 }
 
-void VoiceAssistantDialogState::_stopListening()
+void VoiceAssistantDialogState::stopListening()
 {
     // The capture's stream ends here, and what was heard so far is asked.
     _isListening = false;
@@ -159,7 +159,7 @@ void VoiceAssistantDialogState::_stopListening()
     service().stopListening();
 }
 
-void VoiceAssistantDialogState::_sendTextQuestion()
+void VoiceAssistantDialogState::sendTextQuestion()
 {
     const QString question = _question.trimmed();
     if (!_open || question.isEmpty() || _isProcessing || _isListening)

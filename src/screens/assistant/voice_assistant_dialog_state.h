@@ -82,9 +82,9 @@ public:
     bool canSend() const { return fieldEnabled() && !_question.trimmed().isEmpty(); }
     bool showSpeakButton() const { return !_isListening && !_isProcessing; }
 
-    Q_INVOKABLE void _startListening();
-    Q_INVOKABLE void _stopListening();
-    Q_INVOKABLE void _sendTextQuestion();
+    Q_INVOKABLE void startListening();
+    Q_INVOKABLE void stopListening();
+    Q_INVOKABLE void sendTextQuestion();
     // The cross, a click outside or Escape.
     Q_INVOKABLE void close();
 

@@ -8,6 +8,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "callSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Llamadas")
 
     property real textScale: 1
     property string target
@@ -49,7 +52,7 @@ Drawer {
             Icon {
                 name: sheetRow.iconName
                 size: Math.round(24 * sheetRow.textScale)
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true

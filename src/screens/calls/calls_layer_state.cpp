@@ -95,13 +95,13 @@ void CallsLayerState::mostrarMenuConferencia(const QString& target)
 {
     if (target.isEmpty())
         return;
-    emit callSheetRequested(target, target.startsWith(QLatin1Char('#')));
+    emit callSheetRequested(target, _scope.read(ircServiceProvider).isChannelName(target));
 }
 
 void CallsLayerState::chooseSheetEntry(const QString& target, const QString& value)
 {
     if (value == QLatin1String("video")) {
-        if (target.startsWith(QLatin1Char('#')))
+        if (_scope.read(ircServiceProvider).isChannelName(target))
             _iniciarVideoconferenciaCanal();
         else
             _iniciarVideollamadaPrivada(target);
@@ -398,7 +398,7 @@ void CallsLayerState::_joinVoiceChannelCall(const VoiceRoom& room, const QString
         };
         startLiveKitVideoCall(roomId, nick, audioOnly, isOwner, viewerOnly);
         const std::optional<QString> channel = _scope.read(currentChannelProvider).state();
-        if (created && channel && channel->startsWith(QLatin1Char('#'))) {
+        if (created && channel && _scope.read(ircServiceProvider).isChannelName(*channel)) {
             const QString quoted = QLatin1Char('"') + room.name + QLatin1Char('"');
             const QString line = room.isStream()
                 ? QStringLiteral("📢 ") + nick + QStringLiteral(" ha iniciado el stream ") + quoted

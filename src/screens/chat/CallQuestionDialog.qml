@@ -41,7 +41,7 @@ ReactionDialogFrame {
             Icon {
                 name: "videocam"
                 size: 28 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
                 Layout.alignment: Qt.AlignTop
             }
             Label {

@@ -74,11 +74,11 @@ Rectangle {
             Icon {
                 name: action.iconName
                 size: 18 * action.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: action.text
-                color: Theme.primary
+                color: Theme.primaryText
                 font.pixelSize: 14 * action.textScale
                 font.weight: Font.Medium
             }
@@ -103,7 +103,7 @@ Rectangle {
             objectName: "loadingTitle"
             text: qsTr("Conectando a ") + root.channelName + "..."
             textFormat: Text.PlainText
-            color: Theme.primary
+            color: Theme.primaryText
             font.pixelSize: 24 * root.textScale
             font.bold: true
             font.letterSpacing: 1.2

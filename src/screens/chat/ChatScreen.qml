@@ -14,6 +14,8 @@ import Wyrmlight
 Page {
     id: root
     objectName: "chatScreen"
+    // What a screen reader calls the page.
+    title: qsTr("Sala de chat")
     padding: 0
 
     // A text to show once (the keyring could not keep the password).

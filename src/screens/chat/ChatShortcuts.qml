@@ -14,7 +14,7 @@ Item {
     // The platform's "back" keys, for the screen's own back shortcut.
     readonly property var backSequences: map.backSequences
 
-    MacOSKeyboardShortcuts {
+    KeyboardShortcuts {
         id: map
         onFind: root.chat.handleFind()
         onFindNext: root.chat.handleFindNext()

@@ -65,7 +65,7 @@ Item {
             anchors.centerIn: parent
             name: "chat_bubble_outline"
             size: 50
-            color: Theme.primary
+            color: Theme.primaryText
         }
     }
 }

@@ -102,7 +102,7 @@ Dialog {
         // in for the empty field before.
         Label {
             text: qsTr("Servidor / Red")
-            color: combo.activeFocus ? Theme.primary : Theme.textSecondary
+            color: combo.activeFocus ? Theme.primaryText : Theme.textSecondary
             font.pixelSize: 12 * root.textScale
             opacity: combo.currentIndex >= 0 ? 1 : 0
             Layout.topMargin: 14

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-class MacOSNotificationService;
+class DesktopNotificationService;
 class QObject;
 class SoundService;
 
@@ -22,7 +22,7 @@ public:
     virtual void showReactionSnackBar(const QString& text, int durationMs) = 0;
     // The services may fail to start; the caller copes with the exception.
     virtual SoundService& sounds() = 0;
-    virtual MacOSNotificationService& notifications() = 0;
+    virtual DesktopNotificationService& notifications() = 0;
     // Opens the question about one call invitation (answered with its id).
     virtual void askCallQuestion(int questionId, const QString& title, const QString& text) = 0;
     // The conversation list reads the channels again.

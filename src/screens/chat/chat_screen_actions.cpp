@@ -7,7 +7,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_display.h"
 #include "services/irc/irc_service.h"

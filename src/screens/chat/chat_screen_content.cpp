@@ -5,7 +5,7 @@
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/content/content_chain.h"
 #include "shell/requests/shell_router.h"
 

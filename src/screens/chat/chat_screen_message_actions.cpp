@@ -6,7 +6,7 @@
 #include "providers/conversation_list_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/message_actions/message_actions.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"

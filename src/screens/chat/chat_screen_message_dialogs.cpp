@@ -1,7 +1,7 @@
 // The chat screen's dialogs on one message of its list, and the chat style
 // sheet.
 
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 
 void ChatScreenState::showMessageTagsDialog(int row)

@@ -16,7 +16,7 @@
 #include "providers/service_providers.h"
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "services/avatar_service.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
@@ -76,7 +76,7 @@ SoundService& ChatScreenState::sounds()
     return _scope.read(soundServiceProvider);
 }
 
-MacOSNotificationService& ChatScreenState::notifications()
+DesktopNotificationService& ChatScreenState::notifications()
 {
     return _scope.read(notificationServiceProvider);
 }
@@ -157,7 +157,7 @@ void ChatScreenReactions::playSound(ChatSound sound)
 void ChatScreenReactions::showNotification(const DesktopNotification& notification)
 {
     ignoringFailure([&] {
-        MacOSNotificationService& notifications = host.notifications();
+        DesktopNotificationService& notifications = host.notifications();
         notifications.incrementUnread();
         notifications.showNotification(notification.title, notification.body, notification.subtitle);
     });
@@ -221,7 +221,7 @@ void ChatScreenState::_switchAwayFromChannel(const QString& channel)
     OptionalTextNotifier& current = _scope.read(currentChannelProvider);
     const auto next = channelAfterLeaving(
         current.state(), channel, keys, [this](const QString& key) {
-            return _irc._channelJoinConfirmed(_irc._channelKey(key));
+            return _irc.isChannelJoinConfirmed(_irc.channelConversationKey(key));
         },
         _irc.chanTypes());
     if (!next)

@@ -3,7 +3,7 @@
 
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 

@@ -3,7 +3,7 @@
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/message_actions/message_translation.h"
 #include "screens/chat/timeline/message_list_rows.h"
 

@@ -53,7 +53,7 @@ std::optional<Intent> intentFor(int key, Qt::KeyboardModifiers modifiers)
 
 } // namespace shortcuts
 
-MacOSKeyboardShortcuts::MacOSKeyboardShortcuts(QObject* parent)
+KeyboardShortcuts::KeyboardShortcuts(QObject* parent)
     : QObject(parent)
     , _actions(shortcuts::FindAction([this] { emit find(); }),
                shortcuts::FindNextAction([this] { emit findNext(); }),
@@ -67,7 +67,7 @@ MacOSKeyboardShortcuts::MacOSKeyboardShortcuts(QObject* parent)
 {
 }
 
-QStringList MacOSKeyboardShortcuts::sequences() const
+QStringList KeyboardShortcuts::sequences() const
 {
     QStringList list;
     for (const shortcuts::Activator& activator : shortcuts::activators())
@@ -75,7 +75,7 @@ QStringList MacOSKeyboardShortcuts::sequences() const
     return list;
 }
 
-QStringList MacOSKeyboardShortcuts::backSequences()
+QStringList KeyboardShortcuts::backSequences()
 {
     QStringList list;
     for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Back))
@@ -83,14 +83,14 @@ QStringList MacOSKeyboardShortcuts::backSequences()
     return list;
 }
 
-void MacOSKeyboardShortcuts::activate(int index)
+void KeyboardShortcuts::activate(int index)
 {
     if (index < 0 || index >= shortcuts::kActivatorCount)
         return;
     _invoke(shortcuts::activators()[std::size_t(index)].intent);
 }
 
-bool MacOSKeyboardShortcuts::handleKey(int key, int modifiers)
+bool KeyboardShortcuts::handleKey(int key, int modifiers)
 {
     const std::optional<shortcuts::Intent> intent = shortcuts::intentFor(key, Qt::KeyboardModifiers(modifiers));
     if (!intent)
@@ -99,7 +99,7 @@ bool MacOSKeyboardShortcuts::handleKey(int key, int modifiers)
     return true;
 }
 
-void MacOSKeyboardShortcuts::_invoke(const shortcuts::Intent& intent)
+void KeyboardShortcuts::_invoke(const shortcuts::Intent& intent)
 {
     std::visit(
         [this](const auto& named) {

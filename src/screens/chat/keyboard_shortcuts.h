@@ -92,7 +92,7 @@ using NewPrivateMessageAction = CallbackAction<NewPrivateMessageIntent>;
 // The shortcut map of the chat screen. Each signal is one handler of the
 // screen (ChatScreen.qml connects them); the help and new-private-message
 // keys are taken and do nothing.
-class APP_EXPORT MacOSKeyboardShortcuts : public QObject {
+class APP_EXPORT KeyboardShortcuts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The activators' key sequences, in the table's order.
@@ -100,7 +100,7 @@ class APP_EXPORT MacOSKeyboardShortcuts : public QObject {
     // The platform's "back" keys (the screen's back action).
     Q_PROPERTY(QStringList backSequences READ backSequences CONSTANT)
 public:
-    explicit MacOSKeyboardShortcuts(QObject* parent = nullptr);
+    explicit KeyboardShortcuts(QObject* parent = nullptr);
 
     QStringList sequences() const;
     static QStringList backSequences();

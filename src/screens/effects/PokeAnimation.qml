@@ -60,7 +60,7 @@ Item {
         anchors.fill: parent
         onClicked: root.layerState.dismissPoke(root.entry)
         Accessible.role: Accessible.Button
-        Accessible.name: "Cerrar zumbido"
+        Accessible.name: qsTr("Cerrar zumbido")
         Accessible.onPressAction: root.layerState.dismissPoke(root.entry)
     }
 

@@ -168,7 +168,7 @@ void EffectsLayerState::_onSettingsChanged()
 void EffectsLayerState::_maybeShowAuraBurst()
 {
     const std::optional<QString> conversation = _scope.read(currentChannelProvider).state();
-    if (!conversation || !conversation->startsWith(QLatin1Char('#')))
+    if (!conversation || !_scope.read(ircServiceProvider).isChannelName(*conversation))
         return;
     const QString emoji
         = NickAura::fromId(_scope.read(notificationSettingsProvider).state().nickAura).emoji();

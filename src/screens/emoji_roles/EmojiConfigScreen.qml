@@ -53,7 +53,7 @@ SettingsSectionPage {
             Icon {
                 name: "info"
                 size: 20
-                color: Theme.primary
+                color: Theme.primaryText
                 Layout.alignment: Qt.AlignTop
             }
             Label {

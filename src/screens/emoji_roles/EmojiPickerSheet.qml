@@ -16,6 +16,9 @@ Drawer {
     readonly property int maximumContentWidth: 640
 
     objectName: "emojiPickerSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    onAboutToShow: root.contentItem.parent.Accessible.name = root.config.pickerTitle
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     modal: true
@@ -89,12 +92,12 @@ Drawer {
                     anchors.leftMargin: 20
                     anchors.rightMargin: 8
                     spacing: 12
-                    Icon { name: "emoji_emotions"; size: 24; color: "white" }
+                    Icon { name: "emoji_emotions"; size: 24; color: Theme.onBand }
                     Label {
                         objectName: "emojiSheetTitle"
                         text: root.config.pickerTitle
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.onBand
                         font.pixelSize: 18
                         font.bold: true
                         elide: Text.ElideRight
@@ -228,7 +231,7 @@ Drawer {
                 visible: text !== ""
                 text: root.config.codeError
                 textFormat: Text.PlainText
-                color: Theme.error
+                color: Theme.errorText
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true

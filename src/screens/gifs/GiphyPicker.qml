@@ -64,7 +64,7 @@ Rectangle {
             rightPadding: clearButton.visible ? 36 : 10
             selectByMouse: true
             Accessible.name: qsTr("Buscar GIFs")
-            onTextChanged: pickerState._onSearchChanged(text)
+            onTextChanged: pickerState.searchFor(text)
             background: Rectangle {
                 implicitHeight: 38
                 radius: 8
@@ -111,6 +111,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifIdleText"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.Idle
                 anchors.centerIn: parent
                 text: qsTr("Escribe para buscar GIFs")
@@ -120,6 +123,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifNoResults"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.NoResults
                 anchors.centerIn: parent
                 text: qsTr("Sin resultados")
@@ -129,6 +135,9 @@ Rectangle {
             }
             Text {
                 objectName: "gifUnavailable"
+                // Read by a screen reader as the picker's state.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: pickerState.view === GiphyPickerState.Unavailable
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 2 * root._margin)
@@ -155,7 +164,7 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: pickerState.results
                 ScrollBar.vertical: ScrollBar { }
-                onPicked: (index) => pickerState._onTap(index)
+                onPicked: (index) => pickerState.pickHit(index)
                 delegate: AbstractButton {
                     id: cell
                     required property int index

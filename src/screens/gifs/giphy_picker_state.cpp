@@ -39,7 +39,7 @@ GiphyPickerState::View GiphyPickerState::view() const
 
 bool GiphyPickerState::debouncePending() const { return _debounce->isActive(); }
 
-void GiphyPickerState::_onSearchChanged(const QString& text)
+void GiphyPickerState::searchFor(const QString& text)
 {
     _debounce->stop();
     if (!_available)
@@ -77,7 +77,7 @@ void GiphyPickerState::_search(const QString& query)
     });
 }
 
-void GiphyPickerState::_onTap(int index)
+void GiphyPickerState::pickHit(int index)
 {
     const GiphyResult* hit = _results.at(index);
     if (!hit)

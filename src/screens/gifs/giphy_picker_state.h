@@ -66,9 +66,9 @@ public:
 
     // --- input -------------------------------------------------------------
     // The field's text changed (typed, pasted or cleared).
-    Q_INVOKABLE void _onSearchChanged(const QString& text);
+    Q_INVOKABLE void searchFor(const QString& text);
     // A tap on a cell: `selected` with that hit's full-size address.
-    Q_INVOKABLE void _onTap(int index);
+    Q_INVOKABLE void pickHit(int index);
 
     // Runs one search now (what the debounce does when it fires).
     void _search(const QString& query);

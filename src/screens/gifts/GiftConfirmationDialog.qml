@@ -109,7 +109,7 @@ Dialog {
                     textFormat: Text.PlainText
                     font.bold: true
                     font.pixelSize: 14 * root.textScale
-                    color: root.confirmation && !root.confirmation.canSend ? Theme.error : "#4CAF50"
+                    color: root.confirmation && !root.confirmation.canSend ? Theme.errorText : "#4CAF50"
                 }
             }
         }

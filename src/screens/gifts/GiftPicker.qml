@@ -60,7 +60,7 @@ Rectangle {
             Icon {
                 name: "card_giftcard"
                 size: 22
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: qsTr("Enviar regalo")
@@ -102,6 +102,7 @@ Rectangle {
         TextField {
             id: recipientField
             objectName: "giftRecipientField"
+            Accessible.name: qsTr("Enviar a (nick)")
             placeholderText: qsTr("Enviar a (nick)")
             leftPadding: 40
             font.pixelSize: 14

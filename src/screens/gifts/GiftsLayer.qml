@@ -47,7 +47,11 @@ Item {
     // Over everything while a card is up; it takes no focus, so typing goes
     // on in the composer.
     Popup {
+        id: giftCards
         objectName: "giftCards"
+        // Named for a screen reader (a popup has no title: its item carries
+        // the name); still nothing to focus.
+        Component.onCompleted: giftCards.contentItem.parent.Accessible.name = qsTr("Regalos recibidos")
         parent: Overlay.overlay
         x: 0
         y: 0

@@ -70,7 +70,7 @@ Dialog {
                 text: filtered.count
                 font.pixelSize: 12
                 font.bold: true
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
     }
@@ -225,7 +225,7 @@ Dialog {
                                 text: row.users
                                 font.pixelSize: 11
                                 font.bold: true
-                                color: Theme.primary
+                                color: Theme.primaryText
                             }
                         }
                     }

@@ -62,7 +62,7 @@ Dialog {
                 id: rulesLink
                 objectName: "confirmRulesLink"
                 text: qsTr("reglas del canal/red")
-                color: Theme.primary
+                color: Theme.primaryText
                 font.underline: true
                 height: rulesCheck.height
                 verticalAlignment: Text.AlignVCenter

@@ -49,14 +49,14 @@ AbstractButton {
             Icon {
                 name: root.iconName
                 size: 18
-                color: root.selected ? Theme.primary : Theme.textSecondary
+                color: root.selected ? Theme.primaryText : Theme.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {
                 text: root.text
                 font.pixelSize: 13
                 font.bold: root.selected
-                color: root.selected ? Theme.primary : Theme.textSecondary
+                color: root.selected ? Theme.primaryText : Theme.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -36,7 +36,7 @@ WebTextInput {
         visible: root.leadingIcon !== ""
         name: root.leadingIcon
         size: 20
-        color: root.activeFocus ? Theme.primary : Theme.textSecondary
+        color: root.activeFocus ? Theme.primaryText : Theme.textSecondary
         anchors.left: parent.left
         anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,8 @@ import Wyrmlight
 Page {
     id: root
     objectName: "loginScreen"
+    // What a screen reader calls the page.
+    title: qsTr("Inicio de sesión")
     padding: 0
 
     // The screen's state (tests and the application root read it).
@@ -222,6 +224,13 @@ Page {
                                         focusPolicy: Qt.StrongFocus
                                         Accessible.role: Accessible.PageTab
                                         Accessible.name: text
+                                        // The two forms are choices: checked says which
+                                        // shows (a screen reader reads it from the
+                                        // button itself). Exclusive, so pressing the
+                                        // shown one keeps it.
+                                        checkable: index < 2
+                                        autoExclusive: true
+                                        checked: current
                                         Accessible.checkable: index < 2
                                         Accessible.checked: current
                                         Accessible.onPressAction: tab.clicked()
@@ -266,7 +275,7 @@ Page {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    onClicked: login._generateRandomNick()
+                                    onClicked: login.generateRandomNick()
                                 }
                             }
 
@@ -300,7 +309,7 @@ Page {
                                 channels: login.channels
                                 text: login.channel
                                 onTextEdited: (text) => login.channel = text
-                                onRefreshRequested: login._loadChannels()
+                                onRefreshRequested: login.loadChannels()
                             }
 
                             // Theme
@@ -345,6 +354,10 @@ Page {
                                 Layout.fillWidth: true
                                 implicitHeight: 40
                                 focusPolicy: Qt.StrongFocus
+                                // Checked says whether the options show (a screen
+                                // reader reads it from the button itself).
+                                checkable: true
+                                checked: root.moreOptionsOpen
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
                                 Accessible.checkable: true
@@ -473,7 +486,7 @@ Page {
                         iconName: "palette"
                         text: qsTr("Ver todos los temas")
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._showThemeSelector()
+                        onClicked: login.showThemeSelector()
                     }
                     ActionLink {
                         objectName: "loginCreditsLink"
@@ -488,7 +501,7 @@ Page {
                         text: qsTr("Conexión rápida")
                         Layout.columnSpan: root.narrow ? 2 : 1
                         Layout.alignment: Qt.AlignHCenter
-                        onClicked: login._quickConnect()
+                        onClicked: login.quickConnect()
                     }
                 }
 
@@ -522,13 +535,13 @@ Page {
                         Icon {
                             name: "error_outline"
                             size: 20
-                            color: Theme.error
+                            color: Theme.errorText
                             Layout.alignment: Qt.AlignTop
                         }
                         Label {
                             text: login.errorMessage
                             textFormat: Text.PlainText
-                            color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+                            color: Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText
                             wrapMode: Text.Wrap
                             font.pixelSize: 14
                             Layout.fillWidth: true
@@ -559,7 +572,7 @@ Page {
                     visible: !login.isConnecting
                     text: login.mainButtonText
                     Layout.fillWidth: true
-                    onClicked: login._confirmBeforeConnect()
+                    onClicked: login.confirmBeforeConnect()
                 }
             }
         }
@@ -611,13 +624,13 @@ Page {
             Icon {
                 name: link.iconName
                 size: 16
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: link.text
                 font.pixelSize: 13
                 font.underline: link.hovered || link.visualFocus
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
         background: Rectangle {

@@ -40,6 +40,12 @@ ColumnLayout {
                 hoverEnabled: true
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: name
+                // Checked says which theme is on (a screen reader reads it
+                // from the button itself); exclusive, so pressing the
+                // current one keeps it.
+                checkable: true
+                autoExclusive: true
+                checked: isCurrent
                 Accessible.checkable: true
                 Accessible.checked: isCurrent
                 ToolTip.visible: hovered

@@ -1,6 +1,7 @@
 #include "screens/login/channel_filter_model.h"
 
 #include "screens/login/channel_directory_model.h"
+#include "services/irc/channel_names.h"
 
 int ChannelFilterModel::rowCount(const QModelIndex& parent) const
 {
@@ -65,9 +66,8 @@ void ChannelFilterModel::_refilter()
 
 QString ChannelFilterModel::nameToEnter(const QString& search) const
 {
-    QString name = search.trimmed();
-    while (name.startsWith(u'#'))
-        name.remove(0, 1);
+    // The server's prefixes are not known before connecting.
+    const QString name = irc::withoutChannelPrefixes(search.trimmed());
     if (name.isEmpty())
         return {};
     for (const QChar c : std::as_const(name))
@@ -75,12 +75,9 @@ QString ChannelFilterModel::nameToEnter(const QString& search) const
             return {};
     if (_source) {
         for (const ChannelInfo& c : _source->channels()) {
-            QString listed = c.name();
-            while (listed.startsWith(u'#'))
-                listed.remove(0, 1);
-            if (listed.compare(name, Qt::CaseInsensitive) == 0)
+            if (irc::withoutChannelPrefixes(c.name()).compare(name, Qt::CaseInsensitive) == 0)
                 return c.name();
         }
     }
-    return u'#' + name;
+    return irc::withChannelPrefix(name);
 }

@@ -38,7 +38,7 @@ NetworkServicesLayerState::~NetworkServicesLayerState() { _shell.release(this); 
 bool NetworkServicesLayerState::showNickIdentifyDialog()
 {
     // An open dialog stays as it is; it is on screen all the same.
-    _nickIdentify->_showNickIdentifyDialog();
+    _nickIdentify->showNickIdentifyDialog();
     return true;
 }
 

@@ -39,6 +39,7 @@ SettingsDialog {
         TextField {
             id: field
             objectName: "privacyNickField"
+            Accessible.name: qsTr("Nick del usuario")
             placeholderText: qsTr("ejemplo: usuario123")
             selectByMouse: true
             Layout.fillWidth: true
@@ -49,7 +50,7 @@ SettingsDialog {
             id: hint
             objectName: "privacyNickHint"
             visible: text !== ""
-            color: "#e53935"
+            color: Theme.readable("#e53935")
             font.pixelSize: 12
             wrapMode: Text.Wrap
             Layout.fillWidth: true

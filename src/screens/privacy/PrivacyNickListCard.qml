@@ -41,7 +41,7 @@ Pane {
                 Icon {
                     name: root.iconName
                     size: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 ColumnLayout {
                     spacing: 2
@@ -84,6 +84,7 @@ Pane {
                 id: row
                 required property string nick
                 width: ListView.view.width
+                Accessible.name: row.nick
                 leftPadding: 16
                 rightPadding: 8
                 contentItem: RowLayout {
@@ -118,11 +119,11 @@ Pane {
                 Icon {
                     name: "add"
                     size: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     text: root.addText
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: 15
                     Layout.fillWidth: true
                 }

@@ -19,7 +19,7 @@ RowLayout {
     Icon {
         name: row.iconName
         size: 20
-        color: Theme.primary
+        color: Theme.primaryText
         Layout.alignment: Qt.AlignTop
     }
     ColumnLayout {

@@ -13,6 +13,9 @@ Drawer {
     id: root
 
     objectName: "profileSettingsSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Configuración del perfil")
     edge: Qt.BottomEdge
     modal: true
     width: parent ? parent.width : 560
@@ -58,7 +61,7 @@ Drawer {
             Icon {
                 name: "settings"
                 size: 24
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 text: qsTr("Configuración del perfil")

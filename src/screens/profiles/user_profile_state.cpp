@@ -6,13 +6,14 @@
 #include "providers/irc_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/theme_provider.h"
 #include "services/irc/irc_service.h"
+#include "utils/plural.h"
 #include "utils/readable_color.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 #include "views/user_avatar_state.h"
 
 namespace {
@@ -319,14 +320,14 @@ QColor UserProfileState::awayTagText(const QColor& surface) const
 QString UserProfileState::_formatDuration(qint64 s)
 {
     if (s < 60)
-        return QString::number(s) + QStringLiteral(" segundos");
+        return plural::count(s, u"segundo", u"segundos");
     if (s < 3600)
-        return QString::number(s / 60) + QStringLiteral(" minutos");
+        return plural::count(s / 60, u"minuto", u"minutos");
     if (s < 86400)
-        return QString::number(s / 3600) + QStringLiteral(" horas y ") + QString::number((s % 3600) / 60)
-            + QStringLiteral(" minutos");
-    return QString::number(s / 86400) + QStringLiteral(" días y ") + QString::number((s % 86400) / 3600)
-        + QStringLiteral(" horas");
+        return plural::count(s / 3600, u"hora", u"horas") + QStringLiteral(" y ")
+            + plural::count((s % 3600) / 60, u"minuto", u"minutos");
+    return plural::count(s / 86400, u"día", u"días") + QStringLiteral(" y ")
+        + plural::count((s % 86400) / 3600, u"hora", u"horas");
 }
 
 QString UserProfileState::_formatDateTime(const QDateTime& time, const QDateTime& now)
@@ -343,7 +344,7 @@ QString UserProfileState::_formatDateTime(const QDateTime& time, const QDateTime
     // A time a day or more ahead of the clock (a server's clock running
     // ahead) gets its date rather than a negative count of days.
     if (days > 1 && days < 7)
-        return QStringLiteral("Hace ") + QString::number(days) + QStringLiteral(" días");
+        return QStringLiteral("Hace ") + plural::count(days, u"día", u"días");
     const QDate date = local.date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }

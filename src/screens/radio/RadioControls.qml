@@ -78,7 +78,7 @@ Rectangle {
                 objectName: "radioPreviousButton"
                 text: qsTr("Anterior Radio")
                 iconName: "skip_previous"
-                onClicked: controls._skipStation(-1)
+                onClicked: controls.skipStation(-1)
             }
             ControlButton {
                 iconColor: root.iconColor
@@ -95,7 +95,7 @@ Rectangle {
                 text: qsTr("Detener")
                 iconName: "stop"
                 enabled: controls.stopEnabled
-                onClicked: controls._stopStation()
+                onClicked: controls.stopStation()
             }
             ControlButton {
                 iconColor: root.iconColor
@@ -103,7 +103,7 @@ Rectangle {
                 objectName: "radioNextButton"
                 text: qsTr("Siguiente Radio")
                 iconName: "skip_next"
-                onClicked: controls._skipStation(1)
+                onClicked: controls.skipStation(1)
             }
             ControlButton {
                 iconColor: root.iconColor
@@ -127,7 +127,7 @@ Rectangle {
                 snapMode: Slider.SnapAlways
                 value: controls.volume
                 Accessible.name: qsTr("Volumen")
-                onMoved: controls._setVolume(value)
+                onMoved: controls.setVolume(value)
                 background: Rectangle {
                     x: volumeSlider.leftPadding
                     y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2

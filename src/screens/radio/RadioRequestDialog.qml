@@ -9,6 +9,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "radioRequestDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Pide tu canción")
 
     // The root scope's dialog state (the chat screen opens it through the
     // radio actions); a test may hand another.

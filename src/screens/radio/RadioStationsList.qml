@@ -12,6 +12,9 @@ Popup {
     id: root
 
     objectName: "radioStationsList"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Estaciones de Radio")
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -156,7 +159,7 @@ Popup {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.underline: true
-                        color: Theme.primary
+                        color: Theme.primaryText
                         elide: Text.ElideRight
                         Accessible.role: Accessible.Link
                         Accessible.name: card.namesite
@@ -223,12 +226,12 @@ Popup {
                         Icon {
                             name: "refresh"
                             size: 18
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                         Label {
                             text: qsTr("Recargar")
                             textFormat: Text.PlainText
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                     }
                 }

@@ -2,12 +2,14 @@
 
 #include "models/radio_names.h"
 #include "platform/stream_player.h"
+#include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/radio_provider.h"
 #include "providers/radio_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "providers/tessaly_radio_status_provider.h"
+#include "services/irc/irc_service.h"
 #include "services/radio_service.h"
 #include "utils/time_source.h"
 
@@ -175,7 +177,7 @@ void RadioControlsState::_onCurrentChannelChanged()
     _lastChannel = channel;
     // Only a switch between channels counts: with a private conversation
     // (or none) on screen the bar is gone, and the polling runs on.
-    if (!channel || !channel->startsWith(QLatin1Char('#')))
+    if (!channel || !_scope.read(ircServiceProvider).isChannelName(*channel))
         return;
     if (_isRadioChannel(channel)) {
         _radio.refreshNowPlaying();
@@ -188,12 +190,12 @@ void RadioControlsState::_onCurrentChannelChanged()
 void RadioControlsState::playOrPause()
 {
     if (isPlaying())
-        _pauseStation();
+        pauseStation();
     else
         _playStation();
 }
 
-void RadioControlsState::_skipStation(int direction)
+void RadioControlsState::skipStation(int direction)
 {
     const std::optional<RadioStation> target = _skipTarget(_radio.state(), direction);
     if (!target)
@@ -264,23 +266,23 @@ void RadioControlsState::_playActive(bool fromStation)
     });
 }
 
-void RadioControlsState::_pauseStation()
+void RadioControlsState::pauseStation()
 {
     _player.pause();
     _radio.setPlaying(false);
 }
 
-void RadioControlsState::_stopStation()
+void RadioControlsState::stopStation()
 {
     RadioNotifier* radio = &_radio;
     _player.stop([radio](std::optional<AsyncError>) { radio->setPlaying(false); });
 }
 
-void RadioControlsState::_setVolume(double volume)
+void RadioControlsState::setVolume(double volume)
 {
     const double clamped = std::clamp(volume, 0.0, 1.0);
     _radio.setVolume(clamped);
     _player.setVolume(clamped);
 }
 
-void RadioControlsState::toggleMute() { _setVolume(volume() > 0 ? 0.0 : kUnmuteVolume); }
+void RadioControlsState::toggleMute() { setVolume(volume() > 0 ? 0.0 : kUnmuteVolume); }

@@ -109,11 +109,11 @@ public:
     Q_INVOKABLE void start();
     // The play or pause button.
     Q_INVOKABLE void playOrPause();
-    Q_INVOKABLE void _skipStation(int direction);
+    Q_INVOKABLE void skipStation(int direction);
     void _playStation(const std::optional<RadioStation>& station = std::nullopt);
-    Q_INVOKABLE void _pauseStation();
-    Q_INVOKABLE void _stopStation();
-    Q_INVOKABLE void _setVolume(double volume);
+    Q_INVOKABLE void pauseStation();
+    Q_INVOKABLE void stopStation();
+    Q_INVOKABLE void setVolume(double volume);
     // The mute button: silences, or restores the usual volume.
     Q_INVOKABLE void toggleMute();
 

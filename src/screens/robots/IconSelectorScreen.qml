@@ -69,7 +69,7 @@ SettingsSectionPage {
                     visible: previewPicture.status !== Image.Ready
                     text: selector.previewText
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 60
                 }
                 Image {
@@ -86,7 +86,7 @@ SettingsSectionPage {
             }
             Label {
                 text: qsTr("Vista previa")
-                color: "white"
+                color: Theme.onBand
                 font.pixelSize: 16
                 font.bold: true
                 Layout.alignment: Qt.AlignHCenter
@@ -129,6 +129,12 @@ SettingsSectionPage {
             height: 88
             padding: 0
             Accessible.name: label
+            // Checked says which icon is chosen (a screen reader reads it
+            // from the tile itself); exclusive, so pressing the chosen one
+            // keeps it.
+            checkable: true
+            autoExclusive: true
+            checked: tile.selected
             onClicked: selector.select(tile.glyph)
             background: null
             contentItem: ColumnLayout {
@@ -196,6 +202,9 @@ SettingsSectionPage {
                 Layout.preferredWidth: grid.cell
                 Layout.preferredHeight: grid.cell
                 Accessible.name: glyph
+                checkable: true
+                autoExclusive: true
+                checked: cellItem.selected
                 onClicked: selector.select(cellItem.glyph)
                 background: Rectangle {
                     radius: 12

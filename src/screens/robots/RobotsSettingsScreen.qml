@@ -51,7 +51,7 @@ SettingsSectionPage {
             Icon {
                 name: "info"
                 size: 20
-                color: Theme.primary
+                color: Theme.primaryText
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {

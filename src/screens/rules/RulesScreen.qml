@@ -153,7 +153,7 @@ Page {
 
                 Label {
                     text: qsTr("Reglas básicas del canal y de la red")
-                    color: Theme.primary
+                    color: Theme.primaryText
                     font.pixelSize: 18
                     font.bold: true
                     wrapMode: Text.Wrap

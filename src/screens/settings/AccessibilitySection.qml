@@ -49,6 +49,13 @@ ColumnLayout {
                 topPadding: 8
                 bottomPadding: 8
                 Accessible.role: Accessible.RadioButton
+                // Checked says which size is on (a screen reader reads it
+                // from the button itself); exclusive, so pressing the chosen
+                // one keeps it.
+                checkable: true
+                autoExclusive: true
+                checked: chip.model.selected
+                Accessible.checkable: true
                 Accessible.checked: chip.model.selected
                 onClicked: access.fontSizes.choose(chip.index)
                 Keys.onReturnPressed: access.fontSizes.choose(chip.index)
@@ -67,7 +74,7 @@ ColumnLayout {
                         visible: chip.model.selected
                         name: "check"
                         size: 18
-                        color: Theme.primary
+                        color: Theme.primaryText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {

@@ -24,7 +24,7 @@ Item {
         Icon {
             anchors.centerIn: parent
             name: "image"
-            color: Theme.primary
+            color: Theme.primaryText
         }
     }
     Image {

@@ -95,8 +95,8 @@ ColumnLayout {
         Layout.topMargin: 8
         contentItem: RowLayout {
             spacing: 8
-            Icon { name: "add"; size: 20; color: Theme.primary }
-            Label { text: qsTr("Agregar Imagen de Fondo"); color: Theme.primary; font.weight: Font.Medium }
+            Icon { name: "add"; size: 20; color: Theme.primaryText }
+            Label { text: qsTr("Agregar Imagen de Fondo"); color: Theme.primaryText; font.weight: Font.Medium }
         }
         onClicked: addDialog.show()
     }
@@ -123,6 +123,7 @@ ColumnLayout {
             TextField {
                 id: channelField
                 objectName: "backgroundChannelField"
+                Accessible.name: qsTr("Canal")
                 placeholderText: qsTr("Canal (ej: #kestrel)")
                 selectByMouse: true
                 Layout.fillWidth: true
@@ -132,6 +133,7 @@ ColumnLayout {
             TextField {
                 id: addressField
                 objectName: "backgroundAddressField"
+                Accessible.name: qsTr("Dirección de la imagen")
                 placeholderText: "https://ejemplo.com/imagen.jpg"
                 selectByMouse: true
                 Layout.fillWidth: true
@@ -173,6 +175,7 @@ ColumnLayout {
             TextField {
                 id: editField
                 objectName: "editBackgroundField"
+                Accessible.name: qsTr("URL de la Imagen")
                 selectByMouse: true
                 Layout.fillWidth: true
                 onAccepted: editDialog.save()

@@ -36,7 +36,7 @@ ColumnLayout {
             spacing: 12
             RowLayout {
                 spacing: 16
-                Icon { name: "backup"; size: 28; color: Theme.primary }
+                Icon { name: "backup"; size: 28; color: Theme.primaryText }
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true

@@ -25,7 +25,7 @@ ColumnLayout {
         background: Rectangle { radius: 12; color: Theme.surface }
         contentItem: RowLayout {
             spacing: 16
-            Icon { name: "storage"; size: 28; color: Theme.primary }
+            Icon { name: "storage"; size: 28; color: Theme.primaryText }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true

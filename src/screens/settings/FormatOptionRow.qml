@@ -24,12 +24,18 @@ RowLayout {
             required property var model
             objectName: "option_" + model.key
             text: model.label
-            checkable: false
+            // Checked says which option is on (a screen reader reads it from
+            // the button itself); exclusive, so pressing the chosen one
+            // keeps it.
+            checkable: true
+            autoExclusive: true
+            checked: tile.model.selected
             focusPolicy: Qt.StrongFocus
             padding: 12
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Accessible.role: Accessible.RadioButton
+            Accessible.checkable: true
             Accessible.checked: tile.model.selected
             onClicked: root.model.choose(tile.index)
             Keys.onReturnPressed: root.model.choose(tile.index)
@@ -48,12 +54,12 @@ RowLayout {
                 Icon {
                     name: tile.model.icon
                     size: 32
-                    color: tile.model.selected ? Theme.primary : Theme.textSecondary
+                    color: tile.model.selected ? Theme.primaryText : Theme.textSecondary
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
                     text: tile.text
-                    color: tile.model.selected ? Theme.primary : Theme.textPrimary
+                    color: tile.model.selected ? Theme.primaryText : Theme.textPrimary
                     font.bold: tile.model.selected
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -64,7 +70,7 @@ RowLayout {
                 Icon {
                     name: "check_circle"
                     size: 20
-                    color: Theme.primary
+                    color: Theme.primaryText
                     opacity: tile.model.selected ? 1 : 0
                     Layout.alignment: Qt.AlignHCenter
                 }

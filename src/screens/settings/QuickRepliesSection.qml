@@ -62,6 +62,7 @@ ColumnLayout {
         TextField {
             id: input
             objectName: "quickReplyInput"
+            Accessible.name: qsTr("Nueva frase")
             placeholderText: qsTr("Nueva frase...")
             selectByMouse: true
             Layout.fillWidth: true
@@ -95,6 +96,7 @@ ColumnLayout {
         TextField {
             id: dialogField
             objectName: "quickReplyDialogField"
+            Accessible.name: qsTr("Frase")
             width: parent.width
             placeholderText: qsTr("Ej: ¡Hola!")
             selectByMouse: true

@@ -57,7 +57,7 @@ ItemDelegate {
         Icon {
             name: root.iconName
             size: 24
-            color: Theme.primary
+            color: Theme.primaryText
             Layout.alignment: Qt.AlignVCenter
         }
         ColumnLayout {

@@ -75,7 +75,7 @@ SettingsSectionPage {
             Icon {
                 name: "bar_chart"
                 size: 28
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 spacing: 4

@@ -13,6 +13,10 @@ Popup {
     property string iconName
     property color tint: "#323232"
 
+    // Qt makes a popup a dialog to a screen reader: it says what kind of
+    // dialog this is, and the bar's own text follows as an alert.
+    Component.onCompleted: snack.contentItem.parent.Accessible.name = qsTr("Aviso")
+
     // Above every dialog, the one that asked for it included.
     z: 1000
     closePolicy: Popup.NoAutoClose

@@ -30,7 +30,7 @@ Item {
         Icon {
             name: root.iconName
             size: 22
-            color: Theme.primary
+            color: Theme.primaryText
             Layout.alignment: Qt.AlignVCenter
         }
         ColumnLayout {

@@ -51,7 +51,7 @@ Page {
         function onFrameSwapped() {
             if (!root._started) {
                 root._started = true
-                staff._checkAccess()
+                staff.checkAccess()
             } else if (root._closing) {
                 root._closing = false
                 root.goBack()
@@ -98,7 +98,7 @@ Page {
                 text: qsTr("Historial de acciones")
                 iconName: "history"
                 iconColor: Theme.textPrimary
-                onClicked: staff._showActionLog()
+                onClicked: staff.showActionLog()
             }
         }
     }
@@ -258,7 +258,7 @@ Page {
                             border.width: searchField.activeFocus ? 2 : 0
                             border.color: Theme.primary
                         }
-                        onAccepted: staff._searchUser(text)
+                        onAccepted: staff.searchUser(text)
                         Icon {
                             name: "search"
                             size: 20
@@ -274,7 +274,7 @@ Page {
                         implicitHeight: 48
                         implicitWidth: 56
                         Accessible.name: qsTr("Buscar")
-                        onClicked: staff._searchUser(searchField.text)
+                        onClicked: staff.searchUser(searchField.text)
                         background: Rectangle {
                             radius: 8
                             color: Theme.primary
@@ -305,7 +305,7 @@ Page {
                     visible: staff.errorMessage !== ""
                     text: staff.errorMessage
                     textFormat: Text.PlainText
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -324,7 +324,7 @@ Page {
                     Icon {
                         name: "person"
                         size: 24
-                        color: Theme.primary
+                        color: Theme.primaryText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
@@ -416,8 +416,8 @@ Page {
                             bottomPadding: 8
                             leftPadding: 12
                             rightPadding: 12
-                            onClicked: modelData === "KILL" ? staff._showKillDialog(searchField.text)
-                                                           : staff._showBanDialog(modelData, searchField.text)
+                            onClicked: modelData === "KILL" ? staff.showKillDialog(searchField.text)
+                                                           : staff.showBanDialog(modelData, searchField.text)
                         }
                     }
                 }
@@ -444,7 +444,7 @@ Page {
                             text: modelData.label
                             iconName: modelData.icon
                             tint: modelData.tint
-                            onClicked: modelData.id === "kill" ? staff._showKillDialog(searchField.text)
+                            onClicked: modelData.id === "kill" ? staff.showKillDialog(searchField.text)
                                                                : staff.quickAction(modelData.id)
                         }
                     }
@@ -474,7 +474,7 @@ Page {
                             text: modelData
                             iconName: staff.actionIcon(modelData)
                             tint: staff.actionColor(modelData)
-                            onClicked: staff._showBanDialog(modelData, searchField.text)
+                            onClicked: staff.showBanDialog(modelData, searchField.text)
                         }
                     }
                 }

@@ -127,7 +127,7 @@ Dialog {
             text: root.admin ? root.admin.dialogMessage : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13
             Layout.fillWidth: true
             Layout.topMargin: 4

@@ -4,6 +4,7 @@
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
+#include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
 #include "services/staff_gate.h"
 #include "utils/time_source.h"
@@ -156,7 +157,7 @@ void StaffAdminState::_refreshAuthorized()
     emit authorizedChanged();
 }
 
-bool StaffAdminState::_checkAccess()
+bool StaffAdminState::checkAccess()
 {
     _refreshAuthorized();
     if (_authorized)
@@ -234,7 +235,7 @@ void StaffAdminState::_removeWhoisListener()
     _whoisListener.reset();
 }
 
-void StaffAdminState::_searchUser(const QString& text)
+void StaffAdminState::searchUser(const QString& text)
 {
     const QString q = text.trimmed();
     if (q.isEmpty())
@@ -267,10 +268,14 @@ void StaffAdminState::_searchUser(const QString& text)
             }
         },
         this);
-    if (!_ircService.sendWhois(q)) {
-        // Nothing went out: no answer can come.
+    // The page shows the answer itself, so no WHOIS window opens.
+    user_actions::Context context { q, QString() };
+    context.opensWhoisWindow = false;
+    const user_actions::Outcome outcome = user_actions::run(_scope, user_actions::Action::Whois, context);
+    if (!outcome.written()) {
+        // Nothing went out (a robot, no connection): no answer can come.
         _activeSearch = 0;
-        _errorMessage = kNotSentText;
+        _errorMessage = outcome.kind == user_actions::Outcome::NotConnected ? kNotSentText : outcome.text;
         emit searchChanged();
         return;
     }
@@ -337,7 +342,7 @@ void StaffAdminState::_setDialogMessage(const QString& text)
     emit dialogMessageChanged();
 }
 
-void StaffAdminState::_showBanDialog(const QString& type, const QString& searchText)
+void StaffAdminState::showBanDialog(const QString& type, const QString& searchText)
 {
     if (!isBanType(type))
         return;
@@ -345,13 +350,13 @@ void StaffAdminState::_showBanDialog(const QString& type, const QString& searchT
     emit banDialogRequested(type, banTitle(type), maskLabel(type), maskHint(type), banMaskFor(searchText));
 }
 
-void StaffAdminState::_showKillDialog(const QString& searchText)
+void StaffAdminState::showKillDialog(const QString& searchText)
 {
     _setDialogMessage({});
     emit killDialogRequested(killNickFor(searchText));
 }
 
-void StaffAdminState::_showActionLog()
+void StaffAdminState::showActionLog()
 {
     if (_actionLog.count() > 0)
         emit actionLogRequested();

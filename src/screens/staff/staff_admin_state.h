@@ -173,10 +173,10 @@ public:
     // Once the page's first frame is drawn: whether the own nick may use
     // the page. When not, closeRequested follows (the page shows the
     // restricted page until then).
-    Q_INVOKABLE bool _checkAccess();
+    Q_INVOKABLE bool checkAccess();
 
     // The search button and Enter in the search field.
-    Q_INVOKABLE void _searchUser(const QString& text);
+    Q_INVOKABLE void searchUser(const QString& text);
 
     // The ban dialog of `type` ("GLINE", "KLINE", "ZLINE", "SHUN"): its title,
     // its mask field's label and hint, and the mask it opens with (the
@@ -191,9 +191,9 @@ public:
 
     // Opens the ban dialog of `type` (banDialogRequested), the KILL dialog
     // (killDialogRequested) and, once something was logged, the log.
-    Q_INVOKABLE void _showBanDialog(const QString& type, const QString& searchText);
-    Q_INVOKABLE void _showKillDialog(const QString& searchText);
-    Q_INVOKABLE void _showActionLog();
+    Q_INVOKABLE void showBanDialog(const QString& type, const QString& searchText);
+    Q_INVOKABLE void showKillDialog(const QString& searchText);
+    Q_INVOKABLE void showActionLog();
 
     // "Ejecutar <type>": true when the line was written (the dialog closes
     // and the action is logged); otherwise the dialog stays open, with

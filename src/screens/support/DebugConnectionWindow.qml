@@ -10,6 +10,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "debugConnectionWindow"
+    // Its heading is a row of its own, not a title: the name says it.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Ventana de Debug - Mensajes de Conexión")
 
     property alias lines: window.lines
     property alias controller: window
@@ -64,7 +66,7 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 16
                 spacing: 12
-                Icon { name: "bug_report"; size: 24; color: Theme.primary }
+                Icon { name: "bug_report"; size: 24; color: Theme.primaryText }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Ventana de Debug - Mensajes de Conexión")
@@ -174,7 +176,7 @@ Dialog {
                     flat: true
                     text: qsTr("Cerrar")
                     onClicked: root.close()
-                    contentItem: Label { text: closeButton.text; color: Theme.primary; font.bold: true }
+                    contentItem: Label { text: closeButton.text; color: Theme.primaryText; font.bold: true }
                 }
             }
         }

@@ -9,6 +9,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "errorReportDialog"
+    // Drawn by the form itself; the title names it for a screen reader.
+    title: qsTr("Reportar un error")
 
     property string nick: ""
     property alias controller: report
@@ -79,6 +81,13 @@ Dialog {
         readonly property bool selected: value === current
         implicitHeight: 36
         Accessible.name: text
+        // Checked says which answer is chosen (a screen reader reads it
+        // from the button itself); exclusive, so pressing the chosen one
+        // keeps it.
+        checkable: true
+        autoExclusive: true
+        checked: pill.selected
+        Accessible.checkable: true
         Accessible.checked: selected
         contentItem: RowLayout {
             spacing: 6
@@ -100,7 +109,7 @@ Dialog {
     component FieldError: Label {
         Layout.fillWidth: true
         visible: text !== ""
-        color: Theme.error
+        color: Theme.errorText
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }
@@ -148,12 +157,12 @@ Dialog {
                     implicitHeight: 36
                     radius: 8
                     color: Qt.rgba(1, 1, 1, 0.2)
-                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: "white" }
+                    Icon { anchors.centerIn: parent; name: "bug_report"; size: 22; color: Theme.onBand }
                 }
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Reportar un error")
-                    color: "white"
+                    color: Theme.onBand
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight
@@ -222,6 +231,7 @@ Dialog {
                 TextArea {
                     id: description
                     objectName: "errorReportDescription"
+                    Accessible.name: qsTr("¿Qué ha fallado?")
                     Layout.fillWidth: true
                     Layout.minimumHeight: 72
                     placeholderText: qsTr("Describe el problema: qué hacías, qué esperabas y qué pasó...")
@@ -256,6 +266,7 @@ Dialog {
                 TextArea {
                     id: steps
                     objectName: "errorReportSteps"
+                    Accessible.name: qsTr("Pasos para reproducir (opcional)")
                     Layout.fillWidth: true
                     Layout.minimumHeight: 56
                     placeholderText: qsTr("1. Abro la app\n2. Me conecto a #canal\n3. Pulso enviar\n4. La app se cierra")
@@ -275,6 +286,7 @@ Dialog {
                 TextField {
                     id: email
                     objectName: "errorReportEmail"
+                    Accessible.name: qsTr("Email de contacto (opcional)")
                     Layout.fillWidth: true
                     placeholderText: qsTr("Para responderte si necesitamos más datos")
                     inputMethodHints: Qt.ImhEmailCharactersOnly
@@ -301,12 +313,12 @@ Dialog {
                         y: 10
                         width: parent.width - 20
                         spacing: 8
-                        Icon { name: "error"; size: 18; color: Theme.error }
+                        Icon { name: "error"; size: 18; color: Theme.errorText }
                         Label {
                             Layout.fillWidth: true
                             text: report.errorMessage
                             textFormat: Text.PlainText
-                            color: Theme.error
+                            color: Theme.errorText
                             wrapMode: Text.Wrap
                         }
                     }
@@ -326,7 +338,7 @@ Dialog {
                 enabled: !report.isSubmitting
                 text: report.isSubmitting ? qsTr("Enviando...") : qsTr("Enviar reporte")
                 Accessible.name: text
-                onClicked: report._submit()
+                onClicked: report.submit()
                 contentItem: RowLayout {
                     spacing: 8
                     Item { Layout.fillWidth: true }

@@ -218,7 +218,7 @@ Dialog {
                                 Icon {
                                     name: "info"
                                     size: 20
-                                    color: Theme.accent
+                                    color: Theme.accentText
                                     Layout.alignment: Qt.AlignTop
                                 }
                                 Label {

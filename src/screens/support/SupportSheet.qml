@@ -18,6 +18,10 @@ Popup {
     signal errorReportDialogRequested(string nick)
     signal joinChannelRequested(string name)
 
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Centro de Ayuda Orbelnet")
+
     parent: Overlay.overlay
     x: 16
     width: parent ? parent.width - 32 : 480

@@ -31,7 +31,12 @@ Item {
 
     function _showUpdateDialog(info) {
         const dialog = root.dialogComponent.createObject(root, { info: info, banner: update })
-        dialog.closed.connect(() => dialog.destroy())
+        // Closed as the banner goes (the chat screen left with the dialog
+        // open), it is being destroyed with it already and has no methods.
+        dialog.closed.connect(() => {
+            if (typeof dialog.destroy === "function")
+                dialog.destroy()
+        })
         dialog.open()
         return dialog
     }

@@ -9,6 +9,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "updateDialog"
+    // Its heading is its own header row, not a title: the name says it.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Nueva actualización")
 
     // Fixed when the dialog opens.
     property updateInfo info

@@ -182,7 +182,7 @@ QByteArray ErrorReportDialogState::_body() const
     return body.toJson();
 }
 
-void ErrorReportDialogState::_submit()
+void ErrorReportDialogState::submit()
 {
     if (_isSubmitting || _closed)
         return;

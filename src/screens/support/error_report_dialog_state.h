@@ -102,7 +102,7 @@ public:
     // The facts of this machine, stored unless the dialog went away first.
     void _detectDeviceInfo();
     // "Enviar reporte": checks the form and sends it.
-    Q_INVOKABLE void _submit();
+    Q_INVOKABLE void submit();
     // The dialog closed: any answer still to come is dropped.
     Q_INVOKABLE void close();
 

@@ -34,7 +34,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 font.pixelSize: 13 * group.textScale
                 font.bold: true
-                color: Theme.primary
+                color: Theme.primaryText
                 Accessible.role: Accessible.Heading
                 Accessible.name: heading.text
             }

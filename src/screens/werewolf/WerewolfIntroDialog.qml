@@ -9,6 +9,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "werewolfIntroDialog"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Bienvenido a #werewolf")
 
     property WerewolfLayerState layerState
     property real textScale: 1
@@ -52,7 +55,7 @@ Popup {
                 Icon {
                     name: "pets"
                     size: 28 * root.textScale
-                    color: "#4CAF50"
+                    color: Theme.readable("#4CAF50")
                     Layout.alignment: Qt.AlignTop
                 }
                 ColumnLayout {

@@ -9,6 +9,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "werewolfSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Werewolf en #werewolf")
 
     property WerewolfLayerState layerState
     property real textScale: 1
@@ -56,7 +59,7 @@ Drawer {
                 Icon {
                     name: "pets"
                     size: 28 * root.textScale
-                    color: "#4CAF50"
+                    color: Theme.readable("#4CAF50")
                     Layout.alignment: Qt.AlignTop
                 }
                 ColumnLayout {

@@ -28,4 +28,25 @@ QChar defaultChannelPrefix(QStringView chanTypes)
     return chanTypes.front();
 }
 
+QString withChannelPrefix(const QString& name, QStringView chanTypes)
+{
+    return isChannelName(name, chanTypes) ? name : defaultChannelPrefix(chanTypes) + name;
+}
+
+QString withSinglePrefix(const QString& name, QStringView chanTypes)
+{
+    qsizetype repeats = 0;
+    while (repeats + 1 < name.size() && name.at(repeats + 1) == name.at(0) && isChannelName(name, chanTypes))
+        ++repeats;
+    return name.mid(repeats);
+}
+
+QString withoutChannelPrefixes(const QString& name, QStringView chanTypes)
+{
+    qsizetype start = 0;
+    while (start < name.size() && chanTypes.contains(name.at(start)))
+        ++start;
+    return name.mid(start);
+}
+
 } // namespace irc

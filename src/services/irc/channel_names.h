@@ -31,4 +31,15 @@ APP_EXPORT std::optional<QString> parseChanTypes(QStringView value);
 // the server takes it, else its first prefix.
 APP_EXPORT QChar defaultChannelPrefix(QStringView chanTypes);
 
+// `name` as a channel: unchanged when it is one, else with the default
+// prefix in front.
+APP_EXPORT QString withChannelPrefix(const QString& name, QStringView chanTypes = kDefaultChanTypes);
+
+// `name` with a repeated channel prefix at its start cut to one ("##a" is
+// "#a"), as a doubled prefix typed by mistake.
+APP_EXPORT QString withSinglePrefix(const QString& name, QStringView chanTypes = kDefaultChanTypes);
+
+// `name` without the channel prefixes it begins with ("##a" is "a").
+APP_EXPORT QString withoutChannelPrefixes(const QString& name, QStringView chanTypes = kDefaultChanTypes);
+
 } // namespace irc

@@ -1,6 +1,7 @@
 #include "services/irc/irc_line_splitter.h"
 
 #include <algorithm>
+#include <cstring>
 
 void IrcLineSplitter::append(QByteArrayView chunk)
 {
@@ -30,10 +31,28 @@ void IrcLineSplitter::append(QByteArrayView chunk)
     _buffer.append(chunk.data(), chunk.size());
 }
 
+// The first CR LF at or after `from`, or -1. Found by its LF with memchr:
+// Qt's two-byte search builds a skip table on every call, which cost more
+// than the rest of a line's splitting.
+qsizetype IrcLineSplitter::_findCrLf(qsizetype from) const
+{
+    const char* const data = _buffer.constData();
+    const char* const end = data + _buffer.size();
+    for (const char* p = data + from + 1; p < end;) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lf)
+            return -1;
+        if (lf[-1] == '\r')
+            return lf - 1 - data;
+        p = lf + 1;
+    }
+    return -1;
+}
+
 bool IrcLineSplitter::nextLine(QByteArrayView& line)
 {
     for (;;) {
-        const qsizetype crlf = _buffer.indexOf("\r\n", std::max(_pos, _scanFrom));
+        const qsizetype crlf = _findCrLf(std::max(_pos, _scanFrom));
         if (crlf < 0)
             break;
         const qsizetype start = _pos;

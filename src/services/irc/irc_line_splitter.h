@@ -35,6 +35,7 @@ public:
     qint64 droppedLines() const { return _dropped; }
 
 private:
+    qsizetype _findCrLf(qsizetype from) const;
     QByteArray _buffer;
     qsizetype _pos = 0;            // start of the first unread line in _buffer
     qsizetype _scanFrom = 0;       // no CR LF starts before this (after _pos)

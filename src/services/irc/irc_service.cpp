@@ -64,14 +64,14 @@ const QStringList& IRCService::capabilityWishList()
     return list;
 }
 
-bool IRCService::_hasActiveConnection() const
+bool IRCService::hasActiveConnection() const
 {
     return _connection && _connection->isConnected();
 }
 
-bool IRCService::_isReadyToSend() const
+bool IRCService::isReadyToSend() const
 {
-    return _hasActiveConnection() && _isRegistered && !_isReconnecting;
+    return hasActiveConnection() && _isRegistered && !_isReconnecting;
 }
 
 QHash<QString, int> IRCService::listenerCounts() const
@@ -134,7 +134,7 @@ bool IRCService::isBotNick(const QString& nick)
     return robot_detection::isBotNick(nick);
 }
 
-bool IRCService::_isBotByHostOrNick(const QString& nick, const std::optional<QString>& host)
+bool IRCService::isBotByHostOrNick(const QString& nick, const std::optional<QString>& host)
 {
     return robot_detection::isBotByHostOrNick(nick, host);
 }
@@ -161,14 +161,14 @@ bool IRCService::isSafeCommandText(QStringView text)
     return true;
 }
 
-void IRCService::_sendCommand(const QString& line)
+void IRCService::sendCommand(const QString& line)
 {
-    _trySendCommand(line);
+    trySendCommand(line);
 }
 
-bool IRCService::_trySendCommand(const QString& line)
+bool IRCService::trySendCommand(const QString& line)
 {
-    if (!_hasActiveConnection())
+    if (!hasActiveConnection())
         return false;
     if (!isSafeCommandLine(line)) {
         // Text from outside must never split into a second command.

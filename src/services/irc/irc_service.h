@@ -99,12 +99,12 @@ public:
     void configureSessionRecovery(const QStringList& names, std::optional<QString> password);
     // The conversation key of a channel name on a server with these channel
     // prefixes; a name that is no channel gets the default prefix.
-    static QString _normalizeChannelName(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
-    static QStringList _normalizeRestorableChannels(const QStringList& names,
-                                                    QStringView chanTypes = irc::kDefaultChanTypes);
-    QString _channelKey(const QString& name) const { return _normalizeChannelName(name, _chanTypes); }
-    bool _channelJoinConfirmed(const QString& normalizedName) const;
-    bool _isListedInChannelUsers(const QString& normalizedName) const;
+    static QString normalizeChannelName(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
+    static QStringList normalizeRestorableChannels(const QStringList& names,
+                                                   QStringView chanTypes = irc::kDefaultChanTypes);
+    QString channelConversationKey(const QString& name) const { return normalizeChannelName(name, _chanTypes); }
+    bool isChannelJoinConfirmed(const QString& normalizedName) const;
+    bool isListedInChannelUsers(const QString& normalizedName) const;
     void _trackSessionChannel(const QString& name);
     void _untrackSessionChannel(const QString& name);
     // Without a key, the channel's known key is used (an automatic rejoin).
@@ -143,9 +143,9 @@ public:
     // --- queries ------------------------------------------------------
     bool hasCap(const QString& name) const { return _enabledCaps.contains(name); }
     bool _supportsClientTags() const { return hasCap(QStringLiteral("message-tags")); }
-    bool _hasActiveConnection() const;
+    bool hasActiveConnection() const;
     // Socket open, 001 received, no reconnect running.
-    bool _isReadyToSend() const;
+    bool isReadyToSend() const;
     bool isRegistered() const { return _isRegistered; }
     // The bouncer credential went to the server of the current connection.
     bool sentBouncerCredential() const { return _zncUsername.has_value(); }
@@ -159,10 +159,10 @@ public:
     static bool _isHostLikeName(const QString& name);
     // Robots by nick alone, and by nick then the sender's host.
     static bool isBotNick(const QString& nick);
-    static bool _isBotByHostOrNick(const QString& nick, const std::optional<QString>& host);
+    static bool isBotByHostOrNick(const QString& nick, const std::optional<QString>& host);
     // Bytes our ":nick!user@host " prefix takes when the server relays a
     // line of ours; chat lines are cut so the relayed line stays whole.
-    int _relayPrefixReserve() const;
+    int relayPrefixReserve() const;
     // A network service (the nick, channel and host services, the vhost
     // robot, the operator relay) runs each private message as one command:
     // a text cut over two lines would run its head alone and its tail as a
@@ -177,8 +177,8 @@ public:
     // Every outgoing line passes here. A line still holding CR, LF or NUL
     // after one trailing CRLF is removed is refused (nothing written, no
     // reconnect).
-    void _sendCommand(const QString& line);
-    bool _trySendCommand(const QString& line);
+    void sendCommand(const QString& line);
+    bool trySendCommand(const QString& line);
     static bool isSafeCommandLine(QStringView line);
     // The pieces a sender puts into a line (target, key, text) may hold no
     // CR, LF or NUL at all: senders check them before any local effect, so
@@ -197,11 +197,11 @@ public:
     // one batch: the store holds back what it gathers (bans) and each
     // conversation's user-list listeners are called once, when it ends, so
     // a long list costs its readers once per turn, not once per entry.
-    // Lines handed to _handleData outside a batch are announced at once.
+    // Lines handed to handleIncomingData outside a batch are announced at once.
     void _beginIntakeBatch();
     void _endIntakeBatch();
-    void _handleData(const QString& text);
-    void _parseIRCMessage(const QString& line);
+    void handleIncomingData(const QString& text);
+    void handleIncomingLine(const QString& line);
     void addSystemMessage(const QString& target, const QString& text);
 
     // --- fan-outs -------------------------------------------------------
@@ -209,7 +209,7 @@ public:
     // Within an intake batch, once per conversation when the batch ends.
     void _notifyUserListListeners(const QString& conversation);
     void _notifyDebugLog(const QString& text) { debugLogListeners.fire(text); }
-    void _notifyLagListeners(qint64 ms) { lagListeners.fire(ms); }
+    void notifyLagListeners(qint64 ms) { lagListeners.fire(ms); }
 
     // --- listener lists -------------------------------------------------
 
@@ -395,8 +395,8 @@ public:
     // For the PRIVMSG handler. `text` is the PRIVMSG text as received (CTCP
     // delimiters included), `conversation` its conversation key. True when
     // the line was an in-band reaction / typing notice and must not be shown.
-    bool _tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text);
-    bool _tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text);
+    bool tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text);
+    bool tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text);
     // Changes received from `nick`; unknown conversations or ids change
     // nothing (an unknown reaction target goes to the unresolved-reaction
     // listeners).
@@ -464,8 +464,8 @@ public:
     // the channel's membership prefix model. True when something changed.
     // `changedMembers` gets the (lower-cased) nicks whose prefixes changed;
     // `modesChanged` whether anything but membership prefixes changed.
-    static bool _applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments,
-                                        QStringList* changedMembers = nullptr, bool* modesChanged = nullptr);
+    static bool applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments,
+                                       QStringList* changedMembers = nullptr, bool* modesChanged = nullptr);
     // The same on a conversation of the store, announcing what changed.
     bool _applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments);
     // None for an absent or empty name, else the normalised channel name.

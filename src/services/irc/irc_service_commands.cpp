@@ -27,12 +27,12 @@ bool IRCService::sendWhois(const QString& nick)
 {
     if (!isCommandWord(nick, true))
         return false;
-    return _trySendCommand(QStringLiteral("WHOIS ") + nick.trimmed());
+    return trySendCommand(QStringLiteral("WHOIS ") + nick.trimmed());
 }
 
 bool IRCService::queueWhois(const QString& nick)
 {
-    if (!isCommandWord(nick, true) || !_hasActiveConnection())
+    if (!isCommandWord(nick, true) || !hasActiveConnection())
         return false;
     _sendFollowUp(QStringLiteral("WHOIS ") + nick.trimmed());
     return true;
@@ -48,13 +48,13 @@ std::optional<WhoisInfo> IRCService::getWhoisInfo(const QString& nick) const
 
 bool IRCService::changeNick(const QString& newNick, const std::optional<QString>& askedIn)
 {
-    if (!_hasActiveConnection())
+    if (!hasActiveConnection())
         return false;
     const QString nick = newNick.trimmed();
     if (nick.isEmpty() || (_currentNick && nick == *_currentNick))
         return false;
     // The current nick changes when the server's NICK line confirms it.
-    if (!_trySendCommand(QStringLiteral("NICK ") + nick))
+    if (!trySendCommand(QStringLiteral("NICK ") + nick))
         return false;
     _sessionNickname = nick;
     _nickChangeWanted = nick;
@@ -71,7 +71,7 @@ bool IRCService::sendServiceMessage(const QString& service, const QString& text,
             *refusal = kServiceCommandTooLongText;
         return false;
     }
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
+    return trySendCommand(QStringLiteral("PRIVMSG ") + service.trimmed() + QStringLiteral(" :") + text);
 }
 
 void IRCService::markSessionIdentifyPassword(const QString& password)
@@ -87,15 +87,15 @@ bool IRCService::partChannel(const QString& name)
 {
     if (!isSafeCommandText(name))
         return false;
-    const QString key = _channelKey(name);
+    const QString key = channelConversationKey(name);
     _untrackSessionChannel(key);
     _store._joined.remove(key);
     _store._pendingJoins.remove(key);
     const bool removed = _store.remove(key);
     WL_DEBUG(lcIrc) << "🚪 [IRC] partChannel(" << key << "): canal local eliminado=" << (removed ? "true" : "false");
     stopOnListenerFailure([&] { _notifyUserListListeners(key); });
-    const bool written = _trySendCommand(QStringLiteral("PART ") + key);
-    if (_currentChannel && !_currentChannel->isEmpty() && _channelKey(*_currentChannel) == key)
+    const bool written = trySendCommand(QStringLiteral("PART ") + key);
+    if (_currentChannel && !_currentChannel->isEmpty() && channelConversationKey(*_currentChannel) == key)
         _currentChannel.reset();
     // The main channel left by hand is not joined again by itself.
     if (key == kMainChannel)
@@ -117,7 +117,7 @@ bool IRCService::openPrivateConversation(const QString& nick)
 
 bool IRCService::isChannelJoined(const QString& name) const
 {
-    return _channelJoinConfirmed(_channelKey(name));
+    return isChannelJoinConfirmed(channelConversationKey(name));
 }
 
 bool IRCService::removePrivateConversation(const QString& nick)
@@ -142,9 +142,9 @@ bool IRCService::sendAway(const std::optional<QString>& text)
     bool written = false;
     if (message) {
         away = true;
-        written = _trySendCommand(QStringLiteral("AWAY :") + *message);
+        written = trySendCommand(QStringLiteral("AWAY :") + *message);
     } else {
-        written = _trySendCommand(QStringLiteral("AWAY"));
+        written = trySendCommand(QStringLiteral("AWAY"));
     }
     // Nothing left: the user is not away on the server, so nobody is told so.
     if (!written)
@@ -174,7 +174,7 @@ bool IRCService::sendAway(const std::optional<QString>& text)
 bool IRCService::sendBack()
 {
     // The server's 305 updates the state.
-    return _trySendCommand(QStringLiteral("AWAY"));
+    return trySendCommand(QStringLiteral("AWAY"));
 }
 
 // NAMES and WHO name one channel: a typed target that holds a blank or a
@@ -183,19 +183,19 @@ bool IRCService::sendNames(const QString& channelName)
 {
     if (!isCommandWord(channelName, true))
         return false;
-    return _trySendCommand(QStringLiteral("NAMES ") + _channelKey(channelName.trimmed()));
+    return trySendCommand(QStringLiteral("NAMES ") + channelConversationKey(channelName.trimmed()));
 }
 
 bool IRCService::sendList(const QString& filter)
 {
-    return _trySendCommand(filter.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + filter);
+    return trySendCommand(filter.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + filter);
 }
 
 bool IRCService::sendWho(const QString& channelName)
 {
     if (!isCommandWord(channelName, true))
         return false;
-    return _trySendCommand(QStringLiteral("WHO ") + _channelKey(channelName.trimmed()));
+    return trySendCommand(QStringLiteral("WHO ") + channelConversationKey(channelName.trimmed()));
 }
 
 bool IRCService::isUserIgnored(const QString& nick) const
@@ -243,7 +243,7 @@ bool IRCService::sendChanServCommand(const QString& channelName, const QString& 
 {
     if (!isCommandWord(channelName, true) || !isCommandWord(command, false) || !isSafeCommandText(parameters))
         return false;
-    QString text = command.trimmed() + QLatin1Char(' ') + _channelKey(channelName.trimmed());
+    QString text = command.trimmed() + QLatin1Char(' ') + channelConversationKey(channelName.trimmed());
     if (!parameters.isEmpty())
         text += QLatin1Char(' ') + parameters;
     const QString service = QStringLiteral("ChanServ");
@@ -257,7 +257,7 @@ bool IRCService::sendChanServCommand(const QString& channelName, const QString& 
 
 void IRCService::_scheduleWhoRefresh(const QString& channelName)
 {
-    const QString key = _channelKey(channelName);
+    const QString key = channelConversationKey(channelName);
     if (_whoRefreshTimers.count(key))
         return;
     std::unique_ptr<Timer> timer = _time.createTimer();
@@ -268,7 +268,7 @@ void IRCService::_scheduleWhoRefresh(const QString& channelName)
             _releaseTimerLater(std::move(it->second));
             _whoRefreshTimers.erase(it);
         }
-        if (_isConnected && _hasActiveConnection() && channel(key))
+        if (_isConnected && hasActiveConnection() && channel(key))
             _sendFollowUp(QStringLiteral("WHO ") + key, [this, key] { return channel(key) != nullptr; });
     });
     timer->start(kWhoRefreshDelayMs);
@@ -279,7 +279,7 @@ void IRCService::_scheduleWhoRefresh(const QString& channelName)
 
 bool IRCService::_startIRCOpCommand(const QString& word, const QString& line, std::optional<qint64> timeoutMs)
 {
-    if (!_trySendCommand(line))
+    if (!trySendCommand(line))
         return false;
     _ircOpOutputBuffer.clear();
     _currentIRCOpCommand = word;

@@ -151,9 +151,9 @@ void IRCService::_subscribeLines()
     s.onLine = [this](const QString& line) {
         _beginIntakeBatch();
         try {
-            _handleData(line);
+            handleIncomingData(line);
         } catch (...) {
-            WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData";
+            WL_DEBUG(lcIrc) << "❌ [IRCService] Error en handleIncomingData";
         }
     };
     s.onSliceEnd = [this] { _endIntakeBatch(); };
@@ -180,7 +180,7 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
     _capLsReceived = false;
     _offeredCaps.clear();
     _enabledCaps.clear();
-    _sendCommand(QStringLiteral("CAP LS 302"));
+    sendCommand(QStringLiteral("CAP LS 302"));
     _capLsTimer = _time.createTimer();
     _capLsTimer->setSingleShot(true);
     _capLsTimer->setCallback([this] {
@@ -197,7 +197,7 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
         if (_connectedHost == _requestedHost && _connectionIsTls()) {
             _zncUsername = user;
             _bouncerCredential = std::make_pair(_connectedHost, *zncPassword);
-            _sendCommand(QStringLiteral("PASS ") + *zncPassword);
+            sendCommand(QStringLiteral("PASS ") + *zncPassword);
             QPointer<IRCService> self(this);
             _time.singleShot(kBouncerPassPauseMs, this, [this] { _connectRegister(); });
             return;
@@ -211,7 +211,7 @@ void IRCService::_connectAfterOpen(std::optional<QString> zncPassword)
 
 void IRCService::_connectRegister()
 {
-    if (!_hasActiveConnection()) {
+    if (!hasActiveConnection()) {
         _connectFinish(AsyncError::state(QStringLiteral("No conectado al servidor")));
         return;
     }
@@ -220,7 +220,7 @@ void IRCService::_connectRegister()
         _sessionNickname = *_zncUsername;
     }
     const QString nick = _currentNick.value_or(QString());
-    _sendCommand(QStringLiteral("NICK ") + nick);
+    sendCommand(QStringLiteral("NICK ") + nick);
 
     QString ident;
     for (const QChar c : nick) {
@@ -232,7 +232,7 @@ void IRCService::_connectRegister()
         ident = QStringLiteral("murmur");
     else if (ident.size() > 8)
         ident.truncate(8);
-    _sendCommand(QStringLiteral("USER ") + ident + QStringLiteral(" 0 * :") + nick + QStringLiteral(" - Murmurline"));
+    sendCommand(QStringLiteral("USER ") + ident + QStringLiteral(" 0 * :") + nick + QStringLiteral(" - Murmurline"));
 
     _isConnected = true;
     _startConnectionTimers();
@@ -297,7 +297,7 @@ void IRCService::_handleCapMessage(const QStringList& words, const QString& line
         return;
     const QString sub = words[1].toUpper();
     auto capEnd = [this] {
-        _sendCommand(QStringLiteral("CAP END"));
+        sendCommand(QStringLiteral("CAP END"));
         _capNegotiating = false;
     };
     if (sub == QLatin1String("LS")) {
@@ -321,12 +321,12 @@ void IRCService::_handleCapMessage(const QStringList& words, const QString& line
             if (_offeredCaps.count(name))
                 wanted << name;
         if (!wanted.isEmpty()) {
-            _sendCommand(QStringLiteral("CAP REQ :") + wanted.join(QLatin1Char(' ')));
+            sendCommand(QStringLiteral("CAP REQ :") + wanted.join(QLatin1Char(' ')));
             return;
         }
         capEnd();
     } else if (sub == QLatin1String("REQ")) {
-        _sendCommand(QStringLiteral("CAP ACK :") + (words.size() >= 3 ? words.mid(2).join(QLatin1Char(' ')) : QString()));
+        sendCommand(QStringLiteral("CAP ACK :") + (words.size() >= 3 ? words.mid(2).join(QLatin1Char(' ')) : QString()));
     } else if (sub == QLatin1String("ACK")) {
         for (const QString& token : _extractCapListFromLine(line))
             _enabledCaps.insert(token);
@@ -407,5 +407,5 @@ bool IRCService::identifyNick(const QString& password)
         addSystemMessage(service, QStringLiteral("⚠️ No se envió la identificación del nick: la conexión no está cifrada."));
         return false;
     }
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + service + QStringLiteral(" :") + command);
+    return trySendCommand(QStringLiteral("PRIVMSG ") + service + QStringLiteral(" :") + command);
 }

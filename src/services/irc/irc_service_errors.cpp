@@ -41,10 +41,10 @@ void IRCService::_handleCannotSendToChannel(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString key = _channelKey(p.param(1).toString());
+    const QString key = channelConversationKey(p.param(1).toString());
     const QString text = p.paramCount() >= 3 ? p.restFrom(2) : QString();
     WL_DEBUG(lcIrc) << "⚠️ [IRCService] 404 Cannot send to channel: " << key;
-    if (_channelJoinConfirmed(key)) {
+    if (isChannelJoinConfirmed(key)) {
         _failLatestPendingInChannel(key);
         return;
     }
@@ -65,7 +65,7 @@ void IRCService::_handleJoinRefusal(const IrcLine& p)
     if (_currentNick && !_currentNick->isEmpty() && addressee.compare(*_currentNick, Qt::CaseInsensitive) != 0)
         return;
     const QString numeric = p.command().toString();
-    const QString key = _channelKey(p.param(1).toString());
+    const QString key = channelConversationKey(p.param(1).toString());
     QString text = p.paramCount() >= 3 ? p.restFrom(2) : QString();
     if (text.isEmpty())
         text = joinRejectTitle(numeric);

@@ -12,9 +12,9 @@ bool IRCService::requestHistory(const QString& target, std::optional<QString> be
         return false;
     const QString page = QString::number(kHistoryPageSize);
     if (beforeMsgId && !beforeMsgId->isEmpty())
-        return _trySendCommand(QStringLiteral("CHATHISTORY BEFORE ") + target + QStringLiteral(" msgid=") + *beforeMsgId
-                               + QLatin1Char(' ') + page);
-    return _trySendCommand(QStringLiteral("CHATHISTORY LATEST ") + target + QStringLiteral(" * ") + page);
+        return trySendCommand(QStringLiteral("CHATHISTORY BEFORE ") + target + QStringLiteral(" msgid=") + *beforeMsgId
+                              + QLatin1Char(' ') + page);
+    return trySendCommand(QStringLiteral("CHATHISTORY LATEST ") + target + QStringLiteral(" * ") + page);
 }
 
 void IRCService::_handleBatchCommand(const IrcLine& p)
@@ -84,7 +84,7 @@ void IRCService::_flushChathistoryBatch()
     std::stable_sort(page.begin(), page.end(), byTime);
 
     // A private conversation keeps the peer's nick as its key.
-    const QString key = isChannelName(target) ? _channelKey(target) : target.toLower();
+    const QString key = isChannelName(target) ? channelConversationKey(target) : target.toLower();
     if (const IRCChannel* ch = channel(key); ch && !page.isEmpty()) {
         QList<IRCMessage> fresh;
         for (const IRCMessage& m : page) {

@@ -50,7 +50,7 @@ void IRCService::_notifyUserListListeners(const QString& conversation)
     }
 }
 
-void IRCService::_handleData(const QString& text)
+void IRCService::handleIncomingData(const QString& text)
 {
     // The sink masks when it shows a line; echoes of our own lines to the
     // services may carry passwords, so the listeners get them masked.
@@ -67,19 +67,19 @@ void IRCService::_handleData(const QString& text)
         // one-character scan) before the two-character search.
         if (!text.contains(u'\r') || !text.contains(QLatin1String("\r\n"))) {
             if (!text.isEmpty())
-                _parseIRCMessage(text);
+                handleIncomingLine(text);
             return;
         }
         for (const QString& piece : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts))
-            _parseIRCMessage(piece);
+            handleIncomingLine(piece);
     } catch (const std::exception& e) {
-        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData: " << e.what();
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en handleIncomingData: " << e.what();
     } catch (...) {
-        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en _handleData";
+        WL_DEBUG(lcIrc) << "❌ [IRCService] Error en handleIncomingData";
     }
 }
 
-void IRCService::_parseIRCMessage(const QString& text)
+void IRCService::handleIncomingLine(const QString& text)
 {
     const IrcLine p = parseIrcLine(text);
 
@@ -92,7 +92,7 @@ void IRCService::_parseIRCMessage(const QString& text)
             rest = blank < 0 ? QStringView() : rest.mid(blank + 1);
         }
         if (rest.startsWith(u"PING") && (rest.size() == 4 || rest.at(4) == u' ')) {
-            _sendCommand(QStringLiteral("PONG ") + rest.mid(5).trimmed().toString());
+            sendCommand(QStringLiteral("PONG ") + rest.mid(5).trimmed().toString());
             return;
         }
     }
@@ -105,7 +105,7 @@ void IRCService::_parseIRCMessage(const QString& text)
             _lastServerActivityAt = now;
             _lastPingSent.reset();
             _lastPingToken.reset();
-            _notifyLagListeners(lag);
+            notifyLagListeners(lag);
         }
         return;
     }

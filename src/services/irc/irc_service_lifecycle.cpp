@@ -55,7 +55,7 @@ void IRCService::_onDisconnect(const QString& reason, const QString& registratio
     _stopConnectionTimers();
     _isConnected = false;
     _isRegistered = false;
-    _notifyLagListeners(0);
+    notifyLagListeners(0);
     _store.clear();
     _store._pendingJoins.clear();
     _joinsAwaitingRegistration.clear();
@@ -261,7 +261,7 @@ void IRCService::_probeConnectionThenReconnect(const QString& cause)
     const QString token = QString::number(_time.nowMs());
     _lastPingToken = token;
     _lastPingSent = _time.monotonicMs();
-    if (!_trySendCommand(QStringLiteral("PING ") + token)) {
+    if (!trySendCommand(QStringLiteral("PING ") + token)) {
         // A failed write has already dropped the link; only a link that is
         // somehow still up needs dropping here.
         if (_isLinkUp())
@@ -284,7 +284,7 @@ void IRCService::disconnect(const QString& reason, Done done)
     std::shared_ptr<IRCConnectionPtr> released;
     if (_connection) {
         if (_connection->isConnected())
-            quitSent = _trySendCommand(QStringLiteral("QUIT :") + reason);
+            quitSent = trySendCommand(QStringLiteral("QUIT :") + reason);
         _connection->unsubscribe();
         for (auto& [id, timer] : _delayedSendTimers)
             if (timer)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-QString IRCService::_normalizeChannelName(const QString& name, QStringView chanTypes)
+QString IRCService::normalizeChannelName(const QString& name, QStringView chanTypes)
 {
     if (name.isEmpty())
         return name;
@@ -41,21 +41,21 @@ QString IRCService::_normalizeChannelName(const QString& name, QStringView chanT
     return n.toLower();
 }
 
-QStringList IRCService::_normalizeRestorableChannels(const QStringList& names, QStringView chanTypes)
+QStringList IRCService::normalizeRestorableChannels(const QStringList& names, QStringView chanTypes)
 {
     QStringList out;
     for (const QString& entry : names) {
         const QString t = entry.trimmed();
         if (t.isEmpty() || !irc::isChannelName(t, chanTypes))
             continue;
-        const QString n = _normalizeChannelName(t, chanTypes);
+        const QString n = normalizeChannelName(t, chanTypes);
         if (!out.contains(n))
             out << n;
     }
     return out;
 }
 
-bool IRCService::_isListedInChannelUsers(const QString& normalizedName) const
+bool IRCService::isListedInChannelUsers(const QString& normalizedName) const
 {
     if (!_currentNick || _currentNick->isEmpty())
         return false;
@@ -63,16 +63,16 @@ bool IRCService::_isListedInChannelUsers(const QString& normalizedName) const
     return ch && ch->hasUser(*_currentNick);
 }
 
-bool IRCService::_channelJoinConfirmed(const QString& normalizedName) const
+bool IRCService::isChannelJoinConfirmed(const QString& normalizedName) const
 {
-    return _store._joined.contains(normalizedName) || _isListedInChannelUsers(normalizedName);
+    return _store._joined.contains(normalizedName) || isListedInChannelUsers(normalizedName);
 }
 
 void IRCService::_trackSessionChannel(const QString& name)
 {
     if (!isChannelName(name))
         return;
-    const QString n = _channelKey(name);
+    const QString n = channelConversationKey(name);
     _store._sessionChannels.removeAll(n);
     _store._sessionChannels.append(n);
 }
@@ -81,7 +81,7 @@ void IRCService::_untrackSessionChannel(const QString& name)
 {
     if (!isChannelName(name))
         return;
-    const QString n = _channelKey(name);
+    const QString n = channelConversationKey(name);
     _store._sessionChannels.removeAll(n);
     _knownChannelKeys.remove(n);
 }
@@ -90,7 +90,7 @@ void IRCService::configureSessionRecovery(const QStringList& names, std::optiona
 {
     if (password && !password->trimmed().isEmpty())
         _sessionIdentifyPassword = password->trimmed();
-    _store._sessionChannels = _normalizeRestorableChannels(names, _chanTypes);
+    _store._sessionChannels = normalizeRestorableChannels(names, _chanTypes);
     for (auto it = _knownChannelKeys.begin(); it != _knownChannelKeys.end();)
         it = _store._sessionChannels.contains(it.key()) ? std::next(it) : _knownChannelKeys.erase(it);
 }
@@ -101,8 +101,8 @@ bool IRCService::joinChannel(const QString& name, std::optional<QString> key)
     // channel, no NAMES or TOPIC after it.
     if (name.isEmpty() || !isSafeCommandText({ name, key.value_or(QString()) }))
         return false;
-    const QString n = _channelKey(name);
-    if (_channelJoinConfirmed(n)) {
+    const QString n = channelConversationKey(name);
+    if (isChannelJoinConfirmed(n)) {
         _currentChannel = n;
         return true;
     }
@@ -148,7 +148,7 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
     // Only a JOIN that reached a registered connection may count as joined
     // when the server stays silent.
     _resetFollowUpAnswers(n);
-    const bool written = _isRegistered && _trySendCommand(QStringLiteral("JOIN ") + n + keyText);
+    const bool written = _isRegistered && trySendCommand(QStringLiteral("JOIN ") + n + keyText);
     if (written) {
         _time.singleShot(kJoinConfirmFallbackMs, this, [this, n] {
             if (_store._pendingJoins.contains(n) && !_store._joined.contains(n)) {
@@ -171,7 +171,7 @@ void IRCService::_doJoinChannel(const QString& n, std::optional<QString> key)
 
     for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs }) {
         _time.singleShot(delay, this, [this, n] {
-            if (!_isConnected || !_hasActiveConnection())
+            if (!_isConnected || !hasActiveConnection())
                 return;
             _sendNamesTopicFollowUps(n);
         });

@@ -82,7 +82,7 @@ void IRCService::_whoisIfUnknownLater(const QStringList& nicks)
     // One timer for all of them: a names reply may list thousands.
     _time.singleShot(kNewUserWhoisDelayMs, this, [this, nicks] {
         for (const QString& nick : nicks) {
-            if (!_isConnected || !_hasActiveConnection())
+            if (!_isConnected || !hasActiveConnection())
                 return;
             if (const WhoisInfo* held = _whoisCache.find(nick.toLower(), _time.monotonicMs())) {
                 const auto signon = held->signonTime();
@@ -98,7 +98,7 @@ void IRCService::_handleJoin(const IrcLine& p)
 {
     if (p.paramCount() < 1)
         return;
-    const QString ch = _channelKey(p.param(0).toString());
+    const QString ch = channelConversationKey(p.param(0).toString());
     if (!isChannelName(ch)) {
         WL_DEBUG(lcIrc) << "⚠️ [IRC] Invalid channel name in JOIN: " << ch;
         return;
@@ -143,7 +143,7 @@ void IRCService::_handleJoin(const IrcLine& p)
     }
     for (const qint64 delay : { kNamesTopicFirstMs, kNamesTopicSecondMs, kNamesTopicThirdMs }) {
         _time.singleShot(delay, this, [this, ch] {
-            if (!_isConnected || !_hasActiveConnection())
+            if (!_isConnected || !hasActiveConnection())
                 return;
             _sendNamesTopicFollowUps(ch);
         });
@@ -154,7 +154,7 @@ void IRCService::_handlePart(const IrcLine& p)
 {
     if (p.paramCount() < 1)
         return;
-    const QString ch = _channelKey(p.param(0).toString());
+    const QString ch = channelConversationKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -179,7 +179,7 @@ void IRCService::_handleKick(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString ch = _channelKey(p.param(0).toString());
+    const QString ch = channelConversationKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -268,7 +268,7 @@ void IRCService::_handleNamesReply(const IrcLine& p)
         const QStringView w = p.param(i);
         const auto hash = std::find_if(w.begin(), w.end(), [&](QChar c) { return _chanTypes.contains(c); });
         if (hash != w.end()) {
-            ch = _channelKey(w.mid(hash - w.begin()).toString());
+            ch = channelConversationKey(w.mid(hash - w.begin()).toString());
             break;
         }
     }
@@ -329,10 +329,10 @@ void IRCService::_handleEndOfNames(const IrcLine& p)
 {
     if (p.paramCount() < 2)
         return;
-    const QString ch = _channelKey(p.param(1).toString());
+    const QString ch = channelConversationKey(p.param(1).toString());
     if (!_store.contains(ch))
         return;
-    if (_isListedInChannelUsers(ch)) {
+    if (isListedInChannelUsers(ch)) {
         _store._joined.insert(ch);
         _store._pendingJoins.remove(ch);
     }
@@ -347,7 +347,7 @@ void IRCService::_handleMode(const IrcLine& p)
 {
     if (p.paramCount() < 2 || !isChannelName(p.param(0)))
         return;
-    const QString ch = _channelKey(p.param(0).toString());
+    const QString ch = channelConversationKey(p.param(0).toString());
     const IRCChannel* record = channel(ch);
     if (!record)
         return;
@@ -372,7 +372,7 @@ void IRCService::_handleTopic(const IrcLine& p)
 {
     if (p.paramCount() < 1 || !isChannelName(p.param(0)))
         return;
-    const QString ch = _channelKey(p.param(0).toString());
+    const QString ch = channelConversationKey(p.param(0).toString());
     const auto trailing = p.trailing();
     const QString topic = trailing ? IRCColorParser::stripIRCFormatting(trailing->trimmed().toString()) : QString();
     const IRCChannel* record = channel(ch);
@@ -390,7 +390,7 @@ void IRCService::_handleTopicReply(const IrcLine& p)
     QStringView word = p.paramCount() >= 2 ? p.param(1) : p.param(0);
     if (!isChannelName(word) && p.paramCount() >= 2)
         word = p.param(0);
-    const QString ch = _channelKey(word.toString());
+    const QString ch = channelConversationKey(word.toString());
     if (!isChannelName(ch))
         return;
     const auto trailing = p.trailing();
@@ -417,5 +417,5 @@ void IRCService::_handleInvite(const IrcLine& p)
     // invitations of other people; only ours is an invitation to us.
     if (_currentNick && !isOwnNick(p.param(0).toString()))
         return;
-    inviteListeners.fire(p.nick().toString(), _channelKey(raw));
+    inviteListeners.fire(p.nick().toString(), channelConversationKey(raw));
 }

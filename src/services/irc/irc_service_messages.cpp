@@ -208,7 +208,7 @@ void IRCService::_addMessageHandlers(DispatchTable& t)
 bool IRCService::_senderIsRobot(const IrcLine& p) const
 {
     const auto host = p.host();
-    return _isBotByHostOrNick(p.nick().toString(), host ? std::optional<QString>(host->toString()) : std::nullopt);
+    return isBotByHostOrNick(p.nick().toString(), host ? std::optional<QString>(host->toString()) : std::nullopt);
 }
 
 void IRCService::_answerPlusP(const QString& sender)
@@ -248,7 +248,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     QString key;
     bool toUs = false;
     if (isChannel) {
-        key = _channelKey(target);
+        key = channelConversationKey(target);
         if (!inBatch && _ignoredNicks.contains(sender.toLower()))
             return;
     } else {
@@ -381,7 +381,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         text = *a;
     }
     // 13. STATUS answer from the nick service.
-    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
+    if (containsFromFirstLetter(text, u"STATUS") && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
@@ -510,7 +510,7 @@ void IRCService::_handleNotice(const IrcLine& p)
         && target.trimmed().compare(own, Qt::CaseInsensitive) == 0;
 
     // 2. STATUS answer.
-    if (text.contains(QLatin1String("STATUS")) && isNickServiceLine(p)) {
+    if (containsFromFirstLetter(text, u"STATUS") && isNickServiceLine(p)) {
         static const QRegularExpression status(QStringLiteral("STATUS\\s+(\\S+)\\s+(\\d+)"));
         if (const auto m = status.match(text); m.hasMatch()) {
             _completeNickStatus(m.captured(1).toLower(), nickStatusCode(m.captured(2)));
@@ -561,7 +561,7 @@ void IRCService::_handleNotice(const IrcLine& p)
     // 11. Conversation key.
     QString key;
     if (isChannelName(target))
-        key = _channelKey(target);
+        key = channelConversationKey(target);
     else if (own.isEmpty())
         key = target.trimmed().toLower();
     else if (toUs)

@@ -15,7 +15,7 @@ std::optional<QString> channelArgument(const IRCService& engine, const QString& 
 {
     if (!IRCService::isCommandWord(channel, true))
         return std::nullopt;
-    return engine._channelKey(channel.trimmed());
+    return engine.channelConversationKey(channel.trimmed());
 }
 
 // A line break inside a topic ends it on the wire; pasted text keeps its
@@ -48,7 +48,7 @@ bool IRCService::setChannelTopic(const QString& channel, const QString& topic)
     const QString text = oneLineTopic(topic);
     if (!ch || !isSafeCommandText(text))
         return false;
-    return _trySendCommand(QStringLiteral("TOPIC ") + *ch + QStringLiteral(" :") + text);
+    return trySendCommand(QStringLiteral("TOPIC ") + *ch + QStringLiteral(" :") + text);
 }
 
 bool IRCService::setChannelMode(const QString& channel, const QString& modes, const std::optional<QString>& target)
@@ -61,8 +61,8 @@ bool IRCService::setChannelMode(const QString& channel, const QString& modes, co
         // One mode word for one nick.
         if (!isCommandWord(modes, false) || !isCommandWord(*target, false))
             return false;
-        return _trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + modes.trimmed() + QLatin1Char(' ')
-                               + target->trimmed());
+        return trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + modes.trimmed() + QLatin1Char(' ')
+                              + target->trimmed());
     }
     // Without a target the modes are the moderator's own text ("+n +t",
     // "+l 25"): its words stay as typed, but it must stay on one line and
@@ -70,7 +70,7 @@ bool IRCService::setChannelMode(const QString& channel, const QString& modes, co
     const QString text = modes.trimmed();
     if (text.isEmpty() || text.front() == u':' || !isSafeCommandText(text))
         return false;
-    return _trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + text);
+    return trySendCommand(QStringLiteral("MODE ") + *ch + QLatin1Char(' ') + text);
 }
 
 bool IRCService::banUser(const QString& channel, const QString& mask)
@@ -78,7 +78,7 @@ bool IRCService::banUser(const QString& channel, const QString& mask)
     const std::optional<QString> ch = channelArgument(*this, channel);
     if (!ch || !isCommandWord(mask, false))
         return false;
-    return _trySendCommand(QStringLiteral("MODE ") + *ch + QStringLiteral(" +b ") + mask.trimmed());
+    return trySendCommand(QStringLiteral("MODE ") + *ch + QStringLiteral(" +b ") + mask.trimmed());
 }
 
 bool IRCService::unbanUser(const QString& channel, const QString& mask)
@@ -86,7 +86,7 @@ bool IRCService::unbanUser(const QString& channel, const QString& mask)
     const std::optional<QString> ch = channelArgument(*this, channel);
     if (!ch || !isCommandWord(mask, false))
         return false;
-    return _trySendCommand(QStringLiteral("MODE ") + *ch + QStringLiteral(" -b ") + mask.trimmed());
+    return trySendCommand(QStringLiteral("MODE ") + *ch + QStringLiteral(" -b ") + mask.trimmed());
 }
 
 bool IRCService::kickUser(const QString& channelName, const QString& nick, const std::optional<QString>& reason)
@@ -102,7 +102,7 @@ bool IRCService::kickUser(const QString& channelName, const QString& nick, const
             return false;
         line += QStringLiteral(" :") + *reason;
     }
-    if (!_trySendCommand(line))
+    if (!trySendCommand(line))
         return false;
     // The list shows the kick at once; the server's KICK finds nobody left.
     if (channel(*ch)) {
@@ -117,8 +117,8 @@ bool IRCService::sendIgnore(const QString& nick)
     if (!isCommandWord(nick, true))
         return false;
     const QString target = nick.trimmed();
-    if (!_trySendCommand(QStringLiteral("MODE ") + target + QStringLiteral(" +b"))
-        || !_trySendCommand(QStringLiteral("IGNORE ") + target))
+    if (!trySendCommand(QStringLiteral("MODE ") + target + QStringLiteral(" +b"))
+        || !trySendCommand(QStringLiteral("IGNORE ") + target))
         return false;
     _ignoredNicks.insert(target.toLower());
     WL_DEBUG(lcIrc) << "[IRCService] Ignorando a " << target;
@@ -130,8 +130,8 @@ bool IRCService::sendUnignore(const QString& nick)
     if (!isCommandWord(nick, true))
         return false;
     const QString target = nick.trimmed();
-    if (!_trySendCommand(QStringLiteral("MODE ") + target + QStringLiteral(" -b"))
-        || !_trySendCommand(QStringLiteral("UNIGNORE ") + target))
+    if (!trySendCommand(QStringLiteral("MODE ") + target + QStringLiteral(" -b"))
+        || !trySendCommand(QStringLiteral("UNIGNORE ") + target))
         return false;
     _ignoredNicks.remove(target.toLower());
     WL_DEBUG(lcIrc) << "[IRCService] Dejando de ignorar a " << target;

@@ -31,7 +31,7 @@ std::optional<QString> IRCService::_getChannelKey(const std::optional<QString>& 
 {
     if (!name || name->isEmpty())
         return std::nullopt;
-    return _channelKey(*name);
+    return channelConversationKey(*name);
 }
 
 bool IRCService::_applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments)
@@ -41,7 +41,7 @@ bool IRCService::_applyModeStringToConversation(const QString& key, const QStrin
         return false;
     QStringList members;
     bool modesChanged = false;
-    const bool changed = _applyChannelModeString(*ch, modes, arguments, &members, &modesChanged);
+    const bool changed = applyChannelModeString(*ch, modes, arguments, &members, &modesChanged);
     if (modes.contains(u'k'))
         _learnChannelKey(key, *ch);
     for (const QString& nick : members)
@@ -51,8 +51,8 @@ bool IRCService::_applyModeStringToConversation(const QString& key, const QStrin
     return changed;
 }
 
-bool IRCService::_applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments,
-                                         QStringList* changedMembers, bool* modesChanged)
+bool IRCService::applyChannelModeString(IRCChannel& ch, const QString& modes, const QStringList& arguments,
+                                        QStringList* changedMembers, bool* modesChanged)
 {
     // What the readers call "the modes": letters, key and limit.
     const QSet<QString> oldModes = ch.channelModes();
@@ -151,15 +151,15 @@ bool IRCService::requestChannelModes(const QString& channel)
 {
     if (!isCommandWord(channel, true))
         return false;
-    return _trySendCommand(QStringLiteral("MODE ") + _channelKey(channel.trimmed()));
+    return trySendCommand(QStringLiteral("MODE ") + channelConversationKey(channel.trimmed()));
 }
 
 bool IRCService::toggleChannelMode(const QString& channel, const QString& mode, bool on)
 {
     if (!isCommandWord(channel, true) || !isCommandWord(mode, false))
         return false;
-    const QString ch = _channelKey(channel.trimmed());
-    return _trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode.trimmed());
+    const QString ch = channelConversationKey(channel.trimmed());
+    return trySendCommand(QStringLiteral("MODE ") + ch + (on ? QStringLiteral(" +") : QStringLiteral(" -")) + mode.trimmed());
 }
 
 // The key and the limit are stored only once their line went out: a record
@@ -169,14 +169,14 @@ bool IRCService::setChannelLimit(const QString& channel, std::optional<int> limi
 {
     if (!isCommandWord(channel, true))
         return false;
-    const QString ch = _channelKey(channel.trimmed());
+    const QString ch = channelConversationKey(channel.trimmed());
     if (!limit || *limit < 1) {
-        if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l")))
+        if (!trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -l")))
             return false;
         _store.setLimit(ch, std::nullopt);
         return true;
     }
-    if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit)))
+    if (!trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +l ") + QString::number(*limit)))
         return false;
     _store.setLimit(ch, limit);
     return true;
@@ -186,13 +186,13 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
 {
     if (!isCommandWord(channel, true))
         return false;
-    const QString ch = _channelKey(channel.trimmed());
+    const QString ch = channelConversationKey(channel.trimmed());
     if (key && !key->isEmpty()) {
         // The key is one word as the server takes it: a blank or a "," would
         // end it early, a leading ":" would be dropped.
         if (!isCommandWord(*key, true) || key->trimmed() != *key)
             return false;
-        if (!_trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key))
+        if (!trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +k ") + *key))
             return false;
         _store.setKey(ch, key);
         _knownChannelKeys.insert(ch, *key);
@@ -203,8 +203,8 @@ bool IRCService::setChannelKey(const QString& channel, const std::optional<QStri
     // A stored key that is no single word was never the server's; the
     // removal goes without it.
     const bool withStored = stored && isCommandWord(*stored, true) && stored->trimmed() == *stored;
-    const bool written = _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k")
-                                         + (withStored ? QLatin1Char(' ') + *stored : QString()));
+    const bool written = trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" -k")
+                                        + (withStored ? QLatin1Char(' ') + *stored : QString()));
     if (written) {
         _store.setKey(ch, std::nullopt);
         _knownChannelKeys.remove(ch);
@@ -224,10 +224,10 @@ bool IRCService::requestBanList(const QString& channel)
 {
     if (!isCommandWord(channel, true))
         return false;
-    const QString ch = _channelKey(channel.trimmed());
+    const QString ch = channelConversationKey(channel.trimmed());
     _store.clearBans(ch);
     _notifyUserListListeners(ch);
-    return _trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
+    return trySendCommand(QStringLiteral("MODE ") + ch + QStringLiteral(" +b"));
 }
 
 QString IRCService::joinRejectTitle(const QString& numeric)
@@ -247,7 +247,7 @@ QString IRCService::joinRejectTitle(const QString& numeric)
 
 void IRCService::abandonLocalChannel(const QString& channel)
 {
-    const QString key = _channelKey(channel);
+    const QString key = channelConversationKey(channel);
     _store._pendingJoins.remove(key);
     _store._joined.remove(key);
     _untrackSessionChannel(key);
@@ -259,7 +259,7 @@ void IRCService::abandonLocalChannel(const QString& channel)
 
 void IRCService::_handleJoinRejected(const QString& channel, const QString& text, const QString& numeric)
 {
-    const QString key = _channelKey(channel);
+    const QString key = channelConversationKey(channel);
     WL_DEBUG(lcIrc) << "🚫 [IRC] JOIN rechazado en " << key << " (código " << numeric << "): " << text;
     abandonLocalChannel(key);
     joinFailListeners.fire(key, text, numeric);

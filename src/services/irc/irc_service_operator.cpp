@@ -94,7 +94,7 @@ std::optional<QString> channelWord(const QString& text)
 {
     if (!IRCService::isSafeCommandText(text))
         return std::nullopt;
-    const QString name = IRCService::_normalizeChannelName(text);
+    const QString name = IRCService::normalizeChannelName(text);
     if (name.size() < 2 || !IRCService::isCommandWord(name, true))
         return std::nullopt;
     return name;
@@ -131,7 +131,7 @@ bool IRCService::_relayIRCOpCommand(const QString& text)
 bool IRCService::mkpasswd(const QString& password)
 {
     const auto secret = word(password);
-    if (!secret || !_trySendCommand(QStringLiteral("MKPASSWD ") + *secret))
+    if (!secret || !trySendCommand(QStringLiteral("MKPASSWD ") + *secret))
         return false;
     _rememberIRCOpSecret(*secret);
     return true;
@@ -140,19 +140,19 @@ bool IRCService::mkpasswd(const QString& password)
 bool IRCService::tsctlCommand(const QString& argument)
 {
     const auto value = word(argument);
-    return value && _trySendCommand(QStringLiteral("TSCTL ") + *value);
+    return value && trySendCommand(QStringLiteral("TSCTL ") + *value);
 }
 
 bool IRCService::dccdenyUser(const QString& nick)
 {
     const auto n = word(nick, true);
-    return n && _trySendCommand(QStringLiteral("DCCDENY ") + *n);
+    return n && trySendCommand(QStringLiteral("DCCDENY ") + *n);
 }
 
 bool IRCService::undccdenyUser(const QString& nick)
 {
     const auto n = word(nick, true);
-    return n && _trySendCommand(QStringLiteral("UNDCCDENY ") + *n);
+    return n && trySendCommand(QStringLiteral("UNDCCDENY ") + *n);
 }
 
 bool IRCService::sajoinUser(const QString& nick, const QString& channel)
@@ -161,7 +161,7 @@ bool IRCService::sajoinUser(const QString& nick, const QString& channel)
     const auto ch = channelWord(channel);
     if (!n || !ch)
         return false;
-    return _trySendCommand(QStringLiteral("SAJOIN ") + *n + QLatin1Char(' ') + *ch);
+    return trySendCommand(QStringLiteral("SAJOIN ") + *n + QLatin1Char(' ') + *ch);
 }
 
 namespace {
@@ -186,25 +186,25 @@ std::optional<QString> banLine(const QString& command, const QString& mask, cons
 bool IRCService::shunUser(const QString& mask, const std::optional<QString>& duration, const std::optional<QString>& reason)
 {
     const auto line = banLine(QStringLiteral("SHUN"), mask, duration, reason);
-    return line && _trySendCommand(*line);
+    return line && trySendCommand(*line);
 }
 
 bool IRCService::zlineIP(const QString& address, const std::optional<QString>& duration, const std::optional<QString>& reason)
 {
     const auto line = banLine(QStringLiteral("ZLINE"), address, duration, reason);
-    return line && _trySendCommand(*line);
+    return line && trySendCommand(*line);
 }
 
 bool IRCService::klineUser(const QString& mask, const std::optional<QString>& duration, const std::optional<QString>& reason)
 {
     const auto line = banLine(QStringLiteral("KLINE"), mask, duration, reason);
-    return line && _trySendCommand(*line);
+    return line && trySendCommand(*line);
 }
 
 bool IRCService::glineUser(const QString& mask, const std::optional<QString>& duration, const std::optional<QString>& reason)
 {
     const auto line = banLine(QStringLiteral("GLINE"), mask, duration, reason);
-    return line && _trySendCommand(*line);
+    return line && trySendCommand(*line);
 }
 
 bool IRCService::killUser(const QString& nick, const std::optional<QString>& reason)
@@ -216,14 +216,14 @@ bool IRCService::killUser(const QString& nick, const std::optional<QString>& rea
     QString line = QStringLiteral("KILL ") + *n;
     if (!r.value.isEmpty())
         line += QStringLiteral(" :") + r.value;
-    return _trySendCommand(line);
+    return trySendCommand(line);
 }
 
 bool IRCService::oper(const QString& name, const QString& password)
 {
     const auto n = word(name);
     const auto secret = word(password);
-    if (!n || !secret || !_trySendCommand(QStringLiteral("OPER ") + *n + QLatin1Char(' ') + *secret))
+    if (!n || !secret || !trySendCommand(QStringLiteral("OPER ") + *n + QLatin1Char(' ') + *secret))
         return false;
     _rememberIRCOpSecret(*secret);
     return true;

@@ -65,7 +65,7 @@ void IRCService::_ensureConversation(const QString& key)
     // Stored pins of a private conversation are read by the pins feature.
 }
 
-int IRCService::_relayPrefixReserve() const
+int IRCService::relayPrefixReserve() const
 {
     // ":" nick "!" user "@" host " " as the server relays our line. The
     // user may gain a "~"; until the server tells us our host, assume the
@@ -78,41 +78,41 @@ int IRCService::_relayPrefixReserve() const
 
 bool IRCService::_serviceCommandTooLong(const QString& service, const QString& text) const
 {
-    return privmsgWireLines(service.trimmed(), text, QString(), false, _relayPrefixReserve()).size() > 1;
+    return privmsgWireLines(service.trimmed(), text, QString(), false, relayPrefixReserve()).size() > 1;
 }
 
 bool IRCService::_sendWirePrivmsg(const QString& target, const QString& text, const std::optional<QString>& replyTo)
 {
     const bool hasReply = replyTo && !replyTo->isEmpty();
     const QStringList lines = privmsgWireLines(target, text, hasReply ? *replyTo : QString(),
-                                               hasReply && _supportsClientTags(), _relayPrefixReserve());
+                                               hasReply && _supportsClientTags(), relayPrefixReserve());
     if (lines.isEmpty())
         return false;
     bool result = true;
     for (const QString& line : lines)
-        if (!_trySendCommand(line))
+        if (!trySendCommand(line))
             result = false;
     return result;
 }
 
 void IRCService::_sendWireNotice(const QString& target, const QString& text)
 {
-    for (const QString& line : noticeWireLines(target, text, _relayPrefixReserve()))
-        _sendCommand(line);
+    for (const QString& line : noticeWireLines(target, text, relayPrefixReserve()))
+        sendCommand(line);
 }
 
 bool IRCService::sendMessage(const QString& channelName, const QString& text, std::optional<QString> replyToMessageId)
 {
     if (!isSafeCommandText({ channelName, replyToMessageId.value_or(QString()) }) || !isSafeChatText(text))
         return false;
-    if (!_isReadyToSend()) {
+    if (!isReadyToSend()) {
         WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: conexión no lista (active="
-                        << _hasActiveConnection() << ", registered=" << _isRegistered << ", reconnecting="
+                        << hasActiveConnection() << ", registered=" << _isRegistered << ", reconnecting="
                         << _isReconnecting << ")";
         return false;
     }
-    const QString key = _channelKey(channelName);
-    if (isChannelName(key) && !_channelJoinConfirmed(key)) {
+    const QString key = channelConversationKey(channelName);
+    if (isChannelName(key) && !isChannelJoinConfirmed(key)) {
         if (_userPartedChannels.contains(key.toLower())) {
             WL_DEBUG(lcIrc) << "⚠️ [IRCService] sendMessage abortado: canal cerrado manualmente: " << key;
             return false;
@@ -142,7 +142,7 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
 {
     if (!isSafeCommandText({ nick, replyToMessageId.value_or(QString()) }) || !isSafeChatText(text))
         return false;
-    if (!_isReadyToSend())
+    if (!isReadyToSend())
         return false;
     const QString target = nick.trimmed();
     if (target.isEmpty())
@@ -159,7 +159,7 @@ bool IRCService::sendPrivateMessage(const QString& nick, const QString& text, st
 bool IRCService::sendPrivateKiss(const QString& nick)
 {
     const QString target = nick.trimmed();
-    if (!isSafeCommandText(target) || target.isEmpty() || !_isReadyToSend())
+    if (!isSafeCommandText(target) || target.isEmpty() || !isReadyToSend())
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
@@ -178,16 +178,16 @@ bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
     if (target.isEmpty())
         return false;
     // Nothing is shown as sent that did not leave.
-    if (!_isReadyToSend())
+    if (!isReadyToSend())
         return false;
-    const QStringList lines = noticeWireLines(target, text, _relayPrefixReserve());
+    const QStringList lines = noticeWireLines(target, text, relayPrefixReserve());
     if (lines.isEmpty())
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
     bool sent = true;
     for (const QString& line : lines)
-        sent = _trySendCommand(line) && sent;
+        sent = trySendCommand(line) && sent;
     if (!sent)
         return false;
     _appendEcho(key, _makeEcho(key, text, false, std::nullopt));
@@ -196,13 +196,13 @@ bool IRCService::sendPrivateNotice(const QString& nick, const QString& text)
 
 bool IRCService::sendMe(const QString& target, const QString& text)
 {
-    if (!isSafeCommandText({ target, text }) || !_hasActiveConnection())
+    if (!isSafeCommandText({ target, text }) || !hasActiveConnection())
         return false;
     if (!isChannelName(target))
         return sendPrivateAction(target, text);
-    const QString key = _channelKey(target);
+    const QString key = channelConversationKey(target);
     // Shown as sent only once it was written.
-    if (!_trySendCommand(actionLine(key, text)))
+    if (!trySendCommand(actionLine(key, text)))
         return false;
     if (channel(key))
         _appendEcho(key, _makeEcho(key, text, true, std::nullopt));
@@ -212,9 +212,9 @@ bool IRCService::sendMe(const QString& target, const QString& text)
 bool IRCService::sendPrivateAction(const QString& nick, const QString& text)
 {
     const QString target = nick.trimmed();
-    if (!isSafeCommandText({ target, text }) || !_hasActiveConnection() || target.isEmpty())
+    if (!isSafeCommandText({ target, text }) || !hasActiveConnection() || target.isEmpty())
         return false;
-    if (!_trySendCommand(actionLine(target, text)))
+    if (!trySendCommand(actionLine(target, text)))
         return false;
     const QString key = target.toLower();
     _ensureConversation(key);
@@ -225,7 +225,7 @@ bool IRCService::sendPrivateAction(const QString& nick, const QString& text)
 
 bool IRCService::sendActionToUser(const QString& target, const QString& action, const QString& nick)
 {
-    if (!isSafeCommandText({ target, action, nick }) || !_hasActiveConnection())
+    if (!isSafeCommandText({ target, action, nick }) || !hasActiveConnection())
         return false;
     if (isChannelName(target))
         return sendMe(target, action + QLatin1Char(' ') + nick);
@@ -234,7 +234,7 @@ bool IRCService::sendActionToUser(const QString& target, const QString& action, 
 
 bool IRCService::sendAme(const QString& text)
 {
-    if (!isSafeCommandText(text) || !_hasActiveConnection() || text.trimmed().isEmpty())
+    if (!isSafeCommandText(text) || !hasActiveConnection() || text.trimmed().isEmpty())
         return false;
     QStringList keys;
     for (const auto& [key, ch] : _store.conversations())
@@ -242,7 +242,7 @@ bool IRCService::sendAme(const QString& text)
             keys << key;
     bool all = !keys.isEmpty();
     for (const QString& key : keys) {
-        if (!_trySendCommand(actionLine(key, text))) {
+        if (!trySendCommand(actionLine(key, text))) {
             all = false;
             continue;
         }
@@ -255,13 +255,13 @@ bool IRCService::sendNotice(const QString& target, const QString& text)
 {
     if (!isSafeCommandText({ target, text }))
         return false;
-    return _trySendCommand(QStringLiteral("NOTICE ") + target + QStringLiteral(" :") + text);
+    return trySendCommand(QStringLiteral("NOTICE ") + target + QStringLiteral(" :") + text);
 }
 
 bool IRCService::sendRaw(const QString& line)
 {
     // A raw line is one command: a trailing CRLF is allowed, nothing more.
-    return _trySendCommand(line);
+    return trySendCommand(line);
 }
 
 // --- waiting senders -----------------------------------------------------
@@ -284,19 +284,19 @@ void IRCService::_poll(qint64 deadline, std::function<bool()> done, std::functio
 void IRCService::waitForSendReady(std::function<void(bool)> result)
 {
     const qint64 deadline = _time.monotonicMs() + kSendWaitMs;
-    if (_isReadyToSend()) {
+    if (isReadyToSend()) {
         result(true);
         return;
     }
     _time.singleShot(kSendPollMs, this, [this, deadline, result = std::move(result)]() mutable {
         _poll(
-            deadline, [this] { return _isReadyToSend(); }, [this, result = std::move(result)](bool) { result(_isReadyToSend()); });
+            deadline, [this] { return isReadyToSend(); }, [this, result = std::move(result)](bool) { result(isReadyToSend()); });
     });
 }
 
 void IRCService::ensureJoinedChannel(const QString& channelName, std::function<void(bool)> result)
 {
-    const QString key = _channelKey(channelName);
+    const QString key = channelConversationKey(channelName);
     if (!isChannelName(key)) {
         result(true);
         return;
@@ -306,14 +306,14 @@ void IRCService::ensureJoinedChannel(const QString& channelName, std::function<v
             result(false);
             return;
         }
-        if (_channelJoinConfirmed(key)) {
+        if (isChannelJoinConfirmed(key)) {
             result(true);
             return;
         }
         _doJoinChannel(key);
         _poll(
             _time.monotonicMs() + kSendWaitMs,
-            [this, key] { return _store._joined.contains(key) || _isListedInChannelUsers(key); },
+            [this, key] { return _store._joined.contains(key) || isListedInChannelUsers(key); },
             std::move(result));
     });
 }
@@ -373,7 +373,7 @@ void IRCService::_removePendingMatchingMessage(const QString& key, const QString
 
 void IRCService::sendMessageAwaitingEcho(const QString& channelName, const QString& text, std::function<void(bool)> result)
 {
-    const QString key = _channelKey(channelName);
+    const QString key = channelConversationKey(channelName);
     ensureJoinedChannel(key, [this, key, text, result = std::move(result)](bool joined) mutable {
         if (!joined || !sendMessage(key, text)) {
             result(false);

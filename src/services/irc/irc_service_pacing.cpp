@@ -12,11 +12,11 @@ PacedSender& IRCService::_followUps()
         _pacedSender = std::make_unique<PacedSender>(_time, [this](const QString& line) {
             // A lost link drops the rest too: none of it may reach the next
             // connection.
-            if (!_isConnected || !_hasActiveConnection()) {
+            if (!_isConnected || !hasActiveConnection()) {
                 _pacedSender->clear();
                 return;
             }
-            _trySendCommand(line);
+            trySendCommand(line);
         });
         disconnectListeners.add([this] {
             _pacedSender->clear();
@@ -53,7 +53,7 @@ void IRCService::_noteFollowUpAnswer(const IrcLine& p)
     // 366/332/331: our nick, then the channel.
     if (p.paramCount() < 2 || !isChannelName(p.param(1)))
         return;
-    const QString ch = _channelKey(p.param(1).toString());
+    const QString ch = channelConversationKey(p.param(1).toString());
     if (p.command() == u"366")
         _namesAnsweredSinceJoin.insert(ch);
     else

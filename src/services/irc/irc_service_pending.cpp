@@ -68,7 +68,7 @@ void IRCService::_cancelDelayedSend(const QString& pendingId)
 bool IRCService::confirmPendingMessage(const QString& target, const QString& text,
                                        const std::optional<QString>& serverMsgId)
 {
-    const QString key = isChannelName(target) ? _channelKey(target) : target.trimmed().toLower();
+    const QString key = isChannelName(target) ? channelConversationKey(target) : target.trimmed().toLower();
     const IRCChannel* ch = channel(key);
     if (!ch)
         return false;
@@ -146,7 +146,7 @@ bool IRCService::_forceSendNewestPending(const QString& key)
 
 bool IRCService::forceSendPendingMessage(const QString& channelName)
 {
-    return _forceSendNewestPending(_channelKey(channelName));
+    return _forceSendNewestPending(channelConversationKey(channelName));
 }
 
 bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
@@ -169,7 +169,7 @@ bool IRCService::forceSendPendingPrivateMessage(const QString& nick)
 
 bool IRCService::forceSendPendingMessageById(const QString& conversation, const QString& pendingId)
 {
-    const QString key = isChannelName(conversation) ? _channelKey(conversation)
+    const QString key = isChannelName(conversation) ? channelConversationKey(conversation)
                                                     : conversation.trimmed().toLower();
     const IRCChannel* ch = channel(key);
     if (!ch || pendingId.isEmpty())

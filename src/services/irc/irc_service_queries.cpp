@@ -85,7 +85,7 @@ void IRCService::_addQueryHandlers(DispatchTable& t)
     t.insert(u"367", [](IRCService& s, const IrcLine& l) { s._handleBanListEntry(l); });
     t.insert(u"368", [](IRCService& s, const IrcLine& l) {
         if (l.paramCount() >= 2 && s.isChannelName(l.param(1)))
-            s.banListListeners.fire(s._channelKey(l.param(1).toString()), BanListEvent::Ended);
+            s.banListListeners.fire(s.channelConversationKey(l.param(1).toString()), BanListEvent::Ended);
     });
 
     t.insert(u"381", [](IRCService& s, const IrcLine&) {
@@ -313,7 +313,7 @@ void IRCService::_handleWhoReply(const IrcLine& p)
             .realname = p.paramCount() >= 9 ? p.restFrom(8) : QString(),
         });
     }
-    const QString key = _channelKey(channelName);
+    const QString key = channelConversationKey(channelName);
     if (_store.contains(key)) {
         _store.addUser(key, nick, host, _parseWhoChannelStatus(status));
         _notifyUserListListeners(key);
@@ -332,7 +332,7 @@ void IRCService::_handleWhoEnd(const IrcLine& p)
     // Once per channel, however many of its users the answer listed.
     QSet<QString> told;
     for (const WhoEntry& entry : answer.entries) {
-        const QString key = _channelKey(entry.channel);
+        const QString key = channelConversationKey(entry.channel);
         if (told.contains(key) || !channel(key))
             continue;
         told.insert(key);
@@ -346,7 +346,7 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
 {
     if (p.paramCount() < 3 || !isChannelName(p.param(1)))
         return;
-    const QString key = _channelKey(p.param(1).toString());
+    const QString key = channelConversationKey(p.param(1).toString());
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;
@@ -366,7 +366,7 @@ void IRCService::_handleChannelModeIs(const IrcLine& p)
     QStringList members;
     // The key held stays when the reply shows it hidden or not at all, and
     // goes when the channel has none.
-    _applyChannelModeString(*record, modes, args, &members);
+    applyChannelModeString(*record, modes, args, &members);
     if (!record->hasChannelMode(QStringLiteral("k")))
         record->setKey(std::nullopt);
     _learnChannelKey(key, *record);
@@ -384,7 +384,7 @@ void IRCService::_handleBanListEntry(const IrcLine& p)
 {
     if (p.paramCount() < 3)
         return;
-    const QString key = _channelKey(p.param(1).toString());
+    const QString key = channelConversationKey(p.param(1).toString());
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;

@@ -50,7 +50,7 @@ void IRCService::_handleWelcome(const IrcLine& p)
     // left it.
     if (_hasAutoJoinedOrbelnet || _userPartedChannels.contains(kMainChannel) || !_currentNick)
         return;
-    if (_isListedInChannelUsers(kMainChannel)) {
+    if (isListedInChannelUsers(kMainChannel)) {
         _hasAutoJoinedOrbelnet = true;
         return;
     }
@@ -58,10 +58,10 @@ void IRCService::_handleWelcome(const IrcLine& p)
     _time.singleShot(kMainChannelJoinDelayMs, this, [this] {
         if (!_currentNick || _currentNick->isEmpty())
             return;
-        if (_isListedInChannelUsers(kMainChannel) || !_isConnected || !_hasActiveConnection()
+        if (isListedInChannelUsers(kMainChannel) || !_isConnected || !hasActiveConnection()
             || _userPartedChannels.contains(kMainChannel))
             return;
-        _sendCommand(QStringLiteral("JOIN ") + kMainChannel);
+        sendCommand(QStringLiteral("JOIN ") + kMainChannel);
         if (!channel(kMainChannel))
             _storeChannel(IRCChannel(kMainChannel));
     });
@@ -120,7 +120,7 @@ void IRCService::_handleNickInUse(const IrcLine& p, bool erroneous)
     }
     // The nick becomes ours only when the server welcomes us with it (001);
     // until then the current nick stays the one asked for.
-    _sendCommand(QStringLiteral("NICK ") + _registrationNickCandidate(_nickAttempts));
+    sendCommand(QStringLiteral("NICK ") + _registrationNickCandidate(_nickAttempts));
 }
 
 QString IRCService::_registrationNickCandidate(int refusals) const
@@ -148,7 +148,7 @@ void IRCService::_abortRegistration(const QString& message)
         _connection->unsubscribe();
         // The server hears that we leave; closing the socket flushes the
         // QUIT first.
-        _trySendCommand(QStringLiteral("QUIT"));
+        trySendCommand(QStringLiteral("QUIT"));
         if (!_connection)
             return; // the failed write already ended the connection
         _connection->disconnect();

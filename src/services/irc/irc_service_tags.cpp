@@ -111,13 +111,13 @@ QString IRCService::_resolveReactionTarget(const QString& name) const
 {
     if (_store.contains(name))
         return name;
-    return _channelKey(name);
+    return channelConversationKey(name);
 }
 
 QString IRCService::_wireTarget(const QString& target) const
 {
     const QString t = target.trimmed();
-    return isChannelName(t) ? _channelKey(t) : t;
+    return isChannelName(t) ? channelConversationKey(t) : t;
 }
 
 bool IRCService::_hasMessage(const QString& key, const QString& messageId) const
@@ -157,7 +157,7 @@ int IRCService::getReplyCount(const QString& conversation, const QString& messag
 bool IRCService::_sendTagmsg(const QString& target, const QList<std::pair<QString, QString>>& tags)
 {
     const QString to = target.trimmed();
-    if (!_hasActiveConnection() || !_supportsClientTags() || to.isEmpty())
+    if (!hasActiveConnection() || !_supportsClientTags() || to.isEmpty())
         return false;
     QStringList pairs;
     for (const auto& [name, value] : tags)
@@ -165,12 +165,12 @@ bool IRCService::_sendTagmsg(const QString& target, const QList<std::pair<QStrin
             pairs << name + QLatin1Char('=') + escapeTagValue(value);
     if (pairs.isEmpty())
         return false;
-    return _trySendCommand(QLatin1Char('@') + pairs.join(QLatin1Char(';')) + QStringLiteral(" TAGMSG ") + to);
+    return trySendCommand(QLatin1Char('@') + pairs.join(QLatin1Char(';')) + QStringLiteral(" TAGMSG ") + to);
 }
 
 bool IRCService::sendReaction(const QString& target, const QString& messageId, const QString& emoji)
 {
-    if (!isSafeCommandText({ target, messageId, emoji }) || !_hasActiveConnection())
+    if (!isSafeCommandText({ target, messageId, emoji }) || !hasActiveConnection())
         return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     const QString to = _wireTarget(target);
@@ -178,13 +178,13 @@ bool IRCService::sendReaction(const QString& target, const QString& messageId, c
         return false; // nothing that could name a message: nothing written
     if (_sendTagmsg(to, { { kTagReaction, e }, { kTagReplyMsgId, messageId } }))
         return true;
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
-                           + QStringLiteral(" [") + messageId + QLatin1Char(']') + kCtcp);
+    return trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("ACTION +") + e
+                          + QStringLiteral(" [") + messageId + QLatin1Char(']') + kCtcp);
 }
 
 bool IRCService::unsendReaction(const QString& target, const QString& messageId, const QString& emoji)
 {
-    if (!isSafeCommandText({ target, messageId, emoji }) || !_hasActiveConnection())
+    if (!isSafeCommandText({ target, messageId, emoji }) || !hasActiveConnection())
         return false;
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
     // A removal has no in-band form: without client tags it stays local
@@ -194,7 +194,7 @@ bool IRCService::unsendReaction(const QString& target, const QString& messageId,
 
 bool IRCService::sendTyping(const QString& target)
 {
-    if (!isSafeCommandText(target) || !_hasActiveConnection() || (_typingNoticesAllowed && !_typingNoticesAllowed()))
+    if (!isSafeCommandText(target) || !hasActiveConnection() || (_typingNoticesAllowed && !_typingNoticesAllowed()))
         return false;
     const QString to = target.trimmed();
     _typingShownTo.insert(to.toLower());
@@ -202,7 +202,7 @@ bool IRCService::sendTyping(const QString& target)
         return true;
     if (isChannelName(to))
         return false;
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
+    return trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING") + kCtcp);
 }
 
 bool IRCService::sendTypingStop(const QString& target)
@@ -211,19 +211,19 @@ bool IRCService::sendTypingStop(const QString& target)
         return false;
     const QString to = target.trimmed();
     const bool shown = _typingShownTo.remove(to.toLower());
-    if (!_hasActiveConnection() || (!shown && _typingNoticesAllowed && !_typingNoticesAllowed()))
+    if (!hasActiveConnection() || (!shown && _typingNoticesAllowed && !_typingNoticesAllowed()))
         return false;
     if (_sendTagmsg(to, { { kTagTyping, QStringLiteral("done") } }))
         return true;
     if (isChannelName(to))
         return false;
-    return _trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
+    return trySendCommand(QStringLiteral("PRIVMSG ") + to + QStringLiteral(" :") + kCtcp + QStringLiteral("TYPING 0") + kCtcp);
 }
 
 bool IRCService::sendPoke(const QString& nick, const std::optional<QString>& channelName)
 {
     const QString who = nick.trimmed();
-    if (!isSafeCommandText({ who, channelName.value_or(QString()) }) || !_hasActiveConnection() || who.isEmpty())
+    if (!isSafeCommandText({ who, channelName.value_or(QString()) }) || !hasActiveConnection() || who.isEmpty())
         return false;
     const QString where = channelName ? *channelName : _currentChannel.value_or(QString());
     if (isChannelName(where))
@@ -334,7 +334,7 @@ bool IRCService::_applyLocalToggle(const QString& key, qsizetype index, const QS
     _notifyMessageListeners(copy);
     // Without a link the toggle is kept here only; with one, it counts as
     // done once it was written.
-    if (!_hasActiveConnection() || !_currentNick || _currentNick->isEmpty())
+    if (!hasActiveConnection() || !_currentNick || _currentNick->isEmpty())
         return true;
     if (adding)
         return sendReaction(key, id, e);
@@ -390,7 +390,7 @@ void IRCService::_removeReactionFromServer(const QString& conversation, const QS
     _notifyMessageListeners(copy);
 }
 
-bool IRCService::_tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text)
+bool IRCService::tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text)
 {
     static const QString head = kCtcp + QStringLiteral("ACTION ");
     if (!text.startsWith(head))
@@ -408,7 +408,7 @@ bool IRCService::_tryHandleReactionFallback(const QString& conversation, const Q
     return true;
 }
 
-bool IRCService::_tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text)
+bool IRCService::tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text)
 {
     static const QString active = kCtcp + QStringLiteral("TYPING") + kCtcp;
     static const QString stopped = kCtcp + QStringLiteral("TYPING 0") + kCtcp;
@@ -663,7 +663,7 @@ bool IRCService::replyToMessage(const QString& conversation, const QString& mess
         if (channel(key))
             return sendPrivateMessage(key, text, messageId);
     }
-    return sendMessage(_channelKey(conversation), text, messageId);
+    return sendMessage(channelConversationKey(conversation), text, messageId);
 }
 
 bool IRCService::markAsRead(const QString& conversation, const QString& messageId, const QString& nick)
@@ -713,7 +713,7 @@ void IRCService::_handleTagMsg(const QString& sender, const QStringList& params,
             return;
         QString key;
         if (isChannelName(target))
-            key = _channelKey(target);
+            key = channelConversationKey(target);
         else if (isOwnNick(target))
             key = sender.toLower();
         else

@@ -56,7 +56,7 @@ void stopTimer(const std::unique_ptr<Timer>& timer)
 
 bool IRCService::_isLinkUp() const
 {
-    return _isConnected && _hasActiveConnection();
+    return _isConnected && hasActiveConnection();
 }
 
 void IRCService::_startConnectionTimers()
@@ -105,7 +105,7 @@ void IRCService::_sendProbePing()
     const QString token = QString::number(_time.nowMs());
     _lastPingToken = token;
     _lastPingSent = _time.monotonicMs();
-    _sendCommand(QStringLiteral("PING ") + token);
+    sendCommand(QStringLiteral("PING ") + token);
 }
 
 void IRCService::_stopLagPingTimer()

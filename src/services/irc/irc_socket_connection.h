@@ -26,7 +26,9 @@ public:
     // event loop, and the socket itself holds at most this many unread: the
     // rest stays in the kernel, whose full receive window slows the server
     // down, so a flood costs a bounded amount of memory, not its length.
-    static constexpr qint64 kReadChunkBytes = 64 * 1024;
+    // A larger read costs the same event-loop turn as a smaller one, and
+    // during a flood the turns, not the lines, were a fifth of the work.
+    static constexpr qint64 kReadChunkBytes = 256 * 1024;
 
     explicit IRCSocketConnection(TimeSource& time, QObject* parent = nullptr);
     ~IRCSocketConnection() override;

@@ -88,13 +88,13 @@ private slots:
         DialogFixture f;
         VoiceAssistantDialogState& d = f.dialog();
         d.showVoiceAssistantDialog(QString());
-        d._startListening();
+        d.startListening();
         QVERIFY(d.isListening());
         QVERIFY(!d.showSpeakButton());
         QVERIFY(!d.fieldEnabled());
         QCOMPARE(f.mic->listens, 1);
         // A second press while listening starts nothing.
-        d._startListening();
+        d.startListening();
         QCOMPARE(f.mic->listens, 1);
         f.mic->hear(QStringLiteral("cómo envío un "), false);
         QCOMPARE(d.transcript(), QStringLiteral("cómo envío un "));
@@ -131,10 +131,10 @@ private slots:
         DialogFixture f;
         VoiceAssistantDialogState& d = f.dialog();
         d.showVoiceAssistantDialog(QString());
-        d._startListening();
+        d.startListening();
         if (!heard.isEmpty())
             f.mic->hear(heard, false);
-        d._stopListening();
+        d.stopListening();
         QVERIFY(!d.isListening());
         QVERIFY(!f.mic->listening);
         f.clock.fireDue();
@@ -149,7 +149,7 @@ private slots:
         DialogFixture f;
         VoiceAssistantDialogState& d = f.dialog();
         d.showVoiceAssistantDialog(QString());
-        d._startListening();
+        d.startListening();
         f.mic->hear(QStringLiteral("  "), false);
         f.mic->status(QStringLiteral("done"));
         QCOMPARE(d.errorMessage(), voice_assistant::kRecognitionErrorText);
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(d.response().isEmpty());
         QVERIFY(!d.isProcessing());
         // The next question clears it.
-        d._startListening();
+        d.startListening();
         QVERIFY(d.errorMessage().isEmpty());
     }
 
@@ -174,13 +174,13 @@ private slots:
         // Blanks do nothing, and cannot be sent.
         d.setQuestion(QStringLiteral("   "));
         QVERIFY(!d.canSend());
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         QVERIFY(!d.isProcessing());
 
         d.setQuestion(QStringLiteral("  memo  "));
         QVERIFY(d.canSend());
         QCOMPARE(canSend.size(), 1);
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         QVERIFY(d.isProcessing());
         QVERIFY(!d.fieldEnabled());
         QVERIFY(!d.canSend());
@@ -195,10 +195,10 @@ private slots:
 
         // Two in quick succession: the voice cuts the first answer off.
         d.setQuestion(QStringLiteral("radio"));
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         f.clock.fireDue();
         d.setQuestion(QStringLiteral("op"));
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         f.clock.fireDue();
         QCOMPARE(f.voice->said.size(), 3);
         QCOMPARE(f.voice->stopped.size(), 2);
@@ -215,13 +215,13 @@ private slots:
         QCOMPARE(d.errorMessage(), voice_assistant::kNotAvailableText);
         QVERIFY(d.showSpeakButton());
 
-        d._startListening();
+        d.startListening();
         QVERIFY(d.isListening());
         QTRY_COMPARE(d.errorMessage(), voice_assistant::kRecognitionErrorText);
         QVERIFY(!d.isListening());
 
         d.setQuestion(QStringLiteral("¿Cómo cambio mi contraseña?"));
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         QVERIFY(d.errorMessage().isEmpty());
         f.clock.fireDue();
         QVERIFY(d.response().startsWith(QStringLiteral("Para cambiar tu contraseña")));
@@ -235,11 +235,11 @@ private slots:
         VoiceAssistantDialogState& d = f.dialog();
         d.showVoiceAssistantDialog(QStringLiteral("#cau"));
         d.setQuestion(QStringLiteral("memo"));
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         f.clock.fireDue();
         QVERIFY(f.service().isSpeaking());
         d.setQuestion(QStringLiteral("radio"));
-        d._sendTextQuestion();
+        d.sendTextQuestion();
         d.close();
         QVERIFY(!d.isOpen());
         QVERIFY(!f.service().isSpeaking());
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(d.question().isEmpty());
         QVERIFY(!d.isProcessing());
         QVERIFY(!d.showWelcome());
-        d._startListening();
+        d.startListening();
         f.mic->hear(QStringLiteral("memo"), false);
         d.close();
         QVERIFY(!f.mic->listening);

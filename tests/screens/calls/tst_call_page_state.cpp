@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(f.client.current()->microphoneRequests, requests);
         QTEST(page.micCaption(), "caption");
         QCOMPARE(page.showsMicButton(), !viewerOnly);
-        page._toggleMic();
+        page.toggleMic();
         QCOMPARE(f.client.current()->microphoneRequests.size(), requests.size() + (viewerOnly ? 0 : 1));
         if (!viewerOnly)
             QCOMPARE(page.micOn(), defaultMute);
@@ -176,16 +176,16 @@ private slots:
     {
         PageFixture f;
         CallPageState& page = f.open();
-        page._toggleCam(); // before the room exists: nothing
+        page.toggleCam(); // before the room exists: nothing
         QVERIFY(f.settled());
         QVERIFY(f.client.current()->cameraRequests.isEmpty());
         QVERIFY(!page.camOn());
-        page._toggleCam();
+        page.toggleCam();
         QCOMPARE(f.client.current()->cameraRequests, QList<bool> { true });
         QCOMPARE(page.camCaption(), QStringLiteral("Parar video"));
         f.client.current()->autoDevicesOk = false;
-        page._toggleCam();
-        page._toggleMic();
+        page.toggleCam();
+        page.toggleMic();
         QVERIFY(page.camOn());
         QVERIFY(page.micOn());
         QCOMPARE(page.camCaption(), QStringLiteral("Parar video"));
@@ -217,7 +217,7 @@ private slots:
         QTEST(f.labels(), "labels");
         QCOMPARE(page.showsCameraButton(), !audioOnly);
         QCOMPARE(page.title(), audioOnly ? QStringLiteral("Canal de voz · sala") : QStringLiteral("Videollamada · sala"));
-        page._toggleCam();
+        page.toggleCam();
         QCOMPARE(f.client.current()->cameraRequests.size(), audioOnly ? 0 : 1);
     }
 
@@ -234,14 +234,14 @@ private slots:
         QCOMPARE(page.error(), QStringLiteral("No se pudo conectar a la sala: falló la conexión con el servidor de llamadas"));
 
         f.client.scripted.setUp = nullptr;
-        page._join();
+        page.join();
         QCOMPARE(page.body(), CallPageState::Body::Connecting);
         QVERIFY(f.settled());
         QCOMPARE(page.body(), CallPageState::Body::Participants);
         QCOMPARE(page.error(), QString());
 
         f.client.loseRoom = true;
-        page._join();
+        page.join();
         QVERIFY(f.settled());
         QCOMPARE(page.error(), QStringLiteral("Sala no disponible"));
         QCOMPARE(f.finished, QStringList {});
@@ -269,14 +269,14 @@ private slots:
         if (how == "server") {
             room->dropConnection();
         } else if (how == "leave twice") {
-            page._leave();
-            page._leave();
+            page.leave();
+            page.leave();
         } else if (how == "leave then server") {
-            page._leave();
+            page.leave();
             room->dropConnection();
         } else if (how == "close") {
             page.close();
-            page._leave();
+            page.leave();
         } else {
             f.page.reset();
         }
@@ -300,7 +300,7 @@ private slots:
         CallPageState& page = f.open();
         QVERIFY(QTest::qWaitFor([&f] { return f.client.current() != nullptr; }, 2000));
         ScriptedConferenceRoom* room = f.client.current();
-        page._leave();
+        page.leave();
         QVERIFY(QTest::qWaitFor([&f] { return !f.finished.isEmpty(); }, 2000));
         room->answerConnect(true);
         QTest::qWait(20);

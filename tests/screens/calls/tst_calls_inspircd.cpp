@@ -19,7 +19,7 @@
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "scripted_call_client.h"
 #include "services/irc/irc_service.h"

@@ -408,7 +408,7 @@ private slots:
         QSignalSpy left(&voice, &VoiceChannelService::changed);
         onCallFinished(QStringLiteral("7"));
         QCOMPARE(left.size(), 0);
-        call->_leave();
+        call->leave();
         QTRY_COMPARE_WITH_TIMEOUT(left.size(), 1, 2000);
         QVERIFY(!onCallFinished);
         QTest::qWait(50);

@@ -35,7 +35,7 @@ struct ChatAreaFixture : ScopeFixture {
         return engine().isRegistered();
     }
     // A server line through the engine's intake, at once.
-    void line(const QString& l) { engine()._parseIRCMessage(l); }
+    void line(const QString& l) { engine().handleIncomingLine(l); }
     // The own user in `channel`, with the given topic (none: no topic).
     void joined(const QString& channel, const std::optional<QString>& topic = std::nullopt)
     {

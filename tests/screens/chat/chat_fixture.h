@@ -6,7 +6,7 @@
 #include "../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -53,7 +53,7 @@ struct ChatFixture : ScopeFixture {
     }
 
     // A server line straight into the engine's intake.
-    void line(const QString& text) { engine()._parseIRCMessage(text); }
+    void line(const QString& text) { engine().handleIncomingLine(text); }
 
     // The lines the client wrote that match `pattern`, once everything it
     // wrote so far has arrived.

@@ -8,7 +8,7 @@
 // Each dump is saved beside the screenshots (a11y-*.txt).
 
 #include "../../harness/raw_line_client.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "test_env.h"
 #include "test_main.h"

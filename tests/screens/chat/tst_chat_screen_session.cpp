@@ -7,7 +7,7 @@
 #include "providers/connect_sequence_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/server_profile_providers.h"
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 #include "services/scheduled_messages_service.h"
 #include "test_ca.h"
 #include "test_main.h"

@@ -106,8 +106,8 @@ private slots:
         QVERIFY(server.listen());
         QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         _chat = chat_shots::openChat(*_saver, *_fx, theme, kSmall);
         QVERIFY(_chat);
 

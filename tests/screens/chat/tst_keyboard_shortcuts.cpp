@@ -23,15 +23,15 @@ namespace {
 struct HandlerSpies {
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
 
-    explicit HandlerSpies(MacOSKeyboardShortcuts& map)
+    explicit HandlerSpies(KeyboardShortcuts& map)
     {
-        spies["find"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::find);
-        spies["findNext"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::findNext);
-        spies["newChannel"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::newChannel);
-        spies["closeTab"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::closeTab);
-        spies["preferences"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::preferences);
-        spies["exportLogs"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::exportLogs);
-        spies["channelList"] = std::make_unique<QSignalSpy>(&map, &MacOSKeyboardShortcuts::channelList);
+        spies["find"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::find);
+        spies["findNext"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::findNext);
+        spies["newChannel"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::newChannel);
+        spies["closeTab"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::closeTab);
+        spies["preferences"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::preferences);
+        spies["exportLogs"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::exportLogs);
+        spies["channelList"] = std::make_unique<QSignalSpy>(&map, &KeyboardShortcuts::channelList);
     }
 
     // The names of the handlers called, one entry per call.
@@ -49,15 +49,15 @@ struct HandlerSpies {
 // The screen connected as ana, in the given channels (in this order), with
 // the map's handlers wired as the screen wires them.
 struct ShortcutFixture : ChatFixture {
-    MacOSKeyboardShortcuts map;
+    KeyboardShortcuts map;
 
     bool start(const QStringList& channels)
     {
         ChatScreenState& chat = screen();
-        QObject::connect(&map, &MacOSKeyboardShortcuts::find, &chat, &ChatScreenState::handleFind);
-        QObject::connect(&map, &MacOSKeyboardShortcuts::findNext, &chat, &ChatScreenState::handleFindNext);
-        QObject::connect(&map, &MacOSKeyboardShortcuts::newChannel, &chat, &ChatScreenState::handleNewChannel);
-        QObject::connect(&map, &MacOSKeyboardShortcuts::closeTab, &chat, &ChatScreenState::handleCloseTab);
+        QObject::connect(&map, &KeyboardShortcuts::find, &chat, &ChatScreenState::handleFind);
+        QObject::connect(&map, &KeyboardShortcuts::findNext, &chat, &ChatScreenState::handleFindNext);
+        QObject::connect(&map, &KeyboardShortcuts::newChannel, &chat, &ChatScreenState::handleNewChannel);
+        QObject::connect(&map, &KeyboardShortcuts::closeTab, &chat, &ChatScreenState::handleCloseTab);
         if (!connect())
             return false;
         for (const QString& channel : channels) {
@@ -139,7 +139,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, taken);
         QFETCH(QString, handler);
-        MacOSKeyboardShortcuts map;
+        KeyboardShortcuts map;
         HandlerSpies spies(map);
         QCOMPARE(map.handleKey(key, modifiers), taken);
         QCOMPARE(spies.fired(), handler.isEmpty() ? QStringList() : QStringList { handler });
@@ -162,7 +162,7 @@ private slots:
     // what the same key press fires.
     void sequencesFollowTable()
     {
-        MacOSKeyboardShortcuts map;
+        KeyboardShortcuts map;
         const QStringList sequences = map.sequences();
         QCOMPARE(sequences.size(), shortcuts::kActivatorCount);
         QCOMPARE(sequences.first(), QStringLiteral("Meta+F"));
@@ -501,8 +501,8 @@ private slots:
         ShortcutFixture f;
         QVERIFY(f.start({ "#a" }));
         ChatScreenState& chat = f.screen();
-        QObject::connect(&f.map, &MacOSKeyboardShortcuts::exportLogs, &chat, &ChatScreenState::handleExportLogs);
-        QObject::connect(&f.map, &MacOSKeyboardShortcuts::channelList, &chat, &ChatScreenState::handleChannelList);
+        QObject::connect(&f.map, &KeyboardShortcuts::exportLogs, &chat, &ChatScreenState::handleExportLogs);
+        QObject::connect(&f.map, &KeyboardShortcuts::channelList, &chat, &ChatScreenState::handleChannelList);
         QSignalSpy exportOffer(&chat, &ChatScreenState::exportRequested);
         QSignalSpy snack(&chat, &ChatScreenState::snackBarRequested);
         QVERIFY(f.press(Qt::Key_E, Qt::ControlModifier));

@@ -49,7 +49,7 @@ class TstEffectsInput : public ShotCase {
         _sinceStart.start();
         _fx->scope->setScareTime(&_scareClock);
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN ") + kIdle);
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN ") + kIdle);
         _fx->scope->read(currentChannelProvider).set(kOrbelnet);
         ChatScreenState* chat = openChat(QStringLiteral("Oscuro"));
         QVERIFY(chat);
@@ -62,7 +62,7 @@ class TstEffectsInput : public ShotCase {
         QCOMPARE(current(), kOrbelnet);
         for (const QString& channel : { kOrbelnet, kIdle })
             for (int i = 1; i <= 60; ++i)
-                _fx->engine()._parseIRCMessage(
+                _fx->engine().handleIncomingLine(
                     QStringLiteral(":Ana!a@h PRIVMSG %1 :mensaje número %2").arg(channel).arg(i));
         QTRY_VERIFY(shown(QStringLiteral("chatComposerInput")));
         QTRY_VERIFY(shown(QStringLiteral("channelEntry_") + kIdle));

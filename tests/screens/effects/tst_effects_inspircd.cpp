@@ -17,7 +17,7 @@
 #include "recording_notification_service.h"
 #include "recording_sound_service.h"
 #include "scares/recording_scare_stage.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/private_kiss.h"
 #include "screens/effects/scares/gloamtide_scare.h"

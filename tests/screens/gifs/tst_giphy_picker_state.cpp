@@ -53,7 +53,7 @@ struct Picker {
         for (qsizetype i = 1; i <= text.size(); ++i) {
             if (i > 1)
                 fx.clock.advance(gapMs);
-            state->_onSearchChanged(text.left(i));
+            state->searchFor(text.left(i));
         }
     }
     void rest() { fx.clock.advance(GiphyPickerState::kDebounceMs); }
@@ -140,7 +140,7 @@ private slots:
         Picker p;
         p.type(QStringLiteral("gato"));
         p.rest();
-        p.state->_onSearchChanged(QStringLiteral("gato negro"));
+        p.state->searchFor(QStringLiteral("gato negro"));
         p.rest();
         QCOMPARE(p.asked.size(), 2);
         QCOMPARE(p.asked.at(1).query, QStringLiteral("gato negro"));
@@ -180,7 +180,7 @@ private slots:
             p.rest();
             QCOMPARE(p.view(), GiphyPickerState::Loading);
         }
-        p.state->_onSearchChanged(cleared);
+        p.state->searchFor(cleared);
         QVERIFY(!p.state->debouncePending());
         QCOMPARE(p.view(), GiphyPickerState::Idle);
         p.fx.clock.advance(2'000);
@@ -211,9 +211,9 @@ private slots:
         QCOMPARE(model->roleNames().value(GiphyResultsModel::OriginalUrlRole), QByteArray("originalUrl"));
 
         QSignalSpy selected(p.state.get(), &GiphyPickerState::selected);
-        p.state->_onTap(1);
-        p.state->_onTap(2);
-        p.state->_onTap(-1);
+        p.state->pickHit(1);
+        p.state->pickHit(2);
+        p.state->pickHit(-1);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.constFirst().constFirst().toString(), QStringLiteral("https://media.example.test/b/giphy.gif"));
     }

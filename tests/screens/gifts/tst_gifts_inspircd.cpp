@@ -13,7 +13,7 @@
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
 #include "recording_notification_service.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/gifts/gift_confirmation_state.h"
 #include "screens/gifts/gifts_layer_state.h"
 #include "services/global_points_service.h"

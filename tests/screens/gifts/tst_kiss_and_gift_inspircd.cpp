@@ -13,7 +13,7 @@
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "recording_notification_service.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/effects/scares/gloamtide_scare.h"
 #include "screens/effects/scares/scare_stage.h"
 #include "screens/gifts/gift_confirmation_state.h"

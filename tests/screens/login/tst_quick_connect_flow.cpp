@@ -3,7 +3,7 @@
 // second person on a plain client sees the guest arrive.
 
 #include "../../harness/raw_line_client.h"
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
 #include "test_main.h"

@@ -89,7 +89,7 @@ private slots:
         QVERIFY2(peerSeesMode(QStringLiteral("+b"), from), qPrintable(peerLines(*_peer)));
         QVERIFY(_w->waitFor([&] {
             const QObject* snack = _w->find(QStringLiteral("chatSnack"));
-            return snack && snack->property("text").toString() == QStringLiteral("Usuario baneado: ") + kPeerNick;
+            return snack && snack->property("text").toString() == QStringLiteral("Baneando ") + kPeerNick + QStringLiteral("...");
         }));
 
         // "Ver bans": the channel's list as the server gives it.
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(_w->click(QStringLiteral("chatSnackAction")));
         QVERIFY2(_w->waitShown(QStringLiteral("banListDialog")), "\"Ver bans\" opened no ban list");
         QVERIFY2(_w->waitShown(QStringLiteral("banRemove_0")), "the ban never showed in the list");
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("1 ban(s)")); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("1 ban")); }));
         QVERIFY(!_w->screenshot(QStringLiteral("moderation-flow"), QStringLiteral("ban-list")).isEmpty());
 
         // The row's remove button lifts the listed mask.
@@ -108,7 +108,7 @@ private slots:
         // Loaded again, the list is empty.
         QVERIFY(_w->click(QStringLiteral("banListReload")));
         QVERIFY2(_w->waitShown(QStringLiteral("banListEmpty")), "the reloaded list still shows a ban");
-        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("0 ban(s)")); }));
+        QVERIFY(_w->waitFor([&] { return _w->showsText(QStringLiteral("banListCount"), QStringLiteral("0 bans")); }));
     }
 };
 

@@ -9,7 +9,7 @@
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "recording_notification_service.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/visible_messages_model.h"
 #include "screens/privacy/privacy_settings_controller.h"
 #include "services/irc/irc_service.h"

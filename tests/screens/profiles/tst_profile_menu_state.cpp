@@ -10,6 +10,8 @@
 #include "providers/avatar_removal.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/custom_robots_provider.h"
+#include "providers/not_sent_text.h"
+#include "providers/user_actions.h"
 #include "recording_shell.h"
 #include "recording_url_launcher.h"
 #include "screens/profiles/menu/profile_config_menu_state.h"
@@ -19,7 +21,6 @@
 #include "services/avatar_service.h"
 #include "services/network_web_api.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -253,7 +254,7 @@ private slots:
     }
 
     // "Whois": a robot gets nothing sent and the robot message; anyone
-    // else gets the WHOIS and its results window.
+    // else gets the WHOIS, its results window and the action's feedback.
     void whois_data()
     {
         QTest::addColumn<QString>("nick");
@@ -275,12 +276,12 @@ private slots:
         menu.open(nick);
         menu.choose(QStringLiteral("whois"));
         if (robot) {
-            QCOMPARE(snackTexts(snacks), QStringList { ProfileConfigMenuState::kBotText });
+            QCOMPARE(snackTexts(snacks), QStringList { user_actions::kRobotWhoisText.arg(nick) });
             QCOMPARE(snacks.first().at(1).toInt(), 4000);
             QCOMPARE(f.sent("^WHOIS"), QStringList());
             QCOMPARE(tools.texts(), QStringList());
         } else {
-            QCOMPARE(snackTexts(snacks), QStringList());
+            QCOMPARE(snackTexts(snacks), QStringList { "Solicitando información de " + nick + "..." });
             QCOMPARE(f.sent("^WHOIS"), QStringList { "WHOIS " + nick });
             QCOMPARE(tools.texts(), QStringList { "showWhoisResults " + nick });
         }

@@ -429,7 +429,7 @@ private slots:
         editor.setAgeText(age);
         editor.setInterestsText(interests);
         QSignalSpy snacks(&editor, &ProfilePersonalSectionState::snackBarRequested);
-        editor._saveProfile();
+        editor.saveProfile();
         QCOMPARE(f.scope->read(personalProfileProvider).state(), saved);
         QCOMPARE(f.scope->read(notificationSettingsProvider).state().gender, symbol);
         QCOMPARE(snackTexts(snacks), QStringList { ProfilePersonalSectionState::kSavedText });
@@ -461,7 +461,7 @@ private slots:
             editor.selectGender(QStringLiteral("F"), true);
             editor.setAgeText(QStringLiteral("31"));
             editor.setInterestsText(QStringLiteral("cine, mar"));
-            editor._saveProfile();
+            editor.saveProfile();
             first.scope->read(notificationSettingsProvider).setStylePublisher(nullptr);
         }
         Run second(prefs);

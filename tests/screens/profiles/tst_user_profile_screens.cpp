@@ -49,7 +49,7 @@ private:
     void lines(std::initializer_list<const char*> all)
     {
         for (const char* line : all)
-            _fx->engine()._parseIRCMessage(QString::fromUtf8(line));
+            _fx->engine().handleIncomingLine(QString::fromUtf8(line));
     }
 
     QString textOf(const QString& name) const

@@ -9,13 +9,13 @@
 #include "models/app_theme.h"
 #include "providers/connection_state_providers.h"
 #include "providers/message_format_preferences_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
 #include "screens/profiles/profile_settings_state.h"
 #include "screens/profiles/user_profile_state.h"
 #include "services/avatar_service.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -83,11 +83,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << qint64(0) << "0 segundos";
         QTest::newRow("59") << qint64(59) << "59 segundos";
-        QTest::newRow("60") << qint64(60) << "1 minutos";
+        QTest::newRow("60") << qint64(60) << "1 minuto";
         QTest::newRow("3599") << qint64(3599) << "59 minutos";
-        QTest::newRow("3600") << qint64(3600) << "1 horas y 0 minutos";
+        QTest::newRow("3600") << qint64(3600) << "1 hora y 0 minutos";
         QTest::newRow("86399") << qint64(86399) << "23 horas y 59 minutos";
-        QTest::newRow("86400") << qint64(86400) << "1 días y 0 horas";
+        QTest::newRow("86400") << qint64(86400) << "1 día y 0 horas";
         QTest::newRow("many days") << qint64(40 * 86400 + 5 * 3600 + 59) << "40 días y 5 horas";
     }
     void formatDuration()
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(page->channels()->channels(), (QStringList { "#uno", "@#dos" }));
 
         f.scope->read(messageFormatPreferencesProvider).setShowIdle(true);
-        QCOMPARE(page->statusRows()->rows().at(1), (Row { "Tiempo Inactivo", "1 horas y 2 minutos", "timer" }));
+        QCOMPARE(page->statusRows()->rows().at(1), (Row { "Tiempo Inactivo", "1 hora y 2 minutos", "timer" }));
     }
 
     // Fields left out of an answer leave their rows out; "Conexión" always

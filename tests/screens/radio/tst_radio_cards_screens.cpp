@@ -10,7 +10,7 @@
 #include "providers/connection_state_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screenshot_saver.h"
@@ -69,7 +69,7 @@ private slots:
         ProviderScope& scope = *_fx->scope;
         scope.read(currentNicknameProvider).set(QStringLiteral("Nube"));
         scope.read(currentChannelProvider).set(QStringLiteral("#tessalyradio"));
-        const auto raw = [this](const QString& line) { _fx->engine()._parseIRCMessage(line); };
+        const auto raw = [this](const QString& line) { _fx->engine().handleIncomingLine(line); };
         raw(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
         raw(QStringLiteral(":Nube!n@h JOIN #tessalyradio"));
         ChatScreenState* chat = chat_shots::openChat(*_saver, *_fx, theme, QSize(1000, 1000));

@@ -43,7 +43,7 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("channel"));
 
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN ") + radio::kChannel);
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN ") + radio::kChannel);
         _fx->scope->read(currentChannelProvider).set(radio::kChannel);
         QTRY_VERIFY(s.find(QStringLiteral("radioControls"))->property("dark").toBool());
         radio.setVolume(0.85);

@@ -129,7 +129,7 @@ private slots:
         Env env;
         RadioControlsState& bar = env.makeBar();
         env.setState(starred, active, playing);
-        bar._skipStation(direction);
+        bar.skipStation(direction);
         env.settle();
 
         QVERIFY(env.state().activeStation());
@@ -151,8 +151,8 @@ private slots:
         Env env;
         RadioControlsState& bar = env.makeBar();
         env.radio->set(RadioState(QList<RadioStation> {}));
-        bar._skipStation(1);
-        bar._skipStation(-1);
+        bar.skipStation(1);
+        bar.skipStation(-1);
         env.settle();
         QVERIFY(!env.state().activeStation());
     }
@@ -196,7 +196,7 @@ private slots:
         QFETCH(QString, tooltip);
         Env env;
         RadioControlsState& bar = env.makeBar();
-        bar._setVolume(volume);
+        bar.setVolume(volume);
         QCOMPARE(bar.volumeText(), text);
         QCOMPARE(bar.muteIcon(), icon);
         QCOMPARE(bar.muteTooltip(), tooltip);
@@ -214,9 +214,9 @@ private slots:
         QCOMPARE(env.state().volume(), 0.85);
         QCOMPARE(env.player().volume(), 0.85);
         // The slider is clamped.
-        bar._setVolume(1.7);
+        bar.setVolume(1.7);
         QCOMPARE(env.state().volume(), 1.0);
-        bar._setVolume(-0.2);
+        bar.setVolume(-0.2);
         QCOMPARE(env.state().volume(), 0.0);
     }
 
@@ -244,7 +244,7 @@ private slots:
 
         bar._playStation();
         QVERIFY(env.drive([&] { return env.state().isPlaying(); }));
-        bar._stopStation();
+        bar.stopStation();
         QVERIFY(env.drive([&] { return !env.state().isPlaying(); }));
         QVERIFY(!env.player().isPlaying());
     }
@@ -361,7 +361,7 @@ private slots:
         QVERIFY(env.drive([&] { return env.lastPlayer != nullptr; }));
         QVERIFY(!env.state().isPlaying());
         if (byStop)
-            bar._stopStation();
+            bar.stopStation();
         else
             bar._playStation(station("C"));
         env.settle();

@@ -58,7 +58,7 @@ private slots:
         // Enter.
         QMetaObject::invokeMethod(s.find(QStringLiteral("radioRequestCancelButton")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("radioRequestDialog"))->property("visible").toBool());
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN ") + radio::kChannel);
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN ") + radio::kChannel);
         _fx->scope->read(currentChannelProvider).set(radio::kChannel);
         QVERIFY(_fx->scope->read(radioActionsProvider).showRequestDialog(QString()));
         QTRY_VERIFY(opened(s, QStringLiteral("radioRequestDialog")));

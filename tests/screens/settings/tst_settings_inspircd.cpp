@@ -12,7 +12,7 @@
 #include "providers/runtime_providers.h"
 #include "providers/sound_service_provider.h"
 #include "recording_sound_service.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/settings/preference_sections.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"

@@ -54,10 +54,10 @@ private slots:
         QVERIFY2(anaHeard.holds(QStringLiteral(" 381 ")), qPrintable(anaHeard.raw.join(QLatin1Char('\n'))));
 
         StaffAdminState page(*ana.scope);
-        QVERIFY(page._checkAccess());
+        QVERIFY(page.checkAccess());
 
         // The look-up, typed in another case.
-        page._searchUser(QStringLiteral(" beto "));
+        page.searchUser(QStringLiteral(" beto "));
         QVERIFY(page.searching());
         QVERIFY(QTest::qWaitFor([&] { return !page.searching(); }, 5000));
         QVERIFY2(page.hasResult(), qPrintable(page.errorMessage()));
@@ -66,7 +66,7 @@ private slots:
 
         // The KILL dialog opens on Beto; its KILL reaches the server.
         QSignalSpy kills(&page, &StaffAdminState::killDialogRequested);
-        page._showKillDialog(QString());
+        page.showKillDialog(QString());
         QCOMPARE(kills.at(0).at(0).toString(), QStringLiteral("Beto"));
         QVERIFY(page.executeKill(QStringLiteral("Beto"), QStringLiteral("pruebas del\npanel staff")));
         QVERIFY2(betoHeard.holds(QStringLiteral("Killed")), qPrintable(betoHeard.raw.join(QLatin1Char('\n'))));

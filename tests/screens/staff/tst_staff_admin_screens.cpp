@@ -65,7 +65,7 @@ private slots:
         ScriptedIrcServer server;
         QVERIFY(server.listen());
         QVERIFY(connectNube(server));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 001 Nube :Bienvenido"));
         makeStaff(QStringLiteral("nube"));
         _fx->scope->read(currentNicknameProvider).set(QStringLiteral("Nube"));
         _fx->scope->read(messageFormatPreferencesProvider).setShowIdle(true);
@@ -87,7 +87,7 @@ private slots:
                ":irc.test 317 Nube Beto 3725 1741165620 :seconds idle, signon time",
                ":irc.test 319 Nube Beto :#orbelnet @#ayuda +#juegos", ":irc.test 301 Nube Beto :Vuelvo en un rato",
                ":irc.test 318 Nube Beto :End of /WHOIS list." })
-            _fx->engine()._parseIRCMessage(QString::fromUtf8(line));
+            _fx->engine().handleIncomingLine(QString::fromUtf8(line));
         QTRY_VERIFY(shown(QStringLiteral("staffUserCard")));
         QVERIFY(shown(QStringLiteral("staffAwayBox")));
         QCOMPARE(textOf(QStringLiteral("staffUserNick")), QStringLiteral("Beto"));

@@ -78,7 +78,7 @@ private slots:
         f.scope->read(currentNicknameProvider).set(nick);
         StaffAdminState page(*f.scope);
         QSignalSpy closes(&page, &StaffAdminState::closeRequested);
-        QCOMPARE(page._checkAccess(), staff);
+        QCOMPARE(page.checkAccess(), staff);
         QCOMPARE(page.authorized(), staff);
         QCOMPARE(closes.count(), staff ? 0 : 1);
         if (!staff)
@@ -307,18 +307,18 @@ private slots:
         QVERIFY(!page.executeKill(QStringLiteral("beto"), QStringLiteral("r")));
         QCOMPARE(page.dialogMessage(), StaffAdminState::kNotSentText);
         QCOMPARE(page.log()->count(), 0);
-        page._showActionLog();
+        page.showActionLog();
         QCOMPARE(logRequests.count(), 0);
 
         // A dialog opening again starts without the message.
-        page._showKillDialog(QString());
+        page.showKillDialog(QString());
         QCOMPARE(page.dialogMessage(), QString());
 
         page.quickAction(QStringLiteral("rehash"));
         QCOMPARE(snacks.count(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), StaffAdminState::kNotSentText);
 
-        page._searchUser(QStringLiteral("beto"));
+        page.searchUser(QStringLiteral("beto"));
         QVERIFY(!page.searching());
         QCOMPARE(page.errorMessage(), StaffAdminState::kNotSentText);
     }
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(f.start());
         StaffAdminState page(*f.scope);
         QSignalSpy logRequests(&page, &StaffAdminState::actionLogRequested);
-        page._showActionLog();
+        page.showActionLog();
         QCOMPARE(logRequests.count(), 0);
         f.clock.setNowMs(QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toMSecsSinceEpoch());
         QVERIFY(page.executeKill(QStringLiteral("beto"), QStringLiteral("uno")));
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(log.data(log.index(0), StaffActionLogModel::ActionIconRole).toString(), QStringLiteral("volume_off"));
         QCOMPARE(log.data(log.index(1), StaffActionLogModel::ActionRole).toString(), QStringLiteral("KILL"));
         QCOMPARE(log.data(log.index(1), StaffActionLogModel::TimeRole).toString(), QStringLiteral("05/03/2025 09:07"));
-        page._showActionLog();
+        page.showActionLog();
         QCOMPARE(logRequests.count(), 1);
     }
 
@@ -393,11 +393,11 @@ private slots:
         QSignalSpy bans(&page, &StaffAdminState::banDialogRequested);
         QSignalSpy kills(&page, &StaffAdminState::killDialogRequested);
 
-        page._searchUser(QStringLiteral("   "));
+        page.searchUser(QStringLiteral("   "));
         QVERIFY(!page.searching());
         QCOMPARE(f.written(kPageLines), QStringList());
 
-        page._searchUser(QStringLiteral("  beto "));
+        page.searchUser(QStringLiteral("  beto "));
         QVERIFY(page.searching());
         QCOMPARE(f.written(kPageLines), QStringList { QStringLiteral("WHOIS beto") });
         f.line(QStringLiteral(":irc.test 311 ana carla cu carla.example * :Carla"));
@@ -426,12 +426,12 @@ private slots:
         f.scope->read(messageFormatPreferencesProvider).setShowIdle(false);
         QCOMPARE(page.user().idle, QString());
 
-        page._showBanDialog(QStringLiteral("GLINE"), QStringLiteral("lo que sea"));
+        page.showBanDialog(QStringLiteral("GLINE"), QStringLiteral("lo que sea"));
         QCOMPARE(bans.count(), 1);
         QCOMPARE(bans.at(0),
                  (QList<QVariant> { "GLINE", "GLINE - Prohibición global", "Usuario@Host",
                                     "usuario@host (ej: *@*.ejemplo.com)", "bu@beto.example" }));
-        page._showKillDialog(QStringLiteral("lo que sea"));
+        page.showKillDialog(QStringLiteral("lo que sea"));
         QCOMPARE(kills.at(0).at(0).toString(), QStringLiteral("Beto"));
     }
 
@@ -445,18 +445,18 @@ private slots:
         StaffAdminState page(*f.scope);
         QSignalSpy bans(&page, &StaffAdminState::banDialogRequested);
         QSignalSpy kills(&page, &StaffAdminState::killDialogRequested);
-        page._showBanDialog(QStringLiteral("ZLINE"), QStringLiteral("  "));
+        page.showBanDialog(QStringLiteral("ZLINE"), QStringLiteral("  "));
         QCOMPARE(bans.at(0),
                  (QList<QVariant> { "ZLINE", "ZLINE - Ban por IP", "IP/Máscara", "IP (ej: 192.168.1.*)", "" }));
-        page._showKillDialog(QStringLiteral(" carla "));
+        page.showKillDialog(QStringLiteral(" carla "));
         QCOMPARE(kills.at(0).at(0).toString(), QStringLiteral("carla"));
 
-        page._searchUser(QStringLiteral("Carla"));
+        page.searchUser(QStringLiteral("Carla"));
         f.line(QStringLiteral(":irc.test 318 ana carla :End of /WHOIS list."));
         QVERIFY(page.hasResult());
         QCOMPARE(page.user().userHost, QStringLiteral("?@?"));
         QCOMPARE(page.user().channels, QStringLiteral("Ninguno"));
-        page._showBanDialog(QStringLiteral("SHUN"), QString());
+        page.showBanDialog(QStringLiteral("SHUN"), QString());
         QCOMPARE(bans.at(1).at(4).toString(), QStringLiteral("*@*"));
     }
 
@@ -467,7 +467,7 @@ private slots:
         StaffFixture f;
         QVERIFY(f.start());
         StaffAdminState page(*f.scope);
-        page._searchUser(QStringLiteral("beto"));
+        page.searchUser(QStringLiteral("beto"));
         f.clock.advance(StaffAdminState::kSearchTimeoutMs - 1);
         QVERIFY(page.searching());
         f.clock.advance(1);
@@ -478,7 +478,7 @@ private slots:
         answerBeto(f);
         QVERIFY(!page.hasResult());
 
-        page._searchUser(QStringLiteral("be to"));
+        page.searchUser(QStringLiteral("be to"));
         QVERIFY(!page.searching());
         QCOMPARE(page.errorMessage(), StaffAdminState::kNickBlankText);
         QCOMPARE(f.written(QStringLiteral("^WHOIS")), QStringList { QStringLiteral("WHOIS beto") });
@@ -491,9 +491,9 @@ private slots:
         StaffFixture f;
         QVERIFY(f.start());
         StaffAdminState page(*f.scope);
-        page._searchUser(QStringLiteral("beto"));
+        page.searchUser(QStringLiteral("beto"));
         f.clock.advance(3000);
-        page._searchUser(QStringLiteral("carla"));
+        page.searchUser(QStringLiteral("carla"));
         f.clock.advance(2000); // the first search's 5 s are up
         QVERIFY(page.searching());
         QCOMPARE(page.errorMessage(), QString());
@@ -516,7 +516,7 @@ private slots:
         QVERIFY(f.start());
         {
             StaffAdminState page(*f.scope);
-            page._searchUser(QStringLiteral("beto"));
+            page.searchUser(QStringLiteral("beto"));
         }
         answerBeto(f);
         f.clock.advance(StaffAdminState::kSearchTimeoutMs);

@@ -98,7 +98,7 @@ private slots:
         auto d = env.dialog();
         d->setDescription("corto");
         d->setEmail("ana@orbelnet");
-        d->_submit();
+        d->submit();
         QCOMPARE(d->descriptionError(), ErrorReportDialogState::kDescriptionTooShort);
         QCOMPARE(d->emailError(), ErrorReportDialogState::kEmailInvalid);
         QVERIFY(!d->isSubmitting());
@@ -138,7 +138,7 @@ private slots:
         d->setEmail("   ");
         d->setSeverity("alto");
         d->setReproducible("siempre");
-        d->_submit();
+        d->submit();
         QVERIFY(d->isSubmitting());
         QVERIFY(env.api.waitFor(Api::ErrorReport, 1));
         const Api::Request r = env.api.requests(Api::ErrorReport).last();
@@ -167,7 +167,7 @@ private slots:
         auto d = env.dialog("Ana");
         d->setDescription("Escribí /msg NickServ identify ana secreto y se cerró");
         d->setSteps("1. /oper admin clave\n2. PASS otra\n3. REGISTER registro123 ana@example.org\n4. /ns identify\ttabulado");
-        d->_submit();
+        d->submit();
         QVERIFY(env.api.waitFor(Api::ErrorReport, 1));
         const QByteArray raw = env.api.requests(Api::ErrorReport).last().body;
         for (const char* secret : { "secreto", "clave", "otra", "registro123", "tabulado" })
@@ -221,7 +221,7 @@ private slots:
         const QString description = "La app se cierra al entrar";
         d->setDescription(description);
         QSignalSpy acceptedSpy(d.get(), &ErrorReportDialogState::accepted);
-        d->_submit();
+        d->submit();
         if (accepted) {
             QTRY_COMPARE_WITH_TIMEOUT(acceptedSpy.count(), 1, 10000);
             QCOMPARE(acceptedSpy.at(0).at(0).toString(), shown);
@@ -261,7 +261,7 @@ private slots:
         }
         auto d = env.dialog("Ana");
         d->setDescription("La app se cierra al entrar");
-        d->_submit();
+        d->submit();
         if (kind == "slow") {
             QVERIFY(env.api.waitFor(Api::ErrorReport, 1));
             env.fx.clock.advance(ErrorReportDialogState::kTimeoutMs - 1);
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(d->errorMessage(), ErrorReportDialogState::kConnectionText);
         // A new attempt clears the box while it is under way.
         env.api.setDelay(Api::ErrorReport, 0);
-        d->_submit();
+        d->submit();
         QVERIFY(d->isSubmitting());
         QVERIFY(d->errorMessage().isEmpty());
     }
@@ -296,7 +296,7 @@ private slots:
         d->setDescription("La app se cierra al entrar");
         QSignalSpy acceptedSpy(d.get(), &ErrorReportDialogState::accepted);
         QSignalSpy changedSpy(d.get(), &ErrorReportDialogState::changed);
-        d->_submit();
+        d->submit();
         QVERIFY(env.api.waitFor(Api::ErrorReport, 1));
         d->close();
         changedSpy.clear();

@@ -51,7 +51,7 @@ private slots:
 
         // The own JOIN: the introduction comes 800 ms after the engine
         // reports it.
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h JOIN #werewolf"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #werewolf"));
         _fx->scope->read(currentChannelProvider).set(QStringLiteral("#werewolf"));
         _fx->clock.advance(IRCService::kChannelJoinEventDelayMs);
         QVERIFY(!layer->introOpen());

@@ -116,7 +116,7 @@ struct EngineHarness {
     {
         const int index = server.connectionCount() - 1;
         if (index < 0 || !server.isConnected(index) || server.connection(index).stalled
-            || !engine->_hasActiveConnection()) {
+            || !engine->hasActiveConnection()) {
             QTest::qWait(ms);
             return true;
         }

@@ -49,6 +49,73 @@ private slots:
         QCOMPARE(irc::isChannelName(name, chanTypes), channel);
     }
 
+    // What a typed name becomes: the prefix put in front, a doubled one cut,
+    // all of them taken off, by the server's prefixes.
+    void typedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("chanTypes");
+        QTest::addColumn<QString>("prefixed");
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<QString>("bare");
+        QTest::newRow("channel") << "#sala"
+                                 << "#&"
+                                 << "#sala"
+                                 << "#sala"
+                                 << "sala";
+        QTest::newRow("no prefix") << "sala"
+                                   << "#&"
+                                   << "#sala"
+                                   << "sala"
+                                   << "sala";
+        QTest::newRow("doubled hash") << "##sala"
+                                      << "#&"
+                                      << "##sala"
+                                      << "#sala"
+                                      << "sala";
+        QTest::newRow("tripled hash") << "###sala"
+                                      << "#"
+                                      << "###sala"
+                                      << "#sala"
+                                      << "sala";
+        QTest::newRow("two different prefixes") << "#&sala"
+                                                << "#&"
+                                                << "#&sala"
+                                                << "#&sala"
+                                                << "sala";
+        QTest::newRow("ampersand on a hash-only server") << "&sala"
+                                                         << "#"
+                                                         << "#&sala"
+                                                         << "&sala"
+                                                         << "&sala";
+        QTest::newRow("bang server without hash") << "sala"
+                                                  << "!"
+                                                  << "!sala"
+                                                  << "sala"
+                                                  << "sala";
+        QTest::newRow("prefix alone") << "##"
+                                      << "#"
+                                      << "##"
+                                      << "#"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "#"
+                               << "#"
+                               << ""
+                               << "";
+    }
+    void typedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, chanTypes);
+        QFETCH(QString, prefixed);
+        QFETCH(QString, single);
+        QFETCH(QString, bare);
+        QCOMPARE(irc::withChannelPrefix(name, chanTypes), prefixed);
+        QCOMPARE(irc::withSinglePrefix(name, chanTypes), single);
+        QCOMPARE(irc::withoutChannelPrefixes(name, chanTypes), bare);
+    }
+
     void announcedValue_data()
     {
         QTest::addColumn<QString>("value");

@@ -81,7 +81,7 @@ struct Live : ScopeFixture {
         return true;
     }
 
-    void line(const QString& l) { engine()._parseIRCMessage(l); }
+    void line(const QString& l) { engine().handleIncomingLine(l); }
 
     QStringList recorded() const
     {

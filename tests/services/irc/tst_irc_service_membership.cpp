@@ -372,7 +372,7 @@ private slots:
             c.setLimit(5);
         QStringList changedMembers;
         bool changedModes = !modesChanged; // must be written either way
-        QCOMPARE(IRCService::_applyChannelModeString(c, modes, args, &changedMembers, &changedModes), changed);
+        QCOMPARE(IRCService::applyChannelModeString(c, modes, args, &changedMembers, &changedModes), changed);
         QCOMPARE(c.modeString(), after);
         QCOMPARE(c.key().value_or(QString()), key);
         QCOMPARE(c.limit().value_or(-1), limit);

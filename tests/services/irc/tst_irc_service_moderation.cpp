@@ -24,7 +24,7 @@ struct Registered : EngineHarness {
         settle();
         const int from = clientLines().size();
         action();
-        engine->_sendCommand("PING :marca");
+        engine->sendCommand("PING :marca");
         if (!QTest::qWaitFor([&] { return clientLines().mid(from).contains("PING :marca"); }, 5000))
             return { "<sin marca>" };
         const QStringList written = clientLines().mid(from);
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!written);
         QVERIFY(!h.engine->isUserIgnored(value));
         QVERIFY(!h.engine->isUserIgnored(value.trimmed()));
-        QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost link
+        QVERIFY(h.engine->hasActiveConnection()); // a refusal is no lost link
     }
 
     // Without a connection nothing leaves, the result says so, and the
@@ -213,7 +213,7 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         h.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->_hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->hasActiveConnection(); }, 5000));
         const int before = h.clientLines().size();
         for (const auto& [op, call] : operations()) {
             const QString value = op == "mode: target" || op == "ban: mask" || op == "unban: mask" || op.endsWith("nick")

@@ -85,7 +85,7 @@ struct Registered : EngineHarness {
         settle();
         const int from = clientLines().size();
         action();
-        engine->_sendCommand("PING :marca");
+        engine->sendCommand("PING :marca");
         if (!QTest::qWaitFor([&] { return clientLines().mid(from).contains("PING :marca"); }, 5000))
             return { "<sin marca>" };
         const QStringList written = clientLines().mid(from);

@@ -87,10 +87,10 @@ private slots:
         const QStringList errors = raw.filter(QRegularExpression("^ERROR|Excess Flood|RecvQ exceeded"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QVERIFY(engine.isRegistered());
-        QVERIFY(engine._hasActiveConnection());
+        QVERIFY(engine.hasActiveConnection());
         for (const QString& n : names) {
             QVERIFY2(echoed(n), qPrintable(n + " not joined:\n" + raw.mid(std::max<qsizetype>(0, raw.size() - 60)).join('\n')));
-            QVERIFY2(engine._isListedInChannelUsers(n), qPrintable(n));
+            QVERIFY2(engine.isListedInChannelUsers(n), qPrintable(n));
         }
 
         // The server still serves us (after a throttle delay: its default

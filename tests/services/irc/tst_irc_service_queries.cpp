@@ -33,7 +33,7 @@ struct Registered : EngineHarness {
     bool withChannel(const QString& name)
     {
         engine->joinChannel(name);
-        return engine->channel(IRCService::_normalizeChannelName(name)) != nullptr;
+        return engine->channel(IRCService::normalizeChannelName(name)) != nullptr;
     }
 
     // What the engine wrote while `action` ran (up to a marker line).
@@ -42,7 +42,7 @@ struct Registered : EngineHarness {
         settle();
         const int from = clientLines().size();
         action();
-        engine->_sendCommand("PING :marca");
+        engine->sendCommand("PING :marca");
         if (!QTest::qWaitFor([&] { return clientLines().mid(from).contains("PING :marca"); }, 5000))
             return { "<sin marca>" };
         const QStringList written = clientLines().mid(from);
@@ -734,7 +734,7 @@ private slots:
         bool written = false;
         QCOMPARE(h.linesWrittenBy([&] { written = ops.value(op)(); }), lines);
         QCOMPARE(written, !lines.isEmpty());
-        QVERIFY(e._hasActiveConnection());
+        QVERIFY(e.hasActiveConnection());
     }
 
     // The nick asked for is the one a reconnect registers with, even before
@@ -770,7 +770,7 @@ private slots:
         Registered h;
         QVERIFY(h.setUp());
         h.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !h.engine->_hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.engine->hasActiveConnection(); }, 5000));
         const int before = h.clientLines().size();
         h.engine->changeNick("Nuevo");
         h.engine->sendChanServCommand("#sala", "OP", "Bea");
@@ -926,7 +926,7 @@ private slots:
         QFETCH(bool, remembered);
         Registered h;
         QVERIFY(h.setUp());
-        const QString key = IRCService::_normalizeChannelName(name);
+        const QString key = IRCService::normalizeChannelName(name);
         QVERIFY(h.withChannel(key));
         QVERIFY(h.withChannel("#otra"));
         // The channel our last JOIN entered is the current one.

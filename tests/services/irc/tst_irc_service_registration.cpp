@@ -582,7 +582,7 @@ private slots:
                                 10'000));
         QVERIFY(result->has_value());
         QVERIFY(!engine.isConnected());
-        QVERIFY(!engine._hasActiveConnection());
+        QVERIFY(!engine.hasActiveConnection());
 
         // Nothing is left running: a new connect tries again on its own
         // instead of waiting for the failed one.

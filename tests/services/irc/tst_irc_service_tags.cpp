@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(seen.join(';'), typing);
         // Nothing received is ever answered.
         QCOMPARE(h.written(), QStringList {});
-        QVERIFY(h.engine->_hasActiveConnection());
+        QVERIFY(h.engine->hasActiveConnection());
     }
 
     void unknownReactionTargetIsDelegated()
@@ -532,18 +532,18 @@ private slots:
         QVERIFY(h.setUp(false));
         IRCService& e = *h.engine;
         const QString a = kCtcp + QString("ACTION ");
-        QVERIFY(e._tryHandleReactionFallback("#abcd", "beto", a + " +👍 [m1] " + kCtcp));
-        QVERIFY(e._tryHandleReactionFallback("#abcd", "ana", a + "+🔥 [m1]" + kCtcp)); // own: consumed only
-        QVERIFY(!e._tryHandleReactionFallback("#abcd", "beto", a + "+👍 sin corchetes" + kCtcp));
-        QVERIFY(!e._tryHandleReactionFallback("#abcd", "beto", "+👍 [m1]"));
+        QVERIFY(e.tryHandleReactionFallback("#abcd", "beto", a + " +👍 [m1] " + kCtcp));
+        QVERIFY(e.tryHandleReactionFallback("#abcd", "ana", a + "+🔥 [m1]" + kCtcp)); // own: consumed only
+        QVERIFY(!e.tryHandleReactionFallback("#abcd", "beto", a + "+👍 sin corchetes" + kCtcp));
+        QVERIFY(!e.tryHandleReactionFallback("#abcd", "beto", "+👍 [m1]"));
         QCOMPARE(reactionsOf(h.message("#abcd", "m1")), QString("👍:beto"));
 
-        QVERIFY(e._tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING") + kCtcp));
-        QVERIFY(e._tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING 0") + kCtcp));
-        QVERIFY(e._tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING 2") + kCtcp));
-        QVERIFY(e._tryHandleTypingFallback("beto", "Beto", "ctcp   typing"));
-        QVERIFY(e._tryHandleTypingFallback("beto", "ana", kCtcp + QString("TYPING") + kCtcp));
-        QVERIFY(!e._tryHandleTypingFallback("beto", "Beto", "typing..."));
+        QVERIFY(e.tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING") + kCtcp));
+        QVERIFY(e.tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING 0") + kCtcp));
+        QVERIFY(e.tryHandleTypingFallback("beto", "Beto", kCtcp + QString("TYPING 2") + kCtcp));
+        QVERIFY(e.tryHandleTypingFallback("beto", "Beto", "ctcp   typing"));
+        QVERIFY(e.tryHandleTypingFallback("beto", "ana", kCtcp + QString("TYPING") + kCtcp));
+        QVERIFY(!e.tryHandleTypingFallback("beto", "Beto", "typing..."));
         QCOMPARE(h.typing.size(), 2);
         QCOMPARE(h.typing[0], std::make_tuple(QString("beto"), QString("Beto"), true));
         QCOMPARE(h.typing[1], std::make_tuple(QString("beto"), QString("Beto"), false));
@@ -583,7 +583,7 @@ private slots:
         QFETCH(QString, id);
         ManualTimeSource clock;
         IRCService e(clock);
-        e._parseIRCMessage(":irc.test 332 ana #abcd :tema");
+        e.handleIncomingLine(":irc.test 332 ana #abcd :tema");
         QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("ana", "#abcd", stored, clock.nowMs(), { .isPending = true, .pendingId = QString("p"), .messageId = QString("local") })));
         QCOMPARE(e.confirmPendingMessage("#ABCD", echo, serverId), confirmed);
         const IRCMessage m = e.channel("#abcd")->messages().at(0);
@@ -694,7 +694,7 @@ private slots:
         for (const QString id : { "a", "b" }) {
             auto held = h.clock.createTimer();
             held->setSingleShot(true);
-            held->setCallback([&e, key, id] { e._sendCommand("PRIVMSG " + key + " :tarde " + id); });
+            held->setCallback([&e, key, id] { e.sendCommand("PRIVMSG " + key + " :tarde " + id); });
             held->start(30'000);
             unreachable_state::holdBack(e, id, std::move(held));
         }
@@ -727,13 +727,13 @@ private slots:
         QStringList userLists;
         e.addMessageListener([&](const IRCMessage& m) { shown << m; });
         e.addUserListListener([&](const QString& k) { userLists << k; });
-        e._parseIRCMessage(":irc.test 001 ana :Bienvenido");
-        e._parseIRCMessage("@msgid=m1 :beto!b@h.example PRIVMSG #abcd :se va");
+        e.handleIncomingLine(":irc.test 001 ana :Bienvenido");
+        e.handleIncomingLine("@msgid=m1 :beto!b@h.example PRIVMSG #abcd :se va");
         const IRCChannel* ch = e.channel("#abcd");
         QVERIFY(ch);
         const qint64 t = clock.nowMs();
         QVERIFY(unreachable_state::append(e, "#abcd", IRCMessage("beto", "#abcd", "sin id", t, { .expiresAt = t + 60'000 })));
-        e._parseIRCMessage("@msgid=m2 :beto!b@h.example PRIVMSG #abcd :queda");
+        e.handleIncomingLine("@msgid=m2 :beto!b@h.example PRIVMSG #abcd :queda");
         QVERIFY(e.pinMessage("#abcd", "m1", false));
         QVERIFY(e.setMessageExpiration("#abcd", "m1", 60'000));
         QCOMPARE(ch->messages().size(), 3);
@@ -780,8 +780,8 @@ private slots:
     {
         ManualTimeSource clock;
         IRCService e(clock);
-        e._parseIRCMessage("@msgid=m1 :beto!u@h PRIVMSG #abcd :uno");
-        e._parseIRCMessage("@msgid=m2 :beto!u@h PRIVMSG #abcd :dos");
+        e.handleIncomingLine("@msgid=m1 :beto!u@h PRIVMSG #abcd :uno");
+        e.handleIncomingLine("@msgid=m2 :beto!u@h PRIVMSG #abcd :dos");
         QVERIFY(e.channel("#abcd") && e.channel("#abcd")->messages().size() == 2);
         const IRCChannel* ch = e.channel("#abcd");
 

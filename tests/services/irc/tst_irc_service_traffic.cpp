@@ -126,7 +126,7 @@ private slots:
         QTRY_COMPARE(h.debugLines.size(), 3);
         QVERIFY(h.debugLines[0].contains(QChar(0xFFFD)));
         QCOMPARE(h.debugLines[2], QString(":irc.test NOTICE ana :bien ñ 2"));
-        QVERIFY(h.engine->_hasActiveConnection());
+        QVERIFY(h.engine->hasActiveConnection());
     }
 
     void linesSplitAcrossReadsAndOversizedLines()
@@ -151,7 +151,7 @@ private slots:
         h.server.sendRaw("yyy\r\n:irc.test NOTICE ana :despues\r\n");
         QTRY_COMPARE(h.debugLines.size(), 4);
         QCOMPARE(h.debugLines[3], QString(":irc.test NOTICE ana :despues"));
-        QVERIFY(h.engine->_hasActiveConnection());
+        QVERIFY(h.engine->hasActiveConnection());
     }
 
     void oddLinesChangeNothing_data()
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(h.sendAndWait(line));
         QVERIFY(h.sendAndWait("PING :alive"));
         QVERIFY(h.server.waitForLine(QRegularExpression("^PONG :alive$")));
-        QVERIFY(h.engine->_hasActiveConnection());
+        QVERIFY(h.engine->hasActiveConnection());
     }
 
     void injectedLineBreaksAreRefused_data()
@@ -191,15 +191,15 @@ private slots:
         Joined h;
         QVERIFY(h.setUp());
         const int before = h.clientLines().size();
-        QVERIFY(!h.engine->_trySendCommand(line));
+        QVERIFY(!h.engine->trySendCommand(line));
         h.engine->sendRaw(line);
         h.engine->sendNotice("#abcd", line.mid(13));
         h.engine->sendMe("#abcd", line.mid(13));
         h.settle();
         QCOMPARE(h.clientLines().size(), before);
-        QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost connection
+        QVERIFY(h.engine->hasActiveConnection()); // a refusal is no lost connection
         // One trailing CRLF is the terminator, not an injection.
-        QVERIFY(h.engine->_trySendCommand("PRIVMSG #abcd :fin\r\n"));
+        QVERIFY(h.engine->trySendCommand("PRIVMSG #abcd :fin\r\n"));
         QVERIFY(h.server.waitForLine(QRegularExpression("^PRIVMSG #abcd :fin$")));
         QCOMPARE(h.server.lines().last().raw, QByteArray("PRIVMSG #abcd :fin\r\n"));
     }
@@ -267,7 +267,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, normalized);
-        QCOMPARE(IRCService::_normalizeChannelName(name), normalized);
+        QCOMPARE(IRCService::normalizeChannelName(name), normalized);
     }
 
     // The channels are normalised and deduplicated; a blank password keeps
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QStringList, expected);
         Joined h;
         QVERIFY(h.setUp());
-        QCOMPARE(h.engine->_relayPrefixReserve(), 81);
+        QCOMPARE(h.engine->relayPrefixReserve(), 81);
         QCOMPARE(h.engine->sendMessage("#ABCD", text), !expected.isEmpty());
         const QStringList sent = h.privmsgs();
         QCOMPARE(sent, expected);
@@ -334,7 +334,7 @@ private slots:
         Joined h;
         QVERIFY(h.setUp());
         QVERIFY(h.sendAndWait(":ana!~ana@10.0.0.1 JOIN #abcd"));
-        QCOMPARE(h.engine->_relayPrefixReserve(), 1 + 3 + 1 + 11 + 1 + 8 + 1);
+        QCOMPARE(h.engine->relayPrefixReserve(), 1 + 3 + 1 + 11 + 1 + 8 + 1);
     }
 
     void repliesCarryTheirMarker_data()
@@ -361,7 +361,7 @@ private slots:
         }
         for (const ScriptedIrcServer::Line& l : h.server.lines())
             if (!l.text.startsWith('@'))
-                QVERIFY(l.raw.size() + h.engine->_relayPrefixReserve() <= 512);
+                QVERIFY(l.raw.size() + h.engine->relayPrefixReserve() <= 512);
         QCOMPARE(h.engine->channel("#abcd")->messages().last().replyToMessageId(), std::optional<QString>("id 1;2"));
     }
 
@@ -515,7 +515,7 @@ private slots:
         QCOMPARE(h.engine->conversations().sessionChannels(), session);
         QCOMPARE(h.awayChanges, 0);
         QCOMPARE(h.historyFiles(), files);
-        QVERIFY(h.engine->_hasActiveConnection()); // a refusal is no lost connection
+        QVERIFY(h.engine->hasActiveConnection()); // a refusal is no lost connection
 
         // The same sender with clean pieces writes.
         QVERIFY(send(*h.engine, cleanTarget, "hola"));
@@ -536,7 +536,7 @@ private slots:
         QFETCH(QString, sender);
         EngineHarness h;
         QVERIFY(!senders().at(sender)(*h.engine, "#abcd", "hola"));
-        QVERIFY(!h.engine->_hasActiveConnection());
+        QVERIFY(!h.engine->hasActiveConnection());
     }
 
     void sendAwaitingEchoConfirms()

@@ -7,7 +7,7 @@
 // remove, expire), and those paths keep their tests through this one door.
 // The same goes for the delayed send of such a held-back copy.
 //
-// Everything else is seeded through the intake (`_parseIRCMessage`) or the
+// Everything else is seeded through the intake (`handleIncomingLine`) or the
 // scripted server. The append goes through the store's own writer, so its
 // readers hear of it like of any other message.
 //

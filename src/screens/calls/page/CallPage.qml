@@ -134,7 +134,7 @@ Rectangle {
                     textColor: "white"
                     textScale: root.textScale
                     Accessible.name: text
-                    onClicked: if (root.page) root.page._join()
+                    onClicked: if (root.page) root.page.join()
                 }
             }
         }
@@ -241,7 +241,7 @@ Rectangle {
                 iconName: root.page && root.page.micOn ? "mic" : "mic_off"
                 caption: root.page ? root.page.micCaption : ""
                 textScale: root.textScale
-                onClicked: if (root.page) root.page._toggleMic()
+                onClicked: if (root.page) root.page.toggleMic()
             }
             CallControlButton {
                 objectName: "callPageCamera"
@@ -249,7 +249,7 @@ Rectangle {
                 iconName: root.page && root.page.camOn ? "videocam" : "videocam_off"
                 caption: root.page ? root.page.camCaption : ""
                 textScale: root.textScale
-                onClicked: if (root.page) root.page._toggleCam()
+                onClicked: if (root.page) root.page.toggleCam()
             }
             CallControlButton {
                 objectName: "callPageLeave"
@@ -257,7 +257,7 @@ Rectangle {
                 caption: qsTr("Salir")
                 fill: "#E53935"
                 textScale: root.textScale
-                onClicked: if (root.page) root.page._leave()
+                onClicked: if (root.page) root.page.leave()
             }
         }
     }

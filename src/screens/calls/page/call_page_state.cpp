@@ -14,13 +14,13 @@ CallPageState::CallPageState(CallClient& client, Options options, QObject* paren
     , _tiles(new CallTileModel(this))
 {
     // The page is on screen before it starts to connect.
-    QMetaObject::invokeMethod(this, &CallPageState::_join, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CallPageState::join, Qt::QueuedConnection);
 }
 
 CallPageState::~CallPageState()
 {
     _disposePage();
-    _finishCall(false);
+    finishCall(false);
 }
 
 QString CallPageState::title() const
@@ -48,7 +48,7 @@ QQuickItem* CallPageState::videoSurface() const
     return backend ? backend->videoSurface() : nullptr;
 }
 
-void CallPageState::_join()
+void CallPageState::join()
 {
     if (!_shown || _finished)
         return;
@@ -102,7 +102,7 @@ void CallPageState::_join()
     });
 }
 
-void CallPageState::_toggleMic()
+void CallPageState::toggleMic()
 {
     if (_options.viewerOnly || _finished)
         return;
@@ -119,7 +119,7 @@ void CallPageState::_toggleMic()
     });
 }
 
-void CallPageState::_toggleCam()
+void CallPageState::toggleCam()
 {
     if (_options.audioOnly || _finished)
         return;
@@ -152,14 +152,14 @@ void CallPageState::_onRoomEvent(const ConferenceEvent& event)
         _rebuild();
         break;
     case ConferenceEvent::Kind::Disconnected:
-        _finishCall(true);
+        finishCall(true);
         break;
     case ConferenceEvent::Kind::Other:
         break;
     }
 }
 
-void CallPageState::_finishCall(bool pop)
+void CallPageState::finishCall(bool pop)
 {
     if (_finished)
         return;
@@ -185,7 +185,7 @@ void CallPageState::close()
     if (!_shown)
         return;
     _disposePage();
-    _finishCall(false);
+    finishCall(false);
     emit closeRequested();
 }
 

@@ -94,11 +94,11 @@ public:
     bool shown() const { return _shown; }
 
     // "Reintentar" and the start.
-    Q_INVOKABLE void _join();
-    Q_INVOKABLE void _toggleMic();
-    Q_INVOKABLE void _toggleCam();
+    Q_INVOKABLE void join();
+    Q_INVOKABLE void toggleMic();
+    Q_INVOKABLE void toggleCam();
     // "Salir".
-    Q_INVOKABLE void _leave() { _finishCall(true); }
+    Q_INVOKABLE void leave() { finishCall(true); }
     // "Cerrar" and the back action: the page goes; the call ends with it.
     Q_INVOKABLE void close();
     // Where each shown video goes, in the video surface's coordinates:
@@ -106,7 +106,7 @@ public:
     Q_INVOKABLE void placeVideos(const QVariantList& placements);
 
     void _onRoomEvent(const ConferenceEvent& event);
-    void _finishCall(bool pop);
+    void finishCall(bool pop);
 
 signals:
     void changed();

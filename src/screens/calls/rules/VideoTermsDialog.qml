@@ -11,6 +11,9 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "videoTermsDialog"
+    // Drawn by the dialog itself; the title names it for a screen reader.
+    title: qsTr("Antes de entrar")
+    header: null
 
     // The dialog's state; it may go before this view does.
     property VideoTermsDialogState dialogState
@@ -195,8 +198,6 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 0
-        Accessible.role: Accessible.Dialog
-        Accessible.name: qsTr("Antes de entrar")
 
         // --- header --------------------------------------------------------
         Rectangle {
@@ -226,7 +227,7 @@ Dialog {
                 Icon {
                     name: "videocam"
                     size: 32
-                    color: Theme.onPrimary
+                    color: Theme.onBand
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -237,14 +238,14 @@ Dialog {
                         textFormat: Text.PlainText
                         font.bold: true
                         font.pixelSize: 20 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                     }
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Lee las normas y prepara tus dispositivos")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                         wrapMode: Text.Wrap
                     }
                 }
@@ -283,7 +284,7 @@ Dialog {
                         Layout.alignment: Qt.AlignTop
                         name: "info"
                         size: 22
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -381,7 +382,7 @@ Dialog {
                         DialogTextButton {
                             objectName: "videoTermsRescan"
                             text: qsTr("Volver a escanear")
-                            textColor: Theme.accent
+                            textColor: Theme.accentText
                             textScale: root.textScale
                             Accessible.name: text
                             onClicked: if (root.dialogState) root.dialogState.loadDevices()
@@ -401,7 +402,7 @@ Dialog {
                         text: qsTr("No se encontraron dispositivos. Puedes seguir y usar los predeterminados del navegador.")
                         textFormat: Text.PlainText
                         font.pixelSize: 13 * root.textScale
-                        color: Theme.error
+                        color: Theme.errorText
                         wrapMode: Text.Wrap
                     }
                 }

@@ -24,6 +24,8 @@ Dialog {
     Connections {
         target: root.section
         function onCreateDialogChanged() {
+            // Named as its heading, which follows the mode chosen.
+            root.contentItem.parent.Accessible.name = root.section.createTitle
             if (root.section.createDialogOpen && !root.visible) {
                 nameField.text = ""
                 passwordField.text = ""
@@ -49,7 +51,7 @@ Dialog {
             Layout.topMargin: 20
             name: root.section.createTitleIcon
             size: Math.round(22 * root.textScale)
-            color: Theme.primary
+            color: Theme.primaryText
         }
         Label {
             objectName: "voiceCreateTitle"

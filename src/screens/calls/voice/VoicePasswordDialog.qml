@@ -60,6 +60,8 @@ Dialog {
         placeholderTextColor: Theme.textSecondary
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         Accessible.name: root.section.passwordHint
+        // What a screen reader reads of a password field (Qt hides its name).
+        Accessible.description: root.section.passwordHint
         background: Rectangle {
             radius: 8
             color: Theme.background

@@ -13,6 +13,8 @@ Drawer {
     property real textScale: 1
 
     objectName: "voiceRoomMenu"
+    // The room it is about, named as the heading shows it.
+    onAboutToShow: root.contentItem.parent.Accessible.name = root.section.menuRoomName
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     modal: true

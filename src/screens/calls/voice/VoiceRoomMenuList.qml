@@ -32,7 +32,7 @@ ColumnLayout {
                 Icon {
                     name: row.modelData.icon
                     size: Math.round(22 * row.textScale)
-                    color: row.modelData.danger ? Theme.error : Theme.textSecondary
+                    color: row.modelData.danger ? Theme.errorText : Theme.textSecondary
                 }
                 Label {
                     Layout.fillWidth: true
@@ -40,7 +40,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: Math.round(14 * row.textScale)
-                    color: row.modelData.danger ? Theme.error : Theme.textPrimary
+                    color: row.modelData.danger ? Theme.errorText : Theme.textPrimary
                 }
             }
         }

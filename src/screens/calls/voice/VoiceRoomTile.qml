@@ -17,6 +17,7 @@ ItemDelegate {
     required property bool hasPassword
     required property bool live
     required property int participantCount
+    required property string participantsText
     required property bool isCurrent
     required property var chips
     property VoiceChannelsSectionState section
@@ -33,7 +34,7 @@ ItemDelegate {
     Accessible.name: (tile.isStream ? qsTr("Stream %1") : qsTr("Sala de voz %1")).arg(tile.name)
                      + (tile.hasPassword ? ", " + qsTr("con contraseña") : "")
                      + (tile.live ? ", " + qsTr("en vivo") : "")
-                     + ", " + qsTr("%n participante(s)", "", tile.participantCount)
+                     + ", " + tile.participantsText
                      + (tile.isCurrent ? ", " + qsTr("pulsa para salir") : "")
     Accessible.onPressAction: if (tile.section) tile.section.tapRoom(tile.index)
     onClicked: if (tile.section) tile.section.tapRoom(tile.index)

@@ -1,5 +1,7 @@
 #include "screens/calls/voice/voice_room_list_model.h"
 
+#include "utils/plural.h"
+
 #include <algorithm>
 
 bool VoiceRoomListModel::_isLive(const VoiceRoom& room)
@@ -71,6 +73,8 @@ QVariant VoiceRoomListModel::data(const QModelIndex& index, int role) const
         return _isLive(room);
     case ParticipantCountRole:
         return int(room.participants.size());
+    case ParticipantsTextRole:
+        return plural::count(room.participants.size(), u"participante", u"participantes");
     case IsCurrentRole:
         return _currentRoomId && *_currentRoomId == room.id;
     case ChipsRole: {
@@ -93,6 +97,7 @@ QHash<int, QByteArray> VoiceRoomListModel::roleNames() const
         { HasPasswordRole, "hasPassword" },
         { LiveRole, "live" },
         { ParticipantCountRole, "participantCount" },
+        { ParticipantsTextRole, "participantsText" },
         { IsCurrentRole, "isCurrent" },
         { ChipsRole, "chips" },
     };

@@ -44,6 +44,8 @@ public:
         // A stream room with somebody streaming: the "EN VIVO" badge.
         LiveRole,
         ParticipantCountRole,
+        // The count in words: "1 participante", "3 participantes".
+        ParticipantsTextRole,
         // The room this client is in.
         IsCurrentRole,
         // A list of VoiceRoomChip, one per participant in list order.

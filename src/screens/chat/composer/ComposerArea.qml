@@ -256,7 +256,7 @@ Rectangle {
                         contentItem: Text {
                             text: fontDecrease.text
                             font: fontDecrease.font
-                            color: fontDecrease.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            color: fontDecrease.enabled ? Theme.primaryText : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -280,7 +280,7 @@ Rectangle {
                         contentItem: Text {
                             text: fontIncrease.text
                             font: fontIncrease.font
-                            color: fontIncrease.enabled ? Theme.primary : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
+                            color: fontIncrease.enabled ? Theme.primaryText : Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }

@@ -107,7 +107,7 @@ Row {
                 anchors.centerIn: parent
                 name: "palette"
                 size: 16
-                color: root.formats.activeColorCode !== "" ? root.formats.activeMircColor : Theme.primary
+                color: root.formats.activeColorCode !== "" ? root.formats.activeMircColor : Theme.primaryText
             }
         }
         onClicked: root.formats.openFormatColorPicker()
@@ -137,7 +137,7 @@ Row {
                 anchors.centerIn: parent
                 name: "format_clear"
                 size: 16
-                color: Theme.error
+                color: Theme.errorText
             }
         }
         onClicked: root.formats.removeFormatting(root.selectionStart, root.selectionEnd)

@@ -17,7 +17,7 @@ MenuItem {
         Icon {
             name: root.iconName
             size: 22
-            color: Theme.primary
+            color: Theme.primaryText
         }
         Label {
             text: root.text

@@ -105,7 +105,7 @@ Rectangle {
                     spacing: 8
                     Text {
                         text: row.nicks ? "" : "/" + (row.modelData.command || "")
-                        color: Theme.primary
+                        color: Theme.primaryText
                         font.pixelSize: 14 * row.textScale
                         font.bold: true
                     }
@@ -138,13 +138,13 @@ Rectangle {
                     Icon {
                         name: "person"
                         size: 16
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Text {
                         Layout.fillWidth: true
                         text: row.nicks ? String(row.modelData) : ""
                         textFormat: Text.PlainText
-                        color: Theme.accent
+                        color: Theme.accentText
                         font.pixelSize: 14 * row.textScale
                         font.bold: true
                         elide: Text.ElideRight

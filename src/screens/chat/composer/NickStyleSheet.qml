@@ -18,6 +18,9 @@ Drawer {
     readonly property int cornerRadius: 20
 
     objectName: "nickStyleSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Estilo del nick")
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     modal: true
@@ -128,7 +131,7 @@ Drawer {
                 Layout.alignment: Qt.AlignVCenter
                 name: sheetButton.iconName
                 size: Math.round(18 * sheetButton.textScale)
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true
@@ -136,7 +139,7 @@ Drawer {
                 textFormat: Text.PlainText
                 font.pixelSize: Math.round(14 * sheetButton.textScale)
                 font.bold: true
-                color: Theme.primary
+                color: Theme.primaryText
                 elide: Text.ElideRight
             }
         }
@@ -162,6 +165,12 @@ Drawer {
         implicitHeight: 46
         Accessible.role: Accessible.RadioButton
         Accessible.name: text
+        // Checked says which colour is chosen (a screen reader reads it from
+        // the button itself); exclusive, so pressing the chosen one keeps it.
+        checkable: true
+        autoExclusive: true
+        checked: swatch.selected
+        Accessible.checkable: true
         Accessible.checked: swatch.selected
         ToolTip.visible: swatch.hovered && swatch.text !== ""
         ToolTip.text: swatch.text
@@ -295,7 +304,7 @@ Drawer {
                 Icon {
                     name: "color_lens"
                     size: 24
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     objectName: "nickStyleTitle"
@@ -351,7 +360,7 @@ Drawer {
                         textFormat: Text.PlainText
                         font.pixelSize: root.px(16)
                         font.bold: true
-                        color: root.sheet.nickColor.valid ? root.sheet.nickColor : Theme.primary
+                        color: root.sheet.nickColor.valid ? root.sheet.nickColor : Theme.primaryText
                     }
                 }
             }
@@ -487,6 +496,10 @@ Drawer {
                         text: tile.modelData.label
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: tile.text
+                        checkable: true
+                        autoExclusive: true
+                        checked: tile.selected
+                        Accessible.checkable: true
                         Accessible.checked: tile.selected
                         onClicked: if (tile.host) tile.host.sheet.chooseAura(tile.index)
                         background: Rectangle {

@@ -41,6 +41,9 @@ Popup {
     Component.onCompleted: {
         grid.locale = root.spanish
         weekDays.locale = root.spanish
+        // A popup has no title: its item, the node a screen reader meets,
+        // carries the name.
+        root.contentItem.parent.Accessible.name = qsTr("Elegir fecha")
     }
 
     parent: Overlay.overlay
@@ -146,7 +149,7 @@ Popup {
             objectName: "datePickerCancel"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Cancelar")
-            textColor: Theme.primary
+            textColor: Theme.primaryText
             onClicked: root.close()
         }
     }

@@ -22,7 +22,7 @@ Dialog {
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 8
-            Icon { name: pickerButton.iconName; size: 20; color: Theme.primary }
+            Icon { name: pickerButton.iconName; size: 20; color: Theme.primaryText }
             Label {
                 text: pickerButton.text
                 font: pickerButton.font
@@ -50,7 +50,7 @@ Dialog {
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 10 }
-        Icon { name: "schedule"; color: Theme.primary; Layout.topMargin: 20 }
+        Icon { name: "schedule"; color: Theme.primaryText; Layout.topMargin: 20 }
         Label {
             text: qsTr("Programar mensaje")
             font.bold: true
@@ -86,7 +86,7 @@ Dialog {
         Label {
             text: qsTr("Mensaje")
             font.pixelSize: 12 * root.textScale
-            color: Theme.primary
+            color: Theme.primaryText
         }
         ScrollView {
             Layout.fillWidth: true
@@ -95,6 +95,7 @@ Dialog {
             TextArea {
                 id: messageField
                 objectName: "scheduleMessageField"
+                Accessible.name: qsTr("Mensaje")
                 placeholderText: qsTr("Escribe el mensaje a programar...")
                 placeholderTextColor: Theme.textSecondary
                 wrapMode: TextEdit.Wrap
@@ -186,7 +187,7 @@ Dialog {
                         contentItem: Label {
                             text: intervalButton.text
                             font: intervalButton.font
-                            color: intervalButton.selected ? Theme.primary : Theme.textPrimary
+                            color: intervalButton.selected ? Theme.primaryText : Theme.textPrimary
                             horizontalAlignment: Text.AlignHCenter
                         }
                         background: Rectangle {
@@ -207,6 +208,7 @@ Dialog {
             TextField {
                 id: maximumField
                 objectName: "scheduleMaximum"
+                Accessible.name: qsTr("Máximo de repeticiones (opcional)")
                 Layout.fillWidth: true
                 placeholderText: qsTr("Dejar vacío para infinito")
                 placeholderTextColor: Theme.textSecondary
@@ -230,7 +232,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
             Layout.fillWidth: true
         }
     }

@@ -8,6 +8,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "scheduleTimePicker"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Elegir hora")
 
     property ScheduleMessageDialogState dialogState
 
@@ -78,7 +81,7 @@ Popup {
             DialogTextButton {
                 objectName: "timePickerCancel"
                 text: qsTr("Cancelar")
-                textColor: Theme.primary
+                textColor: Theme.primaryText
                 onClicked: root.close()
             }
             DialogTextButton {

@@ -27,7 +27,7 @@ Dialog {
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 10 }
-        Icon { name: "list"; color: Theme.primary; Layout.topMargin: 20 }
+        Icon { name: "list"; color: Theme.primaryText; Layout.topMargin: 20 }
         Label {
             text: qsTr("Mensajes programados")
             font.bold: true
@@ -139,7 +139,7 @@ Dialog {
                             visible: card.modelData.recurring
                             text: qsTr("Recurrente: ") + card.modelData.recurrenceText
                             font.pixelSize: 13 * card.textScale
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                         Label {
                             visible: card.modelData.repetitionsText !== ""

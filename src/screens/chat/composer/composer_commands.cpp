@@ -4,8 +4,9 @@
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/runtime_providers.h"
-#include "providers/whois_robot_checks.h"
+#include "providers/user_actions.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "screens/chat/composer/translation_commands.h"
@@ -15,7 +16,6 @@
 #include "shell/requests/shell_router.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <QVariantMap>
 
@@ -165,13 +165,13 @@ bool ComposerCommands::_canUseIrcopFeatures() const
 
 void ComposerCommands::_notWritten()
 {
-    _toast(_irc()._hasActiveConnection() ? kCommandRefusedText : kNotConnectedText);
+    _toast(_irc().hasActiveConnection() ? kCommandRefusedText : kNotConnectedText);
 }
 
 void ComposerCommands::_chatNotWritten(const QString& target)
 {
     IRCService& irc = _irc();
-    if (!irc._isReadyToSend())
+    if (!irc.isReadyToSend())
         _toast(kChatNotConnectedText);
     else if (_irc().isChannelName(target) && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target))
         _toast(kChatNotJoinedText.arg(target));
@@ -183,7 +183,7 @@ void ComposerCommands::_chatNotWritten(const QString& target)
 
 bool ComposerCommands::_checkWritable(std::initializer_list<QStringView> pieces)
 {
-    if (_irc()._hasActiveConnection() && IRCService::isSafeCommandText(pieces))
+    if (_irc().hasActiveConnection() && IRCService::isSafeCommandText(pieces))
         return true;
     _notWritten();
     return false;
@@ -362,8 +362,9 @@ void ComposerCommands::removeAliasFromList(const QString& name)
 
 bool ComposerCommands::_handleBuiltIn(const QString& word, const QString& line, const QStringList& arguments)
 {
-    return _conversationCommand(word, line, arguments) || _moderationCommand(word, arguments)
-        || _listCommand(word, arguments) || _serverCommand(word, arguments);
+    return _conversationCommand(word, line, arguments) || _channelCommand(word, arguments)
+        || _sessionCommand(word, arguments) || _moderationCommand(word, arguments) || _listCommand(word, arguments)
+        || _serverCommand(word, arguments);
 }
 
 void ComposerCommands::_openPrivateConversation(const QString& nick)
@@ -414,54 +415,53 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         _toast(QStringLiteral("Enviando mensaje privado a ") + nick + QStringLiteral("..."));
         return true;
     }
-    if (word == u"whois") {
+    if (const std::optional<user_actions::Action> action = user_actions::fromWord(word);
+        action && (*action == user_actions::Action::Whois || *action == user_actions::Action::Ignore || *action == user_actions::Action::Unignore)) {
         if (args.isEmpty())
-            return _toast(QStringLiteral("Uso: /whois <nick>")), true;
+            return _toast(QStringLiteral("Uso: /") + word + QStringLiteral(" <nick>")), true;
         const QString nick = arg(args, 0);
         if (nick.isEmpty())
             return _toast(kInvalidNickText), true;
-        if (isBotNickForWhois(_scope, nick)) {
-            _toast(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + nick
-                       + QLatin1Char('.'),
+        _runAction(*action, nick, _current().value_or(QString()));
+        return true;
+    }
+    if (word == u"notice") {
+        if (args.size() < 2)
+            return _toast(QStringLiteral("Uso: /notice <nick/canal> <mensaje>")), true;
+        const QString target = arg(args, 0);
+        const QString message = rest(args);
+        _secretLine = _secretLine || maskServiceSecrets(target, message) != message;
+        if (!irc.sendNotice(target, message))
+            return _notWritten(), true;
+        _toast(QStringLiteral("Enviando NOTICE a ") + target + QStringLiteral("..."));
+        return true;
+    }
+    if (word == u"me" || word == u"ame") {
+        const bool me = word == u"me";
+        const auto parsed = parseCommandWithMessage(line, 0);
+        if (!parsed) {
+            _toast(me ? twoLines("Uso: /me <acción>", "Ejemplo: /me saluda a todos")
+                      : twoLines("Uso: /ame <acción>", "Ejemplo: /ame saluda a todos"),
                    kLongToastMs);
             return true;
         }
-        if (!_checkWritable({ nick }))
-            return true;
-        irc.sendWhois(nick);
-        _shell().offer(shell::OpenWhois { nick });
-        _toast(QStringLiteral("Solicitando información de ") + nick + QStringLiteral("..."));
-        return true;
-    }
-    if (word == u"nick") {
-        if (args.isEmpty())
-            return _toast(QStringLiteral("Uso: /nick <nuevonick>")), true;
-        const QString nick = arg(args, 0);
-        if (nick.isEmpty())
-            return _toast(kInvalidNickText), true;
+        const std::optional<QString> current = _current();
+        if (me && !current)
+            return _toast(QStringLiteral("Debes estar en un canal o query para usar este comando")), true;
         if (!irc.isConnected())
             return _toast(kNotConnectedText), true;
-        if (!_checkWritable({ nick }))
-            return true;
-        irc.changeNick(nick, _current());
-        _toast(QStringLiteral("Cambiando nick a ") + nick + QStringLiteral("..."));
+        if (!(me ? irc.sendMe(*current, parsed->second) : irc.sendAme(parsed->second)))
+            return _notWritten(), true;
+        if (!me)
+            _toast(QStringLiteral("Enviando acción a todos los canales: ") + parsed->second);
         return true;
     }
-    if (word == u"ignore" || word == u"unignore") {
-        const bool ignore = word == u"ignore";
-        if (args.isEmpty())
-            return _toast(ignore ? QStringLiteral("Uso: /ignore <nick>") : QStringLiteral("Uso: /unignore <nick>")), true;
-        const QString nick = arg(args, 0);
-        if (nick.isEmpty())
-            return _toast(kInvalidNickText), true;
-        const bool done = ignore ? irc.sendIgnore(nick) : irc.sendUnignore(nick);
-        if (!done)
-            _toast(kNotSentText);
-        else
-            _toast((ignore ? QStringLiteral("Ignorando mensajes de ") : QStringLiteral("Dejando de ignorar mensajes de "))
-                   + nick + QStringLiteral("..."));
-        return true;
-    }
+    return false;
+}
+
+bool ComposerCommands::_channelCommand(const QString& word, const QStringList& args)
+{
+    IRCService& irc = _irc();
     if (word == u"join") {
         if (args.isEmpty())
             return _toast(QStringLiteral("Uso: /join <canal> [contraseña]")), true;
@@ -536,6 +536,26 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
         _toast(QStringLiteral("Invitando a ") + nick + QStringLiteral(" a ") + channel + QStringLiteral("..."));
         return true;
     }
+    return false;
+}
+
+bool ComposerCommands::_sessionCommand(const QString& word, const QStringList& args)
+{
+    IRCService& irc = _irc();
+    if (word == u"nick") {
+        if (args.isEmpty())
+            return _toast(QStringLiteral("Uso: /nick <nuevonick>")), true;
+        const QString nick = arg(args, 0);
+        if (nick.isEmpty())
+            return _toast(kInvalidNickText), true;
+        if (!irc.isConnected())
+            return _toast(kNotConnectedText), true;
+        if (!_checkWritable({ nick }))
+            return true;
+        irc.changeNick(nick, _current());
+        _toast(QStringLiteral("Cambiando nick a ") + nick + QStringLiteral("..."));
+        return true;
+    }
     if (word == u"quit") {
         QString reason = joined(args).trimmed();
         if (reason.isEmpty())
@@ -559,37 +579,6 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
             return _notWritten(), true;
         // The echo on screen never shows a password the line carries.
         _toast(QStringLiteral("→ ") + maskLineSecrets(text));
-        return true;
-    }
-    if (word == u"notice") {
-        if (args.size() < 2)
-            return _toast(QStringLiteral("Uso: /notice <nick/canal> <mensaje>")), true;
-        const QString target = arg(args, 0);
-        const QString message = rest(args);
-        _secretLine = _secretLine || maskServiceSecrets(target, message) != message;
-        if (!irc.sendNotice(target, message))
-            return _notWritten(), true;
-        _toast(QStringLiteral("Enviando NOTICE a ") + target + QStringLiteral("..."));
-        return true;
-    }
-    if (word == u"me" || word == u"ame") {
-        const bool me = word == u"me";
-        const auto parsed = parseCommandWithMessage(line, 0);
-        if (!parsed) {
-            _toast(me ? twoLines("Uso: /me <acción>", "Ejemplo: /me saluda a todos")
-                      : twoLines("Uso: /ame <acción>", "Ejemplo: /ame saluda a todos"),
-                   kLongToastMs);
-            return true;
-        }
-        const std::optional<QString> current = _current();
-        if (me && !current)
-            return _toast(QStringLiteral("Debes estar en un canal o query para usar este comando")), true;
-        if (!irc.isConnected())
-            return _toast(kNotConnectedText), true;
-        if (!(me ? irc.sendMe(*current, parsed->second) : irc.sendAme(parsed->second)))
-            return _notWritten(), true;
-        if (!me)
-            _toast(QStringLiteral("Enviando acción a todos los canales: ") + parsed->second);
         return true;
     }
     if (word == u"away") {
@@ -618,18 +607,21 @@ bool ComposerCommands::_conversationCommand(const QString& word, const QString& 
 
 bool ComposerCommands::_moderationCommand(const QString& word, const QStringList& args)
 {
-    struct ModeWord {
-        const char16_t* words[2];
-        const char* usage;
-        const char16_t* mode;
-        const char* toast;
+    using user_actions::Action;
+    // The short words of the mode actions.
+    static const std::pair<const char16_t*, Action> shortWords[] = {
+        { u"v", Action::Voice },
+        { u"-v", Action::Devoice },
+        { u"h", Action::Halfop },
+        { u"-h", Action::Dehalfop },
     };
-    static const ModeWord modeWords[] = {
-        { { u"voice", u"v" }, "Uso: /voice <nick> o /v <nick>", u"+v", "Dando voz a " },
-        { { u"devoice", u"-v" }, "Uso: /devoice <nick> o /-v <nick>", u"-v", "Quitando voz a " },
-        { { u"halfop", u"h" }, "Uso: /halfop <nick> o /h <nick>", u"+h", "Dando halfop a " },
-        { { u"dehalfop", u"-h" }, "Uso: /dehalfop <nick> o /-h <nick>", u"-h", "Quitando halfop a " },
-    };
+    std::optional<Action> action = user_actions::fromWord(word);
+    // Taking operator status away is the moderator menu's alone.
+    if (action == Action::Deop)
+        action.reset();
+    for (const auto& [shortWord, shortAction] : shortWords)
+        if (word == QStringView(shortWord))
+            action = shortAction;
     ComposerOperations& ops = _ops();
     // Nothing written is never confirmed.
     const auto confirm = [this](bool done, const QString& text) {
@@ -637,15 +629,15 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
         return true;
     };
 
-    if (word == u"op") {
+    if (action == Action::Op) {
         if (args.isEmpty())
             return _toast(QStringLiteral("Uso: /op <nick> [canal]")), true;
         const QString nick = arg(args, 0);
         const QString channel = args.size() >= 2 && !arg(args, 1).isEmpty() ? arg(args, 1) : _current().value_or(QString());
         if (nick.isEmpty() || !_irc().isChannelName(channel))
             return _toast(QStringLiteral("Debes estar en un canal para usar /op")), true;
-        return confirm(ops.setChannelMode(channel, QStringLiteral("+o"), nick),
-                       QStringLiteral("Dando op a ") + nick + QStringLiteral(" en ") + channel + QStringLiteral("..."));
+        _runAction(Action::Op, nick, channel);
+        return true;
     }
     if (word == u"topic") {
         if (!_channelContext())
@@ -667,24 +659,22 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
         return true;
     }
 
+    // The channel actions of the table take one nick in the channel on screen.
+    const bool memberAction = action && *action != Action::Whois && *action != Action::Ignore
+        && *action != Action::Unignore;
     QString usage;
     int usageMs = kToastMs;
     if (word == u"kick")
         usage = QStringLiteral("Uso: /kick <nick> [razón]");
-    else if (word == u"ban")
-        usage = QStringLiteral("Uso: /ban <nick>");
-    else if (word == u"unban")
-        usage = QStringLiteral("Uso: /unban <nick>");
     else if (word == u"mode") {
         usage = twoLines("Uso: /mode <modos> [target]", "Ejemplo: /mode +o nick (dar op)");
         usageMs = kLongToastMs;
+    } else if (memberAction) {
+        usage = QStringLiteral("Uso: /") + user_actions::spec(*action).word + QStringLiteral(" <nick>");
+        for (const auto& [shortWord, shortAction] : shortWords)
+            if (shortAction == *action)
+                usage += QStringLiteral(" o /") + QString::fromUtf16(shortWord) + QStringLiteral(" <nick>");
     }
-    const ModeWord* modeWord = nullptr;
-    for (const ModeWord& m : modeWords)
-        if (word == QStringView(m.words[0]) || word == QStringView(m.words[1]))
-            modeWord = &m;
-    if (modeWord)
-        usage = QString::fromUtf8(modeWord->usage);
     if (usage.isEmpty())
         return false;
 
@@ -695,22 +685,29 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
     const QString channel = *_current();
     const QString nick = arg(args, 0);
     const std::optional<QString> extra = args.size() >= 2 ? std::optional(rest(args)) : std::nullopt;
-    if (modeWord)
-        return confirm(ops.setChannelMode(channel, QString::fromUtf16(modeWord->mode), nick),
-                       QString::fromUtf8(modeWord->toast) + nick + QStringLiteral("..."));
+    if (memberAction) {
+        _runAction(*action, nick, channel);
+        return true;
+    }
     if (word == u"kick")
         return confirm(ops.kickUser(channel, nick, extra),
                        QStringLiteral("Expulsando ") + nick
                            + (extra ? QStringLiteral(" (razón: ") + *extra + QLatin1Char(')') : QString())
                            + QStringLiteral("..."));
-    if (word == u"ban")
-        return confirm(ops.banUser(channel, nick), QStringLiteral("Baneando ") + nick + QStringLiteral("..."));
-    if (word == u"unban")
-        return confirm(ops.unbanUser(channel, nick), QStringLiteral("Desbaneando ") + nick + QStringLiteral("..."));
     // mode: the modes are the first argument.
     return confirm(ops.setChannelMode(channel, nick, extra),
                    QStringLiteral("Cambiando modo: ") + nick + (extra ? QLatin1Char(' ') + *extra : QString())
                        + QStringLiteral("..."));
+}
+
+void ComposerCommands::_runAction(user_actions::Action action, const QString& nick, const QString& conversation)
+{
+    const user_actions::Outcome outcome = user_actions::run(_scope, action, { nick, conversation });
+    // A command typed without a connection says so in the composer's words.
+    if (outcome.kind == user_actions::Outcome::NotConnected)
+        _toast(kNotConnectedText);
+    else
+        _toast(outcome.text, outcome.longText() ? kLongToastMs : kToastMs);
 }
 
 bool ComposerCommands::_listCommand(const QString& word, const QStringList& args)

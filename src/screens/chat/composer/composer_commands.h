@@ -13,6 +13,7 @@
 
 #include "app_export.h"
 #include "providers/ircop_gate.h"
+#include "providers/user_actions.h"
 
 #include <QHash>
 #include <QObject>
@@ -149,10 +150,18 @@ private:
     void _openPrivateConversation(const QString& nick);
 
     // Handlers by group.
+    // Messages to a user or a conversation, and the action table's words on a nick.
     bool _conversationCommand(const QString& word, const QString& line, const QStringList& args);
+    // Joining, leaving and inviting to channels.
+    bool _channelCommand(const QString& word, const QStringList& args);
+    // The own session: nick, away, raw lines, quitting.
+    bool _sessionCommand(const QString& word, const QStringList& args);
     bool _moderationCommand(const QString& word, const QStringList& args);
     bool _listCommand(const QString& word, const QStringList& args);
     bool _serverCommand(const QString& word, const QStringList& args);
+    // An action of the action table on `nick`, taken in `conversation`,
+    // with its feedback as a toast.
+    void _runAction(user_actions::Action action, const QString& nick, const QString& conversation);
 
     ProviderScope& _scope;
     TranslationCommands* _translation = nullptr; // a child

@@ -1,6 +1,7 @@
 #include "screens/chat/composer/scheduled_message_dialogs.h"
 
 #include "services/scheduled_messages_service.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QDateTime>
@@ -9,11 +10,6 @@
 namespace scheduling {
 
 namespace {
-
-QString counted(qint64 n, const QString& unit)
-{
-    return QString::number(n) + u' ' + unit + (n >= 2 ? QStringLiteral("s") : QString());
-}
 
 QDateTime local(qint64 ms)
 {
@@ -26,11 +22,11 @@ QString formatDuration(qint64 seconds)
 {
     const qint64 days = seconds / (24 * 60 * 60);
     if (days >= 1)
-        return counted(days, QStringLiteral("día"));
+        return plural::count(days, u"día", u"días");
     const qint64 hours = seconds / (60 * 60);
     if (hours >= 1)
-        return counted(hours, QStringLiteral("hora"));
-    return counted(seconds / 60, QStringLiteral("minuto"));
+        return plural::count(hours, u"hora", u"horas");
+    return plural::count(seconds / 60, u"minuto", u"minutos");
 }
 
 std::optional<int> maximumFromText(const QString& text)

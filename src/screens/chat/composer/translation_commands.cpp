@@ -175,7 +175,7 @@ void TranslationCommands::_handleTranslateAndSendCommand(const QString& line)
             = irc.isChannelName(target) ? irc.sendMessage(target, *result) : irc.sendPrivateMessage(target, *result);
         if (written) {
             self->_toast(kSentPrefix + *result);
-        } else if (!irc._isReadyToSend()) {
+        } else if (!irc.isReadyToSend()) {
             self->_toast(ComposerCommands::kChatNotConnectedText);
         } else if (irc.isChannelName(target) && IRCService::isSafeCommandText(target) && !irc.isChannelJoined(target)) {
             self->_toast(ComposerCommands::kChatNotJoinedText.arg(target));

@@ -11,6 +11,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "chatStyleSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Estilo de chat")
 
     property ChatStyleSheetState sheet
     property real textScale: 1

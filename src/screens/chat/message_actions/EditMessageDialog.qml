@@ -86,7 +86,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
             Layout.fillWidth: true
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text

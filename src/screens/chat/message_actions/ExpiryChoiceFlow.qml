@@ -29,6 +29,13 @@ Flow {
             implicitWidth: implicitContentWidth + 28
             Accessible.role: Accessible.RadioButton
             Accessible.name: text
+            // Checked says which time is chosen (a screen reader reads it
+            // from the button itself); exclusive, so pressing the chosen one
+            // keeps it.
+            checkable: true
+            autoExclusive: true
+            checked: selected
+            Accessible.checkable: true
             Accessible.checked: selected
             onClicked: if (host && host.dialogState) host.dialogState.choose(modelData)
             contentItem: Label {
@@ -36,7 +43,7 @@ Flow {
                 textFormat: Text.PlainText
                 font.pixelSize: 13 * (minutesPill.host ? minutesPill.host.textScale : 1)
                 font.bold: minutesPill.selected
-                color: minutesPill.selected ? Theme.primary : Theme.textPrimary
+                color: minutesPill.selected ? Theme.primaryText : Theme.textPrimary
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

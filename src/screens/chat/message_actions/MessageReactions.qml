@@ -137,7 +137,7 @@ Item {
                     Text {
                         // The pill that sums what is not drawn.
                         text: pill.modelData.emoji.length > 0 ? pill.modelData.count : "+" + pill.modelData.count
-                        color: Theme.primary
+                        color: Theme.primaryText
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         textFormat: Text.PlainText

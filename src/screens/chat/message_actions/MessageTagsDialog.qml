@@ -149,7 +149,7 @@ Dialog {
         DialogTextButton {
             objectName: "tagsCreate"
             text: qsTr("Crear y asignar")
-            textColor: Theme.accent
+            textColor: Theme.accentText
             textScale: root.textScale
             onClicked: root.dialogState.createAndAssign()
         }

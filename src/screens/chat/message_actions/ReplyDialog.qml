@@ -26,7 +26,7 @@ Dialog {
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 10 }
-        Icon { name: "reply"; color: Theme.primary; Layout.topMargin: 20 }
+        Icon { name: "reply"; color: Theme.primaryText; Layout.topMargin: 20 }
         Label {
             objectName: "replyTitle"
             text: root.dialogState ? root.dialogState.title : ""
@@ -64,7 +64,7 @@ Dialog {
                     textFormat: Text.PlainText
                     font.pixelSize: 12 * root.textScale
                     font.bold: true
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     objectName: "replyQuote"
@@ -85,6 +85,7 @@ Dialog {
             TextArea {
                 id: answerField
                 objectName: "replyField"
+                Accessible.name: qsTr("Tu respuesta")
                 placeholderText: qsTr("Tu respuesta...")
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 14 * root.textScale
@@ -100,7 +101,7 @@ Dialog {
             text: root.dialogState ? root.dialogState.error : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
         }

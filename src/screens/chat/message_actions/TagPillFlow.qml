@@ -25,13 +25,17 @@ Flow {
         function faded(color, alpha) {
             return Qt.rgba(color.r, color.g, color.b, alpha)
         }
-        checkable: false
+        // Checked says whether the tag is on (a screen reader reads it from
+        // the button itself); a press flips it as it flips the tag.
+        checkable: true
+        checked: pill.selected
         implicitHeight: 32 * pill.textScale
         leftPadding: 10
         rightPadding: 12
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         Accessible.role: Accessible.CheckBox
         Accessible.name: text
+        Accessible.checkable: true
         Accessible.checked: selected
         contentItem: RowLayout {
             spacing: 4

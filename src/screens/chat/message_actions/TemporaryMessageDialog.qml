@@ -26,7 +26,7 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { implicitWidth: 12 }
-        Icon { name: "timer"; size: 20; color: Theme.primary; Layout.topMargin: 12 }
+        Icon { name: "timer"; size: 20; color: Theme.primaryText; Layout.topMargin: 12 }
         Label {
             text: qsTr("Mensaje temporal")
             font.bold: true
@@ -80,7 +80,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
             Layout.fillWidth: true
             Layout.topMargin: 12
             Accessible.role: Accessible.AlertMessage

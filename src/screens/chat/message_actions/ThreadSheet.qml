@@ -9,6 +9,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "threadSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Hilo")
 
     property ThreadSheetState sheetState
     property real textScale: 1
@@ -48,7 +51,7 @@ Popup {
             Layout.fillWidth: true
             Layout.margins: 12
             spacing: 8
-            Icon { name: "forum"; color: Theme.accent }
+            Icon { name: "forum"; color: Theme.accentText }
             Label {
                 objectName: "threadTitle"
                 text: root.sheetState ? root.sheetState.title : ""
@@ -98,7 +101,7 @@ Popup {
             text: root.sheetState ? root.sheetState.error : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
             Layout.leftMargin: 12
@@ -116,6 +119,7 @@ Popup {
                 TextArea {
                     id: answerField
                     objectName: "threadField"
+                    Accessible.name: qsTr("Responder en el hilo")
                     placeholderText: qsTr("Responder en el hilo…")
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 14 * root.textScale
@@ -137,7 +141,7 @@ Popup {
                 iconName: "send"
                 iconColor: Theme.accent
                 Accessible.name: qsTr("Enviar respuesta")
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: qsTr("Enviar respuesta")
                 onClicked: root.sendReply()
             }

@@ -58,7 +58,7 @@ Column {
                         visible: threadRow.isRoot
                         text: qsTr("origen del hilo")
                         font.pixelSize: 11 * threadRow.textScale
-                        color: Theme.accent
+                        color: Theme.accentText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

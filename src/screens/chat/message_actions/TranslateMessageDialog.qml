@@ -96,7 +96,7 @@ Item {
         header: RowLayout {
             spacing: 8
             Item { implicitWidth: 12 }
-            Icon { name: "translate"; size: 22; color: Theme.primary; Layout.topMargin: 20 }
+            Icon { name: "translate"; size: 22; color: Theme.primaryText; Layout.topMargin: 20 }
             Label {
                 objectName: "translateTitle"
                 text: qsTr("Traducción")

@@ -7,6 +7,7 @@
 #include "providers/theme_provider.h"
 #include "services/irc/irc_service.h"
 #include "utils/irc_message_limits.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ QString expiryLabel(int minutes)
 
 QString expiryConfirmation(int minutes)
 {
-    return QStringLiteral("Mensaje se eliminará en ") + QString::number(minutes) + QStringLiteral(" minutos");
+    return QStringLiteral("Mensaje se eliminará en ") + plural::count(minutes, u"minuto", u"minutos");
 }
 
 QString tagColorFor(QRgb accent)

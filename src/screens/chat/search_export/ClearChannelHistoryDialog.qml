@@ -24,7 +24,7 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { implicitWidth: 12 }
-        Icon { name: "warning"; size: 24; color: "#FF9800"; Layout.topMargin: 20 }
+        Icon { name: "warning"; size: 24; color: Theme.readable("#FF9800"); Layout.topMargin: 20 }
         Label {
             text: root.title
             textFormat: Text.PlainText
@@ -63,7 +63,7 @@ Dialog {
             objectName: "clearChannelHistoryConfirm"
             flat: true
             text: qsTr("Borrar")
-            contentItem: Label { text: qsTr("Borrar"); color: "#F44336"; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: Label { text: qsTr("Borrar"); color: Theme.readable("#F44336"); font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: {
                 root.close()
                 root.bar.confirmClearChannelHistory()

@@ -66,7 +66,7 @@ Dialog {
             Icon {
                 name: row.iconName
                 size: 24 * row.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 spacing: 2

@@ -64,7 +64,7 @@ Dialog {
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 6
-            Icon { name: "calendar_today"; size: 16; color: Theme.primary }
+            Icon { name: "calendar_today"; size: 16; color: Theme.primaryText }
             Label {
                 text: dateButton.text
                 textFormat: Text.PlainText
@@ -129,6 +129,7 @@ Dialog {
             SearchField {
                 id: queryField
                 objectName: "searchQueryField"
+                Accessible.name: qsTr("Buscar en todos los canales")
                 Layout.fillWidth: true
                 placeholderText: "Buscar en todos los canales..."
                 leftPadding: 34
@@ -139,6 +140,7 @@ Dialog {
             SearchField {
                 id: userField
                 objectName: "searchUserField"
+                Accessible.name: qsTr("Filtrar por usuario")
                 Layout.preferredWidth: 150
                 placeholderText: "Filtrar por usuario..."
                 leftPadding: 34
@@ -171,7 +173,7 @@ Dialog {
                 contentItem: Label {
                     text: clearDatesButton.text
                     font: clearDatesButton.font
-                    color: Theme.primary
+                    color: Theme.primaryText
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
@@ -213,7 +215,9 @@ Dialog {
                 required property string timeText
                 required property var spans
                 required property bool selected
+                required property string accessibleName
                 width: ListView.view.width
+                Accessible.name: row.accessibleName
                 background: Rectangle { color: row.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2) : "transparent" }
                 // The list's model is the search itself.
                 onClicked: row.ListView.view.model.choose(row.index)
@@ -221,7 +225,7 @@ Dialog {
                     spacing: 2
                     RowLayout {
                         spacing: 8
-                        Label { text: row.nick; textFormat: Text.PlainText; font.bold: true; color: Theme.primary }
+                        Label { text: row.nick; textFormat: Text.PlainText; font.bold: true; color: Theme.primaryText }
                         Label { text: row.conversation; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
                         Item { Layout.fillWidth: true }
                         Label { text: row.timeText; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.textSecondary }
@@ -233,11 +237,14 @@ Dialog {
                             Label {
                                 id: span
                                 required property var modelData
+                                readonly property color markColor: "yellow"
                                 text: span.modelData.text
                                 textFormat: Text.PlainText
-                                color: Theme.textPrimary
+                                // The match is marked in yellow in every theme:
+                                // its letters in the colour that reads on it.
+                                color: span.modelData.highlighted ? Theme.contrastOn(span.markColor) : Theme.textPrimary
                                 font.bold: span.modelData.highlighted
-                                background: Rectangle { color: span.modelData.highlighted ? "yellow" : "transparent" }
+                                background: Rectangle { color: span.modelData.highlighted ? span.markColor : "transparent" }
                             }
                         }
                     }

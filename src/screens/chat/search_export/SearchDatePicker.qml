@@ -10,6 +10,9 @@ import Wyrmlight
 Popup {
     id: root
     objectName: "searchDatePicker"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Elegir fecha")
 
     // Days as numbers that order: yyyymmdd (month 1..12).
     property int firstDay: 0
@@ -149,7 +152,7 @@ Popup {
             objectName: "searchDatePickerCancel"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Cancelar")
-            textColor: Theme.primary
+            textColor: Theme.primaryText
             onClicked: root.close()
         }
     }

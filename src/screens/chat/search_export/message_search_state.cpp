@@ -7,6 +7,7 @@
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "services/search_service.h"
+#include "utils/irc_color_parser.h"
 #include "utils/plural.h"
 #include "utils/time_source.h"
 
@@ -211,7 +212,7 @@ QString MessageSearchState::countText() const
 {
     QString text = plural::count(count(), u"resultado", u"resultados");
     if (_storedHitCount > 0)
-        text += QStringLiteral(" (%1 guardados)").arg(_storedHitCount);
+        text += QStringLiteral(" (") + plural::count(_storedHitCount, u"guardado", u"guardados") + u')';
     return text;
 }
 
@@ -260,13 +261,20 @@ QVariant MessageSearchState::data(const QModelIndex& index, int role) const
     case SpansRole: {
         // Asked for by the rows on screen only.
         QVariantList spans;
-        for (const SearchService::Span& span : SearchService::highlightText(message.message(), _query))
+        // The text as the chat shows it: IRC formatting codes are no text.
+        for (const SearchService::Span& span :
+             SearchService::highlightText(IRCColorParser::stripIRCFormatting(message.message()), _query))
             spans.append(QVariantMap { { QStringLiteral("text"), span.text },
                                        { QStringLiteral("highlighted"), span.highlighted } });
         return spans;
     }
     case SelectedRole:
         return index.row() == _selectedIndex;
+    case AccessibleNameRole:
+        return QStringLiteral("%1 en %2, %3: %4")
+            .arg(message.nick(), message.channel(),
+                 QDateTime::fromMSecsSinceEpoch(message.time()).toLocalTime().toString(kTimeFormat),
+                 IRCColorParser::stripIRCFormatting(message.message()));
     default:
         return {};
     }
@@ -280,5 +288,6 @@ QHash<int, QByteArray> MessageSearchState::roleNames() const
         { TimeTextRole, "timeText" },
         { SpansRole, "spans" },
         { SelectedRole, "selected" },
+        { AccessibleNameRole, "accessibleName" },
     };
 }

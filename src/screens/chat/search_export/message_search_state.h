@@ -47,6 +47,9 @@ public:
         TimeTextRole,
         SpansRole, // list of { text, highlighted }
         SelectedRole,
+        // What a screen reader says of the row: who, where, when and the
+        // text, without IRC formatting codes.
+        AccessibleNameRole,
     };
     Q_ENUM(Role)
 

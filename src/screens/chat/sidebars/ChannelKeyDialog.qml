@@ -87,8 +87,8 @@ Dialog {
                     id: copyRow
                     anchors.centerIn: parent
                     spacing: 6
-                    Icon { name: "content_copy"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Label { text: qsTr("Copiar"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "content_copy"; size: 18; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: qsTr("Copiar"); color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
             onClicked: {

@@ -64,13 +64,13 @@ ColumnLayout {
             Icon {
                 name: panelButton.iconName
                 size: Math.round(18 * panelButton.textScale)
-                color: panelButton.raised ? Theme.onPrimary : Theme.primary
+                color: panelButton.raised ? Theme.onPrimary : Theme.primaryText
             }
             Label {
                 text: panelButton.text
                 textFormat: Text.PlainText
                 font: panelButton.font
-                color: panelButton.raised ? Theme.onPrimary : Theme.primary
+                color: panelButton.raised ? Theme.onPrimary : Theme.primaryText
                 elide: Text.ElideRight
                 Layout.maximumWidth: panelButton.availableWidth - 30
             }

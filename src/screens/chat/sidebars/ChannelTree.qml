@@ -137,7 +137,7 @@ ListView {
                             anchors.centerIn: parent
                             name: "tag"
                             size: Math.round(18 * row.view.textScale)
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                     }
                     UserAvatar {
@@ -306,14 +306,14 @@ ListView {
                         Layout.leftMargin: 4
                         name: "clear_all"
                         size: Math.round(16 * row.view.textScale)
-                        color: Theme.error
+                        color: Theme.errorText
                     }
                     Label {
                         Layout.fillWidth: true
                         text: row.title
                         textFormat: Text.PlainText
                         font.pixelSize: Math.round(12 * row.view.textScale)
-                        color: Theme.error
+                        color: Theme.errorText
                         elide: Text.ElideRight
                     }
                 }

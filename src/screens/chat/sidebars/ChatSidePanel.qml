@@ -38,7 +38,7 @@ Rectangle {
             Label {
                 id: titleLabel
                 text: root.title
-                color: Theme.onPrimary
+                color: Theme.onBand
                 font.pixelSize: 15 * root.textScale
                 font.bold: true
                 elide: Text.ElideRight

@@ -43,7 +43,7 @@ Dialog {
             Icon {
                 name: "star"
                 size: Math.round(22 * root.textScale)
-                color: "#FFC107"
+                color: Theme.readable("#FFC107")
             }
             Label {
                 objectName: "favoritesDialogTitle"

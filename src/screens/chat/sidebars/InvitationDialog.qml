@@ -43,7 +43,7 @@ ReactionDialogFrame {
                 anchors.centerIn: parent
                 name: "group"
                 size: 30 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
         Label {

@@ -15,6 +15,9 @@ Drawer {
     property real textScale: 1
 
     objectName: "notificationSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Notificaciones")
     edge: Qt.BottomEdge
     modal: true
     // Across the window; its rows keep to a readable width in the middle.

@@ -42,7 +42,7 @@ ChannelTreeModel::ChannelTreeModel(ProviderScope& scope, QObject* parent)
     , _irc(scope.read(ircServiceProvider))
 {
     _join = [this](const QString& name) {
-        const QString channel = _irc._channelKey(name);
+        const QString channel = _irc.channelConversationKey(name);
         _irc.joinChannel(channel);
         _scope.read(currentChannelProvider).set(channel);
         _scope.read(lastChannelProvider).set(channel);

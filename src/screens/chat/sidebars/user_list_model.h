@@ -2,7 +2,7 @@
 
 #include "app_export.h"
 #include "models/prefix_model.h"
-#include "screens/chat/common/video_presence.h"
+#include "providers/video_provider.h"
 #include "screens/chat/sidebars/row_sync_list_model.h"
 #include "services/irc/conversation_store.h"
 

@@ -229,7 +229,7 @@ RowLook {
                             Icon {
                                 objectName: "localPinButton"
                                 name: "push_pin"; size: 14
-                                color: row.tile.localPinned ? Theme.accent : buttonBox.idle
+                                color: row.tile.localPinned ? Theme.accentText : buttonBox.idle
                                 TapHandler { onTapped: if (row.area) row.area.toggleLocalPin(row.index) }
                             }
                             Icon {
@@ -319,7 +319,7 @@ RowLook {
                     objectName: "readByLine"
                     visible: row.tile.readBy !== ""
                     spacing: 4
-                    Icon { name: "done_all"; size: 12; color: row.colorAt(Theme.primary, 0.7) }
+                    Icon { name: "done_all"; size: 12; color: row.colorAt(Theme.primaryText, 0.7) }
                     Text {
                         text: row.tile.readBy
                         textFormat: Text.PlainText

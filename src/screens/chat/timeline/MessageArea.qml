@@ -104,7 +104,7 @@ ColumnLayout {
             Icon {
                 name: "block"
                 size: 80
-                color: root.orange
+                color: Theme.readable(root.orange)
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Label {
@@ -113,7 +113,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 font.pixelSize: 18 * root.messageTextScale
                 font.bold: true
-                color: root.orange
+                color: Theme.readable(root.orange)
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 width: parent.width
@@ -134,8 +134,8 @@ ColumnLayout {
                 text: qsTr("Unirse a un canal")
                 contentItem: Row {
                     spacing: 6
-                    Icon { name: "add"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Label { text: qsTr("Unirse a un canal"); color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "add"; size: 18; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: qsTr("Unirse a un canal"); color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
                 background: Rectangle {
                     radius: 8

@@ -29,7 +29,7 @@ AbstractButton {
     implicitHeight: ring.height
     text: qsTr("Ir a los mensajes nuevos")
     Accessible.name: pulse.countText === "" ? text : text + ", " + pulse.countText
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && Window.window !== null
     ToolTip.text: text
     ToolTip.delay: 500
     transform: Translate { y: pulse.offset }

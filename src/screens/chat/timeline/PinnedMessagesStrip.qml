@@ -26,7 +26,7 @@ Rectangle {
         Row {
             spacing: 6
             Layout.leftMargin: 6
-            Icon { name: "push_pin"; size: 14; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+            Icon { name: "push_pin"; size: 14; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
             Label {
                 text: qsTr("Mensajes fijados")
                 font.pixelSize: 11 * root.textScale
@@ -72,7 +72,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font.pixelSize: 11 * card.textScale
                         font.bold: true
-                        color: Theme.accent
+                        color: Theme.accentText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         Layout.fillWidth: true

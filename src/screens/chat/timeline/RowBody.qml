@@ -62,7 +62,7 @@ Column {
             topPadding: 6
             textFormat: Text.PlainText
             font.italic: true
-            color: Theme.primary
+            color: Theme.primaryText
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight

@@ -33,13 +33,13 @@ Item {
             id: markRow
             anchors.centerIn: parent
             spacing: 4
-            Icon { name: "push_pin"; size: 12; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
+            Icon { name: "push_pin"; size: 12; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
             Label {
                 text: qsTr("Mensaje fijado")
                 textFormat: Text.PlainText
                 font.pixelSize: 11 * mark.textScale
                 font.weight: Font.Medium
-                color: Theme.primary
+                color: Theme.primaryText
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {

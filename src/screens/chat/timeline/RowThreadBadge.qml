@@ -24,12 +24,12 @@ Rectangle {
         id: threadRow
         anchors.centerIn: parent
         spacing: 4
-        Icon { name: "reply"; size: 14; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: "reply"; size: 14; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: badge.text
             textFormat: Text.PlainText
             font.pixelSize: 11 * badge.textScale
-            color: Theme.accent
+            color: Theme.accentText
         }
     }
     TapHandler { onTapped: badge.opened() }

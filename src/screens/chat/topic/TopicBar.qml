@@ -260,7 +260,7 @@ Item {
         // they are cut when the bar is narrower.
         readonly property real textRoom: Math.max(60, root.width - 16 - 16 - 6 - 8 - 32 - 12 - 32 - 32)
 
-        Icon { name: "person"; size: 16; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: "person"; size: 16; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
         Item { width: 6; height: 1 }
         Label {
             text: qsTr("Mensaje Privado con ")
@@ -280,7 +280,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.bold: true
-            color: Theme.accent
+            color: Theme.accentText
             elide: Text.ElideRight
             maximumLineCount: 1
             width: Math.min(implicitWidth, formC.textRoom / 2)

@@ -5,12 +5,12 @@
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
-#include "views/not_sent_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -240,36 +240,29 @@ void TopicBarState::requestWhois()
 {
     if (_conversation.isEmpty() || _irc.isChannelName(_conversation))
         return;
-    // Nothing written (no connection, a nick that is not one word): no wait
-    // for an answer that cannot come.
-    if (!_irc.sendWhois(_conversation)) {
-        _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
-        return;
-    }
-    _shell.offer(shell::OpenWhois { _conversation });
+    _runAction(user_actions::Action::Whois);
 }
 
 void TopicBarState::toggleIgnore()
 {
     if (_shown.form != u'C')
         return;
-    const QString nick = _conversation;
-    // Nothing written (no connection) is never confirmed.
-    if (_shown.peerIgnored) {
-        if (!_irc.sendUnignore(nick)) {
-            _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
-            return;
-        }
-        _snack(QStringLiteral("Dejando de ignorar mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
-    } else {
-        if (!_irc.sendIgnore(nick)) {
-            _snack(kNotSentText, kSnackMs, QStringLiteral("info"));
-            return;
-        }
-        _snack(QStringLiteral("Ignorando mensajes de ") + nick + QStringLiteral("..."), kSnackMs);
-    }
-    // The toggle shows the new state.
-    _refresh();
+    // The toggle acts by what it shows, and shows the new state.
+    if (_runAction(_shown.peerIgnored ? user_actions::Action::Unignore : user_actions::Action::Ignore))
+        _refresh();
+}
+
+bool TopicBarState::_runAction(user_actions::Action action)
+{
+    // Taken in the private conversation with the peer; nothing written is
+    // never confirmed, and no window waits for an answer that cannot come.
+    const user_actions::Outcome outcome
+        = user_actions::run(_scope, action, { _conversation, _conversation });
+    if (outcome.written())
+        _snack(outcome.text, kSnackMs);
+    else
+        _snack(outcome.text, outcome.longText() ? kLongSnackMs : kSnackMs, QStringLiteral("info"));
+    return outcome.written();
 }
 
 void TopicBarState::_snack(const QString& text, int durationMs, const QString& icon, const QString& color)

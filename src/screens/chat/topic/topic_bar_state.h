@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/user_actions.h"
 #include "services/irc/channel_names.h"
 #include "utils/listener_list.h"
 
@@ -75,6 +76,8 @@ public:
     static inline const QString kNoStoredKeyText = QStringLiteral("(clave no guardada localmente)");
     static inline const QString kKeyCopiedText = QStringLiteral("Clave copiada al portapapeles");
     static constexpr int kSnackMs = 2000;
+    // A refusal that needs reading (a robot asked for its WHOIS).
+    static constexpr int kLongSnackMs = 3000;
     static inline const QString kMassScareSentText = QStringLiteral("Susto masivo enviado al canal");
     static inline const QString kMassScareNotSentText = QStringLiteral("No se envió el susto: no estás conectado.");
     static constexpr int kClearResultSnackMs = 3000;
@@ -172,6 +175,9 @@ private:
         bool operator==(const Shown&) const = default;
     };
     void _refresh();
+    // An action of the action table on the private peer, with its feedback;
+    // true when its line went out.
+    bool _runAction(user_actions::Action action);
     Shown _compute() const;
     const IRCChannel* _record() const;
     void _snack(const QString& text, int durationMs, const QString& icon = QString(), const QString& color = QString());

@@ -22,7 +22,7 @@ Dialog {
     }
     function submit() {
         if (root.listState)
-            root.listState._submitBan(field.text)
+            root.listState.submitBan(field.text)
     }
 
     parent: Overlay.overlay

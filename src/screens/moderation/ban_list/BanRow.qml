@@ -36,7 +36,7 @@ Item {
         Icon {
             name: "block"
             size: 22 * row.textScale
-            color: "#F44336"
+            color: Theme.readable("#F44336")
         }
         ColumnLayout {
             id: texts

@@ -57,7 +57,7 @@ Dialog {
             Icon {
                 name: "gavel"
                 size: 24 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true
@@ -123,7 +123,7 @@ Dialog {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "verified_user"
                     size: 48 * root.textScale
-                    color: "#4CAF50"
+                    color: Theme.readable("#4CAF50")
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -154,7 +154,7 @@ Dialog {
             ScrollBar.vertical: ScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
-            onUnbanRequested: (mask) => banState._unban(mask)
+            onUnbanRequested: (mask) => banState.unban(mask)
 
             delegate: BanRow { }
         }
@@ -168,7 +168,7 @@ Dialog {
             objectName: "banListAdd"
             text: qsTr("Añadir ban")
             textScale: root.textScale
-            onClicked: banState._showAddBanDialog()
+            onClicked: banState.showAddBanDialog()
         }
         DialogTextButton {
             objectName: "banListClose"

@@ -2,9 +2,9 @@
 
 #include "models/channel_ban.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <QDateTime>
 
@@ -40,7 +40,7 @@ void BanListState::setChannel(const QString& channel)
     // The rows are read where the engine keeps the list it asks for: under
     // the channel's conversation key. A name that is no single channel has
     // no list.
-    _bans.setChannelKey(IRCService::isCommandWord(channel, true) ? _engine._channelKey(channel.trimmed()) : QString());
+    _bans.setChannelKey(IRCService::isCommandWord(channel, true) ? _engine.channelConversationKey(channel.trimmed()) : QString());
     emit channelChanged();
 }
 
@@ -96,7 +96,7 @@ void BanListState::_onBanListEvent(const QString& key, bool ended)
         _request();
 }
 
-void BanListState::_unban(const QString& mask)
+void BanListState::unban(const QString& mask)
 {
     if (_engine.unbanUser(_channel, mask))
         _snack(kUnbannedText + mask);
@@ -104,9 +104,9 @@ void BanListState::_unban(const QString& mask)
         _snack(kNotSentText, QStringLiteral("info"));
 }
 
-void BanListState::_showAddBanDialog() { emit addBanDialogRequested(); }
+void BanListState::showAddBanDialog() { emit addBanDialogRequested(); }
 
-bool BanListState::_submitBan(const QString& text)
+bool BanListState::submitBan(const QString& text)
 {
     const QString target = text.trimmed();
     if (target.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "screens/moderation/ban_list/ban_list_model.h"
+#include "utils/plural.h"
 
 #include <QObject>
 #include <QString>
@@ -27,11 +28,10 @@ class APP_EXPORT BanListState : public QObject {
     Q_PROPERTY(QString channel READ channel WRITE setChannel NOTIFY channelChanged)
     Q_PROPERTY(BanListModel* bans READ bans CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    // "<n> ban(s)".
+    // "1 ban", "<n> bans".
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
 
 public:
-    static inline const QString kCountSuffix = QStringLiteral(" ban(s)");
     static inline const QString kUnbannedText = QStringLiteral("Ban eliminado: ");
     static inline const QString kBanSentText = QStringLiteral("Ban enviado para: ");
     static constexpr int kSnackMs = 2000;
@@ -43,7 +43,7 @@ public:
     void setChannel(const QString& channel);
     BanListModel* bans() { return &_bans; }
     int count() const { return _bans.rowCount(); }
-    QString countText() const { return QString::number(count()) + kCountSuffix; }
+    QString countText() const { return plural::count(count(), u"ban", u"bans"); }
 
     // The second line of a row: "por <nick>" when the setter is known, the
     // time it was set as "d/M/yyyy HH:mm" in `zone` when known, the two
@@ -58,12 +58,12 @@ public:
     // The dialog closed: the server's changes no longer ask for the list.
     Q_INVOKABLE void close();
     // The remove button of a row. The row stays until the next reload.
-    Q_INVOKABLE void _unban(const QString& mask);
+    Q_INVOKABLE void unban(const QString& mask);
     // "Añadir ban".
-    Q_INVOKABLE void _showAddBanDialog();
+    Q_INVOKABLE void showAddBanDialog();
     // "Banear" or Enter in the add-ban field. Returns whether the add-ban
     // dialog closes: only when the ban went out. Blanks alone do nothing.
-    Q_INVOKABLE bool _submitBan(const QString& text);
+    Q_INVOKABLE bool submitBan(const QString& text);
 
 signals:
     void channelChanged();

@@ -64,7 +64,7 @@ Dialog {
             Icon {
                 name: "list"
                 size: 28 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -140,7 +140,7 @@ Dialog {
                 iconName: "refresh"
                 iconColor: Theme.primary
                 enabled: !browserState.isLoading
-                onClicked: browserState._loadChannelList()
+                onClicked: browserState.loadChannelList()
             }
         }
 
@@ -198,13 +198,13 @@ Dialog {
                 Icon {
                     name: "add"
                     size: 20 * root.textScale
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     text: manualButton.text
                     textFormat: Text.PlainText
                     font: manualButton.font
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -224,7 +224,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
         }
 
         Item {
@@ -286,7 +286,7 @@ Dialog {
                 Accessible.name: qsTr("Canales")
                 textScale: root.textScale
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-                onJoinRequested: (name) => browserState._joinChannel(name)
+                onJoinRequested: (name) => browserState.joinChannel(name)
 
                 delegate: ChannelListRow { }
             }

@@ -48,7 +48,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 name: "tag"
                 size: 22 * row.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
         ColumnLayout {

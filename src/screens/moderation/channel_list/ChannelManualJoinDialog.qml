@@ -17,7 +17,7 @@ Dialog {
     function show() {
         field.text = ""
         if (root.listState)
-            root.listState._clearManualJoinError()
+            root.listState.clearManualJoinError()
         open()
         field.forceActiveFocus()
     }
@@ -82,7 +82,7 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12 * root.textScale
-            color: Theme.error
+            color: Theme.errorText
         }
     }
 
@@ -103,7 +103,7 @@ Dialog {
             textColor: Theme.onPrimary
             filledColor: Theme.primary
             textScale: root.textScale
-            onClicked: if (root.listState) root.listState._joinManually(field.text)
+            onClicked: if (root.listState) root.listState.joinManually(field.text)
         }
     }
 }

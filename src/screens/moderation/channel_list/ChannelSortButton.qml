@@ -22,7 +22,7 @@ Button {
     font.bold: active
     Accessible.name: active ? qsTr("%1, orden %2").arg(text).arg(ascending ? qsTr("ascendente") : qsTr("descendente"))
                             : text
-    onClicked: if (listState) listState._changeSortType(sortKey)
+    onClicked: if (listState) listState.changeSortType(sortKey)
 
     contentItem: RowLayout {
         spacing: 4
@@ -30,7 +30,7 @@ Button {
         Icon {
             name: root.iconName
             size: 18 * root.textScale
-            color: root.active ? Theme.primary : Theme.textSecondary
+            color: root.active ? Theme.primaryText : Theme.textSecondary
         }
         Label {
             Layout.preferredWidth: implicitWidth
@@ -38,7 +38,7 @@ Button {
             text: root.text
             textFormat: Text.PlainText
             font: root.font
-            color: root.active ? Theme.primary : Theme.textPrimary
+            color: root.active ? Theme.primaryText : Theme.textPrimary
             elide: Text.ElideRight
         }
         Icon {
@@ -46,7 +46,7 @@ Button {
             visible: root.active
             name: root.ascending ? "arrow_upward" : "arrow_downward"
             size: 16 * root.textScale
-            color: Theme.primary
+            color: Theme.primaryText
         }
         Item { Layout.fillWidth: true }
     }

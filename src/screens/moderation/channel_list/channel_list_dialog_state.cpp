@@ -32,16 +32,15 @@ ChannelListDialogState::ChannelListDialogState(ProviderScope& scope, QObject* pa
 
 ChannelListDialogState::~ChannelListDialogState() { _withdraw(); }
 
-bool ChannelListDialogState::_isValidEntry(const ChannelListEntry& entry)
+bool ChannelListDialogState::_isValidEntry(const ChannelListEntry& entry, QStringView chanTypes)
 {
     const QString name = entry.channel.trimmed();
-    return name.size() > 1 && name.startsWith(QLatin1Char('#'));
+    return name.size() > 1 && irc::isChannelName(name, chanTypes);
 }
 
-QString ChannelListDialogState::_joinKey(const QString& name)
+QString ChannelListDialogState::_joinKey(const QString& name, QStringView chanTypes)
 {
-    const QString prefixed = name.startsWith(QLatin1Char('#')) ? name : QLatin1Char('#') + name;
-    return prefixed.toLower();
+    return irc::withChannelPrefix(name, chanTypes).toLower();
 }
 
 bool ChannelListDialogState::_isOfficial(const QString& name)
@@ -68,8 +67,8 @@ void ChannelListDialogState::open()
         _sortAscending = false;
         emit sortChanged();
     }
-    _clearManualJoinError();
-    _loadChannelList();
+    clearManualJoinError();
+    loadChannelList();
 }
 
 void ChannelListDialogState::close()
@@ -86,7 +85,7 @@ void ChannelListDialogState::_withdraw()
     _listener = 0;
 }
 
-void ChannelListDialogState::_loadChannelList()
+void ChannelListDialogState::loadChannelList()
 {
     // One wait at a time: a reload replaces the one still outstanding.
     _withdraw();
@@ -118,7 +117,7 @@ void ChannelListDialogState::_showAnswer(const QList<ChannelListEntry>& entries)
     _rows.clear();
     _rows.reserve(entries.size());
     for (const ChannelListEntry& entry : entries) {
-        if (!_isValidEntry(entry))
+        if (!_isValidEntry(entry, _engine.chanTypes()))
             continue;
         ChannelListRow row;
         row.channel = entry.channel;
@@ -206,7 +205,7 @@ void ChannelListDialogState::_applySort()
     }
 }
 
-void ChannelListDialogState::_changeSortType(ChannelSortType type)
+void ChannelListDialogState::changeSortType(ChannelSortType type)
 {
     if (type == _sortType) {
         _sortAscending = !_sortAscending;
@@ -218,13 +217,13 @@ void ChannelListDialogState::_changeSortType(ChannelSortType type)
     _sortChannels();
 }
 
-void ChannelListDialogState::_joinChannel(const QString& name)
+void ChannelListDialogState::joinChannel(const QString& name)
 {
-    emit joinChannelRequested(_joinKey(name));
+    emit joinChannelRequested(_joinKey(name, _engine.chanTypes()));
     emit closeRequested();
 }
 
-bool ChannelListDialogState::_joinManually(const QString& text)
+bool ChannelListDialogState::joinManually(const QString& text)
 {
     const QString name = text.trimmed();
     if (name.isEmpty())
@@ -236,12 +235,12 @@ bool ChannelListDialogState::_joinManually(const QString& text)
         }
         return false;
     }
-    _clearManualJoinError();
-    _joinChannel(name);
+    clearManualJoinError();
+    joinChannel(name);
     return true;
 }
 
-void ChannelListDialogState::_clearManualJoinError()
+void ChannelListDialogState::clearManualJoinError()
 {
     if (_manualJoinError.isEmpty())
         return;

@@ -2,8 +2,10 @@
 
 #include "app_export.h"
 #include "screens/moderation/channel_list/channel_list_model.h"
+#include "services/irc/channel_names.h"
 #include "services/irc/query_answers.h"
 #include "utils/listener_list.h"
+#include "utils/plural.h"
 
 #include <QList>
 #include <QObject>
@@ -46,7 +48,6 @@ public:
     };
     Q_ENUM(ChannelSortType)
 
-    static inline const QString kCountSuffix = QStringLiteral(" canales disponibles");
     static inline const QString kOfficialChannel = QStringLiteral("#orbelnet");
     static inline const QString kNotRequestedText
         = QStringLiteral("No se pudo pedir la lista de canales: no hay conexión con el servidor");
@@ -59,7 +60,7 @@ public:
 
     ChannelListModel* channels() { return &_model; }
     int count() const { return int(_filteredChannels.size()); }
-    QString countText() const { return QString::number(count()) + kCountSuffix; }
+    QString countText() const { return plural::count(count(), u"canal disponible", u"canales disponibles"); }
     bool isLoading() const { return _isLoading; }
     QString searchText() const { return _searchText; }
     // Every change filters and sorts again at once.
@@ -71,10 +72,10 @@ public:
 
     // A LIST entry the browser keeps: its name, trimmed, is a channel ("#"
     // and at least one more character), so never a server's "*" or "**".
-    static bool _isValidEntry(const ChannelListEntry& entry);
+    static bool _isValidEntry(const ChannelListEntry& entry, QStringView chanTypes = irc::kDefaultChanTypes);
     // The conversation key a join uses: "#" put in front when missing, then
     // lower-cased.
-    static QString _joinKey(const QString& name);
+    static QString _joinKey(const QString& name, QStringView chanTypes = irc::kDefaultChanTypes);
     // The network's own channel, in any letter case.
     static bool _isOfficial(const QString& name);
     // The rows kept from an answer, in the server's order.
@@ -88,18 +89,18 @@ public:
     Q_INVOKABLE void close();
     // Asks the server for the list ("Recargar lista" too); the entries shown
     // stay until the answer replaces them.
-    Q_INVOKABLE void _loadChannelList();
+    Q_INVOKABLE void loadChannelList();
     // A sort button: the active key flips its direction, a new key starts
     // descending. The search is not applied again.
-    Q_INVOKABLE void _changeSortType(ChannelSortType type);
+    Q_INVOKABLE void changeSortType(ChannelSortType type);
     // A row or its "Unirse": joins (or switches to) the channel and closes
     // the browser.
-    Q_INVOKABLE void _joinChannel(const QString& name);
+    Q_INVOKABLE void joinChannel(const QString& name);
     // "Unirse" of the manual join dialog. Returns whether it joined: blanks
     // alone do nothing, and a name of more than one word is refused.
-    Q_INVOKABLE bool _joinManually(const QString& text);
+    Q_INVOKABLE bool joinManually(const QString& text);
     // The manual join dialog opened: no earlier complaint is shown.
-    Q_INVOKABLE void _clearManualJoinError();
+    Q_INVOKABLE void clearManualJoinError();
 
     // The kept entries narrowed by the search, then sorted.
     void _filterChannels();

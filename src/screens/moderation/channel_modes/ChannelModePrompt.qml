@@ -27,8 +27,8 @@ Dialog {
     function submit() {
         if (!root.modesState)
             return
-        const closes = root.forKey ? root.modesState._answerKey(field.text)
-                                   : root.modesState._answerLimit(field.text)
+        const closes = root.forKey ? root.modesState.answerKey(field.text)
+                                   : root.modesState.answerLimit(field.text)
         if (closes) {
             root._answered = true
             root.close()
@@ -45,7 +45,7 @@ Dialog {
     onOpened: field.forceActiveFocus()
     onClosed: {
         if (!root._answered && root.modesState)
-            root.modesState._cancelPrompt()
+            root.modesState.cancelPrompt()
     }
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
@@ -94,7 +94,7 @@ Dialog {
             }
             Accessible.name: root.fieldLabel
             onAccepted: root.submit()
-            onTextChanged: if (root.modesState) root.modesState._promptEdited()
+            onTextChanged: if (root.modesState) root.modesState.promptEdited()
         }
         Label {
             objectName: root.objectName + "Error"
@@ -103,7 +103,7 @@ Dialog {
             text: root.modesState ? root.modesState.promptError : ""
             textFormat: Text.PlainText
             font.pixelSize: 12 * root.textScale
-            color: "#F44336"
+            color: Theme.readable("#F44336")
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text

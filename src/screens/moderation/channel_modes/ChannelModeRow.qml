@@ -49,7 +49,7 @@ Item {
             Icon {
                 name: row.icon
                 size: Math.round(22 * row.textScale)
-                color: row.on ? Theme.primary : Theme.textSecondary
+                color: row.on ? Theme.primaryText : Theme.textSecondary
             }
             Label {
                 Layout.fillWidth: true
@@ -70,7 +70,7 @@ Item {
                 font.family: "monospace"
                 font.bold: true
                 font.pixelSize: Math.round(12 * row.textScale)
-                color: row.on ? Theme.primary : Theme.textSecondary
+                color: row.on ? Theme.primaryText : Theme.textSecondary
                 background: Rectangle {
                     radius: 4
                     color: "transparent"

@@ -31,7 +31,7 @@ Dialog {
 
     function _wire(row) {
         row.textScale = Qt.binding(() => root.textScale)
-        row.toggleRequested.connect(modesStateItem._onToggle)
+        row.toggleRequested.connect(modesStateItem.setModeSwitch)
     }
 
     parent: Overlay.overlay
@@ -72,7 +72,7 @@ Dialog {
             Icon {
                 name: "shield"
                 size: 24 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             Label {
                 Layout.fillWidth: true

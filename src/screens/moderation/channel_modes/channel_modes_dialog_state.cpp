@@ -1,9 +1,9 @@
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
 
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 ChannelModesDialogState::ChannelModesDialogState(QObject* parent)
     : ChannelModesDialogState(ProviderScope::rootOrStart(), parent)
@@ -46,7 +46,7 @@ void ChannelModesDialogState::setChannel(const QString& channel)
     _channel = channel;
     // The switches read the record the engine keeps under the channel's
     // conversation key. A name that is no single channel has no record.
-    _modes.setChannelKey(IRCService::isCommandWord(channel, true) ? _engine._channelKey(channel.trimmed()) : QString());
+    _modes.setChannelKey(IRCService::isCommandWord(channel, true) ? _engine.channelConversationKey(channel.trimmed()) : QString());
     emit channelChanged();
 }
 
@@ -77,7 +77,7 @@ void ChannelModesDialogState::_request()
         emit snackBarRequested(kNotSentText, kSnackMs, QStringLiteral("info"), QString());
 }
 
-void ChannelModesDialogState::_onToggle(const QString& letter, bool on)
+void ChannelModesDialogState::setModeSwitch(const QString& letter, bool on)
 {
     if (letter == QLatin1String("k")) {
         if (on) {
@@ -101,7 +101,7 @@ void ChannelModesDialogState::_onToggle(const QString& letter, bool on)
         emit snackBarRequested(kNotSentText, kSnackMs, QStringLiteral("info"), QString());
 }
 
-bool ChannelModesDialogState::_answerKey(const QString& text)
+bool ChannelModesDialogState::answerKey(const QString& text)
 {
     const QString key = text.trimmed();
     if (key.isEmpty() || !_open) {
@@ -120,7 +120,7 @@ bool ChannelModesDialogState::_answerKey(const QString& text)
     return true;
 }
 
-bool ChannelModesDialogState::_answerLimit(const QString& text)
+bool ChannelModesDialogState::answerLimit(const QString& text)
 {
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
@@ -138,9 +138,9 @@ bool ChannelModesDialogState::_answerLimit(const QString& text)
     return true;
 }
 
-void ChannelModesDialogState::_cancelPrompt() { _setPromptError(QString()); }
+void ChannelModesDialogState::cancelPrompt() { _setPromptError(QString()); }
 
-void ChannelModesDialogState::_promptEdited() { _setPromptError(QString()); }
+void ChannelModesDialogState::promptEdited() { _setPromptError(QString()); }
 
 void ChannelModesDialogState::_sent(bool written, const QString& confirmation)
 {

@@ -68,19 +68,19 @@ public:
     // "Recargar modos".
     Q_INVOKABLE void reload();
     // A switch moved to `on`. The key and the limit open their prompt first.
-    Q_INVOKABLE void _onToggle(const QString& letter, bool on);
+    Q_INVOKABLE void setModeSwitch(const QString& letter, bool on);
     // "Aceptar" or Enter in the key prompt. The key is trimmed; an empty one
     // cancels. Returns whether the prompt closes: not for a key the server
     // would take otherwise than typed (the prompt then says why).
-    Q_INVOKABLE bool _answerKey(const QString& text);
+    Q_INVOKABLE bool answerKey(const QString& text);
     // "Aceptar" or Enter in the limit prompt. Text that is no integer gives
     // no value (nothing happens); a number below 1 keeps the prompt open with
     // the reason. Returns whether the prompt closes.
-    Q_INVOKABLE bool _answerLimit(const QString& text);
+    Q_INVOKABLE bool answerLimit(const QString& text);
     // "Cancelar" or any other dismissal of a prompt.
-    Q_INVOKABLE void _cancelPrompt();
+    Q_INVOKABLE void cancelPrompt();
     // The prompt's text changed: the reason given for the last one goes.
-    Q_INVOKABLE void _promptEdited();
+    Q_INVOKABLE void promptEdited();
 
 signals:
     void channelChanged();

@@ -62,7 +62,7 @@ Dialog {
         Label {
             text: qsTr("Modos (ej: +n, +t, +s, -i)")
             textFormat: Text.PlainText
-            color: field.activeFocus ? Theme.primary : Theme.textSecondary
+            color: field.activeFocus ? Theme.primaryText : Theme.textSecondary
             font.pixelSize: 12 * root.textScale
             Layout.bottomMargin: 4
         }
@@ -102,7 +102,7 @@ Dialog {
             text: root.menuState.modeError
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
             Layout.topMargin: 12
@@ -123,7 +123,7 @@ Dialog {
         DialogTextButton {
             objectName: "channelModeApply"
             text: qsTr("Aplicar")
-            textColor: Theme.primary
+            textColor: Theme.primaryText
             font.bold: true
             textScale: root.textScale
             Layout.rightMargin: 24

@@ -107,6 +107,7 @@ Item {
     Drawer {
         id: sheet
         objectName: "channelSettingsSheet"
+        Component.onCompleted: sheet.contentItem.parent.Accessible.name = qsTr("Configuración del Canal")
 
         // The dialog a tile opens comes once the sheet has gone.
         property var _afterClose: null
@@ -190,7 +191,7 @@ Item {
                                 anchors.centerIn: parent
                                 name: "settings"
                                 size: 24
-                                color: "white"
+                                color: Theme.onBand
                             }
                         }
                         ColumnLayout {
@@ -202,7 +203,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.pixelSize: Math.round(18 * root.textScale)
                                 font.weight: Font.Bold
-                                color: "white"
+                                color: Theme.onBand
                                 elide: Text.ElideRight
                                 Accessible.role: Accessible.Heading
                             }
@@ -212,7 +213,7 @@ Item {
                                 text: menu.channel
                                 textFormat: Text.PlainText
                                 font.pixelSize: Math.round(14 * root.textScale)
-                                color: "white"
+                                color: Theme.onBand
                                 opacity: 0.9
                                 elide: Text.ElideRight
                             }
@@ -252,7 +253,7 @@ Item {
                         Icon {
                             name: "shield"
                             size: 16
-                            color: Theme.primary
+                            color: Theme.primaryText
                         }
                         Label {
                             Layout.fillWidth: true
@@ -260,7 +261,7 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(12 * root.textScale)
                             font.weight: Font.Bold
-                            color: Theme.primary
+                            color: Theme.primaryText
                             elide: Text.ElideRight
                             Accessible.role: Accessible.Heading
                         }

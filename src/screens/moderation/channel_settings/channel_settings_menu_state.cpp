@@ -3,11 +3,11 @@
 #include "models/irc_channel.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
-#include "views/not_sent_text.h"
 
 ChannelSettingsMenuState::ChannelSettingsMenuState(QObject* parent)
     : ChannelSettingsMenuState(ProviderScope::rootOrStart(), parent)

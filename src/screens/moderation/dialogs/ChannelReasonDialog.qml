@@ -71,7 +71,7 @@ Dialog {
         Label {
             text: dialogs.fieldLabel
             textFormat: Text.PlainText
-            color: (oneLine.activeFocus || several.activeFocus) ? Theme.primary : Theme.textSecondary
+            color: (oneLine.activeFocus || several.activeFocus) ? Theme.primaryText : Theme.textSecondary
             font.pixelSize: 12 * root.textScale
             Layout.bottomMargin: 4
         }
@@ -126,7 +126,7 @@ Dialog {
             text: dialogs.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
             Layout.topMargin: 12
@@ -147,7 +147,7 @@ Dialog {
         DialogTextButton {
             objectName: "channelReasonConfirm"
             text: dialogs.confirmText
-            textColor: dialogs.destructive ? "#F44336" : Theme.primary
+            textColor: dialogs.destructive ? "#F44336" : Theme.primaryText
             font.bold: true
             textScale: root.textScale
             Layout.rightMargin: 24

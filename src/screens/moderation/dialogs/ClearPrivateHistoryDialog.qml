@@ -34,7 +34,7 @@ Dialog {
         Icon {
             name: "warning"
             size: 24 * root.textScale
-            color: "#FF9800"
+            color: Theme.readable("#FF9800")
             Layout.leftMargin: 24
             Layout.topMargin: 24
         }

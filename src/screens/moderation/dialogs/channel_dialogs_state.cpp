@@ -2,9 +2,9 @@
 
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <algorithm>
 

@@ -121,7 +121,7 @@ Item {
                 const entry = item as MenuItem
                 const word = menuState.items.actionAt(index)
                 if (entry && word !== "")
-                    entry.triggered.connect(() => menuState._handleAction(word))
+                    entry.triggered.connect(() => menuState.handleAction(word))
             }
             onItemRemoved: (index, item) => menu.removeItem(item)
         }
@@ -177,6 +177,7 @@ Item {
             TextField {
                 id: kickReason
                 objectName: "kickReasonField"
+                Accessible.name: qsTr("Razón (opcional)")
                 Layout.fillWidth: true
                 placeholderText: qsTr("Razón (opcional)")
                 placeholderTextColor: Theme.textSecondary
@@ -270,7 +271,7 @@ Item {
                 objectName: "chanServExample"
                 text: qsTr("Ejemplo: %1").arg(menuState.chanServExample)
                 textFormat: Text.PlainText
-                color: Theme.primary
+                color: Theme.primaryText
                 font.pixelSize: 12 * root.textScale
                 font.italic: true
                 wrapMode: Text.WrapAnywhere
@@ -279,6 +280,7 @@ Item {
             TextField {
                 id: chanServParameters
                 objectName: "chanServParametersField"
+                Accessible.name: qsTr("Parámetros")
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 placeholderText: qsTr("Parámetros")

@@ -1,16 +1,13 @@
 #include "moderator_menu_state.h"
 
 #include "models/irc_channel.h"
-#include "models/robot_detection.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
+#include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 namespace {
-
-// The network's own account: a robot whatever its host.
-const QString kModMenuNetworkName = QStringLiteral("orbelnet");
 
 // Own prefixes that moderate a channel, and those of its founders. An
 // owner ("~") ranks above the founder and gets everything a founder gets.
@@ -36,6 +33,13 @@ ModeratorMenuItem menuAction(const QString& label, const QString& action, const 
     row.icon = icon;
     row.tone = tone;
     return row;
+}
+
+// An item of an action of the action table: its label, word and icon are the table's.
+ModeratorMenuItem tableAction(user_actions::Action action, const QString& tone = QString())
+{
+    const user_actions::Spec& spec = user_actions::spec(action);
+    return menuAction(spec.label, spec.word, spec.icon, tone);
 }
 
 ModeratorMenuItem menuDivider()
@@ -115,6 +119,7 @@ ModeratorMenuState::ModeratorMenuState(QObject* parent)
 
 ModeratorMenuState::ModeratorMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
+    , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
 {
     // A mode or nick change that reaches the engine shows in the gate.
@@ -200,22 +205,19 @@ QList<ModeratorMenuItem> ModeratorMenuState::_buildItems() const
 
     QList<ModeratorMenuItem> rows {
         menuAction(QStringLiteral("Expulsar"), QStringLiteral("kick"), QStringLiteral("exit_to_app"), QStringLiteral("danger")),
-        menuAction(QStringLiteral("Banear"), QStringLiteral("ban"), QStringLiteral("block"), QStringLiteral("danger")),
-        menuAction(QStringLiteral("Desbanear"), QStringLiteral("unban"), QStringLiteral("check_circle"), QStringLiteral("safe")),
+        tableAction(user_actions::Action::Ban, QStringLiteral("danger")),
+        tableAction(user_actions::Action::Unban, QStringLiteral("safe")),
         menuDivider(),
     };
     // Only a founder takes operator status away from an operator; giving
     // it is open to every moderator.
-    ModeratorMenuItem op = targetIsOp
-        ? menuAction(QStringLiteral("Quitar OP"), QStringLiteral("deop"), QStringLiteral("remove_moderator"),
-                     QStringLiteral("removing"))
-        : menuAction(QStringLiteral("Dar OP"), QStringLiteral("op"), QStringLiteral("add_moderator"));
+    ModeratorMenuItem op = targetIsOp ? tableAction(user_actions::Action::Deop, QStringLiteral("removing"))
+                                      : tableAction(user_actions::Action::Op);
     op.orangeLabel = targetIsOp;
     op.enabled = _founder || !targetIsOp;
     rows << op;
-    rows << (targetIsVoiced ? menuAction(QStringLiteral("Quitar Voz"), QStringLiteral("devoice"), QStringLiteral("volume_off"),
-                                         QStringLiteral("removing"))
-                            : menuAction(QStringLiteral("Dar Voz"), QStringLiteral("voice"), QStringLiteral("record_voice_over")));
+    rows << (targetIsVoiced ? tableAction(user_actions::Action::Devoice, QStringLiteral("removing"))
+                            : tableAction(user_actions::Action::Voice));
     rows << menuDivider();
     if (_founder) {
         rows << menuAction(QStringLiteral("ChanServ SET"), QStringLiteral("chanserv_set"), QStringLiteral("settings"))
@@ -225,8 +227,7 @@ QList<ModeratorMenuItem> ModeratorMenuState::_buildItems() const
              << menuDivider();
     }
     rows << menuAction(QStringLiteral("Lista de baneados"), QStringLiteral("banlist"), QStringLiteral("list"))
-         << menuAction(QStringLiteral("WHOIS"), QStringLiteral("whois"), QStringLiteral("info"))
-         << menuAction(QStringLiteral("Ignorar"), QStringLiteral("ignore"), QStringLiteral("visibility_off"));
+         << tableAction(user_actions::Action::Whois) << tableAction(user_actions::Action::Ignore);
     return rows;
 }
 
@@ -242,7 +243,7 @@ void ModeratorMenuState::_confirm(bool written, const QString& done)
     emit snackBarRequested(written ? done : kNotSentText, kSnackMs);
 }
 
-void ModeratorMenuState::_handleAction(const QString& action)
+void ModeratorMenuState::handleAction(const QString& action)
 {
     if (action == QLatin1String("kick")) {
         emit kickDialogRequested();
@@ -261,53 +262,17 @@ void ModeratorMenuState::_handleAction(const QString& action)
         return;
     }
 
-    // Every other action names the target on the wire: a text that is not
-    // one nick sends nothing.
-    const std::optional<QString> nick = _validTarget();
-    if (action == QLatin1String("ban") || action == QLatin1String("unban")) {
-        const bool ban = action == QLatin1String("ban");
-        const bool written = nick && (ban ? _irc.banUser(_channel, *nick) : _irc.unbanUser(_channel, *nick));
-        if (!written) {
-            emit snackBarRequested(kNotSentText, kSnackMs);
-            return;
-        }
-        emit banListSnackBarRequested(ban ? QStringLiteral("Usuario baneado: ") + *nick
-                                          : QStringLiteral("Desbaneando ") + *nick
-                                              + QStringLiteral("… si estaba baneado por máscara, usa la lista de bans"),
-                                      _channel);
+    // Every other item is an action of the action table on the target nick
+    // in the menu's channel.
+    const std::optional<user_actions::Action> tableAction = user_actions::fromWord(action);
+    if (!tableAction)
         return;
-    }
-    struct ModeAction {
-        const char* word;
-        const char* modes;
-        const char* done;
-    };
-    static constexpr ModeAction modeActions[] {
-        { "op", "+o", "OP dado a: " },
-        { "deop", "-o", "OP quitado a: " },
-        { "voice", "+v", "Voz dada a: " },
-        { "devoice", "-v", "Voz quitada a: " },
-    };
-    for (const ModeAction& m : modeActions) {
-        if (action == QLatin1String(m.word)) {
-            _confirm(nick && _irc.setChannelMode(_channel, QLatin1String(m.modes), *nick), QString::fromUtf8(m.done) + nick.value_or(QString()));
-            return;
-        }
-    }
-    if (action == QLatin1String("whois")) {
-        if (nick && _isBotNick(*nick)) {
-            emit snackBarRequested(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + *nick
-                                       + QLatin1Char('.'),
-                                   kSnackMs);
-            return;
-        }
-        _confirm(nick && _irc.sendWhois(*nick), QStringLiteral("WHOIS enviado para: ") + nick.value_or(QString()));
-        return;
-    }
-    if (action == QLatin1String("ignore")) {
-        _confirm(nick && _irc.sendIgnore(*nick), QStringLiteral("Usuario ignorado: ") + nick.value_or(QString()));
-        return;
-    }
+    const user_actions::Outcome outcome = user_actions::run(_scope, *tableAction, { _targetNick, _channel });
+    // A ban or unban that went out offers the ban list beside its text.
+    if (outcome.written() && (*tableAction == user_actions::Action::Ban || *tableAction == user_actions::Action::Unban))
+        emit banListSnackBarRequested(outcome.text, _channel);
+    else
+        emit snackBarRequested(outcome.text, kSnackMs);
 }
 
 bool ModeratorMenuState::kick(const QString& reason)
@@ -362,20 +327,4 @@ QString ModeratorMenuState::chanServExample() const
     if (_chanServCommand == QLatin1String("TOPIC"))
         return QStringLiteral("SET ") + _channel + QStringLiteral(" :Nuevo tema");
     return QString();
-}
-
-bool ModeratorMenuState::_isBotNick(const QString& nick) const
-{
-    const QString n = nick.trimmed().toLower();
-    if (n.endsWith(QLatin1String("bot")) || n.startsWith(QLatin1String("radio")) || n == QLatin1String("robot")
-        || n == kModMenuNetworkName)
-        return true;
-    const IRCChannel* record = _record();
-    if (!record)
-        return false;
-    // The host the channel recorded for the nick, whatever its letter case.
-    const std::optional<QString> host = record->userHost(n);
-    if (!host || host->isEmpty())
-        return false;
-    return robot_detection::isRobotHost(*host);
 }

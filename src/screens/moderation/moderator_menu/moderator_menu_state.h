@@ -17,7 +17,7 @@ class ProviderScope;
 // One row of the moderator menu: an action, or a divider between groups.
 struct ModeratorMenuItem {
     QString label;
-    QString action; // the word ModeratorMenuState::_handleAction runs
+    QString action; // the word ModeratorMenuState::handleAction runs
     QString icon;   // a Material icon ligature
     // How the symbol is coloured: "danger" (red), "safe" (green),
     // "removing" (orange: the item takes a status away), "" (plain).
@@ -105,7 +105,7 @@ public:
     Q_INVOKABLE void refresh();
 
     // Runs one action word of the items.
-    Q_INVOKABLE void _handleAction(const QString& action);
+    Q_INVOKABLE void handleAction(const QString& action);
 
     // The kick dialog's "Expulsar": true when the KICK was written (the
     // dialog closes); false leaves the dialog open with the reason shown
@@ -118,10 +118,6 @@ public:
     QString chanServTitle() const;
     QString chanServHint() const;
     QString chanServExample() const;
-
-    // A robot, by nick or by the host the channel recorded for it: WHOIS is
-    // not asked of robots (they do not answer it).
-    bool _isBotNick(const QString& nick) const;
 
 signals:
     void channelChanged();
@@ -145,6 +141,7 @@ private:
     // Shows `done` when the engine wrote the line, else the not-sent text.
     void _confirm(bool written, const QString& done);
 
+    ProviderScope& _scope;
     IRCService& _irc;
     QString _channel;
     QString _targetNick;

@@ -35,7 +35,7 @@ ResultWindowDialog {
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 12 * root.textScale
-            color: Theme.primary
+            color: Theme.primaryText
         }
     }
 
@@ -45,13 +45,14 @@ ResultWindowDialog {
         required property int users
         required property string topic
         required property bool hasTopic
+        required property string usersText
 
         width: ListView.view ? ListView.view.width - 10 : 0
         topPadding: 6
         bottomPadding: 6
         leftPadding: 8
         rightPadding: 8
-        Accessible.name: qsTr("Unirse a %1, %2 usuarios").arg(channel).arg(users)
+        Accessible.name: qsTr("Unirse a %1, %2").arg(channel).arg(usersText)
         Accessible.description: topicText
         readonly property string topicText: hasTopic ? topic : qsTr("Sin topic")
         onClicked: {

@@ -42,7 +42,7 @@ Dialog {
             Icon {
                 name: root.iconName
                 size: 24 * root.textScale
-                color: "#2196F3"
+                color: Theme.readable("#2196F3")
             }
             Label {
                 objectName: "resultWindowTitle"

@@ -70,7 +70,7 @@ ResultWindowDialog {
                 text: row.status
                 textFormat: Text.PlainText
                 font.pixelSize: 11 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "models/irc_channel.h"
 #include "utils/irc_color_parser.h"
+#include "utils/plural.h"
 
 // --- NAMES ------------------------------------------------------------------------
 
@@ -98,6 +99,8 @@ QVariant ListResultsModel::data(const QModelIndex& index, int role) const
         return entry.topic.value_or(QString());
     case HasTopicRole:
         return entry.topic.has_value();
+    case UsersTextRole:
+        return plural::count(entry.users, u"usuario", u"usuarios");
     default:
         return {};
     }
@@ -105,7 +108,11 @@ QVariant ListResultsModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ListResultsModel::roleNames() const
 {
-    return { { ChannelRole, "channel" }, { UsersRole, "users" }, { TopicRole, "topic" }, { HasTopicRole, "hasTopic" } };
+    return { { ChannelRole, "channel" },
+             { UsersRole, "users" },
+             { TopicRole, "topic" },
+             { HasTopicRole, "hasTopic" },
+             { UsersTextRole, "usersText" } };
 }
 
 // --- WHO --------------------------------------------------------------------------

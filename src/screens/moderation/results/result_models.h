@@ -75,6 +75,8 @@ public:
         TopicRole,
         // Whether the server sent a topic at all (an empty one included).
         HasTopicRole,
+        // The user count in words: "1 usuario", "12 usuarios".
+        UsersTextRole,
     };
     Q_ENUM(Role)
 

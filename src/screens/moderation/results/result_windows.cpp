@@ -71,7 +71,7 @@ bool ResultWindows::showWho(const QString& target)
     IRCService& irc = _scope.read(ircServiceProvider);
     // The request went out under the engine's spelling of the target; the
     // end line names that.
-    const QString key = irc._channelKey(target.trimmed());
+    const QString key = irc.channelConversationKey(target.trimmed());
     const int id = _startWait(Kind::Who);
     _waits[id].listener = irc.addWhoListener(
         [this, id, target, key](const WhoAnswer& answer) { _whoAnswered(id, target, key, answer); }, this);

@@ -125,7 +125,7 @@ Dialog {
             Layout.fillWidth: true
             visible: actionState.error !== ""
             text: actionState.error
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 12 * root.textScale
             wrapMode: Text.Wrap
         }

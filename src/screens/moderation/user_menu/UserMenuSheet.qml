@@ -11,6 +11,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "userMenuSheet"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    onAboutToShow: root.contentItem.parent.Accessible.name = qsTr("Opciones de %1").arg(menu.nick)
 
     property real textScale: 1
     readonly property UserMenuState menuState: menu
@@ -245,7 +248,7 @@ Drawer {
                     Layout.preferredWidth: 28
                     name: actionItem.icon
                     size: 20
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -329,7 +332,7 @@ Drawer {
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(20 * root.textScale)
                             font.bold: true
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             elide: Text.ElideRight
                         }
                         Label {
@@ -337,7 +340,7 @@ Drawer {
                             text: qsTr("Opciones de usuario")
                             textFormat: Text.PlainText
                             font.pixelSize: Math.round(14 * root.textScale)
-                            color: Theme.onPrimary
+                            color: Theme.onBand
                             opacity: 0.85
                             elide: Text.ElideRight
                         }
@@ -370,7 +373,7 @@ Drawer {
                     Icon {
                         name: "shield"
                         size: 16
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
@@ -379,7 +382,7 @@ Drawer {
                         font.pixelSize: Math.round(12 * root.textScale)
                         font.bold: true
                         font.letterSpacing: 1.2
-                        color: Theme.primary
+                        color: Theme.primaryText
                         elide: Text.ElideRight
                     }
                     IconButton {

@@ -1,10 +1,10 @@
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "utils/graphemes.h"
-#include "views/not_sent_text.h"
 
 CustomActionDialogState::CustomActionDialogState(QObject* parent)
     : CustomActionDialogState(ProviderScope::rootOrStart(), parent)

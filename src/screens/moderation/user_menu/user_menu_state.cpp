@@ -6,16 +6,15 @@
 #include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "providers/whois_robot_checks.h"
+#include "providers/user_actions.h"
 #include "services/action_looks.h"
 #include "services/irc/irc_service.h"
-#include "services/moderation_rights.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
-#include "views/not_sent_text.h"
 
 #include <QMetaEnum>
 
@@ -99,6 +98,13 @@ Row option(const QString& title, const QString& subtitle, const QString& icon, c
     return row;
 }
 
+// A row of an action of the action table: its label and icon are the table's.
+Row tableOption(user_actions::Action action, const QString& subtitle, const QColor& color, int menuAction)
+{
+    const user_actions::Spec& spec = user_actions::spec(action);
+    return option(spec.label, subtitle, spec.icon, color, menuAction);
+}
+
 // A row of the actions group.
 Row actionRow(const QString& title, const QString& emoji, const QString& icon, const QColor& color, int action,
               const QString& key = QString())
@@ -123,16 +129,14 @@ QList<Row> optionRows()
         option(QStringLiteral("Borrar Historial del Privado"),
                QStringLiteral("Eliminar todos los mensajes guardados de esta conversación"),
                QStringLiteral("delete_sweep"), kOrange, A::ClearPrivateHistory),
-        option(QStringLiteral("Whois"), QStringLiteral("Solicitar información del usuario"), QStringLiteral("info"), kBlue,
-               A::Whois),
+        tableOption(user_actions::Action::Whois, QStringLiteral("Solicitar información del usuario"), kBlue, A::Whois),
         option(QStringLiteral("Acciones"), QStringLiteral("Enviar una acción interactiva"),
                QStringLiteral("local_fire_department"), kTeal, A::Actions),
         option(QStringLiteral("Enviar Regalo"), QStringLiteral("Enviar un regalo virtual a este usuario"),
                QStringLiteral("card_giftcard"), kGold, A::Gift),
-        option(QStringLiteral("Ignorar"), QStringLiteral("Ignorar mensajes de este usuario"), QStringLiteral("block"), kRed,
-               A::Ignore),
-        option(QStringLiteral("Designorar"), QStringLiteral("Dejar de ignorar mensajes de este usuario"),
-               QStringLiteral("check_circle"), kGreen, A::Unignore),
+        tableOption(user_actions::Action::Ignore, QStringLiteral("Ignorar mensajes de este usuario"), kRed, A::Ignore),
+        tableOption(user_actions::Action::Unignore, QStringLiteral("Dejar de ignorar mensajes de este usuario"), kGreen,
+                    A::Unignore),
     };
 }
 
@@ -141,32 +145,17 @@ QList<Row> moderationRowList()
     return {
         option(QStringLiteral("Expulsar (Kick)"), QStringLiteral("Expulsar usuario del canal"),
                QStringLiteral("person_remove"), kOrange, A::Kick),
-        option(QStringLiteral("Banear"), QStringLiteral("Banear usuario del canal"), QStringLiteral("block"), kRed, A::Ban),
-        option(QStringLiteral("Desbanear"), QStringLiteral("Quitar ban del usuario"), QStringLiteral("check_circle_outline"),
-               kGreen, A::Unban),
-        option(QStringLiteral("Dar Op"), QStringLiteral("Dar privilegios de operador"),
-               QStringLiteral("admin_panel_settings"), kBlue, A::Op),
-        option(QStringLiteral("Quitar Op"), QStringLiteral("Quitar privilegios de operador"),
-               QStringLiteral("remove_moderator"), kPurple, A::Deop),
-        option(QStringLiteral("Dar Halfop"), QStringLiteral("Dar privilegios de halfop"), QStringLiteral("person_add"),
-               kOrange, A::Halfop),
-        option(QStringLiteral("Quitar Halfop"), QStringLiteral("Quitar privilegios de halfop"),
-               QStringLiteral("person_remove"), kOrange, A::Dehalfop),
-        option(QStringLiteral("Dar Voz"), QStringLiteral("Dar privilegios de voz"), QStringLiteral("mic"), kGreen, A::Voice),
-        option(QStringLiteral("Quitar Voz"), QStringLiteral("Quitar privilegios de voz"), QStringLiteral("mic_off"), kGreen,
-               A::Devoice),
+        tableOption(user_actions::Action::Ban, QStringLiteral("Banear usuario del canal"), kRed, A::Ban),
+        tableOption(user_actions::Action::Unban, QStringLiteral("Quitar ban del usuario"), kGreen, A::Unban),
+        tableOption(user_actions::Action::Op, QStringLiteral("Dar privilegios de operador"), kBlue, A::Op),
+        tableOption(user_actions::Action::Deop, QStringLiteral("Quitar privilegios de operador"), kPurple, A::Deop),
+        tableOption(user_actions::Action::Halfop, QStringLiteral("Dar privilegios de halfop"), kOrange, A::Halfop),
+        tableOption(user_actions::Action::Dehalfop, QStringLiteral("Quitar privilegios de halfop"), kOrange, A::Dehalfop),
+        tableOption(user_actions::Action::Voice, QStringLiteral("Dar privilegios de voz"), kGreen, A::Voice),
+        tableOption(user_actions::Action::Devoice, QStringLiteral("Quitar privilegios de voz"), kGreen, A::Devoice),
         option(QStringLiteral("Cambiar Topic"), QStringLiteral("Cambiar el topic del canal"), QStringLiteral("edit"), kTeal,
                A::Topic),
     };
-}
-
-// The first key equal to `name` ignoring case.
-const IRCChannel* recordIgnoringCase(const std::map<QString, IRCChannel>& conversations, const QString& name)
-{
-    for (const auto& [key, record] : conversations)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return &record;
-    return nullptr;
 }
 
 } // namespace
@@ -207,7 +196,6 @@ bool UserMenuState::open(const QString& nick)
         return false;
     }
 
-    const IRCService& engine = _scope.read(ircServiceProvider);
     const auto& conversations = _scope.read(channelsProvider).state();
     const std::optional<QString> current = _scope.read(currentChannelProvider).state();
     const QList<CustomRobot>& robots = _scope.read(customRobotsProvider).state();
@@ -231,11 +219,9 @@ bool UserMenuState::open(const QString& nick)
 
     _channel.clear();
     _showModeration = false;
-    if (current && engine.isChannelName(*current)) {
-        const IRCChannel* record = recordIgnoringCase(conversations, *current);
-        _showModeration = moderatesChannel(*current, record, ownNick, engine.isIRCOp(), engine.chanTypes());
-        if (_showModeration)
-            _channel = *current;
+    if (current && user_actions::offered(_scope, user_actions::Action::Op, { nick, *current })) {
+        _showModeration = true;
+        _channel = *current;
     }
 
     _actionNames.clear();
@@ -276,11 +262,14 @@ void UserMenuState::setActionsExpanded(bool expanded)
     emit actionsExpandedChanged();
 }
 
-void UserMenuState::_reportSent(bool written, const QString& text) { _snack(written ? text : kNotSentText); }
-
-void UserMenuState::_setMode(const QString& modes, const QString& text)
+void UserMenuState::_run(user_actions::Action action)
 {
-    _reportSent(_scope.read(ircServiceProvider).setChannelMode(_channel, modes, _nick), text + _nick + QStringLiteral("..."));
+    // A channel action acts on the moderation block's channel; the others
+    // are taken in the conversation on screen.
+    const QString conversation
+        = _channel.isEmpty() ? _scope.read(currentChannelProvider).state().value_or(QString()) : _channel;
+    const user_actions::Outcome outcome = user_actions::run(_scope, action, { _nick, conversation });
+    _snack(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs);
 }
 
 void UserMenuState::activate(int action)
@@ -314,9 +303,7 @@ void UserMenuState::activate(int action)
     }
     emit closeRequested();
 
-    IRCService& engine = _scope.read(ircServiceProvider);
     shell::Router& router = _scope.read(shellRouterProvider);
-    const QString dots = QStringLiteral("...");
     switch (action) {
     case PrivateMessage:
         emit privateConversationRequested(_nick);
@@ -328,46 +315,37 @@ void UserMenuState::activate(int action)
         router.request(shell::OpenClearPrivateHistory { _nick });
         break;
     case Whois:
-        if (isBotNickForWhois(_scope, _nick)) {
-            _snack(QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para ") + _nick
-                       + QStringLiteral("."),
-                   kBotSnackMs);
-        } else if (!engine.sendWhois(_nick)) {
-            _snack(kNotSentText);
-        } else {
-            router.offer(shell::OpenWhois { _nick });
-            _snack(QStringLiteral("Solicitando información de ") + _nick + dots);
-        }
+        _run(user_actions::Action::Whois);
         break;
     case Gift:
         emit giftPickerRequested(_nick);
         break;
     case Ignore:
-        _reportSent(engine.sendIgnore(_nick), QStringLiteral("Ignorando mensajes de ") + _nick + dots);
+        _run(user_actions::Action::Ignore);
         break;
     case Unignore:
-        _reportSent(engine.sendUnignore(_nick), QStringLiteral("Dejando de ignorar mensajes de ") + _nick + dots);
+        _run(user_actions::Action::Unignore);
         break;
     case Unban:
-        _reportSent(engine.unbanUser(_channel, _nick), QStringLiteral("Desbaneando ") + _nick + dots);
+        _run(user_actions::Action::Unban);
         break;
     case Op:
-        _setMode(QStringLiteral("+o"), QStringLiteral("Dando op a "));
+        _run(user_actions::Action::Op);
         break;
     case Deop:
-        _setMode(QStringLiteral("-o"), QStringLiteral("Quitando op a "));
+        _run(user_actions::Action::Deop);
         break;
     case Halfop:
-        _setMode(QStringLiteral("+h"), QStringLiteral("Dando halfop a "));
+        _run(user_actions::Action::Halfop);
         break;
     case Dehalfop:
-        _setMode(QStringLiteral("-h"), QStringLiteral("Quitando halfop a "));
+        _run(user_actions::Action::Dehalfop);
         break;
     case Voice:
-        _setMode(QStringLiteral("+v"), QStringLiteral("Dando voz a "));
+        _run(user_actions::Action::Voice);
         break;
     case Devoice:
-        _setMode(QStringLiteral("-v"), QStringLiteral("Quitando voz a "));
+        _run(user_actions::Action::Devoice);
         break;
     default:
         break;

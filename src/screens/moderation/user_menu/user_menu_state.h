@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/user_actions.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -180,9 +181,8 @@ signals:
 
 private:
     void _snack(const QString& text, int ms = kSnackMs) { emit snackBarRequested(text, ms, QString(), QString()); }
-    // The snack bar of an engine call: `text` when it wrote, else why not.
-    void _reportSent(bool written, const QString& text);
-    void _setMode(const QString& modes, const QString& text);
+    // An action of the action table on the menu's nick, with its feedback.
+    void _run(user_actions::Action action);
 
     ProviderScope& _scope;
     QString _nick;

@@ -198,7 +198,7 @@ Dialog {
                             textFormat: Text.PlainText
                             font.pixelSize: 16 * root.textScale
                             font.bold: true
-                            color: Theme.primary
+                            color: Theme.primaryText
                             bottomPadding: 10
                         }
                         InfoRow {
@@ -328,7 +328,7 @@ Dialog {
                     textFormat: Text.PlainText
                     font.pixelSize: 16 * root.textScale
                     font.bold: true
-                    color: Theme.primary
+                    color: Theme.primaryText
                     bottomPadding: 10
                     Layout.topMargin: 20
                 }
@@ -354,7 +354,7 @@ Dialog {
                                 text: tag.modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12 * root.textScale
-                                color: Theme.primary
+                                color: Theme.primaryText
                             }
                         }
                     }

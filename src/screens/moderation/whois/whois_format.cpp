@@ -22,7 +22,7 @@ WhoisRow row(const char* icon, const QString& label, const QString& value, const
 QString formatDuration(qint64 seconds)
 {
     if (seconds < 60)
-        return QString::number(seconds) + QStringLiteral(" segundos");
+        return plural::count(seconds, u"segundo", u"segundos");
     if (seconds < 3600)
         return plural::count(seconds / 60, u"minuto", u"minutos");
     if (seconds < 86400) {

@@ -131,7 +131,7 @@ Item {
             DialogTextButton {
                 objectName: refusal.objectName + "Action"
                 text: refusal.actionText
-                textColor: Theme.primary
+                textColor: Theme.primaryText
                 font.bold: true
                 textScale: refusal.textScale
                 Layout.rightMargin: 24

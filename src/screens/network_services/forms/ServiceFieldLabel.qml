@@ -14,6 +14,6 @@ Label {
     textFormat: Text.PlainText
     font.pixelSize: 12 * textScale
     font.weight: Font.Medium
-    color: error ? Theme.error : (focused ? Theme.primary : Theme.textSecondary)
+    color: error ? Theme.errorText : (focused ? Theme.primaryText : Theme.textSecondary)
     wrapMode: Text.Wrap
 }

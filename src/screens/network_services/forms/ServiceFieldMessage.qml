@@ -15,7 +15,7 @@ Label {
     text: error !== "" ? error : helper
     textFormat: Text.PlainText
     font.pixelSize: 12 * textScale
-    color: error !== "" ? (Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error) : Theme.textSecondary
+    color: error !== "" ? (Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText) : Theme.textSecondary
     wrapMode: Text.Wrap
     Accessible.role: error !== "" ? Accessible.AlertMessage : Accessible.StaticText
     Accessible.name: text

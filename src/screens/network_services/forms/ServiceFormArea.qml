@@ -72,7 +72,7 @@ ColumnLayout {
             Icon {
                 name: root.iconName
                 size: 20
-                color: area.activeFocus ? Theme.primary : Theme.textSecondary
+                color: area.activeFocus ? Theme.primaryText : Theme.textSecondary
                 x: 12
                 y: 12
             }

@@ -73,7 +73,7 @@ ColumnLayout {
         Icon {
             name: root.iconName
             size: 20
-            color: line.activeFocus ? Theme.primary : Theme.textSecondary
+            color: line.activeFocus ? Theme.primaryText : Theme.textSecondary
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -77,14 +77,14 @@ Item {
                     Icon {
                         name: "info_outline"
                         size: 20
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         text: qsTr("Información")
                         textFormat: Text.PlainText
                         font.pixelSize: 14 * root.textScale
                         font.bold: true
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                 }
                 Label {
@@ -133,7 +133,7 @@ Item {
             text: form.sendError
             textFormat: Text.PlainText
             font.pixelSize: 13 * root.textScale
-            color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+            color: Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text

@@ -4,8 +4,16 @@
 #include "platform/url_launcher.h"
 #include "providers/provider_scope.h"
 #include "screens/network_services/forms/form_looks.h"
+#include "services/irc/channel_names.h"
 
 #include <QRegularExpression>
+
+namespace {
+
+// The network's channel service registers "#" channels only.
+constexpr QStringView kRegistrablePrefixes = u"#";
+
+} // namespace
 
 ChannelRegistrationFormState::ChannelRegistrationFormState(QObject* parent)
     : ChannelRegistrationFormState(ProviderScope::rootOrStart(), parent)
@@ -26,7 +34,7 @@ QString ChannelRegistrationFormState::checkName(const QString& typed)
     static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral("#[a-zA-Z0-9\\[\\]\\-_]+")));
     if (typed.isEmpty())
         return QStringLiteral("El nombre del canal es requerido");
-    if (!typed.startsWith(u'#'))
+    if (!irc::isChannelName(typed, kRegistrablePrefixes))
         return QStringLiteral("El canal debe comenzar con #");
     if (typed.size() < kMinNameLength)
         return QStringLiteral("El canal debe tener al menos 3 caracteres");

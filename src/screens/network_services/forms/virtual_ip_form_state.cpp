@@ -2,11 +2,11 @@
 
 #include "config/deployment_settings.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "screens/network_services/forms/form_looks.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <QRegularExpression>
 

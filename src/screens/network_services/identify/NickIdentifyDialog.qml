@@ -12,6 +12,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "nickIdentifyDialog"
+    // Drawn by the header below; the title names it for a screen reader.
+    title: qsTr("Identificar Nick")
 
     property NickIdentifyFlow flow
     property real textScale: 1
@@ -46,7 +48,7 @@ Dialog {
             return
         root.formError = root.flow.passwordError(passwordField.text)
         if (root.formError === "")
-            root.flow._submitNickIdentify(passwordField.text)
+            root.flow.submitNickIdentify(passwordField.text)
     }
 
     parent: Overlay.overlay
@@ -83,7 +85,7 @@ Dialog {
             Layout.topMargin: 24
             name: root.identifyState === NickIdentifyFlow.Succeeded ? "verified_user" : "lock_open"
             size: 24
-            color: root.identifyState === NickIdentifyFlow.Succeeded ? root.green : Theme.primary
+            color: root.identifyState === NickIdentifyFlow.Succeeded ? root.green : Theme.primaryText
         }
         Label {
             Layout.fillWidth: true
@@ -114,7 +116,7 @@ Dialog {
     component IconTextButton: Button {
         id: button
         property string iconName
-        property color textColor: Theme.primary
+        property color textColor: Theme.primaryText
         property color filledColor: "transparent"
         implicitHeight: 40
         leftPadding: 16
@@ -166,7 +168,7 @@ Dialog {
             Label {
                 text: qsTr("Contraseña *")
                 textFormat: Text.PlainText
-                color: root.formError !== "" ? root.red : Theme.primary
+                color: root.formError !== "" ? root.red : Theme.primaryText
                 font.pixelSize: Math.round(12 * root.textScale)
                 font.weight: Font.Medium
             }
@@ -184,8 +186,9 @@ Dialog {
                 leftPadding: 44
                 rightPadding: 48
                 Accessible.name: qsTr("Contraseña")
-                Accessible.description: root.formError
-                Accessible.passwordEdit: root.masked
+                // Qt hides a password field's name from a screen reader: the
+                // description says what goes here, and why the last try failed.
+                Accessible.description: root.formError !== "" ? qsTr("Contraseña: %1").arg(root.formError) : qsTr("Contraseña")
                 onAccepted: root.submit()
                 // The message answered the last "Identificar"; typing is a new try.
                 onTextChanged: root.formError = ""
@@ -222,7 +225,7 @@ Dialog {
                 Layout.leftMargin: 12
                 text: root.formError
                 textFormat: Text.PlainText
-                color: root.red
+                color: Theme.readable(root.red)
                 font.pixelSize: Math.round(12 * root.textScale)
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
@@ -261,7 +264,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "check_circle"
                 size: 56
-                color: root.green
+                color: Theme.readable(root.green)
             }
             BodyText {
                 horizontalAlignment: Text.AlignHCenter
@@ -285,7 +288,7 @@ Dialog {
                 Layout.alignment: Qt.AlignHCenter
                 name: "error"
                 size: 56
-                color: root.red
+                color: Theme.readable(root.red)
             }
             BodyText {
                 objectName: "nickIdentifyErrorText"

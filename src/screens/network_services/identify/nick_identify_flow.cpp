@@ -57,7 +57,7 @@ void NickIdentifyFlow::_setState(int state, std::optional<QString> error)
     emit changed();
 }
 
-bool NickIdentifyFlow::_showNickIdentifyDialog()
+bool NickIdentifyFlow::showNickIdentifyDialog()
 {
     if (_isNickIdentifyDialogOpen)
         return false;
@@ -92,14 +92,14 @@ QString NickIdentifyFlow::_refusalReason(const QString& password) const
         return kBlankPasswordText;
     if (!IRCService::isSafeCommandText(trimmed))
         return kUnsafePasswordText;
-    if (!_irc._hasActiveConnection() || !_irc.currentNick() || _irc.currentNick()->isEmpty())
+    if (!_irc.hasActiveConnection() || !_irc.currentNick() || _irc.currentNick()->isEmpty())
         return kNotConnectedText;
     // Connected, yet refused: the engine sends the password only over an
     // encrypted connection.
     return kNotEncryptedText;
 }
 
-void NickIdentifyFlow::_submitNickIdentify(const QString& password)
+void NickIdentifyFlow::submitNickIdentify(const QString& password)
 {
     const std::optional<QString>& own = _scope.read(currentNicknameProvider).state();
     if (!own || own->isEmpty())
@@ -152,7 +152,7 @@ void NickIdentifyFlow::_autoShow()
     _nickIdentifyDialogShown = true;
     _scope.read(nickIdentifyModalAllowedProvider).set(false);
     // After the current frame; the context ends the call with the screen.
-    _scope.time().singleShot(0, this, [this] { _showNickIdentifyDialog(); });
+    _scope.time().singleShot(0, this, [this] { showNickIdentifyDialog(); });
 }
 
 void NickIdentifyFlow::_handleNickIdentifyResponse(const IRCMessage& message)

@@ -79,7 +79,7 @@ public:
 
     // Opens the dialog (dialogOpened); false when it is already open, which
     // then stays as it was.
-    Q_INVOKABLE bool _showNickIdentifyDialog();
+    Q_INVOKABLE bool showNickIdentifyDialog();
     // The dialog closed, whichever way: everything but whether it opened by
     // itself and whether the nick was identified returns to its default.
     Q_INVOKABLE void dialogClosed();
@@ -87,7 +87,7 @@ public:
     Q_INVOKABLE static QString passwordError(const QString& password);
     // Sends the identify request: waiting, then success or failure. A request
     // the engine refuses fails at once with the reason.
-    Q_INVOKABLE void _submitNickIdentify(const QString& password);
+    Q_INVOKABLE void submitNickIdentify(const QString& password);
     // From the failed state back to the password form, which still holds
     // what was typed.
     Q_INVOKABLE void retry();

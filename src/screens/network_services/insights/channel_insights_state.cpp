@@ -3,6 +3,7 @@
 #include "models/irc_message.h"
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
+#include "utils/plural.h"
 #include "utils/time_source.h"
 
 #include <QHash>
@@ -81,8 +82,7 @@ ChannelInsights ChannelInsightsState::_computeInsights(const QList<IRCMessage>& 
 
 QString ChannelInsightsState::_userLine(const ChannelUserCount& user)
 {
-    return QStringLiteral("• ") + user.nick + QStringLiteral(" — ") + QString::number(user.count)
-        + QStringLiteral(" mensajes");
+    return QStringLiteral("• ") + user.nick + QStringLiteral(" — ") + plural::count(user.count, u"mensaje", u"mensajes");
 }
 
 void ChannelInsightsState::openFor(const QString& channel)

@@ -30,7 +30,7 @@ ItemDelegate {
         Icon {
             name: row.iconName
             size: 24
-            color: Theme.primary
+            color: Theme.primaryText
         }
         Label {
             Layout.fillWidth: true

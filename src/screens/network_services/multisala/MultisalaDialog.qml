@@ -87,7 +87,7 @@ Dialog {
             Icon {
                 name: "groups"
                 size: 28 * root.textScale
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -306,7 +306,7 @@ Dialog {
                         Icon {
                             name: resultRow.selected ? "check_circle" : "add_circle_outline"
                             size: 20 * root.textScale
-                            color: resultRow.selected ? "#4CAF50" : Theme.primary
+                            color: resultRow.selected ? "#4CAF50" : Theme.primaryText
                         }
                     }
                 }
@@ -338,7 +338,7 @@ Dialog {
                             Icon {
                                 name: tag.network ? "alternate_email" : "person"
                                 size: 16 * root.textScale
-                                color: Theme.primary
+                                color: Theme.primaryText
                             }
                             Label {
                                 Layout.fillWidth: true

@@ -2,11 +2,11 @@
 
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <QRandomGenerator>
 
@@ -153,7 +153,7 @@ QString MultisalaDialogState::_ownNick() const { return _scope.read(currentNickn
 
 bool MultisalaDialogState::open(const QString& channel)
 {
-    if (!channel.startsWith(QLatin1Char('#'))) {
+    if (!_engine.isChannelName(channel)) {
         _snack(kNotInChannelText);
         return false;
     }
@@ -370,7 +370,7 @@ bool MultisalaDialogState::create()
 
     emit joinChannelRequested(room);
     // The engine's conversation key: lower case, one leading "#".
-    const QString channel = _engine._channelKey(room);
+    const QString channel = _engine.channelConversationKey(room);
     bool sent = true;
     if (_private) {
         // Also keeps the key on the room's record, so that a rejoin uses it.

@@ -4,6 +4,7 @@
 #include "screens/network_services/multisala/multisala_nick_model.h"
 #include "services/irc/query_answers.h"
 #include "utils/listener_list.h"
+#include "utils/plural.h"
 
 #include <QList>
 #include <QObject>
@@ -34,7 +35,7 @@ class APP_EXPORT MultisalaDialogState : public QObject {
     Q_PROPERTY(MultisalaNickModel* tags READ tags CONSTANT)
     Q_PROPERTY(MultisalaNickModel* members READ members CONSTANT)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
-    // "<n> invitados seleccionados".
+    // "1 invitado seleccionado", "<n> invitados seleccionados".
     Q_PROPERTY(QString selectedCountText READ selectedCountText NOTIFY selectionChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY selectionChanged)
     // Every channel member is invited (false when the channel had none).
@@ -55,7 +56,6 @@ public:
     static inline const QString kInvalidNickText = QStringLiteral("Nick inválido: una sola palabra, sin espacios ni comas");
     static inline const QString kOwnNickText = QStringLiteral("Ese eres tú");
     static inline const QString kNoAnswerText = QStringLiteral("Sin respuesta de la red al buscar usuarios");
-    static inline const QString kSelectedSuffix = QStringLiteral(" invitados seleccionados");
     static inline const QString kPrivateSubtitle = QStringLiteral("Solo entran los invitados con la clave");
     static inline const QString kPublicSubtitle = QStringLiteral("Pública: cualquiera puede entrar");
     // The 57 characters a drawn key is made of: no l, I, O, 0 or 1, which
@@ -102,7 +102,10 @@ public:
     MultisalaNickModel* tags() { return &_tags; }
     MultisalaNickModel* members() { return &_members; }
     int selectedCount() const { return static_cast<int>(_selectedOrder.size()); }
-    QString selectedCountText() const { return QString::number(selectedCount()) + kSelectedSuffix; }
+    QString selectedCountText() const
+    {
+        return plural::count(selectedCount(), u"invitado seleccionado", u"invitados seleccionados");
+    }
     bool canCreate() const { return !_selectedOrder.isEmpty(); }
     bool allMembersSelected() const;
     QString membersToggleText() const;

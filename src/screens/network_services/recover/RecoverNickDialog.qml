@@ -71,7 +71,7 @@ Dialog {
         visible: text.length > 0
         textFormat: Text.PlainText
         font.pixelSize: 12 * textScale
-        color: Theme.error
+        color: Theme.errorText
         wrapMode: Text.Wrap
     }
 
@@ -153,7 +153,7 @@ Dialog {
         DialogTextButton {
             objectName: "recoverSubmit"
             text: qsTr("Enviar")
-            textColor: Theme.accent
+            textColor: Theme.accentText
             textScale: root.textScale
             onClicked: root.submit()
         }

@@ -2,10 +2,10 @@
 
 #include "config/deployment_settings.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <algorithm>
 

@@ -58,7 +58,7 @@ Item {
                 Icon {
                     name: "info"
                     size: 22 * root.textScale
-                    color: Theme.primary
+                    color: Theme.primaryText
                 }
                 ColumnLayout {
                     spacing: 0
@@ -72,7 +72,7 @@ Item {
                             textFormat: Text.PlainText
                             font.bold: true
                             font.pixelSize: 14 * root.textScale
-                            color: Theme.primary
+                            color: Theme.primaryText
                             elide: Text.ElideRight
                             Layout.maximumWidth: content.width - 120
                         }

@@ -99,7 +99,7 @@ Dialog {
         visible: text !== ""
         textFormat: Text.PlainText
         font.pixelSize: 12 * textScale
-        color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+        color: Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText
         wrapMode: Text.Wrap
         Layout.fillWidth: true
         Accessible.role: Accessible.AlertMessage
@@ -183,7 +183,7 @@ Dialog {
                 text: registrationState.sendError
                 textFormat: Text.PlainText
                 font.pixelSize: 13 * root.textScale
-                color: Theme.isDark ? Qt.lighter(Theme.error, 1.35) : Theme.error
+                color: Theme.isDark ? Qt.lighter(Theme.errorText, 1.35) : Theme.errorText
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text

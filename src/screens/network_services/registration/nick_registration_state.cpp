@@ -3,11 +3,11 @@
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <QColor>
 #include <QRegularExpression>

@@ -92,7 +92,7 @@ Dialog {
                 Label {
                     text: fieldItem.modelData.label
                     textFormat: Text.PlainText
-                    color: fieldItem.input.activeFocus ? Theme.primary : Theme.textSecondary
+                    color: fieldItem.input.activeFocus ? Theme.primaryText : Theme.textSecondary
                     font.pixelSize: 12 * root.textScale
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -157,7 +157,7 @@ Dialog {
             text: dialogs.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13 * root.textScale
             Layout.fillWidth: true
         }

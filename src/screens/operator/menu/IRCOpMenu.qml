@@ -13,6 +13,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "ircOpMenu"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Menú IRCop")
 
     property real textScale: 1
     readonly property IRCOpMenuState menuState: menuLogic
@@ -86,7 +89,7 @@ Drawer {
                 Icon {
                     name: "admin_panel_settings"
                     size: 32
-                    color: Theme.onPrimary
+                    color: Theme.onBand
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -96,7 +99,7 @@ Drawer {
                         Layout.fillWidth: true
                         text: qsTr("Menú IRCop")
                         textFormat: Text.PlainText
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                         font.pixelSize: Math.round(20 * root.textScale)
                         font.bold: true
                         elide: Text.ElideRight
@@ -107,7 +110,7 @@ Drawer {
                         Layout.fillWidth: true
                         text: menuLogic.subtitle
                         textFormat: Text.PlainText
-                        color: Theme.onPrimary
+                        color: Theme.onBand
                         opacity: 0.9
                         font.pixelSize: Math.round(13 * root.textScale)
                         wrapMode: Text.Wrap
@@ -116,7 +119,7 @@ Drawer {
                 IconButton {
                     objectName: "ircOpMenuClose"
                     iconName: "close"
-                    iconColor: Theme.onPrimary
+                    iconColor: Theme.onBand
                     text: qsTr("Cerrar")
                     onClicked: root.close()
                 }
@@ -144,7 +147,7 @@ Drawer {
                 Icon {
                     name: "warning"
                     size: 24
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -210,13 +213,13 @@ Drawer {
                     Icon {
                         name: entry.sectionIcon
                         size: 20
-                        color: Theme.primary
+                        color: Theme.primaryText
                     }
                     Label {
                         Layout.fillWidth: true
                         text: entry.section
                         textFormat: Text.PlainText
-                        color: Theme.primary
+                        color: Theme.primaryText
                         font.pixelSize: Math.round(15 * root.textScale)
                         font.bold: true
                         elide: Text.ElideRight

@@ -3,9 +3,9 @@
 #include "config/deployment_settings.h"
 #include "platform/url_launcher.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 namespace {
 

@@ -12,6 +12,8 @@ import Wyrmlight
 Dialog {
     id: root
     objectName: "operDialog"
+    // Drawn by the header below; the title names it for a screen reader.
+    title: qsTr("Autenticarse como IRCop")
 
     property real textScale: 1
     readonly property OperDialogState dialogState: operState
@@ -57,7 +59,7 @@ Dialog {
             Layout.topMargin: 24
             name: "admin_panel_settings"
             size: 24
-            color: root.orange
+            color: Theme.readable(root.orange)
         }
         Label {
             Layout.fillWidth: true
@@ -76,7 +78,7 @@ Dialog {
 
     component FieldLabel: Label {
         textFormat: Text.PlainText
-        color: Theme.primary
+        color: Theme.primaryText
         font.pixelSize: Math.round(12 * root.textScale)
         font.weight: Font.Medium
     }
@@ -161,6 +163,9 @@ Dialog {
             passwordCharacter: "•"
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             Accessible.name: qsTr("Contraseña de operador")
+            // Qt hides a password field's name from a screen reader: the
+            // description says what goes here.
+            Accessible.description: qsTr("Contraseña de operador")
             Accessible.passwordEdit: true
             onAccepted: authenticate.clicked()
             background: Rectangle {

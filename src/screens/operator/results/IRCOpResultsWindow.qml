@@ -41,7 +41,7 @@ Dialog {
         Icon {
             name: "info"
             size: 24
-            color: "#2196F3"
+            color: Theme.readable("#2196F3")
             Layout.leftMargin: 20
             Layout.topMargin: 20
         }
@@ -123,7 +123,7 @@ Dialog {
                         name: row.kind === "error" ? "error_outline"
                             : row.kind === "success" ? "check_circle_outline" : "info_outline"
                         size: 16
-                        color: row.kind === "error" ? "#F44336" : row.kind === "success" ? "#4CAF50" : Theme.primary
+                        color: row.kind === "error" ? "#F44336" : row.kind === "success" ? "#4CAF50" : Theme.primaryText
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 6
                     }

@@ -13,6 +13,9 @@ import Wyrmlight
 Drawer {
     id: root
     objectName: "profileConfigMenu"
+    // A popup has no title: its item, the node a screen reader meets,
+    // carries the name.
+    Component.onCompleted: root.contentItem.parent.Accessible.name = qsTr("Configuración del perfil")
 
     property real textScale: 1
     readonly property ProfileConfigMenuState menuState: menuLogic

@@ -3,16 +3,16 @@
 #include "platform/url_launcher.h"
 #include "providers/irc_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "providers/whois_robot_checks.h"
+#include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
 #include "services/network_web_api.h"
 #include "services/staff_gate.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
 #include "utils/time_source.h"
-#include "views/not_sent_text.h"
 
 #include <algorithm>
 
@@ -39,6 +39,14 @@ ProfileConfigMenuEntry entry(const char* section, const char* id, const char* ti
                              const char* icon, const QString& color)
 {
     return entry(section, id, title, QString::fromUtf8(subtitle), icon, color);
+}
+
+// An entry of an action of the action table: its id, title and icon are the table's.
+ProfileConfigMenuEntry tableEntry(const char* section, user_actions::Action action, const char* subtitle,
+                                  const QString& color)
+{
+    const user_actions::Spec& spec = user_actions::spec(action);
+    return { QString::fromUtf8(section), spec.word, spec.label, QString::fromUtf8(subtitle), spec.icon, color };
 }
 
 } // namespace
@@ -132,7 +140,7 @@ void ProfileConfigMenuState::_rebuild()
         entry("Perfil", "avatar_page", "Configurar Avatar", "Generar avatar SVG animado", "account_circle", kPurple),
         entry("Perfil", "remove_avatar", "Quitar Avatar", "Volver al avatar por defecto", "remove_circle_outline", kRed),
         entry("Apariencia", "emoji", "Configurar Emoticonos", "Personalizar emoticonos de roles", "emoji_emotions", kPink),
-        entry("Herramientas", "whois", "Whois", "Ver información de mi cuenta", "info_outline", kOrange),
+        tableEntry("Herramientas", user_actions::Action::Whois, "Ver información de mi cuenta", kOrange),
         entry("Herramientas", "clear_private", "Borrar historial privados", "Eliminar mensajes privados guardados",
               "cleaning_services", kRed),
         entry("Herramientas", "clear_favorites", "Limpiar favoritos", "Eliminar todos los canales favoritos",
@@ -172,13 +180,8 @@ void ProfileConfigMenuState::choose(const QString& id)
     } else if (id == QLatin1String("emoji")) {
         emit emojiConfigRequested();
     } else if (id == QLatin1String("whois")) {
-        if (isBotNickForWhois(_scope, nick)) {
-            emit snackBarRequested(kBotText, kBotSnackMs, QString(), QString());
-        } else if (!_scope.read(ircServiceProvider).sendWhois(nick)) {
-            emit snackBarRequested(kNotSentText, kNotSentSnackMs, QString(), QString());
-        } else {
-            _scope.read(shellRouterProvider).offer(shell::OpenWhois { nick });
-        }
+        const user_actions::Outcome outcome = user_actions::run(_scope, user_actions::Action::Whois, { nick, QString() });
+        emit snackBarRequested(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs, QString(), QString());
     } else if (id == QLatin1String("clear_private")) {
         emit clearPrivateHistoryDialogRequested();
     } else if (id == QLatin1String("clear_favorites")) {

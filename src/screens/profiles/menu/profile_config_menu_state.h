@@ -64,8 +64,8 @@ class APP_EXPORT ProfileConfigMenuState : public QObject {
 public:
     static constexpr int kPhotoDelayMs = 300;
     static constexpr int kBotSnackMs = 4000;
-    static constexpr int kNotSentSnackMs = 3000;
-    static inline const QString kBotText = QStringLiteral("Los bots no responden a WHOIS.");
+    // How long an action's feedback stays.
+    static constexpr int kSnackMs = 3000;
     static inline const QString kOperatorSubtitle = QStringLiteral("Ya autenticado");
     static inline const QString kNotOperatorSubtitle = QStringLiteral("Autenticar como operador");
     static inline const QString kWerewolfChannel = QStringLiteral("#werewolf");

@@ -4,10 +4,10 @@
 #include "providers/avatar_removal.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
-#include "views/not_sent_text.h"
 
 #include <exception>
 

@@ -79,7 +79,7 @@ Dialog {
             text: root.awayState ? root.awayState.dialogMessage : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Theme.error
+            color: Theme.errorText
             font.pixelSize: 13
             Layout.fillWidth: true
             Layout.topMargin: 4

@@ -95,7 +95,7 @@ ColumnLayout {
                 Icon {
                     name: "edit"
                     size: 22
-                    color: Theme.primary
+                    color: Theme.primaryText
                     Layout.leftMargin: 4
                 }
                 ColumnLayout {

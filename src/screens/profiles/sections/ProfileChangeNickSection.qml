@@ -39,7 +39,7 @@ ColumnLayout {
             Icon {
                 name: "edit"
                 size: 22
-                color: Theme.primary
+                color: Theme.primaryText
             }
             ColumnLayout {
                 spacing: 2
@@ -107,7 +107,7 @@ ColumnLayout {
                     Icon {
                         name: "person"
                         size: 20
-                        color: Theme.primary
+                        color: Theme.primaryText
                         anchors.left: parent.left
                         anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter

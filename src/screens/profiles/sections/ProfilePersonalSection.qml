@@ -128,7 +128,7 @@ ColumnLayout {
                 onClicked: {
                     editor.ageText = ageField.text
                     editor.interestsText = interestsArea.text
-                    editor._saveProfile()
+                    editor.saveProfile()
                 }
             }
         }

@@ -58,7 +58,7 @@ ColumnLayout {
                     Icon {
                         name: "music_note"
                         size: 32
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     ColumnLayout {
                         spacing: 2

@@ -118,7 +118,7 @@ void ProfilePersonalSectionState::selectGender(const QString& code, bool selecte
     emit selectedGenderChanged();
 }
 
-void ProfilePersonalSectionState::_saveProfile()
+void ProfilePersonalSectionState::saveProfile()
 {
     PersonalProfileNotifier& store = _scope.read(personalProfileProvider);
     UserProfile::Changes changes;

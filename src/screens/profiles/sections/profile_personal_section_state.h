@@ -64,7 +64,7 @@ public:
     // "Guardar Perfil": the stored profile with the fields over it (an
     // absent gender or age keeps the stored one), stored; the gender's
     // symbol is published; two confirmations follow.
-    Q_INVOKABLE void _saveProfile();
+    Q_INVOKABLE void saveProfile();
     // "Generar Avatar SVG": every avatar is fetched afresh later, and the
     // avatar generator page for the nick opens in the browser.
     Q_INVOKABLE void generateAvatar();

@@ -28,7 +28,7 @@ Dialog {
         Icon {
             name: "image"
             size: 24
-            color: Theme.primary
+            color: Theme.primaryText
             Layout.topMargin: 20
             Layout.alignment: Qt.AlignTop
         }

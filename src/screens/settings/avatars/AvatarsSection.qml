@@ -41,7 +41,7 @@ Item {
         Icon {
             name: heading.iconName
             size: 24
-            color: Theme.primary
+            color: Theme.primaryText
             Layout.alignment: Qt.AlignTop
         }
         ColumnLayout {

@@ -271,6 +271,7 @@ private slots:
         QCOMPARE(env.role("cerrada", VoiceRoomListModel::NameRole).toString(), QStringLiteral("Sala \"A&B\" ñ"));
         QCOMPARE(env.role("cerrada", VoiceRoomListModel::HasPasswordRole).toBool(), true);
         QCOMPARE(env.role("stream", VoiceRoomListModel::ParticipantCountRole).toInt(), 2);
+        QCOMPARE(env.role("stream", VoiceRoomListModel::ParticipantsTextRole).toString(), QStringLiteral("2 participantes"));
         QCOMPARE(env.role("stream", VoiceRoomListModel::IsStreamRole).toBool(), true);
         const QVariantList chips = env.role("stream", VoiceRoomListModel::ChipsRole).toList();
         QCOMPARE(chips.size(), 2);

@@ -6,13 +6,13 @@
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
+#include "providers/not_sent_text.h"
 #include "recording_shell.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
 #include "services/staff_gate.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -84,7 +84,7 @@ struct ComposerFixture : ChatFixture {
     {
         if (!server.connectionCount())
             return {};
-        if (!engine()._hasActiveConnection()) {
+        if (!engine().hasActiveConnection()) {
             QTest::qWait(50);
             return server.texts().filter(QRegularExpression(QStringLiteral("^(?!PING \\d+$)")));
         }
@@ -209,7 +209,7 @@ void TstComposerCommands::commands_data()
         s("Ignorando mensajes de bob..."));
     row("unignore", s("/unignore bob"), C, { s("MODE bob -b"), s("UNIGNORE bob") }, none,
         s("Dejando de ignorar mensajes de bob..."));
-    row("ignore disconnected", s("/ignore bob"), D, none, none, notSent);
+    row("ignore disconnected", s("/ignore bob"), D, none, none, notConnected);
     row("ignore a list of nicks", s("/ignore bob,eva"), C, none, none, notSent);
     row("ignore alone", s("/ignore"), C, none, none, s("Uso: /ignore <nick>"));
     row("join", s("/join #x"), C, { s("JOIN #x") }, none, s("Uniéndose a #x..."));
@@ -283,9 +283,9 @@ void TstComposerCommands::commands_data()
     row("h alone", s("/h"), C, none, none, s("Uso: /halfop <nick> o /h <nick>"));
     row("dehalfop", s("/dehalfop bob"), C, { s("MODE #sala -h bob") }, none, s("Quitando halfop a bob..."));
     row("-h", s("/-h bob"), C, { s("MODE #sala -h bob") }, none, s("Quitando halfop a bob..."));
-    row("op", s("/op bob"), C, { s("MODE #sala +o bob") }, none, s("Dando op a bob en #sala..."));
+    row("op", s("/op bob"), C, { s("MODE #sala +o bob") }, none, s("Dando op a bob..."));
     row("op from private with channel", s("/op bob #otra"), P, { s("MODE #otra +o bob") }, none,
-        s("Dando op a bob en #otra..."));
+        s("Dando op a bob..."));
     row("op from private", s("/op bob"), P, none, none, s("Debes estar en un canal para usar /op"));
     row("topic set", s("/topic hola a todos"), C, { s("TOPIC #sala :hola a todos") }, none,
         s("Cambiando topic a: hola a todos..."));

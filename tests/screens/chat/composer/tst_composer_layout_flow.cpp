@@ -8,7 +8,7 @@
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "window_fixture.h"

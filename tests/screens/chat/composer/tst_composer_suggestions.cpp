@@ -54,12 +54,12 @@ struct SuggestionsFixture : ScopeFixture {
                                                                QStringLiteral("Beta") })
     {
         scope->read(currentNicknameProvider).set(QStringLiteral("ana"));
-        engine()._parseIRCMessage(QStringLiteral(":irc.test 001 ana :Bienvenido"));
-        engine()._parseIRCMessage(QStringLiteral(":ana!a@h JOIN #sala"));
+        engine().handleIncomingLine(QStringLiteral(":irc.test 001 ana :Bienvenido"));
+        engine().handleIncomingLine(QStringLiteral(":ana!a@h JOIN #sala"));
         // NAMES in lines of 50, as a server splits a crowded channel.
         for (qsizetype i = 0; i < members.size(); i += 50)
-            engine()._parseIRCMessage(QStringLiteral(":irc.test 353 ana = #sala :") + members.mid(i, 50).join(u' '));
-        engine()._parseIRCMessage(QStringLiteral(":irc.test 366 ana #sala :End of /NAMES list."));
+            engine().handleIncomingLine(QStringLiteral(":irc.test 353 ana = #sala :") + members.mid(i, 50).join(u' '));
+        engine().handleIncomingLine(QStringLiteral(":irc.test 366 ana #sala :End of /NAMES list."));
         scope->read(currentChannelProvider).set(conversation);
 
         ComposerSuggestions::Host host;

@@ -57,8 +57,8 @@ private slots:
     {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << qint64(0) << "0 minuto";
-        QTest::newRow("under a minute") << qint64(59) << "0 minuto";
+        QTest::newRow("zero") << qint64(0) << "0 minutos";
+        QTest::newRow("under a minute") << qint64(59) << "0 minutos";
         QTest::newRow("one minute") << qint64(60) << "1 minuto";
         QTest::newRow("two minutes") << qint64(120) << "2 minutos";
         QTest::newRow("59 minutes") << qint64(59 * 60) << "59 minutos";
@@ -285,7 +285,7 @@ private slots:
                                          << "0/2";
         QTest::newRow("a day, 3 of 5") << true << OptSeconds(24 * kHour) << OptInt(5) << 3 << "1 día"
                                        << "3/5";
-        QTest::newRow("no interval") << true << OptSeconds() << OptInt() << 0 << "0 minuto"
+        QTest::newRow("no interval") << true << OptSeconds() << OptInt() << 0 << "0 minutos"
                                      << "";
         QTest::newRow("no limit") << true << OptSeconds(12 * kHour) << OptInt() << 4 << "12 horas"
                                   << "";

@@ -109,7 +109,7 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("confirmation");
         QTest::newRow("1") << 1 << "1 min"
-                           << "Mensaje se eliminará en 1 minutos";
+                           << "Mensaje se eliminará en 1 minuto";
         QTest::newRow("5") << 5 << "5 min"
                            << "Mensaje se eliminará en 5 minutos";
         QTest::newRow("60") << 60 << "60 min"

@@ -8,7 +8,7 @@
 #include "platform/preference_store.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/provider_scope.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"
@@ -151,7 +151,7 @@ private slots:
         const qint64 appliedFrom = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(_w->click(QStringLiteral("temporaryMessageApply")));
         QVERIFY(WindowFixture::waitFor([&] { return !_w->isShown(QStringLiteral("temporaryMessageDialog")); }));
-        QCOMPARE(snackText(), QStringLiteral("Mensaje se eliminará en 1 minutos"));
+        QCOMPARE(snackText(), QStringLiteral("Mensaje se eliminará en 1 minuto"));
 
         // The line is set to go a minute after "Aplicar".
         row = rowOf(kPeerNick, text);

@@ -8,7 +8,7 @@
 #include "config/deployment_settings.h"
 #include "models/irc_message.h"
 #include "providers/runtime_providers.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"

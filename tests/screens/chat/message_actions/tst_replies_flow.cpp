@@ -7,7 +7,7 @@
 // say why.
 
 #include "../../../harness/raw_line_client.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "screens/chat/message_actions/message_replies.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "services/irc/irc_service.h"

@@ -78,6 +78,38 @@ private slots:
         QVERIFY(!f.search->selectCurrent());
     }
 
+    // A row shows and reads the text as the chat does: IRC formatting
+    // codes are no text, neither on screen nor for a screen reader.
+    void rowsCarryNoFormattingCodes()
+    {
+        SearchFixture f;
+        QVERIFY(f.start());
+        f.scope->read(messagesProvider)
+            .set({ mk(QStringLiteral("NickServ"), QStringLiteral("NickServ"),
+                      QStringLiteral("Tu nick \x02Nube\x02 está \x03"
+                                     "04registrado\x0F, usa \x1DHELP\x1D"),
+                      f.t0) });
+        // The search holds what was there when it opened.
+        f.search->open();
+        f.search->setQuery(QStringLiteral("registrado"));
+        f.clock.fireDue();
+        QTRY_COMPARE(f.search->count(), 1);
+        const QModelIndex row = f.search->index(0);
+        QString shown;
+        QString highlighted;
+        for (const QVariant& span : f.search->data(row, MessageSearchState::SpansRole).toList()) {
+            const QVariantMap piece = span.toMap();
+            shown += piece.value(QStringLiteral("text")).toString();
+            if (piece.value(QStringLiteral("highlighted")).toBool())
+                highlighted += piece.value(QStringLiteral("text")).toString();
+        }
+        QCOMPARE(shown, QStringLiteral("Tu nick Nube está registrado, usa HELP"));
+        QCOMPARE(highlighted, QStringLiteral("registrado"));
+        QCOMPARE(f.search->data(row, MessageSearchState::AccessibleNameRole).toString(),
+                 QStringLiteral("NickServ en NickServ, %1: Tu nick Nube está registrado, usa HELP")
+                     .arg(QDateTime::fromMSecsSinceEpoch(f.t0).toLocalTime().toString(MessageSearchState::kTimeFormat)));
+    }
+
     void selectionKeys_data()
     {
         QTest::addColumn<QString>("query");

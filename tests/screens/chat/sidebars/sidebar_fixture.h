@@ -34,7 +34,7 @@ struct SidebarFixture : ScopeFixture {
     void feed(const QStringList& lines)
     {
         for (const QString& line : lines)
-            engine()._parseIRCMessage(line);
+            engine().handleIncomingLine(line);
     }
 
     ChatSidebars& panels()

@@ -5,7 +5,7 @@
 // and finally his kick.
 
 #include "../../../harness/raw_line_client.h"
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 #include "services/chat_history_service.h"
 #include "services/irc/irc_service.h"
 #include "test_env.h"

@@ -7,10 +7,10 @@
 #include "models/irc_channel.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "recording_shell.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -385,7 +385,8 @@ private slots:
         bar.requestWhois();
         QCOMPARE(f.written("^WHOIS"), QStringList { "WHOIS beto" });
         QCOMPARE(acting.texts(), QStringList { "showWhoisResults beto" });
-        QVERIFY(snack.isEmpty());
+        QCOMPARE(snackTexts(snack), QStringList { "Solicitando información de beto..." });
+        snack.clear();
 
         QVERIFY(!bar.peerIgnored());
         bar.toggleIgnore();
@@ -410,7 +411,7 @@ private slots:
         bar.setConversation("beto");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
         bar.toggleIgnore();
         QCOMPARE(snackTexts(snack), QStringList { "No se pudo enviar: no hay conexión o el dato no es válido" });
         QVERIFY(!bar.peerIgnored());

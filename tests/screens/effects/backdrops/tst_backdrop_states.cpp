@@ -245,7 +245,7 @@ private slots:
         line.setBoxWidth(400);
         line.setText(text);
         // As the view does once it is placed.
-        line._updateTextWidth();
+        line.updateTextWidth();
         QTRY_VERIFY(line.measured());
         QCOMPARE(line.lineText().size(), text.size());
         for (const QChar c : line.lineText())

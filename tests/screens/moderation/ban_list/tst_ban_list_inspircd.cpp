@@ -82,13 +82,13 @@ private slots:
         int from = _anaHeard->raw.size();
         list.open();
         QVERIFY(_anaHeard->sees(" 368 ", from));
-        QCOMPARE(list.countText(), "0 ban(s)");
+        QCOMPARE(list.countText(), "0 bans");
 
         // "Banear" with the nick: Beto sees the ban, and Ana's list shows it
         // once the server has listed it again.
         from = _anaHeard->raw.size();
         const int betoFrom = _betoHeard->raw.size();
-        QVERIFY(list._submitBan(" Beto "));
+        QVERIFY(list.submitBan(" Beto "));
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos \\+b :?Beto!\\*@\\*$", betoFrom));
         QVERIFY(_anaHeard->sees(" 367 Ana #baneos Beto!\\*@\\* ", from));
         QVERIFY(_anaHeard->sees(" 368 ", from));
@@ -96,7 +96,7 @@ private slots:
         const QString mask = list.bans()->index(0).data(BanListModel::MaskRole).toString();
         QCOMPARE(mask, "Beto!*@*");
         QVERIFY(list.bans()->index(0).data(BanListModel::SubtitleRole).toString().startsWith("por Ana"));
-        QCOMPARE(list.countText(), "1 ban(s)");
+        QCOMPARE(list.countText(), "1 ban");
 
         // Beto, made operator, bans Ciro from his own client: Ana's list
         // follows too.
@@ -113,12 +113,12 @@ private slots:
         // goes with the server's next listing.
         from = _betoHeard->raw.size();
         const int anaFrom = _anaHeard->raw.size();
-        list._unban(mask);
+        list.unban(mask);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #baneos -b :?Beto!\\*@\\*$", from));
         QVERIFY(_anaHeard->sees(" 368 ", anaFrom));
         QTRY_COMPARE(list.count(), 1);
         QCOMPARE(list.bans()->index(0).data(BanListModel::MaskRole).toString(), "Ciro!*@*");
-        QCOMPARE(list.countText(), "1 ban(s)");
+        QCOMPARE(list.countText(), "1 ban");
 
         QStringList said;
         for (const QList<QVariant>& args : snacks)

@@ -40,16 +40,16 @@ private slots:
             QString line = QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask;
             if (!setters[i % 3].isEmpty())
                 line += QLatin1Char(' ') + setters[i % 3] + QStringLiteral(" %1").arg(1'741'165'620 + i * 3600);
-            _fx->engine()._parseIRCMessage(line);
+            _fx->engine().handleIncomingLine(line);
         }
         auto* state = qobject_cast<BanListState*>(
             s.find(QStringLiteral("banListDialog"))->property("listState").value<QObject*>());
         QVERIFY(state);
-        QCOMPARE(state->countText(), QStringLiteral("30 ban(s)"));
+        QCOMPARE(state->countText(), QStringLiteral("30 bans"));
         QVERIFY(s.settle());
         saved(QStringLiteral("full"));
 
-        state->_showAddBanDialog();
+        state->showAddBanDialog();
         QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
         QObject* field = s.find(QStringLiteral("addBanField"));
         QVERIFY(field);
@@ -67,7 +67,7 @@ private slots:
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b *!*@spam.example.net")));
 
         // Blanks alone keep the dialog open; Enter sends the text trimmed.
-        state->_showAddBanDialog();
+        state->showAddBanDialog();
         QTRY_VERIFY(opened(s, QStringLiteral("addBanDialog")));
         QTRY_VERIFY(field->property("activeFocus").toBool());
         QCOMPARE(field->property("text").toString(), QString());
@@ -102,9 +102,9 @@ private slots:
         const auto requests = [&server] { return server.texts().count(QStringLiteral("MODE #orbelnet +b")); };
         const auto answer = [this](const QStringList& masks) {
             for (const QString& mask : masks)
-                _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask
-                                               + QStringLiteral(" Nube 1741165620"));
-            _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 368 Nube #orbelnet :End of Channel Ban List"));
+                _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 367 Nube #orbelnet ") + mask
+                                                 + QStringLiteral(" Nube 1741165620"));
+            _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 368 Nube #orbelnet :End of Channel Ban List"));
         };
         const auto counted = [&s] { return s.find(QStringLiteral("banListCount"))->property("text").toString(); };
 
@@ -112,7 +112,7 @@ private slots:
         QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
         QTRY_COMPARE(requests(), 1);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("2 bans"));
 
         // "Añadir ban", typed and sent with "Banear".
         QVERIFY(click(QStringLiteral("banListAdd")));
@@ -122,20 +122,20 @@ private slots:
             QTest::keyClick(s.view(), c);
         QVERIFY(click(QStringLiteral("addBanSubmit")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b Molesto")));
-        QCOMPARE(counted(), QStringLiteral("2 ban(s)"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
+        QCOMPARE(counted(), QStringLiteral("2 bans"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h.example MODE #orbelnet +b Molesto!*@*"));
         QTRY_COMPARE(requests(), 2);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("3 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("3 bans"));
         QTRY_VERIFY(shown(QStringLiteral("banRemove_2")));
 
         // The first row's remove button.
         QVERIFY(click(QStringLiteral("banRemove_0")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet -b *!*@a.example")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h.example MODE #orbelnet -b *!*@a.example"));
         QTRY_COMPARE(requests(), 3);
         answer({ QStringLiteral("Pesado!*@*"), QStringLiteral("Molesto!*@*") });
-        QTRY_COMPARE(counted(), QStringLiteral("2 ban(s)"));
+        QTRY_COMPARE(counted(), QStringLiteral("2 bans"));
         QVERIFY(!shown(QStringLiteral("banRemove_2")));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("ban-list"), theme)(QStringLiteral("followed"));

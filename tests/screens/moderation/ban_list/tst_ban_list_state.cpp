@@ -6,9 +6,9 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/channel_ban.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/ban_list/ban_list_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -116,7 +116,7 @@ private slots:
         QSignalSpy inserted(f.state->bans(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(f.state->bans(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(f.state->bans(), &QAbstractItemModel::dataChanged);
-        QCOMPARE(f.state->countText(), "0 ban(s)");
+        QCOMPARE(f.state->countText(), "0 bans");
 
         f.state->open();
         QCOMPARE(f.written("^MODE"), QStringList { "MODE #sala +b" });
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(inserted.count(), 3);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(f.masks(), QStringList({ "*!*@a.example", "Beto!*@*", "*!*@c.example" }));
-        QCOMPARE(f.state->countText(), "3 ban(s)");
+        QCOMPARE(f.state->countText(), "3 bans");
         const QModelIndex second = f.state->bans()->index(1);
         QCOMPARE(second.data(BanListModel::SubtitleRole).toString(), "por irc.orbelnet.test");
         QCOMPARE(f.state->bans()->index(2).data(BanListModel::SubtitleRole).toString(), "");
@@ -142,7 +142,7 @@ private slots:
         // An unban leaves the row: the engine does not drop it on the
         // server's word (an answer is still coming; the list is asked for
         // again after it, see followsTheServersAnswers).
-        f.state->_unban("*!*@a.example");
+        f.state->unban("*!*@a.example");
         f.line(":ana!a@h.example MODE #sala -b *!*@a.example");
         QCOMPARE(f.state->count(), 3);
 
@@ -150,7 +150,7 @@ private slots:
         f.state->reload();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(f.state->count(), 0);
-        QCOMPARE(f.state->countText(), "0 ban(s)");
+        QCOMPARE(f.state->countText(), "0 bans");
         f.listed("Beto!*@*");
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(f.masks(), QStringList { "Beto!*@*" });
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(requests(), 1);
 
         // Our ban goes out; the list changes only with the server's word.
-        QVERIFY(f.state->_submitBan("Beto"));
+        QVERIFY(f.state->submitBan("Beto"));
         QCOMPARE(requests(), 1);
         QCOMPARE(f.masks(), QStringList { "*!*@a.example" });
         f.line(":ana!a@h.example MODE #sala +b Beto!*@*");
@@ -229,10 +229,10 @@ private slots:
         ended();
         QCOMPARE(requests(), 3);
         QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "x!*@*", "y!*@*" }));
-        QCOMPARE(f.state->countText(), "3 ban(s)");
+        QCOMPARE(f.state->countText(), "3 bans");
 
         // Our unban, confirmed by the server: the row goes with the answer.
-        f.state->_unban("x!*@*");
+        f.state->unban("x!*@*");
         QCOMPARE(requests(), 3);
         f.line(":ana!a@h.example MODE #sala -b x!*@*");
         QCOMPARE(requests(), 4);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(f.masks(), QStringList({ "Beto!*@*", "y!*@*" }));
 
         // Refused (not an operator): the server sets nothing, the list stays.
-        QVERIFY(f.state->_submitBan("Ciro"));
+        QVERIFY(f.state->submitBan("Ciro"));
         f.line(":irc.test 482 ana #sala :You must be a channel operator");
         // Another channel's ban and another mode of this one.
         f.line(":ana!a@h.example JOIN #otra");
@@ -339,9 +339,9 @@ private slots:
         QVERIFY(f.setUp());
         QSignalSpy closing(f.state.get(), &BanListState::addBanDialogCloseRequested);
         if (unban) {
-            f.state->_unban(text);
+            f.state->unban(text);
         } else {
-            QCOMPARE(f.state->_submitBan(text), !lines.isEmpty());
+            QCOMPARE(f.state->submitBan(text), !lines.isEmpty());
             QCOMPARE(closing.count(), lines.isEmpty() ? 0 : 1);
         }
         QCOMPARE(f.written("^(MODE|PRIVMSG|QUIT|bob|x)"), lines);
@@ -356,11 +356,11 @@ private slots:
         Opened f;
         QVERIFY(f.setUp());
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
         QSignalSpy closing(f.state.get(), &BanListState::addBanDialogCloseRequested);
         f.state->open();
-        QVERIFY(!f.state->_submitBan("Beto"));
-        f.state->_unban("Beto!*@*");
+        QVERIFY(!f.state->submitBan("Beto"));
+        f.state->unban("Beto!*@*");
         f.state->reload();
         QCOMPARE(closing.count(), 0);
         QCOMPARE(f.snackTexts(), QStringList(4, kNotSentText));
@@ -380,7 +380,7 @@ private slots:
         for (int i = 0; i < 2000; ++i)
             f.listed(QStringLiteral("*!*@host%1.example").arg(i));
         QCOMPARE(inserted.count(), 2000);
-        QCOMPARE(f.state->countText(), "2000 ban(s)");
+        QCOMPARE(f.state->countText(), "2000 bans");
         QCOMPARE(f.state->bans()->index(1999).data(BanListModel::MaskRole).toString(), "*!*@host1999.example");
         QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
         f.state->reload();

@@ -44,17 +44,17 @@ private slots:
                                                     "podamos, sin prisas; aquí se viene a pasarlo bien con buena "
                                                     "compañía y mejor música, toda la noche"),
         };
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 321 Nube Channel :Users  Name"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 322 Nube #Orbelnet 348 :") + topics[0]);
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 321 Nube Channel :Users  Name"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 322 Nube #Orbelnet 348 :") + topics[0]);
         for (int i = 0; i < 24; ++i) {
             QString line = QStringLiteral(":irc.test 322 Nube #sala-%1 %2").arg(i).arg(200 - i * 7);
             if (!topics[1 + i % 3].isEmpty())
                 line += QStringLiteral(" :") + topics[1 + i % 3];
-            _fx->engine()._parseIRCMessage(line);
+            _fx->engine().handleIncomingLine(line);
         }
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 322 Nube #un-nombre-de-canal-muy-largo-que-no-cabe-"
-                                                      "entero-en-la-fila-de-ninguna-manera-posible 3 :corto"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 323 Nube :End of /LIST"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 322 Nube #un-nombre-de-canal-muy-largo-que-no-cabe-"
+                                                        "entero-en-la-fila-de-ninguna-manera-posible 3 :corto"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 323 Nube :End of /LIST"));
         QTRY_VERIFY(!state->isLoading());
         QCOMPARE(state->countText(), QStringLiteral("26 canales disponibles"));
         QVERIFY(s.find(QStringLiteral("channelListReload"))->property("enabled").toBool());

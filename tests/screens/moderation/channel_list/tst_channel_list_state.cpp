@@ -71,22 +71,27 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("channel") << "#sala" << true;
-        QTest::newRow("two characters") << "#a" << true;
-        QTest::newRow("blanks around") << "  #sala " << true;
-        QTest::newRow("hash alone") << "#" << false;
-        QTest::newRow("star") << "*" << false;
-        QTest::newRow("two stars") << "**" << false;
-        QTest::newRow("blank") << "   " << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("other prefix") << "&local" << false;
-        QTest::newRow("no prefix") << "sala" << false;
+        QTest::addColumn<QString>("chanTypes"); // the server's CHANTYPES
+        QTest::newRow("channel") << "#sala" << true << "#";
+        QTest::newRow("two characters") << "#a" << true << "#";
+        QTest::newRow("blanks around") << "  #sala " << true << "#";
+        QTest::newRow("hash alone") << "#" << false << "#";
+        QTest::newRow("star") << "*" << false << "#";
+        QTest::newRow("two stars") << "**" << false << "#";
+        QTest::newRow("blank") << "   " << false << "#";
+        QTest::newRow("empty") << "" << false << "#";
+        QTest::newRow("other prefix") << "&local" << false << "#";
+        QTest::newRow("another prefix of the server's") << "&local" << true << "#&";
+        QTest::newRow("no prefix") << "sala" << false << "#";
     }
     void validity()
     {
         QFETCH(QString, name);
         QFETCH(bool, kept);
-        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} }), kept);
+        QFETCH(QString, chanTypes);
+        QCOMPARE(ChannelListDialogState::_isValidEntry(ChannelListEntry { .channel = name, .users = 3, .topic = {} },
+                                                       chanTypes),
+                 kept);
     }
 
     // What the server lists reaches the rows only through the rule, in the
@@ -111,25 +116,28 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty: all, by users") << "" << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("topic in other case") << "MÚSICA" << QStringList { "#beta" };
-        QTest::newRow("name in other case") << "alfa" << QStringList { "#Alfa" };
-        QTest::newRow("trimmed") << "  ayuda  " << QStringList { "#delta" };
-        QTest::newRow("name or topic") << "a" << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("blanks only") << "   " << QStringList { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
-        QTest::newRow("nothing") << "zzz" << QStringList {};
+        QTest::addColumn<QString>("counted");
+        const QStringList all { "#Alfa", "#Eco", "#beta", "#gamma", "#delta" };
+        QTest::newRow("empty: all, by users") << "" << all << "5 canales disponibles";
+        QTest::newRow("topic in other case") << "MÚSICA" << QStringList { "#beta" } << "1 canal disponible";
+        QTest::newRow("name in other case") << "alfa" << QStringList { "#Alfa" } << "1 canal disponible";
+        QTest::newRow("trimmed") << "  ayuda  " << QStringList { "#delta" } << "1 canal disponible";
+        QTest::newRow("name or topic") << "a" << all << "5 canales disponibles";
+        QTest::newRow("blanks only") << "   " << all << "5 canales disponibles";
+        QTest::newRow("nothing") << "zzz" << QStringList {} << "0 canales disponibles";
     }
     void filter()
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
+        QFETCH(QString, counted);
         Opened f;
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(query);
         QCOMPARE(f.shown(), expected);
         QCOMPARE(f.state->count(), expected.size());
-        QCOMPARE(f.state->countText(), QString::number(expected.size()) + QStringLiteral(" canales disponibles"));
+        QCOMPARE(f.state->countText(), counted);
     }
 
     // Sort taps from the opening order (users, largest first).
@@ -170,7 +178,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         for (const int tap : taps)
-            f.state->_changeSortType(Sort(tap));
+            f.state->changeSortType(Sort(tap));
         QCOMPARE(int(f.state->sortType()), type);
         QCOMPARE(f.state->sortAscending(), ascending);
         QCOMPARE(f.shown(), expected);
@@ -183,7 +191,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(QStringLiteral("e"));
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         QCOMPARE(f.shown(), (QStringList { "#Eco", "#delta", "#beta", "#Alfa" }));
         f.state->setSearchText(QStringLiteral("ta"));
         QCOMPARE(f.shown(), (QStringList { "#delta", "#beta" }));
@@ -220,7 +228,7 @@ private slots:
         QVERIFY(f.setUp());
         QSignalSpy joined(f.state.get(), &ChannelListDialogState::joinChannelRequested);
         QSignalSpy closed(f.state.get(), &ChannelListDialogState::closeRequested);
-        QCOMPARE(f.state->_joinManually(typed), joins);
+        QCOMPARE(f.state->joinManually(typed), joins);
         QCOMPARE(joined.size(), joins ? 1 : 0);
         QCOMPARE(closed.size(), joins ? 1 : 0);
         if (joins)
@@ -236,7 +244,7 @@ private slots:
         f.answered(kFive);
         QSignalSpy joined(f.state.get(), &ChannelListDialogState::joinChannelRequested);
         QSignalSpy closed(f.state.get(), &ChannelListDialogState::closeRequested);
-        f.state->_joinChannel(f.shown().at(0));
+        f.state->joinChannel(f.shown().at(0));
         QCOMPARE(joined.size(), 1);
         QCOMPARE(joined.at(0).at(0).toString(), QStringLiteral("#alfa"));
         QCOMPARE(closed.size(), 1);
@@ -263,7 +271,7 @@ private slots:
             f.state->setSearchText(typed.left(i));
             QCOMPARE(resets.size(), 1 + i);
         }
-        f.state->_changeSortType(Sort::Topic);
+        f.state->changeSortType(Sort::Topic);
         QCOMPARE(resets.size(), 5);
         QCOMPARE(rowSignals.size() + removed.size() + moved.size() + changed.size() + layout.size(), 0);
     }
@@ -280,8 +288,8 @@ private slots:
                      QStringLiteral("#color 4 :\x03") + QStringLiteral("04Rojo\x03 y \x02negrita\x02"),
                      longName + QStringLiteral(" 8 :") + longTopic });
         QCOMPARE(f.shown().size(), 4);
-        f.state->_changeSortType(Sort::Name);
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         QCOMPARE(f.shown(), (QStringList { "#color", "#cuenta", "#neg", longName }));
         QCOMPARE(f.shown(ChannelListModel::UsersRole), (QStringList { "4", "0", "0", "8" }));
         QCOMPARE(f.shown(ChannelListModel::TopicRole), (QStringList { "Rojo y negrita", "x", "", longTopic }));
@@ -335,8 +343,8 @@ private slots:
         Opened f;
         QVERIFY(f.setUp());
         f.answered(kFive);
-        f.state->_loadChannelList();
-        f.state->_loadChannelList();
+        f.state->loadChannelList();
+        f.state->loadChannelList();
         QVERIFY(f.state->isLoading());
         QCOMPARE(f.listeners(), 1);
         QCOMPARE(f.state->count(), 5);
@@ -352,7 +360,7 @@ private slots:
         QVERIFY(f.setUp());
         f.answered(kFive);
         f.state->setSearchText(QStringLiteral("alfa"));
-        f.state->_changeSortType(Sort::Name);
+        f.state->changeSortType(Sort::Name);
         f.state->close();
         f.state->open();
         QCOMPARE(f.state->searchText(), QString());

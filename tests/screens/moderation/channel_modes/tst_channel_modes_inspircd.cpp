@@ -105,25 +105,25 @@ private slots:
 
         // +m: Beto sees it and Ana's switch follows.
         from = _betoHeard->raw.size();
-        modes._onToggle("m", true);
+        modes.setModeSwitch("m", true);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #modos :?\\+m$", from));
         QTRY_VERIFY(modes.modes()->isOn("m"));
         QVERIFY(modes.modeText().contains(u'm'));
 
         // A key, through its prompt.
         from = _betoHeard->raw.size();
-        modes._onToggle("k", true);
+        modes.setModeSwitch("k", true);
         QCOMPARE(keyPrompt.count(), 1);
-        QVERIFY(modes._answerKey(" dragon "));
+        QVERIFY(modes.answerKey(" dragon "));
         // This server shows a key as stars, even to the one who set it.
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #modos \\+k :?\\S+$", from));
         QTRY_VERIFY(modes.modes()->isOn("k"));
 
         // A limit of 25, through its prompt.
         from = _betoHeard->raw.size();
-        modes._onToggle("l", true);
+        modes.setModeSwitch("l", true);
         QCOMPARE(limitPrompt.count(), 1);
-        QVERIFY(modes._answerLimit("25"));
+        QVERIFY(modes.answerLimit("25"));
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #modos \\+l :?25$", from));
         QTRY_VERIFY(modes.modes()->isOn("l"));
         QCOMPARE(_ana->engine().channel(kChannel)->limit(), std::optional<int>(25));
@@ -138,7 +138,7 @@ private slots:
             QVERIFY(_betoHeard->sees(" 324 ", from));
             QTRY_VERIFY(betoModes.modes()->isOn("m"));
             from = _betoHeard->raw.size();
-            betoModes._onToggle("m", false);
+            betoModes.setModeSwitch("m", false);
             QVERIFY(_betoHeard->sees(" 482 ", from));
             betoModes.reload();
             QVERIFY(_betoHeard->sees(" 324 ", from));
@@ -149,9 +149,9 @@ private slots:
         // Ana lifts key and limit: the switches go off with the server's
         // changes.
         from = _betoHeard->raw.size();
-        modes._onToggle("k", false);
+        modes.setModeSwitch("k", false);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #modos -k :?\\S+$", from));
-        modes._onToggle("l", false);
+        modes.setModeSwitch("l", false);
         QVERIFY(_betoHeard->sees(":Ana!\\S+ MODE #modos :?-l$", from));
         QTRY_VERIFY(!modes.modes()->isOn("k") && !modes.modes()->isOn("l"));
         QCOMPARE(said(snacks),

@@ -83,7 +83,7 @@ private slots:
         QVERIFY(shellRouter().request(shell::OpenChannelModes { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("channelModesDialog")));
         QVERIFY(sent(QStringLiteral("MODE #orbelnet")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 324 Nube #orbelnet +nt"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 324 Nube #orbelnet +nt"));
         QTRY_VERIFY(checked(QStringLiteral("n")) && checked(QStringLiteral("t")));
         QCOMPARE(s.find(QStringLiteral("channelModesText"))->property("text").toString(), QStringLiteral("+nt"));
 
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(sent(QStringLiteral("MODE #orbelnet +m")));
         QVERIFY(s.settle());
         QVERIFY(!checked(QStringLiteral("m")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Nube!n@h MODE #orbelnet +m"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h MODE #orbelnet +m"));
         QTRY_VERIFY(checked(QStringLiteral("m")));
         QTest::qWait(300); // the switch slides over
         pointerAway(s);

@@ -6,9 +6,9 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/channel_modes/channel_modes_dialog_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -161,7 +161,7 @@ private slots:
         f.line(":irc.test 324 ana #sala +nt");
         QCOMPARE(f.on(), "");
         QCOMPARE(f.state->modeText(), "Sin modos especiales");
-        f.state->_onToggle("m", true);
+        f.state->setModeSwitch("m", true);
         QCOMPARE(f.written("^MODE"), QStringList({ "MODE #otra", "MODE #otra +m" }));
     }
 
@@ -230,16 +230,16 @@ private slots:
         QSignalSpy limitPrompt(f.state.get(), &ChannelModesDialogState::limitPromptRequested);
         const QString before = f.on();
 
-        f.state->_onToggle(letter, on);
+        f.state->setModeSwitch(letter, on);
         QCOMPARE(keyPrompt.count(), answer == Answer::Key || answer == Answer::KeyAfterClose ? 1 : 0);
         QCOMPARE(limitPrompt.count(), answer == Answer::Limit || answer == Answer::LimitAfterClose ? 1 : 0);
         if (answer == Answer::KeyAfterClose || answer == Answer::LimitAfterClose)
             f.state->close();
         bool closes = true;
         if (answer == Answer::Key || answer == Answer::KeyAfterClose)
-            closes = f.state->_answerKey(typed);
+            closes = f.state->answerKey(typed);
         else if (answer == Answer::Limit || answer == Answer::LimitAfterClose)
-            closes = f.state->_answerLimit(typed);
+            closes = f.state->answerLimit(typed);
         QCOMPARE(closes, promptError.isEmpty());
         QCOMPARE(f.state->promptError(), promptError);
 
@@ -253,7 +253,7 @@ private slots:
 
         // A refused value leaves the prompt open; a cancel clears its reason.
         if (!promptError.isEmpty()) {
-            f.state->_cancelPrompt();
+            f.state->cancelPrompt();
             QCOMPARE(f.state->promptError(), QString());
         }
     }
@@ -266,8 +266,8 @@ private slots:
         QVERIFY(f.setUp());
         f.line(":ana!a@h.example MODE #sala +kl secreto 10");
         QCOMPARE(f.on(), "kl");
-        f.state->_onToggle("k", false);
-        f.state->_onToggle("l", false);
+        f.state->setModeSwitch("k", false);
+        f.state->setModeSwitch("l", false);
         QCOMPARE(f.written("^MODE #sala [+-]"), QStringList({ "MODE #sala -k secreto", "MODE #sala -l" }));
         QCOMPARE(f.record()->key(), std::nullopt);
         QCOMPARE(f.record()->limit(), std::nullopt);
@@ -275,10 +275,10 @@ private slots:
         f.line(":ana!a@h.example MODE #sala -kl secreto");
         QCOMPARE(f.on(), "");
 
-        f.state->_onToggle("k", true);
-        QVERIFY(f.state->_answerKey("nueva"));
+        f.state->setModeSwitch("k", true);
+        QVERIFY(f.state->answerKey("nueva"));
         QCOMPARE(f.record()->key(), std::optional<QString>("nueva"));
-        QVERIFY(!f.state->_answerKey("otra clave"));
+        QVERIFY(!f.state->answerKey("otra clave"));
         QCOMPARE(f.record()->key(), std::optional<QString>("nueva"));
     }
 
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(f.written("^(MODE|QUIT|PRIVMSG|#|m|a|:)"), QStringList {});
         QCOMPARE(f.record()->key(), std::optional<QString>("vieja"));
         QCOMPARE(f.record()->limit(), std::optional<int>(7));
-        QVERIFY(e._hasActiveConnection()); // a refusal is no lost link
+        QVERIFY(e.hasActiveConnection()); // a refusal is no lost link
 
         QVERIFY(send(QStringLiteral(" #Sala "), QString()));
         QCOMPARE(f.written("^MODE").size(), 1);
@@ -366,10 +366,10 @@ private slots:
         QVERIFY(f.setUp(QStringLiteral("#sala +o bea")));
         QCOMPARE(f.snackTexts(), QStringList { kNotSentText }); // the request on opening
         f.snacks->clear();
-        f.state->_onToggle("m", true);
-        f.state->_onToggle("k", false);
-        f.state->_onToggle("l", true);
-        QVERIFY(f.state->_answerLimit("25"));
+        f.state->setModeSwitch("m", true);
+        f.state->setModeSwitch("k", false);
+        f.state->setModeSwitch("l", true);
+        QVERIFY(f.state->answerLimit("25"));
         QCOMPARE(f.written("^(MODE|QUIT)"), QStringList {});
         QCOMPARE(f.snackTexts(), QStringList(3, kNotSentText));
     }
@@ -381,16 +381,16 @@ private slots:
         Opened f;
         QVERIFY(f.setUp());
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
         f.snacks->clear();
         f.state->reload();
-        f.state->_onToggle("m", true);
-        f.state->_onToggle("k", true);
-        QVERIFY(f.state->_answerKey("clave"));
-        f.state->_onToggle("k", false);
-        f.state->_onToggle("l", true);
-        QVERIFY(f.state->_answerLimit("25"));
-        f.state->_onToggle("l", false);
+        f.state->setModeSwitch("m", true);
+        f.state->setModeSwitch("k", true);
+        QVERIFY(f.state->answerKey("clave"));
+        f.state->setModeSwitch("k", false);
+        f.state->setModeSwitch("l", true);
+        QVERIFY(f.state->answerLimit("25"));
+        f.state->setModeSwitch("l", false);
         QCOMPARE(f.snackTexts(), QStringList(6, kNotSentText));
         const IRCChannel* record = f.record();
         QVERIFY(!record || (!record->key() && !record->limit()));

@@ -5,9 +5,9 @@
 // pickers and the topic tile's dialog are followed through the screen.
 
 #include "../../../qml/shot_case.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class TstChannelSettingsScreens : public ShotCase {
         QObject* menu = _saver->find(QStringLiteral("channelSettingsMenu"));
         return menu ? qobject_cast<ChannelSettingsMenuState*>(menu->property("menuState").value<QObject*>()) : nullptr;
     }
-    void line(const QString& l) { _fx->engine()._parseIRCMessage(l); }
+    void line(const QString& l) { _fx->engine().handleIncomingLine(l); }
 
 private slots:
     // What each own prefix is offered, as drawn.

@@ -6,9 +6,9 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "providers/connection_state_providers.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +33,7 @@ struct Channel : ChatAreaFixture {
     bool disconnected()
     {
         server.closeConnection();
-        return QTest::qWaitFor([this] { return !engine()._hasActiveConnection(); }, 5000);
+        return QTest::qWaitFor([this] { return !engine().hasActiveConnection(); }, 5000);
     }
     QStringList receivedModes() const
     {

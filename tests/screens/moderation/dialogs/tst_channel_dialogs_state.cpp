@@ -5,9 +5,9 @@
 // topic the dialog starts with.
 
 #include "../../chat/chat_area_fixture.h"
+#include "providers/not_sent_text.h"
 #include "screens/moderation/dialogs/channel_dialogs_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QCOMPARE(snacks.count(), 0);
         QVERIFY(f.engine().channel("#sala")->hasUser("Bob")); // no kick shown
-        QVERIFY(f.engine()._hasActiveConnection());           // a refusal is no lost link
+        QVERIFY(f.engine().hasActiveConnection());            // a refusal is no lost link
     }
 
     // A blank channel or nick opens nothing.
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(openAs(dialogs, kind, "#sala", "Bob"));
         dialogs.setText("hasta luego");
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.engine().hasActiveConnection(); }, 5000));
 
         QVERIFY(!dialogs.confirm());
         QCOMPARE(dialogs.kind(), kind);

@@ -44,15 +44,15 @@ private slots:
         const auto saved = saverFor(theme);
 
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(
+        _fx->engine().handleIncomingLine(QStringLiteral(
             ":irc.test 332 Nube #orbelnet :Bienvenidos a Orbelnet. Normas: respeto ante todo, nada de spam ni de "
             "flood. Esta semana: torneo de ajedrez el sábado a las seis y noche de cine el domingo; apuntaos en "
             "el canal de avisos"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :¿Alguien para una partida?"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bruma!b@h PRIVMSG #orbelnet :ENTRAD EN MI CANAL ENTRAD YA"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Lirio!l@h PRIVMSG #orbelnet :¿Alguien para una partida?"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Bruma!b@h PRIVMSG #orbelnet :ENTRAD EN MI CANAL ENTRAD YA"));
         QTRY_VERIFY(chat->messageArea()->rows()->rowCount() >= 2);
 
         QCOMPARE(callLayer("openKickDialog", { QStringLiteral("#orbelnet"), QStringLiteral("Lirio") }), QVariant(true));

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(click(QStringLiteral("moderatorMenuButton")));
         QVERIFY(opened(QStringLiteral("moderatorMenuPopup")));
         QVERIFY(click(QStringLiteral("moderatorItem_ban")));
-        QTRY_COMPARE(stage->property("lastSnack").toString(), QStringLiteral("Usuario baneado: Bruma"));
+        QTRY_COMPARE(stage->property("lastSnack").toString(), QStringLiteral("Baneando Bruma..."));
         QCOMPARE(_fx->written(QStringLiteral("^MODE #sala \\+b")), QStringList { QStringLiteral("MODE #sala +b Bruma") });
     }
 

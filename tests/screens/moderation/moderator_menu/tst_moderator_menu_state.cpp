@@ -5,9 +5,10 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_channel.h"
+#include "providers/not_sent_text.h"
+#include "providers/user_actions.h"
 #include "screens/moderation/moderator_menu/moderator_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -145,31 +146,31 @@ private slots:
         QTest::addColumn<QString>("target"); // modes given to Bob; "" none
         QTest::addColumn<QStringList>("rows");
         const QStringList founderBlock { "ChanServ SET", "ChanServ ACCESS", "ChanServ FLAGS", "ChanServ TOPIC", "—" };
-        const QStringList tail { "Lista de baneados", "WHOIS", "Ignorar" };
+        const QStringList tail { "Lista de baneados", "Whois", "Ignorar" };
         const auto rows = [&](bool founder, const QString& op, const QString& voice) {
             return QStringList { "Expulsar", "Banear", "Desbanear", "—", op, voice, "—" } + (founder ? founderBlock : QStringList())
                 + tail;
         };
         QTest::newRow("founder, target @") << "+a"
-                                           << "+o" << rows(true, "Quitar OP*", "Dar Voz");
+                                           << "+o" << rows(true, "Quitar Op*", "Dar Voz");
         QTest::newRow("founder, target %") << "+a"
-                                           << "+h" << rows(true, "Dar OP", "Dar Voz");
+                                           << "+h" << rows(true, "Dar Op", "Dar Voz");
         QTest::newRow("founder, target &") << "+a"
-                                           << "+a" << rows(true, "Dar OP", "Dar Voz");
+                                           << "+a" << rows(true, "Dar Op", "Dar Voz");
         QTest::newRow("founder, target +") << "+a"
-                                           << "+v" << rows(true, "Dar OP", "Quitar Voz");
+                                           << "+v" << rows(true, "Dar Op", "Quitar Voz");
         QTest::newRow("founder, target none") << "+a"
-                                              << "" << rows(true, "Dar OP", "Dar Voz");
+                                              << "" << rows(true, "Dar Op", "Dar Voz");
         QTest::newRow("half-operator, target @") << "+h"
-                                                 << "+o" << rows(false, "Quitar OP*(off)", "Dar Voz");
+                                                 << "+o" << rows(false, "Quitar Op*(off)", "Dar Voz");
         QTest::newRow("half-operator, target %") << "+h"
-                                                 << "+h" << rows(false, "Dar OP", "Dar Voz");
+                                                 << "+h" << rows(false, "Dar Op", "Dar Voz");
         QTest::newRow("operator, target &") << "+o"
-                                            << "+a" << rows(false, "Dar OP", "Dar Voz");
+                                            << "+a" << rows(false, "Dar Op", "Dar Voz");
         QTest::newRow("operator, target +") << "+o"
-                                            << "+v" << rows(false, "Dar OP", "Quitar Voz");
+                                            << "+v" << rows(false, "Dar Op", "Quitar Voz");
         QTest::newRow("operator, target none") << "+o"
-                                               << "" << rows(false, "Dar OP", "Dar Voz");
+                                               << "" << rows(false, "Dar Op", "Dar Voz");
     }
     void items()
     {
@@ -207,15 +208,15 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("banListSnack");
-        QTest::newRow("ban") << "ban" << QStringList { "MODE #sala +b Bob" } << "Usuario baneado: Bob" << true;
+        QTest::newRow("ban") << "ban" << QStringList { "MODE #sala +b Bob" } << "Baneando Bob..." << true;
         QTest::newRow("unban") << "unban" << QStringList { "MODE #sala -b Bob" }
-                               << "Desbaneando Bob… si estaba baneado por máscara, usa la lista de bans" << true;
-        QTest::newRow("op") << "op" << QStringList { "MODE #sala +o Bob" } << "OP dado a: Bob" << false;
-        QTest::newRow("deop") << "deop" << QStringList { "MODE #sala -o Bob" } << "OP quitado a: Bob" << false;
-        QTest::newRow("voice") << "voice" << QStringList { "MODE #sala +v Bob" } << "Voz dada a: Bob" << false;
-        QTest::newRow("devoice") << "devoice" << QStringList { "MODE #sala -v Bob" } << "Voz quitada a: Bob" << false;
-        QTest::newRow("whois") << "whois" << QStringList { "WHOIS Bob" } << "WHOIS enviado para: Bob" << false;
-        QTest::newRow("ignore") << "ignore" << QStringList { "MODE Bob +b", "IGNORE Bob" } << "Usuario ignorado: Bob"
+                               << "Desbaneando Bob..." << true;
+        QTest::newRow("op") << "op" << QStringList { "MODE #sala +o Bob" } << "Dando op a Bob..." << false;
+        QTest::newRow("deop") << "deop" << QStringList { "MODE #sala -o Bob" } << "Quitando op a Bob..." << false;
+        QTest::newRow("voice") << "voice" << QStringList { "MODE #sala +v Bob" } << "Dando voz a Bob..." << false;
+        QTest::newRow("devoice") << "devoice" << QStringList { "MODE #sala -v Bob" } << "Quitando voz a Bob..." << false;
+        QTest::newRow("whois") << "whois" << QStringList { "WHOIS Bob" } << "Solicitando información de Bob..." << false;
+        QTest::newRow("ignore") << "ignore" << QStringList { "MODE Bob +b", "IGNORE Bob" } << "Ignorando mensajes de Bob..."
                                 << false;
     }
     void actions()
@@ -232,7 +233,7 @@ private slots:
         menu.setTargetNick(QStringLiteral(" Bob "));
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
         QSignalSpy banSnacks(&menu, &ModeratorMenuState::banListSnackBarRequested);
-        QCOMPARE(fx.linesBy([&] { menu._handleAction(action); }), lines);
+        QCOMPARE(fx.linesBy([&] { menu.handleAction(action); }), lines);
         if (banListSnack) {
             QCOMPARE(snacks.size(), 0);
             QCOMPARE(banSnacks.size(), 1);
@@ -258,9 +259,9 @@ private slots:
         QSignalSpy banList(&menu, &ModeratorMenuState::banListRequested);
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
         QCOMPARE(fx.linesBy([&] {
-            menu._handleAction(QStringLiteral("kick"));
-            menu._handleAction(QStringLiteral("banlist"));
-            menu._handleAction(QStringLiteral("chanserv_flags"));
+            menu.handleAction(QStringLiteral("kick"));
+            menu.handleAction(QStringLiteral("banlist"));
+            menu.handleAction(QStringLiteral("chanserv_flags"));
         }),
                  QStringList());
         QCOMPARE(kick.size(), 1);
@@ -310,7 +311,7 @@ private slots:
         ModeratorMenuState menu(*fx.scope);
         menu.setChannel(kChannel);
         menu.setTargetNick(QStringLiteral("Bob"));
-        menu._handleAction(action);
+        menu.handleAction(action);
         QCOMPARE(menu.chanServTitle(), title);
         QCOMPARE(menu.chanServHint(), hint);
         QCOMPARE(menu.chanServExample(), example);
@@ -408,7 +409,7 @@ private slots:
         else if (action == QLatin1String("channel-service dialog"))
             QVERIFY(!menu.sendChanServ(QStringLiteral("SET"), QStringLiteral("KEEPTOPIC ON")));
         else
-            menu._handleAction(action);
+            menu.handleAction(action);
         QCOMPARE(snackTexts(snacks), QStringList { kNotSentText });
         QCOMPARE(banSnacks.size(), 0);
     }
@@ -479,7 +480,7 @@ private slots:
                 const QStringList parts = action.mid(3).split(QLatin1Char('|'));
                 QVERIFY(!menu.sendChanServ(parts.at(0), parts.at(1)));
             } else {
-                menu._handleAction(action);
+                menu.handleAction(action);
             }
         });
         QCOMPARE(lines, QStringList());
@@ -536,13 +537,13 @@ private slots:
         ModeratorMenuState menu(*fx.scope);
         menu.setChannel(kChannel);
         // The host is found whatever the letter case of the nick asked.
-        QCOMPARE(menu._isBotNick(nick.toLower()), robot);
-        QCOMPARE(menu._isBotNick(nick), robot);
+        QCOMPARE(user_actions::isRobot(*fx.scope, nick.toLower(), kChannel), robot);
+        QCOMPARE(user_actions::isRobot(*fx.scope, nick, kChannel), robot);
 
         // The WHOIS item: a robot gets the robot snack bar and no WHOIS.
         menu.setTargetNick(nick);
         QSignalSpy snacks(&menu, &ModeratorMenuState::snackBarRequested);
-        const QStringList lines = fx.linesBy([&] { menu._handleAction(QStringLiteral("whois")); });
+        const QStringList lines = fx.linesBy([&] { menu.handleAction(QStringLiteral("whois")); });
         const QString shown = nick.trimmed();
         if (robot) {
             QCOMPARE(lines, QStringList());
@@ -550,7 +551,7 @@ private slots:
                      QStringList { "Los bots no responden a WHOIS. No se realizará la consulta para " + shown + "." });
         } else {
             QCOMPARE(lines, QStringList { "WHOIS " + shown });
-            QCOMPARE(snackTexts(snacks), QStringList { "WHOIS enviado para: " + shown });
+            QCOMPARE(snackTexts(snacks), QStringList { "Solicitando información de " + shown + "..." });
         }
     }
 
@@ -562,10 +563,9 @@ private slots:
         fx.line(QStringLiteral(":Luna!u@robot.orbelnet.net JOIN ") + kChannel);
         ModeratorMenuState menu(*fx.scope);
         menu.setChannel(kChannel);
-        QVERIFY(menu._isBotNick(QStringLiteral("Luna")));
-        menu.setChannel(QStringLiteral("#otra"));
-        QVERIFY(!menu._isBotNick(QStringLiteral("Luna")));
-        QVERIFY(menu._isBotNick(QStringLiteral("radioX")));
+        QVERIFY(user_actions::isRobot(*fx.scope, QStringLiteral("Luna"), kChannel));
+        QVERIFY(!user_actions::isRobot(*fx.scope, QStringLiteral("Luna"), QStringLiteral("#otra")));
+        QVERIFY(user_actions::isRobot(*fx.scope, QStringLiteral("radioX"), QStringLiteral("#otra")));
     }
 };
 

@@ -174,6 +174,7 @@ private slots:
         f.line(":irc.test 322 ana #vacio 4 :");
         f.line(QStringLiteral(":irc.test 322 ana #color 5 :\x03") + "04rojo\x0f y \x02negrita\x02");
         f.line(":irc.test 322 ana " + longName + " muchos :" + longTopic);
+        f.line(":irc.test 322 ana #uno 1");
         f.line(":irc.test 323 ana :End of /LIST");
         QCOMPARE(f.lists->size(), 2);
         QCOMPARE(f.title(*f.lists, 0), QStringLiteral("Lista de Canales"));
@@ -181,11 +182,13 @@ private slots:
         const auto* m = f.model<ListResultsModel>(*f.lists, 0);
         QVERIFY(m);
         QCOMPARE(f.column(m, ListResultsModel::ChannelRole),
-                 QVariantList({ "#sin", "#vacio", "#color", longName }));
-        QCOMPARE(f.column(m, ListResultsModel::UsersRole), QVariantList({ 3, 4, 5, 0 }));
-        QCOMPARE(f.column(m, ListResultsModel::HasTopicRole), QVariantList({ false, true, true, true }));
+                 QVariantList({ "#sin", "#vacio", "#color", longName, "#uno" }));
+        QCOMPARE(f.column(m, ListResultsModel::UsersRole), QVariantList({ 3, 4, 5, 0, 1 }));
+        QCOMPARE(f.column(m, ListResultsModel::UsersTextRole),
+                 QVariantList({ "3 usuarios", "4 usuarios", "5 usuarios", "0 usuarios", "1 usuario" }));
+        QCOMPARE(f.column(m, ListResultsModel::HasTopicRole), QVariantList({ false, true, true, true, false }));
         QCOMPARE(f.column(m, ListResultsModel::TopicRole),
-                 QVariantList({ "", "", "rojo y negrita", longTopic }));
+                 QVariantList({ "", "", "rojo y negrita", longTopic, "" }));
         QCOMPARE(f.listeners("list"), 0);
         QCOMPARE(f.windows().waiting(), 0);
         // The next answer opens nothing more.

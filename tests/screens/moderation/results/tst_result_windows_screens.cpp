@@ -9,7 +9,7 @@
 class TstResultWindowsScreens : public ShotCase {
     Q_OBJECT
 
-    void line(const QString& l) { _fx->engine()._parseIRCMessage(l); }
+    void line(const QString& l) { _fx->engine().handleIncomingLine(l); }
 
     // Shows the window `name` made by `open`, saves it as `state`, and
     // closes it by "Cerrar".

@@ -55,7 +55,7 @@ private slots:
         QFETCH(QString, theme);
         const auto saved = saverFor(QStringLiteral("user-menu"), theme);
         joinOrbelnetAsNube();
-        const auto line = [this](const QString& l) { _fx->engine()._parseIRCMessage(l); };
+        const auto line = [this](const QString& l) { _fx->engine().handleIncomingLine(l); };
         line(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
         line(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         line(QStringLiteral("@msgid=u1 :Lirio!l@h PRIVMSG #orbelnet :¿Alguien para una partida?"));
@@ -142,8 +142,8 @@ private slots:
         QVERIFY(server.listen());
         QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
         QCOMPARE(_saver->view()->size(), kWide);

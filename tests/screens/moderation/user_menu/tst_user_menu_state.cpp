@@ -5,12 +5,12 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/custom_robot.h"
 #include "providers/custom_robots_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "recording_shell.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -71,7 +71,7 @@ struct Menu : ChatAreaFixture {
     bool disconnected()
     {
         server.closeConnection();
-        return QTest::qWaitFor([this] { return !engine()._hasActiveConnection(); }, 5000);
+        return QTest::qWaitFor([this] { return !engine().hasActiveConnection(); }, 5000);
     }
     static inline const QString kSentPattern = QStringLiteral("^(MODE|PRIVMSG|WHOIS|IGNORE|UNIGNORE|KICK|TOPIC) ");
     qsizetype _joinLines = 0;

@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << qint64(0) << "0 segundos";
-        QTest::newRow("1") << qint64(1) << "1 segundos";
+        QTest::newRow("1") << qint64(1) << "1 segundo";
         QTest::newRow("59") << qint64(59) << "59 segundos";
         QTest::newRow("60") << qint64(60) << "1 minuto";
         QTest::newRow("61") << qint64(61) << "1 minuto";

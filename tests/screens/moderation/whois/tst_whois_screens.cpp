@@ -24,7 +24,7 @@ private slots:
         QVERIFY(layerItem);
         auto* layer = qobject_cast<ModerationLayerState*>(layerItem->property("state").value<QObject*>());
         QVERIFY(layer);
-        const auto line = [this](const QString& l) { _fx->engine()._parseIRCMessage(l); };
+        const auto line = [this](const QString& l) { _fx->engine().handleIncomingLine(l); };
         const qint64 signon = _fx->clock.nowMs() / 1000 - 3 * 86400 - 3600;
 
         // Opens the dialog for `nick` once `answer` came, saves it as `state`

@@ -6,7 +6,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/runtime_providers.h"
-#include "providers/whois_robot_checks.h"
+#include "providers/user_actions.h"
 #include "screens/moderation/moderation_layer_state.h"
 #include "screens/moderation/whois/whois_window.h"
 #include "test_main.h"
@@ -331,7 +331,7 @@ private slots:
             f.scope->read(currentChannelProvider).set(std::nullopt);
         else
             f.scope->read(currentChannelProvider).set(current);
-        QCOMPARE(isBotNickForWhois(*f.scope, nick), robot);
+        QCOMPARE(user_actions::isRobot(*f.scope, nick), robot);
     }
 };
 

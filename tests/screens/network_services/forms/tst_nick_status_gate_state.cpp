@@ -172,7 +172,7 @@ private slots:
         QSignalSpy notRegistered(&gate, &NickStatusGateState::notRegistered);
         if (!connection) {
             f.server.closeConnection();
-            QVERIFY(QTest::qWaitFor([&f] { return !f.engine()._hasActiveConnection(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&f] { return !f.engine().hasActiveConnection(); }, 5000));
         } else {
             QCOMPARE(f.written("^PRIVMSG "), QStringList());
         }

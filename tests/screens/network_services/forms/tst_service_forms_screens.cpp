@@ -32,7 +32,7 @@ class TstServiceFormsScreens : public ShotCase {
     }
     void answerStatus(int status)
     {
-        _fx->engine()._parseIRCMessage(
+        _fx->engine().handleIncomingLine(
             QStringLiteral(":nick!services@%1 NOTICE Nube :STATUS Nube %2").arg(kTestServicesHost).arg(status));
     }
     // By objectName: a declared object, or an item a view made (which is

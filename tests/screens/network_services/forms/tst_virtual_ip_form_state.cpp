@@ -4,9 +4,9 @@
 // that stays open, saying why, when nothing could be written.
 
 #include "../../chat/chat_area_fixture.h"
+#include "providers/not_sent_text.h"
 #include "screens/network_services/forms/virtual_ip_form_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -113,7 +113,7 @@ private slots:
         ChatAreaFixture f;
         QVERIFY(f.connect());
         f.server.closeConnection();
-        QVERIFY(QTest::qWaitFor([&f] { return !f.engine()._hasActiveConnection(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&f] { return !f.engine().hasActiveConnection(); }, 5000));
         VirtualIPFormState form(*f.scope);
         form.open(QStringLiteral("ana"));
         QSignalSpy closes(&form, &VirtualIPFormState::closeRequested);

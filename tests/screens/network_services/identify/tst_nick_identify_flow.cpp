@@ -63,7 +63,7 @@ struct Flow : ScopeFixture {
         flow = std::make_unique<NickIdentifyFlow>(*scope);
         return link == Link::None || engine().isRegistered();
     }
-    void line(const QString& l) { engine()._parseIRCMessage(l); }
+    void line(const QString& l) { engine().handleIncomingLine(l); }
     void allow(bool on = true) { scope->read(nickIdentifyModalAllowedProvider).set(on); }
     bool allowed() { return scope->read(nickIdentifyModalAllowedProvider).state(); }
     // What the engine wrote so far that starts with `prefix`, all of it arrived.
@@ -99,8 +99,8 @@ struct Flow : ScopeFixture {
     // The dialog open and waiting for the service.
     bool submitted()
     {
-        flow->_showNickIdentifyDialog();
-        flow->_submitNickIdentify(QStringLiteral("secreto"));
+        flow->showNickIdentifyDialog();
+        flow->submitNickIdentify(QStringLiteral("secreto"));
         return flow->nickIdentifyState() == NickIdentifyFlow::Waiting;
     }
 };
@@ -176,9 +176,9 @@ private slots:
             f.flow->dialogClosed();
             f.allow();
         } else if (before == QLatin1String("open")) {
-            QVERIFY(f.flow->_showNickIdentifyDialog());
+            QVERIFY(f.flow->showNickIdentifyDialog());
         } else if (before == QLatin1String("remembered")) {
-            f.flow->_submitNickIdentify(QStringLiteral("secreto"));
+            f.flow->submitNickIdentify(QStringLiteral("secreto"));
         }
         const IRCMessage message = f.said(sender, text);
         QCOMPARE(f.flow->_shouldAutoShowNickIdentifyDialog(message), opens);
@@ -212,10 +212,10 @@ private slots:
         QVERIFY(f.setUp());
         f.scope->read(currentChannelProvider).set(QStringLiteral("nick"));
         QSignalSpy closeAsked(f.flow.get(), &NickIdentifyFlow::dialogCloseRequested);
-        QVERIFY(f.flow->_showNickIdentifyDialog());
+        QVERIFY(f.flow->showNickIdentifyDialog());
         QCOMPARE(f.flow->nick(), QStringLiteral("ana"));
-        QVERIFY(!f.flow->_showNickIdentifyDialog());
-        f.flow->_submitNickIdentify(QStringLiteral("  secreto "));
+        QVERIFY(!f.flow->showNickIdentifyDialog());
+        f.flow->submitNickIdentify(QStringLiteral("  secreto "));
         QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Waiting));
         QCOMPARE(f.written(QStringLiteral("PRIVMSG nick")), QStringList { "PRIVMSG nick :identify secreto" });
 
@@ -291,7 +291,7 @@ private slots:
         QVERIFY(f.setUp());
         QVERIFY(f.submitted());
         // Asked to open again, the waiting dialog stays as it is.
-        QVERIFY(!f.flow->_showNickIdentifyDialog());
+        QVERIFY(!f.flow->showNickIdentifyDialog());
         QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Waiting));
         const bool inServiceConversation = QByteArray(QTest::currentDataTag()).contains("conversation");
         f.flow->takeIncomingMessage(f.said(sender, text, inServiceConversation ? QStringLiteral("nick") : QString()));
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(f.flow->errorText(), NickIdentifyFlow::kTimeoutText);
 
         f.flow->retry();
-        f.flow->_submitNickIdentify(QStringLiteral("otra"));
+        f.flow->submitNickIdentify(QStringLiteral("otra"));
         QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Waiting));
         f.flow->dialogClosed();
         f.clock.advance(NickIdentifyFlow::kAnswerTimeoutMs);
@@ -352,9 +352,9 @@ private slots:
         QFETCH(QString, reason);
         Flow f;
         QVERIFY(f.setUp(Link(link)));
-        QVERIFY(f.flow->_showNickIdentifyDialog());
+        QVERIFY(f.flow->showNickIdentifyDialog());
         QCOMPARE(NickIdentifyFlow::passwordError(password), QString());
-        f.flow->_submitNickIdentify(password);
+        f.flow->submitNickIdentify(password);
         QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Failed));
         QCOMPARE(f.flow->errorText(), reason);
         f.clock.advance(NickIdentifyFlow::kAnswerTimeoutMs);
@@ -371,9 +371,9 @@ private slots:
         Flow f;
         QVERIFY(f.setUp());
         f.scope->read(currentNicknameProvider).set(std::nullopt);
-        QVERIFY(f.flow->_showNickIdentifyDialog());
+        QVERIFY(f.flow->showNickIdentifyDialog());
         QCOMPARE(f.flow->nick(), QString());
-        f.flow->_submitNickIdentify(QStringLiteral("secreto"));
+        f.flow->submitNickIdentify(QStringLiteral("secreto"));
         QCOMPARE(f.flow->nickIdentifyState(), int(NickIdentifyFlow::Idle));
         QCOMPARE(f.written(QStringLiteral("PRIVMSG nick")), QStringList());
     }
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(f.written(QStringLiteral("PRIVMSG nick")).size(), 1);
 
         if (meanwhile == QLatin1String("open"))
-            QVERIFY(f.flow->_showNickIdentifyDialog());
+            QVERIFY(f.flow->showNickIdentifyDialog());
         else if (meanwhile == QLatin1String("flag off"))
             f.allow(false);
         else if (meanwhile == QLatin1String("gone"))
@@ -460,13 +460,13 @@ private slots:
         QVERIFY(f.setUp());
         f.allow(why != QLatin1String("flag off"));
         if (why == QLatin1String("remembered"))
-            f.flow->_submitNickIdentify(QStringLiteral("secreto"));
+            f.flow->submitNickIdentify(QStringLiteral("secreto"));
         else if (why == QLatin1String("no nick"))
             f.scope->read(currentNicknameProvider).set(std::nullopt);
         else if (why == QLatin1String("blank nick"))
             f.scope->read(currentNicknameProvider).set(QStringLiteral("  "));
         else if (why == QLatin1String("open"))
-            f.flow->_showNickIdentifyDialog();
+            f.flow->showNickIdentifyDialog();
         f.flow->connect(f.flow.get(), &NickIdentifyFlow::dialogOpened, [] { QFAIL("opened"); });
         f.flow->_onIrcConnectedForNickStatusCheck();
         f.clock.advance(NickIdentifyFlow::kStatusCheckDelayMs + 10'000);

@@ -107,10 +107,10 @@ private slots:
 
         // Identified, the service's later lines close its conversation
         // again through the chat screen, uncounted.
-        _fx->engine()._parseIRCMessage(":nick!services@" + kTestServicesHost + " PRIVMSG Nube :Tienes 1 memo nuevo.");
+        _fx->engine().handleIncomingLine(":nick!services@" + kTestServicesHost + " PRIVMSG Nube :Tienes 1 memo nuevo.");
         QTRY_VERIFY(!_fx->engine().channel(QStringLiteral("nick")));
         QVERIFY(!_fx->scope->read(unreadMessagesProvider).state().contains(QStringLiteral("nick")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":Bea!b@h.example PRIVMSG Nube :hola"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":Bea!b@h.example PRIVMSG Nube :hola"));
         QTRY_VERIFY(_fx->scope->read(unreadMessagesProvider).state().value(QStringLiteral("bea")) == 1);
         QVERIFY(_fx->engine().channel(QStringLiteral("bea")));
         _fx->scope->read(connectionStatusProvider).set(false);

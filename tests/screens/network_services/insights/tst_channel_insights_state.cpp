@@ -55,15 +55,15 @@ private slots:
             << QList<Line> { { "ana", "#otra" }, { "ana", "#sala2" }, { "ana", "sala" } } << "#sala" << 0 << 0
             << QStringList {};
         QTest::newRow("one line, one user")
-            << QList<Line> { { "Ana", sala } } << "#sala" << 1 << 1 << QStringList { "• ana — 1 mensajes" };
+            << QList<Line> { { "Ana", sala } } << "#sala" << 1 << 1 << QStringList { "• ana — 1 mensaje" };
         QTest::newRow("channel and nicks in any letter case")
             << QList<Line> { { "Ana", "#Sala" }, { "ANA", "#SALA" }, { "ana", sala }, { "Beto", "#otra" }, { "beto", sala } }
-            << "#SaLa" << 4 << 4 << QStringList { "• ana — 3 mensajes", "• beto — 1 mensajes" };
+            << "#SaLa" << 4 << 4 << QStringList { "• ana — 3 mensajes", "• beto — 1 mensaje" };
         // Whole hours, fraction dropped: 23 h 59 min 59.999 s is recent,
         // 24 h exactly is not.
         QTest::newRow("24 hours edge")
             << QList<Line> { { "a", sala, 24 * kHour - 1 }, { "b", sala, 24 * kHour }, { "c", sala, 25 * kHour }, { "d", sala, 0 } }
-            << "#sala" << 4 << 2 << QStringList { "• a — 1 mensajes", "• b — 1 mensajes", "• c — 1 mensajes", "• d — 1 mensajes" };
+            << "#sala" << 4 << 2 << QStringList { "• a — 1 mensaje", "• b — 1 mensaje", "• c — 1 mensaje", "• d — 1 mensaje" };
         QTest::newRow("dated in the future")
             << QList<Line> { { "a", sala, -kHour }, { "a", sala, -30 * 24 * kHour }, { "a", sala, 48 * kHour } }
             << "#sala" << 3 << 2 << QStringList { "• a — 3 mensajes" };

@@ -24,9 +24,9 @@ private slots:
         QVERIFY(server.listen());
         QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
-        _fx->engine()._parseIRCMessage(
+        _fx->engine().handleIncomingLine(
             QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio +Brisa Cometa Duna Estrella"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
         QVERIFY(openChat(theme));
 
         // Opened as the side panel's "Unirse multisala" opens it.
@@ -47,9 +47,9 @@ private slots:
         const QStringList found { QStringLiteral("Luna"), QStringLiteral("Lucero"), QStringLiteral("Luz_del_Alba"),
                                   QStringLiteral("Lucia"), QStringLiteral("Lupe") };
         for (const QString& nick : found)
-            _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 352 Nube * u h.example irc.test %1 H :0 %2")
-                                               .arg(nick, nick == QStringLiteral("Lupe") ? QString() : QStringLiteral("Habitante de ") + nick + QStringLiteral(" con un nombre real bastante largo")));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 315 Nube 0 :End of /WHO list."));
+            _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 352 Nube * u h.example irc.test %1 H :0 %2")
+                                                 .arg(nick, nick == QStringLiteral("Lupe") ? QString() : QStringLiteral("Habitante de ") + nick + QStringLiteral(" con un nombre real bastante largo")));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 315 Nube 0 :End of /WHO list."));
         QTRY_VERIFY(!state->searching());
         QCOMPARE(state->results()->rowCount(), 5);
         state->toggleResult(QStringLiteral("Lucero"));
@@ -95,8 +95,8 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("multisalaCancel")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("multisalaDialog"))->property("visible").toBool());
         QVERIFY(!state->searching());
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 352 Nube * u h.example irc.test Luna H :0 Luna"));
-        _fx->engine()._parseIRCMessage(QStringLiteral(":irc.test 315 Nube 0 :End of /WHO list."));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 352 Nube * u h.example irc.test Luna H :0 Luna"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 315 Nube 0 :End of /WHO list."));
         QCOMPARE(state->results()->rowCount(), 0);
         _fx->scope->read(connectionStatusProvider).set(false);
     }

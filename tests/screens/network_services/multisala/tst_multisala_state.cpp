@@ -5,9 +5,9 @@
 // answer), adding by hand, and the invitation controls.
 
 #include "../../chat/chat_area_fixture.h"
+#include "providers/not_sent_text.h"
 #include "screens/network_services/multisala/multisala_dialog_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -209,7 +209,7 @@ private slots:
 
         f.state->setMemberChecked(QStringLiteral("carla"), true);
         QVERIFY(f.state->canCreate());
-        QCOMPARE(f.state->selectedCountText(), "1 invitados seleccionados");
+        QCOMPARE(f.state->selectedCountText(), "1 invitado seleccionado");
         QCOMPARE(f.state->membersToggleText(), "Todos del canal");
         f.state->setSearchText(QStringLiteral("  Zoe "));
         f.state->addManualNick();

@@ -7,12 +7,12 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_message.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/recover/recover_nick_state.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -8,6 +8,7 @@
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_message.h"
 #include "providers/messages_provider.h"
+#include "providers/not_sent_text.h"
 #include "providers/runtime_providers.h"
 #include "providers/theme_provider.h"
 #include "screens/chat/timeline/message_area_state.h"
@@ -18,7 +19,6 @@
 #include "shell/requests/shell_router.h"
 #include "test_main.h"
 #include "views/nick_registration_card.h"
-#include "views/not_sent_text.h"
 
 #include <QAbstractListModel>
 #include <QColor>

@@ -5,10 +5,10 @@
 // the URL launcher.
 
 #include "../../chat/chat_area_fixture.h"
+#include "providers/not_sent_text.h"
 #include "recording_url_launcher.h"
 #include "screens/operator/menu/ircop_menu_state.h"
 #include "test_main.h"
-#include "views/not_sent_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -176,8 +176,8 @@ private slots:
         QTest::newRow("36 h") << 36 * kHourMs << "Ayer";
         QTest::newRow("3 d") << 3 * kDayMs << "Hace 3 días";
         QTest::newRow("6 d") << 6 * kDayMs + kHourMs << "Hace 6 días";
-        QTest::newRow("7 d") << 7 * kDayMs << "Hace 1 semanas";
-        QTest::newRow("10 d") << 10 * kDayMs << "Hace 1 semanas";
+        QTest::newRow("7 d") << 7 * kDayMs << "Hace 1 semana";
+        QTest::newRow("10 d") << 10 * kDayMs << "Hace 1 semana";
         QTest::newRow("29 d") << 29 * kDayMs << "Hace 4 semanas";
         QTest::newRow("30 d") << 30 * kDayMs << "2026-11-01";
         QTest::newRow("future") << -3 * kDayMs << "Hoy";

@@ -18,7 +18,7 @@ class QQmlEngine;
 // state scope with the process's preference store, keyring, clock and
 // history files, and the one IRC engine. The scope lives until the
 // application object ends; further roots (another engine, a reload) share it.
-class APP_EXPORT MyApp : public QObject, public QQmlParserStatus {
+class APP_EXPORT AppRoot : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
@@ -28,8 +28,8 @@ public:
     // Limit of the on-disk cache behind network images.
     static constexpr qint64 kImageCacheBytes = CacheService::kMaxBytes;
 
-    explicit MyApp(QObject* parent = nullptr);
-    ~MyApp() override;
+    explicit AppRoot(QObject* parent = nullptr);
+    ~AppRoot() override;
 
     // The edition word this build carries (WYRMLIGHT_THEME).
     QString themeParam() const { return ThemeNotifier::buildThemeParam(); }

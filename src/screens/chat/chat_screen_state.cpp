@@ -1,4 +1,4 @@
-#include "screens/chat/chat_screen_controller.h"
+#include "screens/chat/chat_screen_state.h"
 
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
@@ -459,11 +459,7 @@ QString ChatScreenState::normalizeChannelName(const QString& name, QStringView c
         n = n.mid(1).trimmed();
     if (n.isEmpty())
         return QString();
-    while (n.startsWith(QLatin1String("##")))
-        n.remove(0, 1);
-    if (!irc::isChannelName(n, chanTypes))
-        n.prepend(irc::defaultChannelPrefix(chanTypes));
-    return n.toLower();
+    return irc::withChannelPrefix(irc::withSinglePrefix(n, chanTypes), chanTypes).toLower();
 }
 
 std::pair<double, double> ChatScreenState::sidebarWidthsFor(double windowWidth)

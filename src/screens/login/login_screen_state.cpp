@@ -1,4 +1,4 @@
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 
 #include "screens/login/nick_registration.h"
 
@@ -197,7 +197,7 @@ QString LoginScreenState::mainButtonText() const
 void LoginScreenState::selectTab(int index)
 {
     if (index == 2) {
-        _showRegistrationModal();
+        showRegistrationModal();
         return;
     }
     if (index != 0 && index != 1)
@@ -231,7 +231,7 @@ void LoginScreenState::setAutoReconnectEnabled(bool enabled)
     }
 }
 
-void LoginScreenState::_generateRandomNick()
+void LoginScreenState::generateRandomNick()
 {
     _setNickText(kGuestNickPrefix + QString::number(10000 + _random.bounded(90000)));
     emit stateChanged();
@@ -254,7 +254,7 @@ void LoginScreenState::start()
         return;
     _started = true;
     _loadAppVersion();
-    _loadChannels();
+    loadChannels();
     _loadLoginPrefs([this] {
         if (_followedOnce) {
             // The stored nick and channel do not replace what is connected.
@@ -339,10 +339,7 @@ void LoginScreenState::_loadLoginPrefs(std::function<void()> done)
         if (lastNick && !lastNick->trimmed().isEmpty())
             _setNickText(lastNick->trimmed());
         if (lastChannel && !lastChannel->trimmed().isEmpty()) {
-            QString c = lastChannel->trimmed();
-            if (!c.startsWith(u'#'))
-                c.prepend(u'#');
-            _setChannelText(c);
+            _setChannelText(irc::withChannelPrefix(lastChannel->trimmed(), _irc.chanTypes()));
         }
         if (remember)
             _rememberIdentify = *remember;
@@ -474,7 +471,7 @@ void LoginScreenState::_setChannels(QList<ChannelInfo> channels)
     _channels.setChannels(std::move(channels));
 }
 
-void LoginScreenState::_loadChannels()
+void LoginScreenState::loadChannels()
 {
     _setChannels(fallbackChannels());
     QUrl url(deployment().channelDirectoryHost() + kDirectoryPath);
@@ -556,7 +553,7 @@ void LoginScreenState::_checkServerStatus()
 
 // --- age and rules confirmation --------------------------------------------------------------
 
-void LoginScreenState::_confirmBeforeConnect()
+void LoginScreenState::confirmBeforeConnect()
 {
     if (_ageConfirmed && _rulesAccepted) {
         _connect();
@@ -569,7 +566,7 @@ void LoginScreenState::_confirmBeforeConnect()
     emit confirmationRequested();
 }
 
-void LoginScreenState::_quickConnect()
+void LoginScreenState::quickConnect()
 {
     if (_isConnecting)
         return;
@@ -581,7 +578,7 @@ void LoginScreenState::_quickConnect()
     if (_channel.trimmed().isEmpty())
         _setChannelText(kDefaultChannel);
     emit stateChanged();
-    _confirmBeforeConnect();
+    confirmBeforeConnect();
 }
 
 void LoginScreenState::setConfirmAgeChecked(bool checked)
@@ -639,16 +636,12 @@ quint16 LoginScreenState::parsePort(const QString& text)
     return quint16(port);
 }
 
-QString LoginScreenState::normalizeEntryChannel(const QString& text)
+QString LoginScreenState::normalizeEntryChannel(const QString& text, QStringView chanTypes)
 {
     QString channel = text.trimmed();
     if (channel.startsWith(u':'))
         channel = channel.mid(1).trimmed();
-    while (channel.startsWith(QLatin1String("##")))
-        channel.remove(0, 1);
-    if (!channel.startsWith(u'#'))
-        channel.prepend(u'#');
-    return channel.toLower();
+    return irc::withChannelPrefix(irc::withSinglePrefix(channel, chanTypes), chanTypes).toLower();
 }
 
 LoginScreenState::EntryChannels LoginScreenState::entryChannels(const QString& channelText, const QStringList& handOver,
@@ -959,7 +952,7 @@ bool LoginScreenState::registrationBusy() const
     return _registration && _registration->busy();
 }
 
-void LoginScreenState::_showRegistrationModal()
+void LoginScreenState::showRegistrationModal()
 {
     if (_registrationSession)
         return;
@@ -1011,7 +1004,7 @@ void LoginScreenState::closeRegistration()
     emit stateChanged();
 }
 
-void LoginScreenState::_showThemeSelector()
+void LoginScreenState::showThemeSelector()
 {
     emit themeSelectorRequested();
 }

@@ -1,4 +1,4 @@
-#include "qml/my_app.h"
+#include "qml/app_root.h"
 
 #include "config/deployment_settings.h"
 #include "platform/preference_store.h"
@@ -43,7 +43,7 @@ public:
         auto* cache = new QNetworkDiskCache(manager);
         // The settings screen measures and clears this folder.
         cache->setCacheDirectory(CacheService::instance().directory());
-        cache->setMaximumCacheSize(MyApp::kImageCacheBytes);
+        cache->setMaximumCacheSize(AppRoot::kImageCacheBytes);
         manager->setCache(cache);
         return manager;
     }
@@ -79,9 +79,9 @@ public:
         try {
             _scope->read(encryptionServiceProvider).initialize([](std::optional<AsyncError>) {});
         } catch (const std::exception& e) {
-            WL_DEBUG(lcUi) << "⚠️ [MyApp] cifrado: " << e.what();
+            WL_DEBUG(lcUi) << "⚠️ [AppRoot] cifrado: " << e.what();
         } catch (...) {
-            WL_DEBUG(lcUi) << "⚠️ [MyApp] cifrado";
+            WL_DEBUG(lcUi) << "⚠️ [AppRoot] cifrado";
         }
         // "Sistema" follows the desktop's light or dark setting.
         auto* colorScheme = new SystemColorScheme(this);
@@ -114,12 +114,12 @@ const char kPreparedProperty[] = "_wyrmlightPrepared";
 // Installed as the library loads: a screen or view the QML engine makes
 // before the root item (or without one, in a test) starts the process
 // through the root scope's entry point.
-[[maybe_unused]] const bool g_processStartInstalled = (ProviderScope::setProcessStart(&MyApp::startProcess), true);
+[[maybe_unused]] const bool g_processStartInstalled = (ProviderScope::setProcessStart(&AppRoot::startProcess), true);
 } // namespace
 
 } // namespace detail
 
-MyApp::MyApp(QObject* parent)
+AppRoot::AppRoot(QObject* parent)
     : QObject(parent)
 {
     ProviderScope& scope = startProcess();
@@ -128,9 +128,9 @@ MyApp::MyApp(QObject* parent)
     new AppLifecycle(scope, this);
 }
 
-MyApp::~MyApp() = default;
+AppRoot::~AppRoot() = default;
 
-ProviderScope& MyApp::startProcess()
+ProviderScope& AppRoot::startProcess()
 {
     using namespace detail;
     if (g_process)
@@ -156,7 +156,7 @@ ProviderScope& MyApp::startProcess()
     return process->scope();
 }
 
-void MyApp::prepareEngine(QQmlEngine& engine)
+void AppRoot::prepareEngine(QQmlEngine& engine)
 {
     using namespace detail;
     if (engine.property(kPreparedProperty).toBool())
@@ -187,7 +187,7 @@ void MyApp::prepareEngine(QQmlEngine& engine)
     }
 }
 
-void MyApp::componentComplete()
+void AppRoot::componentComplete()
 {
     if (QQmlEngine* engine = qmlEngine(this))
         prepareEngine(*engine);

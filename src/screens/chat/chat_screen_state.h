@@ -520,7 +520,7 @@ signals:
     void messageOperationRequested(const QString& operation, int row);
 
 private:
-    friend class TstChatScreenController;
+    friend class TstChatScreenState;
     // The support centre sheet joins the help channel through the screen.
     friend class SupportSheetState;
     // What the engine events' reactions need of the screen
@@ -528,7 +528,7 @@ private:
     QObject& reactionContext() override;
     void showReactionSnackBar(const QString& text, int durationMs) override;
     SoundService& sounds() override;
-    MacOSNotificationService& notifications() override;
+    DesktopNotificationService& notifications() override;
     void askCallQuestion(int questionId, const QString& title, const QString& text) override;
     void refreshConversations() override;
 

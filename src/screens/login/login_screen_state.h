@@ -6,6 +6,7 @@
 #include "providers/connect_sequence_provider.h"
 #include "screens/login/channel_directory_model.h"
 #include "services/connection/connect_sequence.h"
+#include "services/irc/channel_names.h"
 #include "utils/async.h"
 #include "utils/listener_list.h"
 
@@ -191,15 +192,15 @@ public:
     // The "Modo Simple" switch: flips the simple-mode entry.
     Q_INVOKABLE void toggleSimpleMode();
     // "Apodo aleatorio": a new guest nick.
-    Q_INVOKABLE void _generateRandomNick();
+    Q_INVOKABLE void generateRandomNick();
     // The channel directory (again); the built-in list meanwhile.
-    Q_INVOKABLE void _loadChannels();
+    Q_INVOKABLE void loadChannels();
     // The main button: connects at once when age and rules were confirmed,
     // else opens "Antes de entrar".
-    Q_INVOKABLE void _confirmBeforeConnect();
+    Q_INVOKABLE void confirmBeforeConnect();
     // "Conexión rápida": as a guest, with a guest nick and "#orbelnet" for
     // blank fields, through "Antes de entrar"; nothing while connecting.
-    Q_INVOKABLE void _quickConnect();
+    Q_INVOKABLE void quickConnect();
     // "Entrar"/"Conectar" (true) or "Cancelar"/outside (false) in
     // "Antes de entrar"; confirming needs both boxes.
     Q_INVOKABLE void finishConfirmation(bool accepted);
@@ -209,7 +210,7 @@ public:
     // "Cancelar" in "Conexión ZNC": the connect ends without a message.
     Q_INVOKABLE void cancelZncCredentials();
     // Opens "Registrar Nick" with empty boxes (the "Registrarse" tab).
-    Q_INVOKABLE void _showRegistrationModal();
+    Q_INVOKABLE void showRegistrationModal();
     // "Registrar": the first failing check fills the red box; else the form
     // is posted. Success fills the green box and the login's nick field and
     // closes the dialog kCloseAfterSuccessMs later.
@@ -218,7 +219,7 @@ public:
     // its answer is shown nowhere.
     Q_INVOKABLE void closeRegistration();
     // "Ver todos los temas": asks for the theme selector.
-    Q_INVOKABLE void _showThemeSelector();
+    Q_INVOKABLE void showThemeSelector();
 
     // --- the connect sequence and its rules --------------------------------
     void _connect();
@@ -238,7 +239,7 @@ public:
     // The form's port, 6697 when it is not a port number.
     static quint16 parsePort(const QString& text);
     // The channel as the recovery list keeps it: ' :##Sala ' gives '#sala'.
-    static QString normalizeEntryChannel(const QString& text);
+    static QString normalizeEntryChannel(const QString& text, QStringView chanTypes = irc::kDefaultChanTypes);
     // What a connect joins and shows first, from the channel field, the
     // hand-over list (autoJoinChannelsProvider) and the current
     // conversation. The list is joined while the field still names one of

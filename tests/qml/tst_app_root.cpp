@@ -3,7 +3,7 @@
 
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
-#include "qml/my_app.h"
+#include "qml/app_root.h"
 #include "qml_test_engine.h"
 #include "services/local_services.h"
 #include "test_main.h"
@@ -42,7 +42,7 @@ std::unique_ptr<QObject> loadMain(QQmlEngine& engine)
 
 } // namespace
 
-class TstMyApp : public QObject {
+class TstAppRoot : public QObject {
     Q_OBJECT
 
 private slots:
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(scope->has(ircServiceProvider));
         IRCService* engine = &scope->read(ircServiceProvider);
 
-        auto* app = window->findChild<MyApp*>();
+        auto* app = window->findChild<AppRoot*>();
         QVERIFY(app);
         QCOMPARE(app->themeParam(), QStringLiteral("gloamtide"));
 
@@ -112,5 +112,5 @@ private:
     QTemporaryDir _home;
 };
 
-WL_TEST_MAIN(TstMyApp)
-#include "tst_my_app.moc"
+WL_TEST_MAIN(TstAppRoot)
+#include "tst_app_root.moc"

@@ -59,7 +59,7 @@ QStringList texts(const QList<IRCMessage>& messages)
 
 } // namespace
 
-class TstChatScreenController : public QObject {
+class TstChatScreenState : public QObject {
     Q_OBJECT
 
 private slots:
@@ -371,7 +371,7 @@ private slots:
         ChatScreenState& chat = f.screen();
         QSignalSpy lagChanged(&chat, &ChatScreenState::lagChanged);
         // The engine's lag reaches the header through the lag entry.
-        f.engine()._notifyLagListeners(lag.isValid() ? lag.toLongLong() : 0);
+        f.engine().notifyLagListeners(lag.isValid() ? lag.toLongLong() : 0);
         QCOMPARE(lagChanged.count(), 1);
         QCOMPARE(chat.lagColor(), colour);
         QCOMPARE(chat.lagText(), text);
@@ -1000,5 +1000,5 @@ private slots:
     }
 };
 
-WL_TEST_GUILESS_MAIN(TstChatScreenController)
-#include "tst_chat_screen_controller.moc"
+WL_TEST_GUILESS_MAIN(TstChatScreenState)
+#include "tst_chat_screen_state.moc"

@@ -16,7 +16,7 @@
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
 #include "recording_sound_service.h"
-#include "screens/login/login_screen_controller.h"
+#include "screens/login/login_screen_state.h"
 #include "screens/login/nick_registration.h"
 #include "scripted_irc_server.h"
 #include "services/chat_history_service.h"
@@ -76,7 +76,7 @@ struct Fixture {
     // Ticks the boxes of "Antes de entrar" and confirms.
     void confirm()
     {
-        screen()._confirmBeforeConnect();
+        screen().confirmBeforeConnect();
         screen().setConfirmAgeChecked(true);
         screen().setConfirmRulesChecked(true);
         screen().finishConfirmation(true);
@@ -128,7 +128,7 @@ QStringList names(const QList<ChannelInfo>& channels)
 
 } // namespace
 
-class TstLoginScreenController : public QObject {
+class TstLoginScreenState : public QObject {
     Q_OBJECT
 
 private slots:
@@ -536,7 +536,7 @@ private slots:
 
         Fixture f;
         LoginScreenState& s = f.screen();
-        s._loadChannels();
+        s.loadChannels();
         QCOMPARE(names(s.channels()->channels()), names(LoginScreenState::fallbackChannels()));
         QVERIFY(s.channelsLoading());
         QVERIFY(http.waitForRequests(1));
@@ -630,7 +630,7 @@ private slots:
         s.setNick(nick);
         s.setChannel(channel);
         QSignalSpy asked(&s, &LoginScreenState::confirmationRequested);
-        s._quickConnect();
+        s.quickConnect();
         QVERIFY2(QRegularExpression(expectedNick).match(s.nick()).hasMatch(), qPrintable(s.nick()));
         QCOMPARE(s.channel(), expectedChannel);
         QCOMPARE(s.selectedTab(), 0);
@@ -658,7 +658,7 @@ private slots:
         s.selectTab(1);
         s.setPassword(QStringLiteral("secreto"));
         QSignalSpy asked(&s, &LoginScreenState::confirmationRequested);
-        s._quickConnect();
+        s.quickConnect();
         QCOMPARE(s.selectedTab(), 1);
         QCOMPARE(s.password(), QStringLiteral("secreto"));
         QCOMPARE(asked.count(), 0);
@@ -790,7 +790,7 @@ private slots:
     {
         Fixture f;
         QSignalSpy asked(&f.screen(), &LoginScreenState::themeSelectorRequested);
-        f.screen()._showThemeSelector();
+        f.screen().showThemeSelector();
         QCOMPARE(asked.count(), 1);
     }
 
@@ -814,14 +814,14 @@ private slots:
         QSignalSpy asked(&s, &LoginScreenState::confirmationRequested);
 
         // "Antes de entrar" needs both boxes.
-        s._confirmBeforeConnect();
+        s.confirmBeforeConnect();
         QCOMPARE(asked.count(), 1);
         s.setConfirmAgeChecked(true);
         QVERIFY(!s.confirmButtonEnabled());
         s.finishConfirmation(true);
         QVERIFY(!s.connectInFlight());
         QVERIFY(!s.ageConfirmed());
-        s._confirmBeforeConnect();
+        s.confirmBeforeConnect();
         s.setConfirmAgeChecked(true);
         s.setConfirmRulesChecked(true);
         QVERIFY(s.confirmButtonEnabled());
@@ -927,7 +927,7 @@ private slots:
         s.setHost(QStringLiteral("   "));
         s.setNick(QStringLiteral("Ana"));
         s.selectTab(0);
-        s._confirmBeforeConnect();
+        s.confirmBeforeConnect();
         QCOMPARE(s.errorMessage(), QStringLiteral("Por favor completa todos los campos"));
     }
 
@@ -1107,5 +1107,5 @@ private slots:
     }
 };
 
-WL_TEST_GUILESS_MAIN(TstLoginScreenController)
-#include "tst_login_screen_controller.moc"
+WL_TEST_GUILESS_MAIN(TstLoginScreenState)
+#include "tst_login_screen_state.moc"
