@@ -10,8 +10,6 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
-#include "shell/requests/shell_requests.h"
-#include "shell/requests/shell_router.h"
 
 #include <algorithm>
 
@@ -132,8 +130,6 @@ Outcome run(ProviderScope& scope, Action action, const Context& context)
         return { Outcome::NotWritten, kNotSentText };
     if (!s.send(engine, trimmed))
         return { Outcome::NotWritten, kNotSentText };
-    if (action == Action::Whois && context.opensWhoisWindow)
-        scope.read(shellRouterProvider).offer(shell::OpenWhois { nick });
     return { Outcome::Done, s.doneText.arg(nick) };
 }
 

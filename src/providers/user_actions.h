@@ -58,8 +58,9 @@ struct Context {
     // channel action acts on, and where a robot's host is looked up (the
     // current conversation when empty).
     QString conversation;
-    // A written WHOIS opens the result window (asked through the scope's
-    // shell); the staff page shows the answer itself.
+    // A written WHOIS opens the result window when run through the shell
+    // (shell/requests/user_action_requests.h); the staff page shows the
+    // answer itself.
     bool opensWhoisWindow = true;
 };
 
@@ -105,7 +106,9 @@ struct Outcome {
 inline const QString kRobotWhoisText
     = QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para %1.");
 
-// Checks the action's guards, calls the engine and says what to show.
+// Checks the action's guards, calls the engine and says what to show. It
+// opens no window: the chat screen's places run an action through
+// shell::runUserAction, which opens the WHOIS window too.
 APP_EXPORT Outcome run(ProviderScope& scope, Action action, const Context& context);
 
 // Whether a place offers the action here: a channel action needs a channel

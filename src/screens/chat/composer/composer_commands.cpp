@@ -14,6 +14,7 @@
 #include "services/staff_gate.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
 
@@ -702,7 +703,7 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
 
 void ComposerCommands::_runAction(user_actions::Action action, const QString& nick, const QString& conversation)
 {
-    const user_actions::Outcome outcome = user_actions::run(_scope, action, { nick, conversation });
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { nick, conversation });
     // A command typed without a connection says so in the composer's words.
     if (outcome.kind == user_actions::Outcome::NotConnected)
         _toast(kNotConnectedText);

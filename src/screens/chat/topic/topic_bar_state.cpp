@@ -11,6 +11,7 @@
 #include "services/moderation_rights.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -257,7 +258,7 @@ bool TopicBarState::_runAction(user_actions::Action action)
     // Taken in the private conversation with the peer; nothing written is
     // never confirmed, and no window waits for an answer that cannot come.
     const user_actions::Outcome outcome
-        = user_actions::run(_scope, action, { _conversation, _conversation });
+        = shell::runUserAction(_scope, action, { _conversation, _conversation });
     if (outcome.written())
         _snack(outcome.text, kSnackMs);
     else

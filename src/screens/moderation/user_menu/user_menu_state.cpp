@@ -15,6 +15,7 @@
 #include "services/irc/irc_service.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 
 #include <QMetaEnum>
 
@@ -268,7 +269,7 @@ void UserMenuState::_run(user_actions::Action action)
     // are taken in the conversation on screen.
     const QString conversation
         = _channel.isEmpty() ? _scope.read(currentChannelProvider).state().value_or(QString()) : _channel;
-    const user_actions::Outcome outcome = user_actions::run(_scope, action, { _nick, conversation });
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { _nick, conversation });
     _snack(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs);
 }
 

@@ -12,6 +12,7 @@
 #include "services/staff_gate.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 #include "utils/time_source.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ void ProfileConfigMenuState::choose(const QString& id)
     } else if (id == QLatin1String("emoji")) {
         emit emojiConfigRequested();
     } else if (id == QLatin1String("whois")) {
-        const user_actions::Outcome outcome = user_actions::run(_scope, user_actions::Action::Whois, { nick, QString() });
+        const user_actions::Outcome outcome = shell::runUserAction(_scope, user_actions::Action::Whois, { nick, QString() });
         emit snackBarRequested(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs, QString(), QString());
     } else if (id == QLatin1String("clear_private")) {
         emit clearPrivateHistoryDialogRequested();
