@@ -224,7 +224,7 @@ private slots:
         f.clock.fireDue();
         QCOMPARE(texts(f.search->results()), (QStringList { "hola carla", "hola a todos", "hola de ayer" }));
         QCOMPARE(f.search->storedHitCount(), 1);
-        QCOMPARE(f.search->countText(), QStringLiteral("3 resultados (1 guardados)"));
+        QCOMPARE(f.search->countText(), QStringLiteral("3 resultados (1 guardado)"));
         QCOMPARE(f.search->selectedIndex(), 0);
     }
 
