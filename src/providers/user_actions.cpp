@@ -2,7 +2,6 @@
 
 #include "models/irc_channel.h"
 #include "models/robot_detection.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
@@ -11,7 +10,6 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
-#include "services/moderation_tools.h"
 
 #include <algorithm>
 
@@ -21,17 +19,17 @@ namespace {
 
 // A mode given to or taken from the nick in the context's channel.
 template <char16_t Sign, char16_t Letter>
-bool setMemberMode(IRCService& engine, ModerationTools&, const Context& c)
+bool setMemberMode(IRCService& engine, const Context& c)
 {
     static const QString modes = QString(QChar(Sign)) + QChar(Letter);
     return engine.setChannelMode(c.conversation, modes, c.nick);
 }
 
-bool sendWhoisLine(IRCService& engine, ModerationTools&, const Context& c) { return requestWhoisRecord(engine, c.nick); }
-bool ignoreNick(IRCService&, ModerationTools& tools, const Context& c) { return tools.sendIgnore(c.nick); }
-bool unignoreNick(IRCService&, ModerationTools& tools, const Context& c) { return tools.sendUnignore(c.nick); }
-bool banNick(IRCService& engine, ModerationTools&, const Context& c) { return engine.banUser(c.conversation, c.nick); }
-bool unbanNick(IRCService& engine, ModerationTools&, const Context& c)
+bool sendWhoisLine(IRCService& engine, const Context& c) { return requestWhoisRecord(engine, c.nick); }
+bool ignoreNick(IRCService& engine, const Context& c) { return engine.sendIgnore(c.nick); }
+bool unignoreNick(IRCService& engine, const Context& c) { return engine.sendUnignore(c.nick); }
+bool banNick(IRCService& engine, const Context& c) { return engine.banUser(c.conversation, c.nick); }
+bool unbanNick(IRCService& engine, const Context& c)
 {
     return engine.unbanUser(c.conversation, c.nick);
 }
@@ -64,11 +62,6 @@ QList<Spec> makeTable()
         { Action::Unban, s("unban"), s("Desbanear"), s("check_circle_outline"), kOnMember, unbanNick,
           s("Desbaneando %1...") },
     };
-}
-
-ModerationTools& toolsOf(ProviderScope& scope, const Context& context)
-{
-    return context.tools ? *context.tools : scope.read(moderationToolsProvider);
 }
 
 } // namespace
@@ -135,11 +128,8 @@ Outcome run(ProviderScope& scope, Action action, const Context& context)
     // channel, and "a,b" would name two users.
     if ((s.guards & Writable) && !IRCService::isCommandWord(nick, true))
         return { Outcome::NotWritten, kNotSentText };
-    ModerationTools& tools = toolsOf(scope, context);
-    if (!s.send(engine, tools, trimmed))
+    if (!s.send(engine, trimmed))
         return { Outcome::NotWritten, kNotSentText };
-    if (action == Action::Whois && context.opensWhoisWindow)
-        tools.showWhoisResults(nick);
     return { Outcome::Done, s.doneText.arg(nick) };
 }
 

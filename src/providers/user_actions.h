@@ -17,7 +17,6 @@
 #include <optional>
 
 class IRCService;
-class ModerationTools;
 class ProviderScope;
 
 namespace user_actions {
@@ -59,9 +58,8 @@ struct Context {
     // channel action acts on, and where a robot's host is looked up (the
     // current conversation when empty).
     QString conversation;
-    // The moderation tools the place holds; the scope's when null.
-    ModerationTools* tools = nullptr;
-    // A written WHOIS opens the result window; the staff page shows the
+    // A written WHOIS opens the result window when run through the shell
+    // (shell/requests/user_action_requests.h); the staff page shows the
     // answer itself.
     bool opensWhoisWindow = true;
 };
@@ -74,8 +72,9 @@ struct Spec {
     // A Material icon's ligature.
     QString icon;
     unsigned guards;
-    // The engine call; its result says whether the line went out.
-    bool (*send)(IRCService& engine, ModerationTools& tools, const Context& context);
+    // The engine call; its result says whether the line went out. The
+    // engine is called here and nowhere else for these actions.
+    bool (*send)(IRCService& engine, const Context& context);
     // The feedback once written; "%1" stands for the nick.
     QString doneText;
 };
@@ -107,7 +106,9 @@ struct Outcome {
 inline const QString kRobotWhoisText
     = QStringLiteral("Los bots no responden a WHOIS. No se realizará la consulta para %1.");
 
-// Checks the action's guards, calls the engine and says what to show.
+// Checks the action's guards, calls the engine and says what to show. It
+// opens no window: the chat screen's places run an action through
+// shell::runUserAction, which opens the WHOIS window too.
 APP_EXPORT Outcome run(ProviderScope& scope, Action action, const Context& context);
 
 // Whether a place offers the action here: a channel action needs a channel

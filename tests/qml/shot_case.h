@@ -38,6 +38,8 @@
 #include "services/remote_content_access.h"
 #include "services/scheduled_messages_service.h"
 #include "services/shared_ticker.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_ca.h"
 #include "test_env.h"
 #include "test_gif.h"
@@ -154,6 +156,18 @@ protected:
     }
 
     ChatScreenState* openChat(const QString& theme) { return chat_shots::openChat(*_saver, *_fx, theme, kWide); }
+
+    // The shell the screen's features ask each other through.
+    shell::Router& shellRouter() const { return _fx->scope->read(shellRouterProvider); }
+
+    // The state of a layer the chat screen loaded: the C++ object behind
+    // the layer item `layerName`, held in its QML property `property`.
+    template <typename State>
+    State* layerState(const QString& layerName, const char* property = "state") const
+    {
+        QObject* layer = _saver ? _saver->find(layerName) : nullptr;
+        return layer ? qobject_cast<State*>(layer->property(property).value<QObject*>()) : nullptr;
+    }
 
     std::unique_ptr<QTcpServer> _silent;
     std::unique_ptr<ScopeFixture> _fx;

@@ -124,12 +124,16 @@ QObject* ScreenshotSaver::find(const QString& objectName) const
     // that declared them, so one search from the window's content finds all.
     if (QObject* found = _view->contentItem()->findChild<QObject*>(objectName))
         return found;
-    // A Repeater's items are only visual children of the Repeater's parent.
+    // A Repeater's items are only visual children of the Repeater's parent;
+    // the popups such an item declared (a layer the chat screen loads) are
+    // QObject children of that item.
     QList<QQuickItem*> items { _view->contentItem() };
     while (!items.isEmpty()) {
         QQuickItem* item = items.takeFirst();
         if (item->objectName() == objectName)
             return item;
+        if (QObject* found = item->findChild<QObject*>(objectName))
+            return found;
         items += item->childItems();
     }
     return nullptr;

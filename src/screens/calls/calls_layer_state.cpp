@@ -3,7 +3,6 @@
 #include "config/deployment_settings.h"
 #include "models/video_room_url.h"
 #include "models/voice_channel.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
@@ -14,6 +13,7 @@
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/shell_requests.h"
 #include "utils/time_source.h"
 
 #include <QDebug>
@@ -39,15 +39,23 @@ CallsLayerState::CallsLayerState(QObject* parent)
 CallsLayerState::CallsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(callToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _client(scope.read(callClientProvider))
 {
-    _tools.setViews(this);
+    _shell.handleAlways<shell::StartCall>(this, [this](const auto& r) {
+        startLiveKitVideoCall(r.room, r.identity, r.audioOnly, r.isOwner, r.viewerOnly);
+    });
+    _shell.handleAlways<shell::StartChannelConference>(this, [this](const auto&) { iniciarVideoconferenciaCanal(); });
+    _shell.handleAlways<shell::StartPrivateVideoCall>(this,
+                                                      [this](const auto& r) { iniciarVideollamadaPrivada(r.nick); });
+    _shell.handleAlways<shell::OpenConferenceMenu>(this, [this](const auto& r) { mostrarMenuConferencia(r.target); });
+    _shell.handleAlways<shell::JoinVoiceRoomCall>(this,
+                                                  [this](const auto& r) { joinVoiceChannelCall(r.room, r.role, r.created); });
 }
 
 CallsLayerState::~CallsLayerState()
 {
-    _tools.clearViews(this);
+    _shell.release(this);
     // The open page leaves its call with the screen.
     delete _page.data();
 }

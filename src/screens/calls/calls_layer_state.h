@@ -4,7 +4,7 @@
 #include "models/user_profile.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
-#include "services/call_tools.h"
+#include "shell/requests/shell_router.h"
 #include "utils/video_device_config.h"
 
 #include <QObject>
@@ -17,15 +17,16 @@
 #include <optional>
 
 class CallClient;
+class VoiceRoom;
 class ProviderScope;
 class Timer;
 
 // The calls of one chat screen: the call page, the call rules gate, the
 // channel conference and private call flows, the call sheet and a voice
-// room's call. The chat screen reaches them through the call tools while
-// this layer is up; it lives exactly as long as the chat screen that holds
+// room's call. The shell routes the call requests here while this layer is
+// up; it lives exactly as long as the chat screen that holds
 // it, and so does the acceptance of the call rules.
-class APP_EXPORT CallsLayerState : public QObject, public CallViews {
+class APP_EXPORT CallsLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CallPageState* page READ page NOTIFY pageChanged)
@@ -58,13 +59,14 @@ public:
     VideoTermsDialogState* terms() const { return _terms; }
     QString progressText() const { return _progressText; }
 
-    // CallViews
+    // What the shell routes here (StartCall, StartChannelConference,
+    // StartPrivateVideoCall, OpenConferenceMenu, JoinVoiceRoomCall).
     void startLiveKitVideoCall(const QString& room, const QString& identity, bool audioOnly, bool isOwner,
-                               bool viewerOnly) override;
-    void iniciarVideoconferenciaCanal() override { _iniciarVideoconferenciaCanal(); }
-    void iniciarVideollamadaPrivada(const QString& nick) override { _iniciarVideollamadaPrivada(nick); }
-    void mostrarMenuConferencia(const QString& target) override;
-    void joinVoiceChannelCall(const VoiceRoom& room, const QString& role, bool created) override
+                               bool viewerOnly);
+    void iniciarVideoconferenciaCanal() { _iniciarVideoconferenciaCanal(); }
+    void iniciarVideollamadaPrivada(const QString& nick) { _iniciarVideollamadaPrivada(nick); }
+    void mostrarMenuConferencia(const QString& target);
+    void joinVoiceChannelCall(const VoiceRoom& room, const QString& role, bool created)
     {
         _joinVoiceChannelCall(room, role, created);
     }
@@ -116,7 +118,7 @@ private:
     std::optional<UserProfile> _profile() const;
 
     ProviderScope& _scope;
-    CallTools& _tools;
+    shell::Router& _shell;
     CallClient& _client;
     QPointer<CallPageState> _page;
     QPointer<VideoTermsDialogState> _terms;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -47,7 +49,6 @@ Page {
         onExportRequested: chat.exporter.start()
         onSettingsRequested: root.openSettings()
         onStaffAdminRequested: root.openStaffAdmin()
-        onSupportDialogRequested: supportCentre.openSheet()
     }
 
     // The settings go on the page stack over this screen; once they are
@@ -117,7 +118,7 @@ Page {
     Binding {
         target: EmojiWarmUp
         property: "paused"
-        value: messageArea.flooding || effectsLayer.showing || scaresLayer.showing
+        value: messageArea.flooding || root._layersShowing > 0
     }
 
     background: Rectangle {
@@ -151,13 +152,15 @@ Page {
     Loader {
         anchors.fill: parent
         active: chat.view === "login"
-        sourceComponent: LoginScreen {}
+        // By file, not as an inline component: this file's components are
+        // bound to its context, which a Loader's own context is not.
+        source: Qt.resolvedUrl("../login/LoginScreen.qml")
     }
     Loader {
         id: loadingLoader
         anchors.fill: parent
         active: chat.view === "loading"
-        sourceComponent: ChannelLoadingScreen {}
+        source: Qt.resolvedUrl("ChannelLoadingScreen.qml")
     }
     Binding {
         target: loadingLoader.item
@@ -354,98 +357,57 @@ Page {
     }
 
     // --- what floats over the screen -----------------------------------------
-    // The user menu, the moderation dialogs, the ban list and the WHOIS
-    // window; they live as long as this screen.
-    OperatorLayer {
-        id: operatorTools
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onStaffPanelRequested: root.openStaffAdmin()
+    // The layers the features registered with the shell (the user menu, the
+    // moderation, operator, profile, service, call, gift, effect, support,
+    // werewolf, radio and assistant views); they live as long as this
+    // screen. What a layer asks of the screen arrives as its signals.
+    ChatShell {
+        id: shell
     }
-    // The own-profile menu and its dialogs; the profile page opens from here.
-    ProfilesLayer {
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onUserProfileRequested: (nick) => root.openUserProfile(nick)
-        onEmojiConfigRequested: root.openEmojiConfig()
-        onStaffPanelRequested: root.openStaffAdmin()
-    }
-    NetworkServicesLayer {
-        id: networkServices
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onJoinChannelRequested: (name) => chat.joinChannel(name)
-        onComposerTextRequested: (text) => chat.composer.replaceText(text)
-    }
-    ModerationLayer {
-        id: moderation
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onBanListSnackBarRequested: (text, channel) => snack.showAction(text, qsTr("Ver bans"),
-                                                                         () => moderation.openBanList(channel))
-        onToastRequested: (text, durationMs) => toasts.show(text, durationMs)
-        onPrivateConversationRequested: (nick) => chat.sidebars.channelTree.openPrivateMessage(nick)
-        onJoinChannelRequested: (name) => chat.joinChannel(name)
-        onClearChannelHistoryRequested: (channel) => chat.topicBar.requestClearChannelHistory(channel)
-        onGiftPickerRequested: (nick) => {
-            // The gift picker takes the place of the emoji and GIF pickers.
-            chat.showEmojiPicker = false
-            chat.showGifPicker = false
-            chat.giftTargetNick = nick
-            chat.showGiftPicker = true
+    property int _layersShowing: 0
+    Repeater {
+        model: shell.layers
+        delegate: Loader {
+            id: layer
+            required property var modelData
+            anchors.fill: parent
+            z: modelData.z
+            source: Qt.resolvedUrl("../../" + modelData.source)
+            // An effect on screen holds the emoji warm-up back.
+            // Any layer may say it is showing an effect.
+            readonly property var loadedLayer: layer.item
+            readonly property bool showing: layer.loadedLayer !== null && layer.loadedLayer.showing === true
+            onShowingChanged: root._layersShowing += layer.showing ? 1 : -1
+            Component.onDestruction: if (layer.showing) root._layersShowing -= 1
+            onLoaded: {
+                const loaded = layer.item
+                if ("textScale" in loaded)
+                    loaded["textScale"] = Qt.binding(() => root.textScale)
+                if ("pointsService" in loaded)
+                    loaded["pointsService"] = Qt.binding(() => chat.pointsService)
+                if ("chatState" in loaded)
+                    loaded["chatState"] = chat
+            }
+            Connections {
+                target: layer.item
+                ignoreUnknownSignals: true
+                function onSnackBarRequested(text, durationMs, icon, color) { snack.show(text, durationMs, icon, color) }
+                function onToastRequested(text, durationMs) { toasts.show(text, durationMs) }
+                function onBanListSnackBarRequested(text, channel) {
+                    snack.showAction(text, qsTr("Ver bans"), () => shell.openBanList(channel))
+                }
+                function onStaffPanelRequested() { root.openStaffAdmin() }
+                function onUserProfileRequested(nick) { root.openUserProfile(nick) }
+                function onEmojiConfigRequested() { root.openEmojiConfig() }
+                function onJoinChannelRequested(name) { shell.joinChannel(name) }
+                function onComposerTextRequested(text) { shell.replaceComposerText(text) }
+                function onPrivateConversationRequested(nick) { shell.openPrivateConversation(nick) }
+                function onClearChannelHistoryRequested(channel) { shell.confirmClearChannelHistory(channel) }
+                function onGiftPickerRequested(nick) { shell.openGiftPicker(nick) }
+                function onVoiceMessageRequested() { shell.startVoiceMessage() }
+                function onGiftSent() { shell.closeGiftPicker() }
+            }
         }
-    }
-    // The call page, the call rules and the call sheet.
-    CallsLayer {
-        id: calls
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onVoiceMessageRequested: chat.composer.chooseCall("voice")
-    }
-    // The gift confirmation and the gift cards.
-    GiftsLayer {
-        anchors.fill: parent
-        pointsService: chat.pointsService
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-        onGiftSent: chat.showGiftPicker = false
-    }
-    // The poke, action and kick overlays.
-    EffectsLayer {
-        id: effectsLayer
-        anchors.fill: parent
-    }
-    // The scare clips and bodies.
-    ScaresLayer {
-        id: scaresLayer
-        anchors.fill: parent
-    }
-    // The support centre sheet, the remote support and error report dialogs.
-    SupportLayer {
-        id: supportCentre
-        anchors.fill: parent
-        chatState: root.controller
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // The werewolf game's command sheet, vote dialog and introduction.
-    WerewolfLayer {
-        anchors.fill: parent
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // "Pide tu canción", opened by "Peticiones" and "Pedir canción".
-    RadioRequestDialog {
-        textScale: root.textScale
-        onSnackBarRequested: (text, durationMs, icon, color) => snack.show(text, durationMs, icon, color)
-    }
-    // "Asistente de Voz", from the main menu and on entering a help channel.
-    VoiceAssistantDialog {
-        textScale: root.textScale
     }
     ToastLayer {
         id: toasts

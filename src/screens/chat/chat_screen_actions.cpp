@@ -3,7 +3,6 @@
 
 #include "models/irc_message.h"
 #include "providers/avatar_providers.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
@@ -12,6 +11,8 @@
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_display.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/time_source.h"
 
 QString ChatScreenState::channelToJoinFrom(const QString& typed, QStringView chanTypes)
@@ -102,8 +103,7 @@ void ChatScreenState::settingsClosed()
 void ChatScreenState::handleChannelList()
 {
     // The browser is the moderation layer's, up while this screen is.
-    if (!_scope.read(moderationToolsProvider).openChannelList())
-        _showNotAvailableYet();
+    _scope.read(shellRouterProvider).request(shell::OpenChannelList {});
 }
 
 void ChatScreenState::handleExportLogs() { emit exportRequested(); }

@@ -1,6 +1,5 @@
 #include "config/deployment_settings.h"
 #include "platform/url_launcher.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
@@ -8,6 +7,7 @@
 #include "providers/theme_provider.h"
 #include "screens/chat/chat_screen_state.h"
 #include "screens/chat/content/content_chain.h"
+#include "shell/requests/shell_router.h"
 
 message_content::ContentInputs ChatScreenState::contentInputs()
 {
@@ -31,7 +31,7 @@ message_content::ContentPlan ChatScreenState::buildMessageContent(const QString&
 void ChatScreenState::openConferenceLink(const QString& url)
 {
     const std::optional<QString> nick = _userProfile ? std::optional<QString>(_userProfile->nick()) : std::nullopt;
-    message_content::runConferenceAction(url, deployment().conferenceHost(), nick, _scope.read(callToolsProvider), urlLauncher());
+    message_content::runConferenceAction(url, deployment().conferenceHost(), nick, _scope.read(shellRouterProvider), urlLauncher());
 }
 
 void ChatScreenState::openMessageAddress(const QString& address)

@@ -8,7 +8,6 @@
 #include "config/deployment_settings.h"
 #include "providers/assistant_actions.h"
 #include "providers/avatar_providers.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_service_provider.h"
@@ -21,6 +20,8 @@
 #include "services/avatar_service.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/time_source.h"
 
 #include <QMetaObject>
@@ -114,11 +115,11 @@ void ChatScreenState::_onMessageReceived(const IRCMessage& message)
     const IncomingLineReaction r = reactToIncomingLine(message, context);
     if (r.stop == IncomingLineReaction::Stop::Blocked)
         return;
-    NetworkServicesTools& services = _scope.read(networkServicesToolsProvider);
-    services.noticeIncomingMessage(message);
+    shell::Router& router = _scope.read(shellRouterProvider);
+    router.offer(shell::NoticeIncomingLine { &message });
     if (r.addRecent)
         _scope.read(recentChannelsProvider).addRecent(r.conversation);
-    if (services.takeIncomingMessage(message))
+    if (router.offer(shell::TakeIncomingLine { &message }))
         return;
     if (r.stop != IncomingLineReaction::Stop::None)
         return;
@@ -174,7 +175,7 @@ void ChatScreenState::_onGiftLine(const IRCMessage& message)
         return;
     if (gift->points)
         _pointsService->add(*gift->points);
-    _scope.read(effectsToolsProvider).showGiftPopup(gift->emoji, gift->name, gift->sender);
+    _scope.read(shellRouterProvider).offer(shell::ShowGiftCard { gift->emoji, gift->name, gift->sender });
 }
 
 // --- call invitations ------------------------------------------------------------------
@@ -205,7 +206,7 @@ void ChatScreenState::answerCallQuestion(int questionId, bool accepted)
     const auto room = accepted ? roomFromVideoUrl(call.link, deployment().conferenceHost()) : std::nullopt;
     if (room) {
         const bool opened = _userProfile
-            && _scope.read(callToolsProvider).startLiveKitVideoCall(*room, _userProfile->nick(), call.audioOnly);
+            && _scope.read(shellRouterProvider).offer(shell::StartCall { *room, _userProfile->nick(), call.audioOnly });
         if (!opened)
             emit snackBarRequested(kVideoCallsUnavailable, kVideoCallsUnavailableSnackMs);
     }
@@ -234,7 +235,7 @@ void ChatScreenState::_onKicked(const QString& channel, const QString& reason)
     _switchAwayFromChannel(channel);
     _scope.read(channelsProvider).updateChannels();
     _reactions->afterFrame(
-        [this, channel, reason] { _scope.read(effectsToolsProvider).showKickAnimation(channel, reason); });
+        [this, channel, reason] { _scope.read(shellRouterProvider).offer(shell::ShowKickOverlay { channel, reason }); });
 }
 
 void ChatScreenState::_onJoinFailed(const QString& channel, const QString& text, const QString& numeric)
@@ -337,21 +338,21 @@ void ChatScreenState::_showHelpChannelAssistantDialog(const QString& channel)
 
 void ChatScreenState::_onWerewolfChannelJoined(const QString&)
 {
-    _scope.time().singleShot(kWerewolfIntroDelayMs, this, [this] { _scope.read(werewolfToolsProvider).showWerewolfIntroDialog(); });
+    _scope.time().singleShot(kWerewolfIntroDelayMs, this, [this] { _scope.read(shellRouterProvider).offer(shell::OpenWerewolfIntro {}); });
 }
 
 void ChatScreenState::_onActionReceived(const QString& kind, const QString& nick)
 {
     if (const auto look = actionLookFor(kind))
-        _scope.read(effectsToolsProvider).showActionAnimation(nick, *look);
+        _scope.read(shellRouterProvider).offer(shell::ShowActionOverlay { nick, *look });
 }
 
 void ChatScreenState::_onKissReceived(const QString& nick)
 {
-    _scope.read(effectsToolsProvider).showRemoteScare(nick);
+    _scope.read(shellRouterProvider).offer(shell::ShowRemoteScare { nick });
 }
 
 void ChatScreenState::_onPokeReceived(const QString& nick)
 {
-    _scope.read(effectsToolsProvider).showPokeAnimation(nick);
+    _scope.read(shellRouterProvider).offer(shell::ShowPoke { nick });
 }

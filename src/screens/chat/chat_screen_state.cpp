@@ -3,7 +3,6 @@
 #include "models/app_theme.h"
 #include "platform/preference_store.h"
 #include "providers/assistant_actions.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connect_sequence_provider.h"
 #include "providers/connection_state_providers.h"
@@ -33,9 +32,10 @@
 #include "services/nick_service_lines.h"
 #include "services/scheduled_messages_service.h"
 #include "services/staff_gate.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
-#include "views/unavailable_text.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -275,10 +275,41 @@ void ChatScreenState::_initMessageArea()
     follow();
     _initReplies();
     _initMessageActions();
+    _registerShellHandlers();
+}
+
+// What the other features ask of this screen through the shell.
+void ChatScreenState::_registerShellHandlers()
+{
+    shell::Router& router = _scope.read(shellRouterProvider);
+    router.handleAlways<shell::ShowSnack>(this, [this](const shell::ShowSnack& r) {
+        if (r.icon.isEmpty() && r.color.isEmpty())
+            emit snackBarRequested(r.text, r.durationMs);
+        else
+            emit iconSnackBarRequested(r.text, r.durationMs, r.icon, r.color.isEmpty() ? QColor() : QColor(r.color));
+    });
+    router.handleAlways<shell::ShowToast>(this, [this](const shell::ShowToast& r) { emit toastRequested(r.text, r.durationMs); });
+    router.handleAlways<shell::JoinChannel>(this, [this](const shell::JoinChannel& r) { joinChannel(r.name); });
+    router.handleAlways<shell::OpenPrivateConversation>(
+        this, [this](const shell::OpenPrivateConversation& r) { _sidebars->channelTree()->openPrivateMessage(r.nick); });
+    router.handleAlways<shell::ReplaceComposerText>(
+        this, [this](const shell::ReplaceComposerText& r) { _composer->replaceText(r.text); });
+    router.handleAlways<shell::StartVoiceMessage>(this, [this](const auto&) { _composer->chooseCall(QStringLiteral("voice")); });
+    router.handleAlways<shell::ConfirmClearChannelHistory>(
+        this, [this](const shell::ConfirmClearChannelHistory& r) { _topicBar->requestClearChannelHistory(r.channel); });
+    router.handleAlways<shell::OpenGiftPicker>(this, [this](const shell::OpenGiftPicker& r) {
+        // The gift picker takes the place of the emoji and GIF pickers.
+        setShowEmojiPicker(false);
+        setShowGifPicker(false);
+        setGiftTargetNick(r.nick);
+        setShowGiftPicker(true);
+    });
+    router.handleAlways<shell::CloseGiftPicker>(this, [this](const auto&) { setShowGiftPicker(false); });
 }
 
 ChatScreenState::~ChatScreenState()
 {
+    _scope.read(shellRouterProvider).release(this);
     _inactivityTimer.reset();
     _backPressTimer.reset();
     swallow("radio", [this] { _radio->stop(); });
@@ -1077,8 +1108,7 @@ void ChatScreenState::openOwnProfileMenu()
 {
     // Without the profile views in place, or before the own nick is known, there is nothing to
     // open.
-    if (!_scope.read(profileToolsProvider).openProfileConfigMenu(_nick))
-        _showNotAvailableYet();
+    _scope.read(shellRouterProvider).request(shell::OpenProfileMenu { _nick });
 }
 
 void ChatScreenState::openChannelList() { handleChannelList(); }
@@ -1087,7 +1117,7 @@ void ChatScreenState::openSearch() { handleFind(); }
 
 void ChatScreenState::_showNotAvailableYet()
 {
-    emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    _scope.read(shellRouterProvider).answerUnavailable();
 }
 
 void ChatScreenState::_showSupportDialog()
@@ -1098,20 +1128,17 @@ void ChatScreenState::_showSupportDialog()
 void ChatScreenState::_showIRCOpMenu()
 {
     // Without the operator views in place there is nothing to open.
-    if (!_scope.read(operatorToolsProvider).openIRCOpMenu())
-        _showNotAvailableYet();
+    _scope.read(shellRouterProvider).request(shell::OpenIrcOpMenu {});
 }
 
 void ChatScreenState::_showServicesMenu()
 {
-    if (!_scope.read(networkServicesToolsProvider).showServicesMenu())
-        _showNotAvailableYet();
+    _scope.read(shellRouterProvider).request(shell::OpenServicesMenu {});
 }
 
 void ChatScreenState::_showAdvancedSettingsDialog()
 {
-    if (!_scope.read(networkServicesToolsProvider).showAdvancedSettingsDialog())
-        _showNotAvailableYet();
+    _scope.read(shellRouterProvider).request(shell::OpenAdvancedSettings {});
 }
 
 void ChatScreenState::openFavorites()
@@ -1151,7 +1178,7 @@ bool ChatScreenState::send(const QString& text)
 
 void ChatScreenState::_onIrcConnectedForNickStatusCheck()
 {
-    _scope.read(networkServicesToolsProvider).connected();
+    _scope.read(shellRouterProvider).offer(shell::ServerConnected {});
 }
 
 // Any nick the server makes an operator hears of it, staff or not: the

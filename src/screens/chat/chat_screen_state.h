@@ -564,6 +564,7 @@ private:
     void _setInitialJoinDone();
     void _joinHandedOverChannels(const QString& onScreen);
     void _showNotAvailableYet();
+    void _registerShellHandlers();
     void _showSupportDialog();
     // "Menú IRCop", behind the staff gate of the operator views.
     void _showIRCOpMenu();

@@ -1,7 +1,6 @@
 #include "screens/effects/effects_layer_state.h"
 
 #include "models/nick_aura.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
@@ -11,6 +10,7 @@
 #include "screens/effects/overlay_curves.h"
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
+#include "shell/requests/shell_requests.h"
 #include "utils/time_source.h"
 
 using namespace overlay_curves;
@@ -31,7 +31,7 @@ EffectsLayerState::EffectsLayerState(QObject* parent)
 EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(effectsToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _gate(scope.time(),
             RemoteEffectGate::Options {
                 [&scope](const QString& nick) {
@@ -45,10 +45,12 @@ EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
     auto& settings = scope.read(notificationSettingsProvider);
     _auraNonce = settings.state().auraChangeNonce;
     connect(&settings, &NotifierBase::changed, this, &EffectsLayerState::_onSettingsChanged);
-    _tools.setOverlayViews(this);
+    _shell.handleAlways<shell::ShowPoke>(this, [this](const auto& r) { showPokeAnimation(r.sender); });
+    _shell.handleAlways<shell::ShowActionOverlay>(this, [this](const auto& r) { showActionAnimation(r.sender, r.look); });
+    _shell.handleAlways<shell::ShowKickOverlay>(this, [this](const auto& r) { showKickAnimation(r.channel, r.reason); });
 }
 
-EffectsLayerState::~EffectsLayerState() { _tools.clearOverlayViews(this); }
+EffectsLayerState::~EffectsLayerState() { _shell.release(this); }
 
 QString EffectsLayerState::actionText() const
 {

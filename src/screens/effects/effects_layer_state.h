@@ -2,8 +2,9 @@
 
 #include "app_export.h"
 #include "screens/effects/aura_burst.h"
-#include "services/effects_tools.h"
+#include "services/action_looks.h"
 #include "services/remote_effect_gate.h"
+#include "shell/requests/shell_router.h"
 
 #include <QColor>
 #include <QEasingCurve>
@@ -53,7 +54,7 @@ struct APP_EXPORT KickLook {
 // The times (when an overlay leaves, the kick's countdown) are kept here on
 // the scope's clock; the views only move, with Qt Quick animators over the
 // curves below. Other people's overlays pass the remote-effect gate.
-class APP_EXPORT EffectsLayerState : public QObject, public OverlayViews {
+class APP_EXPORT EffectsLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool animate READ animate NOTIFY animateChanged)
@@ -149,10 +150,11 @@ public:
     QEasingCurve popCurve() const;
     QEasingCurve elasticCurve() const;
 
-    // OverlayViews
-    void showPokeAnimation(const QString& sender) override;
-    void showActionAnimation(const QString& sender, const chat_events::ActionLook& look) override;
-    void showKickAnimation(const QString& channel, const QString& reason) override;
+    // What the shell routes here (ShowPoke, ShowActionOverlay,
+    // ShowKickOverlay).
+    void showPokeAnimation(const QString& sender);
+    void showActionAnimation(const QString& sender, const chat_events::ActionLook& look);
+    void showKickAnimation(const QString& channel, const QString& reason);
     // The kick overlay of one kind ("kick", "ban" or "expulsion"), once per
     // channel in ten seconds like any kick.
     void showKick(const QString& channel, const QString& reason, const QString& kind);
@@ -181,7 +183,7 @@ private:
     void _onSettingsChanged();
 
     ProviderScope& _scope;
-    EffectsTools& _tools;
+    shell::Router& _shell;
     RemoteEffectGate _gate;
     int _lastEntry = 0;
 

@@ -1,6 +1,5 @@
 #include "screens/gifts/gifts_layer_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
@@ -9,6 +8,7 @@
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
+#include "shell/requests/shell_requests.h"
 
 // --- the cards -------------------------------------------------------------------------
 
@@ -76,7 +76,7 @@ GiftsLayerState::GiftsLayerState(QObject* parent)
 GiftsLayerState::GiftsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(effectsToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _irc(scope.read(ircServiceProvider))
     , _gate(scope.time(),
             RemoteEffectGate::Options {
@@ -87,10 +87,13 @@ GiftsLayerState::GiftsLayerState(ProviderScope& scope, QObject* parent)
                 [&scope] { return scope.read(reduceMotionProvider).state(); },
             })
 {
-    _tools.setGiftViews(this);
+    _shell.handleAlways<shell::ConfirmGift>(this, [this](const auto& r) {
+        showGiftConfirmation(r.giftId, r.conversation, r.recipient);
+    });
+    _shell.handleAlways<shell::ShowGiftCard>(this, [this](const auto& r) { showGiftPopup(r.emoji, r.giftName, r.sender); });
 }
 
-GiftsLayerState::~GiftsLayerState() { _tools.clearGiftViews(this); }
+GiftsLayerState::~GiftsLayerState() { _shell.release(this); }
 
 void GiftsLayerState::setPointsService(GlobalPointsService* points)
 {

@@ -2,8 +2,8 @@
 
 #include "app_export.h"
 #include "screens/gifts/gift_confirmation_state.h"
-#include "services/effects_tools.h"
 #include "services/remote_effect_gate.h"
+#include "shell/requests/shell_router.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +11,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class EffectsTools;
 class GlobalPointsService;
 class IRCService;
 class ProviderScope;
@@ -68,7 +67,7 @@ private:
 // picker, its sending, and the gift cards over the screen. The chat screen
 // reaches it through the effects tools while this layer is up; it lives as
 // long as the screen that holds it.
-class APP_EXPORT GiftsLayerState : public QObject, public GiftViews {
+class APP_EXPORT GiftsLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(GlobalPointsService* pointsService READ pointsService WRITE setPointsService NOTIFY pointsServiceChanged)
@@ -90,11 +89,11 @@ public:
     GiftCardsModel* cards() { return &_cards; }
     const RemoteEffectGate& gate() const { return _gate; }
 
-    // GiftViews
-    void showGiftConfirmation(int giftId, const QString& conversation, const QString& recipient) override;
+    // What the shell routes here (ConfirmGift, ShowGiftCard).
+    void showGiftConfirmation(int giftId, const QString& conversation, const QString& recipient);
     // A gift from someone else (or from the own nick on another client):
     // shown when the gate lets it through.
-    void showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender) override;
+    void showGiftPopup(const QString& emoji, const QString& giftName, const QString& sender);
 
     // A card played out (its animation, a tap, its close button).
     Q_INVOKABLE void cardFinished(int cardId);
@@ -111,7 +110,7 @@ private:
     void _closeConfirmation();
 
     ProviderScope& _scope;
-    EffectsTools& _tools;
+    shell::Router& _shell;
     IRCService& _irc;
     QPointer<GlobalPointsService> _points;
     QPointer<GiftConfirmationState> _confirmation;

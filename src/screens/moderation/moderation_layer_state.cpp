@@ -1,8 +1,8 @@
 #include "moderation_layer_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/moderation/whois/whois_window.h"
+#include "shell/requests/shell_requests.h"
 
 ModerationLayerState::ModerationLayerState(QObject* parent)
     : ModerationLayerState(ProviderScope::rootOrStart(), parent)
@@ -12,14 +12,24 @@ ModerationLayerState::ModerationLayerState(QObject* parent)
 ModerationLayerState::ModerationLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(moderationToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _whois(new WhoisWindow(scope, this))
     , _results(new ResultWindows(scope, this))
 {
-    _tools.setViews(this);
+    _shell.handle<shell::OpenUserMenu>(this, [this](const auto& r) { return showUserContextMenu(r.nick); });
+    _shell.handle<shell::OpenWhois>(this, [this](const auto& r) { return showWhoisResults(r.nick); });
+    _shell.handle<shell::OpenBanList>(this, [this](const auto& r) { return openBanList(r.channel); });
+    _shell.handle<shell::OpenClearPrivateHistory>(this, [this](const auto& r) { return openClearPrivateHistory(r.nick); });
+    _shell.handle<shell::OpenNamesResults>(this, [this](const auto& r) { return showNamesResults(r.channel); });
+    _shell.handle<shell::OpenListResults>(this, [this](const auto& r) { return showListResults(r.pattern); });
+    _shell.handle<shell::OpenWhoResults>(this, [this](const auto& r) { return showWhoResults(r.target); });
+    _shell.handle<shell::OpenChannelList>(this, [this](const auto&) { return openChannelList(); });
+    _shell.handle<shell::OpenChannelModes>(this, [this](const auto& r) { return openChannelModes(r.channel); });
+    _shell.handle<shell::OpenChannelSettingsMenu>(this,
+                                                  [this](const auto& r) { return showChannelSettingsMenu(r.channel); });
 }
 
-ModerationLayerState::~ModerationLayerState() { _tools.clearViews(this); }
+ModerationLayerState::~ModerationLayerState() { _shell.release(this); }
 
 bool ModerationLayerState::showUserContextMenu(const QString& nick)
 {

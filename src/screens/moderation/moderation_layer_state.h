@@ -3,21 +3,22 @@
 #include "app_export.h"
 #include "screens/moderation/results/result_windows.h"
 #include "screens/moderation/whois/whois_window.h"
-#include "services/moderation_tools.h"
+#include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class ProviderScope;
 
 // The moderation views of the chat screen: while this layer is up, the
 // screen's user menu, WHOIS, NAMES, LIST and WHO windows, channel browser,
 // channel settings menu, channel modes, ban list and private-history
-// confirmation open here (the moderation tools hand their requests to it).
+// confirmation open here (the shell routes their requests here).
 // It lives exactly as long as the chat screen that holds it, so what it
 // waits for (a WHOIS, LIST or WHO answer) ends with the screen.
-class APP_EXPORT ModerationLayerState : public QObject, public ModerationViews {
+class APP_EXPORT ModerationLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The WHOIS waits of this screen.
@@ -29,16 +30,16 @@ public:
     explicit ModerationLayerState(ProviderScope& scope, QObject* parent = nullptr);
     ~ModerationLayerState() override;
 
-    Q_INVOKABLE bool showUserContextMenu(const QString& nick) override;
-    Q_INVOKABLE bool showWhoisResults(const QString& nick) override;
-    Q_INVOKABLE bool openBanList(const QString& channel) override;
-    Q_INVOKABLE bool openClearPrivateHistory(const QString& nick) override;
-    bool showNamesResults(const QString& channel) override;
-    bool showListResults(const std::optional<QString>& pattern) override;
-    bool showWhoResults(const QString& target) override;
-    Q_INVOKABLE bool openChannelList() override;
-    Q_INVOKABLE bool openChannelModes(const QString& channel) override;
-    Q_INVOKABLE bool showChannelSettingsMenu(const QString& channel) override;
+    Q_INVOKABLE bool showUserContextMenu(const QString& nick);
+    Q_INVOKABLE bool showWhoisResults(const QString& nick);
+    Q_INVOKABLE bool openBanList(const QString& channel);
+    Q_INVOKABLE bool openClearPrivateHistory(const QString& nick);
+    bool showNamesResults(const QString& channel);
+    bool showListResults(const std::optional<QString>& pattern);
+    bool showWhoResults(const QString& target);
+    Q_INVOKABLE bool openChannelList();
+    Q_INVOKABLE bool openChannelModes(const QString& channel);
+    Q_INVOKABLE bool showChannelSettingsMenu(const QString& channel);
 
     ProviderScope& scope() const { return _scope; }
     WhoisWindow* whois() const { return _whois; }
@@ -56,7 +57,7 @@ signals:
 
 private:
     ProviderScope& _scope;
-    ModerationTools& _tools;
+    shell::Router& _shell;
     WhoisWindow* _whois;
     ResultWindows* _results;
 };

@@ -1,8 +1,8 @@
 #include "screens/network_services/network_services_layer_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/network_services/identify/nick_identify_flow.h"
+#include "shell/requests/shell_requests.h"
 
 NetworkServicesLayerState::NetworkServicesLayerState(QObject* parent)
     : NetworkServicesLayerState(ProviderScope::rootOrStart(), parent)
@@ -12,14 +12,28 @@ NetworkServicesLayerState::NetworkServicesLayerState(QObject* parent)
 NetworkServicesLayerState::NetworkServicesLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(networkServicesToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _nickIdentify(new NickIdentifyFlow(scope, this))
 {
     connect(_nickIdentify, &NickIdentifyFlow::dialogOpened, this, &NetworkServicesLayerState::nickIdentifyDialogRequested);
-    _tools.setViews(this);
+    _shell.handle<shell::OpenNickIdentify>(this, [this](const auto&) { return showNickIdentifyDialog(); });
+    _shell.handle<shell::OpenNickRegistration>(this, [this](const auto&) { return showNickRegistrationDialog(); });
+    _shell.handle<shell::OpenServicesMenu>(this, [this](const auto&) { return showServicesMenu(); });
+    _shell.handle<shell::OpenAdvancedSettings>(this, [this](const auto&) { return showAdvancedSettingsDialog(); });
+    _shell.handle<shell::OpenVirtualIp>(this, [this](const auto&) { return showVirtualIPDialog(); });
+    _shell.handle<shell::OpenChannelRegistration>(this, [this](const auto&) { return showChannelRegistrationDialog(); });
+    _shell.handle<shell::OpenRecoverNick>(this, [this](const auto&) { return showRecoverNickDialog(); });
+    _shell.handle<shell::OpenModerationTemplates>(this,
+                                                  [this](const auto& r) { return showModerationTemplatesDialog(r.channel); });
+    _shell.handle<shell::OpenChannelInsights>(this,
+                                              [this](const auto& r) { return showChannelInsightsDialog(r.channel); });
+    _shell.handle<shell::OpenMultisala>(this, [this](const auto& r) { return showMultisalaDialog(r.channel); });
+    _shell.handleAlways<shell::NoticeIncomingLine>(this, [this](const auto& r) { noticeIncomingMessage(*r.message); });
+    _shell.handle<shell::TakeIncomingLine>(this, [this](const auto& r) { return takeIncomingMessage(*r.message); });
+    _shell.handleAlways<shell::ServerConnected>(this, [this](const auto&) { connected(); });
 }
 
-NetworkServicesLayerState::~NetworkServicesLayerState() { _tools.clearViews(this); }
+NetworkServicesLayerState::~NetworkServicesLayerState() { _shell.release(this); }
 
 bool NetworkServicesLayerState::showNickIdentifyDialog()
 {

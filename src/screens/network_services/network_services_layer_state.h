@@ -2,23 +2,24 @@
 
 #include "app_export.h"
 #include "screens/network_services/identify/nick_identify_flow.h"
-#include "services/network_services_tools.h"
+#include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class IRCMessage;
 class ProviderScope;
 
 // The network-service views of the chat screen: while this layer is up, the
 // identify and registration dialogs, the services menus, the vhost and
 // channel-registration forms, the multi-room dialog, the nick recovery, the
-// moderation templates and the channel insights open here (the network-
-// service tools hand their requests to it). It lives exactly as long as the
+// moderation templates and the channel insights open here (the shell routes
+// their requests and the received lines' hooks here). It lives exactly as long as the
 // chat screen that holds it, and so does what it keeps of the nick service
 // (whether the identify dialog opened by itself, whether the nick was
 // identified).
-class APP_EXPORT NetworkServicesLayerState : public QObject, public NetworkServicesViews {
+class APP_EXPORT NetworkServicesLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(NickIdentifyFlow* nickIdentify READ nickIdentify CONSTANT)
@@ -27,19 +28,19 @@ public:
     explicit NetworkServicesLayerState(ProviderScope& scope, QObject* parent = nullptr);
     ~NetworkServicesLayerState() override;
 
-    Q_INVOKABLE bool showNickIdentifyDialog() override;
-    Q_INVOKABLE bool showNickRegistrationDialog() override;
-    Q_INVOKABLE bool showServicesMenu() override;
-    Q_INVOKABLE bool showAdvancedSettingsDialog() override;
-    Q_INVOKABLE bool showVirtualIPDialog() override;
-    Q_INVOKABLE bool showChannelRegistrationDialog() override;
-    Q_INVOKABLE bool showRecoverNickDialog() override;
-    Q_INVOKABLE bool showModerationTemplatesDialog(const QString& channel) override;
-    Q_INVOKABLE bool showChannelInsightsDialog(const QString& channel) override;
-    Q_INVOKABLE bool showMultisalaDialog(const QString& channel) override;
-    void noticeIncomingMessage(const IRCMessage& message) override;
-    bool takeIncomingMessage(const IRCMessage& message) override;
-    void connected() override;
+    Q_INVOKABLE bool showNickIdentifyDialog();
+    Q_INVOKABLE bool showNickRegistrationDialog();
+    Q_INVOKABLE bool showServicesMenu();
+    Q_INVOKABLE bool showAdvancedSettingsDialog();
+    Q_INVOKABLE bool showVirtualIPDialog();
+    Q_INVOKABLE bool showChannelRegistrationDialog();
+    Q_INVOKABLE bool showRecoverNickDialog();
+    Q_INVOKABLE bool showModerationTemplatesDialog(const QString& channel);
+    Q_INVOKABLE bool showChannelInsightsDialog(const QString& channel);
+    Q_INVOKABLE bool showMultisalaDialog(const QString& channel);
+    void noticeIncomingMessage(const IRCMessage& message);
+    bool takeIncomingMessage(const IRCMessage& message);
+    void connected();
 
     ProviderScope& scope() const { return _scope; }
     NickIdentifyFlow* nickIdentify() const { return _nickIdentify; }
@@ -61,6 +62,6 @@ signals:
 
 private:
     ProviderScope& _scope;
-    NetworkServicesTools& _tools;
+    shell::Router& _shell;
     NickIdentifyFlow* _nickIdentify;
 };

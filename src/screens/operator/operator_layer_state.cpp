@@ -1,8 +1,8 @@
 #include "screens/operator/operator_layer_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/ircop_gate.h"
 #include "providers/provider_scope.h"
+#include "shell/requests/shell_requests.h"
 
 OperatorLayerState::OperatorLayerState(QObject* parent)
     : OperatorLayerState(ProviderScope::rootOrStart(), parent)
@@ -12,12 +12,16 @@ OperatorLayerState::OperatorLayerState(QObject* parent)
 OperatorLayerState::OperatorLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(operatorToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
 {
-    _tools.setViews(this);
+    _shell.handle<shell::OpenIrcOpMenu>(this, [this](const auto&) { return openIRCOpMenu(); });
+    _shell.handle<shell::OpenOperDialog>(this, [this](const auto& request) {
+        return request.name.isEmpty() ? openOperDialog() : openOperDialogWithName(request.name);
+    });
+    _shell.handle<shell::OpenIrcOpResults>(this, [this](const auto& request) { return showIRCOpResults(request.title); });
 }
 
-OperatorLayerState::~OperatorLayerState() { _tools.clearViews(this); }
+OperatorLayerState::~OperatorLayerState() { _shell.release(this); }
 
 bool OperatorLayerState::_admitted()
 {

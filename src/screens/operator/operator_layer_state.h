@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/operator_tools.h"
+#include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +11,10 @@ class ProviderScope;
 
 // The IRC-operator views of the chat screen: while this layer is up, the
 // operator menu, its command dialogs, the OPER dialog and the results window
-// open here (the operator tools hand their requests to it). It lives exactly
+// open here (the shell routes OpenIrcOpMenu, OpenOperDialog and OpenIrcOpResults
+// here). It lives exactly
 // as long as the chat screen that holds it.
-class APP_EXPORT OperatorLayerState : public QObject, public OperatorViews {
+class APP_EXPORT OperatorLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 public:
@@ -21,10 +22,10 @@ public:
     explicit OperatorLayerState(ProviderScope& scope, QObject* parent = nullptr);
     ~OperatorLayerState() override;
 
-    Q_INVOKABLE bool openIRCOpMenu() override;
-    Q_INVOKABLE bool openOperDialog() override;
-    bool openOperDialogWithName(const QString& name) override;
-    Q_INVOKABLE bool showIRCOpResults(const QString& title) override;
+    Q_INVOKABLE bool openIRCOpMenu();
+    Q_INVOKABLE bool openOperDialog();
+    bool openOperDialogWithName(const QString& name);
+    Q_INVOKABLE bool showIRCOpResults(const QString& title);
     // The command dialog `id` of the operator menu's table.
     Q_INVOKABLE bool openCommandDialog(const QString& id);
 
@@ -45,5 +46,5 @@ private:
     bool _admitted();
 
     ProviderScope& _scope;
-    OperatorTools& _tools;
+    shell::Router& _shell;
 };

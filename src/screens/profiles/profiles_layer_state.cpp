@@ -1,7 +1,7 @@
 #include "screens/profiles/profiles_layer_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "shell/requests/shell_requests.h"
 
 ProfilesLayerState::ProfilesLayerState(QObject* parent)
     : ProfilesLayerState(ProviderScope::rootOrStart(), parent)
@@ -10,12 +10,14 @@ ProfilesLayerState::ProfilesLayerState(QObject* parent)
 
 ProfilesLayerState::ProfilesLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
-    , _tools(scope.read(profileToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
 {
-    _tools.setViews(this);
+    _shell.handle<shell::OpenUserProfile>(this, [this](const auto& request) { return openUserProfile(request.nick); });
+    _shell.handle<shell::OpenProfileMenu>(this,
+                                          [this](const auto& request) { return openProfileConfigMenu(request.nick); });
 }
 
-ProfilesLayerState::~ProfilesLayerState() { _tools.clearViews(this); }
+ProfilesLayerState::~ProfilesLayerState() { _shell.release(this); }
 
 bool ProfilesLayerState::openUserProfile(const QString& nick)
 {

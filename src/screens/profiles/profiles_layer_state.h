@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/profile_tools.h"
+#include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
@@ -10,10 +10,10 @@
 class ProviderScope;
 
 // The profile views of the chat screen: while this layer is up, a person's
-// profile page and the own-profile menu open here (the profile tools hand
-// their requests to it). It lives exactly as long as the chat screen that
+// profile page and the own-profile menu open here (the shell routes
+// OpenUserProfile and OpenProfileMenu here). It lives exactly as long as the chat screen that
 // holds it.
-class APP_EXPORT ProfilesLayerState : public QObject, public ProfileViews {
+class APP_EXPORT ProfilesLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 public:
@@ -22,8 +22,8 @@ public:
     ~ProfilesLayerState() override;
 
     // A blank nick opens nothing (false).
-    Q_INVOKABLE bool openUserProfile(const QString& nick) override;
-    Q_INVOKABLE bool openProfileConfigMenu(const QString& nick) override;
+    Q_INVOKABLE bool openUserProfile(const QString& nick);
+    Q_INVOKABLE bool openProfileConfigMenu(const QString& nick);
 
 signals:
     // What the layer's QML opens: the page goes on the screen's page stack,
@@ -32,5 +32,5 @@ signals:
     void profileConfigMenuRequested(const QString& nick);
 
 private:
-    ProfileTools& _tools;
+    shell::Router& _shell;
 };

@@ -12,6 +12,12 @@ Item {
 
     function openSheet() { sheet.open() }
 
+    // The chat screen's "Soporte" asks for the sheet.
+    Connections {
+        target: root.chatState
+        function onSupportDialogRequested() { root.openSheet() }
+    }
+
     SupportSheet {
         id: sheet
         chat: root.chatState

@@ -1,10 +1,10 @@
 #include "screens/werewolf/werewolf_layer_state.h"
 
 #include "platform/url_launcher.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/shell_requests.h"
 
 namespace {
 
@@ -21,13 +21,14 @@ WerewolfLayerState::WerewolfLayerState(QObject* parent)
 WerewolfLayerState::WerewolfLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _tools(scope.read(werewolfToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
     , _rulesPage(werewolf::rulesPage())
 {
-    _tools.setViews(this);
+    _shell.handleAlways<shell::OpenWerewolfMenu>(this, [this](const auto&) { showWerewolfMenu(); });
+    _shell.handleAlways<shell::OpenWerewolfIntro>(this, [this](const auto&) { showWerewolfIntroDialog(); });
 }
 
-WerewolfLayerState::~WerewolfLayerState() { _tools.clearViews(this); }
+WerewolfLayerState::~WerewolfLayerState() { _shell.release(this); }
 
 QVariantList WerewolfLayerState::groups() const
 {

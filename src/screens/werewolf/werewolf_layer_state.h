@@ -2,7 +2,7 @@
 
 #include "app_export.h"
 #include "screens/werewolf/werewolf_commands.h"
-#include "services/werewolf_tools.h"
+#include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,7 @@ class ProviderScope;
 // the own-profile menu open them through the tools. The sheet, the vote
 // dialog and their snack bars belong to the layer, whichever view opened
 // the sheet.
-class APP_EXPORT WerewolfLayerState : public QObject, public WerewolfViews {
+class APP_EXPORT WerewolfLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The command sheet is shown.
@@ -42,9 +42,9 @@ public:
     QVariantList groups() const;
     QString rulesPage() const { return _rulesPage; }
 
-    // WerewolfViews
-    Q_INVOKABLE void showWerewolfMenu() override;
-    Q_INVOKABLE void showWerewolfIntroDialog() override;
+    // What the shell routes here (OpenWerewolfMenu, OpenWerewolfIntro).
+    Q_INVOKABLE void showWerewolfMenu();
+    Q_INVOKABLE void showWerewolfIntroDialog();
 
     // A button of the sheet: "votekill" opens the vote dialog, any other
     // word of the table goes out at once.
@@ -84,7 +84,7 @@ private:
     void _setIntroOpen(bool open);
 
     ProviderScope& _scope;
-    WerewolfTools& _tools;
+    shell::Router& _shell;
     QString _rulesPage;
     bool _menuOpen = false;
     bool _voteOpen = false;

@@ -4,13 +4,10 @@
 // and what a person reads (the error report's failure) is in the tree.
 
 #include "accessible_tree_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/calls/calls_layer_state.h"
 #include "screens/support/error_report_dialog_state.h"
-#include "services/moderation_tools.h"
-#include "services/network_services_tools.h"
-#include "services/operator_tools.h"
-#include "services/profile_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QQuickItem>
 
@@ -168,15 +165,18 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
     void moderation()
     {
         QVERIFY(openChatScreen());
-        ModerationTools& tools = _fx->scope->read(moderationToolsProvider);
+        shell::Router& router = shellRouter();
         steps(QStringLiteral("moderation"),
               {
-                  { "user-sheet", [&] { return tools.showUserContextMenu(QStringLiteral("Lirio")); }, "userMenuSheet" },
-                  { "ban-list", [&] { return tools.openBanList(QStringLiteral("#orbelnet")); }, "banListDialog" },
-                  { "channel-list", [&] { return tools.openChannelList(); }, "channelListDialog" },
-                  { "channel-modes", [&] { return tools.openChannelModes(QStringLiteral("#orbelnet")); },
+                  { "user-sheet", [&] { return router.request(shell::OpenUserMenu { QStringLiteral("Lirio") }); },
+                    "userMenuSheet" },
+                  { "ban-list", [&] { return router.request(shell::OpenBanList { QStringLiteral("#orbelnet") }); },
+                    "banListDialog" },
+                  { "channel-list", [&] { return router.request(shell::OpenChannelList {}); }, "channelListDialog" },
+                  { "channel-modes", [&] { return router.request(shell::OpenChannelModes { QStringLiteral("#orbelnet") }); },
                     "channelModesDialog" },
-                  { "clear-private", [&] { return tools.openClearPrivateHistory(QStringLiteral("Lirio")); },
+                  { "clear-private",
+                    [&] { return router.request(shell::OpenClearPrivateHistory { QStringLiteral("Lirio") }); },
                     "clearPrivateHistoryDialog" },
               });
     }
@@ -188,23 +188,23 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         DeploymentSettings settings = DeploymentSettings::instance();
         settings.set(QStringLiteral("staff/nicks"), QStringLiteral("nube"));
         DeploymentSettings::setInstance(settings);
-        OperatorTools& tools = _fx->scope->read(operatorToolsProvider);
+        shell::Router& router = shellRouter();
         steps(QStringLiteral("operator"),
               {
-                  { "menu", [&] { return tools.openIRCOpMenu(); }, "ircOpMenu" },
-                  { "oper", [&] { return tools.openOperDialog(); }, "operDialog" },
+                  { "menu", [&] { return router.request(shell::OpenIrcOpMenu {}); }, "ircOpMenu" },
+                  { "oper", [&] { return router.request(shell::OpenOperDialog {}); }, "operDialog" },
               });
     }
 
     void networkServices()
     {
         QVERIFY(openChatScreen());
-        NetworkServicesTools& tools = _fx->scope->read(networkServicesToolsProvider);
+        shell::Router& router = shellRouter();
         steps(QStringLiteral("network-services"),
               {
-                  { "menu", [&] { return tools.showServicesMenu(); }, "servicesMenu" },
-                  { "identify", [&] { return tools.showNickIdentifyDialog(); }, "nickIdentifyDialog" },
-                  { "recover", [&] { return tools.showRecoverNickDialog(); }, "recoverNickDialog" },
+                  { "menu", [&] { return router.request(shell::OpenServicesMenu {}); }, "servicesMenu" },
+                  { "identify", [&] { return router.request(shell::OpenNickIdentify {}); }, "nickIdentifyDialog" },
+                  { "recover", [&] { return router.request(shell::OpenRecoverNick {}); }, "recoverNickDialog" },
               });
     }
 
@@ -220,7 +220,7 @@ class TstAccessibleNamesChat : public AccessibleTreeCase {
         steps(QStringLiteral("calls"),
               { { "terms",
                   [this] {
-                      auto* calls = dynamic_cast<CallsLayerState*>(_fx->scope->read(callToolsProvider).views());
+                      auto* calls = layerState<CallsLayerState>(QStringLiteral("callsLayer"));
                       if (!calls)
                           return false;
                       calls->iniciarVideollamadaPrivada(QStringLiteral("Lirio"));

@@ -8,7 +8,6 @@
 #include "../calls/scripted_call_client.h"
 #include "accessible_tree_case.h"
 #include "fake_network_web_api.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/update_provider.h"
 #include "providers/voice_channel_provider.h"
@@ -16,11 +15,10 @@
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/settings/settings_screen_state.h"
-#include "services/moderation_tools.h"
-#include "services/network_services_tools.h"
-#include "services/operator_tools.h"
 #include "services/update_service.h"
 #include "services/voice_channel_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -264,10 +262,9 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
     void channelSettings()
     {
         QVERIFY(openChatScreen());
-        ModerationTools& tools = _fx->scope->read(moderationToolsProvider);
         dialog(
             QStringLiteral("channel-settings"), QStringLiteral("menu"),
-            [&] { return tools.showChannelSettingsMenu(QStringLiteral("#orbelnet")); },
+            [this] { return shellRouter().request(shell::OpenChannelSettingsMenu { QStringLiteral("#orbelnet") }); },
             QStringLiteral("channelSettingsSheet"));
         if (QTest::currentTestFailed())
             return;
@@ -284,7 +281,7 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
         ScriptedCallClient* calls = client.get();
         _fx->scope->install(callClientProvider, std::move(client));
         QVERIFY(openChatScreen());
-        auto* layer = dynamic_cast<CallsLayerState*>(_fx->scope->read(callToolsProvider).views());
+        auto* layer = layerState<CallsLayerState>(QStringLiteral("callsLayer"));
         QVERIFY(layer);
         calls->scripted.setUp = [](ScriptedConferenceRoom& room) {
             room.local = ConferenceParticipantInfo { QStringLiteral("Nube"), {}, true, false, false };
@@ -344,10 +341,9 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
     void networkServices()
     {
         QVERIFY(openChatScreen());
-        NetworkServicesTools& tools = _fx->scope->read(networkServicesToolsProvider);
         dialog(
             QStringLiteral("network-services"), QStringLiteral("nick-registration"),
-            [&] { return tools.showNickRegistrationDialog(); }, QStringLiteral("nickServiceRegistrationDialog"));
+            [this] { return shellRouter().request(shell::OpenNickRegistration {}); }, QStringLiteral("nickServiceRegistrationDialog"));
         if (QTest::currentTestFailed())
             return;
         // The forms as they open once the nick service has said the nick
@@ -369,8 +365,8 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
     {
         QVERIFY(openChatScreen());
         makeStaff();
-        OperatorTools& tools = _fx->scope->read(operatorToolsProvider);
-        QVERIFY(tools.openIRCOpMenu());
+        shell::Router& router = shellRouter();
+        QVERIFY(router.request(shell::OpenIrcOpMenu {}));
         QTRY_VERIFY(opened(*_saver, QStringLiteral("ircOpMenu")));
         QVERIFY(_saver->settle());
         QVERIFY(click(QStringLiteral("ircOpTile_kill")));
@@ -381,7 +377,7 @@ class TstAccessibleNamesDialogs : public AccessibleTreeCase {
         close(QStringLiteral("operCommandDialog"));
         dialog(
             QStringLiteral("operator"), QStringLiteral("results"),
-            [&] { return tools.showIRCOpResults(QStringLiteral("Usuarios conectados")); },
+            [&] { return router.request(shell::OpenIrcOpResults { QStringLiteral("Usuarios conectados") }); },
             QStringLiteral("ircOpResultsWindow"));
     }
 

@@ -5,16 +5,15 @@
 // person reads (the GIF search being unavailable) is in the tree.
 
 #include "accessible_tree_case.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
 #include "screens/radio/radio_request_dialog_state.h"
 #include "screens/settings/settings_screen_state.h"
 #include "screens/werewolf/werewolf_layer_state.h"
-#include "services/effects_tools.h"
 #include "services/privacy_service.h"
-#include "services/werewolf_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QQuickItem>
 
@@ -225,7 +224,7 @@ class TstAccessibleNamesTools : public AccessibleTreeCase {
     void werewolf()
     {
         QVERIFY(openChatScreen());
-        auto* layer = dynamic_cast<WerewolfLayerState*>(_fx->scope->read(werewolfToolsProvider).views());
+        auto* layer = layerState<WerewolfLayerState>(QStringLiteral("werewolfLayer"));
         QVERIFY(layer);
         _fx->engine().handleIncomingLine(QStringLiteral(":Nube!n@h JOIN #werewolf"));
         _fx->scope->read(currentChannelProvider).set(QStringLiteral("#werewolf"));
@@ -269,16 +268,16 @@ class TstAccessibleNamesTools : public AccessibleTreeCase {
             return;
         for (const QString& control : controls())
             QVERIFY2(before.contains(control), qPrintable(QStringLiteral("a control in the overlay: ") + control));
-        EffectsTools& tools = _fx->scope->read(effectsToolsProvider);
-        tools.showPokeAnimation(QStringLiteral("Lirio"));
+        shell::Router& router = shellRouter();
+        QVERIFY(router.offer(shell::ShowPoke { QStringLiteral("Lirio") }));
         check(QStringLiteral("effects"), QStringLiteral("poke"), { { QAccessible::Button, QStringLiteral("Cerrar zumbido") } });
         if (QTest::currentTestFailed())
             return;
-        tools.showGiftPopup(QStringLiteral("🌹"), QStringLiteral("Rosa"), QStringLiteral("Lirio"));
+        QVERIFY(router.offer(shell::ShowGiftCard { QStringLiteral("🌹"), QStringLiteral("Rosa"), QStringLiteral("Lirio") }));
         check(QStringLiteral("effects"), QStringLiteral("gift"), { { QAccessible::Dialog, QStringLiteral("Regalos recibidos") } });
         if (QTest::currentTestFailed())
             return;
-        tools.showKickAnimation(QStringLiteral("#orbelnet"), QStringLiteral("Flood en el canal"));
+        QVERIFY(router.offer(shell::ShowKickOverlay { QStringLiteral("#orbelnet"), QStringLiteral("Flood en el canal") }));
         check(QStringLiteral("effects"), QStringLiteral("kick"));
     }
 

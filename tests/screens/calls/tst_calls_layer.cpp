@@ -9,7 +9,6 @@
 #include "../chat/chat_area_fixture.h"
 #include "models/user_profile.h"
 #include "models/voice_channel.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/runtime_providers.h"
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
@@ -18,6 +17,8 @@
 #include "screens/calls/rules/video_terms_dialog_state.h"
 #include "scripted_call_client.h"
 #include "services/voice_channel_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -456,9 +457,9 @@ private slots:
         QVERIFY(f.start(UserRole::user, false));
         QSignalSpy sheets(f.layer.get(), &CallsLayerState::callSheetRequested);
         QSignalSpy voice(f.layer.get(), &CallsLayerState::voiceMessageRequested);
-        CallTools& tools = f.scope->read(callToolsProvider);
-        QVERIFY(tools.mostrarMenuConferencia(QStringLiteral("#sala")));
-        QVERIFY(tools.mostrarMenuConferencia(QStringLiteral("bob")));
+        shell::Router& router = f.scope->read(shellRouterProvider);
+        QVERIFY(router.offer(shell::OpenConferenceMenu { QStringLiteral("#sala") }));
+        QVERIFY(router.offer(shell::OpenConferenceMenu { QStringLiteral("bob") }));
         QCOMPARE(sheets.at(0), (QList<QVariant> { "#sala", true }));
         QCOMPARE(sheets.at(1), (QList<QVariant> { "bob", false }));
         f.layer->chooseSheetEntry(QStringLiteral("bob"), QStringLiteral("voice"));
@@ -467,7 +468,7 @@ private slots:
         f.layer->chooseSheetEntry(QStringLiteral("bob"), QStringLiteral("video"));
         QVERIFY(f.layer->terms()); // the private call's rules
         f.layer.reset();
-        QVERIFY(!tools.mostrarMenuConferencia(QStringLiteral("#sala")));
+        QVERIFY(!router.offer(shell::OpenConferenceMenu { QStringLiteral("#sala") }));
     }
 };
 

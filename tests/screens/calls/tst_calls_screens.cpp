@@ -6,7 +6,6 @@
 
 #include "../../qml/shot_case.h"
 #include "models/voice_channel.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/calls/calls_layer_state.h"
 #include "screens/calls/page/call_page_state.h"
 #include "scripted_call_client.h"
@@ -27,7 +26,7 @@ class TstCallsScreens : public ShotCase {
         joinOrbelnetAsNube();
         if (!openChat(theme))
             return nullptr;
-        return dynamic_cast<CallsLayerState*>(_fx->scope->read(callToolsProvider).views());
+        return layerState<CallsLayerState>(QStringLiteral("callsLayer"));
     }
 
 private slots:

@@ -8,7 +8,6 @@
 #include "models/notification_settings.h"
 #include "providers/assistant_actions.h"
 #include "providers/avatar_providers.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/notification_service_provider.h"
@@ -16,9 +15,8 @@
 #include "providers/service_providers.h"
 #include "providers/sound_service_provider.h"
 #include "providers/stand_in_providers.h"
-#include "recording_call_views.h"
-#include "recording_effects_tools.h"
 #include "recording_notification_service.h"
+#include "recording_shell.h"
 #include "recording_sound_service.h"
 #include "screens/assistant/voice_assistant_dialog_state.h"
 #include "screens/chat/common/chat_event_decisions.h"
@@ -38,18 +36,22 @@ const QString kOwn = QStringLiteral("yo");
 // Connected as "yo", in #sala, #otra and #tercera (JOINs confirmed), with
 // #otra on screen.
 struct ReactionsFixture : ChatFixture {
+    // The gifts', scares' and overlays' requests, declined as by features
+    // that are not there.
+    std::unique_ptr<RecordingShell> effects;
+
     bool start()
     {
         if (!connect(kOwn))
             return false;
         if (!scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>()))
             return false;
-        if (!scope->install(effectsToolsProvider, std::make_unique<RecordingEffectsTools>()))
-            return false;
         for (const char* channel : { "#sala", "#otra", "#tercera" })
             line(QStringLiteral(":yo!y@h JOIN ") + QLatin1String(channel));
         setCurrent(QStringLiteral("#otra"));
         screen();
+        effects = std::make_unique<RecordingShell>(*scope, false);
+        effects->recordEffects();
         return true;
     }
     void settings(const NotificationSettings::Changes& changes) { scope->read(notificationSettingsProvider).update(changes); }
@@ -58,28 +60,13 @@ struct ReactionsFixture : ChatFixture {
     {
         return static_cast<RecordingNotificationService&>(scope->read(notificationServiceProvider));
     }
-    RecordingEffectsTools& gifts() { return static_cast<RecordingEffectsTools&>(scope->read(effectsToolsProvider)); }
+    RecordingShell& gifts() { return *effects; }
     QStringList recents() { return scope->read(recentChannelsProvider).state(); }
     // The id the engine gave the newest line of a conversation.
     QString lastId(const QString& conversation)
     {
         return engine().channel(conversation)->messages().last().messageId().value_or(QString());
     }
-};
-
-// Counts what the chat screen asks of the werewolf views.
-struct CountingWerewolfViews : WerewolfViews {
-    WerewolfTools& tools;
-    int menus = 0;
-    int intros = 0;
-    explicit CountingWerewolfViews(WerewolfTools& t)
-        : tools(t)
-    {
-        tools.setViews(this);
-    }
-    ~CountingWerewolfViews() override { tools.clearViews(this); }
-    void showWerewolfMenu() override { ++menus; }
-    void showWerewolfIntroDialog() override { ++intros; }
 };
 
 } // namespace
@@ -195,12 +182,12 @@ private slots:
 
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 🌹|Rosa|50|bea|yo" + zw);
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.gifts().calls(), QStringList { "showGiftPopup 🌹 Rosa bea" });
+        QCOMPARE(f.gifts().texts(), QStringList { "showGiftPopup 🌹 Rosa bea" });
 
         // A reaction to the gift line gives nothing more.
         f.line(QStringLiteral("@+reaction=😍;+draft/reply-msgid=%1 :cid!c@h TAGMSG #sala").arg(f.lastId("#sala")));
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.gifts().calls().size(), 1);
+        QCOMPARE(f.gifts().texts().size(), 1);
 
         // A line that names another sender, a blocked sender, a truncated line.
         f.line(":mal!m@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500|bea|yo" + zw);
@@ -208,12 +195,12 @@ private slots:
         f.line(":cid!c@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500|cid|yo" + zw);
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💎|Diamante|500" + zw);
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.gifts().calls().size(), 1);
+        QCOMPARE(f.gifts().texts().size(), 1);
 
         // A negative price shows its card and takes nothing away.
         f.line(":bea!b@h PRIVMSG #sala :" + zw + "GIFT 💣|Bomba|-5000|bea|yo" + zw);
         QCOMPARE(points.balance(), 50);
-        QCOMPARE(f.gifts().calls().size(), 2);
+        QCOMPARE(f.gifts().texts().size(), 2);
     }
 
     // --- leaving a channel ------------------------------------------------------------
@@ -322,7 +309,8 @@ private slots:
         const QString host = deployment().conferenceHost();
         QSignalSpy asked(f.chat.get(), &ChatScreenState::callQuestionRequested);
         QSignalSpy snack(f.chat.get(), &ChatScreenState::snackBarRequested);
-        auto calls = std::make_unique<RecordingCallViews>(f.scope->read(callToolsProvider));
+        auto calls = std::make_unique<RecordingShell>(*f.scope);
+        calls->recordCalls();
 
         f.line(":bea!b@h PRIVMSG yo :Te invita a una videollamada " + host + "/#/video?room=abc");
         f.clock.advance(chat_events::kCallQuestionDelayMs - 1);
@@ -439,14 +427,15 @@ private slots:
         QVERIFY(f.start());
         auto* assistant = qobject_cast<VoiceAssistantDialogState*>(&f.scope->read(assistantActionsProvider));
         QVERIFY(assistant);
-        CountingWerewolfViews werewolf(f.scope->read(werewolfToolsProvider));
+        RecordingShell werewolf(*f.scope);
+        werewolf.recordWerewolf();
         f.line(":yo!y@h JOIN #ayuda");
         f.line(":yo!y@h JOIN #werewolf");
         f.clock.advance(IRCService::kChannelJoinEventDelayMs);
         f.clock.advance(chat_events::kWerewolfIntroDelayMs - 1);
-        QCOMPARE(werewolf.intros, 0);
+        QCOMPARE(werewolf.of("intro").size(), 0);
         f.clock.advance(1);
-        QCOMPARE(werewolf.intros, 1);
+        QCOMPARE(werewolf.of("intro").size(), 1);
         QVERIFY(!assistant->isOpen());
         f.clock.advance(chat_events::kHelpAssistantDelayMs - chat_events::kWerewolfIntroDelayMs);
         QVERIFY(assistant->isOpen());
@@ -481,7 +470,7 @@ private slots:
         // Exactly one thing starts: an overlay or the scare of the effects
         // tools.
         QStringList started;
-        for (const QString& call : f.gifts().calls())
+        for (const QString& call : f.gifts().texts())
             started << call.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(started, QStringList { operation });
         QTEST(f.gifts().argumentsOf(operation), "arguments");

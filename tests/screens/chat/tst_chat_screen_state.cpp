@@ -7,7 +7,6 @@
 #include "fake_network_web_api.h"
 #include "fake_stream_player.h"
 #include "providers/assistant_actions.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -20,7 +19,7 @@
 #include "providers/user_profile_provider.h"
 #include "providers/voice_channel_provider.h"
 #include "recording_notification_service.h"
-#include "recording_profile_views.h"
+#include "recording_shell.h"
 #include "screens/assistant/voice_assistant_dialog_state.h"
 #include "scripted_speech_engines.h"
 #include "services/global_points_service.h"
@@ -474,11 +473,12 @@ private slots:
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
-        RecordingProfileViews profiles(f.scope->read(profileToolsProvider));
+        RecordingShell profiles(*f.scope);
+        profiles.recordProfiles();
         f.clearWire();
         chat.chooseMenuItem(value);
         // "Mi Perfil" asks the profile views for the own nick's menu.
-        QCOMPARE(profiles.calls, dialog == "profile" ? QStringList { QStringLiteral("menu ana") } : QStringList());
+        QCOMPARE(profiles.texts(), dialog == "profile" ? QStringList { QStringLiteral("menu ana") } : QStringList());
         QCOMPARE(exitDialog.count(), dialog == "exit" ? 1 : 0);
         QCOMPARE(serverDialog.count(), dialog == "server" ? 1 : 0);
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);

@@ -4,9 +4,7 @@
 // is out of reach below an edge). One picture of each.
 
 #include "../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/calls/calls_layer_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 #include "views/scrolling.h"
 
@@ -58,7 +56,7 @@ class TstDialogsSmallWindow : public ShotCase {
     void open(const QString& opener)
     {
         if (opener == QLatin1String("call")) {
-            auto* calls = dynamic_cast<CallsLayerState*>(_fx->scope->read(callToolsProvider).views());
+            auto* calls = layerState<CallsLayerState>(QStringLiteral("callsLayer"));
             QVERIFY(calls);
             calls->iniciarVideollamadaPrivada(QStringLiteral("Lirio"));
         } else if (opener == QLatin1String("report")) {
@@ -67,9 +65,9 @@ class TstDialogsSmallWindow : public ShotCase {
             QVERIFY(_saver->settle());
             QVERIFY(click(QStringLiteral("supportReportError")));
         } else if (opener == QLatin1String("user")) {
-            QVERIFY(_fx->scope->read(moderationToolsProvider).showUserContextMenu(QStringLiteral("Lirio")));
+            QVERIFY(shellRouter().request(shell::OpenUserMenu { QStringLiteral("Lirio") }));
         } else if (opener == QLatin1String("bans")) {
-            QVERIFY(_fx->scope->read(moderationToolsProvider).openBanList(QStringLiteral("#orbelnet")));
+            QVERIFY(shellRouter().request(shell::OpenBanList { QStringLiteral("#orbelnet") }));
         } else {
             _chat->chooseMenuItem(opener.mid(5));
         }

@@ -10,7 +10,6 @@
 
 #include "../../qml/shot_case.h"
 #include "manual_time_source.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
@@ -19,6 +18,8 @@
 #include "screens/effects/scares/scare_bodies.h"
 #include "screens/effects/scares/scare_stage.h"
 #include "services/action_looks.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 #include "views/idle_clock_state.h"
 
@@ -113,16 +114,16 @@ class TstEffectsInput : public ShotCase {
     // Whatever shows for `kind`, raised as its caller raises it.
     void raise(const QString& kind)
     {
-        EffectsTools& tools = _fx->scope->read(effectsToolsProvider);
-        ScareStage* stage = tools.scareStage();
+        shell::Router& router = _fx->scope->read(shellRouterProvider);
+        ScareStage* stage = _fx->scope->read(scareStageSlotProvider).scareStage();
         QVERIFY(stage);
         if (kind == u"kick" || kind == u"ban" || kind == u"expulsion")
             // A channel each: one kick overlay per channel in ten seconds.
             layer()->showKick(QStringLiteral("#") + kind, QStringLiteral("Flood en el canal"), kind);
         else if (kind == u"poke")
-            tools.showPokeAnimation(QStringLiteral("Bea"));
+            router.offer(shell::ShowPoke { QStringLiteral("Bea") });
         else if (kind == u"action")
-            tools.showActionAnimation(QStringLiteral("Bea"), *chat_events::actionLookFor(QStringLiteral("kiss")));
+            router.offer(shell::ShowActionOverlay { QStringLiteral("Bea"), *chat_events::actionLookFor(QStringLiteral("kiss")) });
         else if (kind == u"nunSlam")
             stage->showNunSlam();
         else if (kind == u"stare")

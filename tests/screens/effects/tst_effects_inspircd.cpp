@@ -10,7 +10,6 @@
 #include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/chat_effects.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"
@@ -22,6 +21,7 @@
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/private_kiss.h"
 #include "screens/effects/scares/gloamtide_scare.h"
+#include "screens/effects/scares/scare_stage.h"
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
 #include "services/remote_effect_gate.h"
@@ -174,7 +174,9 @@ private slots:
         _ana->fx.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>());
         _chat = std::make_unique<ChatScreenState>(*_ana->fx.scope);
         _layer = std::make_unique<EffectsLayerState>(*_ana->fx.scope);
-        _ana->fx.scope->read(effectsToolsProvider).setScareStage(&_stage);
+        _ana->fx.scope->read(scareStageSlotProvider).setScareStage(&_stage);
+        // The scares answer the shell, as the stage's layer has them do.
+        _ana->fx.scope->read(gloamtideScaresProvider);
 
         // Every overlay that starts, with the layer's time.
         const auto started = [this](const QString& kind, int entry, const QString& who) {
@@ -192,7 +194,7 @@ private slots:
     void cleanupTestCase()
     {
         if (_ana)
-            _ana->fx.scope->read(effectsToolsProvider).clearScareStage(&_stage);
+            _ana->fx.scope->read(scareStageSlotProvider).clearScareStage(&_stage);
         _layer.reset();
         _chat.reset();
         qDeleteAll(_others);

@@ -6,12 +6,13 @@
 
 #include "../../providers/scope_fixture.h"
 #include "manual_time_source.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
 #include "screens/effects/effects_layer_state.h"
 #include "screens/effects/overlay_curves.h"
 #include "services/privacy_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -24,7 +25,7 @@ namespace {
 struct LayerFixture : ScopeFixture {
     std::unique_ptr<EffectsLayerState> layer = std::make_unique<EffectsLayerState>(*scope);
 
-    EffectsTools& tools() { return scope->read(effectsToolsProvider); }
+    shell::Router& router() { return scope->read(shellRouterProvider); }
 
     // One step of a run: "poke NICK", "action KIND NICK", "kick CHANNEL
     // [REASON]", "wait MS", "tap poke|action|kick", "tap old poke".
@@ -33,13 +34,13 @@ struct LayerFixture : ScopeFixture {
         const QStringList w = text.split(QLatin1Char(' '));
         const QString& op = w.at(0);
         if (op == "poke") {
-            tools().showPokeAnimation(w.value(1));
+            router().offer(shell::ShowPoke { w.value(1) });
         } else if (op == "action") {
             const auto look = chat_events::actionLookFor(w.value(1));
             if (look)
-                tools().showActionAnimation(w.value(2), *look);
+                router().offer(shell::ShowActionOverlay { w.value(2), *look });
         } else if (op == "kick") {
-            tools().showKickAnimation(w.value(1), w.mid(2).join(QLatin1Char(' ')));
+            router().offer(shell::ShowKickOverlay { w.value(1), w.mid(2).join(QLatin1Char(' ')) });
         } else if (op == "wait") {
             clock.advance(w.value(1).toLongLong());
         } else if (op == "tap" && w.value(1) == "poke") {
@@ -257,19 +258,19 @@ private slots:
     {
         LayerFixture f;
         const QString nick = QStringLiteral("<b>x</b>") + QString(400, QLatin1Char('n'));
-        f.tools().showPokeAnimation(nick);
+        f.router().offer(shell::ShowPoke { nick });
         QCOMPARE(f.layer->pokeText(), nick + EffectsLayerState::kPokeSuffix);
     }
 
-    // Without a layer the tools say nothing was shown; a layer that went
-    // leaves the tools free.
+    // Without a layer the shell says nothing was shown; a layer that went
+    // takes its overlay handlers with it.
     void toolsWithoutALayer()
     {
         LayerFixture f;
-        QVERIFY(f.tools().showPokeAnimation("bea"));
+        QVERIFY(f.router().offer(shell::ShowPoke { "bea" }));
         f.layer.reset();
-        QVERIFY(!f.tools().showPokeAnimation("ana"));
-        QVERIFY(!f.tools().showKickAnimation("#a", "x"));
+        QVERIFY(!f.router().offer(shell::ShowPoke { "ana" }));
+        QVERIFY(!f.router().offer(shell::ShowKickOverlay { "#a", "x" }));
     }
 };
 

@@ -4,12 +4,13 @@
 // time alongside the scope's clock, so a picture shows about that moment.
 
 #include "../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/runtime_providers.h"
 #include "screens/effects/effects_layer_state.h"
 #include "services/action_looks.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QDir>
@@ -46,12 +47,12 @@ private slots:
         _fx->scope->read(reduceMotionProvider).setReduceMotion(false);
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
         QVERIFY(s.load(QSize(900, 600), stage()));
-        EffectsTools& tools = _fx->scope->read(effectsToolsProvider);
+        shell::Router& router = _fx->scope->read(shellRouterProvider);
         auto* layer = s.find(QStringLiteral("stageEffects"))->property("effectsState").value<EffectsLayerState*>();
         QVERIFY(layer);
 
         // The kick: dropped and settled, two seconds counted.
-        tools.showKickAnimation(QStringLiteral("#orbelnet"), QStringLiteral("Flood en el canal"));
+        router.offer(shell::ShowKickOverlay { QStringLiteral("#orbelnet"), QStringLiteral("Flood en el canal") });
         forward(2800);
         QCOMPARE(layer->kickCountdown(), 8);
         saved(QStringLiteral("kick-countdown"));
@@ -63,7 +64,7 @@ private slots:
         // While it is up the layer says so (the chat screen holds the emoji
         // warm-up back meanwhile).
         QObject* effects = s.find(QStringLiteral("stageEffects"));
-        tools.showPokeAnimation(QStringLiteral("Bea"));
+        router.offer(shell::ShowPoke { QStringLiteral("Bea") });
         forward(700);
         QVERIFY(effects->property("showing").toBool());
         saved(QStringLiteral("poke-ripple"));
@@ -74,7 +75,7 @@ private slots:
         // A kiss: the big emoji up, the particles rising.
         const auto kiss = chat_events::actionLookFor(QStringLiteral("kiss"));
         QVERIFY(kiss);
-        tools.showActionAnimation(QStringLiteral("Ana"), *kiss);
+        router.offer(shell::ShowActionOverlay { QStringLiteral("Ana"), *kiss });
         forward(600);
         QVERIFY(!layer->actionParticles().isEmpty());
         saved(QStringLiteral("kiss-particles"));

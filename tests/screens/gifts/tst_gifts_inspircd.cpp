@@ -9,7 +9,6 @@
 #include "../../providers/scope_fixture.h"
 #include "heard_lines.h"
 #include "inspircd_fixture.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "providers/service_providers.h"

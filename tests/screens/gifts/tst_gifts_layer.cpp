@@ -6,7 +6,6 @@
 // put on screen.
 
 #include "../chat/chat_area_fixture.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
 #include "screens/chat/timeline/message_area_state.h"
@@ -16,6 +15,8 @@
 #include "screens/gifts/gifts_layer_state.h"
 #include "services/global_points_service.h"
 #include "services/privacy_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -315,9 +316,9 @@ private slots:
         QVERIFY(f.layer->confirmation());
         QCOMPARE(f.layer->confirmation()->conversation(), QStringLiteral("#sala"));
         QCOMPARE(areaSnacks.count(), 0);
-        // Gone with the layer: the tools act on nothing again.
+        // Gone with the layer: the shell reaches nothing again.
         f.layer.reset();
-        QVERIFY(!f.scope->read(effectsToolsProvider).showGiftPopup("🌹", "Rosa", "bea"));
+        QVERIFY(!f.scope->read(shellRouterProvider).offer(shell::ShowGiftCard { "🌹", "Rosa", "bea" }));
     }
 
     // Other people's cards pass the gate: blocked senders show nothing, one
@@ -327,19 +328,19 @@ private slots:
         GiftsFixture f;
         QVERIFY(f.start(0));
         f.scope->read(privacyServiceProvider).blockUser("mal");
-        EffectsTools& tools = f.scope->read(effectsToolsProvider);
-        QVERIFY(tools.showGiftPopup("💣", "Bomba", "mal"));
-        QVERIFY(tools.showGiftPopup("🌹", "Rosa", "bea"));
-        QVERIFY(tools.showGiftPopup("🌹", "Rosa", "bea"));
-        QVERIFY(tools.showGiftPopup("🔥", "Fuego", "cid"));
-        QVERIFY(tools.showGiftPopup("🦔", "Sonic", "dan"));
-        QVERIFY(tools.showGiftPopup("🐱", "Gato", "eva"));
+        shell::Router& router = f.scope->read(shellRouterProvider);
+        QVERIFY(router.offer(shell::ShowGiftCard { "💣", "Bomba", "mal" }));
+        QVERIFY(router.offer(shell::ShowGiftCard { "🌹", "Rosa", "bea" }));
+        QVERIFY(router.offer(shell::ShowGiftCard { "🌹", "Rosa", "bea" }));
+        QVERIFY(router.offer(shell::ShowGiftCard { "🔥", "Fuego", "cid" }));
+        QVERIFY(router.offer(shell::ShowGiftCard { "🦔", "Sonic", "dan" }));
+        QVERIFY(router.offer(shell::ShowGiftCard { "🐱", "Gato", "eva" }));
         QCOMPARE(f.cards(), QStringList({ "bea 🌹 Rosa", "cid 🔥 Fuego", "dan 🦔 Sonic" }));
         QCOMPARE(f.layer->cards()->index(0).data(GiftCardsModel::LineRole).toString(),
                  QStringLiteral("bea te ha enviado un regalo!"));
         f.layer->cardFinished(f.layer->cards()->cards().first().id);
         f.clock.advance(10'000);
-        tools.showGiftPopup("🐱", "Gato", "eva");
+        router.offer(shell::ShowGiftCard { "🐱", "Gato", "eva" });
         QCOMPARE(f.cards(), QStringList({ "cid 🔥 Fuego", "dan 🦔 Sonic", "eva 🐱 Gato" }));
         // A card finished twice frees one place only.
         const int last = f.layer->cards()->cards().last().id;

@@ -3,7 +3,6 @@
 // confirmation with just enough and with too little, and a gift card.
 
 #include "../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/gifts/gift_confirmation_state.h"
 #include "screens/gifts/gifts_layer_state.h"
 #include "services/global_points_service.h"
@@ -56,7 +55,7 @@ class TstGiftsScreens : public ShotCase {
         _chat = openChat(theme);
         if (!_chat)
             return nullptr;
-        return dynamic_cast<GiftsLayerState*>(_fx->scope->read(effectsToolsProvider).giftViews());
+        return layerState<GiftsLayerState>(QStringLiteral("giftsLayer"), "giftsState");
     }
 
 private slots:

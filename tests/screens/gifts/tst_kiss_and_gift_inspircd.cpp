@@ -9,16 +9,15 @@
 #include "heard_lines.h"
 #include "inspircd_fixture.h"
 #include "providers/chat_effects.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/notification_service_provider.h"
 #include "providers/runtime_providers.h"
 #include "recording_notification_service.h"
 #include "screens/chat/chat_screen_state.h"
 #include "screens/effects/scares/gloamtide_scare.h"
+#include "screens/effects/scares/scare_stage.h"
 #include "screens/gifts/gift_confirmation_state.h"
 #include "screens/gifts/gifts_layer_state.h"
-#include "services/effects_tools.h"
 #include "services/global_points_service.h"
 #include "services/irc/irc_service.h"
 #include "services/remote_effect_gate.h"
@@ -51,7 +50,7 @@ struct Side {
     }
     ~Side()
     {
-        fx.scope->read(effectsToolsProvider).clearScareStage(&stage);
+        fx.scope->read(scareStageSlotProvider).clearScareStage(&stage);
         gifts.reset();
         chat.reset();
     }
@@ -62,7 +61,9 @@ struct Side {
         chat = std::make_unique<ChatScreenState>(*fx.scope);
         gifts = std::make_unique<GiftsLayerState>(*fx.scope);
         gifts->setPointsService(chat->pointsService());
-        fx.scope->read(effectsToolsProvider).setScareStage(&stage);
+        fx.scope->read(scareStageSlotProvider).setScareStage(&stage);
+        // The scares answer the shell, as the stage's layer has them do.
+        fx.scope->read(gloamtideScaresProvider);
     }
     bool join()
     {

@@ -8,11 +8,11 @@
 #include "models/custom_robot.h"
 #include "providers/avatar_providers.h"
 #include "providers/avatar_removal.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/not_sent_text.h"
 #include "providers/user_actions.h"
+#include "recording_shell.h"
 #include "recording_url_launcher.h"
 #include "screens/profiles/menu/profile_config_menu_state.h"
 #include "screens/profiles/menu/profile_menu_actions.h"
@@ -20,11 +20,12 @@
 #include "screens/profiles/profiles_layer_state.h"
 #include "services/avatar_service.h"
 #include "services/network_web_api.h"
-#include "services/werewolf_tools.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -79,34 +80,6 @@ QStringList snackTexts(const QSignalSpy& spy)
 const QStringList kEveryone { "photo", "nick", "avatar_page", "remove_avatar", "emoji", "whois", "clear_private",
                               "clear_favorites" };
 const QStringList kStaff { "staff_panel", "oper", "ircop_menu" };
-
-// Operator views that record what they were asked to open.
-struct RecordingOperatorViews final : OperatorViews {
-    QStringList calls;
-    bool openIRCOpMenu() override
-    {
-        calls << QStringLiteral("menu");
-        return true;
-    }
-    bool openOperDialog() override
-    {
-        calls << QStringLiteral("oper");
-        return true;
-    }
-    bool openOperDialogWithName(const QString& name) override
-    {
-        calls << QStringLiteral("oper ") + name;
-        return true;
-    }
-    bool showIRCOpResults(const QString&) override { return true; }
-};
-
-// Werewolf views that count the menus they were asked for.
-struct CountingWerewolfViews final : WerewolfViews {
-    int menus = 0;
-    void showWerewolfMenu() override { ++menus; }
-    void showWerewolfIntroDialog() override { }
-};
 
 } // namespace
 
@@ -178,13 +151,14 @@ private slots:
 
         // A tap on it asks the werewolf views for the game sheet.
         f.setCurrent(QStringLiteral("#werewolf"));
-        CountingWerewolfViews werewolf;
-        f.scope->read(werewolfToolsProvider).setViews(&werewolf);
+        std::optional<RecordingShell> werewolf(std::in_place, *f.scope);
+        werewolf->recordWerewolf();
         QSignalSpy closes(&menu, &ProfileConfigMenuState::closeRequested);
         menu.choose(QStringLiteral("werewolf"));
-        f.scope->read(werewolfToolsProvider).clearViews(&werewolf);
+        const QStringList asked = werewolf->texts();
+        werewolf.reset();
         QCOMPARE(closes.count(), 1);
-        QCOMPARE(werewolf.menus, 1);
+        QCOMPARE(asked, QStringList { "menu" });
         // Once it is gone, a late tap on it does nothing.
         f.setCurrent(QStringLiteral("#sala"));
         menu.choose(QStringLiteral("werewolf"));
@@ -255,15 +229,13 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.setUp(QStringLiteral("marta")));
-        RecordingOperatorViews views;
-        OperatorTools& tools = f.scope->read(operatorToolsProvider);
-        tools.setViews(&views);
+        RecordingShell views(*f.scope);
+        views.recordOperator();
         ProfileConfigMenuState menu(*f.scope);
         menu.open(QStringLiteral("Marta"));
         menu.choose(QStringLiteral("oper"));
         menu.choose(QStringLiteral("ircop_menu"));
-        tools.clearViews(&views);
-        QCOMPARE(views.calls, (QStringList { "oper Marta", "menu" }));
+        QCOMPARE(views.texts(), (QStringList { "oper Marta", "menu" }));
     }
 
     // "Configurar Avatar" opens the avatar host's generator page for the
@@ -297,20 +269,21 @@ private slots:
         Fixture f;
         QVERIFY(f.setUp());
         f.scope->read(customRobotsProvider).addRobot(CustomRobot("carla", "🦾"));
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
         ProfileConfigMenuState menu(*f.scope);
         QSignalSpy snacks(&menu, &ProfileConfigMenuState::snackBarRequested);
         menu.open(nick);
         menu.choose(QStringLiteral("whois"));
-        const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
         if (robot) {
             QCOMPARE(snackTexts(snacks), QStringList { user_actions::kRobotWhoisText.arg(nick) });
             QCOMPARE(snacks.first().at(1).toInt(), 4000);
             QCOMPARE(f.sent("^WHOIS"), QStringList());
-            QCOMPARE(tools.calls(), QStringList());
+            QCOMPARE(tools.texts(), QStringList());
         } else {
             QCOMPARE(snackTexts(snacks), QStringList { "Solicitando información de " + nick + "..." });
             QCOMPARE(f.sent("^WHOIS"), QStringList { "WHOIS " + nick });
-            QCOMPARE(tools.calls(), QStringList { "showWhoisResults " + nick });
+            QCOMPARE(tools.texts(), QStringList { "showWhoisResults " + nick });
         }
     }
 
@@ -340,26 +313,26 @@ private slots:
     }
 
     // The layer opens nothing for a blank nick and hands the rest to QML;
-    // while it is up, the profile tools reach it, and not once it is gone.
+    // while it is up, the shell reaches it, and not once it is gone.
     void layerStandsBehindTheProfileTools()
     {
         Fixture f;
         QVERIFY(f.setUp());
-        ProfileTools& tools = f.scope->read(profileToolsProvider);
-        QVERIFY(!tools.openProfileConfigMenu(QStringLiteral("ana")));
+        shell::Router& router = f.scope->read(shellRouterProvider);
+        QVERIFY(!router.offer(shell::OpenProfileMenu { QStringLiteral("ana") }));
         {
             ProfilesLayerState layer(*f.scope);
             QSignalSpy menus(&layer, &ProfilesLayerState::profileConfigMenuRequested);
             QSignalSpy pages(&layer, &ProfilesLayerState::userProfileRequested);
-            QVERIFY(tools.openProfileConfigMenu(QStringLiteral(" ana ")));
-            QVERIFY(tools.openUserProfile(QStringLiteral("beto")));
-            QVERIFY(!tools.openUserProfile(QStringLiteral("  ")));
+            QVERIFY(router.offer(shell::OpenProfileMenu { QStringLiteral(" ana ") }));
+            QVERIFY(router.offer(shell::OpenUserProfile { QStringLiteral("beto") }));
+            QVERIFY(!router.offer(shell::OpenUserProfile { QStringLiteral("  ") }));
             QCOMPARE(menus.count(), 1);
             QCOMPARE(menus.first().first().toString(), "ana");
             QCOMPARE(pages.count(), 1);
             QCOMPARE(pages.first().first().toString(), "beto");
         }
-        QVERIFY(!tools.openUserProfile(QStringLiteral("beto")));
+        QVERIFY(!router.offer(shell::OpenUserProfile { QStringLiteral("beto") }));
     }
 
     // "Cambiar": what stays open, what closes silently and what goes out.

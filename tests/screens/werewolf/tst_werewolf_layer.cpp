@@ -6,11 +6,12 @@
 // tools, and the introduction 800 ms after the own JOIN.
 
 #include "../chat/chat_fixture.h"
-#include "providers/chat_tools_providers.h"
 #include "recording_url_launcher.h"
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/werewolf/werewolf_commands.h"
 #include "screens/werewolf/werewolf_layer_state.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -241,8 +242,8 @@ private slots:
     {
         LayerFixture f;
         QVERIFY(f.start());
-        WerewolfTools& tools = f.scope->read(werewolfToolsProvider);
-        QVERIFY(tools.showWerewolfIntroDialog());
+        shell::Router& router = f.scope->read(shellRouterProvider);
+        QVERIFY(router.request(shell::OpenWerewolfIntro {}));
         QVERIFY(f.layer->introOpen());
         QVERIFY(!f.layer->menuOpen());
         // "Ver comandos del juego": the sheet takes the introduction's place.
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(!f.layer->voteOpen());
         QVERIFY(!f.layer->menuOpen());
         // The own-profile menu's road.
-        QVERIFY(tools.showWerewolfMenu());
+        QVERIFY(router.request(shell::OpenWerewolfMenu {}));
         QVERIFY(f.layer->menuOpen());
         f.layer->closeMenu();
         f.layer->showWerewolfIntroDialog();
@@ -264,10 +265,10 @@ private slots:
         QVERIFY(!f.layer->introOpen());
         QCOMPARE(f.channelLines(), QStringList());
 
-        // Without the layer the tools open nothing.
+        // Without the layer the shell opens nothing.
         f.layer.reset();
-        QVERIFY(!tools.showWerewolfMenu());
-        QVERIFY(!tools.showWerewolfIntroDialog());
+        QVERIFY(!router.request(shell::OpenWerewolfMenu {}));
+        QVERIFY(!router.offer(shell::OpenWerewolfIntro {}));
     }
 
     // The rules page: written without a scheme, opened over https; a page

@@ -5,7 +5,6 @@
 // the vote dialog sending the trimmed nick typed on the keyboard.
 
 #include "../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "recording_url_launcher.h"
 #include "screens/werewolf/werewolf_commands.h"
 #include "screens/werewolf/werewolf_layer_state.h"
@@ -46,7 +45,7 @@ private slots:
         QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
         QVERIFY(openChat(theme));
-        auto* layer = dynamic_cast<WerewolfLayerState*>(_fx->scope->read(werewolfToolsProvider).views());
+        auto* layer = layerState<WerewolfLayerState>(QStringLiteral("werewolfLayer"));
         QVERIFY(layer);
         RecordingUrlLauncher launcher;
 
@@ -137,8 +136,7 @@ private slots:
         joinOrbelnetAsNube();
         QVERIFY(openChat(theme));
         QVERIFY(s.resize(kChatNarrow));
-        WerewolfTools& tools = _fx->scope->read(werewolfToolsProvider);
-        QVERIFY(tools.showWerewolfIntroDialog());
+        QVERIFY(shellRouter().request(shell::OpenWerewolfIntro {}));
         QTRY_VERIFY(opened(s, QStringLiteral("werewolfIntroDialog")));
         QVERIFY(s.settle());
         saverFor(QStringLiteral("werewolf-intro"), theme)(QStringLiteral("narrow"));
@@ -159,7 +157,7 @@ private slots:
         QVERIFY(connectNube(server));
         joinOrbelnetAsNube();
         QVERIFY(openChat(theme));
-        QVERIFY(_fx->scope->read(werewolfToolsProvider).showWerewolfMenu());
+        QVERIFY(shellRouter().request(shell::OpenWerewolfMenu {}));
         QTRY_VERIFY(opened(s, QStringLiteral("werewolfSheet")));
         QVERIFY(s.settle());
         QVERIFY(click(QStringLiteral("werewolfChip_listplayers")));

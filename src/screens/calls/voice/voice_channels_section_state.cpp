@@ -1,11 +1,11 @@
 #include "screens/calls/voice/voice_channels_section_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/voice_channel_provider.h"
-#include "services/call_tools.h"
 #include "services/voice_channel_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ void VoiceChannelsSectionState::_sendJoin(const VoiceRoom& room, const QString& 
 
 void VoiceChannelsSectionState::_onJoin(const VoiceRoom& room, const QString& role, bool created)
 {
-    _scope.read(callToolsProvider).joinVoiceChannelCall(room, role, created);
+    _scope.read(shellRouterProvider).offer(shell::JoinVoiceRoomCall { room, role, created });
 }
 
 // --- creating ---------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // when it needs one), leaving the current one, creating a voice room or a
 // stream, and a room owner's menu. Every decision is made here; the view
 // draws the state and forwards taps. A joined or created room goes to the
-// chat screen's call views (callToolsProvider), which open the call.
+// chat screen's call views (the shell's JoinVoiceRoomCall), which open the call.
 //
 // The section keeps no room data of its own. Its answers (snack bars, the
 // call) come only while it lives: a request that ends after the section

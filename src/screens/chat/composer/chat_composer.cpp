@@ -1,7 +1,6 @@
 #include "screens/chat/composer/chat_composer.h"
 
 #include "models/radio_names.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
@@ -14,7 +13,8 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "services/emoji_service.h"
 #include "services/scheduled_messages_service.h"
-#include "views/unavailable_text.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -324,7 +324,7 @@ void ChatComposer::voiceRecorderPressed()
 
 void ChatComposer::unavailablePressed()
 {
-    _host.showSnackBar(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    _scope.read(shellRouterProvider).answerUnavailable();
 }
 
 void ChatComposer::insertPickedEmoji(const QString& code)
@@ -378,7 +378,7 @@ void ChatComposer::chooseAttachment(const QString& value)
     else if (value == QLatin1String("chat_style"))
         _host.showChatStyleSheet();
     else if (value == QLatin1String("call"))
-        _showCalls([this](CallTools& calls) { return calls.mostrarMenuConferencia(_host.conversation()); });
+        _showCalls(shell::OpenConferenceMenu { _host.conversation() });
     else
         unavailablePressed();
 }
@@ -399,16 +399,17 @@ void ChatComposer::chooseCall(const QString& value)
         emit voiceMessageDialogRequested();
     } else if (value == QLatin1String("video") && !conversation.isEmpty()) {
         if (_isChannelConversation())
-            _showCalls([](CallTools& calls) { return calls.iniciarVideoconferenciaCanal(); });
+            _showCalls(shell::StartChannelConference {});
         else
-            _showCalls([&conversation](CallTools& calls) { return calls.iniciarVideollamadaPrivada(conversation); });
+            _showCalls(shell::StartPrivateVideoCall { conversation });
     }
 }
 
-void ChatComposer::_showCalls(const std::function<bool(CallTools&)>& call)
+template <typename Request>
+void ChatComposer::_showCalls(const Request& request)
 {
     // Without the screen's call views nothing can start: say so.
-    if (!call(_scope.read(callToolsProvider)))
+    if (!_scope.read(shellRouterProvider).offer(request))
         _host.showSnackBar(chat_events::kVideoCallsUnavailable, chat_events::kVideoCallsUnavailableSnackMs);
 }
 

@@ -27,7 +27,6 @@
 #include <functional>
 #include <memory>
 
-class CallTools;
 class ComposerCommands;
 class ProviderScope;
 
@@ -211,7 +210,8 @@ private:
     // The conversation on screen is a channel, by the server's CHANTYPES.
     bool _isChannelConversation() const;
     // Runs `call` on the screen's call tools; says so when no call view is up.
-    void _showCalls(const std::function<bool(CallTools&)>& call);
+    template <typename Request>
+    void _showCalls(const Request& request);
     composer::FontSizeControls _fontControls() const;
     void _onTextChanged();
     void _writeText(const QString& text);

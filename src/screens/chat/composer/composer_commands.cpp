@@ -1,6 +1,5 @@
 #include "screens/chat/composer/composer_commands.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -12,11 +11,12 @@
 #include "screens/chat/composer/composer_operations.h"
 #include "screens/chat/composer/translation_commands.h"
 #include "services/irc/irc_service.h"
-#include "services/moderation_tools.h"
 #include "services/staff_gate.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 #include "utils/service_secrets.h"
 #include "utils/time_source.h"
-#include "views/unavailable_text.h"
 
 #include <QVariantMap>
 
@@ -141,7 +141,7 @@ ComposerCommands::~ComposerCommands() = default;
 
 IRCService& ComposerCommands::_irc() const { return _scope.read(ircServiceProvider); }
 ComposerOperations& ComposerCommands::_ops() const { return _scope.read(composerOperationsProvider).operations(); }
-ModerationTools& ComposerCommands::_moderation() const { return _scope.read(moderationToolsProvider); }
+shell::Router& ComposerCommands::_shell() const { return _scope.read(shellRouterProvider); }
 
 std::optional<QString> ComposerCommands::_current() const
 {
@@ -703,7 +703,7 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
 
 void ComposerCommands::_runAction(user_actions::Action action, const QString& nick, const QString& conversation)
 {
-    const user_actions::Outcome outcome = user_actions::run(_scope, action, { nick, conversation });
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { nick, conversation });
     // A command typed without a connection says so in the composer's words.
     if (outcome.kind == user_actions::Outcome::NotConnected)
         _toast(kNotConnectedText);
@@ -770,7 +770,7 @@ bool ComposerCommands::_serverCommand(const QString& word, const QStringList& ar
         if (!requested)
             _toast(kNotSentText);
         else if (!ops.showIRCOpResultsWindow(QString::fromUtf8(title)))
-            _toast(kNotAvailableYetText, kNotAvailableYetSnackMs);
+            _shell().answerUnavailable();
         return true;
     };
 

@@ -26,7 +26,9 @@
 
 class ComposerOperations;
 class IRCService;
-class ModerationTools;
+namespace shell {
+class Router;
+}
 class ProviderScope;
 class TranslationCommands;
 
@@ -131,7 +133,7 @@ signals:
 private:
     IRCService& _irc() const;
     ComposerOperations& _ops() const;
-    ModerationTools& _moderation() const;
+    shell::Router& _shell() const;
     std::optional<QString> _current() const;
     bool _channelContext() const;
     bool _canUseIrcopFeatures() const;

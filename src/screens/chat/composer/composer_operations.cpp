@@ -1,4 +1,6 @@
 #include "screens/chat/composer/composer_operations.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 bool ComposerOperationsStandIn::_refuse(const QString& operation, const QStringList& arguments)
 {
@@ -48,22 +50,22 @@ bool ComposerOperationsStandIn::rehashServer() { return _engine.rehashServer(); 
 
 bool ComposerOperationsStandIn::showWhoResultsWindow(const QString& target)
 {
-    return _tools.showWhoResults(target);
+    return _shell.offer(shell::OpenWhoResults { target });
 }
 
 bool ComposerOperationsStandIn::showListResultsWindow(const std::optional<QString>& pattern)
 {
-    return _tools.showListResults(pattern);
+    return _shell.offer(shell::OpenListResults { pattern });
 }
 
 bool ComposerOperationsStandIn::showNamesResultsWindow(const QString& channel)
 {
-    return _tools.showNamesResults(channel);
+    return _shell.offer(shell::OpenNamesResults { channel });
 }
 
 bool ComposerOperationsStandIn::showIRCOpResultsWindow(const QString& title)
 {
-    return _operatorTools.showIRCOpResults(title);
+    return _shell.offer(shell::OpenIrcOpResults { title });
 }
 
 bool ComposerOperationsStandIn::translationCommand(const QString& word, const QStringList& arguments)

@@ -16,10 +16,10 @@
 // open nothing, record what they were asked and act on nothing.
 
 #include "app_export.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/common/chat_stand_ins.h"
+#include "shell/requests/shell_router.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,12 +63,10 @@ public:
 class APP_EXPORT ComposerOperationsStandIn final : public RecordingStandIn, public ComposerOperations {
     Q_OBJECT
 public:
-    ComposerOperationsStandIn(IRCService& engine, ModerationTools& tools, OperatorTools& operatorTools,
-                              QObject* parent = nullptr)
+    ComposerOperationsStandIn(IRCService& engine, shell::Router& shell, QObject* parent = nullptr)
         : RecordingStandIn(parent)
         , _engine(engine)
-        , _tools(tools)
-        , _operatorTools(operatorTools)
+        , _shell(shell)
     {
     }
 
@@ -95,8 +93,7 @@ public:
 private:
     bool _refuse(const QString& operation, const QStringList& arguments = {});
     IRCService& _engine;
-    ModerationTools& _tools;
-    OperatorTools& _operatorTools;
+    shell::Router& _shell;
 };
 
 // A QObject holder, so that the scope can own whichever implementation.
@@ -118,7 +115,6 @@ APP_EXPORT inline const Provider<ComposerOperationsHolder> composerOperationsPro
     [](ProviderScope& scope) {
         return std::make_unique<ComposerOperationsHolder>(
             std::make_unique<ComposerOperationsStandIn>(scope.read(ircServiceProvider),
-                                                        scope.read(moderationToolsProvider),
-                                                        scope.read(operatorToolsProvider)));
+                                                        scope.read(shellRouterProvider)));
     },
 };

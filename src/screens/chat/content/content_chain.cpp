@@ -6,7 +6,8 @@
 #include "screens/chat/common/chat_event_decisions.h"
 #include "screens/chat/content/emoji_text.h"
 #include "screens/chat/content/message_links.h"
-#include "services/call_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/irc_color_parser.h"
 #include "utils/nick_colors.h"
 
@@ -542,10 +543,10 @@ ContentPlan buildMessageContentRaw(const QString& text, bool onOwnBubble, std::o
 }
 
 void runConferenceAction(const QString& url, const QString& conferenceHost, const std::optional<QString>& profileNick,
-                         CallTools& calls, UrlLauncher& launcher)
+                         shell::Router& calls, UrlLauncher& launcher)
 {
     const std::optional<QString> room = chat_events::roomFromVideoUrl(url, conferenceHost);
-    if (room && profileNick && calls.startLiveKitVideoCall(*room, *profileNick, false, false, false))
+    if (room && profileNick && calls.offer(shell::StartCall { *room, *profileNick, false, false, false }))
         return;
     openAddressWith(launcher, url);
 }

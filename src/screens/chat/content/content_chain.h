@@ -22,7 +22,9 @@
 #include <optional>
 
 class QImage;
-class CallTools;
+namespace shell {
+class Router;
+}
 class UrlLauncher;
 
 namespace message_content {
@@ -163,9 +165,9 @@ using data_image::kDataImageBox;
 
 // The conference button: a call in the link's room when the link names one,
 // the profile's nick is known (`profileNick`) and the screen's call views
-// are up, else the link opened in the browser when the launcher can open it.
+// answer the shell's StartCall, else the link opened in the browser when the launcher can open it.
 APP_EXPORT void runConferenceAction(const QString& url, const QString& conferenceHost,
-                                    const std::optional<QString>& profileNick, CallTools& calls,
+                                    const std::optional<QString>& profileNick, shell::Router& calls,
                                     UrlLauncher& launcher);
 
 } // namespace message_content

@@ -1,11 +1,11 @@
 #include "screens/chat/sidebars/channel_notification_sheet.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
-#include "views/unavailable_text.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 ChannelNotificationSheet::ChannelNotificationSheet(ProviderScope& scope, QObject* parent)
     : QObject(parent)
@@ -159,18 +159,12 @@ void ChannelNotificationSheet::chooseMentionSound(int index)
     _scope.read(notificationSettingsProvider).setMentionSound(mentionSoundAt(index));
 }
 
-void ChannelNotificationSheet::_afterUnavailable(bool opened)
-{
-    if (!opened)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
-}
-
 void ChannelNotificationSheet::openInsights()
 {
     if (!showChannelTools())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationToolsProvider).showChannelInsightsDialog(_name));
+    _scope.read(shellRouterProvider).request(shell::OpenChannelInsights { _name });
 }
 
 void ChannelNotificationSheet::openModerationTemplates()
@@ -178,7 +172,7 @@ void ChannelNotificationSheet::openModerationTemplates()
     if (!showChannelTools())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationToolsProvider).showModerationTemplatesDialog(_name));
+    _scope.read(shellRouterProvider).request(shell::OpenModerationTemplates { _name });
 }
 
 void ChannelNotificationSheet::toggleArchive()
@@ -194,5 +188,5 @@ void ChannelNotificationSheet::openRecoverNick()
     if (!showRecoverNick())
         return;
     emit closeRequested();
-    _afterUnavailable(_scope.read(moderationToolsProvider).showRecoverNickDialog());
+    _scope.read(shellRouterProvider).request(shell::OpenRecoverNick {});
 }

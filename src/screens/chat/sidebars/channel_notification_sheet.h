@@ -94,7 +94,6 @@ signals:
     void snackBarRequested(const QString& text, int durationMs);
 
 private:
-    void _afterUnavailable(bool opened);
     ProviderScope& _scope;
     QString _name;
 };

@@ -1,6 +1,5 @@
 #include "screens/chat/sidebars/chat_sidebars.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
@@ -8,7 +7,8 @@
 #include "providers/runtime_providers.h"
 #include "screens/chat/sidebars/channel_tree_model.h"
 #include "screens/chat/sidebars/user_list_model.h"
-#include "views/unavailable_text.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 ChatSidebars::ChatSidebars(ProviderScope& scope, QObject* parent)
     : QObject(parent)
@@ -39,7 +39,7 @@ QString ChatSidebars::_current() const
 void ChatSidebars::_unavailableUnless(bool opened)
 {
     if (!opened)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        _scope.read(shellRouterProvider).answerUnavailable();
 }
 
 void ChatSidebars::openSongRequests()
@@ -49,7 +49,7 @@ void ChatSidebars::openSongRequests()
 
 void ChatSidebars::openMultisala()
 {
-    _unavailableUnless(_scope.read(moderationToolsProvider).showMultisalaDialog(_current()));
+    _scope.read(shellRouterProvider).request(shell::OpenMultisala { _current() });
 }
 
 void ChatSidebars::openChannelSettings()
@@ -57,5 +57,5 @@ void ChatSidebars::openChannelSettings()
     const QString channel = _current();
     if (!_scope.read(ircServiceProvider).isChannelName(channel))
         return;
-    _unavailableUnless(_scope.read(moderationToolsProvider).showChannelSettingsMenu(channel));
+    _scope.read(shellRouterProvider).request(shell::OpenChannelSettingsMenu { channel });
 }

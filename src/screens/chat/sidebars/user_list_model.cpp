@@ -2,7 +2,6 @@
 
 #include "models/radio_names.h"
 #include "providers/chat_effects.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
@@ -20,10 +19,11 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_style_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/nick_colors.h"
 #include "utils/readable_color.h"
 #include "utils/time_source.h"
-#include "views/unavailable_text.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -332,15 +332,12 @@ void UserListModel::tap(const QString& nick)
 {
     if (nick.isEmpty())
         return;
-    bool opened = false;
     try {
-        opened = _scope.read(moderationToolsProvider).showUserContextMenu(nick);
+        _scope.read(shellRouterProvider).request(shell::OpenUserMenu { nick });
     } catch (...) {
         // A failing menu is swallowed; nothing else happens.
         return;
     }
-    if (!opened)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs);
 }
 
 void UserListModel::doubleTap(const QString& nick)
@@ -415,7 +412,7 @@ void UserListModel::sendKiss(const QString& nick)
     if (nick.isEmpty() || _isOwn(nick))
         return;
     if (!_scope.read(chatEffectsProvider).sendPrivateKiss(nick))
-        emit snackBarRequested(kKissNotSentText, kNotAvailableYetSnackMs);
+        emit snackBarRequested(kKissNotSentText, shell::kNotAvailableYetSnackMs);
 }
 
 void UserListModel::buzz(const QString& nick)

@@ -1,7 +1,6 @@
 #include "screens/chat/timeline/message_area_state.h"
 
 #include "models/app_theme.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
@@ -18,9 +17,10 @@
 #include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
 #include "services/nick_service_lines.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "views/radio_cards.h"
 #include "views/theme.h"
-#include "views/unavailable_text.h"
 
 #include <cmath>
 
@@ -28,7 +28,6 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
-    , _effects(&scope.read(effectsToolsProvider))
     , _pinned(scope.read(pinnedMessagesProvider), &scope.read(ircServiceProvider))
     , _rows(scope.time())
 {
@@ -147,8 +146,6 @@ void MessageAreaState::_syncMembers()
     _memberModes = std::move(modes);
     _rows.membersChanged();
 }
-
-void MessageAreaState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
 
 void MessageAreaState::setConversation(const QString& conversation)
 {
@@ -323,8 +320,7 @@ bool MessageAreaState::giftChosen(int giftId, const QString& giftName, const QSt
         emit snackBarRequested(QStringLiteral("Escribe el nick del destinatario"), kSnackMs, QString(), QString());
         return false;
     }
-    if (!_effects || !_effects->showGiftConfirmation(giftId, giftName, _conversation, recipient))
-        emit snackBarRequested(kNotAvailableYetText, kSnackMs, QStringLiteral("info"), QString());
+    _scope.read(shellRouterProvider).request(shell::ConfirmGift { giftId, giftName, _conversation, recipient });
     return false;
 }
 

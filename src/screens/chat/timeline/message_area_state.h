@@ -17,7 +17,6 @@
 
 #include <functional>
 
-class EffectsTools;
 class IRCService;
 class ProviderScope;
 
@@ -103,8 +102,6 @@ public:
     // The conversation on screen ("" for none).
     void setConversation(const QString& conversation);
     void setCounter(NewMessageCounter counter) { _counter = std::move(counter); }
-    // The gift confirmation's tool (the scope's stand-in unless set).
-    void setEffectsTools(EffectsTools* tools);
 
     // --- decisions (tested without a window) ------------------------------
     // What one scroll event does: `offset` from the newest message,
@@ -200,7 +197,6 @@ private:
 
     ProviderScope& _scope;
     IRCService& _irc;
-    QPointer<EffectsTools> _effects;
     NewMessageCounter _counter;
     PinnedStripModel _pinned;
     MessageListRows _rows;

@@ -3,14 +3,12 @@
 // of a registration card.
 
 #include "models/irc_message.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/chat/timeline/message_area_state.h"
-#include "services/moderation_tools.h"
-#include "services/network_services_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "views/text_clipboard.h"
-#include "views/unavailable_text.h"
 
 void MessageAreaState::toggleLocalPin(int row)
 {
@@ -44,20 +42,14 @@ void MessageAreaState::showUserMenu(const QString& nick)
 {
     if (nick.trimmed().isEmpty())
         return;
-    if (!_scope.read(moderationToolsProvider).showUserContextMenu(nick))
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+    _scope.read(shellRouterProvider).request(shell::OpenUserMenu { nick });
 }
 
 void MessageAreaState::registrationCardAction(const QString& action)
 {
-    NetworkServicesTools& tools = _scope.read(networkServicesToolsProvider);
-    bool shown = false;
+    shell::Router& router = _scope.read(shellRouterProvider);
     if (action == QLatin1String("identify"))
-        shown = tools.showNickIdentifyDialog();
+        router.request(shell::OpenNickIdentify {});
     else if (action == QLatin1String("register"))
-        shown = tools.showNickRegistrationDialog();
-    else
-        return;
-    if (!shown)
-        emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+        router.request(shell::OpenNickRegistration {});
 }

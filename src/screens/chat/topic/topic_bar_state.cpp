@@ -1,7 +1,6 @@
 #include "screens/chat/topic/topic_bar_state.h"
 
 #include "models/irc_channel.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
@@ -10,7 +9,9 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
-#include "views/unavailable_text.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,8 +30,7 @@ TopicBarState::TopicBarState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _irc(scope.read(ircServiceProvider))
-    , _moderation(&scope.read(moderationToolsProvider))
-    , _effects(&scope.read(effectsToolsProvider))
+    , _shell(scope.read(shellRouterProvider))
 {
     _writeClipboard = [](const QString& text) {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -54,9 +54,6 @@ void TopicBarState::setConversation(const QString& conversation)
     _shown = _compute();
     emit changed();
 }
-
-void TopicBarState::setModerationTools(ModerationTools* tools) { _moderation = tools; }
-void TopicBarState::setEffectsTools(EffectsTools* tools) { _effects = tools; }
 
 // --- decisions ------------------------------------------------------------------
 
@@ -164,14 +161,12 @@ void TopicBarState::chooseModerationItem(const QString& value)
     // The ban list is the chat screen's own view: it opens over the screen
     // that shows this bar.
     if (value == u"bans") {
-        if (_moderation)
-            _moderation->openBanList(_conversation);
+        _shell.offer(shell::OpenBanList { _conversation });
         return;
     }
     if (value != u"modes")
         return;
-    if (!_moderation || !_moderation->openChannelModes(_conversation))
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
+    _shell.request(shell::OpenChannelModes { _conversation });
 }
 
 void TopicBarState::openKeyDialog()
@@ -199,7 +194,7 @@ void TopicBarState::sendMassScare()
     // Only a conversation takes the scare, never a service tab.
     if (_conversation.isEmpty() || _conversation.startsWith(QLatin1Char('@')))
         return;
-    if (_effects && _effects->sendMassKiss(_conversation))
+    if (_shell.offer(shell::SendMassScare { _conversation }))
         _snack(kMassScareSentText, kSnackMs, QStringLiteral("sentiment_very_satisfied"));
     else
         _snack(kMassScareNotSentText, kSnackMs, QStringLiteral("info"));
@@ -214,8 +209,7 @@ void TopicBarState::requestClearHistory()
         return;
     }
     // The confirmation is the moderation layer's, up while the screen is.
-    if (_moderation)
-        _moderation->openClearPrivateHistory(_conversation);
+    _shell.offer(shell::OpenClearPrivateHistory { _conversation });
 }
 
 void TopicBarState::requestClearChannelHistory(const QString& channel)
@@ -254,10 +248,6 @@ void TopicBarState::toggleIgnore()
 {
     if (_shown.form != u'C')
         return;
-    if (!_moderation) {
-        _snack(kNotAvailableYetText, kSnackMs, QStringLiteral("info"));
-        return;
-    }
     // The toggle acts by what it shows, and shows the new state.
     if (_runAction(_shown.peerIgnored ? user_actions::Action::Unignore : user_actions::Action::Ignore))
         _refresh();
@@ -268,7 +258,7 @@ bool TopicBarState::_runAction(user_actions::Action action)
     // Taken in the private conversation with the peer; nothing written is
     // never confirmed, and no window waits for an answer that cannot come.
     const user_actions::Outcome outcome
-        = user_actions::run(_scope, action, { _conversation, _conversation, _moderation });
+        = shell::runUserAction(_scope, action, { _conversation, _conversation });
     if (outcome.written())
         _snack(outcome.text, kSnackMs);
     else

@@ -16,10 +16,11 @@
 #include <map>
 #include <optional>
 
-class EffectsTools;
 class IRCChannel;
 class IRCService;
-class ModerationTools;
+namespace shell {
+class Router;
+}
 class ProviderScope;
 
 // The topic bar above the messages: which of its three forms shows for the
@@ -89,9 +90,6 @@ public:
     // The conversation on screen ("" for none).
     void setConversation(const QString& conversation);
 
-    // The tools behind the buttons (the scope's stand-ins unless set).
-    void setModerationTools(ModerationTools* tools);
-    void setEffectsTools(EffectsTools* tools);
     // Where "Copiar" puts the key (the system clipboard unless set).
     void setClipboardWriter(std::function<void(const QString&)> write) { _writeClipboard = std::move(write); }
 
@@ -186,8 +184,7 @@ private:
 
     ProviderScope& _scope;
     IRCService& _irc;
-    QPointer<ModerationTools> _moderation;
-    QPointer<EffectsTools> _effects;
+    shell::Router& _shell;
     std::function<void(const QString&)> _writeClipboard;
     QString _conversation;
     Shown _shown;

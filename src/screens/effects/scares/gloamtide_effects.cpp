@@ -1,6 +1,5 @@
 #include "screens/effects/scares/gloamtide_effects.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/effects/scares/gloamtide_scare.h"
@@ -214,5 +213,5 @@ bool GloamtideEffects::_reducedMotion() const { return _scope.read(reduceMotionP
 
 ScareStage* GloamtideEffects::_currentStage() const
 {
-    return _stage ? _stage : _scope.read(effectsToolsProvider).scareStage();
+    return _stage ? _stage : _scope.read(scareStageSlotProvider).scareStage();
 }

@@ -1,6 +1,5 @@
 #include "screens/effects/scares/gloamtide_scare.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
@@ -10,6 +9,8 @@
 #include "services/irc/irc_service.h"
 #include "services/privacy_service.h"
 #include "services/sound_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "utils/time_source.h"
 
 namespace {
@@ -69,12 +70,12 @@ void GloamtideScare::_reset()
 
 void _showClip(ProviderScope& scope, const QString& clip, bool soft)
 {
-    if (ScareStage* stage = scope.read(effectsToolsProvider).scareStage())
+    if (ScareStage* stage = scope.read(scareStageSlotProvider).scareStage())
         stage->showClip(clip, soft);
 }
 
 GloamtideEffectsTools::GloamtideEffectsTools(ProviderScope& scope, QObject* parent)
-    : EffectsTools(parent)
+    : QObject(parent)
     , _scope(scope)
     , _gate(scope.time(),
             RemoteEffectGate::Options {
@@ -85,6 +86,9 @@ GloamtideEffectsTools::GloamtideEffectsTools(ProviderScope& scope, QObject* pare
                 [&scope] { return scope.read(reduceMotionProvider).state(); },
             })
 {
+    shell::Router& router = scope.read(shellRouterProvider);
+    router.handle<shell::SendMassScare>(this, [this](const auto& r) { return sendMassKiss(r.conversation); });
+    router.handle<shell::ShowRemoteScare>(this, [this](const auto& r) { return showRemoteScare(r.sender); });
 }
 
 bool GloamtideEffectsTools::sendMassKiss(const QString& conversation)
@@ -103,9 +107,4 @@ bool GloamtideEffectsTools::showRemoteScare(const QString& sender)
         return false;
     GloamtideScare::trigger(_scope, [this] { return _gate.admitFullScreenClip(); });
     return true;
-}
-
-std::unique_ptr<EffectsTools> makeEffectsTools(ProviderScope& scope)
-{
-    return std::make_unique<GloamtideEffectsTools>(scope);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/effects_tools.h"
+#include "providers/provider_scope.h"
 #include "services/remote_effect_gate.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ProviderScope;
@@ -51,11 +52,12 @@ private:
 // overlay), replacing the clip shown; nothing while no stage is up.
 APP_EXPORT void _showClip(ProviderScope& scope, const QString& clip, bool soft);
 
-// The effects tools of a chat screen's scope: the mass scare goes out as
+// The scares of a chat screen's scope, which answer the shell's
+// SendMassScare and ShowRemoteScare: the mass scare goes out as
 // "🎃" on the engine, and scares from others pass the remote-effect gate
 // (blocked or ignored senders, one per sender every 10 s, the overlay
 // quota, and at most one full-screen clip from others every minute).
-class APP_EXPORT GloamtideEffectsTools final : public EffectsTools {
+class APP_EXPORT GloamtideEffectsTools final : public QObject {
     Q_OBJECT
 public:
     static inline const QString kMassScareText = QStringLiteral("🎃");
@@ -65,10 +67,16 @@ public:
 
     // Sends "🎃" as an action to `conversation` and scares the own user
     // too; false when the line did not go out.
-    bool sendMassKiss(const QString& conversation) override;
-    bool showRemoteScare(const QString& sender) override;
+    bool sendMassKiss(const QString& conversation);
+    bool showRemoteScare(const QString& sender);
 
 private:
     ProviderScope& _scope;
     RemoteEffectGate _gate;
+};
+
+// Made by the scare stage of the chat screen; it then answers the shell.
+APP_EXPORT inline const Provider<GloamtideEffectsTools> gloamtideScaresProvider {
+    "gloamtideScaresProvider",
+    [](ProviderScope& scope) { return std::make_unique<GloamtideEffectsTools>(scope); },
 };

@@ -1,7 +1,8 @@
 #include "screens/effects/scares/scare_stage_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
+#include "screens/effects/scares/gloamtide_scare.h"
+#include "screens/effects/scares/scare_stage.h"
 
 ScareStageState::ScareStageState(QObject* parent)
     : ScareStageState(ProviderScope::rootOrStart(), parent)
@@ -10,12 +11,14 @@ ScareStageState::ScareStageState(QObject* parent)
 
 ScareStageState::ScareStageState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
-    , _tools(scope.read(effectsToolsProvider))
+    , _slot(scope.read(scareStageSlotProvider))
 {
-    _tools.setScareStage(this);
+    _slot.setScareStage(this);
+    // The scares answer the shell while the stage they show on is up.
+    scope.read(gloamtideScaresProvider);
 }
 
-ScareStageState::~ScareStageState() { _tools.clearScareStage(this); }
+ScareStageState::~ScareStageState() { _slot.clearScareStage(this); }
 
 void ScareStageState::setBodies(QObject* bodies)
 {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class EffectsTools;
+class ScareStageSlot;
 class ProviderScope;
 
 // The scare stage of a chat screen's top-level overlay: clips go to its one
@@ -42,7 +42,7 @@ signals:
 private:
     void _toBodies(const char* operation);
 
-    EffectsTools& _tools;
+    ScareStageSlot& _slot;
     ClipSlot _clips { this };
     QPointer<QObject> _bodies;
 };

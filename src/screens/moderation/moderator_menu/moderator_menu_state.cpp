@@ -6,6 +6,7 @@
 #include "providers/provider_scope.h"
 #include "providers/user_actions.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/user_action_requests.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ void ModeratorMenuState::handleAction(const QString& action)
     const std::optional<user_actions::Action> tableAction = user_actions::fromWord(action);
     if (!tableAction)
         return;
-    const user_actions::Outcome outcome = user_actions::run(_scope, *tableAction, { _targetNick, _channel });
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, *tableAction, { _targetNick, _channel });
     // A ban or unban that went out offers the ban list beside its text.
     if (outcome.written() && (*tableAction == user_actions::Action::Ban || *tableAction == user_actions::Action::Unban))
         emit banListSnackBarRequested(outcome.text, _channel);

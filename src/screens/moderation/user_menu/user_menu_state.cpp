@@ -2,18 +2,20 @@
 
 #include "models/irc_channel.h"
 #include "models/robot_detection.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/irc_provider.h"
 #include "providers/nick_display.h"
+#include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/user_actions.h"
 #include "services/action_looks.h"
 #include "services/irc/irc_service.h"
-#include "views/unavailable_text.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 
 #include <QMetaEnum>
 
@@ -191,8 +193,7 @@ bool UserMenuState::open(const QString& nick)
     const std::optional<QString> ownNick = _scope.read(currentNicknameProvider).state();
     if (ownNick && !ownNick->isEmpty() && ownNick->compare(nick, Qt::CaseInsensitive) == 0) {
         // The own nick gets the own-profile menu instead.
-        if (!_scope.read(profileToolsProvider).openProfileConfigMenu(nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        _scope.read(shellRouterProvider).request(shell::OpenProfileMenu { nick });
         return false;
     }
 
@@ -268,7 +269,7 @@ void UserMenuState::_run(user_actions::Action action)
     // are taken in the conversation on screen.
     const QString conversation
         = _channel.isEmpty() ? _scope.read(currentChannelProvider).state().value_or(QString()) : _channel;
-    const user_actions::Outcome outcome = user_actions::run(_scope, action, { _nick, conversation });
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { _nick, conversation });
     _snack(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs);
 }
 
@@ -303,18 +304,16 @@ void UserMenuState::activate(int action)
     }
     emit closeRequested();
 
-    ModerationTools& tools = _scope.read(moderationToolsProvider);
+    shell::Router& router = _scope.read(shellRouterProvider);
     switch (action) {
     case PrivateMessage:
         emit privateConversationRequested(_nick);
         break;
     case ViewProfile:
-        if (!_scope.read(profileToolsProvider).openUserProfile(_nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        router.request(shell::OpenUserProfile { _nick });
         break;
     case ClearPrivateHistory:
-        if (!tools.openClearPrivateHistory(_nick))
-            _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+        router.request(shell::OpenClearPrivateHistory { _nick });
         break;
     case Whois:
         _run(user_actions::Action::Whois);
@@ -384,8 +383,7 @@ void UserMenuState::openBanList()
 {
     if (!_showModeration || _channel.isEmpty())
         return;
-    if (!_scope.read(moderationToolsProvider).openBanList(_channel))
-        _snack(kNotAvailableYetText, kNotAvailableYetSnackMs);
+    _scope.read(shellRouterProvider).request(shell::OpenBanList { _channel });
 }
 
 std::optional<QString> UserMenuState::actionTarget(const std::optional<QString>& current,

@@ -1,11 +1,11 @@
 #include "screens/network_services/forms/nick_status_gate_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
-#include "services/network_services_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ void NickStatusGateState::_answer(std::optional<int> status)
     }
 }
 
-void NickStatusGateState::registerNick() { _scope.read(networkServicesToolsProvider).showNickRegistrationDialog(); }
+void NickStatusGateState::registerNick() { _scope.read(shellRouterProvider).offer(shell::OpenNickRegistration {}); }
 
-void NickStatusGateState::identifyNick() { _scope.read(networkServicesToolsProvider).showNickIdentifyDialog(); }
+void NickStatusGateState::identifyNick() { _scope.read(shellRouterProvider).offer(shell::OpenNickIdentify {}); }
 
 void NickStatusGateState::_setChecking(bool checking)
 {

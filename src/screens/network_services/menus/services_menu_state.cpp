@@ -1,10 +1,10 @@
 #include "screens/network_services/menus/services_menu_state.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/provider_scope.h"
 #include "providers/runtime_providers.h"
 #include "providers/update_check.h"
-#include "services/network_services_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <utility>
 
@@ -56,13 +56,13 @@ void ServicesMenuState::closed()
 
 void ServicesMenuState::_run(const QString& action)
 {
-    NetworkServicesTools& tools = _scope.read(networkServicesToolsProvider);
+    shell::Router& router = _scope.read(shellRouterProvider);
     if (action == ServicesMenuModel::kRegisterNick)
-        tools.showNickRegistrationDialog();
+        router.offer(shell::OpenNickRegistration {});
     else if (action == ServicesMenuModel::kRegisterChannel)
-        tools.showChannelRegistrationDialog();
+        router.offer(shell::OpenChannelRegistration {});
     else if (action == ServicesMenuModel::kVirtualIP)
-        tools.showVirtualIPDialog();
+        router.offer(shell::OpenVirtualIp {});
     else if (action == ServicesMenuModel::kDebugConnection)
         emit debugWindowRequested(_scope.read(debugLogProvider).state());
     else if (action == ServicesMenuModel::kCheckUpdates) {

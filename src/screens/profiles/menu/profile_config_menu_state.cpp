@@ -1,7 +1,6 @@
 #include "screens/profiles/menu/profile_config_menu_state.h"
 
 #include "platform/url_launcher.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/irc_provider.h"
 #include "providers/nick_display.h"
 #include "providers/not_sent_text.h"
@@ -11,8 +10,10 @@
 #include "services/irc/irc_service.h"
 #include "services/network_web_api.h"
 #include "services/staff_gate.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
+#include "shell/requests/user_action_requests.h"
 #include "utils/time_source.h"
-#include "views/unavailable_text.h"
 
 #include <algorithm>
 
@@ -180,7 +181,7 @@ void ProfileConfigMenuState::choose(const QString& id)
     } else if (id == QLatin1String("emoji")) {
         emit emojiConfigRequested();
     } else if (id == QLatin1String("whois")) {
-        const user_actions::Outcome outcome = user_actions::run(_scope, user_actions::Action::Whois, { nick, QString() });
+        const user_actions::Outcome outcome = shell::runUserAction(_scope, user_actions::Action::Whois, { nick, QString() });
         emit snackBarRequested(outcome.text, outcome.longText() ? kBotSnackMs : kSnackMs, QString(), QString());
     } else if (id == QLatin1String("clear_private")) {
         emit clearPrivateHistoryDialogRequested();
@@ -189,11 +190,10 @@ void ProfileConfigMenuState::choose(const QString& id)
     } else if (id == QLatin1String("staff_panel")) {
         emit staffPanelRequested();
     } else if (id == QLatin1String("oper")) {
-        _scope.read(operatorToolsProvider).openOperDialog(nick);
+        _scope.read(shellRouterProvider).offer(shell::OpenOperDialog { nick });
     } else if (id == QLatin1String("ircop_menu")) {
-        _scope.read(operatorToolsProvider).openIRCOpMenu();
+        _scope.read(shellRouterProvider).offer(shell::OpenIrcOpMenu {});
     } else if (id == QLatin1String("werewolf")) {
-        if (!_scope.read(werewolfToolsProvider).showWerewolfMenu())
-            emit snackBarRequested(kNotAvailableYetText, kNotAvailableYetSnackMs, QString(), QString());
+        _scope.read(shellRouterProvider).request(shell::OpenWerewolfMenu {});
     }
 }

@@ -7,13 +7,13 @@
 #include "fake_network_web_api.h"
 #include "test_main.h"
 
-#include "providers/chat_tools_providers.h"
 #include "providers/runtime_providers.h"
 #include "providers/voice_channel_provider.h"
 #include "screens/calls/voice/voice_channels_section_state.h"
 #include "screens/calls/voice/voice_room_list_model.h"
-#include "services/call_tools.h"
 #include "services/voice_channel_service.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,16 +34,14 @@ QByteArray q(const char* text)
 const QString kPath = VoiceChannelService::kPath;
 
 // The chat screen's call views, writing down the rooms handed to them.
-class RecordingCallViews final : public CallViews {
+class RecordingCallViews final : public QObject {
 public:
     QStringList joins; // "<room id>/<role>/<created>"
-    void startLiveKitVideoCall(const QString&, const QString&, bool, bool, bool) override { }
-    void iniciarVideoconferenciaCanal() override { }
-    void iniciarVideollamadaPrivada(const QString&) override { }
-    void mostrarMenuConferencia(const QString&) override { }
-    void joinVoiceChannelCall(const VoiceRoom& room, const QString& role, bool created) override
+    explicit RecordingCallViews(shell::Router& router)
     {
-        joins << room.id + QLatin1Char('/') + role + QLatin1Char('/') + (created ? "created" : "joined");
+        router.handleAlways<shell::JoinVoiceRoomCall>(this, [this](const shell::JoinVoiceRoomCall& r) {
+            joins << r.room.id + QLatin1Char('/') + r.role + QLatin1Char('/') + (r.created ? "created" : "joined");
+        });
     }
 };
 
@@ -70,7 +68,7 @@ int rowOf(const QString& id)
 struct Env {
     FakeNetworkWebApi api;
     ScopeFixture f;
-    RecordingCallViews views;
+    RecordingCallViews views { f.scope->read(shellRouterProvider) };
     // Answers of the coming POSTs, in order; then {"ok":true}.
     QList<Http::Response> answers;
     VoiceChannelService& service = f.scope->read(voiceChannelsProvider);
@@ -83,13 +81,11 @@ struct Env {
         api.http().route("POST", kPath, [this](const Http::Request&) {
             return answers.isEmpty() ? Http::Response::json(R"({"ok":true})") : answers.takeFirst();
         });
-        f.scope->read(callToolsProvider).setViews(&views);
         if (!nick.isEmpty())
             f.scope->read(currentNicknameProvider).set(nick);
         section = std::make_unique<VoiceChannelsSectionState>(*f.scope);
         snacks = std::make_unique<QSignalSpy>(section.get(), &VoiceChannelsSectionState::snackBarRequested);
     }
-    ~Env() { f.scope->read(callToolsProvider).clearViews(&views); }
 
     bool loaded()
     {

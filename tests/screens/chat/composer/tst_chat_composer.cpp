@@ -4,11 +4,10 @@
 // out as notices.
 
 #include "../chat_fixture.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
-#include "recording_call_views.h"
+#include "recording_shell.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/sidebars/chat_sidebars.h"
@@ -477,9 +476,11 @@ private slots:
         QStringList snacks;
         QObject::connect(&chat, &ChatScreenState::snackBarRequested, [&snacks](const QString& t, int) { snacks << t; });
         QSignalSpy voiceDialog(&f.composer(), &ChatComposer::voiceMessageDialogRequested);
-        std::optional<RecordingCallViews> calls;
-        if (views)
-            calls.emplace(f.scope->read(callToolsProvider));
+        std::optional<RecordingShell> calls;
+        if (views) {
+            calls.emplace(*f.scope);
+            calls->recordCalls();
+        }
 
         if (action == QLatin1String("song"))
             f.composer().requestSong();
@@ -488,7 +489,7 @@ private slots:
         else
             f.composer().chooseCall(action);
 
-        QCOMPARE(calls ? calls->calls : QList<QStringList> {},
+        QCOMPARE(calls ? calls->entries() : QList<QStringList> {},
                  call.isEmpty() ? QList<QStringList> {} : QList<QStringList> { call });
         QCOMPARE(snacks, snack.isEmpty() ? QStringList {} : QStringList { snack });
         auto* request = qobject_cast<RadioRequestDialogState*>(&f.scope->read(radioActionsProvider));

@@ -3,15 +3,14 @@
 // built yet, and what the user is told.
 
 #include "../chat_fixture.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/not_sent_text.h"
+#include "recording_shell.h"
 #include "screens/chat/composer/command_aliases.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/composer/composer_operations.h"
-#include "services/moderation_tools.h"
 #include "services/staff_gate.h"
 #include "test_main.h"
 
@@ -33,9 +32,20 @@ struct ComposerFixture : ChatFixture {
     QStringList snacks;
     QStringList composerTexts;
     QList<QVariantList> aliasLists;
+    // What the composer asked of the other features (none of them is up:
+    // each declines), and what the shell then told the user, as "text ms".
+    std::unique_ptr<RecordingShell> asked;
+    QStringList shellSnacks;
+    int unavailable = 0;
 
     ComposerFixture()
     {
+        asked = std::make_unique<RecordingShell>(*scope, false);
+        asked->recordModeration();
+        asked->router().handleAlways<shell::ShowSnack>(asked.get(), [this](const shell::ShowSnack& snack) {
+            shellSnacks << snack.text + QLatin1Char(' ') + QString::number(snack.durationMs);
+        });
+        QObject::connect(&asked->router(), &shell::Router::answeredUnavailable, [this] { ++unavailable; });
         composer = std::make_unique<ComposerCommands>(*scope);
         composer->setStaffGate([this] { return staff; });
         QObject::connect(composer.get(), &ComposerCommands::toastRequested, [this](const QString& t, int ms) {
@@ -88,8 +98,7 @@ struct ComposerFixture : ChatFixture {
         auto& ops = dynamic_cast<ComposerOperationsStandIn&>(scope->read(composerOperationsProvider).operations());
         for (const StandInCall& c : ops.calls())
             out << (c.arguments.isEmpty() ? c.operation : c.operation + QLatin1Char(' ') + c.arguments.join(u'|'));
-        auto& moderation = dynamic_cast<ScreenModerationTools&>(scope->read(moderationToolsProvider));
-        out << moderation.calls();
+        out << asked->texts();
         return out;
     }
 };
@@ -195,9 +204,10 @@ void TstComposerCommands::commands_data()
     row("nick", s("/nick luna"), C, { s("NICK luna") }, none, s("Cambiando nick a luna..."));
     row("nick two spaces", s("/nick  luna"), C, none, none, invalidNick);
     row("nick disconnected", s("/nick luna"), D, none, none, notConnected);
-    row("ignore", s("/ignore bob"), C, { s("MODE bob +b"), s("IGNORE bob") }, { s("sendIgnore bob") },
+    // The ignore list is the engine's: what it sent, or the refusal, tells.
+    row("ignore", s("/ignore bob"), C, { s("MODE bob +b"), s("IGNORE bob") }, none,
         s("Ignorando mensajes de bob..."));
-    row("unignore", s("/unignore bob"), C, { s("MODE bob -b"), s("UNIGNORE bob") }, { s("sendUnignore bob") },
+    row("unignore", s("/unignore bob"), C, { s("MODE bob -b"), s("UNIGNORE bob") }, none,
         s("Dejando de ignorar mensajes de bob..."));
     row("ignore disconnected", s("/ignore bob"), D, none, none, notConnected);
     row("ignore a list of nicks", s("/ignore bob,eva"), C, none, none, notSent);
@@ -374,29 +384,20 @@ void TstComposerCommands::commands()
 
     QCOMPARE(f.written(), wire);
     QCOMPARE(f.calls(), calls);
-    QCOMPARE(f.toasts.value(f.toasts.size() - 1), toast);
-    if (!toast.isEmpty())
-        QCOMPARE(f.toastDurations.last(), toastMs);
+    if (toast == kNotAvailable) {
+        // No window can show the answer: the shell tells the user, once.
+        QCOMPARE(f.unavailable, 1);
+        QCOMPARE(f.shellSnacks, QStringList { toast + QLatin1Char(' ') + QString::number(toastMs) });
+    } else {
+        QCOMPARE(f.unavailable, 0);
+        QCOMPARE(f.toasts.value(f.toasts.size() - 1), toast);
+        if (!toast.isEmpty())
+            QCOMPARE(f.toastDurations.last(), toastMs);
+    }
     QCOMPARE(f.snacks.value(0), snack);
 }
 
 // --- aliases -----------------------------------------------------------------------------------------
-
-namespace {
-
-// The chat screen's operator views, as far as the results window goes.
-struct RecordingOperatorViews final : OperatorViews {
-    QStringList results;
-    bool openIRCOpMenu() override { return false; }
-    bool openOperDialog() override { return false; }
-    bool showIRCOpResults(const QString& title) override
-    {
-        results << title;
-        return true;
-    }
-};
-
-} // namespace
 
 void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow_data()
 {
@@ -415,16 +416,15 @@ void TstComposerCommands::motdAndTimeOpenTheOperatorResultsWindow()
     QFETCH(QString, line);
     QFETCH(QString, title);
     ComposerFixture f;
-    RecordingOperatorViews views;
-    OperatorTools& tools = f.scope->read(operatorToolsProvider);
-    tools.setViews(&views);
+    RecordingShell views(*f.scope);
+    views.recordOperator();
     QVERIFY(f.connectInChannels());
     f.setCurrent(QStringLiteral("#sala"));
     f.composer->handleCommand(input);
-    tools.clearViews(&views);
     QCOMPARE(f.written(), QStringList { line });
-    QCOMPARE(views.results, QStringList { title });
+    QCOMPARE(views.argumentsOf(QStringLiteral("results")), QStringList { title });
     QVERIFY(f.toasts.isEmpty());
+    QCOMPARE(f.unavailable, 0);
 }
 
 void TstComposerCommands::aliases_data()

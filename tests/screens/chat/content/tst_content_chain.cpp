@@ -6,10 +6,9 @@
 #include "config/deployment_settings.h"
 #include "models/app_theme.h"
 #include "platform/url_launcher.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
-#include "recording_call_views.h"
+#include "recording_shell.h"
 #include "recording_url_launcher.h"
 #include "screens/chat/content/content_chain.h"
 #include "test_gif.h"
@@ -605,12 +604,14 @@ private slots:
         RecordingUrlLauncher launcher;
         if (refused)
             launcher.refused << url;
-        CallTools tools;
-        std::optional<RecordingCallViews> calls;
-        if (views)
-            calls.emplace(tools);
+        shell::Router router;
+        std::optional<RecordingShell> calls;
+        if (views) {
+            calls.emplace(router);
+            calls->recordCalls();
+        }
         runConferenceAction(url, kHosts.conferenceHost,
-                            profile ? std::optional<QString>(QStringLiteral("ana")) : std::nullopt, tools, launcher);
+                            profile ? std::optional<QString>(QStringLiteral("ana")) : std::nullopt, router, launcher);
         const QList<QStringList> started = calls ? calls->of(QStringLiteral("startLiveKitVideoCall")) : QList<QStringList> {};
         if (call.isEmpty()) {
             QVERIFY(started.isEmpty());
@@ -671,7 +672,8 @@ private slots:
         f.screen().openMessageAddress(QStringLiteral("file:///etc/passwd"));
         QCOMPARE(launcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://ejemplo.com/v.mp4")) });
         // The own profile is loaded with the nick: the link's room is called.
-        RecordingCallViews calls(f.scope->read(callToolsProvider));
+        RecordingShell calls(*f.scope);
+        calls.recordCalls();
         f.screen().openConferenceLink(deployment().conferenceHost() + QStringLiteral("/sala"));
         QCOMPARE(calls.of(QStringLiteral("startLiveKitVideoCall")),
                  (QList<QStringList> { { "sala", "ana", "false", "false", "false" } }));

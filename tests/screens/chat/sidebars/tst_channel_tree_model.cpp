@@ -2,13 +2,13 @@
 // looks, the gestures on an entry, the bulk closes, and what one incoming
 // line costs the list.
 
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/theme_provider.h"
+#include "recording_shell.h"
 #include "screens/chat/message_actions/favorite_messages_model.h"
 #include "screens/chat/sidebars/channel_notification_sheet.h"
 #include "screens/chat/timeline/message_jumper.h"
@@ -761,11 +761,12 @@ private slots:
         QVERIFY(!sheet.showRecoverNick());
         f.tree().openNotificationSheet("nick");
         QVERIFY(sheet.showRecoverNick());
-        QSignalSpy snack(&sheet, &ChannelNotificationSheet::snackBarRequested);
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
+        QSignalSpy unavailable(&tools.router(), &shell::Router::answeredUnavailable);
         sheet.openRecoverNick();
-        QCOMPARE(snack.first().value(0).toString(), QStringLiteral("No disponible todavía"));
-        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
-        QCOMPARE(tools.calls(), QStringList { "showRecoverNickDialog" });
+        QCOMPARE(unavailable.first().value(0).toString(), QStringLiteral("No disponible todavía"));
+        QCOMPARE(tools.texts(), QStringList { "showRecoverNickDialog" });
     }
 
     // Sheets for channels never offer the archive; the channel tools ask
@@ -778,13 +779,16 @@ private slots:
         f.tree().openNotificationSheet("#a");
         QSignalSpy closes(&sheet, &ChannelNotificationSheet::closeRequested);
         QSignalSpy snack(&sheet, &ChannelNotificationSheet::snackBarRequested);
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
+        QSignalSpy unavailable(&tools.router(), &shell::Router::answeredUnavailable);
         sheet.openInsights();
         sheet.openModerationTemplates();
         sheet.toggleArchive();
         QCOMPARE(closes.count(), 2);
-        QCOMPARE(snack.count(), 2);
-        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
-        QCOMPARE(tools.calls(), (QStringList { "showChannelInsightsDialog #a", "showModerationTemplatesDialog #a" }));
+        QCOMPARE(unavailable.count(), 2);
+        QCOMPARE(snack.count(), 0);
+        QCOMPARE(tools.texts(), (QStringList { "showChannelInsightsDialog #a", "showModerationTemplatesDialog #a" }));
         QVERIFY(f.scope->read(archivedPrivatesProvider).state().isEmpty());
     }
 };

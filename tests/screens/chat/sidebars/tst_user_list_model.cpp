@@ -3,12 +3,12 @@
 // user-list changes costs.
 
 #include "providers/chat_effects.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/notification_settings_provider.h"
 #include "providers/radio_actions.h"
 #include "providers/tessaly_radio_dj_provider.h"
+#include "recording_shell.h"
 #include "sidebar_fixture.h"
 #include "test_main.h"
 #include "utils/nick_colors.h"
@@ -362,22 +362,26 @@ private slots:
         listFor(f, "#sala", { names("#sala", "bob") });
         UserListModel& users = f.users();
         QSignalSpy snack(&users, &UserListModel::snackBarRequested);
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
+        QSignalSpy unavailable(&tools.router(), &shell::Router::answeredUnavailable);
 
-        // The user menu, not there yet, says so; the kiss, with no
-        // connection, says it was not sent.
+        // The user menu, not there yet, says so (through the shell); the
+        // kiss, with no connection, says it was not sent.
         users.tap("bob");
         users.sendKiss("bob");
-        QCOMPARE(snack.count(), 2);
-        QCOMPARE(snack.at(0).value(0).toString(), QStringLiteral("No disponible todavía"));
-        QCOMPARE(snack.at(1).value(0).toString(), QStringLiteral("No se envió el beso: no estás conectado."));
-        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
-        QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
+        QCOMPARE(unavailable.count(), 1);
+        QCOMPARE(unavailable.at(0).value(0).toString(), QStringLiteral("No disponible todavía"));
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).value(0).toString(), QStringLiteral("No se envió el beso: no estás conectado."));
+        QCOMPARE(tools.texts(), QStringList { "showUserContextMenu bob" });
 
         // Nothing for the own nick; a double tap on another opens a private
         // conversation with him.
         users.sendKiss("YO");
         users.doubleTap("yo");
-        QCOMPARE(snack.count(), 2);
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(unavailable.count(), 1);
         QCOMPARE(f.current(), QStringLiteral("#sala"));
         users.doubleTap("bob");
         QCOMPARE(f.current(), QStringLiteral("bob"));
@@ -424,7 +428,8 @@ private slots:
         listFor(f, "#sala", { names("#sala", "bob amy") });
         f.scope->read(messageFormatPreferencesProvider).setDoubleTapOpensPrivateMessage(doubleTapOn);
         UserListModel& users = f.users();
-        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
         for (const QString& event : std::as_const(events)) {
             const QString nick = event.mid(2);
             if (event.startsWith(u'c'))
@@ -437,7 +442,7 @@ private slots:
         QStringList expected;
         for (const QString& nick : std::as_const(menus))
             expected << QStringLiteral("showUserContextMenu ") + nick;
-        QCOMPARE(tools.calls(), expected);
+        QCOMPARE(tools.texts(), expected);
         QCOMPARE(f.current(), shown);
         QVERIFY(!users.clickPending());
     }
@@ -447,13 +452,14 @@ private slots:
     {
         SidebarFixture f;
         listFor(f, "#sala", { names("#sala", "bob") });
-        auto& tools = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
         f.users().click("bob");
         QVERIFY(f.users().clickPending());
         f.clock.advance(UserListModel::doubleClickIntervalMs() - 1);
-        QVERIFY(tools.calls().isEmpty());
+        QVERIFY(tools.texts().isEmpty());
         f.clock.advance(1);
-        QCOMPARE(tools.calls(), QStringList { "showUserContextMenu bob" });
+        QCOMPARE(tools.texts(), QStringList { "showUserContextMenu bob" });
     }
 
     // The buzz says what happened: sent only when a line went out.

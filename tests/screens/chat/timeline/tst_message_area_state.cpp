@@ -6,17 +6,15 @@
 #include "../chat_area_fixture.h"
 #include "../chat_fixture.h"
 #include "models/app_theme.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/connection_state_providers.h"
 #include "providers/conversation_list_providers.h"
 #include "providers/message_format_preferences_provider.h"
 #include "providers/messages_provider.h"
 #include "providers/theme_provider.h"
-#include "recording_effects_tools.h"
+#include "recording_shell.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "test_main.h"
-#include "views/unavailable_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -416,14 +414,17 @@ private slots:
         QCOMPARE(operations.at(0).at(1).toInt(), 0);
         QCOMPARE(snacks.count(), 1);
 
-        // The tap asks the moderation tools for the menu; with no chat
-        // screen to open it on, the user is told it cannot open.
-        const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        // The tap asks the shell for the menu; with no chat screen to open
+        // it on, the user is told it cannot open.
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
+        QSignalSpy unavailable(&tools.router(), &shell::Router::answeredUnavailable);
         area.showUserMenu("beto");
         area.showUserMenu("");
         area.showUserMenu("  ");
-        QCOMPARE(tools.calls().filter("showUserContextMenu"), QStringList { "showUserContextMenu beto" });
-        QCOMPARE(snackTexts(snacks), (QStringList { "Mensaje copiado al portapapeles", kNotAvailableYetText }));
+        QCOMPARE(tools.texts().filter("showUserContextMenu"), QStringList { "showUserContextMenu beto" });
+        QCOMPARE(snackTexts(snacks), QStringList { "Mensaje copiado al portapapeles" });
+        QCOMPARE(snackTexts(unavailable), QStringList { shell::kNotAvailableYetText });
     }
 
     // The rows class their lines by the prefixes the server named, also
@@ -629,17 +630,18 @@ private slots:
     void giftPickerAnswers()
     {
         ScopeFixture f;
-        auto recording = std::make_unique<RecordingEffectsTools>();
-        auto& effects = *recording;
-        QVERIFY(f.scope->install(effectsToolsProvider, std::move(recording)));
+        RecordingShell effects(*f.scope, false);
+        effects.recordEffects();
         MessageAreaState area(*f.scope);
         area.setConversation("#sala");
         QSignalSpy snack(&area, &MessageAreaState::snackBarRequested);
+        QSignalSpy unavailable(&effects.router(), &shell::Router::answeredUnavailable);
         QVERIFY(area.giftChosen(-1, "", ""));
         QVERIFY(!area.giftChosen(3, "Rosa", " "));
         QVERIFY(!area.giftChosen(3, "Rosa", "beto"));
-        QCOMPARE(effects.calls(), QStringList { "showGiftConfirmation 3 Rosa #sala beto" });
-        QCOMPARE(snackTexts(snack), QStringList({ "Escribe el nick del destinatario", "No disponible todavía" }));
+        QCOMPARE(effects.texts(), QStringList { "showGiftConfirmation 3 Rosa #sala beto" });
+        QCOMPARE(snackTexts(snack), QStringList { "Escribe el nick del destinatario" });
+        QCOMPARE(snackTexts(unavailable), QStringList { "No disponible todavía" });
     }
 };
 

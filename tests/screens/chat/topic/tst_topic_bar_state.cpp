@@ -5,12 +5,10 @@
 
 #include "../chat_area_fixture.h"
 #include "models/irc_channel.h"
-#include "null_moderation_views.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/not_sent_text.h"
-#include "recording_effects_tools.h"
+#include "recording_shell.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "test_main.h"
 
@@ -18,37 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// Tools that act, as the built ones will: ignoring puts the nick on the
-// engine's ignore list. The side panels' windows stay silent.
-class ActingModerationTools final : public ScreenModerationTools {
-public:
-    explicit ActingModerationTools(IRCService& engine)
-        : _engine(engine)
-    {
-    }
-    bool sendIgnore(const QString& nick) override
-    {
-        return _engine.sendIgnore(nick);
-    }
-    bool sendUnignore(const QString& nick) override
-    {
-        _unignored << nick;
-        return true;
-    }
-    bool showWhoisResults(const QString& nick) override
-    {
-        ScreenModerationTools::showWhoisResults(nick); // recorded
-        return true;
-    }
-    bool openChannelModes(const QString&) override { return true; }
-    bool openBanList(const QString&) override { return true; }
-    bool openClearPrivateHistory(const QString&) override { return true; }
-    QStringList _unignored;
-
-private:
-    IRCService& _engine;
-};
 
 struct Snack {
     QString text;
@@ -321,7 +288,9 @@ private slots:
         QCOMPARE(f.written("."), before); // nothing sent
     }
 
-    // Stand-ins say so and record what they were asked; tools that act
+    // Features that are not there decline and the user is told (the
+    // channel modes through the shell's "No disponible todavía", the scare
+    // by the bar); what they were asked is recorded. Features that act
     // leave the snack bar to themselves.
     void toolsNotBuiltYetSaySo()
     {
@@ -329,10 +298,11 @@ private slots:
         QVERIFY(f.connect());
         f.joined("#sala", "tema");
         f.line(":irc.test 353 ana = #sala :@ana beto");
-        auto& silentModeration = static_cast<ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
-        auto recording = std::make_unique<RecordingEffectsTools>();
-        auto& silentEffects = *recording;
-        QVERIFY(f.scope->install(effectsToolsProvider, std::move(recording)));
+        RecordingShell silentModeration(*f.scope, false);
+        silentModeration.recordModeration();
+        RecordingShell silentEffects(*f.scope, false);
+        silentEffects.recordEffects();
+        QSignalSpy unavailable(&silentModeration.router(), &shell::Router::answeredUnavailable);
         TopicBarState bar(*f.scope);
         bar.setConversation("#sala");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
@@ -342,21 +312,24 @@ private slots:
         bar.setConversation("beto");
         bar.requestClearHistory();
         bar.toggleIgnore();
-        QCOMPARE(silentModeration.calls(), QStringList({ "openChannelModes #sala", "openBanList #sala", "openClearPrivateHistory beto", "sendIgnore beto" }));
-        QCOMPARE(silentEffects.calls(), QStringList { "sendMassKiss #sala" });
+        QCOMPARE(silentModeration.texts(), QStringList({ "openChannelModes #sala", "openBanList #sala", "openClearPrivateHistory beto" }));
+        QCOMPARE(silentEffects.texts(), QStringList { "sendMassKiss #sala" });
+        QCOMPARE(unavailable.count(), 1);
+        QCOMPARE(unavailable.first().first().toString(), QStringLiteral("No disponible todavía"));
         // The ignore list is no stand-in: the engine takes it; nor are the
         // ban list and the private clear-history, which open in the screen's
         // moderation views (none here) and never say they are missing.
-        QCOMPARE(snackTexts(snack), QStringList({ "No disponible todavía", "No se envió el susto: no estás conectado.", "Ignorando mensajes de beto..." }));
+        QCOMPARE(snackTexts(snack), QStringList({ "No se envió el susto: no estás conectado.", "Ignorando mensajes de beto..." }));
         QVERIFY(bar.peerIgnored());
         QCOMPARE(f.written("^(MODE beto|IGNORE|PRIVMSG)"), QStringList({ "MODE beto +b", "IGNORE beto" }));
 
-        ActingModerationTools acting(f.engine());
-        bar.setModerationTools(&acting);
+        silentModeration.answer = true;
         bar.setConversation("#sala");
         snack.clear();
+        unavailable.clear();
         bar.chooseModerationItem("modes");
         QCOMPARE(snack.count(), 0);
+        QCOMPARE(unavailable.count(), 0);
     }
 
     // "Lista de baneados" opens the ban list of the bar's channel in the
@@ -368,23 +341,16 @@ private slots:
         QVERIFY(f.connect());
         f.joined("#Sala", "tema");
         f.line(":irc.test 353 ana = #Sala :@ana beto");
-        struct Views final : NullModerationViews {
-            QStringList banLists;
-            bool openBanList(const QString& channel) override
-            {
-                banLists << channel;
-                return true;
-            }
-        } views;
-        ModerationTools& tools = f.scope->read(moderationToolsProvider);
-        tools.setViews(&views);
+        RecordingShell views(*f.scope);
+        views.recordModeration();
+        QSignalSpy unavailable(&views.router(), &shell::Router::answeredUnavailable);
         TopicBarState bar(*f.scope);
         bar.setConversation("#Sala");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
         bar.chooseModerationItem("bans");
-        tools.clearViews(&views);
-        QCOMPARE(views.banLists, QStringList { "#Sala" });
+        QCOMPARE(views.argumentsOf("openBanList"), QStringList { "#Sala" });
         QCOMPARE(snack.count(), 0);
+        QCOMPARE(unavailable.count(), 0);
         QCOMPARE(f.written("^MODE"), QStringList {}); // the list asks the server itself
     }
 
@@ -392,14 +358,14 @@ private slots:
     void whoisNotSentWaitsForNothing()
     {
         ChatAreaFixture f; // never connected
-        ActingModerationTools acting(f.engine());
+        RecordingShell acting(*f.scope);
+        acting.recordModeration();
         TopicBarState bar(*f.scope);
-        bar.setModerationTools(&acting);
         bar.setConversation("beto");
         QSignalSpy snack(&bar, &TopicBarState::snackBarRequested);
         bar.requestWhois();
         QCOMPARE(snackTexts(snack), QStringList { kNotSentText });
-        QVERIFY(acting.calls().isEmpty());
+        QVERIFY(acting.texts().isEmpty());
     }
 
     void privateConversationTools()
@@ -407,9 +373,9 @@ private slots:
         ChatAreaFixture f;
         QVERIFY(f.connect());
         f.line("@msgid=p1 :beto!b@h.example PRIVMSG ana :hola");
-        ActingModerationTools acting(f.engine());
+        RecordingShell acting(*f.scope);
+        acting.recordModeration();
         TopicBarState bar(*f.scope);
-        bar.setModerationTools(&acting);
         bar.setConversation("beto");
         QCOMPARE(bar.form(), "C");
         QCOMPARE(bar.clearHistoryTooltip(), "Borrar historial del privado");
@@ -418,7 +384,7 @@ private slots:
 
         bar.requestWhois();
         QCOMPARE(f.written("^WHOIS"), QStringList { "WHOIS beto" });
-        QCOMPARE(acting.calls(), QStringList { "showWhoisResults beto" });
+        QCOMPARE(acting.texts(), QStringList { "showWhoisResults beto" });
         QCOMPARE(snackTexts(snack), QStringList { "Solicitando información de beto..." });
         snack.clear();
 
@@ -428,7 +394,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // The toggle acts by what it shows: now the unignore.
         bar.toggleIgnore();
-        QCOMPARE(acting._unignored, QStringList { "beto" });
+        QCOMPARE(f.written("^(MODE beto -b|UNIGNORE)"), QStringList({ "MODE beto -b", "UNIGNORE beto" }));
+        QVERIFY(!bar.peerIgnored());
         QCOMPARE(snackTexts(snack), QStringList({ "Ignorando mensajes de beto...", "Dejando de ignorar mensajes de beto..." }));
         QCOMPARE(snacks(snack).first().ms, 2000);
     }

@@ -6,16 +6,18 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "platform/sound_player.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/service_providers.h"
 #include "recording_scare_stage.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "screens/effects/scares/clip_slot.h"
 #include "screens/effects/scares/gloamtide_scare.h"
+#include "screens/effects/scares/scare_stage.h"
 #include "screens/effects/scares/scare_stage_state.h"
 #include "services/privacy_service.h"
 #include "services/sound_service_io.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QPointer>
@@ -78,10 +80,10 @@ struct SoundRig {
                                return p;
                            },
                            readApplicationAsset));
-        scope->read(effectsToolsProvider).setScareStage(&stage);
+        scope->read(scareStageSlotProvider).setScareStage(&stage);
         GloamtideScare::_reset();
     }
-    ~SoundRig() { scope->read(effectsToolsProvider).clearScareStage(&stage); }
+    ~SoundRig() { scope->read(scareStageSlotProvider).clearScareStage(&stage); }
     AssetSoundService& sounds() { return static_cast<AssetSoundService&>(scope->read(soundServiceProvider)); }
 };
 
@@ -90,9 +92,11 @@ struct ScareFixture : ChatAreaFixture {
     ScareFixture()
     {
         GloamtideScare::_reset();
-        scope->read(effectsToolsProvider).setScareStage(&stage);
+        scope->read(scareStageSlotProvider).setScareStage(&stage);
+        // The scares answer the shell, as the stage's layer has them do.
+        scope->read(gloamtideScaresProvider);
     }
-    ~ScareFixture() { scope->read(effectsToolsProvider).clearScareStage(&stage); }
+    ~ScareFixture() { scope->read(scareStageSlotProvider).clearScareStage(&stage); }
     QStringList screams() { return sounds().oneShotRequests().filter(QStringLiteral("gt_scream")); }
 };
 
@@ -209,17 +213,20 @@ private slots:
         QCOMPARE(slot.entry(), 0);
     }
 
-    // The screen's stage: behind the effects tools while it lives, clips
+    // The screen's stage: in the scope's stage slot while it lives (and the
+    // scares then answer the shell), clips
     // into its slot, bodies to what draws them (nothing while none does).
     void screenStage()
     {
         ChatAreaFixture f;
         GloamtideScare::_reset();
-        EffectsTools& tools = f.scope->read(effectsToolsProvider);
+        ScareStageSlot& slot = f.scope->read(scareStageSlotProvider);
         RecordingBodies bodies;
         {
             ScareStageState stage(*f.scope);
-            QCOMPARE(tools.scareStage(), static_cast<ScareStage*>(&stage));
+            QCOMPARE(slot.scareStage(), static_cast<ScareStage*>(&stage));
+            QVERIFY(f.scope->read(shellRouterProvider).handles<shell::SendMassScare>());
+            QVERIFY(f.scope->read(shellRouterProvider).handles<shell::ShowRemoteScare>());
             stage.showStare();
             stage.setBodies(&bodies);
             GloamtideScare::trigger(*f.scope);
@@ -234,7 +241,7 @@ private slots:
         }
         QCOMPARE(bodies.calls,
                  QStringList({ "showNunSlam", "showZoneCritter 1", "showHandGlass", "showBlackout" }));
-        QCOMPARE(tools.scareStage(), nullptr);
+        QCOMPARE(slot.scareStage(), nullptr);
     }
 
     void massScare_data()
@@ -301,14 +308,14 @@ private slots:
     {
         QFETCH(QStringList, steps);
         ScareFixture f;
-        EffectsTools& tools = f.scope->read(effectsToolsProvider);
+        shell::Router& router = f.scope->read(shellRouterProvider);
         for (const QString& step : steps) {
             if (step.startsWith("wait "))
                 f.clock.advance(step.mid(5).toLongLong());
             else if (step.startsWith("block "))
                 f.scope->read(privacyServiceProvider).blockUser(step.mid(6));
             else
-                tools.showRemoteScare(step);
+                router.offer(shell::ShowRemoteScare { step });
         }
         QTEST(int(f.screams().size()), "screams");
         QTEST(int(f.stage.clips().size()), "clips");

@@ -4,9 +4,7 @@
 // or by Enter, trimmed) and stays open on blanks.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/moderation/ban_list/ban_list_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstBanListScreens : public ShotCase {
@@ -28,7 +26,7 @@ private slots:
         QVERIFY(openChat(theme));
 
         // Opened as the topic bar and the menus open it.
-        QVERIFY(_fx->scope->read(moderationToolsProvider).openBanList(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenBanList { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
         QVERIFY(server.waitForLineCount(1));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("MODE #orbelnet +b")));
@@ -110,7 +108,7 @@ private slots:
         };
         const auto counted = [&s] { return s.find(QStringLiteral("banListCount"))->property("text").toString(); };
 
-        QVERIFY(_fx->scope->read(moderationToolsProvider).openBanList(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenBanList { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("banListDialog")));
         QTRY_COMPARE(requests(), 1);
         answer({ QStringLiteral("*!*@a.example"), QStringLiteral("Pesado!*@*") });

@@ -4,9 +4,7 @@
 // typed, which joins and closes both dialogs.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/moderation/channel_list/channel_list_dialog_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstChannelListScreens : public ShotCase {
@@ -27,7 +25,7 @@ private slots:
         joinOrbelnetAsNube();
         QVERIFY(openChat(theme));
 
-        QVERIFY(_fx->scope->read(moderationToolsProvider).openChannelList());
+        QVERIFY(shellRouter().request(shell::OpenChannelList {}));
         QTRY_VERIFY(opened(s, QStringLiteral("channelListDialog")));
         QTRY_VERIFY(server.texts().contains(QStringLiteral("LIST")));
         auto* state = qobject_cast<ChannelListDialogState*>(

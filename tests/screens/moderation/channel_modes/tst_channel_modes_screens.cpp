@@ -5,8 +5,6 @@
 // refused in the prompt, 25 set).
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 #include <QQuickItem>
@@ -82,7 +80,7 @@ private slots:
         };
 
         // Opened as the topic bar opens it: the server is asked at once.
-        QVERIFY(_fx->scope->read(moderationToolsProvider).openChannelModes(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenChannelModes { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("channelModesDialog")));
         QVERIFY(sent(QStringLiteral("MODE #orbelnet")));
         _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 324 Nube #orbelnet +nt"));

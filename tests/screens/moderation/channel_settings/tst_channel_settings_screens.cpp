@@ -5,7 +5,6 @@
 // pickers and the topic tile's dialog are followed through the screen.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/not_sent_text.h"
 #include "screens/moderation/channel_settings/channel_settings_menu_state.h"
 #include "test_main.h"
@@ -23,7 +22,7 @@ class TstChannelSettingsScreens : public ShotCase {
     // The sheet for `channel`, opened the way the user panel's button does.
     bool openMenu(const QString& channel)
     {
-        if (!_fx->scope->read(moderationToolsProvider).showChannelSettingsMenu(channel))
+        if (!shellRouter().request(shell::OpenChannelSettingsMenu { channel }))
             return false;
         return QTest::qWaitFor([this] {
             const QObject* sheet = _saver->find(QStringLiteral("channelSettingsSheet"));

@@ -3,12 +3,10 @@
 // conversation's topic bar.
 
 #include "../../chat/chat_area_fixture.h"
-#include "null_moderation_views.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
+#include "recording_shell.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "screens/moderation/dialogs/clear_private_history_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 #include <QDir>
@@ -65,18 +63,6 @@ struct ClearFixture {
         return dir.path() + QStringLiteral("/chat_history/") + ChatHistoryService::fileNameForKey(key);
     }
     MessagesNotifier& store() { return f.scope->read(messagesProvider); }
-};
-
-// The chat screen's moderation views, recording what they are asked to
-// confirm.
-class RecordingViews final : public NullModerationViews {
-public:
-    bool openClearPrivateHistory(const QString& nick) override
-    {
-        asked << nick;
-        return true;
-    }
-    QStringList asked;
 };
 
 } // namespace
@@ -170,16 +156,16 @@ private slots:
         ChatAreaFixture f;
         QVERIFY(f.connect());
         f.line("@msgid=p1 :beto!b@h.example PRIVMSG ana :hola");
-        RecordingViews views;
-        ModerationTools& tools = f.scope->read(moderationToolsProvider);
-        tools.setViews(&views);
+        RecordingShell views(*f.scope);
+        views.recordModeration();
+        QSignalSpy unavailable(&views.router(), &shell::Router::answeredUnavailable);
         TopicBarState bar(*f.scope);
         bar.setConversation("beto");
         QSignalSpy snacks(&bar, &TopicBarState::snackBarRequested);
         bar.requestClearHistory();
-        tools.clearViews(&views);
-        QCOMPARE(views.asked, QStringList { "beto" });
+        QCOMPARE(views.texts(), QStringList { "openClearPrivateHistory beto" });
         QCOMPARE(snacks.count(), 0);
+        QCOMPARE(unavailable.count(), 0);
     }
 };
 

@@ -5,8 +5,6 @@
 // stored topic, and "Borrar historial del privado" before and after.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstModerationDialogsScreens : public ShotCase {
@@ -88,7 +86,7 @@ private slots:
         saved(QStringLiteral("moderation-topic"), QStringLiteral("prefilled"));
         QVERIFY(closes(QStringLiteral("channelReasonDialog")));
 
-        QVERIFY(_fx->scope->read(moderationToolsProvider).openClearPrivateHistory(QStringLiteral("Lirio")));
+        QVERIFY(shellRouter().request(shell::OpenClearPrivateHistory { QStringLiteral("Lirio") }));
         QTRY_VERIFY(opened(s, QStringLiteral("clearPrivateHistoryDialog")));
         QVERIFY(s.settle());
         saved(QStringLiteral("moderation-clear-private"), QStringLiteral("open"));

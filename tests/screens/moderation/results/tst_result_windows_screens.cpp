@@ -3,9 +3,7 @@
 // user's menu and a LIST row joins its channel, each closing its window.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstResultWindowsScreens : public ShotCase {
@@ -58,17 +56,16 @@ private slots:
         // A channel asked for and not answered yet: nobody in it.
         QVERIFY(_fx->engine().joinChannel(QStringLiteral("#vacio")));
         QVERIFY(openChat(theme));
-        ModerationTools& tools = _fx->scope->read(moderationToolsProvider);
 
         shoot(
-            "namesResultsDialog", [&] { QVERIFY(tools.showNamesResults("#Orbelnet")); }, "names-full", saved);
+            "namesResultsDialog", [&] { QVERIFY(shellRouter().request(shell::OpenNamesResults { "#Orbelnet" })); }, "names-full", saved);
         shoot(
-            "namesResultsDialog", [&] { QVERIFY(tools.showNamesResults("#vacio")); }, "names-empty", saved);
+            "namesResultsDialog", [&] { QVERIFY(shellRouter().request(shell::OpenNamesResults { "#vacio" })); }, "names-empty", saved);
 
         shoot(
             "listResultsDialog",
             [&] {
-                QVERIFY(tools.showListResults(std::nullopt));
+                QVERIFY(shellRouter().request(shell::OpenListResults { std::nullopt }));
                 line(":irc.test 321 Nube Channel :Users  Name");
                 line(":irc.test 322 Nube #orbelnet 42 :[+nt] Bienvenidos a la red Orbelnet");
                 line(":irc.test 322 Nube #rol 17 :\x03"
@@ -83,7 +80,7 @@ private slots:
         shoot(
             "listResultsDialog",
             [&] {
-                QVERIFY(tools.showListResults(QStringLiteral("*nada*")));
+                QVERIFY(shellRouter().request(shell::OpenListResults { QStringLiteral("*nada*") }));
                 line(":irc.test 321 Nube Channel :Users  Name");
                 line(":irc.test 323 Nube :End of /LIST");
             },
@@ -92,7 +89,7 @@ private slots:
         shoot(
             "whoResultsDialog",
             [&] {
-                QVERIFY(tools.showWhoResults("#orbelnet"));
+                QVERIFY(shellRouter().request(shell::OpenWhoResults { "#orbelnet" }));
                 line(":irc.test 352 Nube #orbelnet lirio casa.example.net irc.test Lirio H@ :0 Lirio del Valle");
                 line(":irc.test 352 Nube #orbelnet ~voz 10.0.0.7 irc.test Voz G+ :0");
                 line(":irc.test 352 Nube #orbelnet nube orbelnet.test irc.test Nube H*~ :0 Nube");
@@ -102,13 +99,13 @@ private slots:
         shoot(
             "whoResultsDialog",
             [&] {
-                QVERIFY(tools.showWhoResults("#vacio"));
+                QVERIFY(shellRouter().request(shell::OpenWhoResults { "#vacio" }));
                 line(":irc.test 315 Nube #vacio :End of /WHO list.");
             },
             "who-empty", saved);
 
         // A tap on a NAMES row: the window goes, the user's menu comes.
-        QVERIFY(tools.showNamesResults("#orbelnet"));
+        QVERIFY(shellRouter().request(shell::OpenNamesResults { "#orbelnet" }));
         QTRY_VERIFY(opened(*_saver, "namesResultsDialog"));
         QObject* lirio = nullptr;
         QTRY_VERIFY((lirio = row("namesResultsDialog", 3)));
@@ -124,7 +121,7 @@ private slots:
         QTRY_VERIFY(!opened(*_saver, "userMenuSheet"));
 
         // A tap on a LIST row: the window goes and the channel is joined.
-        QVERIFY(tools.showListResults(std::nullopt));
+        QVERIFY(shellRouter().request(shell::OpenListResults { std::nullopt }));
         line(":irc.test 321 Nube Channel :Users  Name");
         line(":irc.test 322 Nube #rol 17 :Partidas");
         line(":irc.test 323 Nube :End of /LIST");

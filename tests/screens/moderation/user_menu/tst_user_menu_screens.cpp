@@ -3,7 +3,6 @@
 // actions open, and the custom-action dialog.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "test_main.h"
@@ -14,7 +13,7 @@ class TstUserMenuScreens : public ShotCase {
     // The menu for `nick`, opened the way a tap on a nick opens it.
     bool openMenu(const QString& nick)
     {
-        if (!_fx->scope->read(moderationToolsProvider).showUserContextMenu(nick))
+        if (!shellRouter().request(shell::OpenUserMenu { nick }))
             return false;
         return QTest::qWaitFor([this] {
             const QObject* sheet = _saver->find(QStringLiteral("userMenuSheet"));

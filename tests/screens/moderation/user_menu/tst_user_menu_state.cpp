@@ -4,11 +4,10 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/custom_robot.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/custom_robots_provider.h"
 #include "providers/not_sent_text.h"
 #include "providers/notification_settings_provider.h"
-#include "recording_profile_views.h"
+#include "recording_shell.h"
 #include "screens/moderation/user_menu/custom_action_dialog_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "test_main.h"
@@ -116,10 +115,11 @@ private slots:
             f.scope->read(currentNicknameProvider).set(std::nullopt);
         UserMenuState menu(*f.scope);
         QSignalSpy snacks(&menu, &UserMenuState::snackBarRequested);
-        RecordingProfileViews profiles(f.scope->read(profileToolsProvider));
+        RecordingShell profiles(*f.scope);
+        profiles.recordProfiles();
         QCOMPARE(menu.open(nick), opens);
         QCOMPARE(snackTexts(snacks), QStringList());
-        QCOMPARE(profiles.calls, opens ? QStringList() : QStringList { QStringLiteral("menu ") + nick });
+        QCOMPARE(profiles.texts(), opens ? QStringList() : QStringList { QStringLiteral("menu ") + nick });
         if (opens)
             QCOMPARE(menu.nick(), nick);
     }
@@ -295,12 +295,13 @@ private slots:
     {
         Menu f;
         QVERIFY(f.setUp());
-        const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
         UserMenuState menu(*f.scope);
         QSignalSpy snacks(&menu, &UserMenuState::snackBarRequested);
         QVERIFY(menu.open("beto"));
         menu.activate(UserMenuState::Whois);
-        QCOMPARE(tools.calls().filter("showWhoisResults"), QStringList { "showWhoisResults beto" });
+        QCOMPARE(tools.texts().filter("showWhoisResults"), QStringList { "showWhoisResults beto" });
 
         QVERIFY(menu.open("RadioBot"));
         menu.activate(UserMenuState::Whois);
@@ -308,7 +309,7 @@ private slots:
         QCOMPARE(snacks.last().at(0).toString(),
                  "Los bots no responden a WHOIS. No se realizará la consulta para RadioBot.");
         QCOMPARE(snacks.last().at(1).toInt(), UserMenuState::kBotSnackMs);
-        QCOMPARE(tools.calls().filter("showWhoisResults").size(), 1);
+        QCOMPARE(tools.texts().filter("showWhoisResults").size(), 1);
     }
 
     // An action goes to the channel on screen; from a private conversation
@@ -397,7 +398,8 @@ private slots:
         QVERIFY(f.setUp());
         UserMenuState menu(*f.scope);
         QVERIFY(menu.open("Beto"));
-        RecordingProfileViews profiles(f.scope->read(profileToolsProvider));
+        RecordingShell profiles(*f.scope);
+        profiles.recordProfiles();
         QSignalSpy closes(&menu, &UserMenuState::closeRequested);
         QSignalSpy privates(&menu, &UserMenuState::privateConversationRequested);
         QSignalSpy gifts(&menu, &UserMenuState::giftPickerRequested);
@@ -420,17 +422,20 @@ private slots:
         QCOMPARE(bans.at(0), (QList<QVariant> { "#sala", "Beto" }));
         QCOMPARE(topics.at(0), QList<QVariant> { "#sala" });
         QCOMPARE(customs.at(0).at(0).toString(), "Beto");
-        QCOMPARE(profiles.calls, QStringList { QStringLiteral("profile Beto") });
+        QCOMPARE(profiles.texts(), QStringList { QStringLiteral("profile Beto") });
         QCOMPARE(snackTexts(snacks), QStringList());
         QCOMPARE(f.sent(), QStringList());
 
         // The ban list and the private-history confirmation go to the chat
         // screen's views: none here, so the user is told.
-        const auto& tools = static_cast<const ScreenModerationTools&>(f.scope->read(moderationToolsProvider));
+        RecordingShell tools(*f.scope, false);
+        tools.recordModeration();
+        QSignalSpy unavailable(&tools.router(), &shell::Router::answeredUnavailable);
         menu.openBanList();
         menu.activate(UserMenuState::ClearPrivateHistory);
-        QCOMPARE(tools.calls().filter(QRegularExpression("^open")),
+        QCOMPARE(tools.texts().filter(QRegularExpression("^open")),
                  (QStringList { "openBanList #sala", "openClearPrivateHistory Beto" }));
+        QCOMPARE(unavailable.count(), 2);
         QCOMPARE(closes.count(), 8); // the ban list keeps the sheet open
     }
 

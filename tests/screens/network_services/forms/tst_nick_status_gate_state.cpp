@@ -4,8 +4,8 @@
 // refusals' ways out, and a gate gone while the question is out.
 
 #include "../../chat/chat_area_fixture.h"
-#include "../menus/recorded_service_views.h"
 #include "providers/runtime_providers.h"
+#include "recording_shell.h"
 #include "screens/network_services/forms/nick_status_gate_state.h"
 #include "test_main.h"
 
@@ -200,7 +200,8 @@ private slots:
         QFETCH(QString, answer);
         ChatAreaFixture f;
         QVERIFY(f.connect());
-        RecordedServiceViews views(*f.scope);
+        RecordingShell views(*f.scope);
+        views.recordServices();
         auto gate = std::make_unique<NickStatusGateState>(*f.scope);
         int heard = 0;
         for (auto signal : { &NickStatusGateState::passed, &NickStatusGateState::notIdentified,
@@ -212,7 +213,7 @@ private slots:
             f.line(":nick!services@" + kTestServicesHost + " NOTICE ana :" + answer);
         f.clock.advance(IRCService::kNickStatusTimeoutMs);
         QCOMPARE(heard, 0);
-        QCOMPARE(views.opened, QStringList());
+        QCOMPARE(views.texts(), QStringList());
         // A new gate asks again.
         NickStatusGateState next(*f.scope);
         QSignalSpy passed(&next, &NickStatusGateState::passed);
@@ -226,11 +227,12 @@ private slots:
     {
         ChatAreaFixture f;
         QVERIFY(f.connect());
-        RecordedServiceViews views(*f.scope);
+        RecordingShell views(*f.scope);
+        views.recordServices();
         NickStatusGateState gate(*f.scope);
         gate.registerNick();
         gate.identifyNick();
-        QCOMPARE(views.opened, (QStringList { "nick registration", "identify" }));
+        QCOMPARE(views.texts(), (QStringList { "nick registration", "identify" }));
     }
 };
 

@@ -6,13 +6,10 @@
 // server, and the channel page goes to the launcher.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "recording_url_launcher.h"
 #include "screens/network_services/forms/channel_registration_form_state.h"
 #include "screens/network_services/forms/virtual_ip_form_state.h"
-#include "services/network_services_tools.h"
 #include "test_main.h"
-#include "views/unavailable_text.h"
 
 class TstServiceFormsScreens : public ShotCase {
     Q_OBJECT
@@ -33,7 +30,6 @@ class TstServiceFormsScreens : public ShotCase {
         joinOrbelnetAsNube();
         return openChat(theme) != nullptr;
     }
-    NetworkServicesTools& tools() const { return _fx->scope->read(networkServicesToolsProvider); }
     void answerStatus(int status)
     {
         _fx->engine().handleIncomingLine(
@@ -98,7 +94,7 @@ private slots:
         ScriptedIrcServer server;
         QVERIFY(openConnectedChat(server, theme));
 
-        QVERIFY(tools().showServicesMenu());
+        QVERIFY(shellRouter().request(shell::OpenServicesMenu {}));
         QTRY_VERIFY(opened(*_saver, QStringLiteral("servicesMenu")));
         for (const char* key : { "registerNick", "registerChannel", "virtualIP" })
             QVERIFY(find(QStringLiteral("servicesMenuRow_") + QLatin1String(key)));
@@ -114,7 +110,7 @@ private slots:
         QVERIFY(click(QStringLiteral("virtualIPGateNotRegisteredClose")));
         QTRY_VERIFY(closed(QStringLiteral("virtualIPGateNotRegistered")));
 
-        QVERIFY(tools().showAdvancedSettingsDialog());
+        QVERIFY(shellRouter().request(shell::OpenAdvancedSettings {}));
         QTRY_VERIFY(opened(*_saver, QStringLiteral("advancedSettingsDialog")));
         for (const char* key : { "registerNick", "registerChannel", "virtualIP", "checkUpdates", "debugConnection" })
             QVERIFY(find(QStringLiteral("advancedMenuRow_") + QLatin1String(key)));
@@ -139,7 +135,7 @@ private slots:
         ScriptedIrcServer server;
         QVERIFY(openConnectedChat(server, theme));
 
-        QVERIFY(tools().showVirtualIPDialog());
+        QVERIFY(shellRouter().request(shell::OpenVirtualIp {}));
         QVERIFY(gateAsked(server, QStringLiteral("virtualIPGateProgress")));
         QVERIFY(_saver->settle());
         saved(QStringLiteral("checking"));
@@ -160,7 +156,7 @@ private slots:
         QVERIFY(click(QStringLiteral("virtualIPGateNotRegisteredAction")));
         QTRY_VERIFY(closed(QStringLiteral("virtualIPGateNotRegistered")));
 
-        QVERIFY(tools().showChannelRegistrationDialog());
+        QVERIFY(shellRouter().request(shell::OpenChannelRegistration {}));
         QTRY_VERIFY(opened(*_saver, QStringLiteral("channelRegistrationGateProgress")));
         answerStatus(1);
         QTRY_VERIFY(opened(*_saver, QStringLiteral("channelRegistrationGateNotIdentified")));
@@ -181,7 +177,7 @@ private slots:
         ScriptedIrcServer server;
         QVERIFY(openConnectedChat(server, theme));
 
-        QVERIFY(tools().showVirtualIPDialog());
+        QVERIFY(shellRouter().request(shell::OpenVirtualIp {}));
         QVERIFY(gateAsked(server, QStringLiteral("virtualIPGateProgress")));
         answerStatus(3);
         QTRY_VERIFY(opened(*_saver, QStringLiteral("virtualIPDialog")));
@@ -227,7 +223,7 @@ private slots:
         QVERIFY(openConnectedChat(server, theme));
         RecordingUrlLauncher launcher;
 
-        QVERIFY(tools().showChannelRegistrationDialog());
+        QVERIFY(shellRouter().request(shell::OpenChannelRegistration {}));
         QVERIFY(gateAsked(server, QStringLiteral("channelRegistrationGateProgress")));
         answerStatus(3);
         QTRY_VERIFY(opened(*_saver, QStringLiteral("channelRegistrationDialog")));

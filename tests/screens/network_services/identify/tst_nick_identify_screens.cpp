@@ -4,9 +4,7 @@
 // refusal shown as it wrote it.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/network_services/identify/nick_identify_flow.h"
-#include "services/network_services_tools.h"
 #include "test_main.h"
 
 class TstNickIdentifyScreens : public ShotCase {
@@ -32,7 +30,7 @@ private slots:
         QVERIFY(openChat(theme));
 
         // Opened as the registration card opens it.
-        QVERIFY(_fx->scope->read(networkServicesToolsProvider).showNickIdentifyDialog());
+        QVERIFY(shellRouter().request(shell::OpenNickIdentify {}));
         QTRY_VERIFY(opened(s, QStringLiteral("nickIdentifyDialog")));
         auto* flow = qobject_cast<NickIdentifyFlow*>(
             s.find(QStringLiteral("nickIdentifyDialog"))->property("flow").value<QObject*>());
@@ -90,7 +88,7 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("nickIdentifyContinue")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("nickIdentifyDialog"))->property("visible").toBool());
         QVERIFY(!flow->isNickIdentifyDialogOpen());
-        QVERIFY(_fx->scope->read(networkServicesToolsProvider).showNickIdentifyDialog());
+        QVERIFY(shellRouter().request(shell::OpenNickIdentify {}));
         QTRY_VERIFY(opened(s, QStringLiteral("nickIdentifyDialog")));
         QCOMPARE(field->property("text").toString(), QString());
         field->setProperty("text", QStringLiteral("equivocada"));

@@ -5,10 +5,9 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "providers/runtime_providers.h"
-#include "recorded_service_views.h"
+#include "recording_shell.h"
 #include "screens/network_services/menus/services_menu_state.h"
 #include "test_main.h"
-#include "views/unavailable_text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -99,7 +98,8 @@ private slots:
         QFETCH(QString, opens);
         QFETCH(QString, snack);
         ScopeFixture f;
-        RecordedServiceViews views(*f.scope);
+        RecordingShell views(*f.scope);
+        views.recordServices();
         ServicesMenuState menu(*f.scope);
         menu.setAdvanced(advanced);
         QStringList heard;
@@ -109,14 +109,14 @@ private slots:
 
         menu.choose(key);
         QCOMPARE(heard, QStringList { "close" });
-        QCOMPARE(views.opened, QStringList());
+        QCOMPARE(views.texts(), QStringList());
         menu.closed();
-        QCOMPARE(views.opened, opens.isEmpty() ? QStringList() : QStringList { opens });
+        QCOMPARE(views.texts(), opens.isEmpty() ? QStringList() : QStringList { opens });
         QCOMPARE(heard.mid(1),
-                 snack.isEmpty() ? QStringList() : QStringList { snack + " " + QString::number(kNotAvailableYetSnackMs) });
+                 snack.isEmpty() ? QStringList() : QStringList { snack + " " + QString::number(shell::kNotAvailableYetSnackMs) });
         // Closed again (another way), nothing more runs.
         menu.closed();
-        QCOMPARE(views.opened.size(), opens.isEmpty() ? 0 : 1);
+        QCOMPARE(views.texts().size(), opens.isEmpty() ? 0 : 1);
         QCOMPARE(heard.size(), snack.isEmpty() ? 1 : 2);
     }
 
@@ -125,7 +125,8 @@ private slots:
     void debugRowHandsTheLogOver()
     {
         ScopeFixture f;
-        RecordedServiceViews views(*f.scope);
+        RecordingShell views(*f.scope);
+        views.recordServices();
         DebugLogNotifier& log = f.scope->read(debugLogProvider);
         log.addLog(":srv 001 ana :Bienvenida");
         log.addLog(":srv 353 ana = #a :ana");
@@ -160,7 +161,8 @@ private slots:
         QFETCH(bool, advanced);
         QFETCH(QString, key);
         ScopeFixture f;
-        RecordedServiceViews views(*f.scope);
+        RecordingShell views(*f.scope);
+        views.recordServices();
         ServicesMenuState menu(*f.scope);
         menu.setAdvanced(advanced);
         QSignalSpy closes(&menu, &ServicesMenuState::closeRequested);
@@ -170,7 +172,7 @@ private slots:
         menu.closed();
         QCOMPARE(closes.size(), 0);
         QCOMPARE(snacks.size(), 0);
-        QCOMPARE(views.opened, QStringList());
+        QCOMPARE(views.texts(), QStringList());
     }
 };
 

@@ -5,9 +5,7 @@
 // "Cancelar" during a search forgets it.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/network_services/multisala/multisala_dialog_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstMultisalaScreens : public ShotCase {
@@ -32,7 +30,7 @@ private slots:
         QVERIFY(openChat(theme));
 
         // Opened as the side panel's "Unirse multisala" opens it.
-        QVERIFY(_fx->scope->read(moderationToolsProvider).showMultisalaDialog(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenMultisala { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("multisalaDialog")));
         auto* state = qobject_cast<MultisalaDialogState*>(
             s.find(QStringLiteral("multisalaDialog"))->property("dialogState").value<QObject*>());
@@ -87,7 +85,7 @@ private slots:
 
         // Opened afresh; "Cancelar" during a search forgets it: its answer
         // comes to nothing.
-        QVERIFY(_fx->scope->read(moderationToolsProvider).showMultisalaDialog(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenMultisala { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("multisalaDialog")));
         QCOMPARE(state->selectedCount(), 0);
         QVERIFY(state->privateRoom());

@@ -6,12 +6,12 @@
 
 #include "../../chat/chat_area_fixture.h"
 #include "models/irc_message.h"
-#include "providers/chat_tools_providers.h"
 #include "providers/messages_provider.h"
 #include "providers/not_sent_text.h"
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/recover/recover_nick_state.h"
-#include "services/moderation_tools.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -177,26 +177,26 @@ private slots:
         QCOMPARE(closes.size(), 1);
     }
 
-    // The conversation options ask the moderation tools; while the
-    // network-service layer is up the request reaches its dialogs.
+    // The conversation options ask the shell; while the network-service
+    // layer is up the request reaches its dialogs.
     void optionsReachTheLayer()
     {
         ChatAreaFixture f;
-        ModerationTools& tools = f.scope->read(moderationToolsProvider);
-        QVERIFY(!tools.showRecoverNickDialog());
+        shell::Router& router = f.scope->read(shellRouterProvider);
+        QVERIFY(!router.offer(shell::OpenRecoverNick {}));
         {
             NetworkServicesLayerState layer(*f.scope);
             QSignalSpy recover(&layer, &NetworkServicesLayerState::recoverNickDialogRequested);
             QSignalSpy templates(&layer, &NetworkServicesLayerState::moderationTemplatesRequested);
             QSignalSpy insights(&layer, &NetworkServicesLayerState::channelInsightsRequested);
-            QVERIFY(tools.showRecoverNickDialog());
-            QVERIFY(tools.showModerationTemplatesDialog(QStringLiteral("#Sala")));
-            QVERIFY(tools.showChannelInsightsDialog(QStringLiteral("#Otra")));
+            QVERIFY(router.offer(shell::OpenRecoverNick {}));
+            QVERIFY(router.offer(shell::OpenModerationTemplates { QStringLiteral("#Sala") }));
+            QVERIFY(router.offer(shell::OpenChannelInsights { QStringLiteral("#Otra") }));
             QCOMPARE(recover.size(), 1);
             QCOMPARE(templates.value(0).value(0).toString(), QStringLiteral("#Sala"));
             QCOMPARE(insights.value(0).value(0).toString(), QStringLiteral("#Otra"));
         }
-        QVERIFY(!tools.showRecoverNickDialog());
+        QVERIFY(!router.offer(shell::OpenRecoverNick {}));
     }
 };
 

@@ -6,10 +6,8 @@
 
 #include "../../../qml/shot_case.h"
 #include "models/irc_message.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/network_services/recover/recover_nick_state.h"
 #include "screens/network_services/templates/moderation_templates_state.h"
-#include "services/moderation_tools.h"
 #include "test_main.h"
 
 class TstServiceSmallDialogsScreens : public ShotCase {
@@ -52,10 +50,9 @@ private slots:
         joinOrbelnetAsNube();
         ChatScreenState* chat = openChat(theme);
         QVERIFY(chat);
-        ModerationTools& tools = _fx->scope->read(moderationToolsProvider);
 
         // --- recovery: the own nick offered, then both fields refused ------
-        QVERIFY(tools.showRecoverNickDialog());
+        QVERIFY(shellRouter().request(shell::OpenRecoverNick {}));
         QTRY_VERIFY(opened(s, QStringLiteral("recoverNickDialog")));
         QObject* nickField = s.find(QStringLiteral("recoverNickField"));
         QObject* passwordField = s.find(QStringLiteral("recoverPasswordField"));
@@ -79,7 +76,7 @@ private slots:
 
         // --- templates: the second one replaces what the composer held -----
         chat->composer()->setText(QStringLiteral("texto a medias"));
-        QVERIFY(tools.showModerationTemplatesDialog(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenModerationTemplates { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("moderationTemplatesDialog")));
         QVERIFY(s.settle());
         saved(QStringLiteral("templates"));
@@ -106,14 +103,14 @@ private slots:
                 lines.append(IRCMessage(nick, QStringLiteral("#orbelnet"), QStringLiteral("hola %1").arg(i),
                                         now - qint64(i) * 3'600'000));
         _fx->scope->read(messagesProvider).set(lines);
-        QVERIFY(tools.showChannelInsightsDialog(QStringLiteral("#orbelnet")));
+        QVERIFY(shellRouter().request(shell::OpenChannelInsights { QStringLiteral("#orbelnet") }));
         QTRY_VERIFY(opened(s, QStringLiteral("channelInsightsDialog")));
         QVERIFY(s.settle());
         saved(QStringLiteral("insights"));
         QVERIFY(click(QStringLiteral("channelInsightsClose")));
         QTRY_VERIFY(closed(QStringLiteral("channelInsightsDialog")));
 
-        QVERIFY(tools.showChannelInsightsDialog(QStringLiteral("#silencio")));
+        QVERIFY(shellRouter().request(shell::OpenChannelInsights { QStringLiteral("#silencio") }));
         QTRY_VERIFY(opened(s, QStringLiteral("channelInsightsDialog")));
         QVERIFY(s.settle());
         saved(QStringLiteral("insights-empty"));

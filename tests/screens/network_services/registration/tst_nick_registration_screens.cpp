@@ -5,8 +5,6 @@
 // message, and a valid form that goes out and closes it.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
-#include "services/network_services_tools.h"
 #include "test_main.h"
 #include "views/nick_registration_card.h"
 

@@ -16,9 +16,9 @@
 #include "screens/network_services/network_services_layer_state.h"
 #include "screens/network_services/registration/nick_registration_state.h"
 #include "services/nick_service_lines.h"
+#include "shell/requests/shell_router.h"
 #include "test_main.h"
 #include "views/nick_registration_card.h"
-#include "views/unavailable_text.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -202,7 +202,7 @@ private slots:
     }
 
     // A card's button opens the service's dialog in the chat screen's
-    // network-service views; without them it says so instead.
+    // network-service views; without them the shell says so instead.
     void cardButtons_data()
     {
         QTest::addColumn<QString>("action");
@@ -213,7 +213,7 @@ private slots:
                                   << "";
         QTest::newRow("register") << "register" << true << "register"
                                   << "";
-        QTest::newRow("register without views") << "register" << false << "" << QString(kNotAvailableYetText);
+        QTest::newRow("register without views") << "register" << false << "" << QString(shell::kNotAvailableYetText);
         QTest::newRow("unknown action") << "borrar" << true << ""
                                         << "";
     }
@@ -236,11 +236,13 @@ private slots:
                     [&seen] { seen << "register"; });
         }
         QSignalSpy snacks(&area, &MessageAreaState::snackBarRequested);
+        QSignalSpy unavailable(&f.scope->read(shellRouterProvider), &shell::Router::answeredUnavailable);
         area.registrationCardAction(action);
         QCOMPARE(seen, opened.isEmpty() ? QStringList() : QStringList { opened });
-        QCOMPARE(snacks.count(), snack.isEmpty() ? 0 : 1);
+        QCOMPARE(snacks.count(), 0);
+        QCOMPARE(unavailable.count(), snack.isEmpty() ? 0 : 1);
         if (!snack.isEmpty())
-            QCOMPARE(snacks.first().at(0).toString(), snack);
+            QCOMPARE(unavailable.first().at(0).toString(), snack);
     }
 
     // Each field's rules, first failing rule first.

@@ -5,11 +5,9 @@
 // waiting, with rows of the three kinds and with an empty answer.
 
 #include "../../../qml/shot_case.h"
-#include "providers/chat_tools_providers.h"
 #include "screens/operator/commands/oper_command_dialog_state.h"
 #include "screens/operator/operator_layer_state.h"
 #include "screens/operator/results/ircop_results.h"
-#include "services/operator_tools.h"
 #include "test_main.h"
 
 class TstIRCOpCommandsScreens : public ShotCase {
@@ -111,7 +109,7 @@ private slots:
 
         // Opened as the composer and the dialogs open it, right after the
         // request went out.
-        QVERIFY(_fx->scope->read(operatorToolsProvider).showIRCOpResults(QStringLiteral("Recarga de Configuración")));
+        QVERIFY(shellRouter().request(shell::OpenIrcOpResults { QStringLiteral("Recarga de Configuración") }));
         QTRY_VERIFY(opened(s, QStringLiteral("ircOpResultsWindow")));
         auto* results = qobject_cast<IRCOpResultsState*>(
             s.find(QStringLiteral("ircOpResultsWindow"))->property("resultsState").value<QObject*>());
@@ -134,7 +132,7 @@ private slots:
         QMetaObject::invokeMethod(s.find(QStringLiteral("ircOpResultsClose")), "clicked");
         QTRY_VERIFY(!s.find(QStringLiteral("ircOpResultsWindow"))->property("visible").toBool());
 
-        QVERIFY(_fx->scope->read(operatorToolsProvider).showIRCOpResults(QStringLiteral("Hora del Servidor")));
+        QVERIFY(shellRouter().request(shell::OpenIrcOpResults { QStringLiteral("Hora del Servidor") }));
         QTRY_VERIFY(opened(s, QStringLiteral("ircOpResultsWindow")));
         QVERIFY(results->waiting());
         _fx->engine()._notifyIRCOpCommandListeners({});

@@ -1,0 +1,49 @@
+#include "shell/chat_shell.h"
+
+#include "providers/provider_scope.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
+#include "shell/shell_features.h"
+
+#include <QVariantMap>
+
+ChatShell::ChatShell(QObject* parent)
+    : ChatShell(ProviderScope::rootOrStart(), parent)
+{
+}
+
+ChatShell::ChatShell(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _router(scope.read(shellRouterProvider))
+{
+}
+
+QVariantList ChatShell::layers() const
+{
+    QVariantList out;
+    for (const shell::LayerEntry& layer : shell::chatLayers())
+        out << QVariantMap { { QStringLiteral("source"), layer.source }, { QStringLiteral("z"), layer.z } };
+    return out;
+}
+
+bool ChatShell::joinChannel(const QString& name) { return _router.request(shell::JoinChannel { name }); }
+
+bool ChatShell::openPrivateConversation(const QString& nick)
+{
+    return _router.request(shell::OpenPrivateConversation { nick });
+}
+
+bool ChatShell::replaceComposerText(const QString& text) { return _router.request(shell::ReplaceComposerText { text }); }
+
+bool ChatShell::confirmClearChannelHistory(const QString& channel)
+{
+    return _router.request(shell::ConfirmClearChannelHistory { channel });
+}
+
+bool ChatShell::openGiftPicker(const QString& nick) { return _router.request(shell::OpenGiftPicker { nick }); }
+
+bool ChatShell::closeGiftPicker() { return _router.offer(shell::CloseGiftPicker {}); }
+
+bool ChatShell::startVoiceMessage() { return _router.request(shell::StartVoiceMessage {}); }
+
+bool ChatShell::openBanList(const QString& channel) { return _router.request(shell::OpenBanList { channel }); }

@@ -1,0 +1,44 @@
+#pragma once
+
+// The chat screen's shell as QML sees it: the layers the features
+// registered (what floats over the screen, each a QML file and its place
+// in the stacking order) and the few asks a layer's QML hands on to
+// another feature, each turned into its typed request on the scope's
+// router (requests/shell_router.h).
+
+#include "app_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class ProviderScope;
+namespace shell {
+class Router;
+}
+
+class APP_EXPORT ChatShell : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The registered layers, lowest first: each a map with `source` (the
+    // QML file, from the module's top folder) and `z`.
+    Q_PROPERTY(QVariantList layers READ layers CONSTANT)
+public:
+    explicit ChatShell(QObject* parent = nullptr);
+    explicit ChatShell(ProviderScope& scope, QObject* parent = nullptr);
+
+    QVariantList layers() const;
+
+    Q_INVOKABLE bool joinChannel(const QString& name);
+    Q_INVOKABLE bool openPrivateConversation(const QString& nick);
+    Q_INVOKABLE bool replaceComposerText(const QString& text);
+    Q_INVOKABLE bool confirmClearChannelHistory(const QString& channel);
+    Q_INVOKABLE bool openGiftPicker(const QString& nick);
+    Q_INVOKABLE bool closeGiftPicker();
+    Q_INVOKABLE bool startVoiceMessage();
+    Q_INVOKABLE bool openBanList(const QString& channel);
+
+private:
+    shell::Router& _router;
+};
