@@ -37,7 +37,7 @@ bool unbanNick(IRCService& engine, const Context& c)
 constexpr unsigned kOnNick = Connected | Writable;
 constexpr unsigned kOnMember = Connected | Writable | InChannel | OperatorRights;
 
-QList<Spec> makeTable()
+QList<ActionRow> makeTable()
 {
     const auto s = [](const char* text) { return QString::fromUtf8(text); };
     return {
@@ -66,18 +66,18 @@ QList<Spec> makeTable()
 
 } // namespace
 
-const QList<Spec>& table()
+const QList<ActionRow>& table()
 {
-    static const QList<Spec> rows = makeTable();
+    static const QList<ActionRow> rows = makeTable();
     return rows;
 }
 
-const Spec& spec(Action action) { return table().at(int(action)); }
+const ActionRow& actionRow(Action action) { return table().at(int(action)); }
 
 std::optional<Action> fromWord(QStringView word)
 {
-    const QList<Spec>& rows = table();
-    const auto it = std::find_if(rows.cbegin(), rows.cend(), [word](const Spec& s) { return s.word == word; });
+    const QList<ActionRow>& rows = table();
+    const auto it = std::find_if(rows.cbegin(), rows.cend(), [word](const ActionRow& s) { return s.word == word; });
     return it == rows.cend() ? std::nullopt : std::optional(it->action);
 }
 
@@ -96,7 +96,7 @@ bool isRobot(ProviderScope& scope, const QString& nick, const QString& conversat
 
 bool offered(ProviderScope& scope, Action action, const Context& context)
 {
-    const unsigned guards = spec(action).guards;
+    const unsigned guards = actionRow(action).guards;
     const IRCService& engine = scope.read(ircServiceProvider);
     if ((guards & (InChannel | OperatorRights)) && !engine.isChannelName(context.conversation))
         return false;
@@ -110,7 +110,7 @@ bool offered(ProviderScope& scope, Action action, const Context& context)
 
 Outcome run(ProviderScope& scope, Action action, const Context& context)
 {
-    const Spec& s = spec(action);
+    const ActionRow& s = actionRow(action);
     IRCService& engine = scope.read(ircServiceProvider);
     // A nick typed or picked with blanks around it names the same user.
     Context trimmed = context;

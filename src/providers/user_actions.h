@@ -64,7 +64,7 @@ struct Context {
     bool opensWhoisWindow = true;
 };
 
-struct Spec {
+struct ActionRow {
     Action action;
     // The command word and the rows' key ("whois").
     QString word;
@@ -80,8 +80,8 @@ struct Spec {
 };
 
 // Every action, in the order above.
-APP_EXPORT const QList<Spec>& table();
-APP_EXPORT const Spec& spec(Action action);
+APP_EXPORT const QList<ActionRow>& table();
+APP_EXPORT const ActionRow& actionRow(Action action);
 // The action of a command word or row key ("whois"), none for another.
 APP_EXPORT std::optional<Action> fromWord(QStringView word);
 

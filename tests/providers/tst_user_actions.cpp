@@ -248,11 +248,11 @@ private slots:
     void wordsAreUnique()
     {
         QStringList words;
-        for (const user_actions::Spec& spec : user_actions::table()) {
-            QVERIFY2(!words.contains(spec.word), qPrintable(spec.word));
-            words << spec.word;
-            QCOMPARE(user_actions::fromWord(spec.word), std::optional(spec.action));
-            QVERIFY(!spec.label.isEmpty() && !spec.icon.isEmpty() && spec.doneText.contains(QLatin1String("%1")));
+        for (const user_actions::ActionRow& info : user_actions::table()) {
+            QVERIFY2(!words.contains(info.word), qPrintable(info.word));
+            words << info.word;
+            QCOMPARE(user_actions::fromWord(info.word), std::optional(info.action));
+            QVERIFY(!info.label.isEmpty() && !info.icon.isEmpty() && info.doneText.contains(QLatin1String("%1")));
         }
         QCOMPARE(user_actions::fromWord(u"kick"), std::nullopt);
     }

@@ -671,7 +671,7 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
         usage = twoLines("Uso: /mode <modos> [target]", "Ejemplo: /mode +o nick (dar op)");
         usageMs = kLongToastMs;
     } else if (memberAction) {
-        usage = QStringLiteral("Uso: /") + user_actions::spec(*action).word + QStringLiteral(" <nick>");
+        usage = QStringLiteral("Uso: /") + user_actions::actionRow(*action).word + QStringLiteral(" <nick>");
         for (const auto& [shortWord, shortAction] : shortWords)
             if (shortAction == *action)
                 usage += QStringLiteral(" o /") + QString::fromUtf16(shortWord) + QStringLiteral(" <nick>");

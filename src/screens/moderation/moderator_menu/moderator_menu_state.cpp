@@ -39,8 +39,8 @@ ModeratorMenuItem menuAction(const QString& label, const QString& action, const 
 // An item of an action of the action table: its label, word and icon are the table's.
 ModeratorMenuItem tableAction(user_actions::Action action, const QString& tone = QString())
 {
-    const user_actions::Spec& spec = user_actions::spec(action);
-    return menuAction(spec.label, spec.word, spec.icon, tone);
+    const user_actions::ActionRow& info = user_actions::actionRow(action);
+    return menuAction(info.label, info.word, info.icon, tone);
 }
 
 ModeratorMenuItem menuDivider()

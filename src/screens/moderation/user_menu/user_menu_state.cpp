@@ -102,8 +102,8 @@ Row option(const QString& title, const QString& subtitle, const QString& icon, c
 // A row of an action of the action table: its label and icon are the table's.
 Row tableOption(user_actions::Action action, const QString& subtitle, const QColor& color, int menuAction)
 {
-    const user_actions::Spec& spec = user_actions::spec(action);
-    return option(spec.label, subtitle, spec.icon, color, menuAction);
+    const user_actions::ActionRow& info = user_actions::actionRow(action);
+    return option(info.label, subtitle, info.icon, color, menuAction);
 }
 
 // A row of the actions group.

@@ -46,8 +46,8 @@ ProfileConfigMenuEntry entry(const char* section, const char* id, const char* ti
 ProfileConfigMenuEntry tableEntry(const char* section, user_actions::Action action, const char* subtitle,
                                   const QString& color)
 {
-    const user_actions::Spec& spec = user_actions::spec(action);
-    return { QString::fromUtf8(section), spec.word, spec.label, QString::fromUtf8(subtitle), spec.icon, color };
+    const user_actions::ActionRow& info = user_actions::actionRow(action);
+    return { QString::fromUtf8(section), info.word, info.label, QString::fromUtf8(subtitle), info.icon, color };
 }
 
 } // namespace
