@@ -15,11 +15,19 @@ ToolButton {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.name: text
-    // A button that leaves the window while its tip waits out the delay
-    // (a row scrolled away, a sheet closing) must not open the tip nowhere.
-    ToolTip.visible: hovered && text !== "" && root.Window.window !== null
+    // The tip's delay is this button's own timer, not the shared tip's: a
+    // button that leaves the window while the delay runs (a row scrolled
+    // away and its bar unloaded, a sheet closing) stops its timer with it,
+    // and the shared tip never opens with no window to open in.
+    property bool tipDue: false
+    onHoveredChanged: if (!hovered) tipDue = false
+    Timer {
+        interval: 500
+        running: root.hovered && root.text !== ""
+        onTriggered: root.tipDue = true
+    }
+    ToolTip.visible: tipDue && hovered && root.Window.window !== null
     ToolTip.text: text
-    ToolTip.delay: 500
 
     contentItem: Icon {
         name: root.iconName

@@ -48,7 +48,7 @@ ColumnLayout {
                 checked: isCurrent
                 Accessible.checkable: true
                 Accessible.checked: isCurrent
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: name
                 ToolTip.delay: 500
 

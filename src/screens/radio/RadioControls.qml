@@ -45,7 +45,7 @@ Rectangle {
         implicitHeight: Math.round(30 * button.textScale)
         padding: 0
         Accessible.name: text
-        ToolTip.visible: hovered && text !== ""
+        ToolTip.visible: (hovered && text !== "") && Window.window !== null
         ToolTip.text: text
         ToolTip.delay: 500
         contentItem: Icon {

@@ -106,7 +106,7 @@ Popup {
                 objectName: "radioRequestCloseButton"
                 iconName: "close"
                 iconColor: "white"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: qsTr("Cerrar")
                 Accessible.name: qsTr("Cerrar")
                 onClicked: root.dialogState.close()

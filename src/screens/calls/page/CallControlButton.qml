@@ -22,7 +22,7 @@ Column {
         implicitWidth: 56
         implicitHeight: 56
         Accessible.name: root.caption
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: root.caption
         ToolTip.delay: 500
         onClicked: root.clicked()

@@ -401,7 +401,7 @@ Rectangle {
                 Layout.leftMargin: 4
                 text: qsTr("Pedir canción")
                 Accessible.name: text
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.window !== null
                 ToolTip.text: qsTr("Pedir canción al DJ de Tessaly Radio")
                 ToolTip.delay: 500
                 leftPadding: 12

@@ -33,7 +33,7 @@ Row {
         // A click leaves the focus (and the selection) in the field.
         focusPolicy: Qt.TabFocus
         Accessible.name: text
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: text
         ToolTip.delay: 500
         contentItem: Text {

@@ -172,7 +172,7 @@ Drawer {
         checked: swatch.selected
         Accessible.checkable: true
         Accessible.checked: swatch.selected
-        ToolTip.visible: swatch.hovered && swatch.text !== ""
+        ToolTip.visible: (swatch.hovered && swatch.text !== "") && Window.window !== null
         ToolTip.text: swatch.text
         ToolTip.delay: 500
         // The soft glow of a selected tile.

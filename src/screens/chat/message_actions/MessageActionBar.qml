@@ -68,11 +68,17 @@ Item {
         implicitHeight: 24
         display: AbstractButton.IconOnly
         Accessible.name: text
-        // A row that leaves the window while its tip waits out the delay must
-        // not open the tip nowhere.
-        ToolTip.visible: hovered && text !== "" && button.Window.window !== null
+        // The tip's delay is this button's own timer (see IconButton): a bar
+        // unloaded while it runs never opens the shared tip with no window.
+        property bool tipDue: false
+        onHoveredChanged: if (!hovered) tipDue = false
+        Timer {
+            interval: 500
+            running: button.hovered && button.text !== ""
+            onTriggered: button.tipDue = true
+        }
+        ToolTip.visible: tipDue && hovered && button.Window.window !== null
         ToolTip.text: text
-        ToolTip.delay: 500
         contentItem: Icon { name: button.iconName; size: 16; color: button.iconColor }
         background: Rectangle {
             radius: width / 2

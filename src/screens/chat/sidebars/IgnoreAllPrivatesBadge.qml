@@ -24,7 +24,7 @@ AbstractButton {
     Accessible.checked: root.on
     Accessible.name: root.tooltip
     Accessible.onPressAction: root.clicked()
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && Window.window !== null
     ToolTip.text: root.tooltip
     ToolTip.delay: 500
 

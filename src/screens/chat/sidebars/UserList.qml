@@ -192,7 +192,7 @@ ListView {
                             name: "videocam"
                             size: Math.round(14 * row.view.textScale)
                             color: "#9CCC65"
-                            ToolTip.visible: videoHover.hovered
+                            ToolTip.visible: videoHover.hovered && Window.window !== null
                             ToolTip.text: qsTr("En videoconferencia")
                             HoverHandler { id: videoHover }
                         }
@@ -230,7 +230,7 @@ ListView {
                         font.pixelSize: Math.round(16 * row.view.textScale)
                         implicitWidth: Math.round(30 * row.view.textScale)
                         Accessible.name: qsTr("Enviar un beso a %1").arg(row.nick)
-                        ToolTip.visible: hovered
+                        ToolTip.visible: hovered && Window.window !== null
                         ToolTip.text: qsTr("Enviar un beso")
                         onClicked: row.view.users.sendKiss(row.nick)
                         background: Rectangle {

@@ -34,7 +34,7 @@ Item {
         checked: row.on
         Accessible.name: qsTr("%1 (+%2)").arg(row.label).arg(row.letter)
         Accessible.description: row.description
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.window !== null
         ToolTip.text: row.description
         ToolTip.delay: 500
 
