@@ -17,6 +17,8 @@
 #include <QTextToSpeech>
 #include <QVoice>
 
+#include <memory>
+
 namespace {
 
 bool hasSpeechService()
@@ -31,29 +33,43 @@ const QString kSentence = QStringLiteral("Hola, soy el asistente de voz de Orbel
 
 } // namespace
 
+// One engine and one adapter for the whole program, as the assistant keeps
+// one: each connection to the speech service reads its whole voice list
+// (thousands of entries), which on a loaded machine costs seconds.
 class TestSpeechOutputReal : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<QTextToSpeech> _tts;
+    std::unique_ptr<SpeechOutput> _out;
 
 private slots:
     void initTestCase()
     {
         WL_REQUIRE_SERVICE(hasSpeechService(), "speech-dispatcher and Qt's speechd engine");
         WL_REQUIRE_SERVICE(hasAudioOutput(), "an audio output (PulseAudio null sink)");
+        _tts = std::make_unique<QTextToSpeech>(QStringLiteral("speechd"));
+        _out = makeSystemSpeechOutput();
+    }
+
+    void cleanupTestCase()
+    {
+        _out.reset();
+        _tts.reset();
     }
 
     // Qt's engine itself, set up as the assistant sets it up.
     void engineSpeaksSpanish()
     {
-        QTextToSpeech tts(QStringLiteral("speechd"));
+        QTextToSpeech& tts = *_tts;
         QTRY_VERIFY_WITH_TIMEOUT(tts.state() != QTextToSpeech::Error || !tts.errorString().isEmpty(), 5000);
         QCOMPARE(tts.state(), QTextToSpeech::Ready);
         QVERIFY2(tts.availableLocales().contains(QLocale(QStringLiteral("es_ES"))), "es_ES is not listed");
 
-        auto out = makeSystemSpeechOutput();
+        SpeechOutput* out = _out.get();
         out->configure(VoiceAssistantService::kSpeechLanguage, VoiceAssistantService::kSpeechRate,
                        VoiceAssistantService::kSpeechVolume, VoiceAssistantService::kSpeechPitch);
-        QSignalSpy finished(out.get(), &SpeechOutput::finished);
-        QSignalSpy failed(out.get(), &SpeechOutput::failed);
+        QSignalSpy finished(out, &SpeechOutput::finished);
+        QSignalSpy failed(out, &SpeechOutput::failed);
         out->say(kSentence);
         QVERIFY(out->isSpeaking());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20'000);
@@ -65,7 +81,7 @@ private slots:
     // voice taken when the engine lists it.
     void speakingThenReady()
     {
-        QTextToSpeech tts(QStringLiteral("speechd"));
+        QTextToSpeech& tts = *_tts;
         tts.setLocale(QLocale(QStringLiteral("es_ES")));
         for (const QVoice& voice : tts.availableVoices()) {
             if (voice.name() == QLatin1String("Spanish (Spain)"))
@@ -76,9 +92,11 @@ private slots:
         tts.setVolume(1.0);
         QCOMPARE(tts.locale(), QLocale(QStringLiteral("es_ES")));
         QList<QTextToSpeech::State> states;
-        connect(&tts, &QTextToSpeech::stateChanged, this, [&states](QTextToSpeech::State s) { states << s; });
+        const QMetaObject::Connection watch = connect(&tts, &QTextToSpeech::stateChanged, this,
+                                                      [&states](QTextToSpeech::State s) { states << s; });
         tts.say(kSentence);
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Ready), 20'000);
+        disconnect(watch);
         QVERIFY2(!states.contains(QTextToSpeech::Error), qPrintable(tts.errorString()));
         QCOMPARE(states.first(), QTextToSpeech::Speaking);
         QCOMPARE(states.last(), QTextToSpeech::Ready);
@@ -88,9 +106,9 @@ private slots:
     // reports its end.
     void secondTextCutsTheFirst()
     {
-        auto out = makeSystemSpeechOutput();
+        SpeechOutput* out = _out.get();
         out->configure(VoiceAssistantService::kSpeechLanguage, 0.0, 1.0, 0.0);
-        QSignalSpy finished(out.get(), &SpeechOutput::finished);
+        QSignalSpy finished(out, &SpeechOutput::finished);
         out->say(kSentence + kSentence + kSentence);
         QTest::qWait(300);
         out->stop();
