@@ -23,4 +23,25 @@ const QList<LayerEntry>& chatLayers()
     return layers;
 }
 
+const QList<LayerEntry>& chatBodyLayers()
+{
+    static const QList<LayerEntry> layers {
+        // The scares that come by themselves.
+        { QStringLiteral("screens/effects/scares/GloamtideEffectsLayer.qml"), 0 },
+    };
+    return layers;
+}
+
+const QList<PageEntry>& chatPages()
+{
+    static const QList<PageEntry> pages {
+        { QStringLiteral("settings"), QStringLiteral("screens/settings/SettingsScreen.qml"), true },
+        { QStringLiteral("staff"), QStringLiteral("screens/staff/StaffAdminScreen.qml"), true },
+        // One page per person asked for.
+        { QStringLiteral("profile"), QStringLiteral("screens/profiles/UserProfileScreen.qml"), false },
+        { QStringLiteral("emojiRoles"), QStringLiteral("screens/emoji_roles/EmojiConfigScreen.qml"), true },
+    };
+    return pages;
+}
+
 } // namespace shell
