@@ -34,6 +34,14 @@ QVariantList ChatShell::layers() const { return layerMaps(shell::chatLayers()); 
 
 QVariantList ChatShell::bodyLayers() const { return layerMaps(shell::chatBodyLayers()); }
 
+QVariantMap ChatShell::pickers() const
+{
+    QVariantMap out;
+    for (const shell::PickerEntry& picker : shell::chatPickers())
+        out.insert(picker.name, picker.source);
+    return out;
+}
+
 QVariantMap ChatShell::page(const QString& name) const
 {
     for (const shell::PageEntry& page : shell::chatPages())

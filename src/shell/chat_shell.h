@@ -27,12 +27,16 @@ class APP_EXPORT ChatShell : public QObject {
     Q_PROPERTY(QVariantList layers READ layers CONSTANT)
     // The layers inside the screen's body, under its panels (the same maps).
     Q_PROPERTY(QVariantList bodyLayers READ bodyLayers CONSTANT)
+    // The pickers under the composer: each slot's name to its QML file
+    // (from the module's top folder).
+    Q_PROPERTY(QVariantMap pickers READ pickers CONSTANT)
 public:
     explicit ChatShell(QObject* parent = nullptr);
     explicit ChatShell(ProviderScope& scope, QObject* parent = nullptr);
 
     QVariantList layers() const;
     QVariantList bodyLayers() const;
+    QVariantMap pickers() const;
     // The page a feature asks for by name: a map with `source` (the QML
     // file, from the module's top folder) and `single`; empty for a name
     // no feature registered.

@@ -44,4 +44,13 @@ const QList<PageEntry>& chatPages()
     return pages;
 }
 
+const QList<PickerEntry>& chatPickers()
+{
+    static const QList<PickerEntry> pickers {
+        { QStringLiteral("gif"), QStringLiteral("screens/gifs/GiphyPicker.qml") },
+        { QStringLiteral("gift"), QStringLiteral("screens/gifts/GiftPicker.qml") },
+    };
+    return pickers;
+}
+
 } // namespace shell

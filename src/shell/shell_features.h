@@ -36,4 +36,14 @@ struct PageEntry {
 // The pages a feature pushes over the chat screen.
 const QList<PageEntry>& chatPages();
 
+struct PickerEntry {
+    // The composer's picker slot the feature fills ("gif", "gift").
+    QString name;
+    // The picker's QML file, from the module's top folder.
+    QString source;
+};
+
+// The pickers features put under the composer.
+const QList<PickerEntry>& chatPickers();
+
 } // namespace shell

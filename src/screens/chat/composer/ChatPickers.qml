@@ -30,6 +30,11 @@ ColumnLayout {
             root.pickers.composer.pickerDone()
         }
     }
+    // The pickers the features registered with the shell fill the GIF and
+    // gift slots.
+    ChatShell {
+        id: shell
+    }
     // Made each time it opens and dropped when it closes: a reopened GIF
     // picker starts afresh, and a search answering after it closed is lost
     // with it.
@@ -39,25 +44,39 @@ ColumnLayout {
         active: root.hasConversation && root.pickers.showGifPicker
         visible: active
         Layout.fillWidth: true
-        sourceComponent: GiphyPicker {
-            onSelected: (address) => {
-                root.area.sendGif(address)
-                root.pickers.showGifPicker = false
-                root.pickers.composer.pickerDone()
-            }
+        source: active && shell.pickers.gif ? Qt.resolvedUrl("../../../" + shell.pickers.gif) : ""
+    }
+    Connections {
+        target: gifLoader.item
+        ignoreUnknownSignals: true
+        function onSelected(address) {
+            root.area.sendGif(address)
+            root.pickers.showGifPicker = false
+            root.pickers.composer.pickerDone()
         }
     }
-    GiftPicker {
+    Loader {
+        id: giftLoader
         visible: root.hasConversation && root.pickers.showGiftPicker
-        pointsService: root.pickers.pointsService
-        initialRecipient: root.pickers.giftTargetNick
         Layout.fillWidth: true
+        source: shell.pickers.gift ? Qt.resolvedUrl("../../../" + shell.pickers.gift) : ""
+        onLoaded: {
+            item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
+            item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")
+        }
+    }
+    Connections {
+        target: giftLoader.item
+        ignoreUnknownSignals: true
         // Each opening starts from the preset recipient.
-        onVisibleChanged: if (visible) resetRecipient()
-        onGift: (giftId, giftName, recipient) => {
+        function onVisibleChanged() {
+            if (giftLoader.item.visible)
+                giftLoader.item.resetRecipient()
+        }
+        function onGift(giftId, giftName, recipient) {
             if (root.area.giftChosen(giftId, giftName, recipient))
                 root.pickers.showGiftPicker = false
         }
-        onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)
+        function onSnackBarRequested(text, durationMs) { root.snackBarRequested(text, durationMs) }
     }
 }
