@@ -33,9 +33,35 @@ bool unbanNick(IRCService& engine, const Context& c)
 {
     return engine.unbanUser(c.conversation, c.nick);
 }
+bool kickNick(IRCService& engine, const Context& c)
+{
+    // A reason of blanks only is no reason.
+    return engine.kickUser(c.conversation, c.nick, c.text.trimmed().isEmpty() ? std::nullopt : std::optional(c.text));
+}
+bool setTopic(IRCService& engine, const Context& c) { return engine.setChannelTopic(c.conversation, c.text); }
+// The views these actions open write nothing here.
+bool opensOnly(IRCService&, const Context&) { return true; }
 
 constexpr unsigned kOnNick = Connected | Writable;
 constexpr unsigned kOnMember = Connected | Writable | InChannel | OperatorRights;
+constexpr unsigned kOnPerson = Writable | NotAChannel;
+
+// The feedback of a row: "%1" the nick, "%2" the text part, each put in
+// once (a nick or a text holding "%2" stays as it is).
+QString fill(const QString& pattern, const QString& nick, const QString& text)
+{
+    QString out;
+    out.reserve(pattern.size() + nick.size() + text.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == u'%' && i + 1 < pattern.size() && (pattern.at(i + 1) == u'1' || pattern.at(i + 1) == u'2')) {
+            out += pattern.at(i + 1) == u'1' ? nick : text;
+            ++i;
+        } else {
+            out += pattern.at(i);
+        }
+    }
+    return out;
+}
 
 QList<ActionRow> makeTable()
 {
@@ -61,6 +87,14 @@ QList<ActionRow> makeTable()
         { Action::Ban, s("ban"), s("Banear"), s("block"), kOnMember, banNick, s("Baneando %1...") },
         { Action::Unban, s("unban"), s("Desbanear"), s("check_circle_outline"), kOnMember, unbanNick,
           s("Desbaneando %1...") },
+        { Action::Kick, s("kick"), s("Expulsar (Kick)"), s("person_remove"), kOnMember, kickNick,
+          s("Expulsando %1%2..."), s(" (razón: %1)") },
+        // Anyone may be allowed to set a topic (a channel without +t): the
+        // server decides, as for the slash command.
+        { Action::Topic, s("topic"), s("Cambiar Topic"), s("edit"), Connected | InChannel | HasText, setTopic,
+          s("Cambiando topic a: %2..."), s("%1") },
+        { Action::PrivateMessage, s("query"), s("Mensaje privado"), s("message"), kOnPerson, opensOnly, s("Abriendo conversación privada con %1..."), {}, true },
+        { Action::SendGift, s("gift"), s("Enviar Regalo"), s("card_giftcard"), kOnPerson, opensOnly, s("Elige un regalo para %1"), {}, true },
     };
 }
 
@@ -124,13 +158,18 @@ Outcome run(ProviderScope& scope, Action action, const Context& context)
         return { Outcome::NoChannel, kNotSentText };
     if ((s.guards & Connected) && !engine.hasActiveConnection())
         return { Outcome::NotConnected, kNotSentText };
+    if ((s.guards & HasText) && context.text.trimmed().isEmpty())
+        return { Outcome::NoText, kNotSentText };
     // An empty nick would turn a mode change into a question about the
     // channel, and "a,b" would name two users.
     if ((s.guards & Writable) && !IRCService::isCommandWord(nick, true))
         return { Outcome::NotWritten, kNotSentText };
+    if ((s.guards & NotAChannel) && engine.isChannelName(nick))
+        return { Outcome::NotAPerson, kNotSentText };
     if (!s.send(engine, trimmed))
         return { Outcome::NotWritten, kNotSentText };
-    return { Outcome::Done, s.doneText.arg(nick) };
+    const QString shownText = context.text.trimmed().isEmpty() ? QString() : fill(s.textPart, context.text, {});
+    return { Outcome::Done, fill(s.doneText, nick, shownText) };
 }
 
 } // namespace user_actions

@@ -33,6 +33,14 @@ enum class Action {
     Devoice,
     Ban,
     Unban,
+    // Expels the nick from the channel; the context's text is the reason.
+    Kick,
+    // Sets the channel's topic to the context's text (no nick).
+    Topic,
+    // Opens the private conversation with the nick (no line is written).
+    PrivateMessage,
+    // Opens the gift picker for the nick (the gift line is the picker's).
+    SendGift,
 };
 
 // What must hold before an action's line is written.
@@ -49,6 +57,11 @@ enum Guard : unsigned {
     OperatorRights = 1u << 3,
     // Robots answer no WHOIS: none is asked of them.
     NotARobot = 1u << 4,
+    // The context's text must hold something (a topic).
+    HasText = 1u << 5,
+    // The nick names a person: a name the server's CHANTYPES class as a
+    // channel is refused.
+    NotAChannel = 1u << 6,
 };
 
 // Where the action is taken and on whom.
@@ -58,6 +71,9 @@ struct Context {
     // channel action acts on, and where a robot's host is looked up (the
     // current conversation when empty).
     QString conversation;
+    // What the action carries besides the nick: a kick's reason (may be
+    // empty), a topic.
+    QString text = {};
     // A written WHOIS opens the result window when run through the shell
     // (shell/requests/user_action_requests.h); the staff page shows the
     // answer itself.
@@ -75,8 +91,16 @@ struct ActionRow {
     // The engine call; its result says whether the line went out. The
     // engine is called here and nowhere else for these actions.
     bool (*send)(IRCService& engine, const Context& context);
-    // The feedback once written; "%1" stands for the nick.
+    // The feedback once written; "%1" stands for the nick and "%2" for
+    // the context's text as textPart shows it.
     QString doneText;
+    // How a non-empty context text shows in doneText ("%1" stands for the
+    // text; "" for an action that takes none, or shows none).
+    QString textPart = {};
+    // The action opens a view rather than writing a line: what the engine
+    // call answers is only that the guards held (the shell opens it,
+    // shell/requests/user_action_requests.h).
+    bool opensView = false;
 };
 
 // Every action, in the order above.
@@ -88,16 +112,19 @@ APP_EXPORT std::optional<Action> fromWord(QStringView word);
 struct Outcome {
     enum Kind {
         Done,
-        // Refused before any line: a robot, no channel, no connection.
+        // Refused before any line: a robot, no channel, no connection, no
+        // text where one is needed, a channel where a person is.
         Robot,
         NoChannel,
         NotConnected,
+        NoText,
+        NotAPerson,
         // The engine wrote nothing (a nick that is not one word, a refused line).
         NotWritten,
     };
     Kind kind = NotWritten;
     // The feedback the place shows.
-    QString text;
+    QString text = {};
     bool written() const { return kind == Done; }
     // A refusal the user needs longer to read (the robot's).
     bool longText() const { return kind == Robot; }

@@ -18,12 +18,36 @@ ChatShell::ChatShell(ProviderScope& scope, QObject* parent)
 {
 }
 
-QVariantList ChatShell::layers() const
+namespace {
+
+QVariantList layerMaps(const QList<shell::LayerEntry>& layers)
 {
     QVariantList out;
-    for (const shell::LayerEntry& layer : shell::chatLayers())
+    for (const shell::LayerEntry& layer : layers)
         out << QVariantMap { { QStringLiteral("source"), layer.source }, { QStringLiteral("z"), layer.z } };
     return out;
+}
+
+} // namespace
+
+QVariantList ChatShell::layers() const { return layerMaps(shell::chatLayers()); }
+
+QVariantList ChatShell::bodyLayers() const { return layerMaps(shell::chatBodyLayers()); }
+
+QVariantMap ChatShell::pickers() const
+{
+    QVariantMap out;
+    for (const shell::PickerEntry& picker : shell::chatPickers())
+        out.insert(picker.name, picker.source);
+    return out;
+}
+
+QVariantMap ChatShell::page(const QString& name) const
+{
+    for (const shell::PageEntry& page : shell::chatPages())
+        if (page.name == name)
+            return { { QStringLiteral("source"), page.source }, { QStringLiteral("single"), page.single } };
+    return {};
 }
 
 bool ChatShell::joinChannel(const QString& name) { return _router.request(shell::JoinChannel { name }); }

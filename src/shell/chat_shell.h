@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class ProviderScope;
@@ -24,11 +25,22 @@ class APP_EXPORT ChatShell : public QObject {
     // The registered layers, lowest first: each a map with `source` (the
     // QML file, from the module's top folder) and `z`.
     Q_PROPERTY(QVariantList layers READ layers CONSTANT)
+    // The layers inside the screen's body, under its panels (the same maps).
+    Q_PROPERTY(QVariantList bodyLayers READ bodyLayers CONSTANT)
+    // The pickers under the composer: each slot's name to its QML file
+    // (from the module's top folder).
+    Q_PROPERTY(QVariantMap pickers READ pickers CONSTANT)
 public:
     explicit ChatShell(QObject* parent = nullptr);
     explicit ChatShell(ProviderScope& scope, QObject* parent = nullptr);
 
     QVariantList layers() const;
+    QVariantList bodyLayers() const;
+    QVariantMap pickers() const;
+    // The page a feature asks for by name: a map with `source` (the QML
+    // file, from the module's top folder) and `single`; empty for a name
+    // no feature registered.
+    Q_INVOKABLE QVariantMap page(const QString& name) const;
 
     Q_INVOKABLE bool joinChannel(const QString& name);
     Q_INVOKABLE bool openPrivateConversation(const QString& nick);

@@ -23,4 +23,34 @@ const QList<LayerEntry>& chatLayers()
     return layers;
 }
 
+const QList<LayerEntry>& chatBodyLayers()
+{
+    static const QList<LayerEntry> layers {
+        // The scares that come by themselves.
+        { QStringLiteral("screens/effects/scares/GloamtideEffectsLayer.qml"), 0 },
+    };
+    return layers;
+}
+
+const QList<PageEntry>& chatPages()
+{
+    static const QList<PageEntry> pages {
+        { QStringLiteral("settings"), QStringLiteral("screens/settings/SettingsScreen.qml"), true },
+        { QStringLiteral("staff"), QStringLiteral("screens/staff/StaffAdminScreen.qml"), true },
+        // One page per person asked for.
+        { QStringLiteral("profile"), QStringLiteral("screens/profiles/UserProfileScreen.qml"), false },
+        { QStringLiteral("emojiRoles"), QStringLiteral("screens/emoji_roles/EmojiConfigScreen.qml"), true },
+    };
+    return pages;
+}
+
+const QList<PickerEntry>& chatPickers()
+{
+    static const QList<PickerEntry> pickers {
+        { QStringLiteral("gif"), QStringLiteral("screens/gifs/GiphyPicker.qml") },
+        { QStringLiteral("gift"), QStringLiteral("screens/gifts/GiftPicker.qml") },
+    };
+    return pickers;
+}
+
 } // namespace shell

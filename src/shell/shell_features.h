@@ -19,4 +19,31 @@ struct LayerEntry {
 // Every layer, in the order they stack.
 const QList<LayerEntry>& chatLayers();
 
+// The layers drawn inside the chat screen's body, under its panels (what
+// they start shows elsewhere), lowest first.
+const QList<LayerEntry>& chatBodyLayers();
+
+struct PageEntry {
+    // The name a feature asks for the page by ("settings").
+    QString name;
+    // The page's QML file, from the module's top folder.
+    QString source;
+    // At most one of it on the page stack: asked again while it is on
+    // top, it is not pushed a second time.
+    bool single = true;
+};
+
+// The pages a feature pushes over the chat screen.
+const QList<PageEntry>& chatPages();
+
+struct PickerEntry {
+    // The composer's picker slot the feature fills ("gif", "gift").
+    QString name;
+    // The picker's QML file, from the module's top folder.
+    QString source;
+};
+
+// The pickers features put under the composer.
+const QList<PickerEntry>& chatPickers();
+
 } // namespace shell

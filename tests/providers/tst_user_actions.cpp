@@ -1,6 +1,6 @@
 // The action table behind every place that acts on a nick: each entry point
 // (slash command, user menu, moderator menu, topic bar, own-profile menu,
-// staff page) writes the same lines and shows the same feedback for the same
+// staff page, the kick and topic dialogs) writes the same lines and shows the same feedback for the same
 // action in the same situation, and a refusal (a robot, no connection) writes
 // nothing.
 
@@ -8,12 +8,16 @@
 #include "providers/not_sent_text.h"
 #include "providers/runtime_providers.h"
 #include "providers/user_actions.h"
+#include "recording_shell.h"
 #include "screens/chat/composer/composer_commands.h"
 #include "screens/chat/topic/topic_bar_state.h"
+#include "screens/moderation/dialogs/channel_dialogs_state.h"
 #include "screens/moderation/moderator_menu/moderator_menu_state.h"
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "screens/profiles/menu/profile_config_menu_state.h"
 #include "screens/staff/staff_admin_state.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/user_action_requests.h"
 #include "test_main.h"
 
 #include <QMetaEnum>
@@ -29,6 +33,9 @@ enum class Entry {
     TopicBar,
     ProfileMenu,
     StaffPage,
+    // The kick and topic dialogs of the moderation views: `nick` is the
+    // kick's "nick reason" or the topic's text.
+    ChannelDialog,
 };
 
 enum class Situation {
@@ -40,7 +47,7 @@ enum class Situation {
 };
 
 const QString kChannel = QStringLiteral("#sala");
-const QString kActionLines = QStringLiteral("^(MODE|WHOIS|IGNORE|UNIGNORE|KICK)");
+const QString kActionLines = QStringLiteral("^(MODE|WHOIS|IGNORE|UNIGNORE|KICK|TOPIC)");
 
 struct ActionsFixture : ChatAreaFixture {
     bool setUp(Situation situation)
@@ -121,6 +128,20 @@ QString choose(ActionsFixture& f, Entry entry, const QString& word, const QStrin
         page.searchUser(nick);
         return page.errorMessage();
     }
+    case Entry::ChannelDialog: {
+        ChannelDialogsState dialogs(*f.scope);
+        QObject::connect(&dialogs, &ChannelDialogsState::snackBarRequested, take);
+        if (word == u"kick") {
+            const qsizetype blank = nick.indexOf(u' ');
+            dialogs.openKick(kChannel, blank < 0 ? nick : nick.left(blank));
+            dialogs.setText(blank < 0 ? QString() : nick.mid(blank + 1));
+        } else {
+            dialogs.openTopic(kChannel);
+            dialogs.setText(nick);
+        }
+        // What was not written stays in the dialog with its reason.
+        return dialogs.confirm() ? shown.text : dialogs.error();
+    }
     }
     return {};
 }
@@ -129,6 +150,7 @@ QString choose(ActionsFixture& f, Entry entry, const QString& word, const QStrin
 
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Situation)
+Q_DECLARE_METATYPE(user_actions::Action)
 
 class TstUserActions : public QObject {
     Q_OBJECT
@@ -219,6 +241,26 @@ private slots:
         row("slash voice two nicks", Entry::Slash, "voice", "bob,eva", on, none, kNotSentText);
         row("moderator menu op blank", Entry::ModeratorMenu, "op", " ", on, none, kNotSentText);
         row("moderator menu ignore two nicks", Entry::ModeratorMenu, "ignore", "bob,eva", on, none, kNotSentText);
+
+        // Kicking: the reason rides along and shows in the feedback.
+        row("slash kick", Entry::Slash, "kick", "bob", on, { "KICK #sala bob" }, QStringLiteral("Expulsando bob..."));
+        row("slash kick reason", Entry::Slash, "kick", "bob fuera de tema", on, { "KICK #sala bob :fuera de tema" },
+            QStringLiteral("Expulsando bob (razón: fuera de tema)..."));
+        row("kick dialog", Entry::ChannelDialog, "kick", "bob", on, { "KICK #sala bob" },
+            QStringLiteral("Expulsando bob..."));
+        row("kick dialog reason", Entry::ChannelDialog, "kick", "bob spam", on, { "KICK #sala bob :spam" },
+            QStringLiteral("Expulsando bob (razón: spam)..."));
+        row("slash kick two nicks", Entry::Slash, "kick", "bob,eva", on, none, kNotSentText);
+        row("slash kick disconnected", Entry::Slash, "kick", "bob", off, none, kNotSentText);
+        row("kick dialog disconnected", Entry::ChannelDialog, "kick", "bob", off, none, kNotSentText);
+
+        // The topic: the text is the action's, there is no nick.
+        row("slash topic", Entry::Slash, "topic", "Hola a todos", on, { "TOPIC #sala :Hola a todos" },
+            QStringLiteral("Cambiando topic a: Hola a todos..."));
+        row("topic dialog", Entry::ChannelDialog, "topic", "Hola a todos", on, { "TOPIC #sala :Hola a todos" },
+            QStringLiteral("Cambiando topic a: Hola a todos..."));
+        row("slash topic disconnected", Entry::Slash, "topic", "Hola", off, none, kNotSentText);
+        row("topic dialog disconnected", Entry::ChannelDialog, "topic", "Hola", off, none, kNotSentText);
     }
     void entryPoints()
     {
@@ -252,9 +294,71 @@ private slots:
             QVERIFY2(!words.contains(info.word), qPrintable(info.word));
             words << info.word;
             QCOMPARE(user_actions::fromWord(info.word), std::optional(info.action));
-            QVERIFY(!info.label.isEmpty() && !info.icon.isEmpty() && info.doneText.contains(QLatin1String("%1")));
+            QVERIFY(!info.label.isEmpty() && !info.icon.isEmpty() && !info.doneText.isEmpty());
+            // A row's feedback names its nick, or shows its text.
+            QVERIFY(info.doneText.contains(QLatin1String("%1")) || info.doneText.contains(QLatin1String("%2")));
         }
-        QCOMPARE(user_actions::fromWord(u"kick"), std::nullopt);
+        QCOMPARE(user_actions::fromWord(u"mode"), std::nullopt);
+    }
+
+    // The actions that open a view write nothing: past their guards the
+    // shell is asked for the view, and a refusal asks for nothing.
+    void opensView_data()
+    {
+        QTest::addColumn<user_actions::Action>("action");
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("feedback");
+
+        using A = user_actions::Action;
+        const Situation on = Situation::Connected, off = Situation::Disconnected;
+        QTest::newRow("private") << A::PrivateMessage << "bob" << on << QStringList { "private bob" }
+                                 << QStringLiteral("Abriendo conversación privada con bob...");
+        // Opening a conversation needs no connection.
+        QTest::newRow("private disconnected") << A::PrivateMessage << " bob " << off << QStringList { "private bob" }
+                                              << QStringLiteral("Abriendo conversación privada con bob...");
+        // A channel is no person (by the server's CHANTYPES), nor two nicks.
+        QTest::newRow("private channel") << A::PrivateMessage << "#sala" << on << QStringList() << kNotSentText;
+        QTest::newRow("private two nicks") << A::PrivateMessage << "bob,eva" << on << QStringList() << kNotSentText;
+        QTest::newRow("gift") << A::SendGift << "bob" << on << QStringList { "gift bob" }
+                              << QStringLiteral("Elige un regalo para bob");
+        QTest::newRow("gift channel") << A::SendGift << "#sala" << on << QStringList() << kNotSentText;
+        QTest::newRow("gift blank") << A::SendGift << " " << on << QStringList() << kNotSentText;
+    }
+    void opensView()
+    {
+        QFETCH(user_actions::Action, action);
+        QFETCH(QString, nick);
+        QFETCH(Situation, situation);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, feedback);
+
+        ActionsFixture f;
+        QVERIFY(f.setUp(situation));
+        RecordingShell views(*f.scope);
+        views.record<shell::OpenPrivateConversation>([](const auto& r) { return QStringList { "private", r.nick }; });
+        views.record<shell::OpenGiftPicker>([](const auto& r) { return QStringList { "gift", r.nick }; });
+        const qsizetype before = f.server.texts().size();
+        QCOMPARE(shell::runUserAction(*f.scope, action, { nick, kChannel }).text, feedback);
+        QCOMPARE(views.texts(), asked);
+        QCOMPARE(f.server.texts().mid(before).filter(QRegularExpression(QStringLiteral("^(PRIVMSG|NOTICE)"))),
+                 QStringList());
+    }
+
+    // Where the places offer the new rows: the topic and a kick need a
+    // channel, a kick one the own user moderates.
+    void offered()
+    {
+        ActionsFixture f;
+        QVERIFY(f.setUp(Situation::Connected));
+        using A = user_actions::Action;
+        QVERIFY(user_actions::offered(*f.scope, A::Kick, { QStringLiteral("bob"), kChannel }));
+        QVERIFY(!user_actions::offered(*f.scope, A::Kick, { QStringLiteral("bob"), QStringLiteral("bob") }));
+        QVERIFY(user_actions::offered(*f.scope, A::Topic, { QString(), kChannel }));
+        QVERIFY(!user_actions::offered(*f.scope, A::Topic, { QString(), QStringLiteral("bob") }));
+        QVERIFY(user_actions::offered(*f.scope, A::PrivateMessage, { QStringLiteral("bob"), QString() }));
+        QVERIFY(user_actions::offered(*f.scope, A::SendGift, { QStringLiteral("bob"), QString() }));
     }
 };
 

@@ -25,7 +25,8 @@ Item {
         id: area
         y: 300
         width: parent.width
-        chat: harness.chat
+        composer: harness.chat.composer
+        pickers: harness.chat.pickers
     }
 
     TestCase {
@@ -36,7 +37,7 @@ Item {
 
         function init() {
             formats.removeFormatting(-1, -1)
-            harness.chat.showFormatToolbar = false
+            harness.chat.pickers.showFormatToolbar = false
             harness.chat.composer.text = ""
             const dialog = item("mircColorDialog")
             dialog.close()

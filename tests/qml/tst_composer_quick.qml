@@ -30,7 +30,8 @@ Item {
         width: parent.width
         active: harness !== null
         sourceComponent: ComposerArea {
-            chat: harness.chat
+            composer: harness.chat.composer
+            pickers: harness.chat.pickers
         }
     }
 
@@ -41,7 +42,7 @@ Item {
         width: parent.width
         active: false
         sourceComponent: ChatPickers {
-            chat: harness.chat
+            pickers: harness.chat.pickers
         }
     }
 
@@ -239,7 +240,7 @@ Item {
             compare(field.cursorPosition, 5)
 
             harness.becomeRootScope()
-            harness.chat.showEmojiPicker = true
+            harness.chat.pickers.showEmojiPicker = true
             pickers.active = true
             tryVerify(() => pickers.item !== null)
             const search = findChild(pickers.item, "emojiSearchField")
@@ -266,22 +267,22 @@ Item {
             verify(field.activeFocus)
             compare(harness.written(), [])
 
-            harness.chat.showEmojiPicker = false
+            harness.chat.pickers.showEmojiPicker = false
             pickers.active = false
         }
 
         function test_resize_handles() {
-            const chat = harness.chat
-            chat.channelSidebarWidth = 220
-            chat.userSidebarWidth = 290
+            const panels = harness.chat.panels
+            panels.channelSidebarWidth = 220
+            panels.userSidebarWidth = 290
             mouseDrag(channelHandle, 3, 50, 40, 0)
-            fuzzyCompare(chat.channelSidebarWidth, 260, 2)
+            fuzzyCompare(panels.channelSidebarWidth, 260, 2)
             mouseDrag(channelHandle, 3, 50, 600, 0)
-            compare(chat.channelSidebarWidth, 400)
+            compare(panels.channelSidebarWidth, 400)
             mouseDrag(userHandle, 3, 50, 40, 0)
-            fuzzyCompare(chat.userSidebarWidth, 250, 2)
+            fuzzyCompare(panels.userSidebarWidth, 250, 2)
             mouseDrag(userHandle, 3, 50, -600, 0)
-            compare(chat.userSidebarWidth, 520)
+            compare(panels.userSidebarWidth, 520)
         }
     }
 }

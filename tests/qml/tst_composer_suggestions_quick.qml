@@ -15,7 +15,8 @@ Item {
         anchors.bottom: parent.bottom
         active: harness !== null
         sourceComponent: ComposerArea {
-            chat: harness.chat
+            composer: harness.chat.composer
+            pickers: harness.chat.pickers
         }
     }
 

@@ -21,15 +21,16 @@ Item {
         width: parent.width
         active: harness !== null
         sourceComponent: ComposerArea {
-            chat: harness.chat
+            composer: harness.chat.composer
+            pickers: harness.chat.pickers
         }
     }
     ChatShortcuts {
-        chat: harness ? harness.chat : null
+        actions: harness ? harness.chat.actions : null
     }
     JoinChannelDialog {
         id: joinDialog
-        controller: harness ? harness.chat : null
+        actions: harness ? harness.chat.actions : null
     }
     Connections {
         target: harness ? harness.chat : null
@@ -53,7 +54,7 @@ Item {
             const colours = findChild(loader.item, "mircColorDialog")
             if (colours)
                 colours.close()
-            harness.chat.searchDialogClosed()
+            harness.chat.actions.searchDialogClosed()
         }
 
         function composerField() {

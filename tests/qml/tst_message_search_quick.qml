@@ -179,14 +179,14 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => !dialog.visible)
             compare(harness.current(), "#sala")
-            verify(harness.chat.deepLinkHighlight)
+            verify(harness.chat.timeline.deepLinkHighlight)
             harness.advance(harness.attemptMs)
             compare(harness.highlightedRows(), ["¿Vamos al CONCIERTO del sábado?"])
             harness.advance(harness.highlightMs - 1)
             compare(harness.highlightedRows(), ["¿Vamos al CONCIERTO del sábado?"])
             harness.advance(1)
             compare(harness.highlightedRows(), [])
-            verify(!harness.chat.deepLinkHighlight)
+            verify(!harness.chat.timeline.deepLinkHighlight)
         }
 
         // A hit of a closed private conversation, found on disk, opens that

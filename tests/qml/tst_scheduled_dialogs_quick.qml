@@ -13,7 +13,8 @@ Item {
         width: parent.width
         active: harness !== null
         sourceComponent: ComposerArea {
-            chat: harness.chat
+            composer: harness.chat.composer
+            pickers: harness.chat.pickers
         }
     }
 

@@ -40,14 +40,14 @@ private slots:
         component.setData("import QtQuick\n"
                           "import Wyrmlight\n"
                           "Rectangle {\n"
-                          "    property alias chat: bar.chat\n"
+                          "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"
                           "    color: Theme.surface\n"
                           "    radius: 12\n"
                           "    border.color: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.3)\n"
                           "    width: 520; height: bar.implicitHeight + 16\n"
                           "    MessageActionBar { id: bar; objectName: \"stageActionBar\"; x: 12; y: 4 }\n"
-                          "    CompactMessageMenu { id: menu; objectName: \"stageCompactMenu\"; chat: bar.chat }\n"
+                          "    CompactMessageMenu { id: menu; objectName: \"stageCompactMenu\"; controls: bar.controls }\n"
                           "}\n",
                           QUrl(QStringLiteral("qrc:/stage/MessageActionsStage.qml")));
         QObject* object = component.create();
@@ -55,7 +55,7 @@ private slots:
         auto* stage = qobject_cast<QQuickItem*>(object);
         stage->setParentItem(s.view()->contentItem());
         stage->setPosition(QPointF(300, 180));
-        stage->setProperty("chat", QVariant::fromValue<QObject*>(chat));
+        stage->setProperty("controls", QVariant::fromValue<QObject*>(chat->rowActions()));
         stage->setProperty("row", chat->rowOfMessage(key));
         QObject* reactions = stage->findChild<QObject*>(QStringLiteral("actionReactions"));
         QVERIFY(reactions);

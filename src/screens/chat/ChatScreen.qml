@@ -47,56 +47,42 @@ Page {
         onLoginRequested: root.loginRequested()
         onJoinChannelDialogRequested: joinChannelDialog.show()
         onExportRequested: chat.exporter.start()
-        onSettingsRequested: root.openSettings()
-        onStaffAdminRequested: root.openStaffAdmin()
+        // Once the settings are left, the own avatars are looked up again.
+        onSettingsRequested: root.openPage("settings", {}, chat.actions.settingsClosed)
+        onStaffAdminRequested: root.openPage("staff")
     }
 
-    // The settings go on the page stack over this screen; once they are
-    // left, the own avatars are looked up again.
-    function openSettings() {
+    // A page a feature asks for by name (the shell's table of pages) goes
+    // on the page stack over this screen; a page that may be there only
+    // once is not pushed again while it is on top. What a page asks of the
+    // screen: its snack bars show here, and its private conversation
+    // leaves it and opens. `onClosed` runs when a page with a `closed`
+    // signal is closed.
+    property var _pagesOnTop: ({})
+    function openPage(name, properties, onClosed) {
         const view = root.StackView.view
-        if (!view || (view.currentItem && view.currentItem.objectName === "settingsScreen"))
-            return
-        const page = view.push(Qt.resolvedUrl("../settings/SettingsScreen.qml"))
-        if (page)
-            page.closed.connect(chat.settingsClosed)
-    }
-
-    // The staff administration page goes on the page stack over this screen
-    // (once: a second request while it is up does nothing).
-    function openStaffAdmin() {
-        const view = root.StackView.view
-        if (!view || (view.currentItem && view.currentItem.objectName === "staffAdminScreen"))
-            return
-        view.push(Qt.resolvedUrl("../staff/StaffAdminScreen.qml"))
-    }
-
-    // A person's profile page goes on the page stack over this screen; its
-    // "Mensaje Privado" leaves it and opens the private conversation.
-    function openUserProfile(nick) {
-        const view = root.StackView.view
-        if (!view)
-            return
-        const page = view.push(Qt.resolvedUrl("../profiles/UserProfileScreen.qml"), { nick: nick })
+        const entry = shell.page(name)
+        if (!view || !entry.source)
+            return null
+        if (entry.single && view.currentItem && view.currentItem === root._pagesOnTop[name])
+            return null
+        const page = view.push(Qt.resolvedUrl("../../" + entry.source), properties ? properties : {})
         if (!page)
-            return
-        page.privateMessageRequested.connect((who) => Qt.callLater(() => {
-            // The page may have left the stack by itself already.
-            if (view.currentItem === page)
-                view.pop()
-            chat.sidebars.channelTree.openPrivateMessage(who)
-        }))
-    }
-
-    // The emoji-per-role page goes on the page stack over this screen; its
-    // snack bars show here.
-    function openEmojiConfig() {
-        const view = root.StackView.view
-        if (!view || (view.currentItem && view.currentItem.objectName === "emojiConfigScreen"))
-            return
-        const page = view.push(Qt.resolvedUrl("../emoji_roles/EmojiConfigScreen.qml"))
-        if (page)
+            return null
+        root._pagesOnTop[name] = page
+        if (onClosed && page.closed)
+            page.closed.connect(onClosed)
+        if (page.snackBarRequested)
             page.snackBarRequested.connect((text, durationMs, icon, color) => snack.show(text, durationMs, icon, color))
+        if (page.privateMessageRequested) {
+            page.privateMessageRequested.connect((who) => Qt.callLater(() => {
+                // The page may have left the stack by itself already.
+                if (view.currentItem === page)
+                    view.pop()
+                shell.openPrivateConversation(who)
+            }))
+        }
+        return page
     }
 
     // The state starts once the first frame is on screen.
@@ -144,7 +130,7 @@ Page {
     // --- the desktop keyboard shortcuts -------------------------------------
     ChatShortcuts {
         id: chatShortcuts
-        chat: root.controller
+        actions: chat.actions
         active: root.visible && chat.view === "chat"
     }
 
@@ -197,22 +183,23 @@ Page {
             zone: "topbar"
             Layout.fillWidth: true
             ChatHeaderBar {
-                nick: chat.nick
-                avatarColor: chat.ownAvatarColor.valid ? chat.ownAvatarColor : Theme.primary
-                title: chat.title
-                isPrivateConversation: chat.isPrivateConversation
-                unreadBadgeText: chat.unreadBadgeText
-                lagText: chat.lagText
-                lagColor: chat.lagColor
-                appVersionLabel: chat.appVersionLabel
-                menuItems: chat.menuItems
+                readonly property ChatHeaderState header: chat.header
+                nick: header.nick
+                avatarColor: header.ownAvatarColor.valid ? header.ownAvatarColor : Theme.primary
+                title: header.title
+                isPrivateConversation: header.isPrivateConversation
+                unreadBadgeText: header.unreadBadgeText
+                lagText: header.lagText
+                lagColor: header.lagColor
+                appVersionLabel: header.appVersionLabel
+                menuItems: header.menuItems
                 textScale: root.textScale
-                onClosePrivateRequested: chat.closePrivateConversation()
-                onChannelListRequested: chat.openChannelList()
-                onSearchRequested: chat.openSearch()
-                onFavoritesRequested: chat.openFavorites()
-                onMenuItemChosen: (value) => chat.chooseMenuItem(value)
-                onOwnAvatarTapped: chat.openOwnProfileMenu()
+                onClosePrivateRequested: header.closePrivateConversation()
+                onChannelListRequested: header.openChannelList()
+                onSearchRequested: header.openSearch()
+                onFavoritesRequested: header.openFavorites()
+                onMenuItemChosen: (value) => header.chooseMenuItem(value)
+                onOwnAvatarTapped: header.openOwnProfileMenu()
             }
         }
 
@@ -248,9 +235,17 @@ Page {
             Layout.fillHeight: true
             clip: true
 
-            // The scares that come by themselves, the body's bottom layer. It
-            // draws nothing: what it starts shows on the scare stage below.
-            GloamtideEffectsLayer {}
+            // The layers the features put at the body's bottom (the scares
+            // that come by themselves): they draw nothing here, what they
+            // start shows on the layers over the screen.
+            Repeater {
+                model: shell.bodyLayers
+                delegate: Loader {
+                    required property var modelData
+                    z: modelData.z
+                    source: Qt.resolvedUrl("../../" + modelData.source)
+                }
+            }
 
             RowLayout {
                 anchors.fill: parent
@@ -258,7 +253,7 @@ Page {
 
                 ChannelPanel {
                     ZoneReporter { zone: "sidebar" }
-                    chat: root.controller
+                    panels: chat.panels
                     textScale: root.textScale
                     onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>
                                               snack.showTimed(text, durationMs, color, actionLabel)
@@ -271,7 +266,7 @@ Page {
 
                 SidebarResizeHandle {
                     objectName: "channelSidebarHandle"
-                    visible: chat.showChannelSidebar
+                    visible: chat.panels.showChannelSidebar
                     Layout.fillHeight: true
                     onDragged: (dx) => chat.composer.dragChannelSidebar(dx)
                 }
@@ -290,7 +285,7 @@ Page {
                     // type never leaves the window.
                     MessageArea {
                         id: messageArea
-                        chat: root.controller
+                        timeline: chat.timeline
                         textScale: root.textScale
                         clip: true
                         Layout.fillWidth: true
@@ -303,13 +298,14 @@ Page {
                     // area's empty state asks the user to pick a channel.
                     ComposerArea {
                         visible: chat.conversation !== ""
-                        chat: root.controller
+                        composer: chat.composer
+                        pickers: chat.pickers
                         textScale: root.textScale
                         Layout.fillWidth: true
                     }
 
                     ChatPickers {
-                        chat: root.controller
+                        pickers: chat.pickers
                         Layout.fillWidth: true
                         onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
                     }
@@ -317,13 +313,13 @@ Page {
 
                 SidebarResizeHandle {
                     objectName: "userSidebarHandle"
-                    visible: chat.userPanelVisible
+                    visible: chat.panels.userPanelVisible
                     Layout.fillHeight: true
                     onDragged: (dx) => chat.composer.dragUserSidebar(dx)
                 }
 
                 UserPanel {
-                    chat: root.controller
+                    panels: chat.panels
                     textScale: root.textScale
                     Layout.fillHeight: true
                     Layout.fillWidth: true
@@ -335,23 +331,23 @@ Page {
 
             FloatingPanelButton {
                 objectName: "channelsFloatingButton"
-                visible: chat.showChannelsButton
+                visible: chat.panels.showChannelsButton
                 x: 8
                 y: 100
                 text: qsTr("Canales")
                 iconName: "list"
                 textScale: root.textScale
-                onClicked: chat.showChannelSidebar = true
+                onClicked: chat.panels.showChannelSidebar = true
             }
             FloatingPanelButton {
                 objectName: "usersFloatingButton"
-                visible: chat.showUsersButton
+                visible: chat.panels.showUsersButton
                 x: body.width - width - 8
                 y: 100
                 text: qsTr("Usuarios")
                 iconName: "people"
                 textScale: root.textScale
-                onClicked: chat.showUserSidebar = true
+                onClicked: chat.panels.showUserSidebar = true
             }
         }
     }
@@ -384,9 +380,7 @@ Page {
                 if ("textScale" in loaded)
                     loaded["textScale"] = Qt.binding(() => root.textScale)
                 if ("pointsService" in loaded)
-                    loaded["pointsService"] = Qt.binding(() => chat.pointsService)
-                if ("chatState" in loaded)
-                    loaded["chatState"] = chat
+                    loaded["pointsService"] = Qt.binding(() => chat.pickers.pointsService)
             }
             Connections {
                 target: layer.item
@@ -396,9 +390,7 @@ Page {
                 function onBanListSnackBarRequested(text, channel) {
                     snack.showAction(text, qsTr("Ver bans"), () => shell.openBanList(channel))
                 }
-                function onStaffPanelRequested() { root.openStaffAdmin() }
-                function onUserProfileRequested(nick) { root.openUserProfile(nick) }
-                function onEmojiConfigRequested() { root.openEmojiConfig() }
+                function onPageRequested(name, properties) { root.openPage(name, properties) }
                 function onJoinChannelRequested(name) { shell.joinChannel(name) }
                 function onComposerTextRequested(text) { shell.replaceComposerText(text) }
                 function onPrivateConversationRequested(nick) { shell.openPrivateConversation(nick) }
@@ -434,44 +426,44 @@ Page {
     }
     JoinChannelDialog {
         id: joinChannelDialog
-        controller: chat
+        actions: chat.actions
         textScale: root.textScale
     }
     ChatReactionDialogs {
-        controller: chat
+        controller: chat.eventDialogs
         textScale: root.textScale
     }
     // Reactions and replies on one message.
     ReactionPickerSheet {
-        pickerState: chat.reactionPicker
+        pickerState: chat.timeline.rowActions.reactionPicker
         textScale: root.textScale
     }
     ReplyDialog {
-        dialogState: chat.replyDialog
+        dialogState: chat.timeline.rowActions.replyDialog
         textScale: root.textScale
     }
     ThreadSheet {
-        sheetState: chat.threadSheet
+        sheetState: chat.timeline.rowActions.threadSheet
         textScale: root.textScale
     }
     // The dialogs on one message and the chat style sheet.
     MessageActionDialogLayer {
-        dialogs: chat.messageDialogs
+        dialogs: chat.timeline.rowActions.messageDialogs
         textScale: root.textScale
     }
     TranslateMessageDialog {
-        dialogState: chat.translateDialog
+        dialogState: chat.timeline.rowActions.translateDialog
         textScale: root.textScale
     }
     // The channel list's notification sheet and the favourite messages.
     NotificationSheet {
         id: notificationSheet
-        sheet: chat.sidebars.channelTree.notificationSheet
+        sheet: chat.panels.sidebars.channelTree.notificationSheet
         textScale: root.textScale
     }
     FavoritesDialog {
         id: favoritesDialog
-        favorites: chat.sidebars.channelTree.favorites
+        favorites: chat.panels.sidebars.channelTree.favorites
         textScale: root.textScale
     }
     MessageSearchDialog {
@@ -485,7 +477,7 @@ Page {
     }
     Connections {
         target: searchDialog
-        function onClosed() { chat.searchDialogClosed() }
+        function onClosed() { chat.actions.searchDialogClosed() }
     }
     // Exporting the conversation: the format, then for the encrypted file
     // the passphrase.
@@ -505,7 +497,7 @@ Page {
         function onKeyDialogRequested() { encryptionKeyDialog.open() }
     }
     Connections {
-        target: chat.sidebars.channelTree
+        target: chat.panels.sidebars.channelTree
         function onNotificationSheetRequested() { notificationSheet.open() }
         function onFavoritesDialogRequested() { favoritesDialog.open() }
     }

@@ -9,27 +9,27 @@ import Wyrmlight
 Item {
     id: root
 
-    property ChatScreenState chat
+    property ChatScreenActions actions
     property bool active: true
     // The platform's "back" keys, for the screen's own back shortcut.
     readonly property var backSequences: map.backSequences
 
     KeyboardShortcuts {
         id: map
-        onFind: root.chat.handleFind()
-        onFindNext: root.chat.handleFindNext()
-        onNewChannel: root.chat.handleNewChannel()
-        onCloseTab: root.chat.handleCloseTab()
-        onPreferences: root.chat.handlePreferences()
-        onExportLogs: root.chat.handleExportLogs()
-        onChannelList: root.chat.handleChannelList()
+        onFind: root.actions.handleFind()
+        onFindNext: root.actions.handleFindNext()
+        onNewChannel: root.actions.handleNewChannel()
+        onCloseTab: root.actions.handleCloseTab()
+        onPreferences: root.actions.handlePreferences()
+        onExportLogs: root.actions.handleExportLogs()
+        onChannelList: root.actions.handleChannelList()
     }
     Instantiator {
         model: map.sequences
         // Each shortcut is live while the screen is, and names its place in
         // the map when pressed.
         onObjectAdded: (index, object) => {
-            object.enabled = Qt.binding(() => root.active && root.chat !== null)
+            object.enabled = Qt.binding(() => root.active && root.actions !== null)
             object.activated.connect(() => map.activate(index))
         }
         delegate: Shortcut {

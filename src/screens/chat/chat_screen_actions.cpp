@@ -161,7 +161,7 @@ void ChatScreenState::_tryScrollToDeepLinkMessage()
     if (row < 0)
         return;
     _setDeepLink(_deepLinkTarget, true);
-    emit scrollToMessageRequested(row, kDeepLinkScrollMs);
+    emit _timeline->scrollToMessageRequested(row, kDeepLinkScrollMs);
     const int generation = _deepLinkGeneration;
     _scope.time().singleShot(kDeepLinkHighlightMs, this, [this, generation] {
         if (generation == _deepLinkGeneration)
@@ -198,5 +198,5 @@ void ChatScreenState::_setDeepLink(std::optional<QString> target, bool highlight
     _deepLinkHighlight = highlight;
     if (_messageArea)
         _messageArea->rows()->setDeepLink(_deepLinkTarget, _deepLinkHighlight);
-    emit deepLinkChanged();
+    emit _timeline->deepLinkChanged();
 }

@@ -61,7 +61,7 @@ void ChatScreenState::_initMessageActions()
     rebuildFavorites();
     rebuildPins();
     // The dialogs the controls and the rows ask for.
-    connect(this, &ChatScreenState::messageOperationRequested, this, [this](const QString& operation, int row) {
+    connect(_rowActions, &MessageRowActionsState::operationRequested, this, [this](const QString& operation, int row) {
         if (operation == kReply)
             showReplyDialog(row);
         else if (operation == kPicker)
@@ -90,7 +90,7 @@ void ChatScreenState::_initMessageActions()
     });
     connect(&_scope.read(messageFormatPreferencesProvider), &NotifierBase::changed, this,
             &ChatScreenState::_bumpMessageActions);
-    connect(this, &ChatScreenState::nickChanged, this, &ChatScreenState::_bumpMessageActions);
+    connect(_header, &ChatHeaderState::nickChanged, this, &ChatScreenState::_bumpMessageActions);
     // A message replaced in place (a reaction, a pin, an id) or the list
     // built again; a row shifted by an insertion or a removal is followed by
     // the control's own row index.
@@ -124,7 +124,7 @@ void ChatScreenState::_bumpMessageActions()
         _messageActionsBumpQueued = false;
         ++_messageActionsRevision;
         _messageArea->rows()->actionsChanged();
-        emit messageActionsChanged();
+        emit _rowActions->changed();
     });
 }
 
@@ -253,17 +253,17 @@ void ChatScreenState::_runMessageAction(int row, const QString& value)
     // A copy: what follows may replace the row's message.
     const IRCMessage message = *shown;
     if (value == QLatin1String("responder")) {
-        emit messageOperationRequested(kReply, row);
+        emit _rowActions->operationRequested(kReply, row);
     } else if (value == QLatin1String("reaccionar")) {
-        emit messageOperationRequested(kPicker, row);
+        emit _rowActions->operationRequested(kPicker, row);
     } else if (value == QLatin1String("editar")) {
-        emit messageOperationRequested(kEdit, row);
+        emit _rowActions->operationRequested(kEdit, row);
     } else if (value == QLatin1String("temporal")) {
-        emit messageOperationRequested(kTemporary, row);
+        emit _rowActions->operationRequested(kTemporary, row);
     } else if (value == QLatin1String("tag")) {
-        emit messageOperationRequested(kTags, row);
+        emit _rowActions->operationRequested(kTags, row);
     } else if (value == QLatin1String("traducir")) {
-        emit messageOperationRequested(kTranslate, row);
+        emit _rowActions->operationRequested(kTranslate, row);
     } else if (value == QLatin1String("fijar")) {
         toggleMessagePin(message);
     } else if (value == QLatin1String("favorito")) {

@@ -83,7 +83,7 @@ DesktopNotificationService& ChatScreenState::notifications()
 
 void ChatScreenState::askCallQuestion(int questionId, const QString& title, const QString& text)
 {
-    emit callQuestionRequested(questionId, title, text);
+    emit _eventDialogs->callQuestionRequested(questionId, title, text);
 }
 
 void ChatScreenState::refreshConversations()
@@ -244,7 +244,7 @@ void ChatScreenState::_onJoinFailed(const QString& channel, const QString& text,
     _scope.read(channelsProvider).updateChannels();
     _reactions->afterFrame([this, channel, text, numeric] {
         const JoinFailureDialog dialog = joinFailureDialog(channel, text, numeric);
-        emit joinFailureDialogRequested(channel, dialog.title, dialog.text, dialog.asksForKey);
+        emit _eventDialogs->joinFailureDialogRequested(channel, dialog.title, dialog.text, dialog.asksForKey);
     });
 }
 
@@ -259,7 +259,7 @@ bool ChatScreenState::retryJoinWithKey(const QString& channel, const QString& ty
 
 void ChatScreenState::_onInviteReceived(const QString& from, const QString& channel)
 {
-    _reactions->afterFrame([this, from, channel] { emit invitationDialogRequested(from, channel); });
+    _reactions->afterFrame([this, from, channel] { emit _eventDialogs->invitationDialogRequested(from, channel); });
 }
 
 void ChatScreenState::acceptInvitation(const QString& channel, const QString& typedKey)

@@ -6,6 +6,7 @@
 #include "app_export.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 

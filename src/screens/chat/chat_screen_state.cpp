@@ -156,6 +156,13 @@ ChatScreenState::ChatScreenState(ProviderScope& scope, QObject* parent)
 
 void ChatScreenState::_initState()
 {
+    _header = new ChatHeaderState(*this);
+    _panels = new ChatPanelsState(*this);
+    _pickers = new ChatPickersState(*this);
+    _rowActions = new MessageRowActionsState(*this);
+    _timeline = new ChatTimelineState(*this, *_rowActions);
+    _actions = new ChatScreenActions(*this);
+    _eventDialogs = new ChatEventDialogsState(*this);
     // The favourites' jump is this screen's while it lives.
     if (auto* jumper = dynamic_cast<SelectConversationJumper*>(&_scope.read(messageJumperProvider)))
         jumper->setScreenJump(this, [this](const IRCMessage& message) { jumpToMessage(message); });
@@ -163,8 +170,7 @@ void ChatScreenState::_initState()
     _nick = nickEntry.state().value_or(QString());
     connect(&nickEntry, &NotifierBase::changed, this, &ChatScreenState::_onNickEntryChanged);
     // A published colour that arrives later repaints the own avatar.
-    connect(&_scope.read(remoteNickStylesProvider), &NotifierBase::changed, this,
-            &ChatScreenState::ownAvatarColorChanged);
+    connect(&_scope.read(remoteNickStylesProvider), &NotifierBase::changed, _header, &ChatHeaderState::ownAvatarColorChanged);
 
     _voiceChannels = &_scope.read(voiceChannelsProvider);
     swallow("sondeo de salas de voz", [this] { _voiceChannels->startPolling(); });
@@ -203,13 +209,13 @@ void ChatScreenState::_initState()
     _conversation = current.state().value_or(QString());
     connect(&current, &NotifierBase::changed, this, &ChatScreenState::_onConversationChanged);
     connect(&_scope.read(connectionStatusProvider), &NotifierBase::changed, this, &ChatScreenState::viewChanged);
-    connect(&_scope.read(unreadMessagesProvider), &NotifierBase::changed, this, &ChatScreenState::unreadBadgeChanged);
-    connect(&_scope.read(lagProvider), &NotifierBase::changed, this, &ChatScreenState::lagChanged);
+    connect(&_scope.read(unreadMessagesProvider), &NotifierBase::changed, _header, &ChatHeaderState::unreadBadgeChanged);
+    connect(&_scope.read(lagProvider), &NotifierBase::changed, _header, &ChatHeaderState::lagChanged);
     connect(&_scope.read(chatFontSizeProvider), &NotifierBase::changed, this, &ChatScreenState::textScaleChanged);
     connect(&_scope.read(messageFormatPreferencesProvider), &NotifierBase::changed, this,
             &ChatScreenState::textScaleChanged);
-    connect(&_scope.read(themeProvider), &NotifierBase::changed, this, &ChatScreenState::sidebarColorChanged);
-    connect(&_scope.read(channelsProvider), &NotifierBase::changed, this, &ChatScreenState::userCountChanged);
+    connect(&_scope.read(themeProvider), &NotifierBase::changed, _panels, &ChatPanelsState::sidebarColorChanged);
+    connect(&_scope.read(channelsProvider), &NotifierBase::changed, _panels, &ChatPanelsState::userCountChanged);
     connect(&_scope.read(currentServerProfileProvider), &NotifierBase::changed, this,
             &ChatScreenState::currentServerProfileChanged);
 
@@ -231,7 +237,7 @@ void ChatScreenState::_initState()
     // user list names him.
     const auto privateTitleMayChange = [this] {
         if (isPrivateConversation())
-            emit titleChanged();
+            emit _header->titleChanged();
     };
     connect(&_messages, &VisibleMessagesModel::countChanged, this, privateTitleMayChange);
     connect(&_scope.read(channelsProvider), &NotifierBase::changed, this, privateTitleMayChange);
@@ -253,7 +259,7 @@ void ChatScreenState::_initMessageArea()
     _composerHost = std::make_unique<ScreenComposerHost>(*this);
     _composer = std::make_unique<ChatComposer>(_scope, *_composerHost, this);
     connect(this, &ChatScreenState::conversationChanged, _composer.get(), &ChatComposer::conversationChanged);
-    connect(this, &ChatScreenState::nickChanged, _composer.get(), &ChatComposer::ownNickChanged);
+    connect(_header, &ChatHeaderState::nickChanged, _composer.get(), &ChatComposer::ownNickChanged);
     connect(&_composer->commands(), &ComposerCommands::activity, this, &ChatScreenState::_resetInactivityTimer);
     _search = std::make_unique<MessageSearchState>(_scope);
     _exporter = std::make_unique<ConversationExportState>(_scope);
@@ -389,7 +395,7 @@ void ChatScreenState::_loadAppVersion()
     if (label == _appVersionLabel)
         return;
     _appVersionLabel = label;
-    emit appVersionLabelChanged();
+    emit _header->appVersionLabelChanged();
 }
 
 void ChatScreenState::_initializeUserProfile()
@@ -608,7 +614,7 @@ void ChatScreenState::setChannelSidebarWidth(double width)
     if (width == _channelSidebarWidth)
         return;
     _channelSidebarWidth = width;
-    emit frameChanged();
+    emit _panels->frameChanged();
 }
 
 void ChatScreenState::setUserSidebarWidth(double width)
@@ -616,7 +622,7 @@ void ChatScreenState::setUserSidebarWidth(double width)
     if (width == _userSidebarWidth)
         return;
     _userSidebarWidth = width;
-    emit frameChanged();
+    emit _panels->frameChanged();
 }
 
 void ChatScreenState::setShowChannelSidebar(bool show)
@@ -624,7 +630,7 @@ void ChatScreenState::setShowChannelSidebar(bool show)
     if (show == _showChannelSidebar)
         return;
     _showChannelSidebar = show;
-    emit frameChanged();
+    emit _panels->frameChanged();
 }
 
 void ChatScreenState::setShowUserSidebar(bool show)
@@ -632,7 +638,7 @@ void ChatScreenState::setShowUserSidebar(bool show)
     if (show == _showUserSidebar)
         return;
     _showUserSidebar = show;
-    emit frameChanged();
+    emit _panels->frameChanged();
 }
 
 QColor ChatScreenState::sidebarColor() const
@@ -669,7 +675,7 @@ void ChatScreenState::setScrolledAwayFromBottom(bool away)
         _unseenMessageCount = 0;
     _countUnseen();
     if (before != std::pair(_scrolledAwayFromBottom, _unseenMessageCount))
-        emit unseenChanged();
+        emit _timeline->unseenChanged();
 }
 
 void ChatScreenState::_updateUnseenCounter()
@@ -677,7 +683,7 @@ void ChatScreenState::_updateUnseenCounter()
     const auto before = std::pair(_scrolledAwayFromBottom, _unseenMessageCount);
     _countUnseen();
     if (before != std::pair(_scrolledAwayFromBottom, _unseenMessageCount))
-        emit unseenChanged();
+        emit _timeline->unseenChanged();
 }
 
 void ChatScreenState::_countUnseen()
@@ -702,7 +708,7 @@ void ChatScreenState::setShowEmojiPicker(bool show)
     if (show == _showEmojiPicker)
         return;
     _showEmojiPicker = show;
-    emit pickersChanged();
+    emit _pickers->pickersChanged();
 }
 
 void ChatScreenState::setShowGifPicker(bool show)
@@ -710,7 +716,7 @@ void ChatScreenState::setShowGifPicker(bool show)
     if (show == _showGifPicker)
         return;
     _showGifPicker = show;
-    emit pickersChanged();
+    emit _pickers->pickersChanged();
 }
 
 void ChatScreenState::setShowGiftPicker(bool show)
@@ -718,7 +724,7 @@ void ChatScreenState::setShowGiftPicker(bool show)
     if (show == _showGiftPicker)
         return;
     _showGiftPicker = show;
-    emit pickersChanged();
+    emit _pickers->pickersChanged();
 }
 
 void ChatScreenState::setGiftTargetNick(const QString& nick)
@@ -726,7 +732,7 @@ void ChatScreenState::setGiftTargetNick(const QString& nick)
     if (nick == _giftTargetNick)
         return;
     _giftTargetNick = nick;
-    emit pickersChanged();
+    emit _pickers->pickersChanged();
 }
 
 void ChatScreenState::setShowFormatToolbar(bool show)
@@ -734,7 +740,7 @@ void ChatScreenState::setShowFormatToolbar(bool show)
     if (show == _showFormatToolbar)
         return;
     _showFormatToolbar = show;
-    emit pickersChanged();
+    emit _pickers->pickersChanged();
 }
 
 QList<ServerProfileEntry> ChatScreenState::serverProfiles() const
@@ -772,12 +778,12 @@ void ChatScreenState::_onConversationChanged()
     _showConversation();
     _updateUnseenCounter();
     emit conversationChanged();
-    emit titleChanged();
+    emit _header->titleChanged();
     emit viewChanged();
-    emit unreadBadgeChanged();
+    emit _header->unreadBadgeChanged();
     emit textScaleChanged();
-    emit frameChanged();
-    emit userCountChanged();
+    emit _panels->frameChanged();
+    emit _panels->userCountChanged();
 }
 
 QString ChatScreenState::title() const
@@ -805,9 +811,9 @@ void ChatScreenState::_onNickEntryChanged()
     if (nick == _nick)
         return;
     _nick = nick;
-    emit nickChanged();
-    emit ownAvatarColorChanged();
-    emit menuItemsChanged();
+    emit _header->nickChanged();
+    emit _header->ownAvatarColorChanged();
+    emit _header->menuItemsChanged();
 }
 
 // --- joining ----------------------------------------------------------------------------------
@@ -820,7 +826,7 @@ void ChatScreenState::start(double windowWidth)
     const auto [channelWidth, userWidth] = sidebarWidthsFor(windowWidth);
     _channelSidebarWidth = channelWidth;
     _userSidebarWidth = userWidth;
-    emit frameChanged();
+    emit _panels->frameChanged();
 
     const QString channel = _channelAtStart && !_channelAtStart->isEmpty() ? *_channelAtStart : kDefaultChannel;
     _scope.time().singleShot(kFirstJoinDelayMs, this, [this, channel] {
@@ -1037,7 +1043,7 @@ void ChatScreenState::onBackPress()
 {
     if (_showEmojiPicker || _showGifPicker || _showGiftPicker || _showFormatToolbar) {
         _showEmojiPicker = _showGifPicker = _showGiftPicker = _showFormatToolbar = false;
-        emit pickersChanged();
+        emit _pickers->pickersChanged();
         return;
     }
     if (_conversation.isEmpty()) {
@@ -1122,7 +1128,7 @@ void ChatScreenState::_showNotAvailableYet()
 
 void ChatScreenState::_showSupportDialog()
 {
-    emit supportDialogRequested();
+    _scope.read(shellRouterProvider).request(shell::OpenSupportCentre {});
 }
 
 void ChatScreenState::_showIRCOpMenu()

@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "models/user_profile.h"
 #include "screens/chat/chat_reactions_host.h"
+#include "screens/chat/chat_screen_parts.h"
 #include "screens/chat/chat_screen_rows.h"
 #include "screens/chat/composer/chat_composer.h"
 #include "screens/chat/message_actions/message_action_dialogs.h"
@@ -67,110 +68,39 @@ class APP_EXPORT ChatScreenState : public QObject, private ChatReactionsHost {
     // for loadingName) or "login" (the login screen in the chat's place).
     Q_PROPERTY(QString view READ view NOTIFY viewChanged)
     Q_PROPERTY(QString loadingName READ loadingName NOTIFY viewChanged)
-
-    // The conversation on screen ("" while there is none) and the header's
-    // title ("Cliente IRC" without a conversation).
+    // The conversation on screen ("" while there is none).
     Q_PROPERTY(QString conversation READ conversation NOTIFY conversationChanged)
-    // The first line of the header: the channel, the private peer's nick as
-    // the server spells it (the conversation is keyed in lower case), or
-    // "Cliente IRC".
-    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    // A private conversation is on screen (the title gets its close button).
-    Q_PROPERTY(bool isPrivateConversation READ isPrivateConversation NOTIFY conversationChanged)
-    // A channel is on screen (the user panel and its floating button).
-    Q_PROPERTY(bool isChannelConversation READ isChannelConversation NOTIFY conversationChanged)
-    // The own nick ("" while unknown).
-    Q_PROPERTY(QString nick READ nick NOTIFY nickChanged)
-    // The own avatar's colour: the nick's published or palette colour
-    // (invalid while the nick is unknown).
-    Q_PROPERTY(QColor ownAvatarColor READ ownAvatarColor NOTIFY ownAvatarColorChanged)
+    // Text scale of the whole screen (0.85, 1.0, 1.15, 1.3).
+    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
 
+    // The screen's parts, each with the small interface its views use
+    // (chat_screen_parts.h): the header bar, the channel and user panels,
+    // the pickers under the composer, the message area with its
+    // per-message controls, the shortcuts' and the screen dialogs'
+    // actions, and the dialogs of the engine's events.
+    Q_PROPERTY(ChatHeaderState* header READ header CONSTANT)
+    Q_PROPERTY(ChatPanelsState* panels READ panels CONSTANT)
+    Q_PROPERTY(ChatPickersState* pickers READ pickers CONSTANT)
+    Q_PROPERTY(ChatTimelineState* timeline READ timeline CONSTANT)
+    Q_PROPERTY(ChatScreenActions* actions READ actions CONSTANT)
+    Q_PROPERTY(ChatEventDialogsState* eventDialogs READ eventDialogs CONSTANT)
     // The visible messages of the conversation on screen, oldest first.
     Q_PROPERTY(VisibleMessagesModel* messages READ messages CONSTANT)
-    // The channel and user panels' lists and actions.
-    Q_PROPERTY(ChatSidebars* sidebars READ sidebars CONSTANT)
-    // The message area around the list (its rows newest first) and the
-    // topic bar above it, for the conversation on screen.
-    Q_PROPERTY(MessageAreaState* messageArea READ messageArea CONSTANT)
-    Q_PROPERTY(TopicBarState* topicBar READ topicBar CONSTANT)
     // The composer: its text and rules (send path, keys, recall, drafts,
     // toolbar).
     Q_PROPERTY(ChatComposer* composer READ composer CONSTANT)
     // The message search dialog and the export dialogs.
     Q_PROPERTY(MessageSearchState* search READ search CONSTANT)
     Q_PROPERTY(ConversationExportState* exporter READ exporter CONSTANT)
-    // The labels, edit and temporary-message dialogs and the chat style sheet.
-    Q_PROPERTY(MessageActionDialogs* messageDialogs READ messageDialogs CONSTANT)
-    // The translate dialog opened on a message.
-    Q_PROPERTY(TranslateMessageDialogState* translateDialog READ translateDialog CONSTANT)
-
-    // Header: the own avatar's badge ("" when hidden), lag and version.
-    Q_PROPERTY(int unreadBadgeCount READ unreadBadgeCount NOTIFY unreadBadgeChanged)
-    Q_PROPERTY(QString unreadBadgeText READ unreadBadgeText NOTIFY unreadBadgeChanged)
-    Q_PROPERTY(QString lagText READ lagText NOTIFY lagChanged)
-    Q_PROPERTY(QColor lagColor READ lagColor NOTIFY lagChanged)
-    Q_PROPERTY(QString appVersionLabel READ appVersionLabel NOTIFY appVersionLabelChanged)
-    // The main menu's rows, in order: {kind: "item"|"divider", label,
-    // subtitle, value, icon, danger}.
-    Q_PROPERTY(QList<ChatMenuEntry> menuItems READ menuItems NOTIFY menuItemsChanged)
-
-    // Text scale of the whole screen (0.85, 1.0, 1.15, 1.3) and the message
-    // area's font-size factor (the conversation kind's size / 15).
-    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
-    Q_PROPERTY(double fontSizeFactor READ fontSizeFactor NOTIFY textScaleChanged)
-
-    // Frame.
-    Q_PROPERTY(double channelSidebarWidth READ channelSidebarWidth WRITE setChannelSidebarWidth NOTIFY frameChanged)
-    Q_PROPERTY(double userSidebarWidth READ userSidebarWidth WRITE setUserSidebarWidth NOTIFY frameChanged)
-    Q_PROPERTY(bool showChannelSidebar READ showChannelSidebar WRITE setShowChannelSidebar NOTIFY frameChanged)
-    Q_PROPERTY(bool showUserSidebar READ showUserSidebar WRITE setShowUserSidebar NOTIFY frameChanged)
-    // The user panel is placed (a channel on screen and the panel shown).
-    Q_PROPERTY(bool userPanelVisible READ userPanelVisible NOTIFY frameChanged)
-    // The floating "Canales" and "Usuarios" buttons.
-    Q_PROPERTY(bool showChannelsButton READ showChannelsButton NOTIFY frameChanged)
-    Q_PROPERTY(bool showUsersButton READ showUsersButton NOTIFY frameChanged)
-    // Background tone of both sidebars.
-    Q_PROPERTY(QColor sidebarColor READ sidebarColor NOTIFY sidebarColorChanged)
-    // Users of the channel on screen (0 without one).
-    Q_PROPERTY(int userCount READ userCount NOTIFY userCountChanged)
-
-    // New-message counter of the message list.
-    Q_PROPERTY(bool scrolledAwayFromBottom READ scrolledAwayFromBottom WRITE setScrolledAwayFromBottom NOTIFY unseenChanged)
-    Q_PROPERTY(int unseenMessageCount READ unseenMessageCount NOTIFY unseenChanged)
-
-    // Pickers and format row under the composer (closed by the back action).
-    Q_PROPERTY(bool showEmojiPicker READ showEmojiPicker WRITE setShowEmojiPicker NOTIFY pickersChanged)
-    Q_PROPERTY(bool showGifPicker READ showGifPicker WRITE setShowGifPicker NOTIFY pickersChanged)
-    Q_PROPERTY(bool showGiftPicker READ showGiftPicker WRITE setShowGiftPicker NOTIFY pickersChanged)
-    // The recipient the gift picker opens with (the user menu's gift row).
-    Q_PROPERTY(QString giftTargetNick READ giftTargetNick WRITE setGiftTargetNick NOTIFY pickersChanged)
-    // The gift points of this screen: the gift picker's balance, what a
-    // gift sent spends and a gift received adds.
-    Q_PROPERTY(GlobalPointsService* pointsService READ pointsService CONSTANT)
-    Q_MOC_INCLUDE("services/global_points_service.h")
-    Q_PROPERTY(bool showFormatToolbar READ showFormatToolbar WRITE setShowFormatToolbar NOTIFY pickersChanged)
 
     // The back action's exit dialog is showing.
     Q_PROPERTY(bool exitDialogOpen READ exitDialogOpen NOTIFY exitDialogOpenChanged)
-
     // The server switch dialog's list: {id, label, useTls}, and the profile
     // it opens with ("" when none is current).
     Q_PROPERTY(QList<ServerProfileEntry> serverProfiles READ serverProfiles CONSTANT)
     Q_PROPERTY(QString currentServerProfileId READ currentServerProfileId NOTIFY currentServerProfileChanged)
     // The message search is shown (from its request until it has closed).
     Q_PROPERTY(bool searchDialogOpen READ searchDialogOpen NOTIFY searchDialogOpenChanged)
-    // The message a jump brings into view (its id, else its favourite key;
-    // "" for none) and whether its row is drawn highlighted.
-    Q_PROPERTY(QString deepLinkTarget READ deepLinkTarget NOTIFY deepLinkChanged)
-    Q_PROPERTY(bool deepLinkHighlight READ deepLinkHighlight NOTIFY deepLinkChanged)
-    // Reactions and replies on one message (chat_screen_replies.cpp).
-    Q_PROPERTY(ReactionPickerState* reactionPicker READ reactionPicker CONSTANT)
-    Q_PROPERTY(ReplyDialogState* replyDialog READ replyDialog CONSTANT)
-    Q_PROPERTY(ThreadSheetState* threadSheet READ threadSheet CONSTANT)
-    // Moves whenever what messageActions(row) answers may have changed
-    // (a row's message, the favourites, the local pins, the reactions
-    // switch, the own nick): the per-message controls bind to it.
-    Q_PROPERTY(int messageActionsRevision READ messageActionsRevision NOTIFY messageActionsChanged)
 
 public:
     static inline const QString kDefaultChannel = QStringLiteral("#orbelnet");
@@ -297,6 +227,13 @@ public:
     QString deepLinkTarget() const { return _deepLinkTarget.value_or(QString()); }
     bool deepLinkHighlight() const { return _deepLinkHighlight; }
     ReactionPickerState* reactionPicker() const { return _reactionPicker; }
+    ChatHeaderState* header() const { return _header; }
+    ChatPanelsState* panels() const { return _panels; }
+    ChatPickersState* pickers() const { return _pickers; }
+    ChatTimelineState* timeline() const { return _timeline; }
+    MessageRowActionsState* rowActions() const { return _rowActions; }
+    ChatScreenActions* actions() const { return _actions; }
+    ChatEventDialogsState* eventDialogs() const { return _eventDialogs; }
     ReplyDialogState* replyDialog() const { return _replyDialog; }
     ThreadSheetState* threadSheet() const { return _threadSheet; }
 
@@ -318,9 +255,9 @@ public:
     // The back action's exit dialog closed: true for "Salir".
     Q_INVOKABLE void backExitDialogClosed(bool leave);
     // A main-menu row was chosen (its value).
-    Q_INVOKABLE void chooseMenuItem(const QString& value);
+    void chooseMenuItem(const QString& value);
     // The title's close button of a private conversation.
-    Q_INVOKABLE void closePrivateConversation();
+    void closePrivateConversation();
     // "Cambiar y reconectar" with the chosen profile id.
     Q_INVOKABLE void switchServer(const QString& profileId);
     // A typed line from the composer (slash commands included): false, and
@@ -328,58 +265,58 @@ public:
     // line comes back to the composer.
     Q_INVOKABLE bool send(const QString& text);
     // The header's tool buttons.
-    Q_INVOKABLE void openChannelList();
-    Q_INVOKABLE void openSearch();
-    Q_INVOKABLE void openFavorites();
+    void openChannelList();
+    void openSearch();
+    void openFavorites();
     // The main menu's "Mi Perfil" and a tap on the own avatar: the own-profile menu.
-    Q_INVOKABLE void openOwnProfileMenu();
+    void openOwnProfileMenu();
     // The answers of the dialogs the engine's events open. A refused JOIN's
     // retry: false, and nothing joined, for a blank key.
-    Q_INVOKABLE bool retryJoinWithKey(const QString& channel, const QString& typedKey);
+    bool retryJoinWithKey(const QString& channel, const QString& typedKey);
     // "Unirse a la multisala" (the key may be blank).
-    Q_INVOKABLE void acceptInvitation(const QString& channel, const QString& typedKey);
+    void acceptInvitation(const QString& channel, const QString& typedKey);
     // The call question `questionId` was answered (false: declined or dismissed).
-    Q_INVOKABLE void answerCallQuestion(int questionId, bool accepted);
+    void answerCallQuestion(int questionId, bool accepted);
 
     // The actions behind the desktop shortcuts, the header's buttons and
     // the main menu (chat_screen_actions.cpp).
     // The message search: one at a time; a second request while it is
     // shown does nothing.
-    Q_INVOKABLE void handleFind();
-    Q_INVOKABLE void handleFindNext();
+    void handleFind();
+    void handleFindNext();
     // The message search has closed, however it closed.
-    Q_INVOKABLE void searchDialogClosed();
+    void searchDialogClosed();
     // "Unirse a canal".
-    Q_INVOKABLE void handleNewChannel();
+    void handleNewChannel();
     // Its "Unirse": false, and nothing joined, for a blank name (the dialog
     // stays open); the password is trimmed, blank for none.
-    Q_INVOKABLE bool joinFromDialog(const QString& name, const QString& password);
+    bool joinFromDialog(const QString& name, const QString& password);
     // Leaves the current channel (its PART goes out) or closes the current
     // private conversation (nothing is sent); the next channel goes on screen.
-    Q_INVOKABLE void handleCloseTab();
+    void handleCloseTab();
     // The settings page goes on the page stack (settingsRequested).
-    Q_INVOKABLE void handlePreferences();
+    void handlePreferences();
     // The settings page was closed: the own avatars reload, and again 3 s
     // later (a new avatar chosen there may take a moment to be served).
-    Q_INVOKABLE void settingsClosed();
+    void settingsClosed();
     // The channel list (a stand-in until it exists).
-    Q_INVOKABLE void handleChannelList();
+    void handleChannelList();
     // Exports the current conversation.
-    Q_INVOKABLE void handleExportLogs();
+    void handleExportLogs();
     // Switches to the message's conversation (opened again when it was
     // closed: a channel is joined, a private conversation reopened without
     // sending anything) and brings the message into view, highlighted. The
     // message search and the favourites call it.
     void jumpToMessage(const IRCMessage& message);
     // The message list's row `row` holds the jumped-to message.
-    Q_INVOKABLE bool isDeepLinkRow(int row) const;
+    bool isDeepLinkRow(int row) const;
 
     // Operations on the message at a row of messageArea.rows; each copies
     // the message as it opens. A row out of range opens nothing.
-    Q_INVOKABLE void showReactionPicker(int row);
-    Q_INVOKABLE void showReplyDialog(int row);
+    void showReactionPicker(int row);
+    void showReplyDialog(int row);
     // Nothing opens for a message without an id.
-    Q_INVOKABLE void showThreadSheet(int row);
+    void showThreadSheet(int row);
 
     // How a message text is drawn (the content chain), with the settings,
     // the own nick, the theme and the emoji size read once for the build.
@@ -388,23 +325,23 @@ public:
     message_content::ContentInputs contentInputs();
     // A message's conference button: the call in the link's room, else the
     // link in the browser.
-    Q_INVOKABLE void openConferenceLink(const QString& url);
+    void openConferenceLink(const QString& url);
     // An address taken from a message (a video box's tap), opened in the
     // browser when the launcher can open it.
-    Q_INVOKABLE void openMessageAddress(const QString& address);
+    void openMessageAddress(const QString& address);
 
     // Dialogs on the message of row `row` of messageArea.rows, copied when
     // the dialog opens; a row out of range opens nothing
     // (chat_screen_message_dialogs.cpp). The labels dialog opens for
     // channel messages only.
-    Q_INVOKABLE void showMessageTagsDialog(int row);
-    Q_INVOKABLE void showEditMessageDialog(int row);
-    Q_INVOKABLE void showTemporaryMessageDialog(int row);
+    void showMessageTagsDialog(int row);
+    void showEditMessageDialog(int row);
+    void showTemporaryMessageDialog(int row);
     // "Estilo de chat" (the composer's attachment menu).
-    Q_INVOKABLE void showChatStyleSheet();
+    void showChatStyleSheet();
     // The translate dialog on the message of the list's row `row` (its text
     // taken now); nothing for a row out of range (chat_screen_translation.cpp).
-    Q_INVOKABLE void showTranslateMessageDialog(int row);
+    void showTranslateMessageDialog(int row);
     // --- per-message controls (chat_screen_message_actions.cpp) -------------
     // `row` is a row of messageArea.rows; an unknown row does nothing.
     static constexpr int kCompactCopySnackMs = 1000;
@@ -415,23 +352,23 @@ public:
     // "reactions" pills ({emoji, count}; a last pill without an emoji sums
     // what is not drawn), and the menus' "moreItems" and "compactItems"
     // ({value, label, icon, filled, amber}).
-    Q_INVOKABLE message_rows::RowActions messageActions(int row) const;
+    message_rows::RowActions messageActions(int row) const;
     // A menu opened on a row keeps its message's key and finds its row again
     // when a choice is made: rows shift as messages arrive. -1 when the
     // message is no longer listed.
-    Q_INVOKABLE QString messageKey(int row) const;
-    Q_INVOKABLE int rowOfMessage(const QString& key) const;
+    QString messageKey(int row) const;
+    int rowOfMessage(const QString& key) const;
     // The reaction strip's quick panel.
-    Q_INVOKABLE QStringList quickReactionEmoji() const;
+    QStringList quickReactionEmoji() const;
     // Toggles the own reaction `emoji` on the row's message.
-    Q_INVOKABLE void toggleMessageReaction(int row, const QString& emoji);
+    void toggleMessageReaction(int row, const QString& emoji);
     // Pins the row's channel message, or unpins it when pinned.
-    Q_INVOKABLE void toggleMessagePin(int row);
+    void toggleMessagePin(int row);
     // A choice of the action bar ("responder", "editar") or of its
     // "Más opciones" menu.
-    Q_INVOKABLE void chooseMessageOption(int row, const QString& value);
+    void chooseMessageOption(int row, const QString& value);
     // A choice of the compact rows' menu.
-    Q_INVOKABLE void handleCompactMenuAction(int row, const QString& value);
+    void handleCompactMenuAction(int row, const QString& value);
     // The same operations on a message (a copy from a row).
     void toggleMessageReaction(const IRCMessage& message, const QString& emoji);
     void toggleMessagePin(const IRCMessage& message);
@@ -456,19 +393,7 @@ public:
 signals:
     void viewChanged();
     void conversationChanged();
-    void titleChanged();
-    void nickChanged();
-    void ownAvatarColorChanged();
-    void unreadBadgeChanged();
-    void lagChanged();
-    void appVersionLabelChanged();
-    void menuItemsChanged();
     void textScaleChanged();
-    void frameChanged();
-    void sidebarColorChanged();
-    void userCountChanged();
-    void unseenChanged();
-    void pickersChanged();
     void exitDialogOpenChanged();
     void currentServerProfileChanged();
 
@@ -481,24 +406,13 @@ signals:
     // The same with a Material icon before the text.
     void iconSnackBarRequested(const QString& text, int durationMs, const QString& icon, const QColor& color);
     // Dialogs the screen opens.
-    // "Atención al usuario": the support centre sheet.
-    void supportDialogRequested();
     void exitDialogRequested();     // "¿Salir de la aplicación?" (menu)
     void backExitDialogRequested(); // "Salir de la app" (back action)
     void serverSwitchDialogRequested();
     void creditsDialogRequested();
-    // A refused JOIN (with a key field and a retry when asksForKey).
-    void joinFailureDialogRequested(const QString& channel, const QString& title, const QString& message, bool asksForKey);
-    // An invitation to a multi-room.
-    void invitationDialogRequested(const QString& inviter, const QString& channel);
-    // Whether to accept a call invitation; answered with answerCallQuestion.
-    void callQuestionRequested(int questionId, const QString& title, const QString& message);
     // The chat screen gives way to a new login screen.
     void loginRequested();
     void searchDialogOpenChanged();
-    void deepLinkChanged();
-    // The message list is to bring `row` to its middle over durationMs.
-    void scrollToMessageRequested(int row, int durationMs);
     // The message search is to be shown (the screen answers with
     // searchDialogClosed once it has closed).
     void searchDialogRequested();
@@ -511,18 +425,9 @@ signals:
     // "Admin Staff": the staff administration page is to go on the page
     // stack (the page itself checks the own nick).
     void staffAdminRequested();
-    void messageActionsChanged();
-    // A per-message dialog is to be opened for the message of `row`:
-    // `operation` is the screen's invokable that opens it
-    // ("showReplyDialog", "showReactionPicker", "showEditMessageDialog",
-    // "showTemporaryMessageDialog", "showMessageTagsDialog",
-    // "showTranslateMessageDialog").
-    void messageOperationRequested(const QString& operation, int row);
 
 private:
     friend class TstChatScreenState;
-    // The support centre sheet joins the help channel through the screen.
-    friend class SupportSheetState;
     // What the engine events' reactions need of the screen
     // (chat_screen_reactions.cpp).
     QObject& reactionContext() override;
@@ -614,6 +519,14 @@ private:
 
     ProviderScope& _scope;
     IRCService& _irc;
+    // The parts' interfaces, made first: the hub speaks through them.
+    ChatHeaderState* _header = nullptr;
+    ChatPanelsState* _panels = nullptr;
+    ChatPickersState* _pickers = nullptr;
+    MessageRowActionsState* _rowActions = nullptr;
+    ChatTimelineState* _timeline = nullptr;
+    ChatScreenActions* _actions = nullptr;
+    ChatEventDialogsState* _eventDialogs = nullptr;
     VisibleMessagesModel _messages;
     ChatSidebars* _sidebars = nullptr;
 

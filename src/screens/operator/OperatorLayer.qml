@@ -13,8 +13,9 @@ Item {
     // A snack bar: its text, how long it stays, a Material icon name ("" for
     // none) and its background colour ("" for the usual one).
     signal snackBarRequested(string text, int durationMs, string icon, string color)
-    // The menu's "Panel de Administración": the screen opens the staff page.
-    signal staffPanelRequested()
+    // A page of the shell's table (the menu's "Panel de Administración":
+    // "staff") goes on the chat screen's page stack.
+    signal pageRequested(string name, var properties)
 
     readonly property OperatorLayerState state: layerState
 
@@ -34,7 +35,7 @@ Item {
         onCommandDialogRequested: (id) => layerState.openCommandDialog(id)
         onResultsRequested: (title) => layerState.showIRCOpResults(title)
         onOperDialogRequested: layerState.openOperDialog()
-        onStaffPanelRequested: root.staffPanelRequested()
+        onStaffPanelRequested: root.pageRequested("staff", {})
     }
     OperDialog {
         id: operDialog

@@ -15,12 +15,10 @@ Item {
     // A snack bar: its text, how long it stays, a Material icon name ("" for
     // none) and its background colour ("" for the usual one).
     signal snackBarRequested(string text, int durationMs, string icon, string color)
-    // The profile page of `nick`.
-    signal userProfileRequested(string nick)
-    // "Configurar Emoticonos".
-    signal emojiConfigRequested()
-    // "Panel de Administración".
-    signal staffPanelRequested()
+    // A page of the shell's table goes on the chat screen's page stack:
+    // "profile" (the profile page of `properties.nick`), "emojiRoles"
+    // ("Configurar Emoticonos") or "staff" ("Panel de Administración").
+    signal pageRequested(string name, var properties)
 
     readonly property ProfilesLayerState state: layerState
     readonly property ProfileConfigMenu menu: configMenu
@@ -35,7 +33,7 @@ Item {
 
     ProfilesLayerState {
         id: layerState
-        onUserProfileRequested: (nick) => root.userProfileRequested(nick)
+        onUserProfileRequested: (nick) => root.pageRequested("profile", { nick: nick })
         onProfileConfigMenuRequested: (nick) => configMenu.openMenu(nick)
     }
 
@@ -67,8 +65,8 @@ Item {
         }
         function onClearPrivateHistoryDialogRequested() { clearPrivateDialog.open() }
         function onClearFavoritesDialogRequested() { clearFavoritesDialog.open() }
-        function onEmojiConfigRequested() { root.emojiConfigRequested() }
-        function onStaffPanelRequested() { root.staffPanelRequested() }
+        function onEmojiConfigRequested() { root.pageRequested("emojiRoles", {}) }
+        function onStaffPanelRequested() { root.pageRequested("staff", {}) }
         function onSnackBarRequested(text, durationMs, icon, color) { root._snack(text, durationMs, icon, color) }
     }
 

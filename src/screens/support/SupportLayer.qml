@@ -2,27 +2,27 @@ import QtQuick
 import Wyrmlight
 
 // The support centre held by the chat screen: the sheet and the two
-// dialogs it opens, which outlive it and belong to the screen.
+// dialogs it opens, which outlive it and belong to the screen. The layer
+// lives exactly as long as the chat screen.
 Item {
     id: root
 
-    property ChatScreenState chatState: null
-
     signal snackBarRequested(string text, int durationMs, string icon, string color)
+    // The help channel, joined (or selected) by the chat screen.
+    signal joinChannelRequested(string name)
 
     function openSheet() { sheet.open() }
 
-    // The chat screen's "Soporte" asks for the sheet.
-    Connections {
-        target: root.chatState
-        function onSupportDialogRequested() { root.openSheet() }
+    // The chat screen's "Soporte" asks the shell for the support centre.
+    SupportLayerState {
+        onSheetRequested: root.openSheet()
     }
 
     SupportSheet {
         id: sheet
-        chat: root.chatState
+        screen: root
         onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs, "", "")
-        onJoinChannelRequested: (name) => root.chatState.joinChannel(name)
+        onJoinChannelRequested: (name) => root.joinChannelRequested(name)
         onRemoteSupportDialogRequested: remoteSupport.open()
         onErrorReportDialogRequested: (nick) => {
             const dialog = errorReport.createObject(root, { nick: nick })

@@ -11,7 +11,10 @@ Popup {
     objectName: "supportSheet"
 
     property alias controller: sheetState
-    property ChatScreenState chat: null
+    // What holds the sheet for the chat screen (the support layer, which
+    // lives as long as the screen); its life decides whether the remote
+    // support dialog still opens.
+    property QtObject screen: null
 
     signal snackBarRequested(string text, int durationMs)
     signal remoteSupportDialogRequested()
@@ -33,7 +36,7 @@ Popup {
 
     SupportSheetState {
         id: sheetState
-        chat: root.chat
+        chat: root.screen
         onCloseRequested: root.close()
         onJoinChannelRequested: (name) => root.joinChannelRequested(name)
         onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)

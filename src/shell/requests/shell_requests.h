@@ -54,6 +54,9 @@ struct CloseGiftPicker {
 struct ConfirmClearChannelHistory {
     QString channel;
 };
+// The support centre ("Soporte" of the main menu).
+struct OpenSupportCentre {
+};
 // A person's profile page, pushed over the chat screen.
 struct OpenUserProfile {
     QString nick;

@@ -14,6 +14,11 @@ user_actions::Outcome runUserAction(ProviderScope& scope, user_actions::Action a
     // awaited for a line that did not go out.
     if (outcome.written() && action == user_actions::Action::Whois && context.opensWhoisWindow)
         scope.read(shellRouterProvider).offer(OpenWhois { context.nick.trimmed() });
+    // The views these actions open are other features': asked by value.
+    if (outcome.written() && action == user_actions::Action::PrivateMessage)
+        scope.read(shellRouterProvider).request(OpenPrivateConversation { context.nick.trimmed() });
+    if (outcome.written() && action == user_actions::Action::SendGift)
+        scope.read(shellRouterProvider).request(OpenGiftPicker { context.nick.trimmed() });
     return outcome;
 }
 

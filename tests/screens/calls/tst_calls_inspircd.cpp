@@ -151,7 +151,7 @@ private slots:
         _beto->startCalls(UserRole::user, true);
         _beto->fx.scope->install(notificationServiceProvider, std::make_unique<RecordingNotificationService>());
         ChatScreenState chat(*_beto->fx.scope);
-        QSignalSpy asked(&chat, &ChatScreenState::callQuestionRequested);
+        QSignalSpy asked(chat.eventDialogs(), &ChatEventDialogsState::callQuestionRequested);
         const int start = int(_beto->heard->raw.size());
         _ana->layer->iniciarVideollamadaPrivada(QStringLiteral("Beto"));
         QVERIFY(QTest::qWaitFor([this] { return _ana->layer->page() != nullptr; }, 5000));

@@ -264,7 +264,7 @@ private slots:
         QVERIFY(f.start());
         f.chat->joinChannel(QStringLiteral("#privada"));
         QCOMPARE(f.current(), std::optional<QString>("#privada"));
-        QSignalSpy dialog(f.chat.get(), &ChatScreenState::joinFailureDialogRequested);
+        QSignalSpy dialog(f.chat->eventDialogs(), &ChatEventDialogsState::joinFailureDialogRequested);
 
         f.line(QStringLiteral(":irc.test %1 yo #privada%2").arg(numeric, reason.isEmpty() ? QString() : " :" + reason));
         // The joined channel opened first (#otra is on screen, but #sala came before it).
@@ -288,7 +288,7 @@ private slots:
     {
         ReactionsFixture f;
         QVERIFY(f.start());
-        QSignalSpy dialog(f.chat.get(), &ChatScreenState::invitationDialogRequested);
+        QSignalSpy dialog(f.chat->eventDialogs(), &ChatEventDialogsState::invitationDialogRequested);
         f.line(":bea!b@h INVITE yo :#vip");
         // An invitation of someone else (invite-notify) is not ours.
         f.line(":bea!b@h INVITE cid :#otro");
@@ -307,7 +307,7 @@ private slots:
         ReactionsFixture f;
         QVERIFY(f.start());
         const QString host = deployment().conferenceHost();
-        QSignalSpy asked(f.chat.get(), &ChatScreenState::callQuestionRequested);
+        QSignalSpy asked(f.chat->eventDialogs(), &ChatEventDialogsState::callQuestionRequested);
         QSignalSpy snack(f.chat.get(), &ChatScreenState::snackBarRequested);
         auto calls = std::make_unique<RecordingShell>(*f.scope);
         calls->recordCalls();
@@ -481,7 +481,7 @@ private slots:
     {
         ReactionsFixture f;
         QVERIFY(f.start());
-        QSignalSpy dialog(f.chat.get(), &ChatScreenState::joinFailureDialogRequested);
+        QSignalSpy dialog(f.chat->eventDialogs(), &ChatEventDialogsState::joinFailureDialogRequested);
         f.line(":irc.test 474 yo #nunca :Cannot join channel (+b)");
         f.line("@+typing=active :bea!b@h TAGMSG #nunca");
         f.line(":op!o@h TOPIC #nunca :x");

@@ -338,7 +338,7 @@ private slots:
         ChatFixture f;
         f.setCurrent("#A");
         ChatScreenState& chat = f.screen();
-        QSignalSpy badgeChanged(&chat, &ChatScreenState::unreadBadgeChanged);
+        QSignalSpy badgeChanged(chat.header(), &ChatHeaderState::unreadBadgeChanged);
         QHash<QString, int> counts;
         for (auto it = unread.cbegin(); it != unread.cend(); ++it)
             counts.insert(it.key(), it.value().toInt());
@@ -369,7 +369,7 @@ private slots:
         QFETCH(QString, text);
         ChatFixture f;
         ChatScreenState& chat = f.screen();
-        QSignalSpy lagChanged(&chat, &ChatScreenState::lagChanged);
+        QSignalSpy lagChanged(chat.header(), &ChatHeaderState::lagChanged);
         // The engine's lag reaches the header through the lag entry.
         f.engine().notifyLagListeners(lag.isValid() ? lag.toLongLong() : 0);
         QCOMPARE(lagChanged.count(), 1);
@@ -406,7 +406,7 @@ private slots:
         ChatFixture f;
         ChatScreenState& chat = f.screen();
         QVERIFY(!labels(chat.menuItems()).contains("Mi Perfil"));
-        QSignalSpy menuChanged(&chat, &ChatScreenState::menuItemsChanged);
+        QSignalSpy menuChanged(chat.header(), &ChatHeaderState::menuItemsChanged);
         f.scope->read(currentNicknameProvider).set(QStringLiteral("ana"));
         QCOMPARE(menuChanged.count(), 1);
         QCOMPARE(chat.nick(), "ana");
@@ -468,13 +468,15 @@ private slots:
         QSignalSpy creditsDialog(&chat, &ChatScreenState::creditsDialogRequested);
         QSignalSpy exportOffer(&chat, &ChatScreenState::exportRequested);
         QSignalSpy settingsPage(&chat, &ChatScreenState::settingsRequested);
-        QSignalSpy supportSheet(&chat, &ChatScreenState::supportDialogRequested);
         QSignalSpy staffPage(&chat, &ChatScreenState::staffAdminRequested);
         QSignalSpy snackBar(&chat, &ChatScreenState::snackBarRequested);
         QSignalSpy toast(&chat, &ChatScreenState::toastRequested);
         QSignalSpy login(&chat, &ChatScreenState::loginRequested);
         RecordingShell profiles(*f.scope);
         profiles.recordProfiles();
+        // The support centre is the support layer's, asked through the shell.
+        RecordingShell support(*f.scope);
+        support.record<shell::OpenSupportCentre>([](const auto&) { return QStringList { QStringLiteral("support") }; });
         f.clearWire();
         chat.chooseMenuItem(value);
         // "Mi Perfil" asks the profile views for the own nick's menu.
@@ -484,7 +486,7 @@ private slots:
         QCOMPARE(creditsDialog.count(), dialog == "credits" ? 1 : 0);
         QCOMPARE(exportOffer.count(), dialog == "export" ? 1 : 0);
         QCOMPARE(settingsPage.count(), dialog == "settings" ? 1 : 0);
-        QCOMPARE(supportSheet.count(), dialog == "support" ? 1 : 0);
+        QCOMPARE(support.texts(), dialog == "support" ? QStringList { QStringLiteral("support") } : QStringList());
         QCOMPARE(staffPage.count(), dialog == "staff" ? 1 : 0);
         // A row whose screen is not built yet says so; nothing goes on the wire.
         QCOMPARE(snackBar.count(), dialog.isEmpty() ? 1 : 0);
@@ -606,7 +608,7 @@ private slots:
         ChatFixture f;
         QVERIFY(f.connect());
         ChatScreenState& chat = f.screen();
-        QSignalSpy titles(&chat, &ChatScreenState::titleChanged);
+        QSignalSpy titles(chat.header(), &ChatHeaderState::titleChanged);
         f.setCurrent("carlos");
         QCOMPARE(chat.title(), "carlos");
         f.line(":CarLos!c@h PRIVMSG ana :hola");
@@ -904,7 +906,7 @@ private slots:
         f.line(":bea!b@h PRIVMSG #a :uno");
         QCOMPARE(chat.unseenMessageCount(), 0);
 
-        QSignalSpy unseen(&chat, &ChatScreenState::unseenChanged);
+        QSignalSpy unseen(chat.timeline(), &ChatTimelineState::unseenChanged);
         chat.setScrolledAwayFromBottom(true);
         for (int i = 0; i < 3; ++i)
             f.line(QStringLiteral(":bea!b@h PRIVMSG #a :%1").arg(i));
@@ -964,7 +966,7 @@ private slots:
         ChatFixture f;
         ChatScreenState& chat = f.screen();
         QVERIFY(!chat.ownAvatarColor().isValid());
-        QSignalSpy changed(&chat, &ChatScreenState::ownAvatarColorChanged);
+        QSignalSpy changed(chat.header(), &ChatHeaderState::ownAvatarColorChanged);
         f.scope->read(currentNicknameProvider).set(QStringLiteral("Nube"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(chat.ownAvatarColor(), displayColorForNick(QStringLiteral("Nube"), *f.scope));

@@ -407,7 +407,7 @@ private slots:
         const IRCMessage target = *chat.messageArea()->rows()->messageAtRow(1);
         QCOMPARE(target.message(), QStringLiteral("uno"));
         f.setCurrent("#b");
-        QSignalSpy scrolls(&chat, &ChatScreenState::scrollToMessageRequested);
+        QSignalSpy scrolls(chat.timeline(), &ChatTimelineState::scrollToMessageRequested);
 
         chat.jumpToMessage(target);
         QCOMPARE(f.current(), QStringLiteral("#a"));
@@ -467,7 +467,7 @@ private slots:
         QVERIFY(f.start({ "#a" }));
         f.setCurrent("#a");
         ChatScreenState& chat = f.screen();
-        QSignalSpy scrolls(&chat, &ChatScreenState::scrollToMessageRequested);
+        QSignalSpy scrolls(chat.timeline(), &ChatTimelineState::scrollToMessageRequested);
         QSignalSpy snack(&chat, &ChatScreenState::snackBarRequested);
         chat.jumpToMessage(IRCMessage("beto", "#a", "borrado", 1'600'000'000'000));
         f.clock.advance(ChatScreenState::kDeepLinkAttempts * ChatScreenState::kDeepLinkAttemptMs - 1);

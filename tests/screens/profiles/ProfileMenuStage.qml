@@ -27,8 +27,12 @@ Rectangle {
     ProfilesLayer {
         objectName: "stageProfilesLayer"
         anchors.fill: parent
-        onUserProfileRequested: (nick) => stage.lastProfile = nick
-        onEmojiConfigRequested: stage.emojiPages++
+        onPageRequested: (name, properties) => {
+            if (name === "profile")
+                stage.lastProfile = properties.nick
+            else if (name === "emojiRoles")
+                stage.emojiPages++
+        }
         onSnackBarRequested: (text, durationMs, icon, color) => {
             stage.lastSnack = text
             snack.text = text

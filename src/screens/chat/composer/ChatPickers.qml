@@ -9,26 +9,31 @@ ColumnLayout {
     id: root
     objectName: "chatPickers"
 
-    property ChatScreenState chat
-    readonly property MessageAreaState area: chat ? chat.messageArea : null
-    readonly property bool hasConversation: chat !== null && chat.conversation !== ""
+    property ChatPickersState pickers
+    readonly property MessageAreaState area: pickers ? pickers.area : null
+    readonly property bool hasConversation: pickers !== null && pickers.hasConversation
 
     // A picker's own snack bar (a gift the balance does not reach).
     signal snackBarRequested(string text, int durationMs)
 
     spacing: 0
-    visible: hasConversation && (chat.showEmojiPicker || chat.showGifPicker || chat.showGiftPicker)
+    visible: hasConversation && (pickers.showEmojiPicker || pickers.showGifPicker || pickers.showGiftPicker)
 
     EmojiPicker {
-        visible: root.hasConversation && root.chat.showEmojiPicker
+        visible: root.hasConversation && root.pickers.showEmojiPicker
         Layout.fillWidth: true
-        onEmojiChosen: (code) => root.chat.composer.insertPickedEmoji(code)
+        onEmojiChosen: (code) => root.pickers.composer.insertPickedEmoji(code)
         // Closed from inside (a close button, Escape): the keyboard goes
         // back to the composer rather than staying in a hidden picker.
         onClosed: {
-            root.chat.showEmojiPicker = false
-            root.chat.composer.pickerDone()
+            root.pickers.showEmojiPicker = false
+            root.pickers.composer.pickerDone()
         }
+    }
+    // The pickers the features registered with the shell fill the GIF and
+    // gift slots.
+    ChatShell {
+        id: shell
     }
     // Made each time it opens and dropped when it closes: a reopened GIF
     // picker starts afresh, and a search answering after it closed is lost
@@ -36,28 +41,42 @@ ColumnLayout {
     Loader {
         id: gifLoader
         objectName: "gifPickerLoader"
-        active: root.hasConversation && root.chat.showGifPicker
+        active: root.hasConversation && root.pickers.showGifPicker
         visible: active
         Layout.fillWidth: true
-        sourceComponent: GiphyPicker {
-            onSelected: (address) => {
-                root.area.sendGif(address)
-                root.chat.showGifPicker = false
-                root.chat.composer.pickerDone()
-            }
+        source: active && shell.pickers.gif ? Qt.resolvedUrl("../../../" + shell.pickers.gif) : ""
+    }
+    Connections {
+        target: gifLoader.item
+        ignoreUnknownSignals: true
+        function onSelected(address) {
+            root.area.sendGif(address)
+            root.pickers.showGifPicker = false
+            root.pickers.composer.pickerDone()
         }
     }
-    GiftPicker {
-        visible: root.hasConversation && root.chat.showGiftPicker
-        pointsService: root.chat.pointsService
-        initialRecipient: root.chat.giftTargetNick
+    Loader {
+        id: giftLoader
+        visible: root.hasConversation && root.pickers.showGiftPicker
         Layout.fillWidth: true
-        // Each opening starts from the preset recipient.
-        onVisibleChanged: if (visible) resetRecipient()
-        onGift: (giftId, giftName, recipient) => {
-            if (root.area.giftChosen(giftId, giftName, recipient))
-                root.chat.showGiftPicker = false
+        source: shell.pickers.gift ? Qt.resolvedUrl("../../../" + shell.pickers.gift) : ""
+        onLoaded: {
+            item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
+            item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")
         }
-        onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)
+    }
+    Connections {
+        target: giftLoader.item
+        ignoreUnknownSignals: true
+        // Each opening starts from the preset recipient.
+        function onVisibleChanged() {
+            if (giftLoader.item.visible)
+                giftLoader.item.resetRecipient()
+        }
+        function onGift(giftId, giftName, recipient) {
+            if (root.area.giftChosen(giftId, giftName, recipient))
+                root.pickers.showGiftPicker = false
+        }
+        function onSnackBarRequested(text, durationMs) { root.snackBarRequested(text, durationMs) }
     }
 }

@@ -4,17 +4,18 @@ import QtQuick.Layouts
 import Wyrmlight
 
 // The composer: its toolbar over the line to type, the NOTICE toggle and the
-// send button. Every rule lives in chat.composer; this only draws and
+// send button. Every rule lives in the composer; this only draws and
 // forwards the keys.
 Rectangle {
     id: root
 
-    // The screen's state and its text scale.
-    required property ChatScreenState chat
+    // The composer's state, the pickers' (whose format row it toggles) and
+    // the text scale.
+    required property ChatComposer composer
+    required property ChatPickersState pickers
     property real textScale: 1
     // Below this the field row moves under the toolbar.
     readonly property int minimumFieldRowWidth: 320
-    readonly property ChatComposer composer: root.chat.composer
 
     // Sends the typed line; the composer clears it (or gives it back).
     function sendTyped() {
@@ -100,7 +101,7 @@ Rectangle {
                     visible: !root.composer.simpleMode
                     text: qsTr("Formato mIRC (B/I/U/color)")
                     iconName: "format_bold"
-                    iconColor: root.chat.showFormatToolbar ? Theme.secondary : Theme.primary
+                    iconColor: root.pickers.showFormatToolbar ? Theme.secondary : Theme.primary
                     onClicked: root.composer.formats.toggleFormatToolbar()
                 }
                 ComposerToolButton {
@@ -294,7 +295,7 @@ Rectangle {
         // spacing is the gap below it).
         ComposerFormatToolbar {
             id: formatToolbar
-            visible: root.chat.showFormatToolbar
+            visible: root.pickers.showFormatToolbar
             formats: root.composer.formats
             selectionStart: composerInput.selectionStart
             selectionEnd: composerInput.selectionEnd

@@ -645,9 +645,8 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
             return _toast(kNoChannelContextText), true;
         const QString channel = *_current();
         if (!args.isEmpty()) {
-            const QString topic = joined(args);
-            return confirm(ops.setChannelTopic(channel, topic),
-                           QStringLiteral("Cambiando topic a: ") + topic + QStringLiteral("..."));
+            _runAction(Action::Topic, QString(), channel, joined(args));
+            return true;
         }
         const QString key = channel.toLower();
         for (const auto& [name, record] : _scope.read(channelsProvider).state()) {
@@ -661,8 +660,7 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
     }
 
     // The channel actions of the table take one nick in the channel on screen.
-    const bool memberAction = action && *action != Action::Whois && *action != Action::Ignore
-        && *action != Action::Unignore;
+    const bool memberAction = action && (user_actions::actionRow(*action).guards & user_actions::OperatorRights);
     QString usage;
     int usageMs = kToastMs;
     if (word == u"kick")
@@ -687,25 +685,24 @@ bool ComposerCommands::_moderationCommand(const QString& word, const QStringList
     const QString nick = arg(args, 0);
     const std::optional<QString> extra = args.size() >= 2 ? std::optional(rest(args)) : std::nullopt;
     if (memberAction) {
-        _runAction(*action, nick, channel);
+        // A kick's reason rides along; the other actions take none.
+        _runAction(*action, nick, channel, *action == Action::Kick ? extra.value_or(QString()) : QString());
         return true;
     }
-    if (word == u"kick")
-        return confirm(ops.kickUser(channel, nick, extra),
-                       QStringLiteral("Expulsando ") + nick
-                           + (extra ? QStringLiteral(" (razón: ") + *extra + QLatin1Char(')') : QString())
-                           + QStringLiteral("..."));
     // mode: the modes are the first argument.
     return confirm(ops.setChannelMode(channel, nick, extra),
                    QStringLiteral("Cambiando modo: ") + nick + (extra ? QLatin1Char(' ') + *extra : QString())
                        + QStringLiteral("..."));
 }
 
-void ComposerCommands::_runAction(user_actions::Action action, const QString& nick, const QString& conversation)
+void ComposerCommands::_runAction(user_actions::Action action, const QString& nick, const QString& conversation,
+                                  const QString& text)
 {
-    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { nick, conversation });
-    // A command typed without a connection says so in the composer's words.
-    if (outcome.kind == user_actions::Outcome::NotConnected)
+    const user_actions::Outcome outcome = shell::runUserAction(_scope, action, { nick, conversation, text });
+    // A command typed without a connection says so in the composer's words;
+    // a kick or a topic says, as it always has, that nothing was sent.
+    const bool saysNotSent = action == user_actions::Action::Kick || action == user_actions::Action::Topic;
+    if (outcome.kind == user_actions::Outcome::NotConnected && !saysNotSent)
         _toast(kNotConnectedText);
     else
         _toast(outcome.text, outcome.longText() ? kLongToastMs : kToastMs);

@@ -161,7 +161,8 @@ private:
     bool _serverCommand(const QString& word, const QStringList& args);
     // An action of the action table on `nick`, taken in `conversation`,
     // with its feedback as a toast.
-    void _runAction(user_actions::Action action, const QString& nick, const QString& conversation);
+    void _runAction(user_actions::Action action, const QString& nick, const QString& conversation,
+                    const QString& text = QString());
 
     ProviderScope& _scope;
     TranslationCommands* _translation = nullptr; // a child

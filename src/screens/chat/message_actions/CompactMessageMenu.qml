@@ -5,14 +5,14 @@ import Wyrmlight
 
 // The menu of a compact row: opened at the pointer by a right click, at a
 // fixed place by a double tap or a long press. Its items come from the
-// row's actions (else `chat.messageActions(row)`); the choice goes to the
+// row's actions (else `controls.messageActions(row)`); the choice goes to the
 // chat screen for the message it was opened on (found again by its key:
 // rows shift as messages arrive). A dismissed menu does nothing.
 Menu {
     id: root
     objectName: "compactMessageMenu"
 
-    property ChatScreenState chat
+    property MessageRowActionsState controls
     // The fixed place: left, top, right and bottom margins.
     readonly property real fixedLeft: 100
     readonly property real fixedTop: 200
@@ -26,16 +26,16 @@ Menu {
 
     // x, y in the window's coordinates; atPointer false: the fixed place.
     function openFor(row, x, y, atPointer) {
-        if (chat)
-            openWith(chat.messageActions(row), row, x, y, atPointer)
+        if (controls)
+            openWith(controls.messageActions(row), row, x, y, atPointer)
     }
     // The same with the row's actions already read (the rows' `actions`).
     function openWith(actions, row, x, y, atPointer) {
-        if (!chat || !parent || !actions)
+        if (!controls || !parent || !actions)
             return
         if (!actions.valid)
             return
-        messageKey = chat.messageKey(row)
+        messageKey = controls.messageKey(row)
         entries.model = actions.compactItems
         const w = parent.Window.width
         const h = parent.Window.height
@@ -96,11 +96,11 @@ Menu {
                 }
             }
             onTriggered: {
-                if (!root.chat)
+                if (!root.controls)
                     return
-                const at = root.chat.rowOfMessage(root.messageKey)
+                const at = root.controls.rowOfMessage(root.messageKey)
                 if (at >= 0)
-                    root.chat.handleCompactMenuAction(at, item.modelData.value)
+                    root.controls.handleCompactMenuAction(at, item.modelData.value)
             }
         }
     }

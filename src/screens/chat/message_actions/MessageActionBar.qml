@@ -5,14 +5,14 @@ import Wyrmlight
 
 // The action bar under a bubble or a plain row: reply, react (seven emoji
 // and the reaction strip), edit, pin and "Más opciones". Which controls
-// show comes from the row's actions (else `chat.messageActions(row)`); the choices go back to the
+// show comes from the row's actions (else `controls.messageActions(row)`); the choices go back to the
 // chat screen. Menus keep their message and find its row again when a
 // choice is made, since rows shift as messages arrive.
 Item {
     id: root
 
-    property ChatScreenState chat
-    // Row of chat.messageArea.rows.
+    property MessageRowActionsState controls
+    // Row of controls.rows.
     property int row: -1
     property bool dark: Theme.isDark
 
@@ -34,7 +34,7 @@ Item {
     property var rowActions: null
     function refresh() {
         shownKey = key
-        actions = rowActions !== null ? rowActions : chat ? chat.messageActions(screenRow()) : ({})
+        actions = rowActions !== null ? rowActions : controls ? controls.messageActions(screenRow()) : ({})
     }
     onRowActionsChanged: refresh()
     onKeyChanged: Qt.callLater(refresh)
@@ -44,16 +44,16 @@ Item {
         else if (key !== shownKey)
             Qt.callLater(refresh)
     }
-    onChatChanged: refresh()
+    onControlsChanged: refresh()
     Component.onCompleted: refresh()
     Connections {
-        target: root.rowActions === null ? root.chat : null
-        function onMessageActionsChanged() { Qt.callLater(root.refresh) }
+        target: root.rowActions === null ? root.controls : null
+        function onChanged() { Qt.callLater(root.refresh) }
     }
     readonly property color iconColor: Qt.rgba(Theme.textSecondary.r, Theme.textSecondary.g, Theme.textSecondary.b, 0.6)
 
     // The row of the message a menu was opened on; -1 when it is gone.
-    function rowOf(key) { return chat ? chat.rowOfMessage(key) : -1 }
+    function rowOf(key) { return controls ? controls.rowOfMessage(key) : -1 }
 
     visible: actions.valid === true
     implicitWidth: bar.implicitWidth
@@ -121,7 +121,7 @@ Item {
             objectName: "actionReply"
             text: "Responder"
             iconName: "reply"
-            onClicked: root.chat.chooseMessageOption(root.row, "responder")
+            onClicked: root.controls.chooseMessageOption(root.row, "responder")
         }
         Item { width: 4; height: 1; visible: root.actions.showReact === true }
         BarButton {
@@ -134,7 +134,7 @@ Item {
             // Made the first time it opens: most rows never open it.
             property Menu menu: null
             onClicked: {
-                messageKey = root.chat.messageKey(root.row)
+                messageKey = root.controls.messageKey(root.row)
                 if (!menu) {
                     menu = reactMenuComponent.createObject(reactButton)
                     menu.emojis = Qt.binding(() => root.actions.showReact === true ? root.actions.barEmoji : [])
@@ -176,7 +176,7 @@ Item {
                             onTriggered: {
                                 const at = root.rowOf(reactButton.messageKey)
                                 if (at >= 0)
-                                    root.chat.toggleMessageReaction(at, modelData)
+                                    root.controls.toggleMessageReaction(at, modelData)
                             }
                         }
                         onObjectAdded: (index, object) => reactMenu.insertItem(index, object)
@@ -190,7 +190,7 @@ Item {
             objectName: "actionReactions"
             visible: root.actions.showReact === true
             rowActions: root.actions
-            chat: root.chat
+            controls: root.controls
             row: root.row
             key: root.key
             rows: root.rows
@@ -202,7 +202,7 @@ Item {
             visible: root.actions.showEdit === true
             text: "Editar"
             iconName: "edit"
-            onClicked: root.chat.chooseMessageOption(root.row, "editar")
+            onClicked: root.controls.chooseMessageOption(root.row, "editar")
         }
         Item { width: 4; height: 1; visible: root.actions.showPin === true }
         BarButton {
@@ -211,7 +211,7 @@ Item {
             text: root.actions.pinned === true ? "Desfijar mensaje" : "Fijar mensaje"
             iconName: "push_pin"
             iconColor: root.actions.pinned === true ? Theme.primary : root.iconColor
-            onClicked: root.chat.toggleMessagePin(root.row)
+            onClicked: root.controls.toggleMessagePin(root.row)
         }
         Item { width: 4; height: 1 }
         BarButton {
@@ -223,7 +223,7 @@ Item {
             // Made the first time it opens; its items each time.
             property Menu menu: null
             onClicked: {
-                messageKey = root.chat.messageKey(root.row)
+                messageKey = root.controls.messageKey(root.row)
                 if (!menu)
                     menu = moreMenuComponent.createObject(moreButton)
                 menu.items = root.actions.moreItems
@@ -253,7 +253,7 @@ Item {
                             onTriggered: {
                                 const at = root.rowOf(moreButton.messageKey)
                                 if (at >= 0)
-                                    root.chat.chooseMessageOption(at, modelData.value)
+                                    root.controls.chooseMessageOption(at, modelData.value)
                             }
                         }
                         onObjectAdded: (index, object) => moreMenu.insertItem(index, object)

@@ -6,12 +6,12 @@ import Wyrmlight
 // own reaction through the chat screen. Without reactions and with the
 // panel closed only a small icon shows, and only a long press opens the
 // panel. The row's message is read through the row's actions (else
-// `chat.messageActions(row)`).
+// `controls.messageActions(row)`).
 Item {
     id: root
 
-    property ChatScreenState chat
-    // Row of chat.messageArea.rows.
+    property MessageRowActionsState controls
+    // Row of controls.rows.
     property int row: -1
     // In a compact row the strip is there only while the message has reactions.
     property bool compact: false
@@ -39,7 +39,7 @@ Item {
     property var rowActions: null
     function refresh() {
         shownKey = key
-        actions = rowActions !== null ? rowActions : chat ? chat.messageActions(screenRow()) : ({})
+        actions = rowActions !== null ? rowActions : controls ? controls.messageActions(screenRow()) : ({})
     }
     onRowActionsChanged: refresh()
     onKeyChanged: Qt.callLater(refresh)
@@ -49,19 +49,19 @@ Item {
         else if (key !== shownKey)
             Qt.callLater(refresh)
     }
-    onChatChanged: refresh()
+    onControlsChanged: refresh()
     Component.onCompleted: refresh()
     Connections {
-        target: root.rowActions === null ? root.chat : null
-        function onMessageActionsChanged() { Qt.callLater(root.refresh) }
+        target: root.rowActions === null ? root.controls : null
+        function onChanged() { Qt.callLater(root.refresh) }
     }
     readonly property var pills: actions.valid ? actions.reactions : []
     readonly property bool lone: pills.length === 0 && !showPicker
 
     // The own reaction `emoji` is toggled.
     function tap(emoji) {
-        if (chat && emoji.length > 0)
-            chat.toggleMessageReaction(row, emoji)
+        if (controls && emoji.length > 0)
+            controls.toggleMessageReaction(row, emoji)
     }
 
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -176,7 +176,7 @@ Item {
             sourceComponent: QuickReactionPanel { }
             onLoaded: {
                 const panel = quickPanel.item as QuickReactionPanel
-                panel.emojis = Qt.binding(() => root.chat ? root.chat.quickReactionEmoji() : [])
+                panel.emojis = Qt.binding(() => root.controls ? root.controls.quickReactionEmoji() : [])
                 panel.chosen.connect((emoji) => {
                     root.tap(emoji)
                     root.showPicker = false

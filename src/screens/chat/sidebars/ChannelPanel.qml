@@ -7,14 +7,14 @@ import Wyrmlight
 ChatSidePanel {
     id: panel
 
-    // The screen's state.
-    required property ChatScreenState chat
+    // The panels of the chat screen.
+    required property ChatPanelsState panels
     signal radioSnackBarRequested(string text, int durationMs, string color, string actionLabel)
 
     objectName: "channelPanel"
-    visible: chat.showChannelSidebar
-    panelWidth: chat.channelSidebarWidth
-    color: chat.sidebarColor
+    visible: panels.showChannelSidebar
+    panelWidth: panels.channelSidebarWidth
+    color: panels.sidebarColor
     title: qsTr("Canales y Mensajes")
 
     headerTools: IconButton {
@@ -22,16 +22,16 @@ ChatSidePanel {
         text: qsTr("Ocultar canales")
         iconName: "chevron_left"
         iconColor: Theme.onPrimary
-        onClicked: panel.chat.showChannelSidebar = false
+        onClicked: panel.panels.showChannelSidebar = false
     }
 
     ChannelSidebarBody {
         anchors.fill: parent
-        sidebars: panel.chat.sidebars
+        sidebars: panel.panels.sidebars
         textScale: panel.textScale
-        channelConversation: panel.chat.isChannelConversation
+        channelConversation: panel.panels.isChannelConversation
         onRadioSnackBarRequested: (text, durationMs, color, actionLabel) =>
                                   panel.radioSnackBarRequested(text, durationMs, color, actionLabel)
-        onJoinChannelRequested: panel.chat.openChannelList()
+        onJoinChannelRequested: panel.panels.openChannelList()
     }
 }

@@ -9,7 +9,7 @@ Dialog {
     id: root
     objectName: "joinChannelDialog"
 
-    property ChatScreenState controller
+    property ChatScreenActions actions
     property real textScale: 1
 
     parent: Overlay.overlay
@@ -28,7 +28,7 @@ Dialog {
         nameField.forceActiveFocus()
     }
     function join() {
-        if (root.controller && root.controller.joinFromDialog(nameField.text, passwordField.text))
+        if (root.actions && root.actions.joinFromDialog(nameField.text, passwordField.text))
             root.close()
     }
 

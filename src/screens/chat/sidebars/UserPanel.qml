@@ -9,12 +9,12 @@ ChatSidePanel {
     id: panel
 
     // The screen's state.
-    required property ChatScreenState chat
+    required property ChatPanelsState panels
 
     objectName: "userPanel"
-    visible: chat.userPanelVisible
-    panelWidth: chat.userSidebarWidth
-    color: chat.sidebarColor
+    visible: panels.userPanelVisible
+    panelWidth: panels.userSidebarWidth
+    color: panels.sidebarColor
     title: qsTr("Usuarios")
 
     headerTools: RowLayout {
@@ -26,7 +26,7 @@ ChatSidePanel {
             radius: height / 2
             color: Qt.rgba(1, 1, 1, 0.2)
             Accessible.role: Accessible.StaticText
-            Accessible.name: qsTr("Usuarios: ") + panel.chat.userCount
+            Accessible.name: qsTr("Usuarios: ") + panel.panels.userCount
             RowLayout {
                 id: pillRow
                 anchors.centerIn: parent
@@ -38,7 +38,7 @@ ChatSidePanel {
                 }
                 Label {
                     objectName: "userCountText"
-                    text: panel.chat.userCount
+                    text: panel.panels.userCount
                     color: Theme.onPrimary
                     font.pixelSize: 12 * panel.textScale
                     font.bold: true
@@ -50,26 +50,26 @@ ChatSidePanel {
             text: qsTr("Ocultar lista de usuarios")
             iconName: "visibility_off"
             iconColor: Theme.onPrimary
-            onClicked: panel.chat.showUserSidebar = false
+            onClicked: panel.panels.showUserSidebar = false
         }
         IconButton {
             objectName: "channelSettingsButton"
             text: qsTr("Configuración del canal")
             iconName: "settings"
             iconColor: Theme.onPrimary
-            onClicked: panel.chat.sidebars.openChannelSettings()
+            onClicked: panel.panels.sidebars.openChannelSettings()
         }
     }
 
     UserSidebarBody {
         anchors.fill: parent
-        sidebars: panel.chat.sidebars
+        sidebars: panel.panels.sidebars
         textScale: panel.textScale
     }
 
     // The buzz's own bar: teal with a vibration mark once the buzz went out.
     Connections {
-        target: panel.chat.sidebars
+        target: panel.panels.sidebars
         function onBuzzSnackRequested(text, sent) { buzzBar.show(text, sent) }
     }
     Popup {

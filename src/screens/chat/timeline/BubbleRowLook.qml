@@ -340,7 +340,7 @@ RowLook {
                 Loader {
                     id: actionBarSlot
                     objectName: "actionBarSlot"
-                    active: row.chat !== null && !row.pooled
+                    active: row.controls !== null && !row.pooled
                     sourceComponent: MessageActionBar {}
                     onLoaded: row.wireActionBar(item)
                 }

@@ -130,7 +130,7 @@ RowLook {
         Loader {
             objectName: "reactionsSlot"
             x: 4
-            active: row.chat !== null && !row.pooled
+            active: row.controls !== null && !row.pooled
             sourceComponent: MessageReactions {}
             onLoaded: row.wireReactions(item)
         }

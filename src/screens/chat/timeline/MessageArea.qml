@@ -12,17 +12,17 @@ ColumnLayout {
     id: root
     objectName: "messageArea"
 
-    // The screen's state (none in tests that give the pieces below).
-    property ChatScreenState chat: null
-    property MessageAreaState area: chat ? chat.messageArea : null
-    property TopicBarState topicBar: chat ? chat.topicBar : null
+    // The screen's timeline (none in tests that give the pieces below).
+    property ChatTimelineState timeline: null
+    property MessageAreaState area: timeline ? timeline.area : null
+    property TopicBarState topicBar: timeline ? timeline.topicBar : null
     // The whole screen's text scale; the message area's is that times the
     // conversation kind's font size / 15.
     property real textScale: 1
-    property real messageTextScale: textScale * (chat ? chat.fontSizeFactor : 1)
+    property real messageTextScale: textScale * (timeline ? timeline.fontSizeFactor : 1)
     // The screen's new-message counter.
-    property bool scrolledAway: chat ? chat.scrolledAwayFromBottom : false
-    property int unseenCount: chat ? chat.unseenMessageCount : 0
+    property bool scrolledAway: timeline ? timeline.scrolledAwayFromBottom : false
+    property int unseenCount: timeline ? timeline.unseenMessageCount : 0
     // Lines arrive faster than a frame can show them.
     readonly property bool flooding: listRows.flooding
 
@@ -32,7 +32,7 @@ ColumnLayout {
     // icon name ("" for none) and a background colour ("" for the usual).
     signal snackBarRequested(string text, int durationMs, string icon, string color)
 
-    onJoinChannelRequested: if (chat) chat.openChannelList()
+    onJoinChannelRequested: if (timeline) timeline.openChannelList()
 
     readonly property bool hasConversation: area !== null && area.view !== "empty"
     readonly property color grey: "#9E9E9E"
@@ -200,10 +200,10 @@ ColumnLayout {
                         id: list
                         objectName: "chatMessageList"
                         area: root.area
-                        chat: root.chat
+                        controls: root.timeline ? root.timeline.rowActions : null
                         textScale: root.messageTextScale
-                        onAddressActivated: address => { if (root.chat) root.chat.openMessageAddress(address) }
-                        onConferenceRequested: url => { if (root.chat) root.chat.openConferenceLink(url) }
+                        onAddressActivated: address => { if (root.timeline) root.timeline.openMessageAddress(address) }
+                        onConferenceRequested: url => { if (root.timeline) root.timeline.openConferenceLink(url) }
                         onCompactMenuRequested: (row, x, y, atPointer, actions) => root.openCompactMenu(row, x, y, atPointer, actions)
                         anchors.fill: parent
                         // Lines arriving between two frames reach the
@@ -287,7 +287,7 @@ ColumnLayout {
                             easing.type: Easing.InOutQuad
                         }
                         Connections {
-                            target: root.chat
+                            target: root.timeline
                             function onScrollToMessageRequested(row, durationMs) {
                                 toNewest.stop()
                                 toMessage.stop()
@@ -353,6 +353,6 @@ ColumnLayout {
     }
     CompactMessageMenu {
         id: compactMenu
-        chat: root.chat
+        controls: root.timeline ? root.timeline.rowActions : null
     }
 }

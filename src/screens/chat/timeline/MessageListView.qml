@@ -8,7 +8,7 @@ ListView {
     // Where the pending message's buttons go.
     property MessageAreaState area: null
     // The per-message controls' operations.
-    property ChatScreenState chat: null
+    property MessageRowActionsState controls: null
     property real textScale: 1
 
     // A link, a video box: the address to open.

@@ -134,7 +134,7 @@ RowLook {
             }
             Loader {
                 objectName: "actionBarSlot"
-                active: row.chat !== null && !row.pooled
+                active: row.controls !== null && !row.pooled
                 sourceComponent: MessageActionBar {}
                 onLoaded: row.wireActionBar(item)
             }

@@ -34,7 +34,7 @@ Item {
     // the text scale.
     readonly property MessageListView list: ListView.view as MessageListView
     readonly property MessageAreaState area: list ? list.area : null
-    readonly property ChatScreenState chat: list ? list.chat : null
+    readonly property MessageRowActionsState controls: list ? list.controls : null
     readonly property real textScale: list ? list.textScale : 1
     // A row the list keeps for reuse is off screen: what it asked for
     // (its translation line) is no longer wanted.
@@ -154,7 +154,7 @@ Item {
         secondary: row.secondary
         amber: row.amber
         area: row.area
-        chat: row.chat
+        controls: row.controls
         pooled: row.pooled
         actions: row.actions
         listModel: row.list ? row.list.model : null

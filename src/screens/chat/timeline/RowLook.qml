@@ -30,7 +30,7 @@ Item {
     readonly property color secondary: values.secondary
     readonly property color amber: values.amber
     readonly property MessageAreaState area: values.area
-    readonly property ChatScreenState chat: values.chat
+    readonly property MessageRowActionsState controls: values.controls
     readonly property bool pooled: values.pooled
     readonly property rowActions actions: values.actions
     readonly property var listModel: values.listModel
@@ -52,7 +52,7 @@ Item {
     // Reply, react, edit, pin and more: under every bubble and plain row.
     function wireActionBar(item) {
         const bar = item as MessageActionBar
-        bar.chat = Qt.binding(() => row.chat)
+        bar.controls = Qt.binding(() => row.controls)
         bar.row = Qt.binding(() => row.index)
         bar.key = Qt.binding(() => row.rowKey)
         bar.rows = Qt.binding(() => row.listModel)
@@ -62,7 +62,7 @@ Item {
     function wireReactions(item) {
         const reactions = item as MessageReactions
         reactions.compact = true
-        reactions.chat = Qt.binding(() => row.chat)
+        reactions.controls = Qt.binding(() => row.controls)
         reactions.row = Qt.binding(() => row.index)
         reactions.key = Qt.binding(() => row.rowKey)
         reactions.rows = Qt.binding(() => row.listModel)

@@ -25,7 +25,7 @@ QtObject {
     property color secondary: "transparent"
     property color amber: "transparent"
     property MessageAreaState area: null
-    property ChatScreenState chat: null
+    property MessageRowActionsState controls: null
     // The row is kept for reuse, off screen.
     property bool pooled: false
     // What the row's controls offer (the rows' actions role).

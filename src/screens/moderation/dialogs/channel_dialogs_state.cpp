@@ -5,6 +5,7 @@
 #include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
+#include "shell/requests/user_action_requests.h"
 
 #include <algorithm>
 
@@ -98,11 +99,14 @@ bool ChannelDialogsState::confirm()
     switch (_kind) {
     case Kind::None:
         return false;
-    case Kind::Kick:
-        if (!_irc.kickUser(_channel, _nick, value.isEmpty() ? std::nullopt : std::optional<QString>(value)))
+    case Kind::Kick: {
+        const user_actions::Outcome outcome
+            = shell::runUserAction(_scope, user_actions::Action::Kick, { _nick, _channel, value });
+        if (!outcome.written())
             break;
-        _finish(withReason(QStringLiteral("Expulsando "), _nick, value));
+        _finish(outcome.text);
         return true;
+    }
     case Kind::Ban:
         // The reason is the moderator's note: the ban line has no place
         // for it.
@@ -114,9 +118,11 @@ bool ChannelDialogsState::confirm()
         const QString topic = oneLineTopic(value);
         if (topic.isEmpty())
             return false;
-        if (!_irc.setChannelTopic(_channel, topic))
+        const user_actions::Outcome outcome
+            = shell::runUserAction(_scope, user_actions::Action::Topic, { QString(), _channel, topic });
+        if (!outcome.written())
             break;
-        _finish(QStringLiteral("Cambiando topic a: ") + topic + QStringLiteral("..."));
+        _finish(outcome.text);
         return true;
     }
     }

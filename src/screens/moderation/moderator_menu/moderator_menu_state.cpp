@@ -280,8 +280,9 @@ bool ModeratorMenuState::kick(const QString& reason)
 {
     const std::optional<QString> nick = _validTarget();
     const QString trimmed = reason.trimmed();
-    const bool written = nick
-        && _irc.kickUser(_channel, *nick, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    // The line is the action table's; the menu keeps its own confirmation.
+    const bool written
+        = nick && shell::runUserAction(_scope, user_actions::Action::Kick, { *nick, _channel, trimmed }).written();
     _confirm(written, QStringLiteral("Usuario expulsado: ") + nick.value_or(QString()));
     return written;
 }

@@ -100,10 +100,11 @@ Row option(const QString& title, const QString& subtitle, const QString& icon, c
 }
 
 // A row of an action of the action table: its label and icon are the table's.
-Row tableOption(user_actions::Action action, const QString& subtitle, const QColor& color, int menuAction)
+Row tableOption(user_actions::Action action, const QString& subtitle, const QColor& color, int menuAction,
+                bool primaryTint = false)
 {
     const user_actions::ActionRow& info = user_actions::actionRow(action);
-    return option(info.label, subtitle, info.icon, color, menuAction);
+    return option(info.label, subtitle, info.icon, color, menuAction, primaryTint);
 }
 
 // A row of the actions group.
@@ -123,8 +124,8 @@ Row actionRow(const QString& title, const QString& emoji, const QString& icon, c
 QList<Row> optionRows()
 {
     return {
-        option(QStringLiteral("Mensaje privado"), QStringLiteral("Abrir conversación privada"), QStringLiteral("message"),
-               kOrange, A::PrivateMessage, true),
+        tableOption(user_actions::Action::PrivateMessage, QStringLiteral("Abrir conversación privada"), kOrange,
+                    A::PrivateMessage, true),
         option(QStringLiteral("Ver perfil"), QStringLiteral("Ver información completa del usuario"),
                QStringLiteral("person"), kPurple, A::ViewProfile),
         option(QStringLiteral("Borrar Historial del Privado"),
@@ -133,8 +134,8 @@ QList<Row> optionRows()
         tableOption(user_actions::Action::Whois, QStringLiteral("Solicitar información del usuario"), kBlue, A::Whois),
         option(QStringLiteral("Acciones"), QStringLiteral("Enviar una acción interactiva"),
                QStringLiteral("local_fire_department"), kTeal, A::Actions),
-        option(QStringLiteral("Enviar Regalo"), QStringLiteral("Enviar un regalo virtual a este usuario"),
-               QStringLiteral("card_giftcard"), kGold, A::Gift),
+        tableOption(user_actions::Action::SendGift, QStringLiteral("Enviar un regalo virtual a este usuario"), kGold,
+                    A::Gift),
         tableOption(user_actions::Action::Ignore, QStringLiteral("Ignorar mensajes de este usuario"), kRed, A::Ignore),
         tableOption(user_actions::Action::Unignore, QStringLiteral("Dejar de ignorar mensajes de este usuario"), kGreen,
                     A::Unignore),
@@ -144,8 +145,7 @@ QList<Row> optionRows()
 QList<Row> moderationRowList()
 {
     return {
-        option(QStringLiteral("Expulsar (Kick)"), QStringLiteral("Expulsar usuario del canal"),
-               QStringLiteral("person_remove"), kOrange, A::Kick),
+        tableOption(user_actions::Action::Kick, QStringLiteral("Expulsar usuario del canal"), kOrange, A::Kick),
         tableOption(user_actions::Action::Ban, QStringLiteral("Banear usuario del canal"), kRed, A::Ban),
         tableOption(user_actions::Action::Unban, QStringLiteral("Quitar ban del usuario"), kGreen, A::Unban),
         tableOption(user_actions::Action::Op, QStringLiteral("Dar privilegios de operador"), kBlue, A::Op),
@@ -154,8 +154,7 @@ QList<Row> moderationRowList()
         tableOption(user_actions::Action::Dehalfop, QStringLiteral("Quitar privilegios de halfop"), kOrange, A::Dehalfop),
         tableOption(user_actions::Action::Voice, QStringLiteral("Dar privilegios de voz"), kGreen, A::Voice),
         tableOption(user_actions::Action::Devoice, QStringLiteral("Quitar privilegios de voz"), kGreen, A::Devoice),
-        option(QStringLiteral("Cambiar Topic"), QStringLiteral("Cambiar el topic del canal"), QStringLiteral("edit"), kTeal,
-               A::Topic),
+        tableOption(user_actions::Action::Topic, QStringLiteral("Cambiar el topic del canal"), kTeal, A::Topic),
     };
 }
 

@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(f.itemValues(row, "moreItems"), (QStringList { "temporal", "tag", "traducir", "favorito" }));
         QCOMPARE(chat.messageActions(row).showPin, true);
 
-        QSignalSpy changed(&chat, &ChatScreenState::messageActionsChanged);
+        QSignalSpy changed(chat.rowActions(), &MessageRowActionsState::changed);
         chat.chooseMessageOption(row, "favorito");
         QTRY_VERIFY(changed.count() > 0);
         QVERIFY(chat.messageActions(row).favorite);
@@ -459,7 +459,7 @@ private slots:
         f.line(":beto!b@h PRIVMSG #sala :mi mensaje");
         QVERIFY(f.rowOf("mi mensaje") >= 0);
         ChatScreenState& chat = f.screen();
-        QSignalSpy asked(&chat, &ChatScreenState::messageOperationRequested);
+        QSignalSpy asked(chat.rowActions(), &MessageRowActionsState::operationRequested);
         const int row = f.rowOf("mi mensaje");
         if (compact)
             chat.handleCompactMenuAction(row, value);

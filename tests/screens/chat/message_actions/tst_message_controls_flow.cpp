@@ -35,12 +35,12 @@ const QString kChannel = QStringLiteral("#orbelnet");
 const QByteArray kStage = "import QtQuick\n"
                           "import Wyrmlight\n"
                           "Rectangle {\n"
-                          "    property alias chat: bar.chat\n"
+                          "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"
                           "    color: Theme.surface\n"
                           "    width: 520; height: bar.implicitHeight + 16\n"
                           "    MessageActionBar { id: bar; objectName: \"stageActionBar\"; x: 12; y: 4 }\n"
-                          "    CompactMessageMenu { objectName: \"stageCompactMenu\"; chat: bar.chat }\n"
+                          "    CompactMessageMenu { objectName: \"stageCompactMenu\"; controls: bar.controls }\n"
                           "}\n";
 
 } // namespace
@@ -88,7 +88,7 @@ class TstMessageControlsFlow : public QObject {
             }
             _stage->setParentItem(_w->view()->contentItem());
             _stage->setPosition(QPointF(280, 160));
-            _stage->setProperty("chat", QVariant::fromValue<QObject*>(chat()));
+            _stage->setProperty("controls", QVariant::fromValue<QObject*>(chat()->rowActions()));
         }
         _stage->setProperty("row", rowOf(text));
         return true;
