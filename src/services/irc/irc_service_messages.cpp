@@ -241,7 +241,7 @@ bool IRCService::_belongsToOpenBatch(const IrcLine& p) const
 
 void IRCService::_handlePrivmsg(const IrcLine& p)
 {
-    if (p.paramCount() < 1)
+    if (!p.hasParam(0))
         return;
     const QString sender = p.nick().toString();
     if (isDroppedServiceSender(sender))
@@ -504,7 +504,7 @@ QString IRCService::normalizeForEcho(const QString& text)
 
 void IRCService::_handleNotice(const IrcLine& p)
 {
-    if (p.paramCount() < 1)
+    if (!p.hasParam(0))
         return;
     const QString sender = p.nick().toString();
     const QString target = p.param(0).toString();
