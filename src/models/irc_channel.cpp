@@ -44,12 +44,20 @@ IRCChannel::IRCChannel(const QString& name, const Options& o)
 
 bool IRCChannel::addMessage(const IRCMessage& message)
 {
-    const bool indexed = isIndexed(message, message.idBytes());
-    if (indexed && _idIndex.contains(message.idBytes()))
+    if (!isIndexed(message, message.idBytes())) {
+        _messages.append(message);
+        trimToCap();
+        return true;
+    }
+    // One lookup finds a repeated id or makes the new entry. The key views
+    // the message's id bytes, which the copy the list holds shares (a
+    // message's data is never changed in place).
+    const qsizetype known = _idIndex.size();
+    qint64& seq = _idIndex[message.idBytes()];
+    if (_idIndex.size() == known)
         return false;
     _messages.append(message);
-    if (indexed) // keyed by the bytes of the copy the list holds
-        _idIndex.insert(_messages.last().idBytes(), _firstSeq + _messages.size() - 1);
+    seq = _firstSeq + _messages.size() - 1;
     trimToCap();
     return true;
 }

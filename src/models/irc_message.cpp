@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace detail {
@@ -80,9 +81,18 @@ namespace {
 // QString::toUtf8 writes as "?", unlike the encoder).
 qsizetype utf8Length(QStringView text)
 {
-    qsizetype n = 0;
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+    // Chat text is mostly ASCII, one byte a unit: it is passed over four
+    // units at a time, as far as it goes.
+    for (; i + 4 <= size; i += 4) {
+        quint64 units;
+        std::memcpy(&units, text.utf16() + i, sizeof units);
+        if (units & 0xFF80'FF80'FF80'FF80ULL)
+            break;
+    }
+    qsizetype n = i;
+    for (; i < size; ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
             n += 1;

@@ -72,6 +72,9 @@ public:
     bool isCommand(QLatin1StringView word) const { return isValid() && wordAt(1) == word; }
 
     qsizetype paramCount() const { return isValid() ? wordCount() - 2 : 0; }
+    // Whether there is a parameter word `i`: paramCount() > i, without
+    // counting the words of the whole trailing text.
+    bool hasParam(qsizetype i) const { return i >= 0 && isValid() && hasWord(i + 2); }
     // Parameter word `i`; an empty view when out of range.
     QStringView param(qsizetype i) const;
     QStringList params() const;

@@ -801,6 +801,9 @@ private:
     void _handleNotice(const IrcLine& p);
     void _handleOwnEcho(const IrcLine& p, const QString& key, const QString& text, bool isAction);
     bool _senderIsRobot(const IrcLine& p) const;
+    // Whether `nick` is on the ignore list; with an empty list (the usual
+    // case) no lower-case copy of the nick is made for every message.
+    bool _isIgnored(const QString& nick) const { return !_ignoredNicks.isEmpty() && _ignoredNicks.contains(nick.toLower()); }
     void _answerPlusP(const QString& sender);
     bool _belongsToOpenBatch(const IrcLine& p) const;
     static QString normalizeForEcho(const QString& text);

@@ -62,10 +62,17 @@ const ServiceNicks& serviceNicks()
     return nicks;
 }
 
+// Case-insensitive equality, lengths first: Qt folds case one UTF-16 unit
+// at a time, so texts of different lengths never compare equal, and most
+// of these comparisons run for every received message.
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool isDroppedServiceSender(const QString& nick)
 {
-    return nick.compare(QLatin1String("statserv"), Qt::CaseInsensitive) == 0
-        || nick.compare(serviceNicks().globalService, Qt::CaseInsensitive) == 0;
+    return sameIgnoringCase(nick, u"statserv") || sameIgnoringCase(nick, serviceNicks().globalService);
 }
 
 // The code of a STATUS answer; none when it does not fit an int (a code the
@@ -234,7 +241,7 @@ bool IRCService::_belongsToOpenBatch(const IrcLine& p) const
 
 void IRCService::_handlePrivmsg(const IrcLine& p)
 {
-    if (p.paramCount() < 1)
+    if (!p.hasParam(0))
         return;
     const QString sender = p.nick().toString();
     if (isDroppedServiceSender(sender))
@@ -249,16 +256,16 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     bool toUs = false;
     if (isChannel) {
         key = channelConversationKey(target);
-        if (!inBatch && _ignoredNicks.contains(sender.toLower()))
+        if (!inBatch && _isIgnored(sender))
             return;
     } else {
         const QString t = target.trimmed();
         if (own.isEmpty()) {
             key = t.toLower();
-        } else if (t.compare(own, Qt::CaseInsensitive) == 0) {
+        } else if (sameIgnoringCase(t, own)) {
             toUs = true;
             key = sender.toLower();
-            if (!inBatch && (_ignoredNicks.contains(sender.toLower()) || _ignoreAllPrivates) && !_senderIsRobot(p)) {
+            if (!inBatch && (_isIgnored(sender) || _ignoreAllPrivates) && !_senderIsRobot(p)) {
                 _answerPlusP(sender);
                 return;
             }
@@ -266,7 +273,7 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
             key = t.toLower();
         }
     }
-    const bool fromUs = !own.isEmpty() && sender.compare(own, Qt::CaseInsensitive) == 0;
+    const bool fromUs = !own.isEmpty() && sameIgnoringCase(sender, own);
 
     // Our own identify or STATUS question to the nick service, echoed, opens
     // no conversation with it: the engine asks STATUS by itself, and a
@@ -286,11 +293,11 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
     // strangers leave no empty conversation behind.
     bool created = false;
     const auto ensureConversation = [&] {
-        if (!channel(key)) {
-            _storeChannel(IRCChannel(key));
-            _ensurePinnedFromHistory(key);
-            created = true;
-        }
+        if (const IRCChannel* known = channel(key))
+            return known;
+        _storeChannel(IRCChannel(key));
+        _ensurePinnedFromHistory(key);
+        created = true;
         return channel(key);
     };
     const IRCChannel* ch = isChannel ? ensureConversation() : channel(key);
@@ -422,7 +429,9 @@ void IRCService::_handlePrivmsg(const IrcLine& p)
         o.replyToMessageId = replyTag;
     else if (!suffix.replyId.isNull())
         o.replyToMessageId = suffix.replyId;
-    IRCMessage message(storedSender, ch->name(), text, serverTimeMs(p).value_or(_time.nowMs()), o);
+    // The clock is read only for a line without a server time.
+    const auto serverTime = serverTimeMs(p);
+    IRCMessage message(storedSender, ch->name(), text, serverTime ? *serverTime : _time.nowMs(), o);
     if (inBatch) {
         if (_chathistoryBatchMessages.size() < kMaxHistoryBatchMessages)
             _chathistoryBatchMessages.append(message);
@@ -495,7 +504,7 @@ QString IRCService::normalizeForEcho(const QString& text)
 
 void IRCService::_handleNotice(const IrcLine& p)
 {
-    if (p.paramCount() < 1)
+    if (!p.hasParam(0))
         return;
     const QString sender = p.nick().toString();
     const QString target = p.param(0).toString();

@@ -36,6 +36,14 @@ const ServiceNames& serviceNames()
     return cached;
 }
 
+// Case-insensitive equality, lengths first: Qt folds case one UTF-16 unit
+// at a time, so texts of different lengths never compare equal, and every
+// received message is held against every name here.
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 std::optional<NetworkService> serviceNamed(QStringView nick)
@@ -43,18 +51,18 @@ std::optional<NetworkService> serviceNamed(QStringView nick)
     if (nick.isEmpty())
         return std::nullopt;
     for (const auto& [name, service] : serviceNames().names)
-        if (!name.isEmpty() && nick.compare(name, Qt::CaseInsensitive) == 0)
+        if (!name.isEmpty() && sameIgnoringCase(nick, name))
             return service;
     return std::nullopt;
 }
 
 std::optional<NetworkService> serviceSpeaking(QStringView nick, std::optional<QStringView> host)
 {
-    const auto service = serviceNamed(nick);
-    if (!service || !host)
+    // The host first: it rules out nearly every sender with one comparison.
+    if (!host)
         return std::nullopt;
     const QString& servicesHost = serviceNames().host;
-    if (servicesHost.isEmpty() || host->compare(servicesHost, Qt::CaseInsensitive) != 0)
+    if (servicesHost.isEmpty() || !sameIgnoringCase(*host, servicesHost))
         return std::nullopt;
-    return service;
+    return serviceNamed(nick);
 }

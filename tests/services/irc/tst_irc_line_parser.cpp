@@ -362,6 +362,9 @@ void TestIrcLineParser::params()
     for (qsizetype i = 0; i <= params.size(); ++i)
         QCOMPARE(parseIrcLine(line).param(i).toString(), i < params.size() ? params.at(i) : QString());
     QCOMPARE(parseIrcLine(line).paramCount(), params.size());
+    // Asking whether a word exists, first on a fresh parse, agrees with the count.
+    for (qsizetype i = -1; i <= params.size(); ++i)
+        QCOMPARE(parseIrcLine(line).hasParam(i), i >= 0 && i < params.size());
     QCOMPARE(opt(parseIrcLine(line).textAfterTarget()), afterTarget);
     const IrcLine fresh = parseIrcLine(line);
     QCOMPARE(opt(fresh.trailing()), trailing);
@@ -444,6 +447,7 @@ void TestIrcLineParser::oddLines()
     if (!l.isValid()) {
         QVERIFY(l.command().isEmpty());
         QCOMPARE(l.paramCount(), 0);
+        QVERIFY(!l.hasParam(0));
         QVERIFY(!l.trailing());
         QVERIFY(!l.textAfterTarget());
         QVERIFY(l.restFrom(0).isEmpty());
