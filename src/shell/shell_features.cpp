@@ -7,18 +7,18 @@ const QList<LayerEntry>& chatLayers()
     // Later entries draw over earlier ones, as they did when the screen
     // listed them by hand.
     static const QList<LayerEntry> layers {
-        { QStringLiteral("screens/operator/OperatorLayer.qml"), 1 },
-        { QStringLiteral("screens/profiles/ProfilesLayer.qml"), 2 },
-        { QStringLiteral("screens/network_services/NetworkServicesLayer.qml"), 3 },
-        { QStringLiteral("screens/moderation/ModerationLayer.qml"), 4 },
-        { QStringLiteral("screens/calls/CallsLayer.qml"), 5 },
-        { QStringLiteral("screens/gifts/GiftsLayer.qml"), 6 },
-        { QStringLiteral("screens/effects/EffectsLayer.qml"), 7 },
-        { QStringLiteral("screens/effects/scares/ScaresLayer.qml"), 8 },
-        { QStringLiteral("screens/support/SupportLayer.qml"), 9 },
-        { QStringLiteral("screens/werewolf/WerewolfLayer.qml"), 10 },
-        { QStringLiteral("screens/radio/RadioRequestDialog.qml"), 11 },
-        { QStringLiteral("screens/assistant/VoiceAssistantDialog.qml"), 12 },
+        { QStringLiteral("Operator/OperatorLayer.qml"), 1 },
+        { QStringLiteral("Profiles/ProfilesLayer.qml"), 2 },
+        { QStringLiteral("NetworkServices/NetworkServicesLayer.qml"), 3 },
+        { QStringLiteral("Moderation/ModerationLayer.qml"), 4 },
+        { QStringLiteral("Calls/CallsLayer.qml"), 5 },
+        { QStringLiteral("Gifts/GiftsLayer.qml"), 6 },
+        { QStringLiteral("Effects/EffectsLayer.qml"), 7 },
+        { QStringLiteral("Effects/scares/ScaresLayer.qml"), 8 },
+        { QStringLiteral("Support/SupportLayer.qml"), 9 },
+        { QStringLiteral("Werewolf/WerewolfLayer.qml"), 10 },
+        { QStringLiteral("Radio/RadioRequestDialog.qml"), 11 },
+        { QStringLiteral("Assistant/VoiceAssistantDialog.qml"), 12 },
     };
     return layers;
 }

@@ -10,7 +10,8 @@
 namespace shell {
 
 struct LayerEntry {
-    // The layer's QML file, from the module's top folder.
+    // The layer's QML file: its module's folder under qrc:/qt/qml/Wyrmlight
+    // and its path inside the module (Radio/RadioRequestDialog.qml).
     QString source;
     // Its place in the stacking order over the screen.
     int z = 0;

@@ -5,6 +5,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
+import Wyrmlight.Effects
+import Wyrmlight.Support
 
 // The chat screen: the header bar over the channel panel, the conversation
 // (its messages and the line to type) and the user panel; in its place the
@@ -57,7 +61,7 @@ Page {
         const view = root.StackView.view
         if (!view || (view.currentItem && view.currentItem.objectName === "settingsScreen"))
             return
-        const page = view.push(Qt.resolvedUrl("../settings/SettingsScreen.qml"))
+        const page = view.push(Qt.resolvedUrl("../Settings/SettingsScreen.qml"))
         if (page)
             page.closed.connect(chat.settingsClosed)
     }
@@ -68,7 +72,7 @@ Page {
         const view = root.StackView.view
         if (!view || (view.currentItem && view.currentItem.objectName === "staffAdminScreen"))
             return
-        view.push(Qt.resolvedUrl("../staff/StaffAdminScreen.qml"))
+        view.push(Qt.resolvedUrl("../Staff/StaffAdminScreen.qml"))
     }
 
     // A person's profile page goes on the page stack over this screen; its
@@ -77,7 +81,7 @@ Page {
         const view = root.StackView.view
         if (!view)
             return
-        const page = view.push(Qt.resolvedUrl("../profiles/UserProfileScreen.qml"), { nick: nick })
+        const page = view.push(Qt.resolvedUrl("../Profiles/UserProfileScreen.qml"), { nick: nick })
         if (!page)
             return
         page.privateMessageRequested.connect((who) => Qt.callLater(() => {
@@ -94,7 +98,7 @@ Page {
         const view = root.StackView.view
         if (!view || (view.currentItem && view.currentItem.objectName === "emojiConfigScreen"))
             return
-        const page = view.push(Qt.resolvedUrl("../emoji_roles/EmojiConfigScreen.qml"))
+        const page = view.push(Qt.resolvedUrl("../EmojiRoles/EmojiConfigScreen.qml"))
         if (page)
             page.snackBarRequested.connect((text, durationMs, icon, color) => snack.show(text, durationMs, icon, color))
     }
@@ -154,7 +158,7 @@ Page {
         active: chat.view === "login"
         // By file, not as an inline component: this file's components are
         // bound to its context, which a Loader's own context is not.
-        source: Qt.resolvedUrl("../login/LoginScreen.qml")
+        source: Qt.resolvedUrl("../Login/LoginScreen.qml")
     }
     Loader {
         id: loadingLoader
@@ -372,7 +376,7 @@ Page {
             required property var modelData
             anchors.fill: parent
             z: modelData.z
-            source: Qt.resolvedUrl("../../" + modelData.source)
+            source: Qt.resolvedUrl("../" + modelData.source)
             // An effect on screen holds the emoji warm-up back.
             // Any layer may say it is showing an effect.
             readonly property var loadedLayer: layer.item

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Gifs
+import Wyrmlight.Gifts
 
 // The pickers under the composer, each while its flag is set and only with
 // a conversation on screen: emoji, GIF, gift. What they choose goes through
