@@ -112,7 +112,7 @@ QStringList connectionLog()
 const char* const kOpener = R"(
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
+import Wyrmlight.Support
 
 Item {
     anchors.fill: parent
@@ -168,7 +168,7 @@ struct Stage {
     void chatScreenFirstFrame()
     {
         QQmlComponent standIn(&engine);
-        standIn.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Wyrmlight\n"
+        standIn.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Wyrmlight.Controls\n"
                         "RowLayout { TextArea { } ScrollBar { } Label { text: \"Servicios\" } "
                         "IconButton { iconName: \"send\" } Dialog { } }",
                         QUrl());

@@ -50,7 +50,7 @@
 
 namespace {
 
-const QUrl kPicker(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/EmojiPicker.qml"));
+const QUrl kPicker(QStringLiteral("qrc:/qt/qml/Wyrmlight/Controls/EmojiPicker.qml"));
 
 struct Stage {
     MemoryPreferenceStore prefs;
@@ -114,7 +114,7 @@ std::unique_ptr<QQuickItem> g_screenStandIn;
 void chatScreenFirstFrame(Stage& s)
 {
     QQmlComponent icon(&s.engine);
-    icon.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Wyrmlight\n"
+    icon.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Wyrmlight.Controls\n"
                  "RowLayout { TextArea { } ScrollBar { } Icon { name: \"send\" } }",
                  QUrl());
     g_screenStandIn.reset(qobject_cast<QQuickItem*>(icon.create()));

@@ -23,13 +23,13 @@
 #include "fake_network_web_api.h"
 #include "synthetic_gif.h"
 
+#include "controls/user_avatar_state.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 #include "providers/provider_scope.h"
 #include "services/shared_ticker.h"
 #include "utils/time_source.h"
 #include "views/paced_gif_image.h"
-#include "views/user_avatar_state.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -108,7 +108,7 @@ public:
     }
 };
 
-const QUrl kUserAvatar(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/UserAvatar.qml"));
+const QUrl kUserAvatar(QStringLiteral("qrc:/qt/qml/Wyrmlight/Controls/UserAvatar.qml"));
 const QUrl kThumbnail(QStringLiteral("qrc:/bench/GifAvatarCell.qml"));
 
 QString nickOf(int i)

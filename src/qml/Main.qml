@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Login
 
 // Root item of the window. It fills the host's view and owns the one page
 // stack: the login screen first, the chat screen once a login succeeds.
@@ -31,7 +32,7 @@ Rectangle {
     // makes the engine compile the chat screen and every type it uses before
     // the login screen can show, though no one may log in this run.
     function showChat(notice) {
-        const page = stack.replace(null, Qt.resolvedUrl("../screens/chat/ChatScreen.qml"), { notice: notice || "" })
+        const page = stack.replace(null, Qt.resolvedUrl("../Chat/ChatScreen.qml"), { notice: notice || "" })
         if (page)
             page.loginRequested.connect(root.showLogin)
     }

@@ -7,18 +7,18 @@ const QList<LayerEntry>& chatLayers()
     // Later entries draw over earlier ones, as they did when the screen
     // listed them by hand.
     static const QList<LayerEntry> layers {
-        { QStringLiteral("screens/operator/OperatorLayer.qml"), 1 },
-        { QStringLiteral("screens/profiles/ProfilesLayer.qml"), 2 },
-        { QStringLiteral("screens/network_services/NetworkServicesLayer.qml"), 3 },
-        { QStringLiteral("screens/moderation/ModerationLayer.qml"), 4 },
-        { QStringLiteral("screens/calls/CallsLayer.qml"), 5 },
-        { QStringLiteral("screens/gifts/GiftsLayer.qml"), 6 },
-        { QStringLiteral("screens/effects/EffectsLayer.qml"), 7 },
-        { QStringLiteral("screens/effects/scares/ScaresLayer.qml"), 8 },
-        { QStringLiteral("screens/support/SupportLayer.qml"), 9 },
-        { QStringLiteral("screens/werewolf/WerewolfLayer.qml"), 10 },
-        { QStringLiteral("screens/radio/RadioRequestDialog.qml"), 11 },
-        { QStringLiteral("screens/assistant/VoiceAssistantDialog.qml"), 12 },
+        { QStringLiteral("Operator/OperatorLayer.qml"), 1 },
+        { QStringLiteral("Profiles/ProfilesLayer.qml"), 2 },
+        { QStringLiteral("NetworkServices/NetworkServicesLayer.qml"), 3 },
+        { QStringLiteral("Moderation/ModerationLayer.qml"), 4 },
+        { QStringLiteral("Calls/CallsLayer.qml"), 5 },
+        { QStringLiteral("Gifts/GiftsLayer.qml"), 6 },
+        { QStringLiteral("Effects/EffectsLayer.qml"), 7 },
+        { QStringLiteral("Effects/scares/ScaresLayer.qml"), 8 },
+        { QStringLiteral("Support/SupportLayer.qml"), 9 },
+        { QStringLiteral("Werewolf/WerewolfLayer.qml"), 10 },
+        { QStringLiteral("Radio/RadioRequestDialog.qml"), 11 },
+        { QStringLiteral("Assistant/VoiceAssistantDialog.qml"), 12 },
     };
     return layers;
 }
@@ -27,7 +27,7 @@ const QList<LayerEntry>& chatBodyLayers()
 {
     static const QList<LayerEntry> layers {
         // The scares that come by themselves.
-        { QStringLiteral("screens/effects/scares/GloamtideEffectsLayer.qml"), 0 },
+        { QStringLiteral("Effects/scares/GloamtideEffectsLayer.qml"), 0 },
     };
     return layers;
 }
@@ -35,11 +35,11 @@ const QList<LayerEntry>& chatBodyLayers()
 const QList<PageEntry>& chatPages()
 {
     static const QList<PageEntry> pages {
-        { QStringLiteral("settings"), QStringLiteral("screens/settings/SettingsScreen.qml"), true },
-        { QStringLiteral("staff"), QStringLiteral("screens/staff/StaffAdminScreen.qml"), true },
+        { QStringLiteral("settings"), QStringLiteral("Settings/SettingsScreen.qml"), true },
+        { QStringLiteral("staff"), QStringLiteral("Staff/StaffAdminScreen.qml"), true },
         // One page per person asked for.
-        { QStringLiteral("profile"), QStringLiteral("screens/profiles/UserProfileScreen.qml"), false },
-        { QStringLiteral("emojiRoles"), QStringLiteral("screens/emoji_roles/EmojiConfigScreen.qml"), true },
+        { QStringLiteral("profile"), QStringLiteral("Profiles/UserProfileScreen.qml"), false },
+        { QStringLiteral("emojiRoles"), QStringLiteral("EmojiRoles/EmojiConfigScreen.qml"), true },
     };
     return pages;
 }
@@ -47,8 +47,8 @@ const QList<PageEntry>& chatPages()
 const QList<PickerEntry>& chatPickers()
 {
     static const QList<PickerEntry> pickers {
-        { QStringLiteral("gif"), QStringLiteral("screens/gifs/GiphyPicker.qml") },
-        { QStringLiteral("gift"), QStringLiteral("screens/gifts/GiftPicker.qml") },
+        { QStringLiteral("gif"), QStringLiteral("Gifs/GiphyPicker.qml") },
+        { QStringLiteral("gift"), QStringLiteral("Gifts/GiftPicker.qml") },
     };
     return pickers;
 }

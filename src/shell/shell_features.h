@@ -10,7 +10,8 @@
 namespace shell {
 
 struct LayerEntry {
-    // The layer's QML file, from the module's top folder.
+    // The layer's QML file: its module's folder under qrc:/qt/qml/Wyrmlight
+    // and its path inside the module (Radio/RadioRequestDialog.qml).
     QString source;
     // Its place in the stacking order over the screen.
     int z = 0;
@@ -26,7 +27,7 @@ const QList<LayerEntry>& chatBodyLayers();
 struct PageEntry {
     // The name a feature asks for the page by ("settings").
     QString name;
-    // The page's QML file, from the module's top folder.
+    // The page's QML file, named as a layer's is (Settings/SettingsScreen.qml).
     QString source;
     // At most one of it on the page stack: asked again while it is on
     // top, it is not pushed a second time.
@@ -39,7 +40,7 @@ const QList<PageEntry>& chatPages();
 struct PickerEntry {
     // The composer's picker slot the feature fills ("gif", "gift").
     QString name;
-    // The picker's QML file, from the module's top folder.
+    // The picker's QML file, named as a layer's is (Gifs/GiphyPicker.qml).
     QString source;
 };
 

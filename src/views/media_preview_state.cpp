@@ -94,7 +94,7 @@ QObject* MediaPreviewState::createPage(QObject* parent, const QVariantMap& prope
         return nullptr;
     const QString file = page == QLatin1String("video") ? QStringLiteral("MediaVideoPage.qml")
                                                         : QStringLiteral("MediaImagePage.qml");
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/views/") + file));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/Controls/") + file));
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(parent));
     QObject* created = component.createWithInitialProperties(initial, engine->rootContext());

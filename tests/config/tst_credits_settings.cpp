@@ -2,8 +2,8 @@
 // credits dialog shows from them.
 
 #include "config/deployment_settings.h"
+#include "controls/credits_info.h"
 #include "test_main.h"
-#include "views/credits_info.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // Every kind of avatar side by side, each with a caption, for the
 // screenshots: pictures, glyphs, robots, badges, presence, away, squares

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // The chat screen's header bar, toasts and dialogs on a plain page, fed with
 // sample values, for the screenshots (the real screen needs a live session).

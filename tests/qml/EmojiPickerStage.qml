@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The emoji picker as it opens under the composer, for the screenshots.
 Rectangle {

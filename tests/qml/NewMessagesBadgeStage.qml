@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Chat
 
 // The jump-to-newest badge on the chat background, for the screenshots:
 // without a pill, with a small count and with "99+".

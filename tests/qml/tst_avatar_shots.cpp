@@ -6,6 +6,8 @@
 // show what its state decided, without a QML warning. The pictures go to
 // the build tree's artifacts folder to be looked at.
 
+#include "controls/spinning_ring_state.h"
+#include "controls/user_avatar_state.h"
 #include "models/whois_info.h"
 #include "providers/avatar_providers.h"
 #include "providers/remote_nick_styles.h"
@@ -13,8 +15,6 @@
 #include "qml_test_engine.h"
 #include "shot_case.h"
 #include "test_main.h"
-#include "views/spinning_ring_state.h"
-#include "views/user_avatar_state.h"
 
 #include <QQuickItem>
 
@@ -150,7 +150,7 @@ private slots:
         // not a defect, so the engine stops recording from here.
         qml_warnings::unwatch(*s.view()->engine());
         QQmlComponent component(s.view()->engine());
-        component.setData("import Wyrmlight\nRobotAvatar { x: 680; y: 400; size: 56;"
+        component.setData("import Wyrmlight.Controls\nRobotAvatar { x: 680; y: 400; size: 56;"
                           " source: \"qrc:/assets/branding/no_such_picture.png\" }",
                           QUrl());
         auto* missing = qobject_cast<QQuickItem*>(component.create());

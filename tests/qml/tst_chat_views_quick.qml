@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 Item {
     id: top

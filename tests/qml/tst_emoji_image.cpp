@@ -58,7 +58,7 @@ std::unique_ptr<QObject> loadView(QQmlEngine& engine, const QString& emoji, qrea
 {
     prepareQmlEngine(engine);
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\nimport Wyrmlight\nEmojiImage { }").toUtf8(),
+    component.setData(QStringLiteral("import QtQuick\nimport Wyrmlight.Controls\nEmojiImage { }").toUtf8(),
                       QUrl(QStringLiteral("qrc:/tst_emoji_image.qml")));
     std::unique_ptr<QObject> view(component.createWithInitialProperties({ { QStringLiteral("emoji"), emoji }, { QStringLiteral("size"), size } }));
     if (!view)
@@ -434,7 +434,7 @@ private slots:
         QQmlEngine engine;
         prepareQmlEngine(engine);
         QQmlComponent component(&engine);
-        component.setData(QByteArrayLiteral("import QtQuick\nimport Wyrmlight\n"
+        component.setData(QByteArrayLiteral("import QtQuick\nimport Wyrmlight.Controls\n"
                                             "Item { property var emojis: []\n"
                                             "  Repeater { model: emojis; EmojiImage { emoji: modelData; size: 32 } } }"),
                           QUrl(QStringLiteral("qrc:/tst_emoji_image_tiles.qml")));

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Wyrmlight
+import Wyrmlight.Controls
 
 Item {
     id: top

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Wyrmlight
+import Wyrmlight.Gifts
 
 Item {
     id: stage

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Wyrmlight
+import Wyrmlight.Login
 
 Item {
     id: top

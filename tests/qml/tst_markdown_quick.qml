@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Wyrmlight
+import Wyrmlight.Chat
 
 Item {
     id: stage

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Wyrmlight
+import Wyrmlight.Chat
 
 Item {
     id: top

@@ -28,7 +28,7 @@ private slots:
             QMetaObject::invokeMethod(button, "clicked");
         };
 
-        QVERIFY(s.load(kWide, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/screens/chat/ChannelLoadingScreen.qml"))));
+        QVERIFY(s.load(kWide, QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/Chat/ChannelLoadingScreen.qml"))));
         QVERIFY(ScreenshotSaver::setTheme(*_fx->scope, theme));
         QObject* loading = s.view()->rootObject();
         loading->setProperty("channelName", QStringLiteral("#orbelnet"));
@@ -213,7 +213,7 @@ private slots:
         scope.read(currentChannelProvider).set(QStringLiteral("#ayuda"));
         scope.read(connectionStatusProvider).set(true);
 
-        QVERIFY(s.load(QSize(1300, 860), QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/screens/chat/ChatScreen.qml"))));
+        QVERIFY(s.load(QSize(1300, 860), QUrl(QStringLiteral("qrc:/qt/qml/Wyrmlight/Chat/ChatScreen.qml"))));
         QVERIFY(ScreenshotSaver::setTheme(scope, theme));
         auto* chat = qobject_cast<ChatScreenState*>(s.view()->rootObject()->property("controller").value<QObject*>());
         QVERIFY(chat);

@@ -39,6 +39,7 @@ private slots:
         QQmlComponent component(s.view()->engine());
         component.setData("import QtQuick\n"
                           "import Wyrmlight\n"
+                          "import Wyrmlight.Chat\n"
                           "Rectangle {\n"
                           "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"

@@ -11,9 +11,9 @@
 #include "test_main.h"
 
 #include "config/deployment_settings.h"
+#include "controls/link_preview_state.h"
 #include "services/open_graph_service.h"
 #include "services/remote_content_fetcher.h"
-#include "views/link_preview_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

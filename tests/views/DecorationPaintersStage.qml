@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The decoration painters on the theme's own surface, for the screenshots:
 // the ASCII banner as the chat area shows it and on its own, the clock face

@@ -15,9 +15,9 @@
 #include "test_media.h"
 
 #include "config/deployment_settings.h"
+#include "controls/full_screen_image_state.h"
+#include "controls/full_screen_video_state.h"
 #include "services/remote_content_fetcher.h"
-#include "views/full_screen_image_state.h"
-#include "views/full_screen_video_state.h"
 #include "views/media_preview_state.h"
 #include "views/media_video_session.h"
 #include "views/rounded_still_image.h"

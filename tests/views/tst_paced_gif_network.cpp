@@ -323,7 +323,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Wyrmlight\n"
+        component.setData("import QtQuick\nimport Wyrmlight.Controls\n"
                           "AnimatedGifImage { errorView: Component { Rectangle { objectName: \"fallo\" } } }",
                           QUrl());
         std::unique_ptr<QObject> object(component.createWithInitialProperties({ { QStringLiteral("url"), address } }));

@@ -4,11 +4,11 @@
 // motion, and gone with the ring).
 
 #include "../providers/scope_fixture.h"
+#include "controls/spinning_ring_painter.h"
+#include "controls/spinning_ring_state.h"
 #include "providers/composer_preference_providers.h"
 #include "services/shared_ticker.h"
 #include "test_main.h"
-#include "views/spinning_ring_painter.h"
-#include "views/spinning_ring_state.h"
 
 #include <QConicalGradient>
 #include <QImage>

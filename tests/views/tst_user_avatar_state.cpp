@@ -5,6 +5,7 @@
 // it is asked and answers when the test says.
 
 #include "../providers/scope_fixture.h"
+#include "controls/user_avatar_state.h"
 #include "models/whois_info.h"
 #include "providers/avatar_providers.h"
 #include "providers/composer_preference_providers.h"
@@ -17,7 +18,6 @@
 #include "test_gif.h"
 #include "test_main.h"
 #include "views/avatar_frame_image.h"
-#include "views/user_avatar_state.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Asistente de Voz": a help question asked by voice or typed, the words
 // heard while listening, and the answer shown (and read aloud by the state).

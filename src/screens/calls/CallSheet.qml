@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The call sheet of one conversation: the conference of a channel or a
 // video call with a person, and a voice message.

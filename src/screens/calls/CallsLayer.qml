@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Calls
 
 // The calls over the chat screen: the call page, the call rules dialog,
 // the progress dialog of a starting call and the call sheet. The chat

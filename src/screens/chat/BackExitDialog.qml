@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Salir de la app", opened by the back action while a conversation is on
 // screen. It always answers once, when it closes: closedWith(true) for

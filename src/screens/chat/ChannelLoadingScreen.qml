@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // What the chat screen shows while the connection is down: the spinner,
 // "Conectando a <name>..." and an endless bar. After 15 s it says it is

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "¿Salir de la aplicación?", opened by the main menu's "Salir". "Salir"
 // answers with exitConfirmed() and closes; "Cancelar", Escape or a tap

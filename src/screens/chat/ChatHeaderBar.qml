@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The chat screen's top bar: the own avatar with the count of other
 // conversations holding unread messages, the conversation's name over the

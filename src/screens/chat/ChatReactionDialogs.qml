@@ -1,5 +1,5 @@
 import QtQuick
-import Wyrmlight
+import Wyrmlight.Chat
 
 // The dialogs the chat screen opens on the engine's events: a refused JOIN,
 // an invitation to a multi-room and the question about a call invitation.

@@ -5,6 +5,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
+import Wyrmlight.Effects
+import Wyrmlight.Support
 
 // The chat screen: the header bar over the channel panel, the conversation
 // (its messages and the line to type) and the user panel; in its place the
@@ -66,7 +70,7 @@ Page {
             return null
         if (entry.single && view.currentItem && view.currentItem === root._pagesOnTop[name])
             return null
-        const page = view.push(Qt.resolvedUrl("../../" + entry.source), properties ? properties : {})
+        const page = view.push(Qt.resolvedUrl("../" + entry.source), properties ? properties : {})
         if (!page)
             return null
         root._pagesOnTop[name] = page
@@ -140,7 +144,7 @@ Page {
         active: chat.view === "login"
         // By file, not as an inline component: this file's components are
         // bound to its context, which a Loader's own context is not.
-        source: Qt.resolvedUrl("../login/LoginScreen.qml")
+        source: Qt.resolvedUrl("../Login/LoginScreen.qml")
     }
     Loader {
         id: loadingLoader
@@ -243,7 +247,7 @@ Page {
                 delegate: Loader {
                     required property var modelData
                     z: modelData.z
-                    source: Qt.resolvedUrl("../../" + modelData.source)
+                    source: Qt.resolvedUrl("../" + modelData.source)
                 }
             }
 
@@ -368,7 +372,7 @@ Page {
             required property var modelData
             anchors.fill: parent
             z: modelData.z
-            source: Qt.resolvedUrl("../../" + modelData.source)
+            source: Qt.resolvedUrl("../" + modelData.source)
             // An effect on screen holds the emoji warm-up back.
             // Any layer may say it is showing an effect.
             readonly property var loadedLayer: layer.item

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The loading screen's spinner: a circle of the theme's colours swept round
 // it, with a chat bubble in the middle. It turns once every 2 s, slow at

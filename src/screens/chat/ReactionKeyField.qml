@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A masked key field of the event dialogs; `revealable` adds the eye that
 // shows or hides the text.

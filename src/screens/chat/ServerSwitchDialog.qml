@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Cambiar de servidor / red": picks one of the offered server profiles.
 // The list and the preselected profile are read once, when it opens;

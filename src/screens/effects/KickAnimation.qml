@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The own user was kicked from a channel: a boot drops in with a bounce,
 // the screen shakes and flashes, a card names the channel and the reason,

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A buzz from someone else: a fist drops in and squashes as it lands, the
 // screen shakes sideways while rings ripple out, a label names the sender;

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Configurar Emoticonos": the emoji shown beside a nick for each channel
 // role. A tap on a role's box opens the sheet of presets and the code field;

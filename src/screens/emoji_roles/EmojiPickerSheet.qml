@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The emoji sheet of one role: a sheet from the bottom edge with the picture
 // presets and a field for a Unicode code. It shows while `config` has a

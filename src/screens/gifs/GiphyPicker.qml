@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The GIF picker under the composer: a search field and, below it, a spinner
 // while searching, the invitation to type, "Sin resultados", or the hits as

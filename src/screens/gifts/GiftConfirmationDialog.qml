@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Enviar <regalo>": the gift's cost and what would be left of the
 // balance. "Enviar regalo" is offered only while that is not negative.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The gift picker under the composer: the balance, the recipient and the
 // catalogue. Gifts the balance does not reach are greyed out and say what

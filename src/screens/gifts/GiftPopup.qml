@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
+import Wyrmlight.Controls
 
 // One gift card over the screen: the emoji, "<sender> te ha enviado un
 // regalo!" (or the line the layer gives) and the gift's name. It pops in

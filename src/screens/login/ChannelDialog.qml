@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Canales disponibles": the directory, searched by name and topic, one row
 // per channel; an empty directory offers "Reintentar".

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The login's channel field: typed directly (a click puts the caret in it),
 // or picked from the network's channel directory in "Canales disponibles"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Antes de entrar": the age and rules boxes asked for before connecting.
 // The login screen sets its state, width and palette once it is made, and

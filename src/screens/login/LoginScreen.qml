@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Rules
 
 // The first screen: the login form and its action bar, or the connecting
 // view while an automatic connect runs. LoginScreenState decides everything;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Registrar Nick": a nick, a password and an optional email sent to the
 // network's nick service. The login screen sets its state, width and

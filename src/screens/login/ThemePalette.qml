@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Tema:" and one round swatch per offered theme; the current one is ringed
 // in white, glows and carries a check. A tap makes that theme current.

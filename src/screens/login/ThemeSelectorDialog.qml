@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Seleccionar Tema": one row per offered theme with its swatch; the current
 // row is framed and checked. Choosing a row makes that theme current and

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Conexión ZNC": asks for the bouncer's user and password. The login
 // screen sets its state, width and palette once it is made.

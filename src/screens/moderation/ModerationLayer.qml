@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Moderation
 
 // The moderation views over the chat screen: the user menu and its
 // dialogs, the moderator menu's dialogs, the ban list, the WHOIS, NAMES,

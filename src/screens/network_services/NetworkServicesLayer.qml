@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.NetworkServices
 
 // The network-service views over the chat screen: the nick service's
 // identify and registration dialogs, the services menus, the vhost and

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Operator
 
 // The IRC-operator views over the chat screen: the operator menu, its
 // command dialogs, the OPER dialog and the results window. The chat screen

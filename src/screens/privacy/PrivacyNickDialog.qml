@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The block and allow dialogs: one nick field, "Cancelar" and the confirm
 // button. `submit` hands the text to the page's state and gives back the

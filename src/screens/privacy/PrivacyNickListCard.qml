@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // An expandable card of nicks: title and count, then (expanded) one row
 // per nick with its remove button and a last row that adds one. Long lists

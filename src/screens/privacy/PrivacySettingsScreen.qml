@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Privacidad": five switches and the blocked and allowed nicks, all held
 // by the privacy service. A spinner shows until the service has read its

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Configuración del perfil": a sheet from the bottom edge with five
 // switches over the user's own stored display settings. The switches show

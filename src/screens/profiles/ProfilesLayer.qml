@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Dialogs
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
+import Wyrmlight.Settings
 
 // The profile views over the chat screen: the own-profile menu and its
 // dialogs (photo, nick, avatar removal, clearing). The chat screen holds

@@ -4,6 +4,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
 
 // The profile of one nick: the network's WHOIS answer as a card and titled
 // sections, with the own-profile tools when the nick is the user's own.

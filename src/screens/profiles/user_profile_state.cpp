@@ -1,6 +1,7 @@
 #include "screens/profiles/user_profile_state.h"
 
 #include "config/deployment_settings.h"
+#include "controls/user_avatar_state.h"
 #include "models/app_theme.h"
 #include "providers/connection_state_providers.h"
 #include "providers/irc_provider.h"
@@ -14,7 +15,6 @@
 #include "utils/plural.h"
 #include "utils/readable_color.h"
 #include "utils/time_source.h"
-#include "views/user_avatar_state.h"
 
 namespace {
 

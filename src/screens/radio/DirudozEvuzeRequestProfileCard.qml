@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The profile screen's invitation to ask the station's DJ for a song; its
 // button opens the song-request dialog for the station's channel, whatever

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The radio bar's one-line now-playing strip: a badge saying whether a DJ
 // is on air, the station and what plays (scrolling sideways when it does

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One announcement of the radio robots, drawn as a card in place of its
 // chat row: emblem, label line, the main and second texts and the time.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The radio bar: previous, play or pause, stop, next, mute, the volume
 // and the station list, with the now-playing strip under them. Drawn dark

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Pide tu canción": one line for the DJ bot, sent as ".pedir <texto>" to
 // the radio's channel the dialog names. The state decides; a request

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Estaciones de Radio": every station with its description, song, web
 // page and channel; stars stations and plays one. Closes when clicked

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The icon of one nick: a preview, the packaged avatar pictures and the
 // emoji palette. "Guardar" keeps the choice and hands it back through

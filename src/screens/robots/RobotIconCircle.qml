@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
+import Wyrmlight.Controls
 
 // A robot's icon on the gold robot circle: the robot picture for "🤖" or a
 // blank icon (when `showsRobotPicture`), a loaded picture for an address or

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Gestión de Robots": the nicks treated as robots, one card each, and the
 // dialogs to add, edit and delete one. The page owns no data: the cards

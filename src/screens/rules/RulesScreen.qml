@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The network's rules of conduct: a read-only page. Accepting them is the
 // login confirmation's business; this page records nothing.

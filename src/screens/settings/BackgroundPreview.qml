@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The 50 by 50 thumbnail of a channel background: the picture covering the
 // square, or a square tinted with the primary colour and an image icon when

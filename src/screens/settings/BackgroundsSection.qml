@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Imágenes de Fondo por Canal": one card per channel with a background,
 // and the dialogs to add, edit and delete one.

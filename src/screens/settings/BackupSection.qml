@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Backup y Restauración": one card with "Crear Backup" and "Restaurar"
 // (which asks for a ".json" file).

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Cache": the size of the image cache, read again after each clearing,
 // and "Limpiar Cache" behind a confirmation.

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // Asks before deleting every stored private conversation, of every server;
 // "Borrar Todo" clears and tells how it went through `snackBarRequested`.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A row of equal option tiles of which one is selected (the message
 // formats): a large icon over the label; the selected one is tinted and

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Respuestas rápidas": the saved phrases, a field to add one with Enter,
 // and a button that asks for one in a dialog.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One card of the settings menu: the icon in the primary colour, the title,
 // a subtitle of at most two lines, and at the end the card's own element

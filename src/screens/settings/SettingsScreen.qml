@@ -4,6 +4,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Privacy
+import Wyrmlight.Robots
+import Wyrmlight.Settings
 
 // "Ajustes Globales": the session statistics, the menu cards and the
 // simple-mode switch. Each card opens its section on a page of its own

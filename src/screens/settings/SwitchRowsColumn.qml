@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The switch rows of a settings page, one per row of `model`.
 ColumnLayout {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Administración Staff": the search card, the user card of the last
 // answer, the quick actions and the direct bans, with their dialogs and the

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The GLINE, KLINE, ZLINE and SHUN dialog: mask, duration and reason. It
 // closes only once the ban was written to the server; otherwise it stays

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "KILL - Desconectar usuario": the nick and the required reason. It closes
 // only once the KILL was written to the server; otherwise it stays open and

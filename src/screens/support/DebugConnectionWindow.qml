@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Ventana de Debug - Mensajes de Conexión": the connection log as it was
 // handed over, one selectable monospace row per entry coloured by its

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Reportar un error": a short form sent to the network's team. The facts
 // box shows everything that goes with the report (the nick and the window

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Soporte Remoto": how to get remote help through an outside remote-desktop
 // service in the browser, and a button that opens its support page. The

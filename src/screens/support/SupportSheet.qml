@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Centro de Ayuda Orbelnet": the chat screen's one door to help, a sheet
 // at the bottom of the window with four ways to get it. The ticket button

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The strip above the chat that announces a newer release: nothing (no
 // height) until the release check finds one. "Ver detalles" opens the

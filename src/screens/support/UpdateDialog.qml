@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The details of a newer release: installed and new version, publish date
 // and notes. It keeps the release it was opened with; "Descargar

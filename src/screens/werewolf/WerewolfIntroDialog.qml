@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Bienvenido a #werewolf": what the game is and its basic commands, shown
 // after joining the game's channel. "Ver comandos del juego" puts the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Werewolf en #werewolf": the game bot's commands as buttons in four
 // groups. A button sends its line at once and the sheet stays open for the

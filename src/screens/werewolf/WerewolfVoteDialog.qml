@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Votar para matar": the nick of the player to vote against. "Votar" and
 // Enter hand it to the layer's state, which closes the dialog once the

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Effects
 
 // The effects layer over a plain page, for the pictures of the overlays.
 Rectangle {

@@ -9,6 +9,7 @@
 // a click opened below it, and the idle clock after the switch.
 
 #include "../../qml/shot_case.h"
+#include "controls/idle_clock_state.h"
 #include "manual_time_source.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/notification_settings_provider.h"
@@ -21,7 +22,6 @@
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
 #include "test_main.h"
-#include "views/idle_clock_state.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

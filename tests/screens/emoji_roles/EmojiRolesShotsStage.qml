@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.EmojiRoles
 
 // The emoji-per-role page pushed on a page stack of its own over an empty
 // page, which shows the page's confirmation once it has left, for the

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
+import Wyrmlight.Radio
 
 // The own-profile sections of the profile page on their own, in two
 // columns, with the page's snack bar and the song-request dialog the chat

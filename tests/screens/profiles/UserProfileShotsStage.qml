@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Profiles
 
 // The profile page on a page stack of its own, pushed over a first page as
 // the chat screen pushes it, for the screenshots. Remembers the nick of the

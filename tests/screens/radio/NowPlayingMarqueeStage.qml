@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Radio
 
 // The now-playing strip as the radio bar shows it, for the screenshots: in
 // the dark bar of the radio channel and on the theme's surface elsewhere,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Settings
 
 // The settings screen on a page stack of its own, coloured as the
 // application's page stack is.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Wyrmlight
 
 Item {
     id: top
@@ -40,7 +39,7 @@ Item {
 
         function init() {
             stack.clear(StackView.Immediate)
-            screen = stack.push(Qt.resolvedUrl("../../../src/screens/settings/SettingsScreen.qml"), {}, StackView.Immediate)
+            screen = stack.push("qrc:/qt/qml/Wyrmlight/Settings/SettingsScreen.qml", {}, StackView.Immediate)
             verify(screen)
             tryVerify(() => screen.activeFocus)
         }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
+import Wyrmlight.Controls
 
 // A round filled button of the call page with its caption below.
 Column {

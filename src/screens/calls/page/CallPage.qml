@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The page of one call over the whole window: a near-black bar with the
 // call's title, the participants (or the state of the connection) and the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Wyrmlight
+import Wyrmlight.Controls
 
 // One participant of the call page: the video, or a circle with the
 // initial and the label; a corner label with the microphone's state.

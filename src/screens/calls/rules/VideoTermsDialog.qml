@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Antes de entrar": the call rules, which must be scrolled to their end
 // before the call can start, and the devices the call will use. A tap

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "CANALES DE VOZ" in the channel panel: the heading with its create
 // buttons and chevron, then, while expanded, one tile per voice or stream

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A new voice room or stream: the mode selector (the title follows it),
 // the room's name and an optional password with a button that shows it.

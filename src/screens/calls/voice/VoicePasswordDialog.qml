@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Sala protegida": the password of the room being joined, hidden as it is
 // typed and handed over exactly as typed. Return does nothing of its own.

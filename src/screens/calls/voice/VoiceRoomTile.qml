@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One room of the voice rooms section: its mode, name, lock, "EN VIVO"
 // badge, head count and action on one line, and a chip per participant

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Alias de comandos (/alias)": one row per alias, sorted by name, each with
 // its delete button. Deleting one closes the list.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Gifs
+import Wyrmlight.Gifts
 
 // The pickers under the composer, each while its flag is set and only with
 // a conversation on screen: emoji, GIF, gift. What they choose goes through
@@ -44,7 +47,7 @@ ColumnLayout {
         active: root.hasConversation && root.pickers.showGifPicker
         visible: active
         Layout.fillWidth: true
-        source: active && shell.pickers.gif ? Qt.resolvedUrl("../../../" + shell.pickers.gif) : ""
+        source: active && shell.pickers.gif ? Qt.resolvedUrl("../../" + shell.pickers.gif) : ""
     }
     Connections {
         target: gifLoader.item
@@ -59,7 +62,7 @@ ColumnLayout {
         id: giftLoader
         visible: root.hasConversation && root.pickers.showGiftPicker
         Layout.fillWidth: true
-        source: shell.pickers.gift ? Qt.resolvedUrl("../../../" + shell.pickers.gift) : ""
+        source: shell.pickers.gift ? Qt.resolvedUrl("../../" + shell.pickers.gift) : ""
         onLoaded: {
             item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
             item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The composer: its toolbar over the line to type, the NOTICE toggle and the
 // send button. Every rule lives in the composer; this only draws and

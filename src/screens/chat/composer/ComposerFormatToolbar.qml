@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The format toolbar row above the composer's field: bold, italic,
 // underline, strikethrough, the colour, reverse, monospace and "Limpiar

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A row of the composer's attachment and call menus: an icon, the text and,
 // with a count, a small badge in the primary colour.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One completion pop-up over the composer: the slash commands (`nicks`
 // false) or the channel's nicks being typed. As tall as its rows up to

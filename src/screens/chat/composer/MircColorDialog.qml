@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Color mIRC": the 16 colours of the format toggles, four to a row. A cell
 // chooses its colour, "Sin color" removes the colour, "Cancelar" keeps it.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The own-nick style sheet "Formato IRC": a modal sheet from the bottom edge
 // that shows and changes how the own nick is drawn for everyone. Every

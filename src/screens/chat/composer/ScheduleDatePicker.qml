@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // The date picker of "Programar mensaje": one month at a time, only the days
 // from today to a year on can be picked. Light whatever the theme: white

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Programar mensaje": the composer's text for the conversation on screen,
 // at a date and time picked here, once or repeating. The decisions are the

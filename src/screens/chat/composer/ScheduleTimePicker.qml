@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The time picker of "Programar mensaje": an hour wheel and a minute wheel,
 // applied with "Aceptar". Light whatever the theme, like the date picker.

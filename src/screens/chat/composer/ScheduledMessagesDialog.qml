@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mensajes programados": the conversation's scheduled messages as cards,
 // each with its delete button, and "Cancelar todos" for all of them. The

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "AutoTraductor": the translator's status as it was when "/tradstatus" was
 // typed (target language, cache count, enabled channels with the current

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A message's content plan laid out top to bottom: one delegate per piece
 // kind, each made only for the pieces the plan holds. Every decision (which

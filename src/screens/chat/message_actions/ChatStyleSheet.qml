@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Estilo de chat": a sheet from the bottom edge with the avatars' size and
 // two avatar switches. Every change is stored at once by `sheet` (a

@@ -2,6 +2,7 @@ import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The menu of a compact row: opened at the pointer by a right click, at a
 // fixed place by a double tap or a long press. Its items come from the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Editar mensaje": the text of an own message, changed for everyone. The
 // decisions are the state's (an EditMessageDialogState); a refusal stays

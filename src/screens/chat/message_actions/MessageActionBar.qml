@@ -2,6 +2,7 @@ import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The action bar under a bubble or a plain row: reply, react (seven emoji
 // and the reaction strip), edit, pin and "Más opciones". Which controls

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The reactions of one message as pills (emoji and count), a toggle and a
 // quick panel of eight emoji. A tap on a pill or a quick emoji toggles the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Etiquetas del mensaje": the user's labels as pills that assign or take
 // off each one, and a field that creates a label and assigns it at once.

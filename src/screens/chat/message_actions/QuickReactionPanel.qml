@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The quick reactions of a message's strip: eight emoji on one line over a
 // shadowed card; a tap on one chooses it.

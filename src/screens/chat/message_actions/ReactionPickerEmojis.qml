@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The reaction picker's emoji side by side; a tap on one chooses it.
 Flow {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Responder a …": the quoted message and the answer. The decisions are the
 // state's (a ReplyDialogState); a refusal stays shown in red with the text.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The answered message above a reply: its nick, its text cut short, the
 // edit and pin marks and the count of its answers. A tap shows it whole.

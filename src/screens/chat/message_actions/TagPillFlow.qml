@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The labels of the labels dialog as pills, side by side and wrapping; a
 // tap on one asks for its label to be assigned or taken off.

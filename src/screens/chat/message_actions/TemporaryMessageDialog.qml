@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mensaje temporal": the message disappears from this client after the
 // chosen minutes. The decisions are the state's (a

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The thread sheet: the root message and its answers, and a field to
 // answer in the thread. A ThreadSheetState reads the answers and keeps the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The translate dialog of a message: "Traduciendo..." while the translation
 // is asked for (a tap outside does not close it), then "Traducción" with

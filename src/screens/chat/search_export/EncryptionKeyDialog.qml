@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Clave de encriptación": the passphrase for the encrypted file, obscured
 // and focused. "Exportar" and Enter both trim it; a key shorter than 8

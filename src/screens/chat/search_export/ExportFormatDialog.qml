@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Exportar conversación": one row per format. A row hands its format to
 // the export; closing the dialog any other way lets the export go.

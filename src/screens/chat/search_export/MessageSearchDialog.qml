@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The message search: every message held when it opened, narrowed by the
 // query, the nick and the dates; Ctrl+G / Shift+Ctrl+G move the selection,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The date picker of the message search's "Desde"/"Hasta": one month at a
 // time, only the days from `firstDay` to `lastDay` can be picked. Light

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Clave de #canal": the key kept for the channel, to share; "Copiar" when
 // one is kept. Nothing is sent to the server.

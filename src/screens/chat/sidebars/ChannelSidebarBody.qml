@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Radio
 
 // What the channel panel holds under its header: the channel tree, the
 // radio bar, and the buttons "Peticiones", "Unirse a un canal" and

@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Wyrmlight
+import Wyrmlight.Calls
+import Wyrmlight.Controls
 
 // The channel sidebar's list: section headings, conversation entries, the
 // two bulk-close buttons and the voice rooms, as the channel tree model

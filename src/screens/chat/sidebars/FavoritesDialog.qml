@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mis favoritos": the favourite messages still stored, newest first, as
 // taken when the dialog opened. A star takes a message out (and back in);

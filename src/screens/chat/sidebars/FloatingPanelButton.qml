@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A rounded button floating over the conversation that brings a hidden
 // side panel back: an icon and a short text on the primary colour.

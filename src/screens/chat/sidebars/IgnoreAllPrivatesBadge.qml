@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The switch in the private messages' heading that silences every private
 // message: "ON" on red, "OFF" faint.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Unirse a canal": a channel name (focused at once) and an optional
 // password. "Unirse" with a blank name keeps the dialog open.

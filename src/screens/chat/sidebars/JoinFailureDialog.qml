@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // A JOIN the server refused: why, and for a wrong key a field to try again
 // with one.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The notification sheet of one conversation (a long press on its entry):
 // a sheet from the bottom edge whose rows show and change the stored

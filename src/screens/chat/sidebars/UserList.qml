@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The channel's users under their role headings, as the user list model
 // lists them. A tap opens the user's menu, a double tap a private

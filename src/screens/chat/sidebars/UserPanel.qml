@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The user panel: its header with the count, the hide and the channel
 // settings buttons, then the search field and the user list.

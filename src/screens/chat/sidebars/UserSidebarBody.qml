@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // What the user panel holds under its header: the search field and the
 // user list, or "Aún no hay usuarios" for a channel without users.

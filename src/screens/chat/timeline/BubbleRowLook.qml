@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // The bubble, on the sender's side.
 RowLook {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // A compact row: one or two lines, no box.
 RowLook {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Cargando mensajes anteriores…": always 24 px high, shown while older
 // history of the conversation is being fetched, fading over 150 ms.

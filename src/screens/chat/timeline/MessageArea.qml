@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // The conversation's column from the topic bar down to the typing line: the
 // topic bar, the older-history loading line, the message area (an empty

@@ -1,6 +1,8 @@
 import QtQuick
 import Qt.labs.qmlmodels
 import Wyrmlight
+import Wyrmlight.NetworkServices
+import Wyrmlight.Radio
 
 // One row of a MessageListView, its look chosen by the rows' `look` role:
 // nothing for an earlier member of a collapsed run; a pill for a join or a

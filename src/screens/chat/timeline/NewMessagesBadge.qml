@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The round button that jumps to the newest message: a white disc with a
 // down arrow inside a ring of `color`, the number of messages that arrived

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Wyrmlight
+import Wyrmlight.Controls
 
 // Inside an own message that waits to be sent: the countdown, "Enviar
 // inmediatamente" and "Eliminar mensaje". Translucent white: it sits on the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
+import Wyrmlight.Controls
 
 // The join and quit pill.
 RowLook {

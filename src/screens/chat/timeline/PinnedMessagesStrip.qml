@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mensajes fijados": the conversation's pinned messages (for everyone,
 // then on this device only) as a row of cards, each with its close button.

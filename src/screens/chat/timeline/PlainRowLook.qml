@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // A plain row: a light box with a header line.
 RowLook {

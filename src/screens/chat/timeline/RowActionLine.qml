@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Chat
 
 // A /me line: "✨", then the nick in bold and the action text, italic.
 Row {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mensaje fijado por …" under a compact row pinned for everyone. It is the
 // row's last line and compact rows follow each other without a gap: the

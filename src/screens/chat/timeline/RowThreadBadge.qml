@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The thread's reply count under a message that has replies; a tap opens
 // the thread. Nothing shows while the text is empty.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // Who is typing in the conversation: a 24 px box whose line fades in and
 // out over 180 ms.

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Chat
+import Wyrmlight.Controls
 
 // The 40 px strip above the messages: the channel's topic and tools (form
 // A), a channel without a topic (B), or whom a private conversation is with

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Wyrmlight
+import Wyrmlight.Effects
 
 // The scare stage over everything: the one clip slot in the top-level
 // overlay and the animated bodies above the page.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Banear usuario o máscara": one field, focused at once, for a nick or a
 // mask. "Banear" and Enter hand its text to the ban list's state, which

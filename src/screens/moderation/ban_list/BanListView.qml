@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Wyrmlight
 
 // The rows of the ban list. What a row needs beyond its roles it reads
 // here: the text size, and where its remove button goes.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One ban: a red no-entry mark, the mask in a monospaced font, who set it
 // and when under it, and the red button that lifts it. A thin line parts

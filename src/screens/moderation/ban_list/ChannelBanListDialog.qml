@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Lista de baneados" of one channel: the bans as the server lists them,
 // each with its remove button, a reload, and "Añadir ban", which opens the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The channel browser ("Lista de Canales"): every channel the server lists,
 // narrowed by a search over name and topic, ordered by users, name or

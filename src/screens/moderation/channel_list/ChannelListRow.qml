@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One channel of the browser: a "#" tile, the name (with "Canal Oficial"
 // for the network's own channel), the user count, the topic in up to two

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Unirse a Canal" of the channel browser: one field, focused at once, for
 // a channel name. Only "Unirse" joins (Enter does not); blanks alone do

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One sort key of the channel browser. The active key is tinted, bold and
 // carries an arrow for its direction; a tap sorts by it (again: the other

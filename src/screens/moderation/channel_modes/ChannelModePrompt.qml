@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The small prompt of the key or the limit: one field, focused at once.
 // "Aceptar" and Enter hand its text to the dialog's state, which says

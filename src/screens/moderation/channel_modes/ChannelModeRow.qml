@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One simple mode of the channel: its symbol and label, a tag "+x" in the
 // primary colour while the mode is on, and the switch. The switch shows what

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Modos del canal" of one channel: its mode text, a reload, and a switch
 // per simple mode that changes it on the server at once. The key and the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Modos del Canal": one free-text field whose words go out as one MODE
 // line for the channel. "Aplicar" with blanks only does nothing; a line

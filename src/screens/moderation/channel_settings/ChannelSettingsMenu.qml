@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Configuración del Canal": the sheet from the bottom edge with what the
 // own user may do in one channel, and the mode dialog it opens. openFor

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The kick, ban and topic dialogs of a channel: one line saying what is
 // about to happen and one field (a reason on one line, or the topic on

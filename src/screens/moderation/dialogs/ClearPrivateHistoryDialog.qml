@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Borrar historial del privado": confirms before the stored messages of
 // the private conversation with one nick are deleted. "Borrar" closes the

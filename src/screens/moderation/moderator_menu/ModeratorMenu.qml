@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The channel moderator's menu for one user: a shield button that opens the
 // moderation actions, with the kick and channel-service dialogs. Nothing at

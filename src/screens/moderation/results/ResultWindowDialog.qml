@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The frame the NAMES, LIST and WHO windows share: a blue icon and the
 // title, one dense row per answer entry (or a text saying there is none),

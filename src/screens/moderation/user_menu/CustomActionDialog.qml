@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Acción Personalizada": an emoji and a label kept among the user's actions
 // and sent at once to `nick`. "Guardar y enviar" with a blank field keeps the

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Moderation
 
 // "Opciones de usuario": the sheet from the bottom edge with what can be
 // done to one nick. openFor(nick) reads everything once (UserMenuState

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One WHOIS answer as a read-only card: who the user is, the connection,
 // the server, the away and activity state, the official-robot and staff

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The card shown while a WHOIS answer is awaited. A tap outside closes it;
 // the wait itself goes on.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // What stands before a service form: "Verificando registro del nick..."
 // while the nick service is asked (a tap outside does not close it), then

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A multi-line field of a service form: its label above, an icon in front
 // of the text, the rule it failed under it. It grows with the text up to

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The frame of a service form: a head (an emoji, a title and a subtitle),
 // the fields, which scroll when the window is short, and "Cancelar" beside

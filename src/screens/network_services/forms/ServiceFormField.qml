@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One line of a service form: its label above, an icon in front of the
 // text, an explanatory line or the rule it failed under it. A masked field

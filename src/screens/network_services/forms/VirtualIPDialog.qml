@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Solicitar IP Virtual", behind the nick service's status gate: one field
 // for the vhost, checked as typed when the form is sent, and the own nick,

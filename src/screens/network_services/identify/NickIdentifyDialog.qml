@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Identificar Nick": the password form, the wait for the nick service, success
 // and failure. The flow decides the state; this dialog shows it and hands the

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Insights de" a channel: message counts and the most active users, from
 // the messages in memory, computed once as the dialog opens.

@@ -1,5 +1,4 @@
 import QtQuick
-import Wyrmlight
 
 // "Ajustes Avanzados": the three service flows, the release check and the
 // connection debug window.

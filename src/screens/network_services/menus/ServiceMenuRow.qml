@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One row of a services menu: the icon in front, the title as text. It sees
 // nothing outside itself: its menu ties it up as it is made.

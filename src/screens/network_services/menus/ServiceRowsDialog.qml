@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Support
 
 // A titled list of service rows (an icon and a title each) that a tap
 // outside closes. A row closes the dialog first; its action runs once the

@@ -1,5 +1,4 @@
 import QtQuick
-import Wyrmlight
 
 // "Servicios": nick registration, channel registration, virtual host.
 ServiceRowsDialog {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Nueva multisala": a new room, its key, and the invitations: members of
 // the channel on screen, nicks found on the whole network or typed by hand.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Recover nick": the nick service's recover command for a nick held by
 // someone else. The state checks the fields and sends; the dialog closes

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A notice of the nick service about the own nick, drawn as a card in the
 // chat: a head with the sender, the time and "Registro de Nick", then a box

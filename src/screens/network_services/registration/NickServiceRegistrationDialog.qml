@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Registro de Nick": the nick (the own one to start with), a password and
 // an e-mail address, checked when "Aceptar" is pressed and sent to the nick

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Plantillas de moderación": four warnings for a channel; the one chosen
 // goes into the composer for the user to edit and send.

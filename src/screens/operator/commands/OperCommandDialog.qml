@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // One operator command dialog, built from the command table: its title, a
 // warning where the command has one, its fields and its confirm button.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Menú IRCop": a sheet from the bottom edge, 90 % of the screen high, with
 // the operator tiles in their sections. openMenu() reads the operator flag

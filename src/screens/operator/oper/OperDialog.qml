@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Autenticarse como IRCop": an operator name (the own nick to start with)
 // and a hidden password, sent in one OPER line. openDialog() reads the own

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The operator results window: it opens as soon as a command went out,
 // waits for the answer the engine collects, then shows it one row per line,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Limpiar todos los favoritos": asks before every favourite channel is
 // forgotten; "Limpiar" closes the dialog and clears through

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The own-profile menu: a sheet from the bottom edge about one nick, with
 // its avatar on top and the profile, appearance, tool, staff and werewolf

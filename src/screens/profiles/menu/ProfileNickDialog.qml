@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Cambiar Nick": one field prefilled with the nick and focused on
 // opening; "Cambiar" (or Enter) sends the change through

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Mensaje de Ausencia": the away text, prefilled with the current one. It
 // closes on "Guardar" only once the text went out; otherwise it stays open

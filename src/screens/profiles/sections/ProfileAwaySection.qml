@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
 
 // "Estado de Ausencia" (own profile only): the away switch, the tile that
 // changes the away text while away, and the dialog behind it. The switch

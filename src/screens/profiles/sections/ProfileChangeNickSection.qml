@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
 
 // "Cambiar Nick" (own profile only): the current nick, and an edit mode
 // that asks the server for a new one. The nick shown changes once the

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
 
 // "Perfil Personal" (own profile only): gender, age and interests, with the
 // avatar generator and the removal of the own custom avatar. Nothing is

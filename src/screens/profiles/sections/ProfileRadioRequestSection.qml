@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Profiles
+import Wyrmlight.Radio
 
 // "Tessaly Radio" (every profile): the radio's song-request card, whose
 // button opens the song-request dialog for the station's channel.

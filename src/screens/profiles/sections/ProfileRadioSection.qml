@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Profiles
 
 // "Radio" (own profile only): while the radio plays, the song that is on and
 // a button that posts it to the conversation on screen; while it is off, a

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A button of a profile section: an icon and a label, filled with
 // `fillColor`, or outlined in `outlineColor` when the fill is transparent.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Usar como avatar": the picked GIF, its file name and what using it
 // means; "Usar este GIF" accepts, "Cancelar" drops it.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The body of "Avatares y Estado": the own animated avatar, the avatar
 // generator, resetting and removing the own avatar, and the default away

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // A 56 by 56 picture of an avatar value: a "data:image/gif;base64," address
 // decoded from its text, or an image address loaded from the network. What

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
 
 // "Comparte Orbelnet": the network's web-chat address as a QR code to scan
 // with a phone, and as text to copy. Writes nothing.

@@ -34,6 +34,7 @@ const QString kChannel = QStringLiteral("#orbelnet");
 // The controls laid over the message list, as a row will hold them.
 const QByteArray kStage = "import QtQuick\n"
                           "import Wyrmlight\n"
+                          "import Wyrmlight.Chat\n"
                           "Rectangle {\n"
                           "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"

@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Controls
 
 // The message area's backdrops and the topic bar on their own, for the
 // pictures: `show` names what is on screen ("idle", "ascii", "lumenfall",

@@ -5,12 +5,12 @@
 
 #include "../../../qml/shot_case.h"
 #include "config/deployment_settings.h"
+#include "controls/topic_scroll_state.h"
 #include "fake_http_server.h"
 #include "providers/composer_preference_providers.h"
 #include "services/shared_ticker.h"
 #include "test_ca.h"
 #include "test_main.h"
-#include "views/topic_scroll_state.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -4,13 +4,13 @@
 
 #include "../../../providers/scope_fixture.h"
 #include "config/deployment_settings.h"
+#include "controls/brand_backdrop_state.h"
+#include "controls/idle_clock_state.h"
+#include "controls/topic_scroll_state.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "services/shared_ticker.h"
 #include "test_main.h"
-#include "views/brand_backdrop_state.h"
-#include "views/idle_clock_state.h"
-#include "views/topic_scroll_state.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

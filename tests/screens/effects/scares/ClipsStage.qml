@@ -1,5 +1,6 @@
 import QtQuick
 import Wyrmlight
+import Wyrmlight.Effects
 
 // A chat-like ground under the scare clip slot, for the pictures.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Effects
 
 // A stand-in chat window for the scare pictures: an app bar, a channel
 // sidebar reported as the "sidebar" zone, a topic bar that reports "topic"

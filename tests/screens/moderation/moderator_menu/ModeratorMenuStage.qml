@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Moderation
 
 // The moderator menu on a plain page, in a header like the one of the user
 // menu that holds it, for the screenshots.

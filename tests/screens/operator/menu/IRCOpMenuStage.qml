@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
+import Wyrmlight.Controls
+import Wyrmlight.Operator
 
 // The operator layer over a plain page, with a snack bar like the chat
 // screen's, for the screenshots.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
+import Wyrmlight.Settings
+import Wyrmlight.Support
 
 // The avatars section as its settings page holds it, and the two dialogs,
 // for the screenshots.

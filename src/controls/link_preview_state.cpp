@@ -1,4 +1,4 @@
-#include "views/link_preview_state.h"
+#include "controls/link_preview_state.h"
 
 LinkPreviewState::LinkPreviewState(QObject* parent)
     : LinkPreviewState(OpenGraphService::_instance(), parent)

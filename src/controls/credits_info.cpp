@@ -1,4 +1,4 @@
-#include "views/credits_info.h"
+#include "controls/credits_info.h"
 
 #include "config/deployment_settings.h"
 

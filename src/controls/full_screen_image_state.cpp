@@ -1,4 +1,4 @@
-#include "views/full_screen_image_state.h"
+#include "controls/full_screen_image_state.h"
 
 #include <cmath>
 

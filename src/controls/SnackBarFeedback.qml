@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
-import Wyrmlight
 
 // Content of a snack bar: an icon (when it has one), a small gap, then the
 // text, which wraps and narrows when the bar has less room than it would

@@ -1,4 +1,4 @@
-#include "views/full_screen_video_state.h"
+#include "controls/full_screen_video_state.h"
 
 #include "views/media_preview_state.h"
 #include "views/media_video_session.h"

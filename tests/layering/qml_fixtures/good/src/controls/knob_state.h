@@ -1,0 +1,6 @@
+#pragma once
+
+class KnobState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+};

@@ -1,0 +1,8 @@
+import QtQuick
+import Wyrmlight.Alpha
+import Wyrmlight.Beta
+
+Item {
+    AlphaPage {}
+    BetaPage {}
+}

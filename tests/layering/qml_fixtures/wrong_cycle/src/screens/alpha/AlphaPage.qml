@@ -1,0 +1,6 @@
+import QtQuick
+import Wyrmlight.Beta
+
+Item {
+    BetaPage {}
+}

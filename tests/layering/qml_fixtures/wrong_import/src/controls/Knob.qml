@@ -1,0 +1,6 @@
+import QtQuick
+import Wyrmlight
+
+Item {
+    property KnobState state: KnobState {}
+}

@@ -1,0 +1,4 @@
+import QtQuick
+import Wyrmlight.Beta
+
+Item {}

@@ -1,0 +1,8 @@
+import QtQuick
+import Wyrmlight
+import Wyrmlight.Controls
+
+Item {
+    BetaState {}
+    Knob {}
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import Wyrmlight
+
+Item {
+    property betaCard card
+}
