@@ -193,6 +193,37 @@ const char* loadApp()
     return uri;
 }
 
+// The kinds of drawing the login screen's first frame is made of: opaque and
+// translucent flat rectangles, antialiased (rounded) ones and distance-field
+// text. A software GL rasteriser (Mesa's llvmpipe) compiles the shaders of
+// each kind the first time it draws one, tens of milliseconds apiece with an
+// empty shader cache, and the login's frame would wait for all of them.
+// Drawn once outside the window, where no pixel shows, they are compiled on
+// the render thread while this thread loads the App library and builds the
+// screens. Null, with nothing drawn, when the snippet does not build.
+QQuickItem* warmUpDrawing(QQmlEngine& engine, QQuickWindow& window)
+{
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+Item {
+    x: -200; y: -200; width: 100; height: 100
+    Accessible.ignored: true
+    Rectangle { width: 8; height: 8; color: "black" }
+    Rectangle { y: 10; width: 8; height: 8; color: "#80000000" }
+    Rectangle { y: 20; width: 8; height: 8; radius: 3; color: "black"; border.width: 1; border.color: "#80ffffff" }
+    Text { y: 40; text: "Wy"; color: "black"; Accessible.ignored: true }
+}
+)",
+                      QUrl());
+    auto* item = qobject_cast<QQuickItem*>(component.create());
+    if (!item)
+        return nullptr;
+    item->setParent(window.contentItem());
+    item->setParentItem(window.contentItem());
+    return item;
+}
+
 // Ends the event loop with `code`, also when it has not started yet.
 void quitLater(int code)
 {
@@ -291,6 +322,9 @@ int main(int argc, char* argv[])
         return saved ? 0 : 2;
     }
 
+    const QPointer<QQuickItem> warmUp = warmUpDrawing(engine, window);
+    mark("drawing warmed up");
+
     const char* const appModuleUri = loadApp();
     if (!appModuleUri) {
         fonts->wait();
@@ -300,7 +334,7 @@ int main(int argc, char* argv[])
 
     QPointer<QQuickItem> root;
     RootIncubator incubator;
-    incubator.onDone = [&window, &root, &screensJoined, &startupName](QQmlIncubator& done) {
+    incubator.onDone = [&window, &root, &screensJoined, &startupName, &warmUp](QQmlIncubator& done) {
         if (done.isError()) {
             printErrors(done.errors());
             quitLater(1);
@@ -323,6 +357,7 @@ int main(int argc, char* argv[])
         QObject::connect(&window, &QWindow::heightChanged, item, [item](int h) { item->setHeight(h); });
         // The screens cover the window from here on: the name goes.
         delete startupName.data();
+        delete warmUp.data();
         screensJoined.store(true);
     };
 

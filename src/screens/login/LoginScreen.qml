@@ -85,12 +85,17 @@ Page {
     }
     Component.onCompleted: if (root.Window.window) root.Window.window.update()
 
+    // The picture behind the form joins once the form's first frame is on
+    // screen: its gradient and rings would make that frame wait for their
+    // materials, and the form needs none of them to be used.
     background: Rectangle {
         color: Theme.background
         Behavior on color { ColorAnimation { duration: Theme.transitionDuration } }
-        BrandBackdrop {
+        Loader {
             anchors.fill: parent
             visible: !root.narrow
+            active: root._started
+            sourceComponent: BrandBackdrop {}
         }
     }
 
@@ -186,11 +191,14 @@ Page {
                         width: parent.width
                         spacing: 0
 
-                        // Below 900 the picture heads the card.
-                        BrandBackdrop {
+                        // Below 900 the picture heads the card, from the
+                        // frame after the first (its place is kept).
+                        Loader {
                             visible: !cardArea.wideCard
+                            active: root._started
                             Layout.fillWidth: true
                             Layout.preferredHeight: 120
+                            sourceComponent: BrandBackdrop {}
                         }
 
                         ColumnLayout {
