@@ -34,20 +34,36 @@ QVariantList ChatShell::layers() const { return layerMaps(shell::chatLayers()); 
 
 QVariantList ChatShell::bodyLayers() const { return layerMaps(shell::chatBodyLayers()); }
 
-QVariantMap ChatShell::pickers() const
+QString ChatShell::pickerSource(const QString& slot) const
 {
-    QVariantMap out;
     for (const shell::PickerEntry& picker : shell::chatPickers())
-        out.insert(picker.name, picker.source);
-    return out;
+        if (picker.name == slot)
+            return picker.source;
+    return {};
 }
 
-QVariantMap ChatShell::page(const QString& name) const
+namespace {
+
+const shell::PageEntry* pageNamed(const QString& name)
 {
     for (const shell::PageEntry& page : shell::chatPages())
         if (page.name == name)
-            return { { QStringLiteral("source"), page.source }, { QStringLiteral("single"), page.single } };
-    return {};
+            return &page;
+    return nullptr;
+}
+
+} // namespace
+
+QString ChatShell::pageSource(const QString& name) const
+{
+    const shell::PageEntry* page = pageNamed(name);
+    return page ? page->source : QString();
+}
+
+bool ChatShell::pageIsSingle(const QString& name) const
+{
+    const shell::PageEntry* page = pageNamed(name);
+    return page && page->single;
 }
 
 bool ChatShell::joinChannel(const QString& name) { return _router.request(shell::JoinChannel { name }); }

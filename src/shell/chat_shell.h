@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class ProviderScope;
@@ -27,20 +26,20 @@ class APP_EXPORT ChatShell : public QObject {
     Q_PROPERTY(QVariantList layers READ layers CONSTANT)
     // The layers inside the screen's body, under its panels (the same maps).
     Q_PROPERTY(QVariantList bodyLayers READ bodyLayers CONSTANT)
-    // The pickers under the composer: each slot's name to its QML file
-    // (from the module's top folder).
-    Q_PROPERTY(QVariantMap pickers READ pickers CONSTANT)
 public:
     explicit ChatShell(QObject* parent = nullptr);
     explicit ChatShell(ProviderScope& scope, QObject* parent = nullptr);
 
     QVariantList layers() const;
     QVariantList bodyLayers() const;
-    QVariantMap pickers() const;
-    // The page a feature asks for by name: a map with `source` (the QML
-    // file, from the module's top folder) and `single`; empty for a name
-    // no feature registered.
-    Q_INVOKABLE QVariantMap page(const QString& name) const;
+    // The QML file of the picker a feature put in the composer's slot
+    // ("gif", "gift"), named as a layer's is; "" while none did.
+    Q_INVOKABLE QString pickerSource(const QString& slot) const;
+    // The QML file of the page a feature asks for by name ("settings"),
+    // named as a layer's is; "" for a name no feature registered.
+    Q_INVOKABLE QString pageSource(const QString& name) const;
+    // Whether that page goes on the page stack at most once.
+    Q_INVOKABLE bool pageIsSingle(const QString& name) const;
 
     Q_INVOKABLE bool joinChannel(const QString& name);
     Q_INVOKABLE bool openPrivateConversation(const QString& nick);

@@ -65,12 +65,12 @@ Page {
     property var _pagesOnTop: ({})
     function openPage(name, properties, onClosed) {
         const view = root.StackView.view
-        const entry = shell.page(name)
-        if (!view || !entry.source)
+        const source = shell.pageSource(name)
+        if (!view || source === "")
             return null
-        if (entry.single && view.currentItem && view.currentItem === root._pagesOnTop[name])
+        if (shell.pageIsSingle(name) && view.currentItem && view.currentItem === root._pagesOnTop[name])
             return null
-        const page = view.push(Qt.resolvedUrl("../" + entry.source), properties ? properties : {})
+        const page = view.push(Qt.resolvedUrl("../" + source), properties ? properties : {})
         if (!page)
             return null
         root._pagesOnTop[name] = page

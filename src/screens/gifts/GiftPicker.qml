@@ -26,6 +26,8 @@ Rectangle {
 
     // The recipient field back to initialRecipient (the picker opens again).
     function resetRecipient() { recipientField.text = initialRecipient }
+    // Each opening starts from the preset recipient.
+    onVisibleChanged: if (visible) resetRecipient()
 
     implicitHeight: 380
     color: Theme.surface

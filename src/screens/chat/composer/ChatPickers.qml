@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Controls
-import Wyrmlight.Gifs
-import Wyrmlight.Gifts
 
 // The pickers under the composer, each while its flag is set and only with
 // a conversation on screen: emoji, GIF, gift. What they choose goes through
@@ -47,7 +45,7 @@ ColumnLayout {
         active: root.hasConversation && root.pickers.showGifPicker
         visible: active
         Layout.fillWidth: true
-        source: active && shell.pickers.gif ? Qt.resolvedUrl("../../" + shell.pickers.gif) : ""
+        source: active && shell.pickerSource("gif") !== "" ? Qt.resolvedUrl("../../" + shell.pickerSource("gif")) : ""
     }
     Connections {
         target: gifLoader.item
@@ -62,7 +60,7 @@ ColumnLayout {
         id: giftLoader
         visible: root.hasConversation && root.pickers.showGiftPicker
         Layout.fillWidth: true
-        source: shell.pickers.gift ? Qt.resolvedUrl("../../" + shell.pickers.gift) : ""
+        source: shell.pickerSource("gift") !== "" ? Qt.resolvedUrl("../../" + shell.pickerSource("gift")) : ""
         onLoaded: {
             item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
             item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")
@@ -71,11 +69,6 @@ ColumnLayout {
     Connections {
         target: giftLoader.item
         ignoreUnknownSignals: true
-        // Each opening starts from the preset recipient.
-        function onVisibleChanged() {
-            if (giftLoader.item.visible)
-                giftLoader.item.resetRecipient()
-        }
         function onGift(giftId, giftName, recipient) {
             if (root.area.giftChosen(giftId, giftName, recipient))
                 root.pickers.showGiftPicker = false
