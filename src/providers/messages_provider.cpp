@@ -5,8 +5,8 @@
 #include "platform/preference_store.h"
 #include "providers/irc_provider.h"
 #include "services/chat_history_service.h"
-#include "services/irc/channel_names.h"
 #include "services/irc/irc_service.h"
+#include "utils/channel_names.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
 

@@ -390,8 +390,26 @@ std::optional<ConferenceParticipantInfo> LiveKitService::localParticipant() cons
     return _room ? _room->localParticipant() : std::nullopt;
 }
 
+namespace {
+const QString kChannelRoomPrefix = QStringLiteral("channel_");
+
+QString channelRoomName(const QString& channel)
+{
+    return QString(channel).remove(QLatin1Char('#'));
+}
+} // namespace
+
 QString LiveKitService::channelConferenceRoom(const QString& channel, qint64 msSinceEpoch)
 {
-    return QStringLiteral("channel_") + QString(channel).remove(QLatin1Char('#')) + QLatin1Char('_')
-        + QString::number(msSinceEpoch);
+    return kChannelRoomPrefix + channelRoomName(channel) + QLatin1Char('_') + QString::number(msSinceEpoch);
+}
+
+bool LiveKitService::isChannelConferenceRoom(const QString& room, const QString& channel)
+{
+    if (!room.startsWith(kChannelRoomPrefix))
+        return false;
+    const QStringView rest = QStringView(room).mid(kChannelRoomPrefix.size());
+    const qsizetype cut = rest.lastIndexOf(u'_');
+    const QString name = channelRoomName(channel);
+    return cut > 0 && !name.isEmpty() && rest.left(cut).compare(name, Qt::CaseInsensitive) == 0;
 }

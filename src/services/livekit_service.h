@@ -91,6 +91,9 @@ public:
 
     // "channel_", the channel without "#", "_", milliseconds since the epoch.
     static QString channelConferenceRoom(const QString& channel, qint64 msSinceEpoch);
+    // Whether `room` is a conference room of `channel` by that naming (any
+    // letter case), whoever started it.
+    static bool isChannelConferenceRoom(const QString& room, const QString& channel);
 
 private:
     struct Attempt;

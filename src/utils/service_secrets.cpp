@@ -1,6 +1,7 @@
 #include "utils/service_secrets.h"
 
 #include "config/deployment_settings.h"
+#include "utils/channel_names.h"
 #include "utils/irc_message_limits.h"
 
 #include <QStringList>
@@ -432,7 +433,8 @@ QString keywordOf(QStringView word)
 //                                 is not worth the risk of leaving the
 //                                 password when only one was meant)
 //   REGISTER password email       the word after it (and the one after a
-//                                 "#channel", for the channel service)
+//                                 channel name, "#channel" or "&channel",
+//                                 for the channel service)
 //   GHOST/RECOVER/RELEASE/GROUP nick password   the second word after it
 //   SET PASSWORD password         the word after PASSWORD (SET #channel
 //                                 PASSWORD|KEY value: the word after that)
@@ -448,7 +450,9 @@ QString maskFreeLine(const QString& line)
     keys.reserve(words.size());
     for (const Word& w : words)
         keys << keywordOf(QStringView(line).sliced(w.start, w.end - w.start));
-    const auto startsChannel = [&](qsizetype i) { return i < words.size() && line.at(words[i].start) == u'#'; };
+    const auto startsChannel = [&](qsizetype i) {
+        return i < words.size() && irc::isChannelName(QStringView(line).sliced(words[i].start));
+    };
     const auto keyIs = [&](qsizetype i, const char* name) { return i < keys.size() && keys[i] == QLatin1String(name); };
 
     QList<qsizetype> masked;

@@ -41,7 +41,7 @@ bool connectToScripted(IRCService& engine, ScriptedIrcServer& server, const QStr
 // real name), then 318.
 void feedWhois(IRCService& engine, const QString& nick, const QString& host, const QString& realName = QStringLiteral("-"))
 {
-    engine._noteWhoisAsked(QStringLiteral("WHOIS ") + nick);
+    engine.noteWhoisAsked(QStringLiteral("WHOIS ") + nick);
     engine.handleIncomingLine(QStringLiteral(":irc.test 311 yo %1 u %2 * :%3").arg(nick, host, realName));
     engine.handleIncomingLine(QStringLiteral(":irc.test 318 yo %1 :End of /WHOIS list.").arg(nick));
 }
@@ -262,7 +262,7 @@ private slots:
         // a message in a private conversation.
         int userListEvents = 0;
         engine.addUserListListener([&](const QString&) { ++userListEvents; }, &channels);
-        engine._noteWhoisAsked(QStringLiteral("WHOIS Bea"));
+        engine.noteWhoisAsked(QStringLiteral("WHOIS Bea"));
         line(":irc.test 311 yo Bea b h.example * :Bea"); // a WHOIS answer repeating the known host
         QCOMPARE(userListEvents, 1);
         line(":Bea!b@h.example PRIVMSG #sala :hola");

@@ -181,6 +181,8 @@ private slots:
                                                << "Probé /ns register ******** ana@example.org y falló";
         QTest::newRow("channel register") << "/cs register #sala clave Sala de ana"
                                           << "/cs register ******** ******** Sala de ana";
+        QTest::newRow("channel register, '&' channel") << "/cs register &sala clave Sala de ana"
+                                                       << "/cs register ******** ******** Sala de ana";
         QTest::newRow("ghost nick password") << "Luego /msg nick GHOST ana clave123 y me echó"
                                              << "Luego /msg nick GHOST ana ******** y me echó";
         QTest::newRow("recover nick password") << "/ns recover Ana clave123"
@@ -191,6 +193,8 @@ private slots:
                                       << "Cambié con /msg NickServ SET PASSWORD ******** y no entra";
         QTest::newRow("channel key") << "/cs set #sala key secreta"
                                      << "/cs set #sala key ********";
+        QTest::newRow("channel key, '&' channel") << "/cs set &sala key secreta"
+                                                  << "/cs set &sala key ********";
         QTest::newRow("oper with tabs") << "usé /OPER\tadmin\tclave123 ayer"
                                         << "usé /OPER\tadmin\t******** ayer";
         QTest::newRow("pass, lower case") << "con pass zuser:secreto"

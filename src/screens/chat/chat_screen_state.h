@@ -15,7 +15,7 @@
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/visible_messages_model.h"
 #include "screens/chat/topic/topic_bar_state.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QColor>

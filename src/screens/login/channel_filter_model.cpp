@@ -1,7 +1,7 @@
 #include "screens/login/channel_filter_model.h"
 
 #include "screens/login/channel_directory_model.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 int ChannelFilterModel::rowCount(const QModelIndex& parent) const
 {

@@ -6,8 +6,8 @@
 #include "providers/connect_sequence_provider.h"
 #include "screens/login/channel_directory_model.h"
 #include "services/connection/connect_sequence.h"
-#include "services/irc/channel_names.h"
 #include "utils/async.h"
+#include "utils/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QList>

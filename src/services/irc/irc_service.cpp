@@ -183,7 +183,7 @@ bool IRCService::trySendCommand(const QString& line)
         logIrcLine(lcIrc(), u"→ ", text);
         // Every WHOIS that leaves, however it was written, is awaited.
         if (text.startsWith(u'W') || text.startsWith(u'w'))
-            _noteWhoisAsked(text);
+            noteWhoisAsked(text);
         return true;
     }
     WL_DEBUG(lcIrc) << "❌ [IRCService] Error enviando comando: " << error;

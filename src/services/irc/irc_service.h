@@ -5,13 +5,13 @@
 #include "models/irc_message.h"
 #include "models/whois_info.h"
 #include "services/irc/answer_cache.h"
-#include "services/irc/channel_names.h"
 #include "services/irc/conversation_store.h"
 #include "services/irc/irc_connection_factory.h"
 #include "services/irc/paced_sender.h"
 #include "services/irc/query_answers.h"
 #include "services/irc/received_line_sink.h"
 #include "utils/async.h"
+#include "utils/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QHash>
@@ -105,13 +105,6 @@ public:
     QString channelConversationKey(const QString& name) const { return normalizeChannelName(name, _chanTypes); }
     bool isChannelJoinConfirmed(const QString& normalizedName) const;
     bool isListedInChannelUsers(const QString& normalizedName) const;
-    void _trackSessionChannel(const QString& name);
-    void _untrackSessionChannel(const QString& name);
-    // Without a key, the channel's known key is used (an automatic rejoin).
-    void _doJoinChannel(const QString& normalizedName, std::optional<QString> key = std::nullopt);
-    // Keeps _knownChannelKeys in step with what the server said of a
-    // channel's key (a mode change naming k, or the whole mode set).
-    void _learnChannelKey(const QString& normalizedName, const IRCChannel& channel);
 
     // --- outgoing ----------------------------------------------------
     static constexpr qint64 kSendWaitMs = 10'000;
@@ -142,7 +135,6 @@ public:
 
     // --- queries ------------------------------------------------------
     bool hasCap(const QString& name) const { return _enabledCaps.contains(name); }
-    bool _supportsClientTags() const { return hasCap(QStringLiteral("message-tags")); }
     bool hasActiveConnection() const;
     // Socket open, 001 received, no reconnect running.
     bool isReadyToSend() const;
@@ -154,22 +146,14 @@ public:
     // ("#&" until its ISUPPORT names them).
     bool isChannelName(QStringView name) const { return irc::isChannelName(name, _chanTypes); }
     const QString& chanTypes() const { return _chanTypes; }
-    // A server name rather than a nick: three or more dot-separated parts,
-    // or two ending in a well-known top-level domain.
-    static bool _isHostLikeName(const QString& name);
     // Robots by nick alone, and by nick then the sender's host.
     static bool isBotNick(const QString& nick);
     static bool isBotByHostOrNick(const QString& nick, const std::optional<QString>& host);
     // Bytes our ":nick!user@host " prefix takes when the server relays a
     // line of ours; chat lines are cut so the relayed line stays whole.
     int relayPrefixReserve() const;
-    // A network service (the nick, channel and host services, the vhost
-    // robot, the operator relay) runs each private message as one command:
-    // a text cut over two lines would run its head alone and its tail as a
-    // second command. Whether `text` to `service` needs more than one line,
-    // by the budget chat lines are cut to; such a command is refused whole.
-    bool _serviceCommandTooLong(const QString& service, const QString& text) const;
-    // The refusal the user is told for such a command.
+    // The refusal the user is told for a command to a service that does
+    // not fit one line.
     static inline const QString kServiceCommandTooLongText
         = QStringLiteral("El comando no se envió: es demasiado largo para enviarlo al servicio en una sola línea.");
 
@@ -193,22 +177,11 @@ public:
     static bool isSafeChatText(QStringView text) { return !text.contains(QChar(u'\0')); }
 
     // --- intake -------------------------------------------------------
-    // The lines the connection hands over in one turn of the event loop are
-    // one batch: the store holds back what it gathers (bans) and each
-    // conversation's user-list listeners are called once, when it ends, so
-    // a long list costs its readers once per turn, not once per entry.
-    // Lines handed to handleIncomingData outside a batch are announced at once.
-    void _beginIntakeBatch();
-    void _endIntakeBatch();
     void handleIncomingData(const QString& text);
     void handleIncomingLine(const QString& line);
     void addSystemMessage(const QString& target, const QString& text);
 
     // --- fan-outs -------------------------------------------------------
-    void _notifyMessageListeners(const IRCMessage& message) { messageListeners.fire(message); }
-    // Within an intake batch, once per conversation when the batch ends.
-    void _notifyUserListListeners(const QString& conversation);
-    void _notifyDebugLog(const QString& text) { debugLogListeners.fire(text); }
     void notifyLagListeners(qint64 ms) { lagListeners.fire(ms); }
 
     // --- listener lists -------------------------------------------------
@@ -397,22 +370,6 @@ public:
     // the line was an in-band reaction / typing notice and must not be shown.
     bool tryHandleReactionFallback(const QString& conversation, const QString& nick, const QString& text);
     bool tryHandleTypingFallback(const QString& conversation, const QString& nick, const QString& text);
-    // Changes received from `nick`; unknown conversations or ids change
-    // nothing (an unknown reaction target goes to the unresolved-reaction
-    // listeners).
-    void _applyReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
-    void _removeReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
-    void _applyEditFromServer(const QString& key, const QString& sender, const QString& messageId, const QString& newText);
-    void _applyPinFromServer(const QString& key, const QString& sender, const QString& messageId, bool pinned);
-    // A received TAGMSG: sender, parameter words, client tags (values unescaped).
-    void _handleTagMsg(const QString& sender, const QStringList& params, const QHash<QString, QString>& tags);
-    // Stored pins of a conversation: read once per run (deferred), and
-    // applied to the messages held; call the latter after storing a message.
-    void _ensurePinnedFromHistory(const QString& key);
-    int _applyPinnedFromHistory(const QString& key);
-    static bool _multilineMessagesMatch(const QString& a, const QString& b);
-    static QString _normalizeMultilineForCompare(const QString& text);
-    void _failLatestPendingInChannel(const QString& key);
 
     // [/public: tags]
     // [public: membership]  JOIN/PART/KICK/QUIT/NICK/NAMES/MODE/TOPIC/INVITE, modes and bans
@@ -457,19 +414,12 @@ public:
     // Forgets a channel locally (joined, pending, session, conversation,
     // current); nothing is sent.
     void abandonLocalChannel(const QString& channel);
-    // A server refused our JOIN: forget the channel, tell the join-fail
-    // listeners (channel key, text, numeric). Called by the refusal numerics.
-    void _handleJoinRejected(const QString& channel, const QString& text, const QString& numeric);
     // Applies a MODE change ("+o-v", arguments) to a channel record, using
     // the channel's membership prefix model. True when something changed.
     // `changedMembers` gets the (lower-cased) nicks whose prefixes changed;
     // `modesChanged` whether anything but membership prefixes changed.
     static bool applyChannelModeString(IRCChannel& channel, const QString& modes, const QStringList& arguments,
                                        QStringList* changedMembers = nullptr, bool* modesChanged = nullptr);
-    // The same on a conversation of the store, announcing what changed.
-    bool _applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments);
-    // None for an absent or empty name, else the normalised channel name.
-    std::optional<QString> _getChannelKey(const std::optional<QString>& name) const;
     // [/public: membership]
     // [public: queries]  WHOIS/LIST/WHO/operator output, error numerics, simple commands
     static constexpr qint64 kWhoRefreshDelayMs = 2000;
@@ -543,7 +493,7 @@ public:
 
     // Awaits the answers about the nicks a WHOIS line asks about; every
     // line written passes here.
-    void _noteWhoisAsked(const QString& line);
+    void noteWhoisAsked(const QString& line);
 
     // Simple commands and questions answered from the engine's state.
     bool sendWhois(const QString& nick);
@@ -589,8 +539,6 @@ public:
     // Asks the nick service for the nick's status; completes with its code,
     // or with nothing when no usable answer came within kNickStatusTimeoutMs.
     NickStatusCompleter checkNickStatus(const QString& nick);
-    // Completes and forgets the running STATUS query of `nick` (any case).
-    void _completeNickStatus(const QString& nick, std::optional<int> status);
     // "<command> <channel>[ <parameters>]" to ChanServ, in one line: false
     // when a piece is unusable, the command does not fit one line (`refusal`,
     // when given, is then set to kServiceCommandTooLongText) or nothing was
@@ -648,13 +596,10 @@ public:
     bool versionCommand();
     bool mapCommand();
     bool linksCommand();
-    // Hands the collected output to the operator command listeners and ends
-    // the running command; its timer is cancelled unless told otherwise.
-    void _finishIRCOpCommand(bool cancelTimer = true);
 
     // The membership prefixes a WHO status ("H@+", "G*~") holds, highest
     // first, as the server's PREFIX model knows them; none without any.
-    std::optional<QString> _parseWhoChannelStatus(const QString& status) const;
+    std::optional<QString> parseWhoChannelStatus(const QString& status) const;
 
     // A LIST or WHO answer holds at most this many entries until its end
     // line: a server that never ends one cannot make it grow without end.
@@ -670,7 +615,6 @@ public:
     void removeWhoListener(ListenerHandle h) { whoListeners.remove(h); }
     ListenerHandle addIRCOpCommandListener(std::function<void(const QStringList&)> cb, QObject* ctx = nullptr) { return ircOpCommandListeners.add(std::move(cb), ctx); }
     void removeIRCOpCommandListener(ListenerHandle h) { ircOpCommandListeners.remove(h); }
-    void _notifyListListeners(const QList<ChannelListEntry>& entries) { listListeners.fire(entries); }
     // What the server says of a channel's bans: it changed them (a MODE
     // line with b, whoever set it), or it ended its answer to a ban-list
     // request (368). The ban list itself is only what the answers listed.
@@ -680,8 +624,7 @@ public:
     };
     ListenerHandle addBanListListener(std::function<void(const QString&, BanListEvent)> cb, QObject* ctx = nullptr) { return banListListeners.add(std::move(cb), ctx); }
     void removeBanListListener(ListenerHandle h) { banListListeners.remove(h); }
-    void _notifyWhoListeners(const WhoAnswer& answer) { whoListeners.fire(answer); }
-    void _notifyIRCOpCommandListeners(const QStringList& lines) { ircOpCommandListeners.fire(lines); }
+    void notifyIRCOpCommandListeners(const QStringList& lines) { ircOpCommandListeners.fire(lines); }
     // [/public: queries]
     // [public: lifetime]  engine timers, reconnect, resume, disconnect
     static constexpr qint64 kLagPingIntervalMs = 20'000;
@@ -722,7 +665,6 @@ public:
 
     ListenerHandle addAvatarChangedListener(std::function<void(const QString&)> cb, QObject* ctx = nullptr) { return avatarChangedListeners.add(std::move(cb), ctx); }
     void removeAvatarChangedListener(ListenerHandle h) { avatarChangedListeners.remove(h); }
-    void _notifyAvatarChangedListeners(const QString& nick) { avatarChangedListeners.fire(nick); }
 
     // [/public: lifetime]
 
@@ -735,6 +677,75 @@ public:
     const IRCChannel* channel(const QString& key) const { return _store.find(key); }
 
 private:
+    // Engine internals the files of the engine share, by concern.
+    // membership
+    void _trackSessionChannel(const QString& name);
+    void _untrackSessionChannel(const QString& name);
+    // Without a key, the channel's known key is used (an automatic rejoin).
+    void _doJoinChannel(const QString& normalizedName, std::optional<QString> key = std::nullopt);
+    // Keeps _knownChannelKeys in step with what the server said of a
+    // channel's key (a mode change naming k, or the whole mode set).
+    void _learnChannelKey(const QString& normalizedName, const IRCChannel& channel);
+    // A server refused our JOIN: forget the channel, tell the join-fail
+    // listeners (channel key, text, numeric). Called by the refusal numerics.
+    void _handleJoinRejected(const QString& channel, const QString& text, const QString& numeric);
+    // A MODE change applied as applyChannelModeString does, to a
+    // conversation of the store, announcing what changed.
+    bool _applyModeStringToConversation(const QString& key, const QString& modes, const QStringList& arguments);
+    // None for an absent or empty name, else the normalised channel name.
+    std::optional<QString> _getChannelKey(const std::optional<QString>& name) const;
+    // queries
+    bool _supportsClientTags() const { return hasCap(QStringLiteral("message-tags")); }
+    // A server name rather than a nick: three or more dot-separated parts,
+    // or two ending in a well-known top-level domain.
+    static bool _isHostLikeName(const QString& name);
+    // Completes and forgets the running STATUS query of `nick` (any case).
+    void _completeNickStatus(const QString& nick, std::optional<int> status);
+    // outgoing
+    // A network service (the nick, channel and host services, the vhost
+    // robot, the operator relay) runs each private message as one command:
+    // a text cut over two lines would run its head alone and its tail as a
+    // second command. Whether `text` to `service` needs more than one line,
+    // by the budget chat lines are cut to; such a command is refused whole.
+    bool _serviceCommandTooLong(const QString& service, const QString& text) const;
+    // intake
+    // The lines the connection hands over in one turn of the event loop are
+    // one batch: the store holds back what it gathers (bans) and each
+    // conversation's user-list listeners are called once, when it ends, so
+    // a long list costs its readers once per turn, not once per entry.
+    // Lines handed to handleIncomingData outside a batch are announced at once.
+    void _beginIntakeBatch();
+    void _endIntakeBatch();
+    // fan-outs
+    void _notifyMessageListeners(const IRCMessage& message) { messageListeners.fire(message); }
+    // Within an intake batch, once per conversation when the batch ends.
+    void _notifyUserListListeners(const QString& conversation);
+    void _notifyDebugLog(const QString& text) { debugLogListeners.fire(text); }
+    void _notifyListListeners(const QList<ChannelListEntry>& entries) { listListeners.fire(entries); }
+    void _notifyWhoListeners(const WhoAnswer& answer) { whoListeners.fire(answer); }
+    void _notifyAvatarChangedListeners(const QString& nick) { avatarChangedListeners.fire(nick); }
+    // tags
+    // Changes received from `nick`; unknown conversations or ids change
+    // nothing (an unknown reaction target goes to the unresolved-reaction
+    // listeners).
+    void _applyReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
+    void _removeReactionFromServer(const QString& conversation, const QString& messageId, const QString& emoji, const QString& nick);
+    void _applyEditFromServer(const QString& key, const QString& sender, const QString& messageId, const QString& newText);
+    void _applyPinFromServer(const QString& key, const QString& sender, const QString& messageId, bool pinned);
+    // A received TAGMSG: sender, parameter words, client tags (values unescaped).
+    void _handleTagMsg(const QString& sender, const QStringList& params, const QHash<QString, QString>& tags);
+    // Stored pins of a conversation: read once per run (deferred), and
+    // applied to the messages held; call the latter after storing a message.
+    void _ensurePinnedFromHistory(const QString& key);
+    int _applyPinnedFromHistory(const QString& key);
+    static bool _multilineMessagesMatch(const QString& a, const QString& b);
+    static QString _normalizeMultilineForCompare(const QString& text);
+    void _failLatestPendingInChannel(const QString& key);
+    // operator commands
+    // Hands the collected output to the operator command listeners and ends
+    // the running command; its timer is cancelled unless told otherwise.
+    void _finishIRCOpCommand(bool cancelTimer = true);
+
     static TimeSource& defaultTimeSource();
 
     // connection

@@ -118,7 +118,7 @@ IRCService::WhoisAsk* IRCService::_whoisAskFor(const QString& nick)
     return _whoisAsks.find(nick.toLower(), _time.monotonicMs());
 }
 
-void IRCService::_noteWhoisAsked(const QString& line)
+void IRCService::noteWhoisAsked(const QString& line)
 {
     // "WHOIS nick[,nick...]" or "WHOIS server nick[,nick...]": the nicks
     // are the last word.
@@ -281,7 +281,7 @@ void IRCService::_handleListEntry(const IrcLine& p)
     });
 }
 
-std::optional<QString> IRCService::_parseWhoChannelStatus(const QString& status) const
+std::optional<QString> IRCService::parseWhoChannelStatus(const QString& status) const
 {
     // Every membership prefix is kept (with multi-prefix "H@+" is op and
     // voice); the H/G away flag and "*" (operator) are not prefixes.
@@ -315,7 +315,7 @@ void IRCService::_handleWhoReply(const IrcLine& p)
     }
     const QString key = channelConversationKey(channelName);
     if (_store.contains(key)) {
-        _store.addUser(key, nick, host, _parseWhoChannelStatus(status));
+        _store.addUser(key, nick, host, parseWhoChannelStatus(status));
         _notifyUserListListeners(key);
     }
 }
@@ -417,7 +417,7 @@ void IRCService::_finishIRCOpCommand(bool cancelTimer)
     _currentIRCOpCommand.reset();
     if (cancelTimer)
         _releaseTimerLater(std::move(_ircopCommandTimer));
-    _notifyIRCOpCommandListeners(lines);
+    notifyIRCOpCommandListeners(lines);
 }
 
 void IRCService::_releaseTimerLater(std::unique_ptr<Timer> timer)

@@ -190,7 +190,7 @@ private slots:
 
         // The own profile: whatever the own-profile sections show, from an
         // answer already held.
-        _fx->engine()._noteWhoisAsked(QStringLiteral("WHOIS Nube"));
+        _fx->engine().noteWhoisAsked(QStringLiteral("WHOIS Nube"));
         lines({ ":irc.test 311 Nube Nube n nube.example * :Nube de Orbelnet",
                 ":irc.test 312 Nube Nube irc.orbelnet.net :Servidor principal de Orbelnet",
                 ":irc.test 319 Nube Nube :#orbelnet #ayuda #juegos", ":irc.test 318 Nube Nube :End of /WHOIS list." });

@@ -2,8 +2,8 @@
 // until it names them and whenever what it names is unusable.
 
 #include "engine_harness.h"
-#include "services/irc/channel_names.h"
 #include "test_main.h"
+#include "utils/channel_names.h"
 
 #include <QTest>
 

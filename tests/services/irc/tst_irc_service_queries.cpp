@@ -399,7 +399,7 @@ private slots:
         QVERIFY(h.feed({ ":srv 352 ana #c eva h5 s1 Eva " + status + " :0 Eva" }));
         // No prefix in the status leaves what was known.
         QCOMPARE(h.engine->channel("#c")->userPrefixes("eva"), prefixes.isEmpty() ? QString("+") : prefixes);
-        QCOMPARE(show(h.engine->_parseWhoChannelStatus(status)), prefixes.isEmpty() ? QString("-") : prefixes);
+        QCOMPARE(show(h.engine->parseWhoChannelStatus(status)), prefixes.isEmpty() ? QString("-") : prefixes);
     }
 
     // --- modes and bans ----------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "app_export.h"
 #include "models/gift_line.h"
 #include "services/action_looks.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <QColor>
 #include <QHash>

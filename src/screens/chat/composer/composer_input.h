@@ -9,7 +9,7 @@
 // and carries the key decisions out; ComposerArea.qml forwards the keys.
 
 #include "app_export.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "views/web_text_input.h"
 
 #include <QHash>

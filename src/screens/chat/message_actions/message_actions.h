@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <QList>
 #include <QSet>

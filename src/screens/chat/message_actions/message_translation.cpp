@@ -1,6 +1,6 @@
 #include "screens/chat/message_actions/message_translation.h"
 
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include "models/irc_message.h"
 #include "providers/composer_preference_providers.h"

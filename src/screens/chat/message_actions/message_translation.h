@@ -5,7 +5,7 @@
 // channel with automatic translation show under messages of other users.
 
 #include "app_export.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <QHash>
 #include <QObject>

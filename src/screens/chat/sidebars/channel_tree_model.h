@@ -7,8 +7,8 @@
 #include "screens/chat/message_actions/favorite_messages_model.h"
 #include "screens/chat/sidebars/channel_notification_sheet.h"
 #include "screens/chat/sidebars/row_sync_list_model.h"
-#include "services/irc/channel_names.h"
 #include "services/irc/conversation_store.h"
+#include "utils/channel_names.h"
 
 #include <QColor>
 #include <QHash>

@@ -18,6 +18,7 @@
 #include "screens/chat/chat_screen_state.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "services/irc/irc_service.h"
+#include "services/livekit_service.h"
 #include "services/nick_style_service.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
@@ -183,13 +184,8 @@ bool UserListModel::hasVideoMark(const QString& conversation, const QString& nic
         return false;
     if (presence.value(channel).contains(nick.toLower()))
         return true;
-    static const QString roomPrefix = QStringLiteral("channel_");
     for (const auto& [identity, room] : statuses) {
-        if (identity.compare(nick, Qt::CaseInsensitive) != 0 || !room.startsWith(roomPrefix))
-            continue;
-        const QString rest = room.mid(roomPrefix.size());
-        const qsizetype cut = rest.lastIndexOf(u'_');
-        if (cut > 0 && (QLatin1Char('#') + rest.left(cut)).compare(channel, Qt::CaseInsensitive) == 0)
+        if (identity.compare(nick, Qt::CaseInsensitive) == 0 && LiveKitService::isChannelConferenceRoom(room, channel))
             return true;
     }
     return false;

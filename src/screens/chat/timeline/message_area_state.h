@@ -4,7 +4,7 @@
 #include "screens/chat/common/chat_stand_ins.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/pinned_strip_model.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/frame_budget.h"
 
 #include <QColor>

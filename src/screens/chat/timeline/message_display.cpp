@@ -2,7 +2,7 @@
 
 #include "models/app_theme.h"
 #include "providers/conversation_list_providers.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/nick_colors.h"
 
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "screens/chat/content/nick_label.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/content/styled_text.h"
-#include "services/irc/channel_names.h"
 #include "services/nick_service_lines.h"
+#include "utils/channel_names.h"
 #include "utils/irc_color_parser.h"
 #include "utils/plural.h"
 

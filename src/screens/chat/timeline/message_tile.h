@@ -14,7 +14,7 @@
 #include "models/message_format_preferences.h"
 #include "models/notification_settings.h"
 #include "screens/chat/timeline/message_display.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/readable_color.h"
 #include "views/nick_registration_card.h"
 

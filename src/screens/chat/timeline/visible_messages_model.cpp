@@ -3,7 +3,7 @@
 #include "config/deployment_settings.h"
 #include "providers/messages_provider.h"
 #include "screens/chat/timeline/accessible_names.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/time_source.h"
 #include "views/irc_span_colors.h"
 

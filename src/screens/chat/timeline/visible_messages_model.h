@@ -2,7 +2,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <QAbstractListModel>
 #include <QColor>

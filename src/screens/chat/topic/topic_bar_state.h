@@ -2,7 +2,7 @@
 
 #include "app_export.h"
 #include "providers/user_actions.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 #include "utils/listener_list.h"
 
 #include <QColor>

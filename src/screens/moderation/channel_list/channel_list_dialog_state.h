@@ -2,8 +2,8 @@
 
 #include "app_export.h"
 #include "screens/moderation/channel_list/channel_list_model.h"
-#include "services/irc/channel_names.h"
 #include "services/irc/query_answers.h"
+#include "utils/channel_names.h"
 #include "utils/listener_list.h"
 #include "utils/plural.h"
 

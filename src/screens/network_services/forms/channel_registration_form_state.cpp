@@ -4,7 +4,7 @@
 #include "platform/url_launcher.h"
 #include "providers/provider_scope.h"
 #include "screens/network_services/forms/form_looks.h"
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <QRegularExpression>
 

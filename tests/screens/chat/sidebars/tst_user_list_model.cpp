@@ -327,6 +327,12 @@ private slots:
         QTest::newRow("room of a channel with '_'") << "#a_b"
                                                     << "bea"
                                                     << "channel_a_b_17" << false << true;
+        QTest::newRow("room of a '&' channel") << "&local"
+                                               << "bea"
+                                               << "channel_&local_17" << false << true;
+        QTest::newRow("room of a channel with a doubled prefix") << "##ayuda"
+                                                                 << "bea"
+                                                                 << "channel_ayuda_17" << false << true;
         QTest::newRow("another channel's room") << "#ayuda"
                                                 << "bea"
                                                 << "channel_otra_1700000000" << false << false;

@@ -30,7 +30,7 @@ private slots:
         // Opens the dialog for `nick` once `answer` came, saves it as `state`
         // and closes it.
         // The WHOIS whoever opens the window has written.
-        const auto asked = [this](const QString& nick) { _fx->engine()._noteWhoisAsked(QStringLiteral("WHOIS ") + nick); };
+        const auto asked = [this](const QString& nick) { _fx->engine().noteWhoisAsked(QStringLiteral("WHOIS ") + nick); };
         const auto shot = [&](const QString& nick, const QStringList& answer, const QString& state) {
             asked(nick);
             QVERIFY(layer->showWhoisResults(nick));

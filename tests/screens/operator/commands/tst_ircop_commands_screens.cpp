@@ -118,7 +118,7 @@ private slots:
         QVERIFY(s.settle());
         saved(QStringLiteral("waiting"));
 
-        _fx->engine()._notifyIRCOpCommandListeners({
+        _fx->engine().notifyIRCOpCommandListeners({
             QStringLiteral("*** Notice -- [INFO] Rehashing config file inspircd.conf"),
             QStringLiteral("[ERROR] Module m_geoip.so failed to load: file not found"),
             QStringLiteral("*** Notice -- Configuration loaded: 3 modules, 12 links"),
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(shellRouter().request(shell::OpenIrcOpResults { QStringLiteral("Hora del Servidor") }));
         QTRY_VERIFY(opened(s, QStringLiteral("ircOpResultsWindow")));
         QVERIFY(results->waiting());
-        _fx->engine()._notifyIRCOpCommandListeners({});
+        _fx->engine().notifyIRCOpCommandListeners({});
         QVERIFY(results->empty());
         QVERIFY(s.settle());
         saved(QStringLiteral("empty"));

@@ -88,13 +88,13 @@ private slots:
         QVERIFY(!state.empty());
         QCOMPARE(state.rows()->rowCount(), 0);
 
-        fx.engine()._notifyIRCOpCommandListeners({ QStringLiteral("[ERROR] uno"), QStringLiteral("dos loaded"),
-                                                   QStringLiteral("tres") });
+        fx.engine().notifyIRCOpCommandListeners({ QStringLiteral("[ERROR] uno"), QStringLiteral("dos loaded"),
+                                                  QStringLiteral("tres") });
         QVERIFY(!state.waiting());
         QCOMPARE(state.title(), QStringLiteral("Estadísticas del Servidor"));
         QCOMPARE(texts(*state.rows()), QStringList({ "error uno", "success dos loaded", "info tres" }));
 
-        fx.engine()._notifyIRCOpCommandListeners({ QStringLiteral("otra respuesta") });
+        fx.engine().notifyIRCOpCommandListeners({ QStringLiteral("otra respuesta") });
         QCOMPARE(state.rows()->rowCount(), 3);
     }
 
@@ -103,7 +103,7 @@ private slots:
         ScopeFixture fx;
         IRCOpResultsState state(*fx.scope);
         QVERIFY(state.waitFor(QStringLiteral("Hora del Servidor")));
-        fx.engine()._notifyIRCOpCommandListeners({});
+        fx.engine().notifyIRCOpCommandListeners({});
         QVERIFY(!state.waiting());
         QVERIFY(state.empty());
     }
@@ -123,12 +123,12 @@ private slots:
             auto dropped = std::make_unique<IRCOpResultsState>(*fx.scope);
             QVERIFY(dropped->waitFor(QStringLiteral("Mapa de la Red")));
             dropped.reset();
-            fx.engine()._notifyIRCOpCommandListeners({ QStringLiteral("tarde") });
+            fx.engine().notifyIRCOpCommandListeners({ QStringLiteral("tarde") });
             QCOMPARE(closed.rows()->rowCount(), 0);
             QVERIFY(!closed.empty());
         }
         QCOMPARE(delivered, 1);
-        fx.engine()._notifyIRCOpCommandListeners({ QStringLiteral("otra") });
+        fx.engine().notifyIRCOpCommandListeners({ QStringLiteral("otra") });
         QCOMPARE(delivered, 2);
     }
 
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(state.waitFor(QStringLiteral("Hora del Servidor")));
         QVERIFY(state.waitFor(QStringLiteral("Mensaje del Día")));
         resets.clear();
-        fx.engine()._notifyIRCOpCommandListeners({ QStringLiteral("- Bienvenido") });
+        fx.engine().notifyIRCOpCommandListeners({ QStringLiteral("- Bienvenido") });
         QCOMPARE(state.title(), QStringLiteral("Mensaje del Día"));
         QCOMPARE(resets.size(), 1);
         QCOMPARE(state.rows()->rowCount(), 1);
@@ -165,7 +165,7 @@ private slots:
         changes.clear();
         QElapsedTimer timer;
         timer.start();
-        fx.engine()._notifyIRCOpCommandListeners(lines);
+        fx.engine().notifyIRCOpCommandListeners(lines);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(resets.size(), 1);
         QCOMPARE(inserts.size(), 0);

@@ -1,4 +1,4 @@
-#include "services/irc/channel_names.h"
+#include "utils/channel_names.h"
 
 #include <algorithm>
 
