@@ -44,6 +44,25 @@ const QList<PageEntry>& chatPages()
     return pages;
 }
 
+const QList<PageEntry>& screenPages()
+{
+    static const QList<PageEntry> pages {
+        { QStringLiteral("rules"), QStringLiteral("Rules/RulesScreen.qml") },
+        { QStringLiteral("privacy"), QStringLiteral("Privacy/PrivacySettingsScreen.qml") },
+        { QStringLiteral("robots"), QStringLiteral("Robots/RobotsSettingsScreen.qml") },
+    };
+    return pages;
+}
+
+const QList<SlotEntry>& featureSlots()
+{
+    static const QList<SlotEntry> lent {
+        { QStringLiteral("clearAllPrivateHistory"), QStringLiteral("Settings/ClearAllPrivateHistoryDialog.qml") },
+        { QStringLiteral("radioRequestCard"), QStringLiteral("Radio/DirudozEvuzeRequestProfileCard.qml") },
+    };
+    return lent;
+}
+
 const QList<PickerEntry>& chatPickers()
 {
     static const QList<PickerEntry> pickers {

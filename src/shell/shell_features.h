@@ -4,6 +4,8 @@
 // screen. A feature's handlers register on the router when its layer's
 // state is built; this table is the one place that names the layers.
 
+#include "app_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -35,7 +37,25 @@ struct PageEntry {
 };
 
 // The pages a feature pushes over the chat screen.
-const QList<PageEntry>& chatPages();
+APP_EXPORT const QList<PageEntry>& chatPages();
+
+// The pages a screen pushes on its own page stack, with no chat screen at
+// hand: the login screen's rules ("rules"), the settings' privacy and
+// robots sections ("privacy", "robots"). No name is in chatPages() too.
+APP_EXPORT const QList<PageEntry>& screenPages();
+
+struct SlotEntry {
+    // The place in another feature's view the file fills
+    // ("radioRequestCard").
+    QString name;
+    // Its QML file, named as a layer's is.
+    QString source;
+};
+
+// What a feature lends to another's view: the settings' confirmation that
+// clears every private conversation (the own-profile menu's too) and the
+// radio's song-request card on the profile page.
+APP_EXPORT const QList<SlotEntry>& featureSlots();
 
 struct PickerEntry {
     // The composer's picker slot the feature fills ("gif", "gift").

@@ -151,6 +151,16 @@ public:
         return *this;
     }
 
+    // The support views' requests: "support centre", and "debug window"
+    // followed by the log's lines.
+    RecordingShell& recordSupport()
+    {
+        record<shell::OpenSupportCentre>([](const auto&) { return op("support centre"); });
+        record<shell::OpenConnectionDebug>(
+            [](const auto& r) { return QStringList { QStringLiteral("debug window") } + r.lines; });
+        return *this;
+    }
+
     // Every request, oldest first, as "operation arguments" (an operation
     // without arguments, or with one empty argument, alone).
     QStringList texts() const

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Controls
-import Wyrmlight.Rules
 
 // The first screen: the login form and its action bar, or the connecting
 // view while an automatic connect runs. LoginScreenState decides everything;
@@ -63,14 +62,12 @@ Page {
         return loader.item
     }
 
+    // The rules page is the shell's, by name: there is no chat yet, and
+    // the page is made only when it is asked for.
     function openRules() {
-        if (root.StackView.view)
-            root.StackView.view.push(rulesComponent)
-    }
-
-    Component {
-        id: rulesComponent
-        RulesScreen {}
+        const page = ShellTables.pageUrl("rules")
+        if (root.StackView.view && page !== "")
+            root.StackView.view.push(page)
     }
 
     Connections {

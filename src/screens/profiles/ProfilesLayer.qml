@@ -1,9 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Wyrmlight
 import Wyrmlight.Controls
 import Wyrmlight.Profiles
-import Wyrmlight.Settings
 
 // The profile views over the chat screen: the own-profile menu and its
 // dialogs (photo, nick, avatar removal, clearing). The chat screen holds
@@ -66,7 +66,7 @@ Item {
             root._avatarNick = nick
             removeAvatarDialog.open()
         }
-        function onClearPrivateHistoryDialogRequested() { clearPrivateDialog.open() }
+        function onClearPrivateHistoryDialogRequested() { (clearPrivateDialog.item as Dialog)?.open() }
         function onClearFavoritesDialogRequested() { clearFavoritesDialog.open() }
         function onEmojiConfigRequested() { root.pageRequested("emojiRoles", {}) }
         function onStaffPanelRequested() { root.pageRequested("staff", {}) }
@@ -83,14 +83,21 @@ Item {
         id: nickDialog
         menuActions: menuActions
     }
-    // The same confirmations as the settings screen's.
+    // The same confirmations as the settings screen's: the clearing of
+    // every private conversation is the settings' own, lent through the
+    // shell.
     RemoveAvatarDialog {
         id: removeAvatarDialog
         onAccepted: menuActions.removeAvatar(root._avatarNick)
     }
-    ClearAllPrivateHistoryDialog {
+    Loader {
         id: clearPrivateDialog
-        onSnackBarRequested: (text, durationMs, icon, color) => root._snack(text, durationMs, icon, color)
+        source: ShellTables.slotUrl("clearAllPrivateHistory")
+    }
+    Connections {
+        target: clearPrivateDialog.item
+        ignoreUnknownSignals: true
+        function onSnackBarRequested(text, durationMs, icon, color) { root._snack(text, durationMs, icon, color) }
     }
     ClearFavoritesDialog {
         id: clearFavoritesDialog

@@ -11,9 +11,14 @@ Rectangle {
     id: root
     objectName: "radioRequestProfileCard"
 
-    // The song-request dialog the button opens.
-    property RadioRequestDialogState dialogState
+    // The song-request dialog the button opens: the root scope's (the one
+    // the chat screen holds), unless another is handed.
+    property RadioRequestDialogState dialogState: handle.state
     property real textScale: 1
+
+    RadioRequestDialogHandle {
+        id: handle
+    }
 
     implicitWidth: 360
     implicitHeight: content.implicitHeight + 32

@@ -5,8 +5,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Controls
-import Wyrmlight.Privacy
-import Wyrmlight.Robots
 import Wyrmlight.Settings
 
 // "Ajustes Globales": the session statistics, the menu cards and the
@@ -38,13 +36,16 @@ SettingsSectionPage {
         id: shareDialog
     }
 
-    // Pushes a page made by `component` titled `title` on this page's stack.
-    function push(component, title) {
+    // Pushes a page made by `page` (a component or a file) titled `title`
+    // on this page's stack.
+    function push(page, title) {
         const view = root.StackView.view
         if (!view)
             return null
-        return view.push(component, { title: title })
+        return view.push(page, { title: title })
     }
+    // The sections other features own are the shell's pages, by name.
+    readonly property var _shellSections: ["privacy", "robots"]
     function openSection(key, title) {
         const pages = {
             "format": formatPage,
@@ -54,13 +55,16 @@ SettingsSectionPage {
             "quickReplies": quickRepliesPage,
             "backgrounds": backgroundsPage,
             "history": historyPage,
-            "privacy": privacyPage,
-            "robots": robotsPage,
             "backup": backupPage,
             "cache": cachePage
         }
-        if (pages[key])
+        if (pages[key]) {
             root.push(pages[key], title)
+        } else if (root._shellSections.includes(key)) {
+            const page = ShellTables.pageUrl(key)
+            if (page !== "")
+                root.push(page, title)
+        }
     }
 
     StackView.onActivated: root.forceActiveFocus()
@@ -234,13 +238,4 @@ SettingsSectionPage {
             }
         }
     }
-    Component {
-        id: privacyPage
-        PrivacySettingsScreen {}
-    }
-    Component {
-        id: robotsPage
-        RobotsSettingsScreen {}
-    }
-
 }

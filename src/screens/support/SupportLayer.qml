@@ -13,9 +13,14 @@ Item {
 
     function openSheet() { sheet.open() }
 
-    // The chat screen's "Soporte" asks the shell for the support centre.
+    // The chat screen's "Soporte" asks the shell for the support centre,
+    // the advanced settings' "Debug (Conexión)" for the debug window.
     SupportLayerState {
         onSheetRequested: root.openSheet()
+        onDebugWindowRequested: (lines) => {
+            const window = debugWindow.createObject(root, { lines: lines })
+            window.open()
+        }
     }
 
     SupportSheet {
@@ -32,6 +37,14 @@ Item {
     RemoteSupportDialog {
         id: remoteSupport
         onGoToHelp: sheet.controller.goToHelp()
+    }
+    // A new window each time: auto-scroll starts on at every opening.
+    Component {
+        id: debugWindow
+        DebugConnectionWindow {
+            id: debugWindowItem
+            onClosed: debugWindowItem.destroy()
+        }
     }
     // A new dialog each time: the texts and choices start afresh.
     Component {

@@ -14,6 +14,8 @@ SupportLayerState::SupportLayerState(ProviderScope& scope, QObject* parent)
     , _shell(scope.read(shellRouterProvider))
 {
     _shell.handleAlways<shell::OpenSupportCentre>(this, [this](const auto&) { emit sheetRequested(); });
+    _shell.handleAlways<shell::OpenConnectionDebug>(this,
+                                                    [this](const auto& request) { emit debugWindowRequested(request.lines); });
 }
 
 SupportLayerState::~SupportLayerState() { _shell.release(this); }

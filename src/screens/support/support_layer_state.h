@@ -1,13 +1,16 @@
 #pragma once
 
 // The support layer's answer to the shell: the main menu's "Soporte" asks
-// for the support centre (shell::OpenSupportCentre) without naming the
-// layer that shows it; while the layer is up, this answers by asking its
-// sheet to open.
+// for the support centre (shell::OpenSupportCentre) and the advanced
+// settings' "Debug (Conexión)" for the connection debug window
+// (shell::OpenConnectionDebug) without naming the layer that shows them;
+// while the layer is up, this answers by asking it to open the sheet or a
+// new window.
 
 #include "app_export.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class ProviderScope;
@@ -26,6 +29,8 @@ public:
 signals:
     // The support centre's sheet is to be shown.
     void sheetRequested();
+    // A new connection debug window is to be shown over `lines`.
+    void debugWindowRequested(const QStringList& lines);
 
 private:
     shell::Router& _shell;

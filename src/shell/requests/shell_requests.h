@@ -9,6 +9,7 @@
 #include "services/action_looks.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -56,6 +57,11 @@ struct ConfirmClearChannelHistory {
 };
 // The support centre ("Soporte" of the main menu).
 struct OpenSupportCentre {
+};
+// The connection debug window over `lines`, the connection log as it stood
+// when the person asked for it.
+struct OpenConnectionDebug {
+    QStringList lines;
 };
 // A person's profile page, pushed over the chat screen.
 struct OpenUserProfile {

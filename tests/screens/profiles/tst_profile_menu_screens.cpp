@@ -163,7 +163,12 @@ private slots:
         QVERIFY(click(QStringLiteral("profileMenuEntry_clear_private")));
         QVERIFY(closed(QStringLiteral("profileConfigMenu")));
         QVERIFY(opened(QStringLiteral("clearAllPrivateHistoryDialog")));
-        QVERIFY(close(QStringLiteral("clearAllPrivateHistoryDialog")));
+        // Its answer shows on the screen's snack bar, as the layer's own.
+        QVERIFY(click(QStringLiteral("confirmClearAllPrivateHistory")));
+        QVERIFY(closed(QStringLiteral("clearAllPrivateHistoryDialog")));
+        QCOMPARE(stage->property("lastSnack").toString(),
+                 QStringLiteral("Todo el historial de privados ha sido eliminado correctamente"));
+        QVERIFY(close(QStringLiteral("stageSnack")));
         QVERIFY(layer->openProfileConfigMenu(QStringLiteral("ana")));
         QVERIFY(opened(QStringLiteral("profileConfigMenu")));
         QVERIFY(click(QStringLiteral("profileMenuEntry_remove_avatar")));

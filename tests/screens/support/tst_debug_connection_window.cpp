@@ -2,6 +2,7 @@
 // rows handed to the view and when the view is asked to follow the end.
 
 #include "../chat/chat_fixture.h"
+#include "recording_shell.h"
 #include "test_main.h"
 
 #include "screens/network_services/menus/services_menu_state.h"
@@ -167,14 +168,15 @@ private slots:
         f.server.send(QStringLiteral(":irc.test 353 ana = #a :ana bea"));
         DebugLogNotifier& log = f.scope->read(debugLogProvider);
         QTRY_VERIFY(!log.state().filter(QStringLiteral(" 353 ")).isEmpty());
+        RecordingShell support(*f.scope);
+        support.recordSupport();
         ServicesMenuState menu(*f.scope);
         menu.setAdvanced(true);
-        QSignalSpy handed(&menu, &ServicesMenuState::debugWindowRequested);
         menu.choose(QStringLiteral("debugConnection"));
         menu.closed();
-        QCOMPARE(handed.size(), 1);
+        QCOMPARE(support.of(QStringLiteral("debug window")).size(), 1);
         DebugConnectionWindowState window;
-        window.setLines(handed.first().first().toStringList());
+        window.setLines(support.of(QStringLiteral("debug window")).first());
         const QStringList shown = window.lines();
         QVERIFY(!shown.filter(QStringLiteral("PRIVMSG NickServ :identify ")).isEmpty());
         for (int i = 0; i < window.rows()->rowCount(); ++i)

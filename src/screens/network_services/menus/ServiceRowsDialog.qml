@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
-import Wyrmlight.Support
 
 // A titled list of service rows (an icon and a title each) that a tap
 // outside closes. A row closes the dialog first; its action runs once the
@@ -28,21 +27,6 @@ Dialog {
         advanced: root.advanced
         onCloseRequested: root.close()
         onSnackBarRequested: (text, durationMs, icon, color) => root.snackBarRequested(text, durationMs, icon, color)
-        onDebugWindowRequested: (lines) => {
-            // On the window's overlay: a popup needs an item of a window as
-            // parent, and this menu closes meanwhile.
-            const window = debugWindow.createObject(root.parent, { lines: lines })
-            window.open()
-        }
-    }
-
-    // A new window each time: auto-scroll starts on at every opening.
-    Component {
-        id: debugWindow
-        DebugConnectionWindow {
-            id: debugWindowItem
-            onClosed: debugWindowItem.destroy()
-        }
     }
 
     title: menu.title

@@ -64,7 +64,7 @@ void ServicesMenuState::_run(const QString& action)
     else if (action == ServicesMenuModel::kVirtualIP)
         router.offer(shell::OpenVirtualIp {});
     else if (action == ServicesMenuModel::kDebugConnection)
-        emit debugWindowRequested(_scope.read(debugLogProvider).state());
+        router.request(shell::OpenConnectionDebug { _scope.read(debugLogProvider).state() });
     else if (action == ServicesMenuModel::kCheckUpdates) {
         support::_checkForUpdates(_scope);
         emit snackBarRequested(support::kCheckingUpdatesText, support::kCheckingUpdatesSnackMs, QString(),

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class ProviderScope;
@@ -43,9 +42,6 @@ signals:
     void advancedChanged();
     void closeRequested();
     void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
-    // "Debug (Conexión)": the connection debug window, with the log as it
-    // stands now.
-    void debugWindowRequested(const QStringList& lines);
 
 private:
     void _run(const QString& action);

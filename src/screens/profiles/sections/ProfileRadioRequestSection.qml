@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Profiles
-import Wyrmlight.Radio
 
 // "Tessaly Radio" (every profile): the radio's song-request card, whose
-// button opens the song-request dialog for the station's channel.
+// button opens the song-request dialog for the station's channel. The card
+// is the radio's, lent through the shell; without it the section is not
+// shown.
 ColumnLayout {
     id: root
     objectName: "profileRadioRequestSection"
@@ -18,17 +19,15 @@ ColumnLayout {
     signal closeRequested()
 
     spacing: 0
+    visible: card.status === Loader.Ready
     Layout.fillWidth: true
-
-    RadioRequestDialogHandle {
-        id: handle
-    }
 
     ProfileSection {
         title: qsTr("Tessaly Radio")
 
-        DirudozEvuzeRequestProfileCard {
-            dialogState: handle.state
+        Loader {
+            id: card
+            source: ShellTables.slotUrl("radioRequestCard")
             Layout.fillWidth: true
         }
     }

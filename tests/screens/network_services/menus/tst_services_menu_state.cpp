@@ -88,7 +88,7 @@ private slots:
                                              << "";
         }
         QTest::newRow("advanced: debug") << true << "debugConnection"
-                                         << ""
+                                         << "debug window"
                                          << "";
     }
     void actions()
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, snack);
         ScopeFixture f;
         RecordingShell views(*f.scope);
-        views.recordServices();
+        views.recordServices().recordSupport();
         ServicesMenuState menu(*f.scope);
         menu.setAdvanced(advanced);
         QStringList heard;
@@ -126,24 +126,23 @@ private slots:
     {
         ScopeFixture f;
         RecordingShell views(*f.scope);
-        views.recordServices();
+        views.recordServices().recordSupport();
         DebugLogNotifier& log = f.scope->read(debugLogProvider);
         log.addLog(":srv 001 ana :Bienvenida");
         log.addLog(":srv 353 ana = #a :ana");
         ServicesMenuState menu(*f.scope);
         menu.setAdvanced(true);
-        QSignalSpy handed(&menu, &ServicesMenuState::debugWindowRequested);
         menu.choose("debugConnection");
-        QCOMPARE(handed.size(), 0);
+        QCOMPARE(views.of("debug window").size(), 0);
         menu.closed();
-        QCOMPARE(handed.size(), 1);
-        const QStringList lines = handed.first().first().toStringList();
+        QCOMPARE(views.of("debug window").size(), 1);
+        const QStringList lines = views.of("debug window").first();
         QCOMPARE(lines, log.state());
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].endsWith(" :srv 001 ana :Bienvenida"));
         QVERIFY(lines[1].endsWith(" :srv 353 ana = #a :ana"));
         log.addLog(":srv 002 ana :Otra");
-        QCOMPARE(handed.first().first().toStringList().size(), 2);
+        QCOMPARE(views.of("debug window").first().size(), 2);
     }
 
     // A key the menu does not show, or a menu closed without a choice, does
