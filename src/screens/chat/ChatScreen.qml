@@ -7,7 +7,6 @@ import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Chat
 import Wyrmlight.Controls
-import Wyrmlight.Effects
 import Wyrmlight.Support
 
 // The chat screen: the header bar over the channel panel, the conversation
