@@ -244,9 +244,11 @@ Page {
             Repeater {
                 model: shell.bodyLayers
                 delegate: Loader {
-                    required property var modelData
-                    z: modelData.z
-                    source: Qt.resolvedUrl("../" + modelData.source)
+                    id: bodyLayer
+                    required property string layerSource
+                    required property int layerZ
+                    z: bodyLayer.layerZ
+                    source: Qt.resolvedUrl("../" + bodyLayer.layerSource)
                 }
             }
 
@@ -368,10 +370,11 @@ Page {
         model: shell.layers
         delegate: Loader {
             id: layer
-            required property var modelData
+            required property string layerSource
+            required property int layerZ
             anchors.fill: parent
-            z: modelData.z
-            source: Qt.resolvedUrl("../" + modelData.source)
+            z: layer.layerZ
+            source: Qt.resolvedUrl("../" + layer.layerSource)
             // An effect on screen holds the emoji warm-up back.
             // Any layer may say it is showing an effect.
             readonly property var loadedLayer: layer.item
