@@ -26,6 +26,14 @@ QString ChatShell::pickerSource(const QString& slot) const
     return {};
 }
 
+QString ChatShell::slotSource(const QString& slot) const
+{
+    for (const shell::SlotEntry& entry : shell::chatSlots())
+        if (entry.name == slot)
+            return entry.source;
+    return {};
+}
+
 namespace {
 
 const shell::PageEntry* pageNamed(const QString& name)

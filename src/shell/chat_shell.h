@@ -2,7 +2,8 @@
 
 // The chat screen's shell as QML sees it: the layers the features
 // registered (what floats over the screen, each a QML file and its place
-// in the stacking order) and the few asks a layer's QML hands on to
+// in the stacking order), the files features put in the screen's places
+// (its pickers, pages and slots) and the few asks a layer's QML hands on to
 // another feature, each turned into its typed request on the scope's
 // router (requests/shell_router.h).
 
@@ -35,6 +36,10 @@ public:
     // The QML file of the picker a feature put in the composer's slot
     // ("gif", "gift"), named as a layer's is; "" while none did.
     Q_INVOKABLE QString pickerSource(const QString& slot) const;
+    // The QML file a feature put in the screen's place `slot`
+    // ("aboveChat"; shell::chatSlots()), named as a layer's is; "" while
+    // none did.
+    Q_INVOKABLE QString slotSource(const QString& slot) const;
     // The QML file of the page a feature asks for by name ("settings"),
     // named as a layer's is; "" for a name no feature registered.
     Q_INVOKABLE QString pageSource(const QString& name) const;

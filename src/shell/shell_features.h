@@ -4,6 +4,8 @@
 // screen. A feature's handlers register on the router when its layer's
 // state is built; this table is the one place that names the layers.
 
+#include "app_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,11 +20,11 @@ struct LayerEntry {
 };
 
 // Every layer, in the order they stack.
-const QList<LayerEntry>& chatLayers();
+APP_EXPORT const QList<LayerEntry>& chatLayers();
 
 // The layers drawn inside the chat screen's body, under its panels (what
 // they start shows elsewhere), lowest first.
-const QList<LayerEntry>& chatBodyLayers();
+APP_EXPORT const QList<LayerEntry>& chatBodyLayers();
 
 struct PageEntry {
     // The name a feature asks for the page by ("settings").
@@ -35,7 +37,7 @@ struct PageEntry {
 };
 
 // The pages a feature pushes over the chat screen.
-const QList<PageEntry>& chatPages();
+APP_EXPORT const QList<PageEntry>& chatPages();
 
 struct PickerEntry {
     // The composer's picker slot the feature fills ("gif", "gift").
@@ -45,6 +47,21 @@ struct PickerEntry {
 };
 
 // The pickers features put under the composer.
-const QList<PickerEntry>& chatPickers();
+APP_EXPORT const QList<PickerEntry>& chatPickers();
+
+struct SlotEntry {
+    // The place of the chat screen the feature fills, named by where it is
+    // ("aboveChat", "channelPanelBar", "channelTreeVoice"), never by the
+    // feature.
+    QString name;
+    // The feature's QML file, named as a layer's is (Support/UpdateBanner.qml).
+    // The screen loads it in a FeatureSlot (controls/FeatureSlot.qml): it gets
+    // `textScale` when it has that property, and its `snackBarRequested`
+    // shows on the screen's snack bar.
+    QString source;
+};
+
+// The screen's places features fill; a place no feature fills stays empty.
+APP_EXPORT const QList<SlotEntry>& chatSlots();
 
 } // namespace shell

@@ -7,7 +7,6 @@ import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Chat
 import Wyrmlight.Controls
-import Wyrmlight.Support
 
 // The chat screen: the header bar over the channel panel, the conversation
 // (its messages and the line to type) and the user panel; in its place the
@@ -177,9 +176,11 @@ Page {
         spacing: 0
         visible: chat.view === "chat"
 
-        UpdateBanner {
+        // What a feature puts above the chat (the release notice).
+        FeatureSlot {
             Layout.fillWidth: true
-            showSnack: (text, durationMs) => snack.show(text, durationMs)
+            file: shell.slotSource("aboveChat")
+            onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
         }
 
         ZonePreferredSize {
