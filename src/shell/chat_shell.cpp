@@ -5,8 +5,6 @@
 #include "shell/requests/shell_router.h"
 #include "shell/shell_features.h"
 
-#include <QVariantMap>
-
 ChatShell::ChatShell(QObject* parent)
     : ChatShell(ProviderScope::rootOrStart(), parent)
 {
@@ -15,30 +13,24 @@ ChatShell::ChatShell(QObject* parent)
 ChatShell::ChatShell(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _router(scope.read(shellRouterProvider))
+    , _layers(new ShellLayerModel(shell::chatLayers(), this))
+    , _bodyLayers(new ShellLayerModel(shell::chatBodyLayers(), this))
 {
 }
-
-namespace {
-
-QVariantList layerMaps(const QList<shell::LayerEntry>& layers)
-{
-    QVariantList out;
-    for (const shell::LayerEntry& layer : layers)
-        out << QVariantMap { { QStringLiteral("source"), layer.source }, { QStringLiteral("z"), layer.z } };
-    return out;
-}
-
-} // namespace
-
-QVariantList ChatShell::layers() const { return layerMaps(shell::chatLayers()); }
-
-QVariantList ChatShell::bodyLayers() const { return layerMaps(shell::chatBodyLayers()); }
 
 QString ChatShell::pickerSource(const QString& slot) const
 {
     for (const shell::PickerEntry& picker : shell::chatPickers())
         if (picker.name == slot)
             return picker.source;
+    return {};
+}
+
+QString ChatShell::slotSource(const QString& slot) const
+{
+    for (const shell::SlotEntry& entry : shell::chatSlots())
+        if (entry.name == slot)
+            return entry.source;
     return {};
 }
 

@@ -72,4 +72,17 @@ const QList<PickerEntry>& chatPickers()
     return pickers;
 }
 
+const QList<SlotEntry>& chatSlots()
+{
+    static const QList<SlotEntry> places {
+        // The strip over the chat that announces a newer release.
+        { QStringLiteral("aboveChat"), QStringLiteral("Support/UpdateBanner.qml") },
+        // The bar under the channel tree while a channel is on screen.
+        { QStringLiteral("channelPanelBar"), QStringLiteral("Radio/RadioControls.qml") },
+        // The channel tree's voice row.
+        { QStringLiteral("channelTreeVoice"), QStringLiteral("Calls/voice/VoiceChannelsSection.qml") },
+    };
+    return places;
+}
+
 } // namespace shell

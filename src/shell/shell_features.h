@@ -20,11 +20,11 @@ struct LayerEntry {
 };
 
 // Every layer, in the order they stack.
-const QList<LayerEntry>& chatLayers();
+APP_EXPORT const QList<LayerEntry>& chatLayers();
 
 // The layers drawn inside the chat screen's body, under its panels (what
 // they start shows elsewhere), lowest first.
-const QList<LayerEntry>& chatBodyLayers();
+APP_EXPORT const QList<LayerEntry>& chatBodyLayers();
 
 struct PageEntry {
     // The name a feature asks for the page by ("settings").
@@ -45,10 +45,10 @@ APP_EXPORT const QList<PageEntry>& chatPages();
 APP_EXPORT const QList<PageEntry>& screenPages();
 
 struct SlotEntry {
-    // The place in another feature's view the file fills
-    // ("radioRequestCard").
+    // The place the file fills, named by where it is ("aboveChat",
+    // "radioRequestCard"), never by the feature that fills it.
     QString name;
-    // Its QML file, named as a layer's is.
+    // The feature's QML file, named as a layer's is (Support/UpdateBanner.qml).
     QString source;
 };
 
@@ -65,6 +65,12 @@ struct PickerEntry {
 };
 
 // The pickers features put under the composer.
-const QList<PickerEntry>& chatPickers();
+APP_EXPORT const QList<PickerEntry>& chatPickers();
+
+// The chat screen's places features fill; a place no feature fills stays
+// empty. The screen loads each in a FeatureSlot (controls/FeatureSlot.qml):
+// it gets `textScale` when it has that property, and its
+// `snackBarRequested` shows on the screen's snack bar.
+APP_EXPORT const QList<SlotEntry>& chatSlots();
 
 } // namespace shell

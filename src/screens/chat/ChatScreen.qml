@@ -7,8 +7,6 @@ import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Chat
 import Wyrmlight.Controls
-import Wyrmlight.Effects
-import Wyrmlight.Support
 
 // The chat screen: the header bar over the channel panel, the conversation
 // (its messages and the line to type) and the user panel; in its place the
@@ -178,9 +176,11 @@ Page {
         spacing: 0
         visible: chat.view === "chat"
 
-        UpdateBanner {
+        // What a feature puts above the chat (the release notice).
+        FeatureSlot {
             Layout.fillWidth: true
-            showSnack: (text, durationMs) => snack.show(text, durationMs)
+            file: shell.slotSource("aboveChat")
+            onSnackBarRequested: (text, durationMs) => snack.show(text, durationMs)
         }
 
         ZonePreferredSize {
@@ -245,9 +245,11 @@ Page {
             Repeater {
                 model: shell.bodyLayers
                 delegate: Loader {
-                    required property var modelData
-                    z: modelData.z
-                    source: Qt.resolvedUrl("../" + modelData.source)
+                    id: bodyLayer
+                    required property string layerSource
+                    required property int layerZ
+                    z: bodyLayer.layerZ
+                    source: Qt.resolvedUrl("../" + bodyLayer.layerSource)
                 }
             }
 
@@ -369,10 +371,11 @@ Page {
         model: shell.layers
         delegate: Loader {
             id: layer
-            required property var modelData
+            required property string layerSource
+            required property int layerZ
             anchors.fill: parent
-            z: modelData.z
-            source: Qt.resolvedUrl("../" + modelData.source)
+            z: layer.layerZ
+            source: Qt.resolvedUrl("../" + layer.layerSource)
             // An effect on screen holds the emoji warm-up back.
             // Any layer may say it is showing an effect.
             readonly property var loadedLayer: layer.item

@@ -14,8 +14,8 @@ Item {
 
     // The release's details (replaceable by a test).
     property Component dialogComponent: Component { UpdateDialog {} }
-    // Where the result messages go; none: not shown.
-    property var showSnack: null
+    // The result messages (shown by the screen that holds the banner).
+    signal snackBarRequested(string text, int durationMs)
 
     readonly property bool shown: update.available
 
@@ -24,10 +24,7 @@ Item {
 
     UpdateBannerState {
         id: update
-        onSnackBarRequested: (text, durationMs) => {
-            if (root.showSnack)
-                root.showSnack(text, durationMs)
-        }
+        onSnackBarRequested: (text, durationMs) => root.snackBarRequested(text, durationMs)
     }
 
     function _showUpdateDialog(info) {

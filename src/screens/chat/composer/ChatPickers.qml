@@ -45,7 +45,9 @@ ColumnLayout {
         active: root.hasConversation && root.pickers.showGifPicker
         visible: active
         Layout.fillWidth: true
-        source: active && shell.pickerSource("gif") !== "" ? Qt.resolvedUrl("../../" + shell.pickerSource("gif")) : ""
+        // The picker's file, asked of the shell once.
+        readonly property string picker: shell.pickerSource("gif")
+        source: gifLoader.active && gifLoader.picker !== "" ? Qt.resolvedUrl("../../" + gifLoader.picker) : ""
     }
     Connections {
         target: gifLoader.item
@@ -60,7 +62,8 @@ ColumnLayout {
         id: giftLoader
         visible: root.hasConversation && root.pickers.showGiftPicker
         Layout.fillWidth: true
-        source: shell.pickerSource("gift") !== "" ? Qt.resolvedUrl("../../" + shell.pickerSource("gift")) : ""
+        readonly property string picker: shell.pickerSource("gift")
+        source: giftLoader.picker !== "" ? Qt.resolvedUrl("../../" + giftLoader.picker) : ""
         onLoaded: {
             item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
             item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")

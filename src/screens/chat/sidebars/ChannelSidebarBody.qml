@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Controls
-import Wyrmlight.Radio
 
 // What the channel panel holds under its header: the channel tree, the
 // radio bar, and the buttons "Peticiones", "Unirse a un canal" and
@@ -32,23 +31,22 @@ ColumnLayout {
         textScale: root.textScale
     }
 
-    // The radio's bar, while a channel is on screen. It is made anew for
-    // each stretch of channels, so its start runs again after a private
-    // conversation.
-    Loader {
-        objectName: "radioBarLoader"
-        active: root.sidebars.radioEnabled && root.channelConversation
-        visible: active
-        Layout.fillWidth: true
-        sourceComponent: radioBar
-        onLoaded: {
-            item.textScale = Qt.binding(() => root.textScale)
-            item.snackBarRequested.connect(root.radioSnackBarRequested)
-        }
+    // The bar a feature puts under the tree (the radio's), while a channel
+    // is on screen. It is made anew for each stretch of channels, so its
+    // start runs again after a private conversation.
+    ChatShell {
+        id: shell
     }
-    Component {
-        id: radioBar
-        RadioControls {}
+    FeatureSlot {
+        id: panelBar
+        objectName: "channelPanelBar"
+        active: root.sidebars.radioEnabled && root.channelConversation
+        visible: panelBar.active
+        Layout.fillWidth: true
+        file: shell.slotSource("channelPanelBar")
+        textScale: root.textScale
+        onSnackBarRequested: (text, durationMs, color, actionLabel) =>
+                             root.radioSnackBarRequested(text, durationMs, color, actionLabel)
     }
 
     component PanelButton: Button {

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Wyrmlight
-import Wyrmlight.Calls
 import Wyrmlight.Controls
 
 // The channel sidebar's list: section headings, conversation entries, the
@@ -15,6 +14,12 @@ ListView {
     // A ChannelTreeModel.
     required property var tree
     property real textScale: 1
+    // The file a feature puts in the voice row.
+    readonly property string voiceSource: shell.slotSource("channelTreeVoice")
+
+    ChatShell {
+        id: shell
+    }
 
     model: root.tree
     clip: true
@@ -276,13 +281,15 @@ ListView {
                 }
             }
         }
+        // The voice row holds what a feature puts there (the voice rooms).
         DelegateChoice {
             roleValue: "voice"
-            VoiceChannelsSection {
+            FeatureSlot {
                 id: row
                 readonly property ChannelTree view: ListView.view as ChannelTree
                 width: ListView.view.width - 8
                 x: 4
+                file: row.view.voiceSource
                 textScale: row.view.textScale
                 onSnackBarRequested: (text, durationMs) => row.view.tree.snackBarRequested(text, durationMs)
             }

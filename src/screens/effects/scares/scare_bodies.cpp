@@ -1,9 +1,9 @@
 #include "screens/effects/scares/scare_bodies.h"
 
+#include "controls/screen_zones.h"
 #include "providers/composer_preference_providers.h"
 #include "providers/provider_scope.h"
 #include "screens/effects/scares/bodies/scare_body_curves.h"
-#include "screens/effects/zones/gloamtide_zones.h"
 #include "utils/time_source.h"
 
 #include <QPointF>
@@ -30,7 +30,7 @@ ScareBodies::ScareBodies(ProviderScope& scope, QObject* parent)
     , _coin([] { return QRandomGenerator::global()->bounded(2) == 1; })
 {
     connect(&scope.read(reduceMotionProvider), &NotifierBase::changed, this, &ScareBodies::animateChanged);
-    connect(&GloamtideZones::instance(), &GloamtideZones::changed, this, &ScareBodies::zonesChanged);
+    connect(&ScreenZones::instance(), &ScreenZones::changed, this, &ScareBodies::zonesChanged);
 }
 
 bool ScareBodies::animate() const { return !_scope.read(reduceMotionProvider).state(); }
@@ -127,7 +127,7 @@ bool ScareBodies::tap(int entry)
 
 QRectF ScareBodies::critterZone(double windowWidth) const
 {
-    return GloamtideZones::firstAvailable().value_or(GloamtideZones::topFallback(windowWidth));
+    return ScreenZones::firstAvailable().value_or(ScreenZones::topFallback(windowWidth));
 }
 
 QRectF ScareBodies::coverRect(const QSizeF& area, const QSizeF& picture, double ax, double ay) const

@@ -3,8 +3,8 @@
 // offered (an empty one skipped), the top strip when none is known, and a
 // reporter following its part, its name and its own end.
 
-#include "screens/effects/zones/gloamtide_zones.h"
-#include "screens/effects/zones/zone_reporter.h"
+#include "controls/screen_zones.h"
+#include "controls/zone_reporter.h"
 #include "test_main.h"
 
 #include <QQuickItem>
@@ -17,9 +17,9 @@ class TstGloamtideZones : public QObject {
 
     static void clear()
     {
-        for (const QString& name : { GloamtideZones::kTopic, GloamtideZones::kTopBar, GloamtideZones::kInput,
-                                     GloamtideZones::kSidebar, QStringLiteral("other") })
-            GloamtideZones::forget(name);
+        for (const QString& name : { ScreenZones::kTopic, ScreenZones::kTopBar, ScreenZones::kInput,
+                                     ScreenZones::kSidebar, QStringLiteral("other") })
+            ScreenZones::forget(name);
     }
 
 private slots:
@@ -45,10 +45,10 @@ private slots:
         QFETCH(QRectF, second);
         QFETCH(bool, replaced);
         const QRectF first(10, 20, 300, 40);
-        GloamtideZones::report(GloamtideZones::kTopic, first);
-        QSignalSpy changed(&GloamtideZones::instance(), &GloamtideZones::changed);
-        GloamtideZones::report(GloamtideZones::kTopic, second);
-        QCOMPARE(*GloamtideZones::zone(GloamtideZones::kTopic), replaced ? second : first);
+        ScreenZones::report(ScreenZones::kTopic, first);
+        QSignalSpy changed(&ScreenZones::instance(), &ScreenZones::changed);
+        ScreenZones::report(ScreenZones::kTopic, second);
+        QCOMPARE(*ScreenZones::zone(ScreenZones::kTopic), replaced ? second : first);
         QCOMPARE(changed.count(), replaced ? 1 : 0);
     }
 
@@ -78,8 +78,8 @@ private slots:
         QFETCH(QList<QRectF>, rects);
         QFETCH(QString, expected);
         for (int i = 0; i < names.size(); ++i)
-            GloamtideZones::report(names.at(i), rects.at(i));
-        const std::optional<QRectF> got = GloamtideZones::firstAvailable();
+            ScreenZones::report(names.at(i), rects.at(i));
+        const std::optional<QRectF> got = ScreenZones::firstAvailable();
         if (expected.isEmpty()) {
             QVERIFY(!got);
         } else {
@@ -90,18 +90,18 @@ private slots:
 
     void topFallback()
     {
-        QCOMPARE(GloamtideZones::topFallback(1024), QRectF(0, 0, 1024, 56));
-        QCOMPARE(GloamtideZones::topFallback(390, 44), QRectF(0, 0, 390, 100));
+        QCOMPARE(ScreenZones::topFallback(1024), QRectF(0, 0, 1024, 56));
+        QCOMPARE(ScreenZones::topFallback(390, 44), QRectF(0, 0, 390, 100));
     }
 
     void forgetAbsentIsQuiet()
     {
-        QSignalSpy changed(&GloamtideZones::instance(), &GloamtideZones::changed);
-        GloamtideZones::forget(GloamtideZones::kInput);
+        QSignalSpy changed(&ScreenZones::instance(), &ScreenZones::changed);
+        ScreenZones::forget(ScreenZones::kInput);
         QCOMPARE(changed.count(), 0);
-        GloamtideZones::report(GloamtideZones::kInput, QRectF(0, 0, 10, 10));
-        GloamtideZones::forget(GloamtideZones::kInput);
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kInput));
+        ScreenZones::report(ScreenZones::kInput, QRectF(0, 0, 10, 10));
+        ScreenZones::forget(ScreenZones::kInput);
+        QVERIFY(!ScreenZones::zone(ScreenZones::kInput));
         QCOMPARE(changed.count(), 2);
     }
 
@@ -119,28 +119,28 @@ private slots:
 
         auto* reporter = new ZoneReporter(part);
         reporter->classBegin();
-        reporter->setZone(GloamtideZones::kTopic);
+        reporter->setZone(ScreenZones::kTopic);
         reporter->componentComplete();
-        QCOMPARE(*GloamtideZones::zone(GloamtideZones::kTopic), QRectF(120, 60, 300, 40));
+        QCOMPARE(*ScreenZones::zone(ScreenZones::kTopic), QRectF(120, 60, 300, 40));
 
         part->setWidth(250);
-        QCOMPARE(*GloamtideZones::zone(GloamtideZones::kTopic), QRectF(120, 60, 250, 40));
+        QCOMPARE(*ScreenZones::zone(ScreenZones::kTopic), QRectF(120, 60, 250, 40));
         // The parent moves: caught at the next measure (after a frame).
         holder->setPosition(QPointF(0, 0));
         reporter->measure();
-        QCOMPARE(*GloamtideZones::zone(GloamtideZones::kTopic), QRectF(20, 10, 250, 40));
+        QCOMPARE(*ScreenZones::zone(ScreenZones::kTopic), QRectF(20, 10, 250, 40));
 
-        reporter->setZone(GloamtideZones::kInput);
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kTopic));
-        QCOMPARE(*GloamtideZones::zone(GloamtideZones::kInput), QRectF(20, 10, 250, 40));
+        reporter->setZone(ScreenZones::kInput);
+        QVERIFY(!ScreenZones::zone(ScreenZones::kTopic));
+        QCOMPARE(*ScreenZones::zone(ScreenZones::kInput), QRectF(20, 10, 250, 40));
 
         part->setVisible(false);
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kInput));
+        QVERIFY(!ScreenZones::zone(ScreenZones::kInput));
         part->setVisible(true);
-        QVERIFY(GloamtideZones::zone(GloamtideZones::kInput));
+        QVERIFY(ScreenZones::zone(ScreenZones::kInput));
 
         delete reporter;
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kInput));
+        QVERIFY(!ScreenZones::zone(ScreenZones::kInput));
     }
 
     // Two reporters under one name: the later report wins, and either one
@@ -154,14 +154,14 @@ private slots:
         b->setPosition(QPointF(0, 300));
         b->setSize(QSizeF(100, 40));
         auto* first = new ZoneReporter(a);
-        first->setZone(GloamtideZones::kTopBar);
+        first->setZone(ScreenZones::kTopBar);
         first->componentComplete();
         auto* second = new ZoneReporter(b);
-        second->setZone(GloamtideZones::kTopBar);
+        second->setZone(ScreenZones::kTopBar);
         second->componentComplete();
-        QCOMPARE(GloamtideZones::zone(GloamtideZones::kTopBar)->top(), 300.0);
+        QCOMPARE(ScreenZones::zone(ScreenZones::kTopBar)->top(), 300.0);
         delete first;
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kTopBar));
+        QVERIFY(!ScreenZones::zone(ScreenZones::kTopBar));
         delete second;
     }
 };

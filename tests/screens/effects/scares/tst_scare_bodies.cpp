@@ -4,9 +4,9 @@
 // critter's zone falls back to the top strip.
 
 #include "../../../providers/scope_fixture.h"
+#include "controls/screen_zones.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/effects/scares/scare_bodies.h"
-#include "screens/effects/zones/gloamtide_zones.h"
 #include "test_main.h"
 
 #include <QSignalSpy>
@@ -135,13 +135,13 @@ private slots:
         ScareBodies bodies(*fx.scope);
         QSignalSpy zones(&bodies, &ScareBodies::zonesChanged);
         QCOMPARE(bodies.critterZone(800), QRectF(0, 0, 800, 56));
-        GloamtideZones::report(GloamtideZones::kSidebar, QRectF(0, 56, 220, 600));
+        ScreenZones::report(ScreenZones::kSidebar, QRectF(0, 56, 220, 600));
         QCOMPARE(bodies.critterZone(800), QRectF(0, 56, 220, 600));
-        GloamtideZones::report(GloamtideZones::kTopic, QRectF(220, 56, 580, 40));
+        ScreenZones::report(ScreenZones::kTopic, QRectF(220, 56, 580, 40));
         QCOMPARE(bodies.critterZone(800), QRectF(220, 56, 580, 40));
         QCOMPARE(zones.count(), 2);
-        GloamtideZones::forget(GloamtideZones::kTopic);
-        GloamtideZones::forget(GloamtideZones::kSidebar);
+        ScreenZones::forget(ScreenZones::kTopic);
+        ScreenZones::forget(ScreenZones::kSidebar);
     }
 
     // The frames handed to a frozen view; a negative time is the still look.

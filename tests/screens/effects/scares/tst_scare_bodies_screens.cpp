@@ -5,9 +5,9 @@
 // reduced motion a body stands still.
 
 #include "../../../qml/shot_case.h"
+#include "controls/screen_zones.h"
 #include "providers/composer_preference_providers.h"
 #include "screens/effects/scares/scare_bodies.h"
-#include "screens/effects/zones/gloamtide_zones.h"
 #include "test_main.h"
 
 #include <QDir>
@@ -123,8 +123,8 @@ private slots:
         b->setCoin([] { return false; });
 
         // The spider a third of the way down the sidebar (no topic zone).
-        QVERIFY(!GloamtideZones::zone(GloamtideZones::kTopic));
-        QCOMPARE(GloamtideZones::firstAvailable().value_or(QRectF()), QRectF(0, 56, 220, 544));
+        QVERIFY(!ScreenZones::zone(ScreenZones::kTopic));
+        QCOMPARE(ScreenZones::firstAvailable().value_or(QRectF()), QRectF(0, 56, 220, 544));
         b->setSeekMs(2900);
         b->showZoneCritter(false);
         settle();
@@ -134,7 +134,7 @@ private slots:
 
         // With the topic bar shown, a cockroach crosses it.
         s.find(QStringLiteral("scareStage"))->setProperty("withTopic", true);
-        QTRY_VERIFY(GloamtideZones::zone(GloamtideZones::kTopic));
+        QTRY_VERIFY(ScreenZones::zone(ScreenZones::kTopic));
         b->setSeekMs(1800);
         b->showZoneCritter(true);
         settle();
@@ -149,19 +149,19 @@ private slots:
     {
         joinOrbelnetAsNube();
         QVERIFY(openChat(QStringLiteral("Oscuro")));
-        for (const QString& name : { GloamtideZones::kTopic, GloamtideZones::kTopBar, GloamtideZones::kInput,
-                                     GloamtideZones::kSidebar })
-            QTRY_VERIFY2(GloamtideZones::zone(name), qPrintable(name));
-        const QRectF topBar = *GloamtideZones::zone(GloamtideZones::kTopBar);
-        const QRectF topic = *GloamtideZones::zone(GloamtideZones::kTopic);
-        const QRectF input = *GloamtideZones::zone(GloamtideZones::kInput);
+        for (const QString& name : { ScreenZones::kTopic, ScreenZones::kTopBar, ScreenZones::kInput,
+                                     ScreenZones::kSidebar })
+            QTRY_VERIFY2(ScreenZones::zone(name), qPrintable(name));
+        const QRectF topBar = *ScreenZones::zone(ScreenZones::kTopBar);
+        const QRectF topic = *ScreenZones::zone(ScreenZones::kTopic);
+        const QRectF input = *ScreenZones::zone(ScreenZones::kInput);
         QCOMPARE(topBar.top(), 0.0);
         QVERIFY(topBar.height() > 0 && topBar.width() == kWide.width());
         QVERIFY(topic.top() >= topBar.bottom());
         QVERIFY(input.top() > topic.bottom());
-        QCOMPARE(GloamtideZones::firstAvailable().value_or(QRectF()), topic);
+        QCOMPARE(ScreenZones::firstAvailable().value_or(QRectF()), topic);
         _saver.reset();
-        QTRY_VERIFY(!GloamtideZones::firstAvailable());
+        QTRY_VERIFY(!ScreenZones::firstAvailable());
     }
 
     // All five running at once on their animators: they draw side by side

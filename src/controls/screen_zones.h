@@ -10,12 +10,13 @@
 
 #include <optional>
 
-// Where the chat screen's main strips stand in the window, by name, for the
-// scare critters that crawl along them. One registry for the whole process;
-// it only holds rectangles (window scene coordinates, logical pixels) and
-// never changes the layout. The views report themselves through
-// ZoneReporter.
-class APP_EXPORT GloamtideZones : public QObject {
+// Where the chat screen's main strips stand in the window, by name, for
+// what draws along them over the screen (the scare critters crawl there).
+// One registry for the whole process; it only holds rectangles (window
+// scene coordinates, logical pixels) and never changes the layout. The
+// views report themselves through ZoneReporter (or ZonePreferredSize), so
+// the screen marks its strips without knowing who reads them.
+class APP_EXPORT ScreenZones : public QObject {
     Q_OBJECT
 public:
     static inline const QString kTopic = QStringLiteral("topic");
@@ -40,12 +41,12 @@ public:
     static std::optional<QRectF> zone(const QString& name);
 
     // Emits changed() whenever a zone is added, moved or removed.
-    static GloamtideZones& instance();
+    static ScreenZones& instance();
 
 signals:
     void changed();
 
 private:
-    GloamtideZones() = default;
+    ScreenZones() = default;
     QHash<QString, QRectF> _zones;
 };

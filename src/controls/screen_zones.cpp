@@ -1,4 +1,4 @@
-#include "screens/effects/zones/gloamtide_zones.h"
+#include "controls/screen_zones.h"
 
 #include <cmath>
 
@@ -10,15 +10,15 @@ bool near(double a, double b) { return std::abs(a - b) < kTolerance; }
 
 } // namespace
 
-GloamtideZones& GloamtideZones::instance()
+ScreenZones& ScreenZones::instance()
 {
-    static GloamtideZones zones;
+    static ScreenZones zones;
     return zones;
 }
 
-void GloamtideZones::report(const QString& name, const QRectF& rect)
+void ScreenZones::report(const QString& name, const QRectF& rect)
 {
-    GloamtideZones& self = instance();
+    ScreenZones& self = instance();
     const auto stored = self._zones.constFind(name);
     if (stored != self._zones.cend() && near(stored->left(), rect.left()) && near(stored->top(), rect.top())
         && near(stored->width(), rect.width()) && near(stored->height(), rect.height()))
@@ -27,23 +27,23 @@ void GloamtideZones::report(const QString& name, const QRectF& rect)
     emit self.changed();
 }
 
-void GloamtideZones::forget(const QString& name)
+void ScreenZones::forget(const QString& name)
 {
-    GloamtideZones& self = instance();
+    ScreenZones& self = instance();
     if (self._zones.remove(name) > 0)
         emit self.changed();
 }
 
-std::optional<QRectF> GloamtideZones::zone(const QString& name)
+std::optional<QRectF> ScreenZones::zone(const QString& name)
 {
-    const GloamtideZones& self = instance();
+    const ScreenZones& self = instance();
     const auto stored = self._zones.constFind(name);
     if (stored == self._zones.cend())
         return std::nullopt;
     return *stored;
 }
 
-std::optional<QRectF> GloamtideZones::firstAvailable()
+std::optional<QRectF> ScreenZones::firstAvailable()
 {
     for (const QString& name : { kTopic, kTopBar, kInput, kSidebar }) {
         const std::optional<QRectF> rect = zone(name);
@@ -53,7 +53,7 @@ std::optional<QRectF> GloamtideZones::firstAvailable()
     return std::nullopt;
 }
 
-QRectF GloamtideZones::topFallback(double windowWidth, double topInset)
+QRectF ScreenZones::topFallback(double windowWidth, double topInset)
 {
     return QRectF(0, 0, windowWidth, topInset + kTopStripHeight);
 }

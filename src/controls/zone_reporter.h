@@ -12,7 +12,7 @@
 class QQuickWindow;
 
 // Keeps the rectangle of one part of the screen reported under a zone name
-// in GloamtideZones: measured once laid out, again after every frame the
+// in ScreenZones: measured once laid out, again after every frame the
 // window draws (cheap: an unchanged place writes nothing) and whenever the
 // part moves or resizes. A part that is hidden or has no window reports
 // nothing and its zone is forgotten; so is the zone when the reporter goes

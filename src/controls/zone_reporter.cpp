@@ -1,6 +1,6 @@
-#include "screens/effects/zones/zone_reporter.h"
+#include "controls/zone_reporter.h"
 
-#include "screens/effects/zones/gloamtide_zones.h"
+#include "controls/screen_zones.h"
 
 #include <QQuickWindow>
 
@@ -12,7 +12,7 @@ ZoneReporter::ZoneReporter(QObject* parent)
 ZoneReporter::~ZoneReporter()
 {
     if (!_zone.isEmpty())
-        GloamtideZones::forget(_zone);
+        ScreenZones::forget(_zone);
 }
 
 void ZoneReporter::setZone(const QString& zone)
@@ -20,7 +20,7 @@ void ZoneReporter::setZone(const QString& zone)
     if (zone == _zone)
         return;
     if (!_zone.isEmpty())
-        GloamtideZones::forget(_zone);
+        ScreenZones::forget(_zone);
     _zone = zone;
     emit zoneChanged();
     measure();
@@ -79,8 +79,8 @@ void ZoneReporter::measure()
         return;
     QQuickItem* item = _target;
     if (!item || !item->window() || !item->isVisible()) {
-        GloamtideZones::forget(_zone);
+        ScreenZones::forget(_zone);
         return;
     }
-    GloamtideZones::report(_zone, QRectF(item->mapToScene(QPointF(0, 0)), item->size()));
+    ScreenZones::report(_zone, QRectF(item->mapToScene(QPointF(0, 0)), item->size()));
 }
