@@ -22,10 +22,14 @@ private slots:
             add("body layer", layer.source, layer.source);
         for (const shell::PageEntry& page : shell::chatPages())
             add("page", page.name, page.source);
+        for (const shell::PageEntry& page : shell::screenPages())
+            add("screen page", page.name, page.source);
         for (const shell::PickerEntry& picker : shell::chatPickers())
             add("picker", picker.name, picker.source);
         for (const shell::SlotEntry& place : shell::chatSlots())
             add("slot", place.name, place.source);
+        for (const shell::SlotEntry& lent : shell::featureSlots())
+            add("lent file", lent.name, lent.source);
     }
     void everyFileIsBuiltIn()
     {
