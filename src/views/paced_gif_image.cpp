@@ -328,8 +328,9 @@ public:
 private:
     static DecodeQueue& instance()
     {
-        static DecodeQueue queue;
-        return queue;
+        // Never destroyed, as the threads: a job may still run at exit.
+        static DecodeQueue* queue = new DecodeQueue;
+        return *queue;
     }
 
     // The jobs asked for since the last turn, to the threads.
