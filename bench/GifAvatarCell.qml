@@ -18,6 +18,8 @@ Item {
     PacedGifImage {
         anchors.fill: parent
         size: cell.size
+        // As the picker's cells: the pixels the cell shows, no more.
+        decodeForBox: true
         radius: cell.radius
         url: cell.url
     }

@@ -216,6 +216,11 @@ Item {
                     // Only the rows on screen are built: a keystroke
                     // rebinds those alone.
                     cacheBuffer: 0
+                    // A row that leaves (a search with fewer results) is
+                    // kept hidden for the next one that comes, with its tile
+                    // views: a keystroke rebinds tiles instead of making
+                    // rows of them afresh.
+                    reuseItems: true
                     ScrollBar.vertical: ScrollBar { }
                     // The grid's rows are updated in place: a new listing
                     // starts at its top, as a fresh one would.
@@ -227,7 +232,6 @@ Item {
                         id: row
                         required property string kind
                         required property string text
-                        required property EmojiPickerTileRow tiles
                         required property int index
                         // A row of tiles is one tile step high (the picker's
                         // _tileStep, which sets the columns).
@@ -249,12 +253,16 @@ Item {
                             visible: row.kind === "tiles"
                             spacing: 4
                             // The row's model stays while its tiles change
-                            // (a keystroke, a shorter last row): a tile view
-                            // whose entry changed rebinds its code and
-                            // picture, and only a row that grows or shrinks
-                            // makes or drops tile views at its end.
+                            // (a keystroke, a shorter last row, the row view
+                            // reused for another row): a tile view whose
+                            // entry changed rebinds its code and picture,
+                            // and only a row that grows or shrinks makes or
+                            // drops tile views at its end.
                             Repeater {
-                                model: row.tiles
+                                model: EmojiPickerTileRow {
+                                    grid: pickerState.grid
+                                    row: row.index
+                                }
                                 EmojiTile {
                                     required code
                                     required emoji

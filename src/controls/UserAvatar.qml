@@ -113,6 +113,10 @@ Item {
             objectName: "avatarGif"
             readonly property UserAvatar host: parent ? parent.parent as UserAvatar : null
             size: host ? host.size : 0
+            // Frames at the pixels the avatar shows on this screen, not
+            // three times its size: a chat of animated avatars holds no
+            // more than it draws.
+            decodeForBox: true
             radius: host ? host.avatar.clipRadius : 0
             bytes: host ? host.avatar.pictureBytes : ""
             url: host ? host.avatar.pictureUrl : ""

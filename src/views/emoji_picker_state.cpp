@@ -117,6 +117,43 @@ EmojiPickerTileRow::EmojiPickerTileRow(QObject* parent)
 {
 }
 
+QAbstractItemModel* EmojiPickerTileRow::grid() const
+{
+    return _grid;
+}
+
+void EmojiPickerTileRow::setGrid(QAbstractItemModel* grid)
+{
+    auto* g = qobject_cast<EmojiPickerGrid*>(grid);
+    if (g == _grid)
+        return;
+    if (_grid)
+        disconnect(_grid, nullptr, this, nullptr);
+    _grid = g;
+    if (_grid)
+        connect(_grid, &EmojiPickerGrid::tilesChanged, this, &EmojiPickerTileRow::_follow);
+    emit gridChanged();
+    _follow();
+}
+
+void EmojiPickerTileRow::setRow(int row)
+{
+    if (row == _row)
+        return;
+    _row = row;
+    emit rowChanged();
+    _follow();
+}
+
+void EmojiPickerTileRow::_follow()
+{
+    // A row that is gone (its view hidden for reuse) keeps its tiles: the
+    // view reused for a row of tiles then changes only those that differ.
+    if (!_grid || _row < 0 || std::size_t(_row) >= _grid->rows().size())
+        return;
+    update(_grid->rows()[std::size_t(_row)].tiles);
+}
+
 int EmojiPickerTileRow::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(_tiles.size());
@@ -211,8 +248,10 @@ EmojiPickerTileRow* EmojiPickerGrid::_tileRow(std::size_t row) const
     EmojiPickerTileRow*& model = _tileRows[row];
     if (!model) {
         // The grid owns it: a view only borrows it.
-        model = new EmojiPickerTileRow(const_cast<EmojiPickerGrid*>(this));
-        model->update(_rows[row].tiles);
+        auto* grid = const_cast<EmojiPickerGrid*>(this);
+        model = new EmojiPickerTileRow(grid);
+        model->setGrid(grid);
+        model->setRow(int(row));
     }
     return model;
 }
@@ -224,18 +263,16 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
         beginRemoveRows({}, int(kept), int(_rows.size()) - 1);
         _rows.resize(kept);
         endRemoveRows();
-        // A removed row's delegate lives on until it is deleted: its tile
-        // model goes with it, and a row inserted later at that index gets
-        // a model of its own rather than one whose changes would still
-        // rebuild that delegate's tiles.
+        // A removed row's tile model goes: a row inserted later at that
+        // index gets a model of its own.
         for (std::size_t r = kept; r < _tileRows.size(); ++r)
             if (_tileRows[r])
                 _tileRows[r]->deleteLater();
         if (_tileRows.size() > kept)
             _tileRows.resize(kept);
     }
-    // Each run of changed rows as one change; the tiles of a row that has
-    // a model change there first, each tile alone.
+    // Each run of changed rows as one change; the tile rows take their
+    // tiles at the end, each tile alone.
     std::size_t i = 0;
     while (i < kept) {
         if (_rows[i] == rows[i]) {
@@ -243,11 +280,8 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
             continue;
         }
         const std::size_t first = i;
-        for (; i < kept && !(_rows[i] == rows[i]); ++i) {
+        for (; i < kept && !(_rows[i] == rows[i]); ++i)
             _rows[i] = std::move(rows[i]);
-            if (i < _tileRows.size() && _tileRows[i])
-                _tileRows[i]->update(_rows[i].tiles);
-        }
         emit dataChanged(index(int(first)), index(int(i) - 1), { KindRole, TextRole });
     }
     if (rows.size() > kept) {
@@ -256,6 +290,7 @@ void EmojiPickerGrid::update(std::vector<Row> rows)
                      std::make_move_iterator(rows.end()));
         endInsertRows();
     }
+    emit tilesChanged();
 }
 
 // ---- auras

@@ -3,6 +3,7 @@
 #include "app_export.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,7 @@
 class ProviderScope;
 class NotificationSettingsNotifier;
 class EmojiPickerState;
+class EmojiPickerGrid;
 
 // The category bar: "✨ Auras" first, then one tab per catalogue category,
 // each marked when highlighted.
@@ -36,14 +38,19 @@ private:
     EmojiPickerState& _picker;
 };
 
-// The tiles of one row of the picker's grid, left to right. A row keeps its
-// model while the grid's content changes under it: a keystroke changes only
-// the tiles that differ, so a tile view rebinds its own code and picture and
-// the row's other tile views stay as they are.
+// The tiles of one row of the picker's grid, left to right: those of the
+// grid's row at `row`. A row view makes one and keeps it: when the grid's
+// content changes under it, or the view is reused for another row, only the
+// tiles that differ change, so a tile view rebinds its own code and picture
+// and the row's other tile views stay as they are.
 class APP_EXPORT EmojiPickerTileRow : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The picker's grid makes its tile rows.")
+    // The picker's grid (EmojiPickerState.grid).
+    Q_PROPERTY(QAbstractItemModel* grid READ grid WRITE setGrid NOTIFY gridChanged)
+    // The grid's row shown; a title has no tiles, and a row out of range
+    // (a view kept for reuse) keeps the tiles it had.
+    Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
 public:
     enum Role {
         // The shortcode, as the catalogue spells it.
@@ -64,11 +71,24 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    QAbstractItemModel* grid() const;
+    void setGrid(QAbstractItemModel* grid);
+    int row() const { return _row; }
+    void setRow(int row);
     // Takes `tiles` as tile changes, removals and insertions at the end.
     void update(const std::vector<Tile>& tiles);
 
+signals:
+    void gridChanged();
+    void rowChanged();
+
 private:
+    // The tiles of the grid's row now.
+    void _follow();
+
     std::vector<Tile> _tiles;
+    QPointer<EmojiPickerGrid> _grid;
+    int _row = -1;
 };
 
 // The grid: the titles and the rows of tiles of the shown categories or of
@@ -82,9 +102,9 @@ public:
         // "title" (a category name or the results' count) or "tiles".
         KindRole = Qt::UserRole + 1,
         TextRole,
-        // The row's tiles (an EmojiPickerTileRow; none for a title). The
-        // model of the row at an index stays the same while the grid's
-        // content changes: its tiles change in place.
+        // The row's tiles (an EmojiPickerTileRow following the row; none
+        // for a title). The model of the row at an index stays the same
+        // while the grid's content changes: its tiles change in place.
         TilesRole,
     };
     struct Row {
@@ -101,12 +121,16 @@ public:
     // and insertions, never as a reset: a view keeps the delegates of rows
     // that stay and only rebinds those whose content changed, so a search
     // keystroke costs a few bindings instead of every delegate on screen.
+    // The tile rows follow (EmojiPickerTileRow).
     void update(std::vector<Row> rows);
     const std::vector<Row>& rows() const { return _rows; }
 
+signals:
+    // After every update: the tile rows take their tiles again.
+    void tilesChanged();
+
 private:
-    // The tile model of the row at that index, made when a view first
-    // asks for it.
+    // The tile model of the row at that index, made when first asked for.
     EmojiPickerTileRow* _tileRow(std::size_t row) const;
 
     std::vector<Row> _rows;

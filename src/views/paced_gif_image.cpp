@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <future>
 #include <limits>
@@ -59,7 +60,10 @@ private:
 // is not yet due every asker gets it, once due the next frame is shown once
 // for all of them. The next frame is decoded off the GUI thread while the
 // current one is on screen, so the GUI thread only swaps it in (and waits
-// for it in the rare case it is not ready yet).
+// for it in the rare case it is not ready yet). A GIF whose frames at this
+// width take no more memory than the decoder's full-size canvas (a small
+// avatar, an emoji) keeps the frames of its first pass and then lets the
+// decoder go: the loop plays on from memory, decoding nothing more.
 class GifFrameSource : public QObject, public std::enable_shared_from_this<GifFrameSource> {
 public:
     using Done = std::function<void(std::optional<QImage>)>;
@@ -103,6 +107,9 @@ private:
     void _prefetch();
     // That frame, waiting for it when needed.
     GifDecoder::Frame _takeNext();
+    // The frame after the one on screen: decoded, or from memory once the
+    // whole loop is held.
+    GifDecoder::Frame _nextFrame();
     void _answer();
 
     struct Waiter {
@@ -123,6 +130,11 @@ private:
     std::shared_ptr<GifDecoder> _decoder;
     std::future<GifDecoder::Frame> _next;
     int _frameCount = 0;
+    // The frames of the first pass while it is kept (`_keeping`), all of
+    // them once the decoder is gone; `_shown` indexes the one on screen.
+    std::vector<std::pair<QImage, int>> _frames;
+    bool _keeping = false;
+    std::size_t _shown = 0;
     QImage _frame;
     // Drawn by the scene graph, possibly on its own thread.
     std::mutex _roundedLock;
@@ -209,11 +221,13 @@ GifFrameSource::~GifFrameSource()
 
 bool GifFrameSource::_start()
 {
+    QSize own;
     {
         QBuffer buffer;
         buffer.setData(_key.bytes);
         QImageReader counter(&buffer, "gif");
         _frameCount = counter.imageCount();
+        own = counter.size();
     }
     _decoder = std::make_shared<GifDecoder>(_key.bytes, _key.width, _frameCount);
     const auto first = _decoder->readNext();
@@ -221,6 +235,14 @@ bool GifFrameSource::_start()
         return false;
     _frame = first->first;
     _nextFrameAt = now() + holdFor(first->second);
+    // The decoder holds a canvas of the picture's full size (4 bytes a
+    // pixel) for as long as it lives.
+    const qint64 canvas = own.isValid() ? qint64(own.width()) * own.height() * 4 : 0;
+    if (_frameCount > 1 && qint64(_frameCount) * _frame.sizeInBytes() <= canvas) {
+        _keeping = true;
+        _frames.reserve(std::size_t(_frameCount));
+        _frames.push_back(*first);
+    }
     if (animates())
         _prefetch();
     return true;
@@ -280,6 +302,78 @@ QThreadPool& decodingThreads()
     return *pool;
 }
 
+// Frame decodes waiting for a decoding thread. A tick asks every animated
+// picture for its next frame, each on its own turn of the event loop: the
+// jobs asked for meanwhile go to the threads together on the next turn, and
+// a few threads take them until none is left, instead of a hand-off (and a
+// thread woken) per picture. Posted from the GUI thread only.
+class DecodeQueue {
+public:
+    static void post(std::function<void()> job)
+    {
+        DecodeQueue& queue = instance();
+        queue._asked.push_back(std::move(job));
+        if (queue._asked.size() == 1)
+            QMetaObject::invokeMethod(
+                qApp, [] { handNow(); }, Qt::QueuedConnection);
+    }
+
+    // Hands the jobs asked for now: one is about to be waited for.
+    static void handNow()
+    {
+        if (!instance()._asked.empty())
+            instance()._hand();
+    }
+
+private:
+    static DecodeQueue& instance()
+    {
+        // Never destroyed, as the threads: a job may still run at exit.
+        static DecodeQueue* queue = new DecodeQueue;
+        return *queue;
+    }
+
+    // The jobs asked for since the last turn, to the threads.
+    void _hand()
+    {
+        int start = 0;
+        {
+            std::lock_guard lock(_lock);
+            for (std::function<void()>& job : _asked)
+                _jobs.push_back(std::move(job));
+            const int idle = decodingThreads().maxThreadCount() - _workers;
+            start = int(std::min<std::size_t>(_jobs.size(), std::size_t(std::max(0, idle))));
+            _workers += start;
+        }
+        _asked.clear();
+        for (int i = 0; i < start; ++i)
+            decodingThreads().start([] { instance()._drain(); });
+    }
+
+    void _drain()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(_lock);
+                if (_jobs.empty()) {
+                    --_workers;
+                    return;
+                }
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    // GUI thread only.
+    std::vector<std::function<void()>> _asked;
+    std::mutex _lock;
+    std::deque<std::function<void()>> _jobs;
+    int _workers = 0;
+};
+
 } // namespace
 
 void GifFrameSource::_prefetch()
@@ -288,7 +382,7 @@ void GifFrameSource::_prefetch()
     _next = promise->get_future();
     // The task keeps the decoder; a source gone meanwhile leaves its
     // result unread.
-    decodingThreads().start([decoder = _decoder, promise] {
+    DecodeQueue::post([decoder = _decoder, promise] {
         try {
             promise->set_value(decoder->readNext());
         } catch (...) {
@@ -301,7 +395,33 @@ GifDecoder::Frame GifFrameSource::_takeNext()
 {
     if (!_next.valid())
         return _decoder->readNext();
+    DecodeQueue::handNow();
     return _next.get();
+}
+
+GifDecoder::Frame GifFrameSource::_nextFrame()
+{
+    if (!_decoder) {
+        _shown = (_shown + 1) % _frames.size();
+        return _frames[_shown];
+    }
+    GifDecoder::Frame next = _takeNext();
+    if (_keeping) {
+        if (!next) {
+            // Broken off: played as it is decoded, as any other.
+            _keeping = false;
+            _frames.clear();
+        } else {
+            _frames.push_back(*next);
+            if (_frames.size() == std::size_t(_frameCount)) {
+                // The whole loop is held: the decoder and its canvas go.
+                _keeping = false;
+                _decoder.reset();
+                _shown = _frames.size() - 1;
+            }
+        }
+    }
+    return next;
 }
 
 QImage GifFrameSource::rounded(const QImage& frame, const QSize& pixels, qreal radius)
@@ -349,11 +469,12 @@ void GifFrameSource::_answer()
         const qint64 at = _askedAt;
         if (!isDue(at)) {
             result = _frame;
-        } else if (auto next = _takeNext()) {
+        } else if (auto next = _nextFrame()) {
             _frame = std::move(next->first);
             _nextFrameAt = at + holdFor(next->second);
             result = _frame;
-            _prefetch();
+            if (_decoder)
+                _prefetch();
         }
         // Else broken off: the decoder starts again at the first frame
         // for a later request.

@@ -365,6 +365,33 @@ private slots:
         QCOMPARE(view->frame().width(), 6);
     }
 
+    // A small picture keeps the frames of its first pass and plays on from
+    // them; a larger one is decoded frame by frame. Either way the loop
+    // shows the same frames in the same order for the same time, pass
+    // after pass.
+    void theLoopPlaysTheSameFromMemory_data()
+    {
+        QTest::addColumn<qreal>("size");
+        QTest::newRow("kept (12 px)") << qreal(4);
+        QTest::newRow("decoded (own 32 px)") << qreal(0);
+    }
+    void theLoopPlaysTheSameFromMemory()
+    {
+        QFETCH(qreal, size);
+        Stage stage;
+        auto view = stage.view(test_gif::make({ { kRed, 100 }, { kGreen, 300 }, { kBlue, 200 } }, 32, 32), size);
+        stage.clock.fireDue();
+        QList<QColor> shown { centreOf(view->frame()) };
+        for (int step = 0; step < 18; ++step) {
+            stage.clock.advance(100);
+            shown << centreOf(view->frame());
+        }
+        // 100 ms red, 300 ms green, 200 ms blue: six ticks a pass.
+        const QList<QColor> pass { kRed, kGreen, kGreen, kGreen, kBlue, kBlue };
+        QCOMPARE(shown, pass + pass + pass + QList<QColor> { kRed });
+        QVERIFY(!view->failed());
+    }
+
     // A GIF of one frame does not animate and does not hold the tick.
     void stillPictureLeavesTheTick()
     {

@@ -260,6 +260,46 @@ private slots:
         QCOMPARE(picker.grid()->rowCount(), 0);
     }
 
+    // A row view's own tile model shows the grid's row at its index: it
+    // follows keystrokes and a move to another row by changing tiles in
+    // place (never a reset, which would remake every tile view), a title
+    // has no tiles, and a row that is gone (a view kept for reuse) keeps
+    // the tiles it had.
+    void aTileRowFollowsItsRow()
+    {
+        Env env;
+        EmojiPickerState picker(*env.scope);
+        picker.setColumns(7);
+        picker.setSearchText(u"c"_s);
+        EmojiPickerTileRow follower;
+        QSignalSpy resets(&follower, &QAbstractItemModel::modelReset);
+        const auto codes = [&follower] {
+            QStringList out;
+            for (int t = 0; t < follower.rowCount(); ++t)
+                out << role(&follower, t, "code").toString();
+            return out;
+        };
+        follower.setGrid(picker.grid());
+        follower.setRow(2);
+        QCOMPARE(codes(), tileStrings(picker.grid(), 2, "code"));
+        QVERIFY(!codes().isEmpty());
+        for (const QString& query : { u"co"_s, u"cor"_s, u"c"_s }) {
+            picker.setSearchText(query);
+            QCOMPARE(codes(), tileStrings(picker.grid(), 2, "code"));
+        }
+        follower.setRow(3);
+        QCOMPARE(codes(), tileStrings(picker.grid(), 3, "code"));
+        follower.setRow(0);
+        QCOMPARE(role(picker.grid(), 0, "kind").toString(), u"title"_s);
+        QVERIFY(codes().isEmpty());
+        follower.setRow(3);
+        const QStringList before = codes();
+        picker.setSearchText(u"fant"_s);
+        QVERIFY(picker.grid()->rowCount() <= 3);
+        QCOMPARE(codes(), before);
+        QCOMPARE(resets.count(), 0);
+    }
+
     // The search cuts rows again when the width changes.
     void rowsFollowTheColumns()
     {
