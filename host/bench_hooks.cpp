@@ -1,6 +1,7 @@
 #include "bench_hooks.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalMapper>
@@ -35,6 +36,9 @@ bool loginScreenShown(QQuickWindow& window)
     return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("loginScreen"));
 }
 
+// How often the overlays' layer is looked for until it is found.
+constexpr qint64 kOverlaySearchIntervalMs = 100;
+
 enum LoginFrame {
     kLoginNotYet,
     kLoginInScene,
@@ -55,6 +59,13 @@ void followOverlays(QQuickWindow& window)
     static bool following = false;
     if (following)
         return;
+    // The layer is looked for through the whole tree, which a flooded
+    // channel fills with thousands of objects: not on every frame, or the
+    // search becomes a good part of what the flood is measured to cost.
+    static QElapsedTimer sinceSearch;
+    if (sinceSearch.isValid() && !sinceSearch.hasExpired(kOverlaySearchIntervalMs))
+        return;
+    sinceSearch.start();
     const QObject* item = window.contentItem()->findChild<QObject*>(QStringLiteral("effectsLayer"));
     QObject* layer = item ? item->property("effectsState").value<QObject*>() : nullptr;
     if (!layer)

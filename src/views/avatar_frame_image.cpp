@@ -1,6 +1,9 @@
 #include "views/avatar_frame_image.h"
 
+#include <QCache>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -185,11 +188,45 @@ AvatarFrameImageProvider::AvatarFrameImageProvider()
 
 // The Image asks for its pixel width; the look is in points, so the ratio
 // is the scale to paint at (1 when it asks for nothing).
+namespace {
+
+// Layers painted, by look and asked width. A list makes its rows again and
+// again as they scroll by (a flooded channel, every frame), each avatar
+// asking for the few layers of its sender's look; the engine's pixmap
+// cache keeps a picture only while some view holds it.
+struct PaintedFrames {
+    static constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;
+    QMutex mutex;
+    QCache<QString, QImage> images { kMaxBytes };
+};
+
+PaintedFrames& paintedFrames()
+{
+    static PaintedFrames frames;
+    return frames;
+}
+
+} // namespace
+
 QImage AvatarFrameImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
-    QImage image = avatar_frame::paint(id, 1);
-    if (!image.isNull() && requestedSize.width() > 0 && requestedSize.width() != image.width())
-        image = avatar_frame::paint(id, qreal(requestedSize.width()) / image.width());
+    PaintedFrames& frames = paintedFrames();
+    const QString key = QString::number(requestedSize.width()) + QLatin1Char('/') + id;
+    QImage image;
+    {
+        QMutexLocker lock(&frames.mutex);
+        if (const QImage* painted = frames.images.object(key))
+            image = *painted;
+    }
+    if (image.isNull()) {
+        image = avatar_frame::paint(id, 1);
+        if (!image.isNull() && requestedSize.width() > 0 && requestedSize.width() != image.width())
+            image = avatar_frame::paint(id, qreal(requestedSize.width()) / image.width());
+        if (!image.isNull()) {
+            QMutexLocker lock(&frames.mutex);
+            frames.images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+        }
+    }
     if (size)
         *size = image.size();
     return image;

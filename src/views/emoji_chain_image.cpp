@@ -54,15 +54,22 @@ private:
         while (!_cancelled && _next < sources.size()) {
             const QString source = sources.at(_next++);
             if (EmojiService::isAssetPath(source)) {
-                QFile file(EmojiImageState::assetResource(source));
-                if (!file.open(QIODevice::ReadOnly) || file.size() > EmojiRemoteImages::kMaxImageBytes)
-                    continue;
-                const QImage image = EmojiRemoteImages::decodePicture(file.readAll(), _width);
-                if (!image.isNull()) {
-                    _finish(image);
-                    return;
+                // Decoded once per width and kept with the other emoji
+                // pictures: every row that shows the emoji asks for it, and
+                // a flooded channel shows new rows every frame.
+                const QString key = QStringLiteral("asset/%1/%2").arg(_width).arg(source);
+                QImage image = EmojiGlyphs::storedImage(key);
+                if (image.isNull()) {
+                    QFile file(EmojiImageState::assetResource(source));
+                    if (!file.open(QIODevice::ReadOnly) || file.size() > EmojiRemoteImages::kMaxImageBytes)
+                        continue;
+                    image = EmojiRemoteImages::decodePicture(file.readAll(), _width);
+                    if (image.isNull())
+                        continue;
+                    EmojiGlyphs::storeImage(key, image);
                 }
-                continue;
+                _finish(image);
+                return;
             }
             const QUrl url(source);
             // A switched-off host leaves a bare path: nothing to ask.

@@ -24,8 +24,13 @@ Column {
     // "Abrir Videoconferencia" was pressed for the link.
     signal conferenceRequested(string url)
 
+    // One slot per place in the plan. A list view reuses its rows for other
+    // messages, and every row it shows anew brings a new plan: by place,
+    // the slots and their text items stay while the number of pieces does,
+    // and only their values change, instead of every piece being made
+    // again for every row that comes into view.
     Repeater {
-        model: root.pieces
+        model: root.pieces ? root.pieces.length : 0
         delegate: ContentPieceLoader {}
         // A delegate does not reach the ids here: each piece is given the
         // view's values and the component of its kind as it is added.
@@ -34,10 +39,28 @@ Column {
             slot.width = Qt.binding(() => root.width)
             slot.textScale = Qt.binding(() => root.textScale)
             slot.accessibleText = Qt.binding(() => root.accessibleText)
+            slot.piece = Qt.binding(() => (root.pieces && root.pieces[slot.index]) || ({}))
             slot.addressActivated.connect(root.addressActivated)
             slot.conferenceRequested.connect(root.conferenceRequested)
-            slot.sourceComponent = root.componentFor(slot.piece)
+            slot.pieceChanged.connect(() => root.load(slot))
+            root.load(slot)
         }
+    }
+
+    // Plain text and spacers take a new piece as new values; every other
+    // kind (cards, pictures, players, Markdown) is made again for it, as
+    // it was made for its piece alone.
+    function load(slot) {
+        const component = componentFor(slot.piece)
+        if (component === slot.sourceComponent && (component === textPiece || component === spacer)) {
+            // A selection belongs to the text it was made in.
+            const text = slot.item as MessageText
+            if (text)
+                text.selecting = false
+            return
+        }
+        slot.sourceComponent = null
+        slot.sourceComponent = component
     }
 
     function componentFor(piece) {

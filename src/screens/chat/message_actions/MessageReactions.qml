@@ -107,7 +107,10 @@ Item {
         spacing: 4
 
         Repeater {
-            model: root.pills
+            // Most messages have no reactions: a row reused for another
+            // such message leaves the (empty) strip as it is instead of
+            // handing it a new empty list.
+            model: root.pills.length > 0 ? root.pills : 0
             delegate: Rectangle {
                 id: pill
                 required property var modelData

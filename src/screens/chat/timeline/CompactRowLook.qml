@@ -132,7 +132,9 @@ RowLook {
         Loader {
             objectName: "reactionsSlot"
             x: 4
-            active: row.controls !== null && !row.pooled
+            // Kept while the row waits for reuse: a flood brings every row back
+            // for another message at once, and the controls only take its values.
+            active: row.controls !== null
             sourceComponent: MessageReactions {}
             onLoaded: row.wireReactions(item)
         }

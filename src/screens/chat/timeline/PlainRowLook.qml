@@ -136,7 +136,9 @@ RowLook {
             }
             Loader {
                 objectName: "actionBarSlot"
-                active: row.controls !== null && !row.pooled
+                // Kept while the row waits for reuse: a flood brings every row back
+                // for another message at once, and the controls only take its values.
+                active: row.controls !== null
                 sourceComponent: MessageActionBar {}
                 onLoaded: row.wireActionBar(item)
             }
