@@ -4,6 +4,9 @@
 // screen. A feature's handlers register on the router when its layer's
 // state is built; this table is the one place that names the layers.
 
+#include "app_export.h"
+#include "views/timeline_cards.h"
+
 #include <QList>
 #include <QString>
 
@@ -46,5 +49,12 @@ struct PickerEntry {
 
 // The pickers features put under the composer.
 const QList<PickerEntry>& chatPickers();
+
+// The cards features draw in the message list in place of their messages'
+// rows, each with its kind, its QML file and how it knows its messages
+// (views/timeline_cards.h), tried in this order. They are registered with
+// the timeline when the application starts (registerChatCards).
+APP_EXPORT const QList<timeline_cards::Card>& chatCards();
+APP_EXPORT void registerChatCards();
 
 } // namespace shell
