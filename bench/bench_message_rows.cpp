@@ -70,8 +70,8 @@ void BM_MessageToRoles(benchmark::State& state)
         message_tile::Sender sender;
         sender.color = 0xFF3366CC;
         const QVariant tile = QVariant::fromValue(
-            message_tile::tileOf(m, records.at(records.size() - 1), sender, inputs.tile, {}, {}, std::nullopt));
-        const message_tile::TileKind kind = message_tile::decideKind(m, false, inputs.tile, {}, std::nullopt);
+            message_tile::tileOf(m, records.at(records.size() - 1), sender, inputs.tile, {}, {}));
+        const message_tile::TileKind kind = message_tile::decideKind(m, false, inputs.tile, {});
         const QVariant content = QVariant::fromValue(message_rows::contentPieces(
             message_rows::layoutPlan(m.message(), message_rows::isOwn(m, inputs), false, kind, inputs)));
         benchmark::DoNotOptimize(tile);

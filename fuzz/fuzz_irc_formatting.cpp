@@ -5,9 +5,9 @@
 #include "fuzz_support.h"
 
 #include "providers/tessaly_radio_dj_provider.h"
+#include "screens/radio/radio_cards.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
-#include "views/radio_cards.h"
 
 #include <QColor>
 

@@ -16,9 +16,9 @@
 #include "models/radio_names.h"
 #include "providers/tessaly_radio_dj_provider.h"
 #include "screens/chat/common/chat_event_decisions.h"
+#include "screens/radio/radio_cards.h"
 #include "services/action_looks.h"
 #include "services/irc/irc_service.h"
-#include "views/radio_cards.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,5 +1,10 @@
 #include "shell/shell_features.h"
 
+#include "screens/network_services/registration/nick_registration_card.h"
+#include "screens/radio/radio_cards.h"
+
+#include <QCoreApplication>
+
 namespace shell {
 
 const QList<LayerEntry>& chatLayers()
@@ -85,4 +90,30 @@ const QList<SlotEntry>& chatSlots()
     return places;
 }
 
+const QList<timeline_cards::Card>& chatCards()
+{
+    // A registration notice of the nick service before a radio
+    // announcement: the first card that takes a message draws it.
+    static const QList<timeline_cards::Card> cards {
+        nick_registration::timelineCard(),
+        radio_cards::timelineCard(),
+    };
+    return cards;
+}
+
+void registerChatCards()
+{
+    for (const timeline_cards::Card& card : chatCards())
+        timeline_cards::registerCard(card);
+}
+
 } // namespace shell
+
+namespace {
+
+// Before any screen is made: every message list reads the cards registered.
+void registerChatCardsAtStart() { shell::registerChatCards(); }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerChatCardsAtStart)

@@ -5,6 +5,7 @@
 // state is built; this table is the one place that names the layers.
 
 #include "app_export.h"
+#include "views/timeline_cards.h"
 
 #include <QList>
 #include <QString>
@@ -72,5 +73,12 @@ APP_EXPORT const QList<PickerEntry>& chatPickers();
 // it gets `textScale` when it has that property, and its
 // `snackBarRequested` shows on the screen's snack bar.
 APP_EXPORT const QList<SlotEntry>& chatSlots();
+
+// The cards features draw in the message list in place of their messages'
+// rows, each with its kind, its QML file and how it knows its messages
+// (views/timeline_cards.h), tried in this order. They are registered with
+// the timeline when the application starts (registerChatCards).
+APP_EXPORT const QList<timeline_cards::Card>& chatCards();
+APP_EXPORT void registerChatCards();
 
 } // namespace shell

@@ -211,7 +211,7 @@ private slots:
             message_tile::Sender sender;
             sender.color = colour;
             sender.robot = kind.robot;
-            const message_tile::Tile tile = message_tile::tileOf(message, {}, sender, settings, {}, {}, std::nullopt);
+            const message_tile::Tile tile = message_tile::tileOf(message, {}, sender, settings, {}, {});
             const double ratio = worstRatio(tile.nickColor.rgba(), behind);
             QVERIFY2(ratio >= kNick, qPrintable(QStringLiteral("%1: %2").arg(colour, 8, 16).arg(ratio, 0, 'f', 2)));
         }

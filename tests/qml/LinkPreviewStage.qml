@@ -1,6 +1,7 @@
 import QtQuick
 import Wyrmlight
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 
 // Message content with a link preview card and an image box on a plain
 // page, for the screenshots (a link to the local test server is an address

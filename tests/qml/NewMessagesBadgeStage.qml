@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Wyrmlight
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 
 // The jump-to-newest badge on the chat background, for the screenshots:
 // without a pill, with a small count and with "99+".

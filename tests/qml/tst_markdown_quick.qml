@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Wyrmlight
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 
 Item {
     id: stage

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 
 Item {
     id: stage

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 import Wyrmlight.Controls
 
 Item {
@@ -93,6 +94,9 @@ Item {
                 { tag: "bubble to compact", from: "bubble", to: "compact", gone: "bubbleRow", shows: "compactRow" },
                 { tag: "compact to plain", from: "compact", to: "plain", gone: "compactRow", shows: "plainRow" },
                 { tag: "hidden to bubble", from: "hidden", to: "bubble", gone: "", shows: "bubbleRow" },
+                // No feature registered a card for it: drawn as a compact row.
+                { tag: "bubble to a look with no card", from: "bubble", to: "poll", gone: "bubbleRow", shows: "compactRow" },
+                { tag: "a look with no card to plain", from: "poll", to: "plain", gone: "compactRow", shows: "plainRow" },
             ]
         }
         function test_lookChangeMakesTheRowAgain(data) {

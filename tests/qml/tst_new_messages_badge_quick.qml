@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 
 Item {
     id: top

@@ -40,6 +40,7 @@ private slots:
         component.setData("import QtQuick\n"
                           "import Wyrmlight\n"
                           "import Wyrmlight.Chat\n"
+                          "import Wyrmlight.Timeline\n"
                           "Rectangle {\n"
                           "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"

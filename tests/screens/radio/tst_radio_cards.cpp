@@ -6,8 +6,8 @@
 #include "models/irc_message.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/chat/timeline/message_tile.h"
+#include "screens/radio/radio_cards.h"
 #include "test_main.h"
-#include "views/radio_cards.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -349,15 +349,16 @@ void TstRadioCards::timeFollowsTheSetting()
     QCOMPARE(cardFor(message, false).time, QString());
 }
 
-// The rows decide the look through the detector and serve the card as a
-// role of its own; other rows get no card; the time follows the setting.
+// The rows decide the look through the card the radio registers and serve
+// its values as their card role; other rows get no card; the time follows
+// the setting.
 void TstRadioCards::rowsServeTheCard()
 {
     ManualTimeSource time;
     MessagesSource source;
     MessageListRows rows(time);
     message_tile::Detectors detectors;
-    detectors.radio = [](const IRCMessage& m) { return cardKindOf(m) != CardKind::None; };
+    detectors.cards = { timelineCard() };
     rows.setDetectors(detectors);
     rows.setSource(&source, [&source](int row) { return source.at(row); });
     message_rows::RowInputs inputs = rows.inputs();
@@ -372,7 +373,7 @@ void TstRadioCards::rowsServeTheCard()
     // Newest first.
     const auto look = [&rows](int row) { return rows.index(row).data(MessageListRows::LookRole).toString(); };
     const auto card = [&rows](int row) {
-        return rows.index(row).data(MessageListRows::RadioCardRole).value<RadioCard>();
+        return rows.index(row).data(MessageListRows::CardRole).value<RadioCard>();
     };
     QCOMPARE(look(2), QStringLiteral("radio"));
     QCOMPARE(card(2).kind, QStringLiteral("djLive"));
@@ -382,13 +383,13 @@ void TstRadioCards::rowsServeTheCard()
         QVERIFY(look(row) != QLatin1String("radio"));
         QCOMPARE(card(row), RadioCard {});
     }
-    QVERIFY(rows.roleNames().value(MessageListRows::RadioCardRole) == "radioCard");
+    QVERIFY(rows.roleNames().value(MessageListRows::CardRole) == "card");
 
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     inputs.tile.format.showTimestamp = false;
     rows.setInputs(inputs);
     QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
-        return args.at(2).value<QList<int>>().contains(MessageListRows::RadioCardRole);
+        return args.at(2).value<QList<int>>().contains(MessageListRows::CardRole);
     }));
     QCOMPARE(card(2).time, QString());
     QCOMPARE(card(2).main, QStringLiteral("Marta"));

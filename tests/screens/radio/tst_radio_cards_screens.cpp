@@ -13,10 +13,10 @@
 #include "screens/chat/chat_screen_state.h"
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
+#include "screens/radio/radio_cards.h"
 #include "screenshot_saver.h"
 #include "test_env.h"
 #include "test_main.h"
-#include "views/radio_cards.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -100,7 +100,7 @@ private slots:
         QStringList kinds;
         for (int row = rows->rowCount() - 1; row >= 0; --row) {
             if (rows->index(row).data(MessageListRows::LookRole).toString() == QLatin1String("radio"))
-                kinds << rows->index(row).data(MessageListRows::RadioCardRole).value<radio_cards::RadioCard>().kind;
+                kinds << rows->index(row).data(MessageListRows::CardRole).value<radio_cards::RadioCard>().kind;
         }
         QCOMPARE(kinds, (QStringList { "greeting", "djLive", "nowPlaying", "nowPlaying", "nowPlaying", "djOff" }));
         QTest::qWait(1000);

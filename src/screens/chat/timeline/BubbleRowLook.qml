@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
-import Wyrmlight.Chat
 import Wyrmlight.Controls
 
 // The bubble, on the sender's side.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
-import Wyrmlight.Chat
 import Wyrmlight.Controls
 
 // A compact row: one or two lines, no box.

@@ -1,13 +1,11 @@
 import QtQuick
 import Qt.labs.qmlmodels
 import Wyrmlight
-import Wyrmlight.NetworkServices
-import Wyrmlight.Radio
 
 // One row of a MessageListView, its look chosen by the rows' `look` role:
 // nothing for an earlier member of a collapsed run; a pill for a join or a
-// quit; a nick service's registration notice and a radio announcement as
-// their cards; else a bubble, a plain box or a compact line. Every look sits
+// quit; a bubble, a plain box or a compact line; any other look is a card
+// a feature registered for it, loaded by its name (RowCardSlot). Every look sits
 // in the same RowFrame, which reads the screen's operations from the view.
 DelegateChooser {
     role: "look"
@@ -44,54 +42,20 @@ DelegateChooser {
         }
     }
     DelegateChoice {
-        roleValue: "registration"
-        RowFrame {
-            id: registrationRow
-            chosenFor: "registration"
-            body: registrationBody
-            RowLook {
-                id: registrationBody
-                values: registrationRow.values
-                implicitHeight: registrationCard.implicitHeight
-                NickRegistrationCard {
-                    id: registrationCard
-                    width: parent.width
-                    card: registrationBody.tile.registration
-                    textScale: registrationBody.textScale
-                    onActionRequested: (action) => {
-                        if (registrationBody.area)
-                            registrationBody.area.registrationCardAction(action)
-                    }
-                }
-            }
-        }
-    }
-    DelegateChoice {
-        roleValue: "radio"
-        RowFrame {
-            id: radioRow
-            chosenFor: "radio"
-            body: radioBody
-            RowLook {
-                id: radioBody
-                values: radioRow.values
-                implicitHeight: radioCard.implicitHeight + 4
-                RadioAnnouncementCard {
-                    id: radioCard
-                    width: parent.width
-                    y: 2
-                    card: radioBody.model.radioCard
-                    textScale: radioBody.textScale
-                }
-            }
-        }
-    }
-    // Compact rows.
-    DelegateChoice {
+        roleValue: "compact"
         RowFrame {
             id: compactRow
+            chosenFor: "compact"
             body: compactBody
             CompactRowLook { id: compactBody; values: compactRow.values }
+        }
+    }
+    // Any other look is a card a feature registered (views/timeline_cards.h).
+    DelegateChoice {
+        RowFrame {
+            id: cardRow
+            body: cardBody
+            RowCardSlot { id: cardBody; values: cardRow.values }
         }
     }
 }

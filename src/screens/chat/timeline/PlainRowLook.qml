@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
-import Wyrmlight.Chat
 import Wyrmlight.Controls
 
 // A plain row: a light box with a header line.

@@ -1,6 +1,5 @@
 import QtQuick
 import Wyrmlight
-import Wyrmlight.Chat
 
 // A /me line: "✨", then the nick in bold and the action text, italic.
 Row {

@@ -1,6 +1,5 @@
 import QtQuick
 import Wyrmlight
-import Wyrmlight.Chat
 
 // A row's text: the content's pieces, the action line or the system line,
 // and under a message of another user, where automatic translation is on,

@@ -79,13 +79,14 @@ Item {
     // "action" or "system".
     readonly property string kind: rowKind
 
-    // The look this delegate was chosen for; "" for the compact one, which
+    // The look this delegate was chosen for; "" for the card one, which
     // draws every look that has no delegate of its own (the cards). A view
     // keeps a row's delegate when the row's look changes: a row whose look
     // no longer matches asks its list to make it again.
     property string chosenFor: ""
     readonly property bool stale: chosenFor !== "" ? look !== chosenFor
-                                                   : look === "hidden" || look === "pill" || look === "bubble" || look === "plain"
+                                                   : look === "hidden" || look === "pill" || look === "bubble"
+                                                     || look === "plain" || look === "compact"
     onStaleChanged: if (stale && !pooled && list) list.reshowRow(row)
     readonly property color secondary: row.pending ? Theme.onPrimary : Theme.textSecondary
     readonly property real textWidth: width - 32

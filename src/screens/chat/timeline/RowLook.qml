@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Wyrmlight
-import Wyrmlight.Chat
 
 // What every look of a message row shares: the row's values, handed down
 // by MessageRow through `values`, and the parts several looks draw (the

@@ -16,11 +16,10 @@
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/topic/topic_bar_state.h"
 #include "services/irc/irc_service.h"
-#include "services/nick_service_lines.h"
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
-#include "views/radio_cards.h"
 #include "views/theme.h"
+#include "views/timeline_cards.h"
 
 #include <cmath>
 
@@ -81,19 +80,13 @@ MessageAreaState::MessageAreaState(ProviderScope& scope, QObject* parent)
             member.aura = aura->emoji();
         return member;
     });
-    // The nick service's registration notices are drawn as cards; a notice
-    // sent with one that says the nick is not registered stays a row.
+    // The features' cards (a registration notice of the nick service, a
+    // radio announcement) are drawn in place of their messages' rows; a
+    // card may look at the lines held before its own.
     MessagesNotifier& store = scope.read(messagesProvider);
     message_tile::Detectors detectors;
-    detectors.nickRegistration = [](const IRCMessage& message) { return isNickRegistrationMessage(message); };
-    detectors.newestNotRegistered = [&store](const IRCMessage& message) {
-        return newestNotRegisteredUpTo(store.state(), message);
-    };
-    // The radio robots' announcements in the radio channel are drawn as
-    // cards; any other line is turned away by one comparison.
-    detectors.radio = [](const IRCMessage& message) {
-        return radio_cards::cardKindOf(message) != radio_cards::CardKind::None;
-    };
+    detectors.cards = timeline_cards::registeredCards();
+    detectors.store = [&store]() -> const QList<IRCMessage>& { return store.state(); };
     _rows.setDetectors(std::move(detectors));
     _syncRowInputs();
 }

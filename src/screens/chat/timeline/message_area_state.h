@@ -169,9 +169,10 @@ public:
     // A tap on a row's nick or avatar: the user menu of the moderation
     // tools.
     Q_INVOKABLE void showUserMenu(const QString& nick);
-    // A registration card's button: "identify" opens the nick service's
-    // identify dialog, "register" its registration dialog.
-    Q_INVOKABLE void registrationCardAction(const QString& action);
+    // The QML file of the card a feature registered for a row's look
+    // (Radio/RadioCardRow.qml), under qrc:/qt/qml/Wyrmlight/; "" when no
+    // feature registered one.
+    Q_INVOKABLE QString cardSource(const QString& look) const;
     static constexpr int kCopySnackBarMs = 2000;
 
 signals:

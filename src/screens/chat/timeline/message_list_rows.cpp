@@ -81,7 +81,7 @@ void MessageListRows::setSource(QAbstractItemModel* source, MessageAt messageAt)
                                               << HighlightRole << RowKindRole << HeaderRole << ContentRole
                                               << ActionRole << SystemTextRole << ReplyPreviewRole
                                               << TranslationLineRole << TileRole << LookRole << ActionsRole
-                                              << RadioCardRole;
+                                              << CardRole;
                                     emit dataChanged(index(n - 1 - last), index(n - 1 - first), shown);
                                     _rebuildRecords([](int row) { return row; });
                                     _watchRows(first, last);
@@ -178,7 +178,7 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
     case TileRole:
         return _tile(*m, sourceRow);
     case LookRole:
-        return message_tile::kindName(_kindOf(*m, sourceRow));
+        return message_tile::lookName(*m, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors);
     case HighlightRole: {
         const QString& nick = _inputs.content.currentNick;
         return message_rows::highlightName(message_display::rowHighlight(
@@ -208,8 +208,8 @@ QVariant MessageListRows::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(_translationLineOf ? _translationLineOf(*m) : message_rows::RowTranslation {});
     case ActionsRole:
         return QVariant::fromValue(_actionsOf ? _actionsOf(*m) : message_rows::RowActions {});
-    case RadioCardRole:
-        return _radioCard(*m);
+    case CardRole:
+        return _card(*m, sourceRow);
     case PendingRole:
         return m->isPending();
     case PendingIdRole:
@@ -243,7 +243,7 @@ QHash<int, QByteArray> MessageListRows::roleNames() const
         { TileRole, "tile" },
         { LookRole, "look" },
         { ActionsRole, "actions" },
-        { RadioCardRole, "radioCard" },
+        { CardRole, "card" },
     };
     names.removeIf([](const std::pair<const int&, QByteArray&>& entry) {
         for (const QByteArray& name : own)
@@ -321,8 +321,7 @@ message_display::MessageDisplayMeta MessageListRows::_recordAt(int sourceRow) co
 
 message_tile::TileKind MessageListRows::_kindOf(const IRCMessage& message, int sourceRow) const
 {
-    return message_tile::decideKind(message, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors,
-                                    message_tile::notRegisteredLookBack(message, _detectors));
+    return message_tile::decideKind(message, _recordAt(sourceRow).isHidden, _inputs.tile, _detectors);
 }
 
 QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
@@ -335,8 +334,7 @@ QVariant MessageListRows::_tile(const IRCMessage& message, int sourceRow) const
         facts.locallyPinned = _inputs.localPins.contains(message_tile::localPinKey(message));
     const message_rows::Member member = _memberOf ? _memberOf(message) : message_rows::Member {};
     return QVariant::fromValue(
-        message_tile::tileOf(message, _recordAt(sourceRow), member, _inputs.tile, facts,
-                             _detectors, message_tile::notRegisteredLookBack(message, _detectors)));
+        message_tile::tileOf(message, _recordAt(sourceRow), member, _inputs.tile, facts, _detectors));
 }
 
 int MessageListRows::_replyCount(const IRCMessage& message) const
@@ -344,22 +342,24 @@ int MessageListRows::_replyCount(const IRCMessage& message) const
     return _replyCountOf && message.messageId() ? _replyCountOf(message) : 0;
 }
 
-QVariant MessageListRows::_radioCard(const IRCMessage& message) const
+QVariant MessageListRows::_card(const IRCMessage& message, int sourceRow) const
 {
-    // Every line outside the radio channel leaves at the detector's first
-    // comparison; a card, once worked out, is kept with its message.
-    if (!_detectors.radio || !_detectors.radio(message))
-        return QVariant::fromValue(radio_cards::RadioCard {});
+    // Most lines leave at the cards' first comparison; a card's values,
+    // once worked out, are kept with its message.
+    const timeline_cards::Card* card
+        = _detectors.cards.isEmpty() || _recordAt(sourceRow).isHidden ? nullptr : message_tile::cardOf(message, _detectors);
+    if (!card)
+        return {};
     const QString key = message_display::messageTileKey(message);
     const QString text = message.message();
     const bool showTimestamp = _inputs.tile.format.showTimestamp;
-    if (const CachedRadioCard* cached = _radioCards.object(key);
-        cached && cached->text == text && cached->showTimestamp == showTimestamp)
-        return QVariant::fromValue(cached->card);
-    auto* entry = new CachedRadioCard { text, showTimestamp, radio_cards::cardFor(message, showTimestamp) };
-    const radio_cards::RadioCard card = entry->card;
-    _radioCards.insert(key, entry);
-    return QVariant::fromValue(card);
+    if (const CachedCard* cached = _cards.object(key);
+        cached && cached->kind == card->kind && cached->text == text && cached->showTimestamp == showTimestamp)
+        return cached->values;
+    auto* entry = new CachedCard { card->kind, text, showTimestamp, message_tile::cardValues(message, *card, _inputs.tile) };
+    const QVariant values = entry->values;
+    _cards.insert(key, entry);
+    return values;
 }
 
 bool MessageListRows::_countReply(const IRCMessage& message)
@@ -421,7 +421,7 @@ void MessageListRows::setInputs(const message_rows::RowInputs& inputs)
         roles << TileRole;
     // The cards show their time or not with the rows.
     if (timesChanged)
-        roles << RadioCardRole;
+        roles << CardRole;
     // One notice for every row, whatever changed.
     _emitAll(roles);
 }

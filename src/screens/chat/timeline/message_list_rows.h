@@ -3,7 +3,6 @@
 #include "app_export.h"
 #include "screens/chat/timeline/message_display.h"
 #include "screens/chat/timeline/message_row_roles.h"
-#include "views/radio_cards.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -75,9 +74,10 @@ public:
         // What the row's controls (action bar, reactions, compact menu)
         // offer for its message, read once per row (see setActionsLookup).
         ActionsRole,
-        // The radio announcement card a row of the radio channel draws
-        // (radio_cards::RadioCard); a default card for every other row.
-        RadioCardRole,
+        // The values of the card a feature draws in the row's place (the
+        // card's own Q_GADGET, message_tile::cardValues); an invalid value
+        // for every other row.
+        CardRole,
     };
     Q_ENUM(Role)
 
@@ -118,7 +118,7 @@ public:
     // What the controls offer may have changed for every row (favourites,
     // pins, preferences, the own nick): the rows' actions are read again.
     void actionsChanged();
-    // Services that recognise their own messages and draw cards for them.
+    // The cards features draw in place of their messages' rows.
     void setDetectors(message_tile::Detectors detectors) { _detectors = std::move(detectors); }
     // The members' modes changed: the headers are redrawn.
     void membersChanged();
@@ -182,8 +182,8 @@ private:
     // Counts a reply into the index; true when it was one.
     bool _countReply(const IRCMessage& message);
     int _replyCount(const IRCMessage& message) const;
-    // The card of a message the radio detector accepts, kept by its key.
-    QVariant _radioCard(const IRCMessage& message) const;
+    // The values of the card a message is drawn as, kept by its key.
+    QVariant _card(const IRCMessage& message, int sourceRow) const;
 
     TimeSource& _time;
     QPointer<QAbstractItemModel> _source;
@@ -223,12 +223,13 @@ private:
     };
     mutable QCache<QString, CachedContent> _contentCache { kContentCacheRows };
     mutable int _contentBuilds = 0;
-    struct CachedRadioCard {
+    struct CachedCard {
+        QString kind;
         QString text;
         bool showTimestamp = false;
-        radio_cards::RadioCard card;
+        QVariant values;
     };
-    mutable QCache<QString, CachedRadioCard> _radioCards { kContentCacheRows };
+    mutable QCache<QString, CachedCard> _cards { kContentCacheRows };
     TranslationLineOf _translationLineOf;
     TranslationAsk _translationAsk;
 };

@@ -3,7 +3,6 @@
 #include "screens/chat/content/nick_label.h"
 #include "screens/chat/content/nick_presentation.h"
 #include "screens/chat/content/styled_text.h"
-#include "services/nick_service_lines.h"
 #include "utils/channel_names.h"
 #include "utils/irc_color_parser.h"
 #include "utils/plural.h"
@@ -86,8 +85,7 @@ QString kindName(TileKind kind)
 {
     switch (kind) {
     case TileKind::Hidden: return QStringLiteral("hidden");
-    case TileKind::RegistrationCard: return QStringLiteral("registration");
-    case TileKind::RadioCard: return QStringLiteral("radio");
+    case TileKind::Card: return QStringLiteral("card");
     case TileKind::Compact: return QStringLiteral("compact");
     case TileKind::Plain: return QStringLiteral("plain");
     case TileKind::Bubble: return QStringLiteral("bubble");
@@ -96,33 +94,27 @@ QString kindName(TileKind kind)
     return QStringLiteral("bubble");
 }
 
-bool saysNotRegistered(const QString& text) { return saysNickNotRegistered(text); }
-
-std::optional<qint64> notRegisteredLookBack(const IRCMessage& message, const Detectors& detectors)
+const timeline_cards::Card* cardOf(const IRCMessage& message, const Detectors& detectors)
 {
-    if (!detectors.newestNotRegistered || !detectors.nickRegistration || !detectors.nickRegistration(message)
-        || saysNotRegistered(message.message()))
-        return std::nullopt;
-    return detectors.newestNotRegistered(message);
+    if (detectors.cards.isEmpty())
+        return nullptr;
+    static const QList<IRCMessage> none;
+    const QList<IRCMessage>& store = detectors.store ? detectors.store() : none;
+    for (const timeline_cards::Card& card : detectors.cards)
+        if (card.accepts && card.accepts(message, store))
+            return &card;
+    return nullptr;
 }
 
-TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings, const Detectors& detectors,
-                    std::optional<qint64> newestNotRegisteredMs)
+namespace {
+
+TileKind kindWith(const IRCMessage& message, bool hidden, const TileSettings& settings,
+                  const timeline_cards::Card* card)
 {
     if (hidden)
         return TileKind::Hidden;
-    if (detectors.nickRegistration && detectors.nickRegistration(message)) {
-        if (saysNotRegistered(message.message()))
-            return TileKind::RegistrationCard;
-        // The card of a recent "not registered" notice already stands for
-        // this one.
-        const bool coveredByRecent
-            = newestNotRegisteredMs && *newestNotRegisteredMs > message.time() - kRegistrationLookBackMs;
-        if (!coveredByRecent)
-            return TileKind::RegistrationCard;
-    }
-    if (detectors.radio && detectors.radio(message))
-        return TileKind::RadioCard;
+    if (card)
+        return TileKind::Card;
     if (message.isSystem())
         return TileKind::Pill;
     switch (settings.format.formatFor(irc::isChannelName(message.channel(), settings.chanTypes))) {
@@ -131,6 +123,27 @@ TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& 
     case MessageFormat::bubble: break;
     }
     return TileKind::Bubble;
+}
+
+} // namespace
+
+TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings, const Detectors& detectors)
+{
+    return kindWith(message, hidden, settings, hidden ? nullptr : cardOf(message, detectors));
+}
+
+QString lookName(const IRCMessage& message, bool hidden, const TileSettings& settings, const Detectors& detectors)
+{
+    const timeline_cards::Card* card = hidden ? nullptr : cardOf(message, detectors);
+    const TileKind kind = kindWith(message, hidden, settings, card);
+    return kind == TileKind::Card ? card->kind : kindName(kind);
+}
+
+QVariant cardValues(const IRCMessage& message, const timeline_cards::Card& card, const TileSettings& settings)
+{
+    if (!card.values)
+        return {};
+    return card.values(message, { minuteText(message.time()), settings.format.showTimestamp });
 }
 
 Derived derive(const IRCMessage& message, const Sender& sender, const TileSettings& settings)
@@ -347,12 +360,12 @@ QString localPinKey(const IRCMessage& message)
 }
 
 Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta& record, const Sender& sender,
-            const TileSettings& settings, const RowFacts& facts, const Detectors& detectors,
-            std::optional<qint64> newestNotRegisteredMs)
+            const TileSettings& settings, const RowFacts& facts, const Detectors& detectors)
 {
-    const TileKind kind = decideKind(message, record.isHidden, settings, detectors, newestNotRegisteredMs);
+    const timeline_cards::Card* card = record.isHidden ? nullptr : cardOf(message, detectors);
+    const TileKind kind = kindWith(message, record.isHidden, settings, card);
     Tile tile;
-    tile.kind = kindName(kind);
+    tile.kind = kind == TileKind::Card ? card->kind : kindName(kind);
     if (kind == TileKind::Hidden)
         return tile;
     const Derived d = derive(message, sender, settings);
@@ -374,11 +387,8 @@ Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta
         tile.icon = look.icon;
         return tile;
     }
-    if (kind == TileKind::RegistrationCard) {
-        tile.registration = nick_registration::cardFor(message, d.time);
-        return tile;
-    }
-    if (kind == TileKind::RadioCard)
+    // The card's own values are the rows' `card` role (cardValues).
+    if (kind == TileKind::Card)
         return tile;
 
     const Layout layout = kind == TileKind::Compact ? Layout::Compact

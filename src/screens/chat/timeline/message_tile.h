@@ -1,10 +1,11 @@
 #pragma once
 
-// How one message becomes its row: which look it takes (nothing, a card,
-// a compact or plain row, a bubble, a join or quit pill) and every value
-// the look draws with (time, sides, colours, avatars, badges and their
-// texts). Plain values, worked out without a window; MessageListRows
-// serves them as the `tile` role and MessageRow.qml lays them out.
+// How one message becomes its row: which look it takes (nothing, a card a
+// feature registered, a compact or plain row, a bubble, a join or quit
+// pill) and every value the look draws with (time, sides, colours,
+// avatars, badges and their texts). Plain values, worked out without a
+// window; MessageListRows serves them as the `tile` role and
+// MessageRow.qml lays them out.
 
 #include "app_export.h"
 #include "models/app_theme.h"
@@ -16,7 +17,7 @@
 #include "screens/chat/timeline/message_display.h"
 #include "utils/channel_names.h"
 #include "utils/readable_color.h"
-#include "views/nick_registration_card.h"
+#include "views/timeline_cards.h"
 
 #include <QColor>
 #include <QList>
@@ -31,8 +32,8 @@ namespace message_tile {
 // The looks a row can take, in the order they are tried.
 enum class TileKind {
     Hidden,
-    RegistrationCard,
-    RadioCard,
+    // One of the cards features register (views/timeline_cards.h).
+    Card,
     Compact,
     Plain,
     Bubble,
@@ -72,39 +73,28 @@ struct TileSettings {
     bool operator==(const TileSettings&) const = default;
 };
 
-// Messages recognised by services that draw their own cards. Each answers
-// false until that service exists.
+// The cards features draw in place of a message's row, and what their
+// tests may look at. No card is ever drawn without them.
 struct Detectors {
-    // A notice of the nick service about the nick's registration.
-    std::function<bool(const IRCMessage&)> nickRegistration;
-    // For such a notice, the time of the newest notice that said the nick
-    // is not registered, sent no later than it; none when there is none.
-    std::function<std::optional<qint64>(const IRCMessage&)> newestNotRegistered;
-    // One of the radio's announcements (now playing, DJ on or off, greeting).
-    std::function<bool(const IRCMessage&)> radio;
+    // Tried in this order (timeline_cards::registeredCards()).
+    QList<timeline_cards::Card> cards;
+    // Every message held, for a card that depends on the lines before its
+    // own; none: no message is held.
+    std::function<const QList<IRCMessage>&()> store;
 };
 
-// A notice of the nick service saying the nick is not registered, newer
-// than this many ms before a registration notice, sends that notice to an
-// ordinary row: the card is already on screen for it.
-inline constexpr qint64 kRegistrationLookBackMs = 10'000;
+// The first card that accepts `message`; none for an ordinary row.
+APP_EXPORT const timeline_cards::Card* cardOf(const IRCMessage& message, const Detectors& detectors);
 
-// The text of a notice that says the nick is not registered.
-APP_EXPORT bool saysNotRegistered(const QString& text);
-
-// What decideKind's look-back needs for `message`: asked of the detectors
-// only for a registration notice that does not itself say the nick is not
-// registered (the only one the answer can change).
-APP_EXPORT std::optional<qint64> notRegisteredLookBack(const IRCMessage& message, const Detectors& detectors);
-
-// The look, first that applies: hidden; registration card (see
-// kRegistrationLookBackMs: `newestNotRegisteredMs` is the time of the
-// newest notice from "nick" the detector accepts and that says the nick is
-// not registered, none when there is none); radio card; for anything but a
-// system line the conversation's format (compact, plain, else bubble);
-// a system line is a pill in every format.
+// The look, first that applies: hidden; a card that accepts the message
+// (cardOf); for anything but a system line the conversation's format
+// (compact, plain, else bubble); a system line is a pill in every format.
 APP_EXPORT TileKind decideKind(const IRCMessage& message, bool hidden, const TileSettings& settings,
-                               const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
+                               const Detectors& detectors);
+
+// The rows' name of a look: kindName, or the card's kind for a card.
+APP_EXPORT QString lookName(const IRCMessage& message, bool hidden, const TileSettings& settings,
+                            const Detectors& detectors);
 
 // Values every look derives from the message.
 struct Derived {
@@ -287,8 +277,8 @@ struct RowFacts {
 struct APP_EXPORT Tile {
     Q_GADGET
     QML_VALUE_TYPE(rowTile)
-    // "hidden", "registration", "radio", "compact", "plain", "bubble",
-    // "pill" (kindName).
+    // "hidden", "compact", "plain", "bubble", "pill" (kindName) or the
+    // kind of the card drawn in the row's place.
     Q_PROPERTY(QString kind MEMBER kind)
     // Every look but hidden.
     Q_PROPERTY(QString time MEMBER time)
@@ -336,8 +326,6 @@ struct APP_EXPORT Tile {
     // The plain row's conversation; the compact row's reactions.
     Q_PROPERTY(QString conversation MEMBER conversation)
     Q_PROPERTY(bool reactions MEMBER reactions)
-    // The registration card.
-    Q_PROPERTY(nick_registration::RegistrationCard registration MEMBER registration)
 
 public:
     QString kind;
@@ -381,14 +369,18 @@ public:
     QString pinnedBy;
     QString conversation;
     bool reactions = false;
-    nick_registration::RegistrationCard registration;
 
     bool operator==(const Tile&) const = default;
 };
 
 APP_EXPORT Tile tileOf(const IRCMessage& message, const message_display::MessageDisplayMeta& record,
                        const Sender& sender, const TileSettings& settings, const RowFacts& facts,
-                       const Detectors& detectors, std::optional<qint64> newestNotRegisteredMs);
+                       const Detectors& detectors);
+
+// The values of the card drawn in a message's place (the rows' `card`
+// role): the card's own Q_GADGET; an invalid value for an ordinary row.
+APP_EXPORT QVariant cardValues(const IRCMessage& message, const timeline_cards::Card& card,
+                               const TileSettings& settings);
 
 // The key of a locally pinned message: the same sender (exactly), the same
 // text and the same time in the same conversation (letter case ignored).

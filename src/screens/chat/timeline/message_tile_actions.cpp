@@ -1,6 +1,6 @@
 // The buttons a message row carries itself: the local push pin, the star,
-// copying the text, the thread badge, a tap on the sender and the button
-// of a registration card.
+// copying the text, the thread badge, a tap on the sender; and the file of
+// the card a feature registered for a row's look.
 
 #include "models/irc_message.h"
 #include "providers/conversation_list_providers.h"
@@ -9,6 +9,7 @@
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
 #include "views/text_clipboard.h"
+#include "views/timeline_cards.h"
 
 void MessageAreaState::toggleLocalPin(int row)
 {
@@ -45,11 +46,8 @@ void MessageAreaState::showUserMenu(const QString& nick)
     _scope.read(shellRouterProvider).request(shell::OpenUserMenu { nick });
 }
 
-void MessageAreaState::registrationCardAction(const QString& action)
+QString MessageAreaState::cardSource(const QString& look) const
 {
-    shell::Router& router = _scope.read(shellRouterProvider);
-    if (action == QLatin1String("identify"))
-        router.request(shell::OpenNickIdentify {});
-    else if (action == QLatin1String("register"))
-        router.request(shell::OpenNickRegistration {});
+    const timeline_cards::Card* card = timeline_cards::cardNamed(look);
+    return card ? card->source : QString();
 }

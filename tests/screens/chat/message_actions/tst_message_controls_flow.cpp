@@ -35,6 +35,7 @@ const QString kChannel = QStringLiteral("#orbelnet");
 const QByteArray kStage = "import QtQuick\n"
                           "import Wyrmlight\n"
                           "import Wyrmlight.Chat\n"
+                          "import Wyrmlight.Timeline\n"
                           "Rectangle {\n"
                           "    property alias controls: bar.controls\n"
                           "    property alias row: bar.row\n"

@@ -27,13 +27,24 @@ TileSettings settingsWith(MessageFormat channelFormat = MessageFormat::bubble,
     return s;
 }
 
-// A detector that recognises every notice of the nick service, so the
-// look-back can be tried before the service exists.
+// Two cards as features register them: one for every line of "nick", one
+// (when `radio`) for every line of "radio", tried in that order.
+timeline_cards::Card testCard(const QString& kind, std::function<bool(const IRCMessage&)> accepts)
+{
+    timeline_cards::Card card;
+    card.kind = kind;
+    card.source = kind + QStringLiteral("/Card.qml");
+    card.accepts = [accepts](const IRCMessage& m, const QList<IRCMessage>&) { return accepts(m); };
+    return card;
+}
+
 Detectors testDetectors(bool radio = false)
 {
     Detectors d;
-    d.nickRegistration = [](const IRCMessage& m) { return m.nick().toLower() == QLatin1String("nick"); };
-    d.radio = [radio](const IRCMessage& m) { return radio && m.nick() == QLatin1String("radio"); };
+    d.cards << testCard("registration", [](const IRCMessage& m) { return m.nick().toLower() == QLatin1String("nick"); })
+            << testCard("radio", [radio](const IRCMessage& m) {
+                   return radio && (m.nick() == QLatin1String("radio") || m.nick() == QLatin1String("nick"));
+               });
     return d;
 }
 
@@ -77,8 +88,6 @@ void TstMessageTile::decisionOrder_data()
     QTest::addColumn<int>("channelFormat");
     QTest::addColumn<int>("privateFormat");
     QTest::addColumn<bool>("radio");
-    // Ms between the newest "not registered" notice and this message; -1 for none.
-    QTest::addColumn<qint64>("sinceNotice");
     QTest::addColumn<QString>("kind");
 
     const int bubble = int(MessageFormat::bubble);
@@ -87,43 +96,32 @@ void TstMessageTile::decisionOrder_data()
     const QString hi = QStringLiteral("hola");
     const QString sala = QStringLiteral("#sala");
     QTest::newRow("hidden whatever it is") << "nick" << sala << "Tu nick no está registrado" << true << true << compact
-                                           << compact << true << qint64(-1) << "hidden";
+                                           << compact << true << "hidden";
     QTest::newRow("registration: not registered") << "NiCK"
                                                   << "nick"
                                                   << "El nick no esta registrado." << false
-                                                  << false << compact << compact << false << qint64(-1)
+                                                  << false << compact << compact << false
                                                   << "registration";
     QTest::newRow("registration: other notice, alone") << "nick"
                                                        << "nick"
                                                        << "Identificado" << false << false << plain
-                                                       << compact << false << qint64(-1) << "registration";
-    QTest::newRow("registration: 5 s after the card") << "nick"
-                                                      << "nick"
-                                                      << "Identificado" << false << false << plain
-                                                      << compact << false << qint64(5'000) << "compact";
-    QTest::newRow("registration: 15 s after the card") << "nick"
-                                                       << "nick"
-                                                       << "Identificado" << false << false << plain
-                                                       << compact << false << qint64(15'000) << "registration";
-    QTest::newRow("radio card in compact") << "radio" << sala << hi << false << false << compact << compact << true
-                                           << qint64(-1) << "radio";
-    QTest::newRow("radio card in plain") << "radio" << sala << hi << false << false << plain << plain << true
-                                         << qint64(-1) << "radio";
-    QTest::newRow("radio card in bubble") << "radio" << sala << hi << false << false << bubble << bubble << true
-                                          << qint64(-1) << "radio";
-    QTest::newRow("channel compact") << "ana" << sala << hi << false << false << compact << bubble << false
-                                     << qint64(-1) << "compact";
-    QTest::newRow("channel plain") << "ana" << sala << hi << false << false << plain << compact << false << qint64(-1)
+                                                       << compact << false << "registration";
+    QTest::newRow("the first card registered takes a line both take")
+        << "nick" << sala << hi << false << false << compact << compact << true << "registration";
+    QTest::newRow("radio card in compact") << "radio" << sala << hi << false << false << compact << compact << true << "radio";
+    QTest::newRow("radio card in plain") << "radio" << sala << hi << false << false << plain << plain << true << "radio";
+    QTest::newRow("radio card in bubble") << "radio" << sala << hi << false << false << bubble << bubble << true << "radio";
+    QTest::newRow("channel compact") << "ana" << sala << hi << false << false << compact << bubble << false << "compact";
+    QTest::newRow("channel plain") << "ana" << sala << hi << false << false << plain << compact << false
                                    << "plain";
     QTest::newRow("private takes its own format") << "ana"
                                                   << "ana" << hi << false << false << compact << plain
-                                                  << false << qint64(-1) << "plain";
-    QTest::newRow("channel bubble") << "ana" << sala << hi << false << false << bubble << compact << false
-                                    << qint64(-1) << "bubble";
+                                                  << false << "plain";
+    QTest::newRow("channel bubble") << "ana" << sala << hi << false << false << bubble << compact << false << "bubble";
     QTest::newRow("system line in compact is a pill") << "System" << sala << "ana se unió" << true << false << compact
-                                                      << compact << false << qint64(-1) << "pill";
+                                                      << compact << false << "pill";
     QTest::newRow("system line in plain is a pill") << "System" << sala << "ana se unió" << true << false << plain
-                                                    << plain << false << qint64(-1) << "pill";
+                                                    << plain << false << "pill";
 }
 
 void TstMessageTile::decisionOrder()
@@ -136,16 +134,17 @@ void TstMessageTile::decisionOrder()
     QFETCH(int, channelFormat);
     QFETCH(int, privateFormat);
     QFETCH(bool, radio);
-    QFETCH(qint64, sinceNotice);
     QFETCH(QString, kind);
 
     const IRCMessage message(nick, conversation, text, kT0, { .isSystem = system });
-    const std::optional<qint64> notice = sinceNotice < 0 ? std::nullopt : std::optional<qint64>(kT0 - sinceNotice);
     const TileSettings settings = settingsWith(MessageFormat(channelFormat), MessageFormat(privateFormat));
-    QCOMPARE(kindName(decideKind(message, hidden, settings, testDetectors(radio), notice)), kind);
-    // Without the services' detectors no card is ever drawn.
-    const TileKind standIn = decideKind(message, hidden, settings, {}, notice);
-    QVERIFY(standIn != TileKind::RegistrationCard && standIn != TileKind::RadioCard);
+    const Detectors detectors = testDetectors(radio);
+    QCOMPARE(lookName(message, hidden, settings, detectors), kind);
+    QCOMPARE(tileOf(message, { false, hidden, 1 }, {}, settings, {}, detectors).kind, kind);
+    const TileKind decided = decideKind(message, hidden, settings, detectors);
+    QCOMPARE(decided == TileKind::Card, kind == QLatin1String("registration") || kind == QLatin1String("radio"));
+    // Without the features' cards no card is ever drawn.
+    QVERIFY(decideKind(message, hidden, settings, {}) != TileKind::Card);
 }
 
 void TstMessageTile::derivedValues_data()
@@ -453,7 +452,7 @@ void TstMessageTile::headersAndAvatars()
     const IRCMessage message(QStringLiteral("ana"), channel ? QStringLiteral("#sala") : QStringLiteral("ana"),
                              QStringLiteral("hola"), kT0, { .isAction = action });
     QCOMPARE(headerShown(Layout(layout), message, continuation), header);
-    const Tile tile = tileOf(message, { continuation, false, 1 }, {}, settings, {}, {}, std::nullopt);
+    const Tile tile = tileOf(message, { continuation, false, 1 }, {}, settings, {}, {});
     QCOMPARE(tile.header, header);
     QCOMPARE(tile.inlineAvatarLeft, avatarLeft);
     QCOMPARE(tile.inlineAvatarRight, avatarRight);
@@ -607,8 +606,7 @@ void TstMessageTile::pill()
     QFETCH(QString, icon);
 
     const IRCMessage message(QStringLiteral("ana"), QStringLiteral("#sala"), text, kT0, { .isSystem = true });
-    const Tile tile = tileOf(message, { false, false, count, others }, {}, settingsWith(MessageFormat::compact), {}, {},
-                             std::nullopt);
+    const Tile tile = tileOf(message, { false, false, count, others }, {}, settingsWith(MessageFormat::compact), {}, {});
     QCOMPARE(tile.kind, QStringLiteral("pill"));
     QCOMPARE(tile.pillText, shown);
     QCOMPARE(tile.icon, icon);
@@ -644,7 +642,7 @@ void TstMessageTile::bubbleSides()
     QFETCH(int, borderWidth);
 
     const IRCMessage message(nick, conversation, QStringLiteral("hola"), kT0);
-    const Tile tile = tileOf(message, {}, {}, settingsWith(), {}, {}, std::nullopt);
+    const Tile tile = tileOf(message, {}, {}, settingsWith(), {}, {});
     QCOMPARE(tile.kind, QStringLiteral("bubble"));
     QCOMPARE(tile.own, own);
     QCOMPARE(tile.sideAvatar, sideAvatar);

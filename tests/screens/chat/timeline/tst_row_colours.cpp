@@ -213,7 +213,7 @@ private slots:
                 sender.color = colorForNick(nick).rgba();
                 if (!mode.isEmpty())
                     sender.mode = mode;
-                const message_tile::Tile tile = message_tile::tileOf(message, {}, sender, inputs.tile, {}, {}, std::nullopt);
+                const message_tile::Tile tile = message_tile::tileOf(message, {}, sender, inputs.tile, {}, {});
                 const QRgb nickColour = tile.nickColor.rgba();
                 QVERIFY2(worstContrast(nickColour, fill) >= 3.0, qPrintable(nick));
                 for (const QRgb letter : markupColours(tile.nick))

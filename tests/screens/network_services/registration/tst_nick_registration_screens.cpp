@@ -5,8 +5,8 @@
 // message, and a valid form that goes out and closes it.
 
 #include "../../../qml/shot_case.h"
+#include "screens/network_services/registration/nick_registration_card.h"
 #include "test_main.h"
-#include "views/nick_registration_card.h"
 
 #include <QQuickItem>
 

@@ -14,11 +14,11 @@
 #include "screens/chat/timeline/message_area_state.h"
 #include "screens/chat/timeline/message_list_rows.h"
 #include "screens/network_services/network_services_layer_state.h"
+#include "screens/network_services/registration/nick_registration_card.h"
 #include "screens/network_services/registration/nick_registration_state.h"
 #include "services/nick_service_lines.h"
 #include "shell/requests/shell_router.h"
 #include "test_main.h"
-#include "views/nick_registration_card.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -237,7 +237,7 @@ private slots:
         }
         QSignalSpy snacks(&area, &MessageAreaState::snackBarRequested);
         QSignalSpy unavailable(&f.scope->read(shellRouterProvider), &shell::Router::answeredUnavailable);
-        area.registrationCardAction(action);
+        NickRegistrationCardActions(*f.scope).run(action);
         QCOMPARE(seen, opened.isEmpty() ? QStringList() : QStringList { opened });
         QCOMPARE(snacks.count(), 0);
         QCOMPARE(unavailable.count(), snack.isEmpty() ? 0 : 1);

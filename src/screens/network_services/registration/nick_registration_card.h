@@ -4,17 +4,21 @@
 // nick is drawn in the chat instead of an ordinary row. Which card a notice
 // gets, its texts, its colours and its button are worked out here without
 // a window (the decision itself is the nick service's, nick_service_lines.h);
-// the message row only lays them out.
+// the feature registers the card for the message list (timelineCard), whose
+// row loads NickRegistrationCardRow.qml and only lays it out.
 
 #include "app_export.h"
 #include "services/nick_service_lines.h"
+#include "views/timeline_cards.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class IRCMessage;
+class ProviderScope;
 
 namespace nick_registration {
 
@@ -69,4 +73,36 @@ APP_EXPORT QString kindName(RegistrationCardKind kind);
 // The card for one notice, its time already written "HH:mm".
 APP_EXPORT RegistrationCard cardFor(const IRCMessage& message, const QString& timeText);
 
+// A notice of the nick service saying the nick is not registered, newer
+// than this many ms before a registration notice, sends that notice to an
+// ordinary row: the card is already on screen for it.
+inline constexpr qint64 kRegistrationLookBackMs = 10'000;
+
+// Whether a message is drawn as a registration card: a registration notice
+// of the nick service, unless a notice in `store` that says the nick is not
+// registered came less than kRegistrationLookBackMs before it (one that
+// says so itself is always a card).
+APP_EXPORT bool drawnAsCard(const IRCMessage& message, const QList<IRCMessage>& store);
+
+// The card as the feature registers it for the message list (the rows'
+// "registration" look): drawnAsCard, its values a RegistrationCard.
+APP_EXPORT timeline_cards::Card timelineCard();
+
 } // namespace nick_registration
+
+// What a registration card's button does: "identify" opens the nick
+// service's identify dialog, "register" its registration dialog.
+class APP_EXPORT NickRegistrationCardActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    // Over the root scope, as QML makes it.
+    explicit NickRegistrationCardActions(QObject* parent = nullptr);
+    explicit NickRegistrationCardActions(ProviderScope& scope, QObject* parent = nullptr);
+
+    Q_INVOKABLE void run(const QString& action);
+
+private:
+    ProviderScope& _scope;
+};

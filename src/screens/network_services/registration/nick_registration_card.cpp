@@ -1,7 +1,10 @@
-#include "views/nick_registration_card.h"
+#include "screens/network_services/registration/nick_registration_card.h"
 
 #include "models/irc_message.h"
+#include "providers/provider_scope.h"
 #include "services/nick_service_lines.h"
+#include "shell/requests/shell_requests.h"
+#include "shell/requests/shell_router.h"
 
 #include <QStringList>
 
@@ -71,4 +74,48 @@ RegistrationCard cardFor(const IRCMessage& message, const QString& timeText)
     return card;
 }
 
+bool drawnAsCard(const IRCMessage& message, const QList<IRCMessage>& store)
+{
+    if (!isNickRegistrationMessage(message))
+        return false;
+    if (saysNickNotRegistered(message.message()))
+        return true;
+    // The card of a recent "not registered" notice already stands for
+    // this one.
+    const std::optional<qint64> newest = newestNotRegisteredUpTo(store, message);
+    return !(newest && *newest > message.time() - kRegistrationLookBackMs);
+}
+
+timeline_cards::Card timelineCard()
+{
+    timeline_cards::Card card;
+    card.kind = QStringLiteral("registration");
+    card.source = QStringLiteral("NetworkServices/registration/NickRegistrationCardRow.qml");
+    card.accepts = drawnAsCard;
+    card.values = [](const IRCMessage& message, const timeline_cards::CardTime& time) {
+        return QVariant::fromValue(cardFor(message, time.text));
+    };
+    return card;
+}
+
 } // namespace nick_registration
+
+NickRegistrationCardActions::NickRegistrationCardActions(QObject* parent)
+    : NickRegistrationCardActions(ProviderScope::rootOrStart(), parent)
+{
+}
+
+NickRegistrationCardActions::NickRegistrationCardActions(ProviderScope& scope, QObject* parent)
+    : QObject(parent)
+    , _scope(scope)
+{
+}
+
+void NickRegistrationCardActions::run(const QString& action)
+{
+    shell::Router& router = _scope.read(shellRouterProvider);
+    if (action == QLatin1String("identify"))
+        router.request(shell::OpenNickIdentify {});
+    else if (action == QLatin1String("register"))
+        router.request(shell::OpenNickRegistration {});
+}

@@ -1,4 +1,4 @@
-#include "screens/chat/content/markdown_view_state.h"
+#include "screens/chat/timeline/markdown_view_state.h"
 
 #include "screens/chat/content/markdown_blocks.h"
 #include "screens/chat/content/styled_text.h"

@@ -1,4 +1,4 @@
-#include "views/radio_cards.h"
+#include "screens/radio/radio_cards.h"
 
 #include "models/radio_names.h"
 #include "providers/tessaly_radio_dj_provider.h"
@@ -161,6 +161,21 @@ RadioCard cardFor(const IRCMessage& message, CardKind kind, bool showTimestamp)
 RadioCard cardFor(const IRCMessage& message, bool showTimestamp)
 {
     return cardFor(message, cardKindOf(message), showTimestamp);
+}
+
+timeline_cards::Card timelineCard()
+{
+    timeline_cards::Card card;
+    card.kind = QStringLiteral("radio");
+    card.source = QStringLiteral("Radio/RadioCardRow.qml");
+    // Any line outside the radio channel is turned away by one comparison.
+    card.accepts = [](const IRCMessage& message, const QList<IRCMessage>&) {
+        return cardKindOf(message) != CardKind::None;
+    };
+    card.values = [](const IRCMessage& message, const timeline_cards::CardTime& time) {
+        return QVariant::fromValue(cardFor(message, time.shown));
+    };
+    return card;
 }
 
 } // namespace radio_cards

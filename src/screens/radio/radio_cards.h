@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
+#include "views/timeline_cards.h"
 
 #include <QColor>
 #include <QList>
@@ -104,5 +105,10 @@ public:
 // The card of a message, its time shown when `showTimestamp` is on.
 APP_EXPORT RadioCard cardFor(const IRCMessage& message, CardKind kind, bool showTimestamp);
 APP_EXPORT RadioCard cardFor(const IRCMessage& message, bool showTimestamp);
+
+// The card as the radio registers it for the message list (the rows'
+// "radio" look, drawn by RadioCardRow.qml): every message cardKindOf
+// accepts, its values a RadioCard.
+APP_EXPORT timeline_cards::Card timelineCard();
 
 } // namespace radio_cards

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wyrmlight
 import Wyrmlight.Chat
+import Wyrmlight.Timeline
 import Wyrmlight.Controls
 
 // The conversation's column from the topic bar down to the typing line: the
