@@ -66,3 +66,19 @@ private:
 
     std::vector<Row> _rows;
 };
+
+// A settings page with a list of switches (and maybe more of its own): the
+// page fills the rows when it is made.
+class APP_EXPORT SwitchesSectionState : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
+
+public:
+    SwitchRowsModel* switches() { return &_switches; }
+
+protected:
+    using QObject::QObject;
+
+    SwitchRowsModel _switches;
+};
