@@ -20,28 +20,32 @@ std::optional<bool> PreferenceStore::getBool(const QString& key) const
     return std::nullopt;
 }
 
-std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+namespace {
+
+// A stored value as a number: a flag or a list is none, and any other value
+// only when it reads as one whole (`read` is QVariant's converter).
+template <typename Number>
+std::optional<Number> preferenceNumber(const std::optional<QVariant>& v, Number (QVariant::*read)(bool*) const)
 {
-    const auto v = value(key);
     if (!v)
         return std::nullopt;
     if (v->typeId() == QMetaType::Bool || v->typeId() == QMetaType::QStringList)
         return std::nullopt;
     bool ok = false;
-    const qint64 n = v->toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    const Number n = ((*v).*read)(&ok);
+    return ok ? std::optional<Number>(n) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+{
+    return preferenceNumber<qint64>(value(key), &QVariant::toLongLong);
 }
 
 std::optional<double> PreferenceStore::getDouble(const QString& key) const
 {
-    const auto v = value(key);
-    if (!v)
-        return std::nullopt;
-    if (v->typeId() == QMetaType::Bool || v->typeId() == QMetaType::QStringList)
-        return std::nullopt;
-    bool ok = false;
-    const double d = v->toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return preferenceNumber<double>(value(key), &QVariant::toDouble);
 }
 
 std::optional<QString> PreferenceStore::getString(const QString& key) const

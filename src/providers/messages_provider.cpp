@@ -214,14 +214,7 @@ void MessagesNotifier::_applyLoaded(QList<IRCMessage> loaded, bool merge)
     }
     if (older.isEmpty())
         return;
-    const qsizetype k = older.size();
-    emit rowsAboutToBeInserted(0, int(k - 1));
-    older.append(_state);
-    _state = std::move(older);
-    _base -= k;
-    for (qsizetype i = 0; i < k; ++i)
-        _indexAdd(_state.at(i), _base + i, true);
-    emit rowsInserted();
+    _prepend(std::move(older));
     emit changed();
 }
 
@@ -422,6 +415,18 @@ qsizetype MessagesNotifier::_newRun(qsizetype first) const
     return at - first;
 }
 
+void MessagesNotifier::_prepend(QList<IRCMessage> older)
+{
+    const qsizetype k = older.size();
+    emit rowsAboutToBeInserted(0, int(k - 1));
+    older.append(_state);
+    _state = std::move(older);
+    _base -= k;
+    for (qsizetype i = 0; i < k; ++i)
+        _indexAdd(_state.at(i), _base + i, true);
+    emit rowsInserted();
+}
+
 void MessagesNotifier::_appendRun(qsizetype first, qsizetype count)
 {
     const qsizetype row = _state.size();
@@ -585,14 +590,7 @@ void MessagesNotifier::_onChathistory(const QString& target, const QList<IRCMess
         return;
     }
     std::stable_sort(fresh.begin(), fresh.end(), byTime);
-    const qsizetype k = fresh.size();
-    emit rowsAboutToBeInserted(0, int(k - 1));
-    fresh.append(_state);
-    _state = std::move(fresh);
-    _base -= k;
-    for (qsizetype i = 0; i < k; ++i)
-        _indexAdd(_state.at(i), _base + i, true);
-    emit rowsInserted();
+    _prepend(std::move(fresh));
     emit changed(); // the stored copy catches up at the next save
 }
 

@@ -188,6 +188,8 @@ private:
     qsizetype _newRun(qsizetype first) const;
     // Appends that many waiting lines from `first` as one change.
     void _appendRun(qsizetype first, qsizetype count);
+    // Puts `older` (not empty) before every held message as one change.
+    void _prepend(QList<IRCMessage> older);
     void _armSave();
     void _onHistorySwitch();
 

@@ -1,8 +1,7 @@
 #include "views/text_list_model.h"
 
 TextListModel::TextListModel(const QByteArray& roleName, QObject* parent)
-    : QAbstractListModel(parent)
-    , _roleName(roleName)
+    : RowListModel({ { kTextRole, roleName } }, parent)
 {
 }
 
@@ -18,15 +17,9 @@ void TextListModel::setTexts(const QStringList& texts)
         emit countChanged();
 }
 
-int TextListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant TextListModel::data(const QModelIndex& index, int role) const
+QVariant TextListModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
     if (role == kTextRole || role == Qt::DisplayRole)
-        return _texts.at(index.row());
+        return _texts.at(i);
     return {};
 }
-
-QHash<int, QByteArray> TextListModel::roleNames() const { return { { kTextRole, _roleName } }; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -8,7 +9,7 @@
 
 // A list of texts as a list model: one role, named by the subclass (and the
 // display role), and a count to bind to.
-class APP_EXPORT TextListModel : public QAbstractListModel {
+class APP_EXPORT TextListModel : public RowListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -21,15 +22,13 @@ public:
     void setTexts(const QStringList& texts);
     const QStringList& texts() const { return _texts; }
 
-    int count() const { return int(_texts.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_texts.size()); }
 
 signals:
     void countChanged();
 
 private:
-    const QByteArray _roleName;
+    QVariant rowData(int i, int role) const override;
+
     QStringList _texts;
 };

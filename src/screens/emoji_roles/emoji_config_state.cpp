@@ -42,33 +42,24 @@ const std::array<EmojiPresetsModel::Preset, 12>& EmojiPresetsModel::presets()
 }
 
 EmojiPresetsModel::EmojiPresetsModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { NameRole, "name" }, { UrlRole, "url" }, { SelectedRole, "selected" } }, parent)
 {
     for (const Preset& preset : presets())
         _urls.append(EmojiConfig::getEmojiFromUrl(preset.unicode));
 }
 
-int EmojiPresetsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant EmojiPresetsModel::data(const QModelIndex& index, int role) const
+QVariant EmojiPresetsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
-        return {};
     switch (role) {
     case NameRole:
-        return presets().at(index.row()).name;
+        return presets().at(i).name;
     case UrlRole:
-        return _urls.at(index.row());
+        return _urls.at(i);
     case SelectedRole:
-        return _selection.has_value() && *_selection == _urls.at(index.row());
+        return _selection.has_value() && *_selection == _urls.at(i);
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> EmojiPresetsModel::roleNames() const
-{
-    return { { NameRole, "name" }, { UrlRole, "url" }, { SelectedRole, "selected" } };
 }
 
 void EmojiPresetsModel::setSelection(const std::optional<QString>& selection)
@@ -135,18 +126,21 @@ QUrl EmojiRolesModel::pictureOf(const QString& value)
 }
 
 EmojiRolesModel::EmojiRolesModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { TitleRole, "title" },
+                       { ShortNameRole, "shortName" },
+                       { ValueRole, "value" },
+                       { IsPictureRole, "isPicture" },
+                       { PictureRole, "picture" },
+                   },
+                   parent)
 {
 }
 
-int EmojiRolesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant EmojiRolesModel::data(const QModelIndex& index, int role) const
+QVariant EmojiRolesModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const RoleRow& row = rows().at(index.row());
-    const QString& value = _values.at(index.row());
+    const RoleRow& row = rows().at(i);
+    const QString& value = _values.at(i);
     switch (role) {
     case TitleRole:
         return row.title;
@@ -161,17 +155,6 @@ QVariant EmojiRolesModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> EmojiRolesModel::roleNames() const
-{
-    return {
-        { TitleRole, "title" },
-        { ShortNameRole, "shortName" },
-        { ValueRole, "value" },
-        { IsPictureRole, "isPicture" },
-        { PictureRole, "picture" },
-    };
 }
 
 void EmojiRolesModel::setValues(const std::array<QString, 6>& values)

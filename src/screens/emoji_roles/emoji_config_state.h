@@ -6,6 +6,7 @@
 // confirms and leaves.
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -22,7 +23,7 @@ class ProviderScope;
 
 // The picture presets of the emoji sheet, in their fixed order; a preset is
 // drawn selected while the sheet's role has exactly its address.
-class APP_EXPORT EmojiPresetsModel : public QAbstractListModel {
+class APP_EXPORT EmojiPresetsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by EmojiConfigState")
@@ -45,15 +46,14 @@ public:
 
     explicit EmojiPresetsModel(QObject* parent = nullptr);
 
-    int count() const { return int(_urls.size()); }
+    int count() const override { return int(_urls.size()); }
     QString urlAt(int row) const { return row >= 0 && row < count() ? _urls.at(row) : QString(); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     void setSelection(const std::optional<QString>& selection);
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     // Each preset's image address on the emoji CDN, fixed when the page opens.
     QStringList _urls;
     std::optional<QString> _selection;
@@ -61,7 +61,7 @@ private:
 
 // The six role rows, in the page's order, each showing the value the role
 // has now.
-class APP_EXPORT EmojiRolesModel : public QAbstractListModel {
+class APP_EXPORT EmojiRolesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by EmojiConfigState")
@@ -104,16 +104,15 @@ public:
 
     explicit EmojiRolesModel(QObject* parent = nullptr);
 
-    int count() const { return int(rows().size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(rows().size()); }
 
     // The shown values, one per row; the model tells the views what changed.
     void setValues(const std::array<QString, 6>& values);
     const QString& valueAt(int row) const { return _values.at(row); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     std::array<QString, 6> _values;
 };
 

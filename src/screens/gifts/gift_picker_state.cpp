@@ -3,7 +3,14 @@
 #include "services/global_points_service.h"
 
 GiftCatalogueModel::GiftCatalogueModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { GiftIdRole, "giftId" },
+                       { NameRole, "name" },
+                       { EmojiRole, "emoji" },
+                       { PriceRole, "price" },
+                       { AffordableRole, "affordable" },
+                   },
+                   parent)
 {
 }
 
@@ -16,16 +23,9 @@ void GiftCatalogueModel::setBalance(int balance)
         emit dataChanged(index(0), index(rowCount() - 1), { AffordableRole });
 }
 
-int GiftCatalogueModel::rowCount(const QModelIndex& parent) const
+QVariant GiftCatalogueModel::rowData(int i, int role) const
 {
-    return parent.isValid() ? 0 : int(gifts::catalogue().size());
-}
-
-QVariant GiftCatalogueModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
-    const GiftItem& gift = gifts::catalogue().at(index.row());
+    const GiftItem& gift = gifts::catalogue().at(i);
     switch (role) {
     case GiftIdRole: return gift.id;
     case Qt::DisplayRole:
@@ -35,17 +35,6 @@ QVariant GiftCatalogueModel::data(const QModelIndex& index, int role) const
     case AffordableRole: return gifts::isAffordable(_balance, gift.price);
     default: return {};
     }
-}
-
-QHash<int, QByteArray> GiftCatalogueModel::roleNames() const
-{
-    return {
-        { GiftIdRole, "giftId" },
-        { NameRole, "name" },
-        { EmojiRole, "emoji" },
-        { PriceRole, "price" },
-        { AffordableRole, "affordable" },
-    };
 }
 
 GiftPickerState::GiftPickerState(QObject* parent)

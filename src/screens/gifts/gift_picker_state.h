@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "screens/gifts/gift_catalogue.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -11,7 +12,7 @@
 class GlobalPointsService;
 
 // The catalogue's gifts with whether the balance reaches each one.
-class APP_EXPORT GiftCatalogueModel : public QAbstractListModel {
+class APP_EXPORT GiftCatalogueModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The gift picker's state owns its catalogue")
@@ -30,11 +31,11 @@ public:
     void setBalance(int balance);
     int balance() const { return _balance; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(gifts::catalogue().size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     int _balance = 0;
 };
 

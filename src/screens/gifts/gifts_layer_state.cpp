@@ -36,13 +36,22 @@ std::optional<GiftCardsModel::Card> GiftCardsModel::remove(int cardId)
     return std::nullopt;
 }
 
-int GiftCardsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_cards.size()); }
-
-QVariant GiftCardsModel::data(const QModelIndex& index, int role) const
+GiftCardsModel::GiftCardsModel(QObject* parent)
+    : RowListModel({
+                       { CardIdRole, "cardId" },
+                       { SenderNickRole, "senderNick" },
+                       { EmojiRole, "emoji" },
+                       { GiftNameRole, "giftName" },
+                       { AnimatedRole, "animated" },
+                       { LineRole, "cardLine" },
+                   },
+                   parent)
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= _cards.size())
-        return {};
-    const Card& card = _cards.at(index.row());
+}
+
+QVariant GiftCardsModel::rowData(int i, int role) const
+{
+    const Card& card = _cards.at(i);
     switch (role) {
     case CardIdRole: return card.id;
     case SenderNickRole: return card.senderNick;
@@ -52,18 +61,6 @@ QVariant GiftCardsModel::data(const QModelIndex& index, int role) const
     case LineRole: return card.line;
     default: return {};
     }
-}
-
-QHash<int, QByteArray> GiftCardsModel::roleNames() const
-{
-    return {
-        { CardIdRole, "cardId" },
-        { SenderNickRole, "senderNick" },
-        { EmojiRole, "emoji" },
-        { GiftNameRole, "giftName" },
-        { AnimatedRole, "animated" },
-        { LineRole, "cardLine" },
-    };
 }
 
 // --- the layer -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "screens/gifts/gift_confirmation_state.h"
 #include "services/remote_effect_gate.h"
 #include "shell/requests/shell_router.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -16,7 +17,7 @@ class IRCService;
 class ProviderScope;
 
 // The gift cards on screen, oldest first (the newest is drawn on top).
-class APP_EXPORT GiftCardsModel : public QAbstractListModel {
+class APP_EXPORT GiftCardsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The gifts layer owns its cards")
@@ -44,21 +45,21 @@ public:
         QString line;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit GiftCardsModel(QObject* parent = nullptr);
 
     int add(Card card);
     // The card that went; none when it had gone already.
     std::optional<Card> remove(int cardId);
     const QList<Card>& cards() const { return _cards; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_cards.size()); }
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Card> _cards;
     int _lastId = 0;
 };

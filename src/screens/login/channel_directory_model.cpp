@@ -1,15 +1,13 @@
 #include "screens/login/channel_directory_model.h"
 
-int ChannelDirectoryModel::rowCount(const QModelIndex& parent) const
+ChannelDirectoryModel::ChannelDirectoryModel(QObject* parent)
+    : RowListModel({ { NameRole, "name" }, { UsersRole, "users" }, { TopicRole, "topic" } }, parent)
 {
-    return parent.isValid() ? 0 : int(_channels.size());
 }
 
-QVariant ChannelDirectoryModel::data(const QModelIndex& index, int role) const
+QVariant ChannelDirectoryModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= _channels.size())
-        return {};
-    return roleData(_channels.at(index.row()), role);
+    return roleData(_channels.at(i), role);
 }
 
 QVariant ChannelDirectoryModel::roleData(const ChannelInfo& c, int role)
@@ -25,11 +23,6 @@ QVariant ChannelDirectoryModel::roleData(const ChannelInfo& c, int role)
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ChannelDirectoryModel::roleNames() const
-{
-    return { { NameRole, "name" }, { UsersRole, "users" }, { TopicRole, "topic" } };
 }
 
 void ChannelDirectoryModel::setChannels(QList<ChannelInfo> channels)

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/channel_info.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -9,7 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The channel directory as the login screen's channel field lists it.
-class APP_EXPORT ChannelDirectoryModel : public QAbstractListModel {
+class APP_EXPORT ChannelDirectoryModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The login screen's state owns the channel directory")
@@ -22,16 +23,13 @@ public:
         TopicRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ChannelDirectoryModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     // One channel's value for a role above (none for another role); shared
     // with the views that filter this list.
     static QVariant roleData(const ChannelInfo& channel, int role);
 
-    int count() const { return int(_channels.size()); }
+    int count() const override { return int(_channels.size()); }
     const QList<ChannelInfo>& channels() const { return _channels; }
     void setChannels(QList<ChannelInfo> channels);
 
@@ -39,6 +37,8 @@ signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ChannelInfo> _channels;
 };
 

@@ -10,16 +10,18 @@ ThemeChoiceModel::ThemeChoiceModel(QObject* parent)
 }
 
 ThemeChoiceModel::ThemeChoiceModel(ProviderScope& scope, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { NameRole, "name" },
+                       { PrimaryRole, "primary" },
+                       { SecondaryRole, "secondary" },
+                       { AccentRole, "accent" },
+                       { IsCurrentRole, "isCurrent" },
+                   },
+                   parent)
     , _notifier(scope.read(themeProvider))
 {
     _currentIndex = _indexOfCurrent();
     connect(&_notifier, &NotifierBase::changed, this, &ThemeChoiceModel::_syncCurrent);
-}
-
-int ThemeChoiceModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : count();
 }
 
 int ThemeChoiceModel::count() const
@@ -27,11 +29,9 @@ int ThemeChoiceModel::count() const
     return int(AppTheme::visibleThemes().size());
 }
 
-QVariant ThemeChoiceModel::data(const QModelIndex& index, int role) const
+QVariant ThemeChoiceModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const AppTheme& theme = AppTheme::visibleThemes().at(index.row());
+    const AppTheme& theme = AppTheme::visibleThemes().at(i);
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -43,21 +43,10 @@ QVariant ThemeChoiceModel::data(const QModelIndex& index, int role) const
     case AccentRole:
         return QColor::fromRgba(theme.accent());
     case IsCurrentRole:
-        return index.row() == _currentIndex;
+        return i == _currentIndex;
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ThemeChoiceModel::roleNames() const
-{
-    return {
-        { NameRole, "name" },
-        { PrimaryRole, "primary" },
-        { SecondaryRole, "secondary" },
-        { AccentRole, "accent" },
-        { IsCurrentRole, "isCurrent" },
-    };
 }
 
 void ThemeChoiceModel::select(int row)

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/app_theme.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -13,7 +14,7 @@ class ThemeNotifier;
 // The themes the login screen offers (AppTheme::visibleThemes, in its
 // order), each marked when it is the current one. select() makes a theme
 // current for this run; themes are never stored.
-class APP_EXPORT ThemeChoiceModel : public QAbstractListModel {
+class APP_EXPORT ThemeChoiceModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count CONSTANT)
@@ -34,11 +35,7 @@ public:
     // Over a given scope (tests).
     explicit ThemeChoiceModel(ProviderScope& scope, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const;
+    int count() const override;
     int currentIndex() const { return _currentIndex; }
 
     // Makes the theme of that row current; a row out of range does nothing.
@@ -48,6 +45,8 @@ signals:
     void currentIndexChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     void _syncCurrent();
     int _indexOfCurrent() const;
 

@@ -42,7 +42,7 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 // --- rows ------------------------------------------------------------------------------------
 
 UserProfileRowsModel::UserProfileRowsModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { LabelRole, "label" }, { ValueRole, "value" }, { IconNameRole, "iconName" } }, parent)
 {
 }
 
@@ -58,13 +58,9 @@ void UserProfileRowsModel::setRows(const QList<Row>& rows)
         emit countChanged();
 }
 
-int UserProfileRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant UserProfileRowsModel::data(const QModelIndex& index, int role) const
+QVariant UserProfileRowsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
-    const Row& row = _rows.at(index.row());
+    const Row& row = _rows.at(i);
     switch (role) {
     case LabelRole:
         return row.label;
@@ -75,11 +71,6 @@ QVariant UserProfileRowsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> UserProfileRowsModel::roleNames() const
-{
-    return { { LabelRole, "label" }, { ValueRole, "value" }, { IconNameRole, "iconName" } };
 }
 
 // --- channel tags ----------------------------------------------------------------------------

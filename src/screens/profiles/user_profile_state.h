@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "models/whois_info.h"
+#include "views/row_list_model.h"
 #include "views/text_list_model.h"
 
 #include <QAbstractListModel>
@@ -85,7 +86,7 @@ public:
 };
 
 // Label, value and icon rows of a section.
-class APP_EXPORT UserProfileRowsModel : public QAbstractListModel {
+class APP_EXPORT UserProfileRowsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by UserProfileState")
@@ -111,15 +112,14 @@ public:
     void setRows(const QList<Row>& rows);
     const QList<Row>& rows() const { return _rows; }
 
-    int count() const { return int(_rows.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Row> _rows;
 };
 

@@ -13,7 +13,16 @@
 // --- the model ------------------------------------------------------------------------
 
 RadioStationListModel::RadioStationListModel(RadioNotifier& radio, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { NameRole, "name" },
+                       { TitleRole, "title" },
+                       { CurrentSongRole, "currentSong" },
+                       { NamesiteRole, "namesite" },
+                       { SalonRole, "salon" },
+                       { StarredRole, "starred" },
+                       { ActiveRole, "active" },
+                   },
+                   parent)
     , _radio(radio)
     , _stations(radio.state().stations())
 {
@@ -40,16 +49,9 @@ void RadioStationListModel::_follow()
         emit dataChanged(index(0), index(int(_stations.size()) - 1));
 }
 
-int RadioStationListModel::rowCount(const QModelIndex& parent) const
+QVariant RadioStationListModel::rowData(int i, int role) const
 {
-    return parent.isValid() ? 0 : int(_stations.size());
-}
-
-QVariant RadioStationListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= _stations.size())
-        return {};
-    const RadioStation& s = _stations.at(index.row());
+    const RadioStation& s = _stations.at(i);
     switch (role) {
     case NameRole:
         return s.name();
@@ -70,19 +72,6 @@ QVariant RadioStationListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> RadioStationListModel::roleNames() const
-{
-    return {
-        { NameRole, "name" },
-        { TitleRole, "title" },
-        { CurrentSongRole, "currentSong" },
-        { NamesiteRole, "namesite" },
-        { SalonRole, "salon" },
-        { StarredRole, "starred" },
-        { ActiveRole, "active" },
-    };
 }
 
 std::optional<RadioStation> RadioStationListModel::stationAt(int row) const

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/radio_station.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -14,7 +15,7 @@ class RadioService;
 
 // The stations of the radio state, in their order, with what a card of the
 // station list shows. Follows the radio state as it changes.
-class APP_EXPORT RadioStationListModel : public QAbstractListModel {
+class APP_EXPORT RadioStationListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by RadioStationsListState")
@@ -32,9 +33,7 @@ public:
 
     explicit RadioStationListModel(RadioNotifier& radio, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_stations.size()); }
 
     // The station of a row, or none for a row that is gone.
     std::optional<RadioStation> stationAt(int row) const;
@@ -43,6 +42,8 @@ signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     void _follow();
 
     RadioNotifier& _radio;

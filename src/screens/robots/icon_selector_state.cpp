@@ -341,18 +341,18 @@ QList<IconChoicesModel::Choice> avatarChoices()
 } // namespace
 
 IconChoicesModel::IconChoicesModel(QList<Choice> choices, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { IconRole, "glyph" },
+                     { LabelRole, "label" },
+                     { PictureRole, "picture" },
+                     { SelectedRole, "selected" } },
+                   parent)
     , _choices(std::move(choices))
 {
 }
 
-int IconChoicesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant IconChoicesModel::data(const QModelIndex& index, int role) const
+QVariant IconChoicesModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const Choice& choice = _choices.at(index.row());
+    const Choice& choice = _choices.at(i);
     switch (role) {
     case IconRole:
         return choice.icon;
@@ -365,11 +365,6 @@ QVariant IconChoicesModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> IconChoicesModel::roleNames() const
-{
-    return { { IconRole, "glyph" }, { LabelRole, "label" }, { PictureRole, "picture" }, { SelectedRole, "selected" } };
 }
 
 void IconChoicesModel::setSelection(const std::optional<QString>& selection)

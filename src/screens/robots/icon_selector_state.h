@@ -5,6 +5,7 @@
 // the per-nick icon table and hands it back to the page that opened this one.
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -21,7 +22,7 @@ class UserIconsNotifier;
 // One list of choices (the palette, or the avatar strip), each drawn
 // selected while its icon equals the selection exactly: an emoji that
 // stands more than once in the palette lights up at every place.
-class APP_EXPORT IconChoicesModel : public QAbstractListModel {
+class APP_EXPORT IconChoicesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by IconSelectorState")
@@ -44,14 +45,13 @@ public:
 
     explicit IconChoicesModel(QList<Choice> choices, QObject* parent = nullptr);
 
-    int count() const { return int(_choices.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_choices.size()); }
 
     void setSelection(const std::optional<QString>& selection);
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Choice> _choices;
     std::optional<QString> _selection;
 };

@@ -18,7 +18,15 @@ QString quoted(const QString& nick) { return QLatin1Char('"') + nick + QLatin1Ch
 } // namespace
 
 RobotsModel::RobotsModel(CustomRobotsNotifier& robots, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { NickRole, "nick" },
+                       { IconRole, "glyph" },
+                       { HostRole, "host" },
+                       { SubtitleRole, "subtitle" },
+                       { ShowsRobotPictureRole, "showsRobotPicture" },
+                       { IconPictureRole, "iconPicture" },
+                   },
+                   parent)
     , _robots(robots)
 {
     connect(&robots, &NotifierBase::changed, this, [this] {
@@ -63,13 +71,9 @@ QUrl RobotsModel::iconPicture(const QString& icon)
 
 int RobotsModel::count() const { return int(_robots.state().size()); }
 
-int RobotsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant RobotsModel::data(const QModelIndex& index, int role) const
+QVariant RobotsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
-        return {};
-    const CustomRobot& robot = _robots.state().at(index.row());
+    const CustomRobot& robot = _robots.state().at(i);
     switch (role) {
     case NickRole:
         return robot.nick();
@@ -86,18 +90,6 @@ QVariant RobotsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> RobotsModel::roleNames() const
-{
-    return {
-        { NickRole, "nick" },
-        { IconRole, "glyph" },
-        { HostRole, "host" },
-        { SubtitleRole, "subtitle" },
-        { ShowsRobotPictureRole, "showsRobotPicture" },
-        { IconPictureRole, "iconPicture" },
-    };
 }
 
 RobotsSettingsState::RobotsSettingsState(QObject* parent)

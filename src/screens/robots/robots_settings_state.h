@@ -5,6 +5,7 @@
 // page owns no data: rows follow the stored list.
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -18,7 +19,7 @@ class CustomRobotsNotifier;
 class ProviderScope;
 
 // The robots in the list's order.
-class APP_EXPORT RobotsModel : public QAbstractListModel {
+class APP_EXPORT RobotsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by RobotsSettingsState")
@@ -45,15 +46,14 @@ public:
     static bool showsRobotPicture(const QString& icon);
     static QUrl iconPicture(const QString& icon);
 
-    int count() const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override;
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     CustomRobotsNotifier& _robots;
 };
 

@@ -3,7 +3,11 @@
 #include "providers/provider_scope.h"
 
 ChoiceRowsModel::ChoiceRowsModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { KeyRole, "key" },
+                     { LabelRole, "label" },
+                     { IconRole, "icon" },
+                     { SelectedRole, "selected" } },
+                   parent)
 {
 }
 
@@ -19,13 +23,9 @@ void ChoiceRowsModel::setChoices(std::vector<Choice> choices, std::function<QStr
         connect(holder, &NotifierBase::changed, this, &ChoiceRowsModel::_refresh);
 }
 
-int ChoiceRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_choices.size()); }
-
-QVariant ChoiceRowsModel::data(const QModelIndex& index, int role) const
+QVariant ChoiceRowsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
-    const Choice& c = _choices[size_t(index.row())];
+    const Choice& c = _choices[size_t(i)];
     switch (role) {
     case KeyRole:
         return c.key;
@@ -39,11 +39,6 @@ QVariant ChoiceRowsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ChoiceRowsModel::roleNames() const
-{
-    return { { KeyRole, "key" }, { LabelRole, "label" }, { IconRole, "icon" }, { SelectedRole, "selected" } };
 }
 
 void ChoiceRowsModel::choose(int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -14,7 +15,7 @@ class NotifierBase;
 // A row of choices of which one is selected (the message format tiles, the
 // chat text scale): which one is read from the stored entry, and a choice
 // hands its own key to the entry's holder.
-class APP_EXPORT ChoiceRowsModel : public QAbstractListModel {
+class APP_EXPORT ChoiceRowsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the settings pages' states")
@@ -39,9 +40,7 @@ public:
     void setChoices(std::vector<Choice> choices, std::function<QString()> selected,
                     std::function<void(const QString&)> choose, const QList<NotifierBase*>& watched);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_choices.size()); }
 
     // The choice of `row` was used (also when it is the selected one).
     Q_INVOKABLE void choose(int row);
@@ -50,6 +49,8 @@ public:
     QString selectedKey() const { return _selected ? _selected() : QString(); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     void _refresh();
 
     std::vector<Choice> _choices;

@@ -16,7 +16,7 @@ constexpr auto kSavedColor = "#2e7d32";
 // --- quick replies ------------------------------------------------------------------------
 
 QuickRepliesModel::QuickRepliesModel(QuickRepliesNotifier& replies, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { TextRole, "text" } }, parent)
     , _replies(replies)
 {
     connect(&replies, &NotifierBase::changed, this, [this] {
@@ -28,18 +28,12 @@ QuickRepliesModel::QuickRepliesModel(QuickRepliesNotifier& replies, QObject* par
 
 int QuickRepliesModel::count() const { return int(_replies.state().size()); }
 
-int QuickRepliesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant QuickRepliesModel::data(const QModelIndex& index, int role) const
+QVariant QuickRepliesModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
     if (role == TextRole || role == Qt::DisplayRole)
-        return _replies.state().at(index.row());
+        return _replies.state().at(i);
     return {};
 }
-
-QHash<int, QByteArray> QuickRepliesModel::roleNames() const { return { { TextRole, "text" } }; }
 
 QuickRepliesSectionState::QuickRepliesSectionState(QObject* parent)
     : QuickRepliesSectionState(ProviderScope::rootOrStart(), parent)
@@ -67,7 +61,11 @@ void QuickRepliesSectionState::removeAt(int row) { _notifier.removeQuickReplyAt(
 // --- channel backgrounds ------------------------------------------------------------------
 
 BackgroundsModel::BackgroundsModel(ChannelBackgroundNotifier& backgrounds, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { ChannelRole, "channel" },
+                     { PictureRole, "picture" },
+                     { ShownPictureRole, "shownPicture" },
+                     { PreviewRole, "preview" } },
+                   parent)
     , _backgrounds(backgrounds)
 {
     connect(&backgrounds, &NotifierBase::changed, this, [this] {
@@ -94,16 +92,12 @@ QUrl BackgroundsModel::previewSource(const QString& picture)
 
 int BackgroundsModel::count() const { return int(_backgrounds.state().size()); }
 
-int BackgroundsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant BackgroundsModel::data(const QModelIndex& index, int role) const
+QVariant BackgroundsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
     // The holder's own order of channels.
     const TextMap& map = _backgrounds.state();
     auto it = map.cbegin();
-    std::advance(it, index.row());
+    std::advance(it, i);
     switch (role) {
     case ChannelRole:
     case Qt::DisplayRole:
@@ -117,11 +111,6 @@ QVariant BackgroundsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> BackgroundsModel::roleNames() const
-{
-    return { { ChannelRole, "channel" }, { PictureRole, "picture" }, { ShownPictureRole, "shownPicture" }, { PreviewRole, "preview" } };
 }
 
 BackgroundsSectionState::BackgroundsSectionState(QObject* parent)

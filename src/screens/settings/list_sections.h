@@ -5,6 +5,7 @@
 // entries' own; rows follow every change of them.
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -17,7 +18,7 @@ class ProviderScope;
 class QuickRepliesNotifier;
 
 // The saved phrases, in their order.
-class APP_EXPORT QuickRepliesModel : public QAbstractListModel {
+class APP_EXPORT QuickRepliesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by QuickRepliesSectionState")
@@ -30,15 +31,14 @@ public:
 
     explicit QuickRepliesModel(QuickRepliesNotifier& replies, QObject* parent = nullptr);
 
-    int count() const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override;
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QuickRepliesNotifier& _replies;
 };
 
@@ -67,7 +67,7 @@ private:
 };
 
 // The channel backgrounds, in the holder's order of channels.
-class APP_EXPORT BackgroundsModel : public QAbstractListModel {
+class APP_EXPORT BackgroundsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by BackgroundsSectionState")
@@ -92,15 +92,14 @@ public:
     static QString shownPicture(const QString& picture);
     static QUrl previewSource(const QString& picture);
 
-    int count() const;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override;
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     ChannelBackgroundNotifier& _backgrounds;
 };
 

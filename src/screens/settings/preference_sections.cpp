@@ -29,7 +29,7 @@ FormatSectionState::FormatSectionState(QObject* parent)
 }
 
 FormatSectionState::FormatSectionState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
+    : SwitchesSectionState(parent)
 {
     MessageFormatPreferencesNotifier& format = scope.read(messageFormatPreferencesProvider);
     UseNoticeForPrivateNotifier& notice = scope.read(useNoticeForPrivateProvider);
@@ -88,7 +88,7 @@ SoundsSectionState::SoundsSectionState(QObject* parent)
 }
 
 SoundsSectionState::SoundsSectionState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
+    : SwitchesSectionState(parent)
 {
     NotificationSettingsNotifier* n = &scope.read(notificationSettingsProvider);
     using K = NotificationSettingsNotifier;
@@ -132,7 +132,7 @@ AccessibilitySectionState::AccessibilitySectionState(QObject* parent)
 }
 
 AccessibilitySectionState::AccessibilitySectionState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
+    : SwitchesSectionState(parent)
 {
     ReduceMotionNotifier* motion = &scope.read(reduceMotionProvider);
     ChatFontSizeNotifier* size = &scope.read(chatFontSizeProvider);

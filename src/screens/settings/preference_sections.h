@@ -15,12 +15,11 @@
 class ProviderScope;
 
 // "Formato de Mensajes": the channel and private formats and eight switches.
-class APP_EXPORT FormatSectionState : public QObject {
+class APP_EXPORT FormatSectionState : public SwitchesSectionState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ChoiceRowsModel* channelFormats READ channelFormats CONSTANT)
     Q_PROPERTY(ChoiceRowsModel* privateFormats READ privateFormats CONSTANT)
-    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
 
 public:
     explicit FormatSectionState(QObject* parent = nullptr);
@@ -28,46 +27,35 @@ public:
 
     ChoiceRowsModel* channelFormats() { return &_channelFormats; }
     ChoiceRowsModel* privateFormats() { return &_privateFormats; }
-    SwitchRowsModel* switches() { return &_switches; }
 
 private:
     ChoiceRowsModel _channelFormats;
     ChoiceRowsModel _privateFormats;
-    SwitchRowsModel _switches;
 };
 
 // "Sonidos y Notificaciones": do-not-disturb and five sound and notice
 // switches.
-class APP_EXPORT SoundsSectionState : public QObject {
+class APP_EXPORT SoundsSectionState : public SwitchesSectionState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
 
 public:
     explicit SoundsSectionState(QObject* parent = nullptr);
     explicit SoundsSectionState(ProviderScope& scope, QObject* parent = nullptr);
-
-    SwitchRowsModel* switches() { return &_switches; }
-
-private:
-    SwitchRowsModel _switches;
 };
 
 // "Accesibilidad": reduced motion and the chat text scale.
-class APP_EXPORT AccessibilitySectionState : public QObject {
+class APP_EXPORT AccessibilitySectionState : public SwitchesSectionState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
     Q_PROPERTY(ChoiceRowsModel* fontSizes READ fontSizes CONSTANT)
 
 public:
     explicit AccessibilitySectionState(QObject* parent = nullptr);
     explicit AccessibilitySectionState(ProviderScope& scope, QObject* parent = nullptr);
 
-    SwitchRowsModel* switches() { return &_switches; }
     ChoiceRowsModel* fontSizes() { return &_fontSizes; }
 
 private:
-    SwitchRowsModel _switches;
     ChoiceRowsModel _fontSizes;
 };

@@ -42,7 +42,7 @@ HistorySectionState::HistorySectionState(QObject* parent)
 }
 
 HistorySectionState::HistorySectionState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
+    : SwitchesSectionState(parent)
 {
     HistoryEnabledNotifier* enabled = &scope.read(historyEnabledProvider);
     _switches.setRows({ { HistoryEnabledNotifier::kPreferenceKey, QStringLiteral("Mantener historial de chats y privados"),

@@ -39,19 +39,13 @@ private:
 };
 
 // "Historial de Mensajes".
-class APP_EXPORT HistorySectionState : public QObject {
+class APP_EXPORT HistorySectionState : public SwitchesSectionState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
 
 public:
     explicit HistorySectionState(QObject* parent = nullptr);
     explicit HistorySectionState(ProviderScope& scope, QObject* parent = nullptr);
-
-    SwitchRowsModel* switches() { return &_switches; }
-
-private:
-    SwitchRowsModel _switches;
 };
 
 // "Backup y Restauración".

@@ -3,7 +3,14 @@
 #include "providers/provider_scope.h"
 
 SwitchRowsModel::SwitchRowsModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { KeyRole, "key" },
+                       { TitleRole, "title" },
+                       { SubtitleRole, "subtitle" },
+                       { IconRole, "icon" },
+                       { CheckedRole, "checked" },
+                   },
+                   parent)
 {
 }
 
@@ -16,13 +23,9 @@ void SwitchRowsModel::setRows(std::vector<Row> rows, const QList<NotifierBase*>&
         connect(holder, &NotifierBase::changed, this, &SwitchRowsModel::_refresh);
 }
 
-int SwitchRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant SwitchRowsModel::data(const QModelIndex& index, int role) const
+QVariant SwitchRowsModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
-    const Row& row = _rows[size_t(index.row())];
+    const Row& row = _rows[size_t(i)];
     switch (role) {
     case KeyRole:
         return row.key;
@@ -38,17 +41,6 @@ QVariant SwitchRowsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> SwitchRowsModel::roleNames() const
-{
-    return {
-        { KeyRole, "key" },
-        { TitleRole, "title" },
-        { SubtitleRole, "subtitle" },
-        { IconRole, "icon" },
-        { CheckedRole, "checked" },
-    };
 }
 
 void SwitchRowsModel::toggle(int row, bool requested)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -15,7 +16,7 @@ class NotifierBase;
 // and hands the switch's request to that preference's holder. The row
 // itself keeps no value, so a switch only moves when its holder's state
 // does (also when something else changes it).
-class APP_EXPORT SwitchRowsModel : public QAbstractListModel {
+class APP_EXPORT SwitchRowsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the settings pages' states")
@@ -48,10 +49,7 @@ public:
     // it changes.
     void setRows(std::vector<Row> rows, const QList<NotifierBase*>& watched);
 
-    int count() const { return int(_rows.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
     // The switch of `row` asked for `requested`.
     Q_INVOKABLE void toggle(int row, bool requested);
@@ -62,7 +60,25 @@ public:
     QStringList keys() const;
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     void _refresh();
 
     std::vector<Row> _rows;
+};
+
+// A settings page with a list of switches (and maybe more of its own): the
+// page fills the rows when it is made.
+class APP_EXPORT SwitchesSectionState : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(SwitchRowsModel* switches READ switches CONSTANT)
+
+public:
+    SwitchRowsModel* switches() { return &_switches; }
+
+protected:
+    using QObject::QObject;
+
+    SwitchRowsModel _switches;
 };

@@ -80,7 +80,15 @@ QString orAny(const std::optional<QString>& text) { return text && !text->isEmpt
 // --- the log --------------------------------------------------------------------------------
 
 StaffActionLogModel::StaffActionLogModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { ActionRole, "action" },
+                       { TargetRole, "target" },
+                       { ReasonRole, "reason" },
+                       { TimeRole, "time" },
+                       { ActionIconRole, "actionIcon" },
+                       { ActionColorRole, "actionColor" },
+                   },
+                   parent)
 {
 }
 
@@ -92,13 +100,9 @@ void StaffActionLogModel::prepend(const detail::ModAction& entry)
     emit countChanged();
 }
 
-int StaffActionLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant StaffActionLogModel::data(const QModelIndex& index, int role) const
+QVariant StaffActionLogModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
-    const detail::ModAction& e = _entries.at(index.row());
+    const detail::ModAction& e = _entries.at(i);
     switch (role) {
     case ActionRole:
         return e.action;
@@ -115,18 +119,6 @@ QVariant StaffActionLogModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> StaffActionLogModel::roleNames() const
-{
-    return {
-        { ActionRole, "action" },
-        { TargetRole, "target" },
-        { ReasonRole, "reason" },
-        { TimeRole, "time" },
-        { ActionIconRole, "actionIcon" },
-        { ActionColorRole, "actionColor" },
-    };
 }
 
 // --- the page -------------------------------------------------------------------------------

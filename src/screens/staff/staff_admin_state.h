@@ -9,6 +9,7 @@
 #include "app_export.h"
 #include "models/whois_info.h"
 #include "utils/listener_list.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -74,7 +75,7 @@ public:
 };
 
 // The action log, newest first.
-class APP_EXPORT StaffActionLogModel : public QAbstractListModel {
+class APP_EXPORT StaffActionLogModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by StaffAdminState")
@@ -98,15 +99,14 @@ public:
     void prepend(const detail::ModAction& entry);
     const QList<detail::ModAction>& entries() const { return _entries; }
 
-    int count() const { return int(_entries.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_entries.size()); }
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<detail::ModAction> _entries;
 };
 

@@ -53,20 +53,24 @@ void DebugLinesModel::setLines(const QStringList& lines)
     endResetModel();
 }
 
-int DebugLinesModel::rowCount(const QModelIndex& parent) const
+DebugLinesModel::DebugLinesModel(QObject* parent)
+    : RowListModel({
+                       { TextRole, "text" },
+                       { LineClassRole, "lineClass" },
+                       { BackgroundRole, "background" },
+                       { TextColorRole, "textColor" },
+                   },
+                   parent)
 {
-    return parent.isValid() ? 0 : int(_lines.size());
 }
 
-QVariant DebugLinesModel::data(const QModelIndex& index, int role) const
+QVariant DebugLinesModel::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= _lines.size())
-        return {};
-    const int c = _classes[index.row()];
+    const int c = _classes[i];
     const debug_connection::LineClass* lineClass = c < 0 ? nullptr : &debug_connection::lineClasses()[c];
     switch (role) {
     case TextRole:
-        return _lines[index.row()];
+        return _lines[i];
     case LineClassRole:
         return lineClass ? lineClass->name : QString();
     case BackgroundRole:
@@ -75,16 +79,6 @@ QVariant DebugLinesModel::data(const QModelIndex& index, int role) const
         return lineClass ? lineClass->text.name(QColor::HexArgb) : QString();
     }
     return {};
-}
-
-QHash<int, QByteArray> DebugLinesModel::roleNames() const
-{
-    return {
-        { TextRole, "text" },
-        { LineClassRole, "lineClass" },
-        { BackgroundRole, "background" },
-        { TextColorRole, "textColor" },
-    };
 }
 
 DebugConnectionWindowState::DebugConnectionWindowState(QObject* parent)

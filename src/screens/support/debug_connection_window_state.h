@@ -6,6 +6,7 @@
 // log masks secrets before anything reaches it.
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -34,7 +35,7 @@ APP_EXPORT int classOf(const QString& line);
 } // namespace debug_connection
 
 // One row per line; the class is found once, when the list is handed over.
-class APP_EXPORT DebugLinesModel : public QAbstractListModel {
+class APP_EXPORT DebugLinesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by DebugConnectionWindowState")
@@ -46,13 +47,13 @@ public:
         TextColorRole,  // "#AARRGGBB"; "" for none: the theme's text colour
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit DebugLinesModel(QObject* parent = nullptr);
     void setLines(const QStringList& lines);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_lines.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QStringList _lines;
     std::vector<int> _classes;
 };

@@ -843,6 +843,17 @@ private:
     QString _wireTarget(const QString& target) const;
     // The conversation key a name stands for (it may not exist).
     QString _resolveReactionTarget(const QString& name) const;
+    // A message held in memory, found by its server id: its conversation's
+    // key, the conversation and its row there.
+    struct HeldMessage {
+        QString key;
+        const IRCChannel* channel;
+        qsizetype index;
+        const IRCMessage& message() const { return channel->messages().at(index); }
+    };
+    // The message `messageId` of `conversation` (resolved as reactions are);
+    // none for an empty id, a conversation not held or a message not in it.
+    std::optional<HeldMessage> _findHeldMessage(const QString& conversation, const QString& messageId) const;
     // Index in `ch` of the stored message `message` is a copy of; -1 when none.
     static qsizetype _indexOfStoredCopy(const IRCChannel& ch, const IRCMessage& message);
     bool _editPendingMessage(const QString& key, qsizetype index, const QString& newText);

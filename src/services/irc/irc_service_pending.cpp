@@ -240,17 +240,14 @@ bool IRCService::_editPendingMessage(const QString& key, qsizetype index, const 
 
 bool IRCService::setMessageExpiration(const QString& conversation, const QString& messageId, qint64 durationMs)
 {
-    const QString key = _resolveReactionTarget(conversation);
-    const IRCChannel* ch = channel(key);
-    if (!ch || messageId.isEmpty())
+    const auto held = _findHeldMessage(conversation, messageId);
+    if (!held)
         return false;
-    const qsizetype index = ch->indexOfMessageId(messageId);
-    if (index < 0)
-        return false;
+    const QString& key = held->key;
     const qint64 duration = qMax<qint64>(0, durationMs);
     const qint64 expiresAt = _time.nowMs() + duration;
-    const IRCMessage copy = ch->messages().at(index).copyWith({ .expiresAt = expiresAt });
-    _store.replaceMessage(key, index, copy);
+    const IRCMessage copy = held->message().copyWith({ .expiresAt = expiresAt });
+    _store.replaceMessage(key, held->index, copy);
     _notifyMessageListeners(copy);
     // The timer measures the duration; a wall clock set back meanwhile must
     // not keep the message.

@@ -114,6 +114,19 @@ QString IRCService::_resolveReactionTarget(const QString& name) const
     return channelConversationKey(name);
 }
 
+std::optional<IRCService::HeldMessage> IRCService::_findHeldMessage(const QString& conversation,
+                                                                    const QString& messageId) const
+{
+    QString key = _resolveReactionTarget(conversation);
+    const IRCChannel* ch = channel(key);
+    if (!ch || messageId.isEmpty())
+        return std::nullopt;
+    const qsizetype index = ch->indexOfMessageId(messageId);
+    if (index < 0)
+        return std::nullopt;
+    return HeldMessage { std::move(key), ch, index };
+}
+
 QString IRCService::_wireTarget(const QString& target) const
 {
     const QString t = target.trimmed();
@@ -371,14 +384,10 @@ void IRCService::_removeReactionFromServer(const QString& conversation, const QS
                                            const QString& nick)
 {
     const QString e = EmojiService::normalizeReactionEmoji(emoji);
-    const QString key = _resolveReactionTarget(conversation);
-    const IRCChannel* ch = channel(key);
-    if (!ch || messageId.isEmpty())
+    const auto held = _findHeldMessage(conversation, messageId);
+    if (!held)
         return;
-    const qsizetype index = ch->indexOfMessageId(messageId);
-    if (index < 0)
-        return;
-    const IRCMessage old = ch->messages().at(index);
+    const IRCMessage old = held->message();
     IRCMessage::ReactionUsers users = old.reactionUsers();
     auto it = users.find(e);
     if (it == users.end() || !holdsNick(*it, nick))
@@ -386,7 +395,7 @@ void IRCService::_removeReactionFromServer(const QString& conversation, const QS
     removeNick(*it, nick);
     const IRCMessage::ReactionCounts counts = countReactions(users);
     const IRCMessage copy = old.copyWith({ .reactions = counts, .reactionUsers = users });
-    _store.replaceMessage(key, index, copy);
+    _store.replaceMessage(held->key, held->index, copy);
     _notifyMessageListeners(copy);
 }
 
@@ -499,18 +508,15 @@ bool IRCService::_pinMessage(const QString& key, const QString& messageId, bool 
 
 bool IRCService::unpinMessage(const QString& conversation, const QString& messageId, bool broadcast)
 {
-    const QString key = _resolveReactionTarget(conversation);
-    const IRCChannel* ch = channel(key);
-    if (!ch || messageId.isEmpty())
+    const auto held = _findHeldMessage(conversation, messageId);
+    if (!held)
         return false;
-    const qsizetype index = ch->indexOfMessageId(messageId);
-    if (index < 0)
-        return false;
-    const IRCMessage old = ch->messages().at(index);
+    const QString& key = held->key;
+    const IRCMessage old = held->message();
     if (!old.isPinned())
         return true;
     const IRCMessage copy = withoutPin(old);
-    _store.replaceMessage(key, index, copy);
+    _store.replaceMessage(key, held->index, copy);
     _store.removePinnedMessageId(key, messageId);
     auto set = _store._pinnedIds.find(key);
     if (set != _store._pinnedIds.end())
@@ -672,17 +678,13 @@ bool IRCService::markAsRead(const QString& conversation, const QString& messageI
     const QString reader = nick.trimmed();
     if (reader.isEmpty() || reader.contains(u' ') || !isSafeCommandText(reader))
         return false;
-    const QString key = _resolveReactionTarget(conversation);
-    const IRCChannel* ch = channel(key);
-    if (!ch || messageId.isEmpty())
+    const auto held = _findHeldMessage(conversation, messageId);
+    if (!held)
         return false;
-    const qsizetype index = ch->indexOfMessageId(messageId);
-    if (index < 0)
-        return false;
-    IRCMessage::ReadReceipts readBy = ch->messages().at(index).readBy();
+    IRCMessage::ReadReceipts readBy = held->message().readBy();
     readBy.insert(reader, _time.nowMs());
-    const IRCMessage copy = ch->messages().at(index).copyWith({ .readBy = readBy });
-    _store.replaceMessage(key, index, copy);
+    const IRCMessage copy = held->message().copyWith({ .readBy = readBy });
+    _store.replaceMessage(held->key, held->index, copy);
     _notifyMessageListeners(copy);
     return true;
 }

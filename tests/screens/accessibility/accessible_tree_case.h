@@ -171,6 +171,48 @@ inline bool has(const QList<Node>& nodes, QAccessible::Role role, const QString&
 
 class AccessibleTreeCase : public ShotCase {
 protected:
+    ChatScreenState* _chat = nullptr;
+    std::unique_ptr<ScriptedIrcServer> _server;
+
+    // A stage page of tests/screens/<folder>.
+    static QUrl stage(const QString& folder, const QString& file)
+    {
+        return QUrl::fromLocalFile(qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR") + QStringLiteral("/tests/screens/")
+                                   + folder + QLatin1Char('/') + file);
+    }
+
+    // Nube in #orbelnet with two others, not yet on screen.
+    bool connectToOrbelnet()
+    {
+        _server = std::make_unique<ScriptedIrcServer>();
+        if (!_server->listen() || !connectNube(*_server))
+            return false;
+        joinOrbelnetAsNube();
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
+        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
+        return true;
+    }
+    // The same, on the chat screen.
+    bool openChatScreen()
+    {
+        if (!connectToOrbelnet())
+            return false;
+        _chat = openChat(QStringLiteral("Oscuro"));
+        return _chat != nullptr;
+    }
+
+    // Walks the feature named in the row (one of `features`), then leaves the
+    // network, so that the next row starts from no connection.
+    template <typename Case>
+    void walkFeature(const QString& feature, const QHash<QString, void (Case::*)()>& features)
+    {
+        (static_cast<Case*>(this)->*features.value(feature))();
+        if (_chat)
+            _fx->scope->read(connectionStatusProvider).set(false);
+        _chat = nullptr;
+        _server.reset();
+    }
+
     // Accessibility on, as when a screen reader listens: Qt watches for the
     // bus from its first question; a screen reader would start it, here the
     // test does. Only the X platform carries Qt's bridge to that bus.

@@ -29,22 +29,6 @@ struct Step {
 class TstAccessibleNamesChat : public AccessibleTreeCase {
     Q_OBJECT
 
-    ChatScreenState* _chat = nullptr;
-    std::unique_ptr<ScriptedIrcServer> _server;
-
-    // Nube in #orbelnet with two others, on the chat screen.
-    bool openChatScreen()
-    {
-        _server = std::make_unique<ScriptedIrcServer>();
-        if (!_server->listen() || !connectNube(*_server))
-            return false;
-        joinOrbelnetAsNube();
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
-        _chat = openChat(QStringLiteral("Oscuro"));
-        return _chat != nullptr;
-    }
-
     // Opens each dialog in turn, checks its tree, and closes it.
     void steps(const QString& feature, const QList<Step>& list)
     {
@@ -253,11 +237,7 @@ private slots:
             { "profiles", &TstAccessibleNamesChat::profiles },
             { "calls", &TstAccessibleNamesChat::calls },
         };
-        (this->*features.value(feature))();
-        if (_chat)
-            _fx->scope->read(connectionStatusProvider).set(false);
-        _chat = nullptr;
-        _server.reset();
+        walkFeature(feature, features);
     }
 };
 

@@ -56,39 +56,11 @@ QObject* findAny(QQuickItem* item, const QString& name)
 class TstAccessibleNamesDialogs : public AccessibleTreeCase {
     Q_OBJECT
 
-    ChatScreenState* _chat = nullptr;
-    std::unique_ptr<ScriptedIrcServer> _server;
-
-    static QUrl stage(const QString& folder, const QString& file)
-    {
-        return QUrl::fromLocalFile(qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR") + QStringLiteral("/tests/screens/")
-                                   + folder + QLatin1Char('/') + file);
-    }
-
     QObject* findAny(const QString& name) const { return ::findAny(_saver->view()->contentItem(), name); }
     bool isOpen(const QString& name) const
     {
         const QObject* popup = findAny(name);
         return popup && popup->property("opened").toBool();
-    }
-
-    // Nube in #orbelnet with two others, not yet on screen.
-    bool connectToOrbelnet()
-    {
-        _server = std::make_unique<ScriptedIrcServer>();
-        if (!_server->listen() || !connectNube(*_server))
-            return false;
-        joinOrbelnetAsNube();
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
-        return true;
-    }
-    bool openChatScreen()
-    {
-        if (!connectToOrbelnet())
-            return false;
-        _chat = openChat(QStringLiteral("Oscuro"));
-        return _chat != nullptr;
     }
 
     void makeStaff()
@@ -406,11 +378,7 @@ private slots:
             { "network-services", &TstAccessibleNamesDialogs::networkServices },
             { "operator", &TstAccessibleNamesDialogs::operatorDialogs },
         };
-        (this->*features.value(feature))();
-        if (_chat)
-            _fx->scope->read(connectionStatusProvider).set(false);
-        _chat = nullptr;
-        _server.reset();
+        walkFeature(feature, features);
     }
 };
 

@@ -20,27 +20,6 @@
 class TstAccessibleNamesTools : public AccessibleTreeCase {
     Q_OBJECT
 
-    ChatScreenState* _chat = nullptr;
-    std::unique_ptr<ScriptedIrcServer> _server;
-
-    static QUrl stage(const QString& folder, const QString& file)
-    {
-        return QUrl::fromLocalFile(qEnvironmentVariable("WYRMLIGHT_SOURCE_DIR") + QStringLiteral("/tests/screens/")
-                                   + folder + QLatin1Char('/') + file);
-    }
-
-    bool openChatScreen()
-    {
-        _server = std::make_unique<ScriptedIrcServer>();
-        if (!_server->listen() || !connectNube(*_server))
-            return false;
-        joinOrbelnetAsNube();
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 353 Nube = #orbelnet :@Nube Lirio Bruma"));
-        _fx->engine().handleIncomingLine(QStringLiteral(":irc.test 366 Nube #orbelnet :End of /NAMES list."));
-        _chat = openChat(QStringLiteral("Oscuro"));
-        return _chat != nullptr;
-    }
-
     void closeDialog(const QString& objectName)
     {
         QObject* dialog = _saver->find(objectName);
@@ -305,11 +284,7 @@ private slots:
             { "werewolf", &TstAccessibleNamesTools::werewolf },
             { "effects", &TstAccessibleNamesTools::effects },
         };
-        (this->*features.value(feature))();
-        if (_chat)
-            _fx->scope->read(connectionStatusProvider).set(false);
-        _chat = nullptr;
-        _server.reset();
+        walkFeature(feature, features);
     }
 };
 

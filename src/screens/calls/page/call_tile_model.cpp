@@ -34,13 +34,22 @@ void CallTileModel::setTiles(const QList<Tile>& tiles)
     }
 }
 
-int CallTileModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_tiles.size()); }
-
-QVariant CallTileModel::data(const QModelIndex& index, int role) const
+CallTileModel::CallTileModel(QObject* parent)
+    : RowListModel({
+                       { IdentityRole, "identity" },
+                       { LabelRole, "label" },
+                       { InitialRole, "initial" },
+                       { MutedRole, "muted" },
+                       { ShowsVideoRole, "showsVideo" },
+                       { LocalRole, "isLocal" },
+                   },
+                   parent)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Tile& tile = _tiles.at(index.row());
+}
+
+QVariant CallTileModel::rowData(int i, int role) const
+{
+    const Tile& tile = _tiles.at(i);
     switch (role) {
     case IdentityRole:
         return tile.identity;
@@ -57,16 +66,4 @@ QVariant CallTileModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> CallTileModel::roleNames() const
-{
-    return {
-        { IdentityRole, "identity" },
-        { LabelRole, "label" },
-        { InitialRole, "initial" },
-        { MutedRole, "muted" },
-        { ShowsVideoRole, "showsVideo" },
-        { LocalRole, "isLocal" },
-    };
 }

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "platform/conference_backend.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +12,7 @@
 // One tile per participant of the call page, the own first. What a tile
 // shows is decided here: its label, the initial drawn without video, the
 // muted marks and whether the participant's video is shown.
-class APP_EXPORT CallTileModel : public QAbstractListModel {
+class APP_EXPORT CallTileModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Held by a call page")
@@ -39,7 +40,7 @@ public:
         bool operator==(const Tile&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CallTileModel(QObject* parent = nullptr);
 
     // The tile of one participant: the label is the identity, or the name
     // when the identity is empty; the initial its first character in upper
@@ -50,10 +51,10 @@ public:
     void setTiles(const QList<Tile>& tiles);
     const QList<Tile>& tiles() const { return _tiles; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_tiles.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Tile> _tiles;
 };

@@ -52,13 +52,25 @@ void VoiceRoomListModel::setRooms(const QList<VoiceRoom>& rooms, const std::opti
         emit countChanged();
 }
 
-int VoiceRoomListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rooms.size()); }
-
-QVariant VoiceRoomListModel::data(const QModelIndex& index, int role) const
+VoiceRoomListModel::VoiceRoomListModel(QObject* parent)
+    : RowListModel({
+                       { RoomIdRole, "roomId" },
+                       { NameRole, "name" },
+                       { IsStreamRole, "isStream" },
+                       { HasPasswordRole, "hasPassword" },
+                       { LiveRole, "live" },
+                       { ParticipantCountRole, "participantCount" },
+                       { ParticipantsTextRole, "participantsText" },
+                       { IsCurrentRole, "isCurrent" },
+                       { ChipsRole, "chips" },
+                   },
+                   parent)
 {
-    if (!index.isValid() || index.row() >= _rooms.size())
-        return {};
-    const VoiceRoom& room = _rooms.at(index.row());
+}
+
+QVariant VoiceRoomListModel::rowData(int i, int role) const
+{
+    const VoiceRoom& room = _rooms.at(i);
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -86,19 +98,4 @@ QVariant VoiceRoomListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> VoiceRoomListModel::roleNames() const
-{
-    return {
-        { RoomIdRole, "roomId" },
-        { NameRole, "name" },
-        { IsStreamRole, "isStream" },
-        { HasPasswordRole, "hasPassword" },
-        { LiveRole, "live" },
-        { ParticipantCountRole, "participantCount" },
-        { ParticipantsTextRole, "participantsText" },
-        { IsCurrentRole, "isCurrent" },
-        { ChipsRole, "chips" },
-    };
 }

@@ -5,6 +5,7 @@
 
 #include "app_export.h"
 #include "models/voice_channel.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -29,7 +30,7 @@ public:
     bool operator==(const VoiceRoomChip&) const = default;
 };
 
-class APP_EXPORT VoiceRoomListModel : public QAbstractListModel {
+class APP_EXPORT VoiceRoomListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The voice rooms section owns its room list")
@@ -57,7 +58,7 @@ public:
     static inline const QString kHandTint = QStringLiteral("hand");
     static inline const QString kNeutralTint = QStringLiteral("neutral");
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit VoiceRoomListModel(QObject* parent = nullptr);
 
     // The service's list and the own room; rows kept when only their
     // contents changed.
@@ -68,14 +69,14 @@ public:
     static bool _isLive(const VoiceRoom& room);
     static VoiceRoomChip _chip(const VoiceRoom& room, const VoiceParticipant& participant);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rooms.size()); }
 
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<VoiceRoom> _rooms;
     std::optional<QString> _currentRoomId;
 };

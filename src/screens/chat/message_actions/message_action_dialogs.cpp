@@ -149,8 +149,7 @@ void MessageTagsDialogState::close()
 // --- edit --------------------------------------------------------------------
 
 EditMessageDialogState::EditMessageDialogState(IRCService& irc, QObject* parent)
-    : QObject(parent)
-    , _irc(irc)
+    : RefusableMessageDialogState(irc, parent)
 {
 }
 
@@ -170,14 +169,6 @@ void EditMessageDialogState::setText(const QString& text)
         return;
     _text = text;
     emit textChanged();
-}
-
-void EditMessageDialogState::_setError(const QString& error)
-{
-    if (error == _error)
-        return;
-    _error = error;
-    emit errorChanged();
 }
 
 bool EditMessageDialogState::save()
@@ -221,8 +212,7 @@ void EditMessageDialogState::close()
 // --- temporary ---------------------------------------------------------------
 
 TemporaryMessageDialogState::TemporaryMessageDialogState(IRCService& irc, QObject* parent)
-    : QObject(parent)
-    , _irc(irc)
+    : RefusableMessageDialogState(irc, parent)
 {
 }
 
@@ -256,14 +246,6 @@ void TemporaryMessageDialogState::choose(int minutes)
         return;
     _minutes = minutes;
     emit minutesChanged();
-}
-
-void TemporaryMessageDialogState::_setError(const QString& error)
-{
-    if (error == _error)
-        return;
-    _error = error;
-    emit errorChanged();
 }
 
 bool TemporaryMessageDialogState::apply()

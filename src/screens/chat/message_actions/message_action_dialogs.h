@@ -10,6 +10,7 @@
 #include "app_export.h"
 #include "models/irc_message.h"
 #include "models/message_tag.h"
+#include "screens/chat/message_actions/message_dialog_state.h"
 
 #include <QColor>
 #include <QList>
@@ -144,14 +145,12 @@ private:
 };
 
 // "Editar mensaje": the text of an own message, edited in place.
-class APP_EXPORT EditMessageDialogState : public QObject {
+class APP_EXPORT EditMessageDialogState : public RefusableMessageDialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen")
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    // Why "Guardar" was refused, in Spanish; empty otherwise.
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     EditMessageDialogState(IRCService& irc, QObject* parent = nullptr);
@@ -161,8 +160,6 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString& text);
-    QString error() const { return _error; }
-    bool isOpen() const { return _message.has_value(); }
 
     // "Guardar": true when the engine edited the message (the dialog closes
     // and "Mensaje editado" shows). A blank text or a message without an id
@@ -173,23 +170,14 @@ public:
 
 signals:
     void textChanged();
-    void errorChanged();
-    void openRequested();
-    void closeRequested();
-    void snackBarRequested(const QString& text, int durationMs);
 
 private:
-    void _setError(const QString& error);
-
-    IRCService& _irc;
-    std::optional<IRCMessage> _message;
     QString _text;
-    QString _error;
 };
 
 // "Mensaje temporal": the message disappears from this client after the
 // chosen minutes.
-class APP_EXPORT TemporaryMessageDialogState : public QObject {
+class APP_EXPORT TemporaryMessageDialogState : public RefusableMessageDialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen")
@@ -198,7 +186,6 @@ class APP_EXPORT TemporaryMessageDialogState : public QObject {
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
     Q_PROPERTY(QList<int> minutesOffered READ minutesOffered CONSTANT)
     Q_PROPERTY(int minutes READ minutes NOTIFY minutesChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     TemporaryMessageDialogState(IRCService& irc, QObject* parent = nullptr);
@@ -209,8 +196,6 @@ public:
     QStringList labels() const;
     QList<int> minutesOffered() const;
     int minutes() const { return _minutes; }
-    QString error() const { return _error; }
-    bool isOpen() const { return _message.has_value(); }
 
     // A pill: minutes that are not offered change nothing.
     Q_INVOKABLE void choose(int minutes);
@@ -222,18 +207,9 @@ public:
 
 signals:
     void minutesChanged();
-    void errorChanged();
-    void openRequested();
-    void closeRequested();
-    void snackBarRequested(const QString& text, int durationMs);
 
 private:
-    void _setError(const QString& error);
-
-    IRCService& _irc;
-    std::optional<IRCMessage> _message;
     int _minutes = message_actions::kDefaultExpiryMinutes;
-    QString _error;
 };
 
 // "Estilo de chat": three layout preferences of the message rows, each

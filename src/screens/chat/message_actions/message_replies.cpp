@@ -80,8 +80,7 @@ using namespace message_replies;
 // --- reaction picker ----------------------------------------------------------
 
 ReactionPickerState::ReactionPickerState(IRCService& irc, QObject* parent)
-    : QObject(parent)
-    , _irc(irc)
+    : MessageDialogState(irc, parent)
 {
 }
 
@@ -112,8 +111,7 @@ void ReactionPickerState::close()
 // --- reply dialog -------------------------------------------------------------
 
 ReplyDialogState::ReplyDialogState(IRCService& irc, QObject* parent)
-    : QObject(parent)
-    , _irc(irc)
+    : MessageDialogState(irc, parent)
 {
 }
 

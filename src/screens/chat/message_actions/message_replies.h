@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "models/irc_message.h"
+#include "screens/chat/message_actions/message_dialog_state.h"
 
 #include <QColor>
 #include <QList>
@@ -114,7 +115,7 @@ APP_EXPORT ThreadSheetRow threadRow(const IRCMessage& message, bool isRoot);
 
 // The reaction picker: a tap on one of its emoji toggles the own reaction
 // on the message it opened for, then it closes.
-class APP_EXPORT ReactionPickerState : public QObject {
+class APP_EXPORT ReactionPickerState : public MessageDialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen")
@@ -126,7 +127,6 @@ public:
 
     QStringList emojis() const { return message_replies::kReactionEmoji; }
     int emojiPixelSize() const { return message_replies::kReactionPixelSize; }
-    bool isOpen() const { return _message.has_value(); }
 
     void open(const IRCMessage& message);
     // One of the picker's emoji: the toggle, then the picker closes. Any
@@ -134,19 +134,11 @@ public:
     Q_INVOKABLE void choose(const QString& emoji);
     // Closed without a choice.
     Q_INVOKABLE void close();
-
-signals:
-    void openRequested();
-    void closeRequested();
-
-private:
-    IRCService& _irc;
-    std::optional<IRCMessage> _message;
 };
 
 // "Responder a …": the message, the conversation open when it opened and
 // the answer being typed.
-class APP_EXPORT ReplyDialogState : public QObject {
+class APP_EXPORT ReplyDialogState : public MessageDialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat screen")
@@ -162,7 +154,6 @@ public:
 
     // `conversation` is the one on screen (none when nothing is open).
     void open(const IRCMessage& message, const std::optional<QString>& conversation);
-    bool isOpen() const { return _message.has_value(); }
     std::optional<QString> conversation() const { return _conversation; }
 
     QString title() const;
@@ -180,15 +171,11 @@ public:
 signals:
     void changed();
     void textChanged();
-    void openRequested();
-    void closeRequested();
     void snackBarRequested(const QString& text, int durationMs);
 
 private:
     void _setError(const QString& error);
 
-    IRCService& _irc;
-    std::optional<IRCMessage> _message;
     std::optional<QString> _conversation;
     QString _text;
     QString _error;

@@ -25,7 +25,12 @@ ScareBodies::ScareBodies(QObject* parent)
 }
 
 ScareBodies::ScareBodies(ProviderScope& scope, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { EntryRole, "entry" },
+                     { KindRole, "kind" },
+                     { RoachRole, "roach" },
+                     { ReverseRole, "reverse" },
+                     { DurationRole, "durationMs" } },
+                   parent)
     , _scope(scope)
     , _coin([] { return QRandomGenerator::global()->bounded(2) == 1; })
 {
@@ -44,13 +49,9 @@ void ScareBodies::setSeekMs(int ms)
     emit seekMsChanged();
 }
 
-int ScareBodies::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_entries.size()); }
-
-QVariant ScareBodies::data(const QModelIndex& index, int role) const
+QVariant ScareBodies::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= _entries.size())
-        return {};
-    const Entry& e = _entries.at(index.row());
+    const Entry& e = _entries.at(i);
     switch (role) {
     case EntryRole:
         return e.entry;
@@ -65,15 +66,6 @@ QVariant ScareBodies::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ScareBodies::roleNames() const
-{
-    return { { EntryRole, "entry" },
-             { KindRole, "kind" },
-             { RoachRole, "roach" },
-             { ReverseRole, "reverse" },
-             { DurationRole, "durationMs" } };
 }
 
 void ScareBodies::showNunSlam() { _add(kNunSlam, kNunSlamMs); }

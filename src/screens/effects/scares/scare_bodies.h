@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QEasingCurve>
@@ -25,7 +26,7 @@ class ProviderScope;
 //
 // For pictures and tests the bodies can be frozen at a moment of their
 // timeline (`seekMs`): they then show that frame instead of moving.
-class APP_EXPORT ScareBodies : public QAbstractListModel {
+class APP_EXPORT ScareBodies : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool animate READ animate NOTIFY animateChanged)
@@ -66,14 +67,10 @@ public:
     explicit ScareBodies(QObject* parent = nullptr);
     explicit ScareBodies(ProviderScope& scope, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     bool animate() const;
     int seekMs() const { return _seekMs; }
     void setSeekMs(int ms);
-    int count() const { return int(_entries.size()); }
+    int count() const override { return int(_entries.size()); }
     // Where a critter's crawl runs its other way (drawn once per critter);
     // an even chance unless a test sets it.
     void setCoin(std::function<bool()> coin) { _coin = std::move(coin); }
@@ -134,6 +131,8 @@ signals:
     void zonesChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     struct Entry {
         int entry = 0;
         QString kind;

@@ -54,16 +54,23 @@ ModeratorMenuItem menuDivider()
 
 // --- items ---------------------------------------------------------------------
 
-int ModeratorMenuItems::rowCount(const QModelIndex& parent) const
+ModeratorMenuItems::ModeratorMenuItems(QObject* parent)
+    : RowListModel({
+                       { LabelRole, "label" },
+                       { ActionRole, "word" },
+                       { IconRole, "iconName" },
+                       { ToneRole, "tone" },
+                       { OrangeLabelRole, "orangeLabel" },
+                       { EnabledRole, "itemEnabled" },
+                       { IsDividerRole, "isDivider" },
+                   },
+                   parent)
 {
-    return parent.isValid() ? 0 : int(_items.size());
 }
 
-QVariant ModeratorMenuItems::data(const QModelIndex& index, int role) const
+QVariant ModeratorMenuItems::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= _items.size())
-        return {};
-    const ModeratorMenuItem& it = _items.at(index.row());
+    const ModeratorMenuItem& it = _items.at(i);
     switch (role) {
     case LabelRole:
         return it.label;
@@ -82,19 +89,6 @@ QVariant ModeratorMenuItems::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ModeratorMenuItems::roleNames() const
-{
-    return {
-        { LabelRole, "label" },
-        { ActionRole, "word" },
-        { IconRole, "iconName" },
-        { ToneRole, "tone" },
-        { OrangeLabelRole, "orangeLabel" },
-        { EnabledRole, "itemEnabled" },
-        { IsDividerRole, "isDivider" },
-    };
 }
 
 QString ModeratorMenuItems::actionAt(int row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -31,7 +32,7 @@ struct ModeratorMenuItem {
 };
 
 // The rows of the menu, in display order.
-class APP_EXPORT ModeratorMenuItems : public QAbstractListModel {
+class APP_EXPORT ModeratorMenuItems : public RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
@@ -45,11 +46,9 @@ public:
         IsDividerRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ModeratorMenuItems(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_items.size()); }
 
     const QList<ModeratorMenuItem>& items() const { return _items; }
     // The action word of a row; "" for a divider or a row that is not there.
@@ -57,6 +56,8 @@ public:
     void setItems(const QList<ModeratorMenuItem>& items);
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ModeratorMenuItem> _items;
 };
 

@@ -7,7 +7,7 @@
 // --- NAMES ------------------------------------------------------------------------
 
 NamesResultsModel::NamesResultsModel(QList<Row> rows, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { NickRole, "nick" }, { PrefixRole, "prefix" }, { BadgeKindRole, "badgeKind" } }, parent)
     , _rows(std::move(rows))
 {
 }
@@ -39,16 +39,9 @@ NamesResultsModel::BadgeKind NamesResultsModel::badgeKind(const QString& prefix)
     return BlueBadge;
 }
 
-int NamesResultsModel::rowCount(const QModelIndex& parent) const
+QVariant NamesResultsModel::rowData(int i, int role) const
 {
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
-QVariant NamesResultsModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row& row = _rows.at(index.row());
+    const Row& row = _rows.at(i);
     switch (role) {
     case Qt::DisplayRole:
     case NickRole:
@@ -62,15 +55,15 @@ QVariant NamesResultsModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> NamesResultsModel::roleNames() const
-{
-    return { { NickRole, "nick" }, { PrefixRole, "prefix" }, { BadgeKindRole, "badgeKind" } };
-}
-
 // --- LIST -------------------------------------------------------------------------
 
 ListResultsModel::ListResultsModel(const QList<ChannelListEntry>& entries, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { ChannelRole, "channel" },
+                     { UsersRole, "users" },
+                     { TopicRole, "topic" },
+                     { HasTopicRole, "hasTopic" },
+                     { UsersTextRole, "usersText" } },
+                   parent)
     , _rows(entries)
 {
     // Colour and style codes would show as boxes in a plain line.
@@ -79,16 +72,9 @@ ListResultsModel::ListResultsModel(const QList<ChannelListEntry>& entries, QObje
             entry.topic = IRCColorParser::stripIRCFormatting(*entry.topic);
 }
 
-int ListResultsModel::rowCount(const QModelIndex& parent) const
+QVariant ListResultsModel::rowData(int i, int role) const
 {
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
-QVariant ListResultsModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ChannelListEntry& entry = _rows.at(index.row());
+    const ChannelListEntry& entry = _rows.at(i);
     switch (role) {
     case Qt::DisplayRole:
     case ChannelRole:
@@ -106,33 +92,21 @@ QVariant ListResultsModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> ListResultsModel::roleNames() const
-{
-    return { { ChannelRole, "channel" },
-             { UsersRole, "users" },
-             { TopicRole, "topic" },
-             { HasTopicRole, "hasTopic" },
-             { UsersTextRole, "usersText" } };
-}
-
 // --- WHO --------------------------------------------------------------------------
 
 WhoResultsModel::WhoResultsModel(const QList<WhoEntry>& entries, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({ { NickRole, "nick" },
+                     { UserHostRole, "userHost" },
+                     { RealnameRole, "realname" },
+                     { StatusRole, "status" } },
+                   parent)
     , _rows(entries)
 {
 }
 
-int WhoResultsModel::rowCount(const QModelIndex& parent) const
+QVariant WhoResultsModel::rowData(int i, int role) const
 {
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
-QVariant WhoResultsModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const WhoEntry& entry = _rows.at(index.row());
+    const WhoEntry& entry = _rows.at(i);
     switch (role) {
     case Qt::DisplayRole:
     case NickRole:
@@ -146,9 +120,4 @@ QVariant WhoResultsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> WhoResultsModel::roleNames() const
-{
-    return { { NickRole, "nick" }, { UserHostRole, "userHost" }, { RealnameRole, "realname" }, { StatusRole, "status" } };
 }

@@ -6,6 +6,7 @@
 
 #include "app_export.h"
 #include "services/irc/query_answers.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -18,7 +19,7 @@ class IRCChannel;
 
 // The users of a channel, in the channel's stored order, each with the
 // prefix of his highest channel rank.
-class APP_EXPORT NamesResultsModel : public QAbstractListModel {
+class APP_EXPORT NamesResultsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the result windows")
@@ -52,17 +53,16 @@ public:
     static QList<Row> rowsOf(const IRCChannel& channel);
     static BadgeKind badgeKind(const QString& prefix);
 
-    int count() const { return int(_rows.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Row> _rows;
 };
 
 // The channels of a LIST answer in the order the server sent them.
-class APP_EXPORT ListResultsModel : public QAbstractListModel {
+class APP_EXPORT ListResultsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the result windows")
@@ -82,17 +82,16 @@ public:
 
     explicit ListResultsModel(const QList<ChannelListEntry>& entries, QObject* parent = nullptr);
 
-    int count() const { return int(_rows.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ChannelListEntry> _rows;
 };
 
 // The users of a WHO answer in the order received.
-class APP_EXPORT WhoResultsModel : public QAbstractListModel {
+class APP_EXPORT WhoResultsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the result windows")
@@ -109,11 +108,10 @@ public:
 
     explicit WhoResultsModel(const QList<WhoEntry>& entries, QObject* parent = nullptr);
 
-    int count() const { return int(_rows.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<WhoEntry> _rows;
 };

@@ -96,11 +96,7 @@ int ResultWindows::_startWait(Kind kind)
         const auto it = _waits.find(id);
         if (it == _waits.end())
             return;
-        IRCService& irc = _scope.read(ircServiceProvider);
-        if (it->second.kind == Kind::List)
-            irc.removeListListener(it->second.listener);
-        else
-            irc.removeWhoListener(it->second.listener);
+        _dropListener(it->second);
         it->second.listener = 0;
         QMetaObject::invokeMethod(
             this, [this, id] { _waits.erase(id); }, Qt::QueuedConnection);
@@ -114,12 +110,17 @@ void ResultWindows::_endWait(int id)
     const auto it = _waits.find(id);
     if (it == _waits.end())
         return;
-    IRCService& irc = _scope.read(ircServiceProvider);
-    if (it->second.kind == Kind::List)
-        irc.removeListListener(it->second.listener);
-    else
-        irc.removeWhoListener(it->second.listener);
+    _dropListener(it->second);
     _waits.erase(it);
+}
+
+void ResultWindows::_dropListener(const Wait& wait)
+{
+    IRCService& irc = _scope.read(ircServiceProvider);
+    if (wait.kind == Kind::List)
+        irc.removeListListener(wait.listener);
+    else
+        irc.removeWhoListener(wait.listener);
 }
 
 void ResultWindows::_listAnswered(int id, const std::optional<QString>& pattern,

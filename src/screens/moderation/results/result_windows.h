@@ -69,6 +69,8 @@ private:
     };
     int _startWait(Kind kind);
     void _endWait(int id);
+    // Stops listening for the answer `wait` waits for.
+    void _dropListener(const Wait& wait);
     void _listAnswered(int id, const std::optional<QString>& pattern, const QList<ChannelListEntry>& entries);
     void _whoAnswered(int id, const QString& target, const QString& key, const WhoAnswer& answer);
 

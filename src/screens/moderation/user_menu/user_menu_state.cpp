@@ -21,13 +21,22 @@
 
 // --- rows -------------------------------------------------------------------------------
 
-int UserMenuRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
-
-QVariant UserMenuRows::data(const QModelIndex& index, int role) const
+UserMenuRows::UserMenuRows(QObject* parent)
+    : RowListModel({ { TitleRole, "title" },
+                     { SubtitleRole, "subtitle" },
+                     { IconRole, "icon" },
+                     { EmojiRole, "emoji" },
+                     { ColorRole, "color" },
+                     { PrimaryTintRole, "primaryTint" },
+                     { ActionRole, "action" },
+                     { KeyRole, "key" } },
+                   parent)
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= _rows.size())
-        return {};
-    const Row& r = _rows.at(index.row());
+}
+
+QVariant UserMenuRows::rowData(int i, int role) const
+{
+    const Row& r = _rows.at(i);
     switch (role) {
     case TitleRole:
         return r.title;
@@ -48,11 +57,6 @@ QVariant UserMenuRows::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> UserMenuRows::roleNames() const
-{
-    return { { TitleRole, "title" }, { SubtitleRole, "subtitle" }, { IconRole, "icon" }, { EmojiRole, "emoji" }, { ColorRole, "color" }, { PrimaryTintRole, "primaryTint" }, { ActionRole, "action" }, { KeyRole, "key" } };
 }
 
 void UserMenuRows::setRows(QList<Row> rows)

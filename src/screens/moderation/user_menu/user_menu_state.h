@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "providers/user_actions.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -17,7 +18,7 @@ class ProviderScope;
 
 // The rows of one list of the user menu: the options, the actions group or
 // the moderation block.
-class APP_EXPORT UserMenuRows : public QAbstractListModel {
+class APP_EXPORT UserMenuRows : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the user menu's state")
@@ -51,16 +52,16 @@ public:
         QString key;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit UserMenuRows(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
     void setRows(QList<Row> rows);
     const QList<Row>& rows() const { return _rows; }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Row> _rows;
 };
 

@@ -21,8 +21,7 @@ ChannelRegistrationFormState::ChannelRegistrationFormState(QObject* parent)
 }
 
 ChannelRegistrationFormState::ChannelRegistrationFormState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
-    , _scope(scope)
+    : ServiceFormState(scope, parent)
 {
 }
 
@@ -76,21 +75,18 @@ QString ChannelRegistrationFormState::checkAntispam(const QString& typed)
 
 void ChannelRegistrationFormState::open(const QString& nick)
 {
-    _nick = nick;
     _nameError.clear();
     _descriptionError.clear();
     _emailError.clear();
     _passwordError.clear();
     _antispamError.clear();
-    _setSubmitting(false);
-    emit opened();
-    emit errorsChanged();
+    _open(nick);
 }
 
 bool ChannelRegistrationFormState::submit(const QString& name, const QString& description, const QString& email,
                                           bool passwordGiven, const QString& antispam)
 {
-    if (_submitting)
+    if (submitting())
         return false;
     _nameError = checkName(name);
     _descriptionError = checkDescription(description);
@@ -114,12 +110,4 @@ bool ChannelRegistrationFormState::submit(const QString& name, const QString& de
     emit closeRequested();
     emit snackBarRequested(kOpenedText, kOpenedSnackMs, QString(), primaryColorName(_scope));
     return true;
-}
-
-void ChannelRegistrationFormState::_setSubmitting(bool submitting)
-{
-    if (_submitting == submitting)
-        return;
-    _submitting = submitting;
-    emit submittingChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/network_services/forms/service_form_state.h"
 
 #include <QObject>
 #include <QString>
@@ -13,19 +14,16 @@ class ProviderScope;
 // actually registered. None of the typed values goes anywhere; the nick
 // password never even reaches this object (the form tells only whether its
 // field is filled). ChannelRegistrationDialog.qml draws it.
-class APP_EXPORT ChannelRegistrationFormState : public QObject {
+class APP_EXPORT ChannelRegistrationFormState : public ServiceFormState {
     Q_OBJECT
     QML_ELEMENT
 
-    // The own nick, shown read-only.
-    Q_PROPERTY(QString nick READ nick NOTIFY opened)
     // The rule each checked field failed at the last submit ("" when none).
     Q_PROPERTY(QString nameError READ nameError NOTIFY errorsChanged)
     Q_PROPERTY(QString descriptionError READ descriptionError NOTIFY errorsChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY errorsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
     Q_PROPERTY(QString antispamError READ antispamError NOTIFY errorsChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 
 public:
     static inline const QString kOpenedText
@@ -38,13 +36,11 @@ public:
     explicit ChannelRegistrationFormState(QObject* parent = nullptr);
     explicit ChannelRegistrationFormState(ProviderScope& scope, QObject* parent = nullptr);
 
-    QString nick() const { return _nick; }
     QString nameError() const { return _nameError; }
     QString descriptionError() const { return _descriptionError; }
     QString emailError() const { return _emailError; }
     QString passwordError() const { return _passwordError; }
     QString antispamError() const { return _antispamError; }
-    bool submitting() const { return _submitting; }
 
     // The first rule each field fails ("" when it passes), on the text as
     // typed, except the anti-spam answer, which is trimmed.
@@ -62,22 +58,10 @@ public:
     Q_INVOKABLE bool submit(const QString& name, const QString& description, const QString& email,
                             bool passwordGiven, const QString& antispam);
 
-signals:
-    void opened();
-    void errorsChanged();
-    void submittingChanged();
-    void closeRequested();
-    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
-
 private:
-    void _setSubmitting(bool submitting);
-
-    ProviderScope& _scope;
-    QString _nick;
     QString _nameError;
     QString _descriptionError;
     QString _emailError;
     QString _passwordError;
     QString _antispamError;
-    bool _submitting = false;
 };

@@ -23,8 +23,7 @@ VirtualIPFormState::VirtualIPFormState(QObject* parent)
 }
 
 VirtualIPFormState::VirtualIPFormState(ProviderScope& scope, QObject* parent)
-    : QObject(parent)
-    , _scope(scope)
+    : ServiceFormState(scope, parent)
 {
 }
 
@@ -53,17 +52,14 @@ QString VirtualIPFormState::requestingText(const QString& vhost)
 
 void VirtualIPFormState::open(const QString& nick)
 {
-    _nick = nick;
     _vhostError.clear();
     _sendError.clear();
-    _setSubmitting(false);
-    emit opened();
-    emit errorsChanged();
+    _open(nick);
 }
 
 bool VirtualIPFormState::submit(const QString& typed)
 {
-    if (_submitting)
+    if (submitting())
         return false;
     _vhostError = checkVhost(typed);
     _sendError.clear();
@@ -92,12 +88,4 @@ bool VirtualIPFormState::submit(const QString& typed)
     emit closeRequested();
     emit snackBarRequested(requestingText(vhost), kRequestingSnackMs, QStringLiteral("info"), primaryColorName(_scope));
     return true;
-}
-
-void VirtualIPFormState::_setSubmitting(bool submitting)
-{
-    if (_submitting == submitting)
-        return;
-    _submitting = submitting;
-    emit submittingChanged();
 }

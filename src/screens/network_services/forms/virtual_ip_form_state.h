@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "screens/network_services/forms/service_form_state.h"
 
 #include <QObject>
 #include <QString>
@@ -11,19 +12,16 @@ class ProviderScope;
 // "Solicitar IP Virtual": checks the vhost as typed when the form is sent
 // and asks the host service for it, then, half a second later, the
 // network's vhost robot. VirtualIPDialog.qml draws it.
-class APP_EXPORT VirtualIPFormState : public QObject {
+class APP_EXPORT VirtualIPFormState : public ServiceFormState {
     Q_OBJECT
     QML_ELEMENT
 
-    // The own nick, shown read-only.
-    Q_PROPERTY(QString nick READ nick NOTIFY opened)
     // "usuario." and the network's domain.
     Q_PROPERTY(QString example READ example CONSTANT)
     // The vhost field's rule that failed at the last submit ("" when none).
     Q_PROPERTY(QString vhostError READ vhostError NOTIFY errorsChanged)
     // Why the last valid submit sent nothing ("" when it did, or before).
     Q_PROPERTY(QString sendError READ sendError NOTIFY errorsChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 
 public:
     static inline const QString kHostService = QStringLiteral("HostServ");
@@ -34,11 +32,9 @@ public:
     explicit VirtualIPFormState(QObject* parent = nullptr);
     explicit VirtualIPFormState(ProviderScope& scope, QObject* parent = nullptr);
 
-    QString nick() const { return _nick; }
     static QString example();
     QString vhostError() const { return _vhostError; }
     QString sendError() const { return _sendError; }
-    bool submitting() const { return _submitting; }
 
     // The first rule the vhost, as typed, fails; "" when it passes.
     static QString checkVhost(const QString& typed);
@@ -53,19 +49,7 @@ public:
     // form.
     Q_INVOKABLE bool submit(const QString& typed);
 
-signals:
-    void opened();
-    void errorsChanged();
-    void submittingChanged();
-    void closeRequested();
-    void snackBarRequested(const QString& text, int durationMs, const QString& icon, const QString& color);
-
 private:
-    void _setSubmitting(bool submitting);
-
-    ProviderScope& _scope;
-    QString _nick;
     QString _vhostError;
     QString _sendError;
-    bool _submitting = false;
 };

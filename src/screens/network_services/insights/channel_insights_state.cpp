@@ -17,16 +17,14 @@ void ChannelInsightsUsersModel::setUsers(QList<ChannelUserCount> users)
     endResetModel();
 }
 
-int ChannelInsightsUsersModel::rowCount(const QModelIndex& parent) const
+ChannelInsightsUsersModel::ChannelInsightsUsersModel(QObject* parent)
+    : RowListModel({ { NickRole, "nick" }, { CountRole, "count" }, { LineRole, "line" } }, parent)
 {
-    return parent.isValid() ? 0 : int(_users.size());
 }
 
-QVariant ChannelInsightsUsersModel::data(const QModelIndex& index, int role) const
+QVariant ChannelInsightsUsersModel::rowData(int i, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ChannelUserCount& user = _users.at(index.row());
+    const ChannelUserCount& user = _users.at(i);
     switch (role) {
     case NickRole:
         return user.nick;
@@ -37,11 +35,6 @@ QVariant ChannelInsightsUsersModel::data(const QModelIndex& index, int role) con
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ChannelInsightsUsersModel::roleNames() const
-{
-    return { { NickRole, "nick" }, { CountRole, "count" }, { LineRole, "line" } };
 }
 
 ChannelInsightsState::ChannelInsightsState(QObject* parent)

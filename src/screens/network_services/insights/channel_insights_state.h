@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -28,7 +29,7 @@ struct ChannelInsights {
 };
 
 // The most active users, one line each ("• nick — N mensajes").
-class APP_EXPORT ChannelInsightsUsersModel : public QAbstractListModel {
+class APP_EXPORT ChannelInsightsUsersModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The insights' state owns its model")
@@ -41,15 +42,15 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ChannelInsightsUsersModel(QObject* parent = nullptr);
 
     void setUsers(QList<ChannelUserCount> users);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_users.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ChannelUserCount> _users;
 };
 

@@ -1,7 +1,13 @@
 #include "screens/network_services/multisala/multisala_nick_model.h"
 
 MultisalaNickModel::MultisalaNickModel(const QSet<QString>& selected, const QSet<QString>& network, QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({
+                       { NickRole, "nick" },
+                       { DetailRole, "detail" },
+                       { SelectedRole, "selected" },
+                       { NetworkRole, "network" },
+                   },
+                   parent)
     , _selected(selected)
     , _network(network)
 {
@@ -24,13 +30,9 @@ void MultisalaNickModel::invitationsChanged()
     emit dataChanged(index(0), index(count() - 1), { SelectedRole, NetworkRole });
 }
 
-int MultisalaNickModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant MultisalaNickModel::data(const QModelIndex& index, int role) const
+QVariant MultisalaNickModel::rowData(int i, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row& row = _rows.at(index.row());
+    const Row& row = _rows.at(i);
     switch (role) {
     case Qt::DisplayRole:
     case NickRole:
@@ -44,14 +46,4 @@ QVariant MultisalaNickModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> MultisalaNickModel::roleNames() const
-{
-    return {
-        { NickRole, "nick" },
-        { DetailRole, "detail" },
-        { SelectedRole, "selected" },
-        { NetworkRole, "network" },
-    };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -13,7 +14,7 @@
 // invited and whether it came from the network. The dialog's state owns the
 // rows: it replaces them in one reset and, when only the invitations
 // change, announces one change over all rows.
-class APP_EXPORT MultisalaNickModel : public QAbstractListModel {
+class APP_EXPORT MultisalaNickModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The multi-room dialog's state owns its lists")
@@ -40,7 +41,7 @@ public:
     // `selected` and `network` are the state's sets, read on every request.
     MultisalaNickModel(const QSet<QString>& selected, const QSet<QString>& network, QObject* parent = nullptr);
 
-    int count() const { return static_cast<int>(_rows.size()); }
+    int count() const override { return static_cast<int>(_rows.size()); }
     const QList<Row>& rows() const { return _rows; }
     QString nickAt(int row) const { return row >= 0 && row < count() ? _rows.at(row).nick : QString(); }
 
@@ -49,14 +50,12 @@ public:
     // The invitations changed: the selected and network roles of every row.
     void invitationsChanged();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
 signals:
     void countChanged();
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     const QSet<QString>& _selected;
     const QSet<QString>& _network;
     QList<Row> _rows;

@@ -7,16 +7,14 @@ void ModerationTemplatesModel::setTemplates(QList<ModerationTemplate> templates)
     endResetModel();
 }
 
-int ModerationTemplatesModel::rowCount(const QModelIndex& parent) const
+ModerationTemplatesModel::ModerationTemplatesModel(QObject* parent)
+    : RowListModel({ { TitleRole, "title" }, { TextRole, "body" } }, parent)
 {
-    return parent.isValid() ? 0 : int(_templates.size());
 }
 
-QVariant ModerationTemplatesModel::data(const QModelIndex& index, int role) const
+QVariant ModerationTemplatesModel::rowData(int i, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ModerationTemplate& t = _templates.at(index.row());
+    const ModerationTemplate& t = _templates.at(i);
     switch (role) {
     case TitleRole:
         return t.title;
@@ -25,11 +23,6 @@ QVariant ModerationTemplatesModel::data(const QModelIndex& index, int role) cons
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ModerationTemplatesModel::roleNames() const
-{
-    return { { TitleRole, "title" }, { TextRole, "body" } };
 }
 
 QList<ModerationTemplate> ModerationTemplatesState::_templatesFor(const QString& channel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -17,7 +18,7 @@ struct ModerationTemplate {
 };
 
 // The warnings for one channel, in their fixed order.
-class APP_EXPORT ModerationTemplatesModel : public QAbstractListModel {
+class APP_EXPORT ModerationTemplatesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The templates' state owns its model")
@@ -29,16 +30,16 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ModerationTemplatesModel(QObject* parent = nullptr);
 
     void setTemplates(QList<ModerationTemplate> templates);
     const QList<ModerationTemplate>& templates() const { return _templates; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_templates.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ModerationTemplate> _templates;
 };
 

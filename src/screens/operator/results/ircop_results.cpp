@@ -53,13 +53,14 @@ QString formatMessage(const QString& line)
 
 } // namespace ircop_results
 
-int IRCOpResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
-
-QVariant IRCOpResultsModel::data(const QModelIndex& index, int role) const
+IRCOpResultsModel::IRCOpResultsModel(QObject* parent)
+    : RowListModel({ { TextRole, "text" }, { KindRole, "kind" } }, parent)
 {
-    if (!index.isValid() || index.row() >= _rows.size())
-        return {};
-    const Row& row = _rows.at(index.row());
+}
+
+QVariant IRCOpResultsModel::rowData(int i, int role) const
+{
+    const Row& row = _rows.at(i);
     switch (role) {
     case TextRole:
         return row.text;
@@ -69,8 +70,6 @@ QVariant IRCOpResultsModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
-
-QHash<int, QByteArray> IRCOpResultsModel::roleNames() const { return { { TextRole, "text" }, { KindRole, "kind" } }; }
 
 void IRCOpResultsModel::setLines(const QStringList& lines)
 {

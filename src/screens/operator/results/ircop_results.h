@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "utils/listener_list.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -39,7 +40,7 @@ APP_EXPORT QString formatMessage(const QString& line);
 } // namespace ircop_results
 
 // The rows of one operator answer, built once per answer.
-class APP_EXPORT IRCOpResultsModel : public QAbstractListModel {
+class APP_EXPORT IRCOpResultsModel : public RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
@@ -48,11 +49,9 @@ public:
         KindRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit IRCOpResultsModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_rows.size()); }
 
     // Replaces every row in one reset.
     void setLines(const QStringList& lines);
@@ -64,6 +63,8 @@ public:
     const QList<Row>& rows() const { return _rows; }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<Row> _rows;
 };
 

@@ -61,21 +61,28 @@ void ProfileConfigMenuEntries::setEntries(QList<ProfileConfigMenuEntry> entries)
     endResetModel();
 }
 
-int ProfileConfigMenuEntries::rowCount(const QModelIndex& parent) const
+ProfileConfigMenuEntries::ProfileConfigMenuEntries(QObject* parent)
+    : RowListModel({
+                       { SectionRole, "section" },
+                       { FirstInSectionRole, "firstInSection" },
+                       { EntryIdRole, "entryId" },
+                       { TitleRole, "title" },
+                       { SubtitleRole, "subtitle" },
+                       { IconRole, "iconName" },
+                       { ColorRole, "entryColor" },
+                   },
+                   parent)
 {
-    return parent.isValid() ? 0 : int(_entries.size());
 }
 
-QVariant ProfileConfigMenuEntries::data(const QModelIndex& index, int role) const
+QVariant ProfileConfigMenuEntries::rowData(int i, int role) const
 {
-    if (!index.isValid() || index.row() >= _entries.size())
-        return {};
-    const ProfileConfigMenuEntry& e = _entries.at(index.row());
+    const ProfileConfigMenuEntry& e = _entries.at(i);
     switch (role) {
     case SectionRole:
         return e.section;
     case FirstInSectionRole:
-        return !e.section.isEmpty() && (index.row() == 0 || _entries.at(index.row() - 1).section != e.section);
+        return !e.section.isEmpty() && (i == 0 || _entries.at(i - 1).section != e.section);
     case EntryIdRole:
         return e.id;
     case TitleRole:
@@ -89,19 +96,6 @@ QVariant ProfileConfigMenuEntries::data(const QModelIndex& index, int role) cons
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> ProfileConfigMenuEntries::roleNames() const
-{
-    return {
-        { SectionRole, "section" },
-        { FirstInSectionRole, "firstInSection" },
-        { EntryIdRole, "entryId" },
-        { TitleRole, "title" },
-        { SubtitleRole, "subtitle" },
-        { IconRole, "iconName" },
-        { ColorRole, "entryColor" },
-    };
 }
 
 // --- the menu ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -23,7 +24,7 @@ struct ProfileConfigMenuEntry {
 
 // The entries of the sheet, in display order; the first entry of a section
 // carries that section's header.
-class APP_EXPORT ProfileConfigMenuEntries : public QAbstractListModel {
+class APP_EXPORT ProfileConfigMenuEntries : public RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
@@ -37,16 +38,16 @@ public:
         ColorRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ProfileConfigMenuEntries(QObject* parent = nullptr);
 
     void setEntries(QList<ProfileConfigMenuEntry> entries);
     const QList<ProfileConfigMenuEntry>& entries() const { return _entries; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    int count() const override { return int(_entries.size()); }
 
 private:
+    QVariant rowData(int i, int role) const override;
+
     QList<ProfileConfigMenuEntry> _entries;
 };
 
