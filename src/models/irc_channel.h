@@ -214,18 +214,14 @@ private:
     // bytes inside a message of _messages (no copy): an entry is removed
     // before its message leaves the list, or the index is rebuilt.
     // The key, hashed with quickHash: Qt's hash of a byte array view costs
-    // more than the rest of taking in a line (see quick_hash.h).
-    struct IdKey {
-        QByteArrayView bytes;
+    // more than the rest of taking in a line (see quick_hash.h). It carries
+    // its hash, so that probing and erasing seldom read the message's bytes.
+    struct IdKey : HashedBytes {
         IdKey(QByteArrayView b)
-            : bytes(b)
+            : HashedBytes(b)
         {
         }
-        friend bool operator==(IdKey a, IdKey b) noexcept { return a.bytes == b.bytes; }
-        friend size_t qHash(IdKey k, size_t seed) noexcept
-        {
-            return quickHash(k.bytes.data(), size_t(k.bytes.size()), seed);
-        }
+        friend size_t qHash(const IdKey& k, size_t seed) noexcept { return k.hashFor(seed); }
     };
     QHash<IdKey, qint64> _idIndex;
     qint64 _firstSeq = 0;

@@ -699,12 +699,10 @@ std::optional<QString> MessagesNotifier::clearPrivateHistory(const QString& nick
 
 void MessagesNotifier::_indexAdd(const IRCMessage& m, qint64 pos, bool front)
 {
-    // A key is copied into the index only when it is new there.
+    // One probe of the index: the owning copy of the key stays there when
+    // the id is new (nearly every line) and goes when it is known.
     auto add = [&](MessagesNotifier::IdIndex& index, const IdKey& key) {
-        auto it = index.find(key);
-        if (it == index.end())
-            it = index.insert(IdKey::copyOf(key.bytes()), Rows());
-        Rows& list = *it;
+        Rows& list = index[IdKey::copyOf(key)];
         if (front)
             list.insert(list.begin(), pos);
         else if (list.isEmpty() || list.last() < pos)

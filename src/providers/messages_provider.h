@@ -212,50 +212,62 @@ public:
     struct IdKey {
         // Owning: for an id held as text (a pending id, a caller's id).
         IdKey(const QString& id)
-            : _owned(id.toUtf8())
-            , _owns(true)
-            , _bytes(_owned)
+            : IdKey(id.toUtf8())
         {
         }
-        // Owning: a copy of the bytes, for a key stored in an index.
-        static IdKey copyOf(QByteArrayView bytes) { return IdKey(QByteArray(bytes.data(), bytes.size())); }
+        // Owning: a copy of the bytes, for a key stored in an index. The
+        // hash of the key it copies comes along.
+        static IdKey copyOf(const IdKey& key)
+        {
+            IdKey copy(QByteArray(key.bytes().data(), key.bytes().size()), key._key.hash);
+            return copy;
+        }
         // Not owning: the caller's bytes must outlive the lookup.
         static IdKey view(QByteArrayView bytes) { return IdKey(bytes); }
 
         IdKey(const IdKey& other)
             : _owned(other._owned)
             , _owns(other._owns)
-            , _bytes(_owns ? QByteArrayView(_owned) : other._bytes)
+            , _key(other._key)
         {
+            if (_owns)
+                _key.bytes = _owned;
         }
         IdKey& operator=(const IdKey& other)
         {
             _owned = other._owned;
             _owns = other._owns;
-            _bytes = _owns ? QByteArrayView(_owned) : other._bytes;
+            _key = other._key;
+            if (_owns)
+                _key.bytes = _owned;
             return *this;
         }
-        QByteArrayView bytes() const { return _bytes; }
-        friend bool operator==(const IdKey& a, const IdKey& b) noexcept { return a._bytes == b._bytes; }
-        friend size_t qHash(const IdKey& k, size_t seed) noexcept
-        {
-            return quickHash(k._bytes.data(), size_t(k._bytes.size()), seed);
-        }
+        QByteArrayView bytes() const { return _key.bytes; }
+        friend bool operator==(const IdKey& a, const IdKey& b) noexcept { return a._key == b._key; }
+        friend size_t qHash(const IdKey& k, size_t seed) noexcept { return k._key.hashFor(seed); }
 
     private:
         explicit IdKey(QByteArray owned)
             : _owned(std::move(owned))
             , _owns(true)
-            , _bytes(_owned)
+            , _key(_owned)
         {
         }
+        IdKey(QByteArray owned, size_t hash)
+            : _owned(std::move(owned))
+            , _owns(true)
+        {
+            _key.bytes = _owned;
+            _key.hash = hash;
+        }
         explicit IdKey(QByteArrayView bytes)
-            : _bytes(bytes)
+            : _key(bytes)
         {
         }
         QByteArray _owned;
         bool _owns = false;
-        QByteArrayView _bytes;
+        // A view of _owned when owning; the hash, worked out once.
+        HashedBytes _key;
     };
     using IdIndex = QHash<IdKey, Rows>;
 

@@ -116,11 +116,13 @@ std::unique_ptr<DebugLogNotifier> DebugLogNotifier::create(ProviderScope& scope)
     return log;
 }
 
-void DebugLogNotifier::addLog(const QString& text)
+void DebugLogNotifier::addLog(const QString& text) { addLog(text, _time.nowMs()); }
+
+void DebugLogNotifier::addLog(const QString& text, qint64 atMs)
 {
     Entry& slot = _ring[size_t(_next)];
     slot.text = text; // shares the text: no copy of its characters
-    slot.atMs = _time.nowMs();
+    slot.atMs = atMs;
     _next = _next + 1 == kMaxLines ? 0 : _next + 1;
     if (_count < kMaxLines)
         ++_count;

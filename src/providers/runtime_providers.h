@@ -138,7 +138,9 @@ public:
     // receives becomes a line.
     static std::unique_ptr<DebugLogNotifier> create(ProviderScope& scope);
     void addLog(const QString& text);
-    void receivedLine(const QString& text) override { addLog(text); }
+    // A line received at `atMs` (UTC ms since the epoch).
+    void addLog(const QString& text, qint64 atMs);
+    void receivedLine(const QString& text, qint64 atMs) override { addLog(text, atMs); }
 
     // The lines now held, masked and stamped; the reader's own copy.
     QStringList state() const;

@@ -34,3 +34,35 @@ inline size_t quickHash(const void* data, size_t size, size_t seed) noexcept
     h = (h ^ mix(tail ^ (uint64_t(size) << 56))) * kMul;
     return size_t(mix(h));
 }
+
+#include <QByteArrayView>
+#include <QHashSeed>
+
+// A key hashed on every probe of its table should carry its hash: a probe
+// that meets another key, and every key moved back when an entry is
+// erased, then costs a comparison of two numbers instead of reading the
+// key's bytes, which lie elsewhere in memory (a cache miss per key during
+// a flood, when each line adds an id and drops the oldest). The hash is
+// taken under the process's QHash seed, the one every table is given;
+// qHash falls back to hashing the bytes for a table with any other seed.
+struct HashedBytes {
+    QByteArrayView bytes;
+    size_t hash = 0;
+
+    HashedBytes() = default;
+    explicit HashedBytes(QByteArrayView b) noexcept
+        : bytes(b)
+        , hash(quickHash(b.data(), size_t(b.size()), QHashSeed::globalSeed()))
+    {
+    }
+    // Equal bytes have equal hashes, so differing hashes settle most
+    // comparisons without reading the bytes.
+    friend bool operator==(const HashedBytes& a, const HashedBytes& b) noexcept
+    {
+        return a.hash == b.hash && a.bytes == b.bytes;
+    }
+    size_t hashFor(size_t seed) const noexcept
+    {
+        return seed == size_t(QHashSeed::globalSeed()) ? hash : quickHash(bytes.data(), size_t(bytes.size()), seed);
+    }
+};

@@ -1046,6 +1046,10 @@ private:
     ListenerList<const QString&> debugLogListeners { ListenerFailure::Ignored };
     ReceivedLineSink* _receivedLineSink = nullptr;
     bool _intakeBatchOpen = false;
+    // The clocks read once as the open batch began: its lines were all
+    // received in the one turn that reads them, so they share a time.
+    qint64 _intakeBatchNowMs = 0;
+    qint64 _intakeBatchMonotonicMs = 0;
     // Conversations whose user-list listeners the open batch owes a call,
     // in the order they changed.
     QStringList _userListsOwed;

@@ -17,6 +17,8 @@ void IRCService::_beginIntakeBatch()
     if (_intakeBatchOpen)
         return;
     _intakeBatchOpen = true;
+    _intakeBatchNowMs = _time.nowMs();
+    _intakeBatchMonotonicMs = _time.monotonicMs();
     _store.beginBatch();
 }
 
@@ -56,12 +58,14 @@ void IRCService::handleIncomingData(const QString& text)
     // services may carry passwords, so the listeners get them masked.
     // A typed operator secret the server repeats is masked as well.
     const QString shown = _maskIRCOpSecret(text);
+    // A line of the open batch takes the batch's clock readings; a line
+    // handed over alone reads the clocks itself.
     if (_receivedLineSink)
-        _receivedLineSink->receivedLine(shown);
+        _receivedLineSink->receivedLine(shown, _intakeBatchOpen ? _intakeBatchNowMs : _time.nowMs());
     if (!debugLogListeners.isEmpty())
         debugLogListeners.fire(maskLineSecrets(shown));
     logIrcLine(lcIrc(), u"← ", shown);
-    _lastServerActivityAt = _time.monotonicMs();
+    _lastServerActivityAt = _intakeBatchOpen ? _intakeBatchMonotonicMs : _time.monotonicMs();
     try {
         // One line per call is the rule: look for a CR first (a fast
         // one-character scan) before the two-character search.
