@@ -130,8 +130,9 @@ private slots:
             // Only a click made and answered while lines kept coming counts.
             if (arrived < kFloodLines && arrived > before)
                 answers << answeredAt;
-            // The next click after a good part more of the flood.
-            const int next = std::min(kFloodLines, arrived + kFloodLines / 8);
+            // The next click after a part more of the flood: small enough
+            // that several clicks fall inside it however fast it is taken in.
+            const int next = std::min(kFloodLines, arrived + kFloodLines / 20);
             QVERIFY2(_w->waitFor([&] { return arrived >= next; }, 50'000), qPrintable(QStringLiteral("%1 lines of %2").arg(arrived).arg(kFloodLines)));
         }
         const qint64 floodMs = took.elapsed();
