@@ -229,28 +229,28 @@ Item {
                         function onViewChanged() { grid.positionViewAtBeginning() }
                     }
                     delegate: Item {
-                        id: row
+                        id: gridRow
                         required property string kind
                         required property string text
                         required property int index
                         // A row of tiles is one tile step high (the picker's
                         // _tileStep, which sets the columns).
                         readonly property int tileStep: 44
-                        width: row.ListView.view.width
-                        height: kind === "title" ? (index === 0 ? 26 : 34) : row.tileStep
+                        width: gridRow.ListView.view.width
+                        height: kind === "title" ? (index === 0 ? 26 : 34) : gridRow.tileStep
                         Text {
-                            visible: row.kind === "title"
+                            visible: gridRow.kind === "title"
                             anchors.left: parent.left
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 6
-                            text: row.text
+                            text: gridRow.text
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.bold: true
                             color: Theme.textSecondary
                         }
                         Row {
-                            visible: row.kind === "tiles"
+                            visible: gridRow.kind === "tiles"
                             spacing: 4
                             // The row's model stays while its tiles change
                             // (a keystroke, a shorter last row, the row view
@@ -260,8 +260,8 @@ Item {
                             // drops tile views at its end.
                             Repeater {
                                 model: EmojiPickerTileRow {
-                                    grid: pickerState.grid
-                                    row: row.index
+                                    grid: gridRow.ListView.view.model
+                                    row: gridRow.index
                                 }
                                 EmojiTile {
                                     required code

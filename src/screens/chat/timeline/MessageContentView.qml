@@ -30,6 +30,7 @@ Column {
     // and only their values change, instead of every piece being made
     // again for every row that comes into view.
     Repeater {
+        id: slots
         model: root.pieces ? root.pieces.length : 0
         delegate: ContentPieceLoader {}
         // A delegate does not reach the ids here: each piece is given the
@@ -39,11 +40,22 @@ Column {
             slot.width = Qt.binding(() => root.width)
             slot.textScale = Qt.binding(() => root.textScale)
             slot.accessibleText = Qt.binding(() => root.accessibleText)
-            slot.piece = Qt.binding(() => (root.pieces && root.pieces[slot.index]) || ({}))
+            slot.piece = (root.pieces && root.pieces[slot.index]) || ({})
             slot.addressActivated.connect(root.addressActivated)
             slot.conferenceRequested.connect(root.conferenceRequested)
             slot.pieceChanged.connect(() => root.load(slot))
             root.load(slot)
+        }
+    }
+
+    // A new plan: each slot that stays takes the piece at its place. A slot
+    // past the new plan's end keeps its piece until the Repeater drops it,
+    // so what it shows never reads a piece that is not there.
+    onPiecesChanged: {
+        for (let i = 0; i < slots.count; ++i) {
+            const slot = slots.itemAt(i) as ContentPieceLoader
+            if (slot && root.pieces && i < root.pieces.length && slot.piece !== root.pieces[i])
+                slot.piece = root.pieces[i]
         }
     }
 
