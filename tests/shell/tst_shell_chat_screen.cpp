@@ -62,6 +62,7 @@ private slots:
             WL_HANDLED(OpenGiftPicker),
             WL_HANDLED(CloseGiftPicker),
             WL_HANDLED(ConfirmClearChannelHistory),
+            WL_HANDLED(OpenSupportCentre),
             WL_HANDLED(OpenConnectionDebug),
             WL_HANDLED(OpenUserProfile),
             WL_HANDLED(OpenUserMenu),

@@ -50,6 +50,7 @@ private slots:
         WL_ROW(OpenGiftPicker, QStringLiteral("ana"));
         WL_ROW(CloseGiftPicker);
         WL_ROW(ConfirmClearChannelHistory, QStringLiteral("#sala"));
+        WL_ROW(OpenSupportCentre);
         WL_ROW(OpenConnectionDebug, QStringList { QStringLiteral("[10:00:00] :srv 001 ana :Hola") });
         WL_ROW(OpenUserProfile, QStringLiteral("ana"));
         WL_ROW(OpenUserMenu, QStringLiteral("ana"));
