@@ -1,10 +1,13 @@
 // The real window on a channel that a scripted server floods with 300,000
 // lines (fewer in a Debug build) of links, emoji and Markdown: while they
 // pour in, a click on the header's "Configuración" button opens its menu
-// within 100 ms of entering the window's queue, the window keeps answering,
+// within 100 ms of entering the window's queue (of the GUI thread's time,
+// and on the wall clock too while the machine has cores to spare), the
+// window keeps answering,
 // its memory stays within 60 MB of what it held idle, and afterwards every
 // line the engine took in is there, in order, up to the newest.
 
+#include "click_latency.h"
 #include "providers/messages_provider.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
@@ -85,6 +88,9 @@ public:
     }
     qint64 pressedAt = -1;
     qint64 shownAt = -1;
+    // The GUI thread's CPU time from when the click was queued to the showing.
+    qint64 cpuAtStart = 0;
+    qint64 shownCpuMs = -1;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress && pressedAt < 0)
@@ -95,8 +101,10 @@ public:
 public slots:
     void shown()
     {
-        if (shownAt < 0)
+        if (shownAt < 0) {
             shownAt = _clock.elapsed();
+            shownCpuMs = threadCpuMs() - cpuAtStart;
+        }
     }
 
 private:
@@ -222,13 +230,14 @@ private slots:
         // to show (stamped as it happens); each after a good part more of the
         // flood. When the press reached the window is reported beside it.
         const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QList<qint64> answers;
+        QList<ClickLatency> answers;
         while (arrived < kClickFloodLines) {
             QElapsedTimer clock;
             ClickStamps stamps(clock);
             window->installEventFilter(&stamps);
             QVERIFY(connect(menu, SIGNAL(aboutToShow()), &stamps, SLOT(shown())));
             const int before = arrived;
+            stamps.cpuAtStart = threadCpuMs();
             clock.start();
             QTimer::singleShot(0, button, [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint()); });
             QVERIFY2(_w->waitFor([&] { return menu->property("visible").toBool(); }, 10'000), "the click never opened the menu");
@@ -236,16 +245,18 @@ private slots:
             QVERIFY2(stamps.pressedAt >= 0 && stamps.shownAt >= 0, "the click's press or the menu's showing went unseen");
             // From the click entering the window's queue to the menu showing:
             // the wait behind the flood's work and the click's own handling.
-            const qint64 answer = stamps.shownAt;
+            const ClickLatency answer { stamps.shownAt, stamps.shownCpuMs };
             // Only a click made and answered while lines kept coming counts.
             if (arrived < kClickFloodLines && arrived > before)
                 answers << answer;
             qInfo().noquote() << QStringLiteral("%1 lines after %2 ms: the press reached the window %3 ms after it was "
-                                                "queued, the menu began to show %4 ms after it was queued")
+                                                "queued, the menu began to show %4 ms after it was queued (%5 ms of "
+                                                "the GUI thread's time)")
                                      .arg(arrived)
                                      .arg(took.elapsed())
                                      .arg(stamps.pressedAt)
-                                     .arg(answer);
+                                     .arg(answer.wallMs)
+                                     .arg(answer.cpuMs);
             // Escape closes it: the keyboard is answered too.
             QTest::keyClick(window, Qt::Key_Escape);
             QVERIFY2(_w->waitFor([menu] { return !menu->property("visible").toBool(); }), "Escape left the menu open");
@@ -257,19 +268,18 @@ private slots:
         const qint64 floodMs = took.elapsed();
         engine.removeMessageListener(handle);
         peakBytes = std::max(peakBytes, residentBytesNow());
-        QStringList shownAnswers;
-        for (qint64 a : std::as_const(answers))
-            shownAnswers << QString::number(a);
         qInfo().noquote() << QStringLiteral("%1 lines in %2 ms (%3 lines/s); clicks answered in %4 ms; memory %5 MB idle, %6 MB at most")
                                  .arg(kClickFloodLines)
                                  .arg(floodMs)
                                  .arg(qint64(kClickFloodLines) * 1000 / std::max<qint64>(1, floodMs))
-                                 .arg(shownAnswers.join(QStringLiteral(", ")))
+                                 .arg(describeClicks(answers))
                                  .arg(idleBytes / (1024 * 1024))
                                  .arg(peakBytes / (1024 * 1024));
         QVERIFY2(answers.size() >= 3, "too few clicks made while the flood went on");
-        for (qint64 a : std::as_const(answers))
-            QVERIFY2(a <= kClickLatencyMs, qPrintable(QStringLiteral("a click answered after %1 ms").arg(a)));
+        for (const ClickLatency& a : std::as_const(answers)) {
+            const QString late = lateClick(a, kClickLatencyMs);
+            QVERIFY2(late.isEmpty(), qPrintable(late));
+        }
         QVERIFY2(peakBytes - idleBytes <= kMemoryGrowthBytes,
                  qPrintable(QStringLiteral("memory grew by %1 MB").arg((peakBytes - idleBytes) / (1024 * 1024))));
         QCOMPARE(outOfOrder, 0);

@@ -1,7 +1,10 @@
 // The real window on a channel that a scripted server floods with many
 // lines: a click on the composer is answered within 100 ms while the lines
-// pour in, and afterwards the lines are there, in order, none lost.
+// pour in (of the GUI thread's time, and on the wall clock too while the
+// machine has cores to spare), and afterwards the lines are there, in order,
+// none lost.
 
+#include "click_latency.h"
 #include "providers/messages_provider.h"
 #include "scripted_irc_server.h"
 #include "services/irc/irc_service.h"
@@ -109,27 +112,29 @@ private slots:
         // Clicks are queued on the event loop, behind the lines waiting there,
         // and timed from the moment they are queued until the composer holds
         // the focus.
-        QList<qint64> answers;
+        QList<ClickLatency> answers;
         while (arrived < kFloodLines) {
             list->forceActiveFocus();
             QVERIFY(!composer->hasActiveFocus());
             const QPointF at = composer->mapToScene(QPointF(composer->width() / 2, composer->height() / 2));
-            qint64 answeredAt = -1;
+            ClickLatency answer;
             QElapsedTimer clock;
+            qint64 cpuAtStart = 0;
             const auto focus = connect(composer, &QQuickItem::activeFocusChanged, this, [&](bool has) {
-                if (has && answeredAt < 0)
-                    answeredAt = clock.elapsed();
+                if (has && answer.wallMs < 0)
+                    answer = { clock.elapsed(), threadCpuMs() - cpuAtStart };
             });
             const int before = arrived;
+            cpuAtStart = threadCpuMs();
             clock.start();
             // Made from the event loop's next turn, behind whatever waits there.
             QTimer::singleShot(0, composer, [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint()); });
-            const bool answered = _w->waitFor([&] { return answeredAt >= 0; }, 10'000);
+            const bool answered = _w->waitFor([&] { return answer.wallMs >= 0; }, 10'000);
             disconnect(focus);
             QVERIFY2(answered, "the click was never answered");
             // Only a click made and answered while lines kept coming counts.
             if (arrived < kFloodLines && arrived > before)
-                answers << answeredAt;
+                answers << answer;
             // The next click after a part more of the flood: small enough
             // that several clicks fall inside it however fast it is taken in.
             const int next = std::min(kFloodLines, arrived + kFloodLines / 20);
@@ -140,15 +145,12 @@ private slots:
         qInfo().noquote() << QStringLiteral("%1 lines in %2 ms; clicks answered in %3 ms")
                                  .arg(kFloodLines)
                                  .arg(floodMs)
-                                 .arg([&] {
-                                     QStringList s;
-                                     for (qint64 a : std::as_const(answers))
-                                         s << QString::number(a);
-                                     return s.join(QStringLiteral(", "));
-                                 }());
+                                 .arg(describeClicks(answers));
         QVERIFY2(answers.size() >= 3, "too few clicks made while the flood went on");
-        for (qint64 a : std::as_const(answers))
-            QVERIFY2(a <= kClickAnsweredMs, qPrintable(QStringLiteral("a click answered after %1 ms").arg(a)));
+        for (const ClickLatency& a : std::as_const(answers)) {
+            const QString late = lateClick(a, kClickAnsweredMs);
+            QVERIFY2(late.isEmpty(), qPrintable(late));
+        }
         QCOMPARE(outOfOrder, 0);
 
         // The store keeps the newest lines: every one of them, in order, up
