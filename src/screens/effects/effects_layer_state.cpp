@@ -23,11 +23,6 @@ const QString kActionKindPrefix = QStringLiteral("action:");
 
 } // namespace
 
-EffectsLayerState::EffectsLayerState(QObject* parent)
-    : EffectsLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

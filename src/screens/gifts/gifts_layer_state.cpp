@@ -65,11 +65,6 @@ QVariant GiftCardsModel::rowData(int i, int role) const
 
 // --- the layer -------------------------------------------------------------------------
 
-GiftsLayerState::GiftsLayerState(QObject* parent)
-    : GiftsLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 GiftsLayerState::GiftsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -163,11 +163,6 @@ QHash<int, QByteArray> IRCOpMenuItems::roleNames() const
 
 // --- state ---------------------------------------------------------------------
 
-IRCOpMenuState::IRCOpMenuState(QObject* parent)
-    : IRCOpMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 IRCOpMenuState::IRCOpMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _irc(scope.read(ircServiceProvider))

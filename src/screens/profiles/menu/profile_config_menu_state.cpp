@@ -100,11 +100,6 @@ QVariant ProfileConfigMenuEntries::rowData(int i, int role) const
 
 // --- the menu ------------------------------------------------------------------------------
 
-ProfileConfigMenuState::ProfileConfigMenuState(QObject* parent)
-    : ProfileConfigMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileConfigMenuState::ProfileConfigMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
