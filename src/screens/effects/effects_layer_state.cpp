@@ -27,14 +27,7 @@ EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _shell(scope.read(shellRouterProvider))
-    , _gate(scope.time(),
-            RemoteEffectGate::Options {
-                [&scope](const QString& nick) {
-                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
-                        || scope.read(ircServiceProvider).isUserIgnored(nick);
-                },
-                [&scope] { return scope.read(reduceMotionProvider).state(); },
-            })
+    , _gate(remoteEffectGate(scope))
 {
     connect(&scope.read(reduceMotionProvider), &NotifierBase::changed, this, &EffectsLayerState::animateChanged);
     auto& settings = scope.read(notificationSettingsProvider);
