@@ -1,4 +1,5 @@
 import QtQuick
+import Wyrmlight
 
 // A place of a screen that a feature fills with a QML file of its own (the
 // shell's table of slots names the file): the screen sets `file` and the
@@ -16,7 +17,7 @@ Loader {
 
     signal snackBarRequested(string text, int durationMs, string color, string actionLabel)
 
-    source: root.file !== "" ? Qt.resolvedUrl("../" + root.file) : ""
+    source: ShellTables.fileUrl(root.file)
     onLoaded: {
         const loaded = root.item
         if ("textScale" in loaded)

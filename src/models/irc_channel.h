@@ -67,6 +67,15 @@ public:
     // Index of the first message whose id equals `id`, or -1. O(1) for a
     // non-empty id.
     qsizetype indexOfMessageId(const QString& id) const;
+    // Index of the newest message that `matches`, or -1.
+    template <typename Matches>
+    qsizetype newestIndexWhere(Matches&& matches) const
+    {
+        for (qsizetype i = _messages.size() - 1; i >= 0; --i)
+            if (matches(_messages.at(i)))
+                return i;
+        return -1;
+    }
 
     // Puts `message` in place of the one at `index` (same position). Returns
     // false, changing nothing, when `index` is out of range.

@@ -1,6 +1,8 @@
 #include "providers/service_providers.h"
 
+#include "providers/composer_preference_providers.h"
 #include "providers/irc_provider.h"
+#include "services/irc/irc_service.h"
 
 std::unique_ptr<PrivacyService> createPrivacyService(ProviderScope& scope)
 {
@@ -8,6 +10,18 @@ std::unique_ptr<PrivacyService> createPrivacyService(ProviderScope& scope)
     service->attach(scope.chatHistory());
     service->attach(scope.read(ircServiceProvider));
     return service;
+}
+
+RemoteEffectGate remoteEffectGate(ProviderScope& scope)
+{
+    return RemoteEffectGate(scope.time(),
+                            RemoteEffectGate::Options {
+                                [&scope](const QString& nick) {
+                                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
+                                        || scope.read(ircServiceProvider).isUserIgnored(nick);
+                                },
+                                [&scope] { return scope.read(reduceMotionProvider).state(); },
+                            });
 }
 
 std::unique_ptr<UnrealIRCdReputationSync> createReputationSync(ProviderScope& scope)

@@ -9,6 +9,7 @@
 #include "services/local_services.h"
 #include "services/moderation_server.h"
 #include "services/privacy_service.h"
+#include "services/remote_effect_gate.h"
 #include "services/reputation_sync.h"
 
 #include <memory>
@@ -21,6 +22,11 @@ APP_EXPORT inline const Provider<PrivacyService> privacyServiceProvider {
     "privacyServiceProvider",
     [](ProviderScope& scope) { return createPrivacyService(scope); },
 };
+
+// The gate of the effects other users set off, on the scope's clock: a
+// sender the scope blocks or ignores is muted, and effects follow the
+// scope's reduced-motion setting.
+APP_EXPORT RemoteEffectGate remoteEffectGate(ProviderScope& scope);
 
 // Over the scope's preferences and keyring.
 APP_EXPORT inline const Provider<EncryptionService> encryptionServiceProvider {

@@ -167,11 +167,19 @@ void NickStyleService::fetch(const QStringList& nicks, std::function<void(Styles
     });
 }
 
-void NickStyleService::_post(const QByteArray& body, std::function<void()> done, QObject* context)
+void NickStyleService::_postRecord(const QString& nick, const std::function<void(OrderedJson& body)>& fill,
+                                   std::function<void()> done, QObject* context)
 {
+    if (nick.trimmed().isEmpty()) {
+        guarded(context, std::move(done))();
+        return;
+    }
+    OrderedJson body = OrderedJson::object();
+    body.insert(QStringLiteral("nick"), nick);
+    fill(body);
     QNetworkRequest request = _request(kPath.toUtf8());
     request.setRawHeader("Content-Type", "text/plain;charset=UTF-8");
-    QNetworkReply* reply = _http->post(request, body);
+    QNetworkReply* reply = _http->post(request, body.toJson());
     _watch(reply, [deliver = guarded(context, std::move(done))](QNetworkReply*, bool) mutable { deliver(); });
 }
 
@@ -180,34 +188,26 @@ void NickStyleService::save(const QString& nick, const QString& aura, std::optio
                             const std::optional<QString>& avatarHash, std::optional<qint64> presenceAt,
                             std::function<void()> done, QObject* context)
 {
-    if (nick.trimmed().isEmpty()) {
-        guarded(context, std::move(done))();
-        return;
-    }
-    OrderedJson body = OrderedJson::object();
-    body.insert(QStringLiteral("nick"), nick);
-    body.insert(QStringLiteral("aura"), aura);
-    body.insert(QStringLiteral("color"), color ? OrderedJson(*color) : OrderedJson());
-    if (avatarHash)
-        body.insert(QStringLiteral("avatarHash"), *avatarHash);
-    if (gender)
-        body.insert(QStringLiteral("gender"), *gender);
-    body.insert(QStringLiteral("presence"), presence);
-    if (presenceAt)
-        body.insert(QStringLiteral("presenceAt"), *presenceAt);
-    _post(body.toJson(), std::move(done), context);
+    const auto fill = [&](OrderedJson& body) {
+        body.insert(QStringLiteral("aura"), aura);
+        body.insert(QStringLiteral("color"), color ? OrderedJson(*color) : OrderedJson());
+        if (avatarHash)
+            body.insert(QStringLiteral("avatarHash"), *avatarHash);
+        if (gender)
+            body.insert(QStringLiteral("gender"), *gender);
+        body.insert(QStringLiteral("presence"), presence);
+        if (presenceAt)
+            body.insert(QStringLiteral("presenceAt"), *presenceAt);
+    };
+    _postRecord(nick, fill, std::move(done), context);
 }
 
 void NickStyleService::savePresence(const QString& nick, const QString& presence, qint64 presenceAt,
                                     std::function<void()> done, QObject* context)
 {
-    if (nick.trimmed().isEmpty()) {
-        guarded(context, std::move(done))();
-        return;
-    }
-    OrderedJson body = OrderedJson::object();
-    body.insert(QStringLiteral("nick"), nick);
-    body.insert(QStringLiteral("presence"), presence);
-    body.insert(QStringLiteral("presenceAt"), presenceAt);
-    _post(body.toJson(), std::move(done), context);
+    const auto fill = [&](OrderedJson& body) {
+        body.insert(QStringLiteral("presence"), presence);
+        body.insert(QStringLiteral("presenceAt"), presenceAt);
+    };
+    _postRecord(nick, fill, std::move(done), context);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class OrderedJson;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -73,7 +74,10 @@ private:
     // Runs `finished(reply, tooLarge)` once the reply ended; aborts it after
     // the time-out or beyond the size cap.
     void _watch(QNetworkReply* reply, std::function<void(QNetworkReply*, bool)> finished);
-    void _post(const QByteArray& body, std::function<void()> done, QObject* context);
+    // Posts `nick`'s record, the fields `fill` adds following the nick; a
+    // blank nick posts nothing and `done` runs at once.
+    void _postRecord(const QString& nick, const std::function<void(OrderedJson& body)>& fill,
+                     std::function<void()> done, QObject* context);
 
     TimeSource& _time;
     QNetworkAccessManager* _http = nullptr;

@@ -39,6 +39,19 @@ void runInTurn(std::shared_ptr<std::vector<Step>> steps, std::size_t index, Done
     });
 }
 
+// A step on `player`: `call` runs on it when it is still there; a player
+// gone by then fails the step.
+Step onPlayer(const QPointer<SoundPlayer>& player, std::function<void(SoundPlayer&, Done)> call)
+{
+    return [player, call = std::move(call)](Done next) {
+        if (!player) {
+            next(AsyncError::state(QStringLiteral("the player is gone")));
+            return;
+        }
+        call(*player, std::move(next));
+    };
+}
+
 } // namespace
 
 AssetSoundService::AssetSoundService(SoundPlayerFactory players, AssetReader readAsset, QObject* parent)
@@ -101,19 +114,10 @@ void AssetSoundService::playOnce(const QString& asset, double volume)
     };
     connect(player, &SoundPlayer::completed, this, dispose);
     QTimer::singleShot(kOneShotLimitMs, player, dispose);
-    const auto on = [player](std::function<void(SoundPlayer&, Done)> call) -> Step {
-        return [player, call](Done next) {
-            if (!player) {
-                next(AsyncError::state(QStringLiteral("the player is gone")));
-                return;
-            }
-            call(*player, std::move(next));
-        };
-    };
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step> {
-        on([asset](SoundPlayer& p, Done next) { p.setSource(asset, QString(), std::move(next)); }),
-        on([volume](SoundPlayer& p, Done next) { p.setVolume(volume, std::move(next)); }),
-        on([](SoundPlayer& p, Done next) { p.resume(std::move(next)); }),
+        onPlayer(player, [asset](SoundPlayer& p, Done next) { p.setSource(asset, QString(), std::move(next)); }),
+        onPlayer(player, [volume](SoundPlayer& p, Done next) { p.setVolume(volume, std::move(next)); }),
+        onPlayer(player, [](SoundPlayer& p, Done next) { p.resume(std::move(next)); }),
     });
     runInTurn(steps, 0, [asset, dispose](std::optional<AsyncError> error) {
         if (!error)
@@ -173,20 +177,11 @@ void AssetSoundService::_replay(const QString& key, const QString& asset, const 
                 return;
             QPointer<SoundPlayer> player(self->_player(key));
             // Each step on the player, the one before having succeeded.
-            const auto on = [player](std::function<void(SoundPlayer&, Done)> call) -> Step {
-                return [player, call](Done next) {
-                    if (!player) {
-                        next(AsyncError::state(QStringLiteral("the player is gone")));
-                        return;
-                    }
-                    call(*player, std::move(next));
-                };
-            };
             auto steps = std::make_shared<std::vector<Step>>(std::vector<Step> {
-                on([](SoundPlayer& p, Done next) { p.stop(std::move(next)); }),
-                on([asset, mimeType](SoundPlayer& p, Done next) { p.setSource(asset, mimeType, std::move(next)); }),
-                on([volume](SoundPlayer& p, Done next) { p.setVolume(volume, std::move(next)); }),
-                on([](SoundPlayer& p, Done next) { p.resume(std::move(next)); }),
+                onPlayer(player, [](SoundPlayer& p, Done next) { p.stop(std::move(next)); }),
+                onPlayer(player, [asset, mimeType](SoundPlayer& p, Done next) { p.setSource(asset, mimeType, std::move(next)); }),
+                onPlayer(player, [volume](SoundPlayer& p, Done next) { p.setVolume(volume, std::move(next)); }),
+                onPlayer(player, [](SoundPlayer& p, Done next) { p.resume(std::move(next)); }),
             });
             // Whatever happened, the next play of the key may go ahead.
             runInTurn(steps, 0, [key, step, done](std::optional<AsyncError> error) mutable {

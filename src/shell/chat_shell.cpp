@@ -5,11 +5,6 @@
 #include "shell/requests/shell_router.h"
 #include "shell/shell_features.h"
 
-ChatShell::ChatShell(QObject* parent)
-    : ChatShell(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChatShell::ChatShell(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _router(scope.read(shellRouterProvider))

@@ -8,13 +8,13 @@
 // router (requests/shell_router.h).
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "shell/shell_layer_model.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ProviderScope;
 namespace shell {
 class Router;
 }
@@ -28,8 +28,7 @@ class APP_EXPORT ChatShell : public QObject {
     // The layers inside the screen's body, under its panels (the same rows).
     Q_PROPERTY(ShellLayerModel* bodyLayers READ bodyLayers CONSTANT)
 public:
-    explicit ChatShell(QObject* parent = nullptr);
-    explicit ChatShell(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChatShell(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     ShellLayerModel* layers() const { return _layers; }
     ShellLayerModel* bodyLayers() const { return _bodyLayers; }

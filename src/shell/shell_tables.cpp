@@ -2,7 +2,7 @@
 
 #include "shell/shell_features.h"
 
-QString ShellTables::fileUrl(const QString& source)
+QString ShellTables::fileUrl(const QString& source) const
 {
     return source.isEmpty() ? QString() : QStringLiteral("qrc:/qt/qml/Wyrmlight/") + source;
 }

@@ -26,6 +26,7 @@ public:
     // none does.
     Q_INVOKABLE QString slotUrl(const QString& name) const;
 
-    // Where the QML engine finds a table's file ("Rules/RulesScreen.qml").
-    static QString fileUrl(const QString& source);
+    // Where the QML engine finds a file named from the modules' top folder
+    // ("Rules/RulesScreen.qml"), as the tables name them; "" for "".
+    Q_INVOKABLE QString fileUrl(const QString& source) const;
 };

@@ -112,3 +112,14 @@ private:
     quint64 _nextHandle = 0;
     std::shared_ptr<const Entries> _entries = std::make_shared<const Entries>();
 };
+
+// Runs `f`, a step that fires listeners: a listener's failure ends that
+// step (the operation that fired it), never its caller.
+template <typename F>
+void stopOnListenerFailure(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}

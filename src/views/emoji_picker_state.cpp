@@ -353,11 +353,6 @@ void NickAuraChoices::refresh()
 
 // ---- picker
 
-EmojiPickerState::EmojiPickerState(QObject* parent)
-    : EmojiPickerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 EmojiPickerState::EmojiPickerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _settings(scope.read(notificationSettingsProvider))

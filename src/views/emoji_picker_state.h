@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class ProviderScope;
 class NotificationSettingsNotifier;
 class EmojiPickerState;
 class EmojiPickerGrid;
@@ -190,10 +190,9 @@ class APP_EXPORT EmojiPickerState : public QObject {
     Q_PROPERTY(QString currentAura READ currentAura NOTIFY auraChanged)
 
 public:
-    // Over the application's root scope (the QML engine's way in).
-    explicit EmojiPickerState(QObject* parent = nullptr);
-    // Over a given scope (tests).
-    explicit EmojiPickerState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's root scope when QML makes it (the
+    // engine's way in), a given one in tests.
+    explicit EmojiPickerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~EmojiPickerState() override;
 
     QString searchText() const { return _searchText; }

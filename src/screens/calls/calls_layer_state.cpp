@@ -31,11 +31,6 @@ struct CallsLayerState::WhoWait {
     std::function<void(std::optional<QString>)> finish;
 };
 
-CallsLayerState::CallsLayerState(QObject* parent)
-    : CallsLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 CallsLayerState::CallsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "providers/provider_scope.h"
 #include "screens/calls/page/call_page_state.h"
 #include "screens/calls/rules/video_terms_dialog_state.h"
 #include "shell/requests/shell_router.h"
@@ -18,7 +19,6 @@
 
 class CallClient;
 class VoiceRoom;
-class ProviderScope;
 class Timer;
 
 // The calls of one chat screen: the call page, the call rules gate, the
@@ -51,8 +51,7 @@ public:
     // How long the conference waits for the server's WHO answer.
     static constexpr qint64 kWhoWaitMs = 2000;
 
-    explicit CallsLayerState(QObject* parent = nullptr);
-    explicit CallsLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit CallsLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~CallsLayerState() override;
 
     CallPageState* page() const { return _page; }

@@ -68,7 +68,7 @@ Page {
             return null
         if (shell.pageIsSingle(name) && view.currentItem && view.currentItem === root._pagesOnTop[name])
             return null
-        const page = view.push(Qt.resolvedUrl("../" + source), properties ? properties : {})
+        const page = view.push(ShellTables.fileUrl(source), properties ? properties : {})
         if (!page)
             return null
         root._pagesOnTop[name] = page
@@ -249,7 +249,7 @@ Page {
                     required property string layerSource
                     required property int layerZ
                     z: bodyLayer.layerZ
-                    source: Qt.resolvedUrl("../" + bodyLayer.layerSource)
+                    source: ShellTables.fileUrl(bodyLayer.layerSource)
                 }
             }
 
@@ -375,7 +375,7 @@ Page {
             required property int layerZ
             anchors.fill: parent
             z: layer.layerZ
-            source: Qt.resolvedUrl("../" + layer.layerSource)
+            source: ShellTables.fileUrl(layer.layerSource)
             // An effect on screen holds the emoji warm-up back.
             // Any layer may say it is showing an effect.
             readonly property var loadedLayer: layer.item

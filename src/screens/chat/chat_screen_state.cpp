@@ -140,11 +140,6 @@ struct ChatScreenState::DisconnectRun {
 
 // --- construction and tear-down -------------------------------------------------
 
-ChatScreenState::ChatScreenState(QObject* parent)
-    : ChatScreenState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChatScreenState::ChatScreenState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/user_profile.h"
+#include "providers/provider_scope.h"
 #include "screens/chat/chat_reactions_host.h"
 #include "screens/chat/chat_screen_parts.h"
 #include "screens/chat/chat_screen_rows.h"
@@ -45,7 +46,6 @@ struct ChatScreenReactions;
 class IRCChannel;
 class IRCMessage;
 class IRCService;
-class ProviderScope;
 class RadioService;
 class ScheduledMessagesService;
 class Timer;
@@ -134,10 +134,9 @@ public:
     static inline const QString kMessageNotFoundText = QStringLiteral("El mensaje ya no está en la conversación");
     static constexpr int kMessageNotFoundSnackMs = 3000;
 
-    // Over the application's root scope (the QML engine's way in).
-    explicit ChatScreenState(QObject* parent = nullptr);
-    // Over a given scope (tests).
-    explicit ChatScreenState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's root scope when QML makes it (the
+    // engine's way in), a given one in tests.
+    explicit ChatScreenState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     // The tear-down: timers, screen-scoped services, and every registration
     // this screen made on the engine.
     ~ChatScreenState() override;

@@ -23,23 +23,11 @@ const QString kActionKindPrefix = QStringLiteral("action:");
 
 } // namespace
 
-EffectsLayerState::EffectsLayerState(QObject* parent)
-    : EffectsLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 EffectsLayerState::EffectsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _shell(scope.read(shellRouterProvider))
-    , _gate(scope.time(),
-            RemoteEffectGate::Options {
-                [&scope](const QString& nick) {
-                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
-                        || scope.read(ircServiceProvider).isUserIgnored(nick);
-                },
-                [&scope] { return scope.read(reduceMotionProvider).state(); },
-            })
+    , _gate(remoteEffectGate(scope))
 {
     connect(&scope.read(reduceMotionProvider), &NotifierBase::changed, this, &EffectsLayerState::animateChanged);
     auto& settings = scope.read(notificationSettingsProvider);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/effects/aura_burst.h"
 #include "services/action_looks.h"
 #include "services/remote_effect_gate.h"
@@ -13,8 +14,6 @@
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // One emoji that rises behind an action's big emoji.
 class APP_EXPORT ActionParticle {
@@ -105,8 +104,7 @@ public:
     // The kick overlay for one channel starts at most once in this time.
     static constexpr qint64 kKickPerChannelMs = 10'000;
 
-    explicit EffectsLayerState(QObject* parent = nullptr);
-    explicit EffectsLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit EffectsLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~EffectsLayerState() override;
 
     bool animate() const { return _gate.animate(); }

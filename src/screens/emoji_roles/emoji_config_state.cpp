@@ -169,11 +169,6 @@ void EmojiRolesModel::setValues(const std::array<QString, 6>& values)
 
 // --- the page ---------------------------------------------------------------------------
 
-EmojiConfigState::EmojiConfigState(QObject* parent)
-    : EmojiConfigState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 EmojiConfigState::EmojiConfigState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _notifier(scope.read(emojiConfigProvider))

@@ -6,6 +6,7 @@
 // confirms and leaves.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -19,7 +20,6 @@
 
 class EmojiConfig;
 class EmojiConfigNotifier;
-class ProviderScope;
 
 // The picture presets of the emoji sheet, in their fixed order; a preset is
 // drawn selected while the sheet's role has exactly its address.
@@ -134,8 +134,7 @@ public:
     static inline const QString kBadCodeText
         = QStringLiteral("Código Unicode no válido: usa cifras hexadecimales, como 1f451 o U+1F451");
 
-    explicit EmojiConfigState(QObject* parent = nullptr);
-    explicit EmojiConfigState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit EmojiConfigState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     EmojiPresetsModel* presets() { return &_presets; }
     EmojiRolesModel* roles() { return &_roles; }

@@ -65,24 +65,12 @@ QVariant GiftCardsModel::rowData(int i, int role) const
 
 // --- the layer -------------------------------------------------------------------------
 
-GiftsLayerState::GiftsLayerState(QObject* parent)
-    : GiftsLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 GiftsLayerState::GiftsLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
     , _shell(scope.read(shellRouterProvider))
     , _irc(scope.read(ircServiceProvider))
-    , _gate(scope.time(),
-            RemoteEffectGate::Options {
-                [&scope](const QString& nick) {
-                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
-                        || scope.read(ircServiceProvider).isUserIgnored(nick);
-                },
-                [&scope] { return scope.read(reduceMotionProvider).state(); },
-            })
+    , _gate(remoteEffectGate(scope))
 {
     _shell.handleAlways<shell::ConfirmGift>(this, [this](const auto& r) {
         showGiftConfirmation(r.giftId, r.conversation, r.recipient);

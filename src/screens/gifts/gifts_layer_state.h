@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/gifts/gift_confirmation_state.h"
 #include "services/remote_effect_gate.h"
 #include "shell/requests/shell_router.h"
@@ -14,7 +15,6 @@
 
 class GlobalPointsService;
 class IRCService;
-class ProviderScope;
 
 // The gift cards on screen, oldest first (the newest is drawn on top).
 class APP_EXPORT GiftCardsModel : public RowListModel {
@@ -80,8 +80,7 @@ public:
         = QStringLiteral("No se pudo enviar el regalo: no estás conectado a esa conversación.");
     static constexpr int kSnackMs = 3000;
 
-    explicit GiftsLayerState(QObject* parent = nullptr);
-    explicit GiftsLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit GiftsLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~GiftsLayerState() override;
 
     GlobalPointsService* pointsService() const { return _points; }

@@ -59,11 +59,6 @@ bool isAllowedNickChar(QChar c)
 
 // --- construction --------------------------------------------------------------
 
-LoginScreenState::LoginScreenState(QObject* parent)
-    : LoginScreenState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 LoginScreenState::LoginScreenState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

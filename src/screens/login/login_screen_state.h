@@ -4,6 +4,7 @@
 #include "models/channel_info.h"
 #include "models/server_profile.h"
 #include "providers/connect_sequence_provider.h"
+#include "providers/provider_scope.h"
 #include "screens/login/channel_directory_model.h"
 #include "services/connection/connect_sequence.h"
 #include "utils/async.h"
@@ -24,7 +25,6 @@
 class ConnectSequence;
 class IRCService;
 class NickRegistration;
-class ProviderScope;
 class QAbstractSocket;
 class QNetworkAccessManager;
 
@@ -122,10 +122,9 @@ public:
     static inline const QString kAgeOver14Key = QStringLiteral("login_age_over14");
     static inline const QString kRulesAcceptedKey = QStringLiteral("login_rules_accepted");
 
-    // Over the application's root scope (the QML engine's way in).
-    explicit LoginScreenState(QObject* parent = nullptr);
-    // Over a given scope (tests).
-    explicit LoginScreenState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's root scope when QML makes it (the
+    // engine's way in), a given one in tests.
+    explicit LoginScreenState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~LoginScreenState() override;
 
     // --- properties -----------------------------------------------------

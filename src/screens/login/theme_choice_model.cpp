@@ -4,11 +4,6 @@
 
 #include <QColor>
 
-ThemeChoiceModel::ThemeChoiceModel(QObject* parent)
-    : ThemeChoiceModel(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ThemeChoiceModel::ThemeChoiceModel(ProviderScope& scope, QObject* parent)
     : RowListModel({
                        { NameRole, "name" },

@@ -2,13 +2,13 @@
 
 #include "app_export.h"
 #include "models/app_theme.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ProviderScope;
 class ThemeNotifier;
 
 // The themes the login screen offers (AppTheme::visibleThemes, in its
@@ -30,10 +30,9 @@ public:
         IsCurrentRole,
     };
 
-    // Over the application's root scope (the QML engine's way in).
-    explicit ThemeChoiceModel(QObject* parent = nullptr);
-    // Over a given scope (tests).
-    explicit ThemeChoiceModel(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's root scope when QML makes it (the
+    // engine's way in), a given one in tests.
+    explicit ThemeChoiceModel(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     int count() const override;
     int currentIndex() const { return _currentIndex; }

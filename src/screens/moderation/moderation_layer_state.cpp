@@ -4,11 +4,6 @@
 #include "screens/moderation/whois/whois_window.h"
 #include "shell/requests/shell_requests.h"
 
-ModerationLayerState::ModerationLayerState(QObject* parent)
-    : ModerationLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ModerationLayerState::ModerationLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

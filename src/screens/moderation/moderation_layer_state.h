@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/moderation/results/result_windows.h"
 #include "screens/moderation/whois/whois_window.h"
 #include "shell/requests/shell_router.h"
@@ -9,8 +10,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
-
-class ProviderScope;
 
 // The moderation views of the chat screen: while this layer is up, the
 // screen's user menu, WHOIS, NAMES, LIST and WHO windows, channel browser,
@@ -26,8 +25,7 @@ class APP_EXPORT ModerationLayerState : public QObject {
     // The NAMES, LIST and WHO windows of this screen and their waits.
     Q_PROPERTY(ResultWindows* results READ results CONSTANT)
 public:
-    explicit ModerationLayerState(QObject* parent = nullptr);
-    explicit ModerationLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ModerationLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~ModerationLayerState() override;
 
     Q_INVOKABLE bool showUserContextMenu(const QString& nick);

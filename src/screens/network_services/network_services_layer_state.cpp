@@ -4,11 +4,6 @@
 #include "screens/network_services/identify/nick_identify_flow.h"
 #include "shell/requests/shell_requests.h"
 
-NetworkServicesLayerState::NetworkServicesLayerState(QObject* parent)
-    : NetworkServicesLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 NetworkServicesLayerState::NetworkServicesLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

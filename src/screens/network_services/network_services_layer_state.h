@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/network_services/identify/nick_identify_flow.h"
 #include "shell/requests/shell_router.h"
 
@@ -9,7 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCMessage;
-class ProviderScope;
 
 // The network-service views of the chat screen: while this layer is up, the
 // identify and registration dialogs, the services menus, the vhost and
@@ -24,8 +24,7 @@ class APP_EXPORT NetworkServicesLayerState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(NickIdentifyFlow* nickIdentify READ nickIdentify CONSTANT)
 public:
-    explicit NetworkServicesLayerState(QObject* parent = nullptr);
-    explicit NetworkServicesLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit NetworkServicesLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~NetworkServicesLayerState() override;
 
     Q_INVOKABLE bool showNickIdentifyDialog();

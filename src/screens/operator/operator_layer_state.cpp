@@ -4,11 +4,6 @@
 #include "providers/provider_scope.h"
 #include "shell/requests/shell_requests.h"
 
-OperatorLayerState::OperatorLayerState(QObject* parent)
-    : OperatorLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 OperatorLayerState::OperatorLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // The IRC-operator views of the chat screen: while this layer is up, the
 // operator menu, its command dialogs, the OPER dialog and the results window
@@ -18,8 +17,7 @@ class APP_EXPORT OperatorLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit OperatorLayerState(QObject* parent = nullptr);
-    explicit OperatorLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit OperatorLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~OperatorLayerState() override;
 
     Q_INVOKABLE bool openIRCOpMenu();

@@ -13,11 +13,6 @@
 
 // --- page state -------------------------------------------------------------------------------
 
-PrivacySettingsController::PrivacySettingsController(QObject* parent)
-    : PrivacySettingsController(ProviderScope::rootOrStart(), parent)
-{
-}
-
 PrivacySettingsController::PrivacySettingsController(ProviderScope& scope, QObject* parent)
     : PrivacySettingsController(scope.read(privacyServiceProvider), parent,
                                 [scope = QPointer<ProviderScope>(&scope)](const QString& nick) {

@@ -6,6 +6,7 @@
 // to the page. Changes go only through the service.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/text_list_model.h"
 
 #include <QAbstractListModel>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class PrivacyService;
-class ProviderScope;
 struct AsyncError;
 
 // One of the page's two nick lists, in the service's order.
@@ -75,10 +75,8 @@ public:
     static inline const QString kWriteFailedText = QStringLiteral("No se pudo guardar el cambio de privacidad");
     static inline const QString kBlankNickText = QStringLiteral("Escribe un nick");
 
-    // Over the application's service.
-    explicit PrivacySettingsController(QObject* parent = nullptr);
-    // Over the service of `scope`.
-    explicit PrivacySettingsController(ProviderScope& scope, QObject* parent = nullptr);
+    // Over the service of `scope`: the application's one when QML makes it.
+    explicit PrivacySettingsController(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     // Over a given service (tests). `spelling` gives a stored (lower-cased)
     // nick as the server spells it; none shows the nicks as stored.
     explicit PrivacySettingsController(PrivacyService& service, QObject* parent = nullptr,

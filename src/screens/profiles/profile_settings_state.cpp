@@ -21,11 +21,6 @@ const QList<ProfileSettingsState::Tile>& ProfileSettingsState::tiles()
     return all;
 }
 
-ProfileSettingsState::ProfileSettingsState(QObject* parent)
-    : ProfileSettingsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileSettingsState::ProfileSettingsState(ProviderScope& scope, QObject* parent)
     : QAbstractListModel(parent)
     , _settings(scope.read(notificationSettingsProvider))

@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "providers/notification_settings_provider.h"
+#include "providers/provider_scope.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -16,8 +17,6 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 class APP_EXPORT ProfileSettingsState : public QAbstractListModel {
     Q_OBJECT
@@ -45,9 +44,8 @@ public:
     // The five tiles, in the order shown.
     static const QList<Tile>& tiles();
 
-    // Over the application's scope.
-    explicit ProfileSettingsState(QObject* parent = nullptr);
-    explicit ProfileSettingsState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's scope when QML makes it.
+    explicit ProfileSettingsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // The stored value of the tile at `row`.
     Q_INVOKABLE bool valueAt(int row) const;

@@ -3,11 +3,6 @@
 #include "providers/provider_scope.h"
 #include "shell/requests/shell_requests.h"
 
-ProfilesLayerState::ProfilesLayerState(QObject* parent)
-    : ProfilesLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfilesLayerState::ProfilesLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _shell(scope.read(shellRouterProvider))

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "shell/requests/shell_router.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // The profile views of the chat screen: while this layer is up, a person's
 // profile page and the own-profile menu open here (the shell routes
@@ -17,8 +16,7 @@ class APP_EXPORT ProfilesLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit ProfilesLayerState(QObject* parent = nullptr);
-    explicit ProfilesLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfilesLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~ProfilesLayerState() override;
 
     // A blank nick opens nothing (false).

@@ -77,11 +77,6 @@ QVariant UserProfileRowsModel::rowData(int i, int role) const
 
 // --- the page --------------------------------------------------------------------------------
 
-UserProfileState::UserProfileState(QObject* parent)
-    : UserProfileState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 UserProfileState::UserProfileState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "models/whois_info.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 #include "views/text_list_model.h"
 
@@ -22,8 +23,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 // The card at the top of the profile: every text ready to draw.
 struct APP_EXPORT UserProfileCard {
@@ -184,9 +183,8 @@ public:
     Q_INVOKABLE QColor awayTagBackground(const QColor& surface) const;
     Q_INVOKABLE QColor awayTagText(const QColor& surface) const;
 
-    // Over the application's scope.
-    explicit UserProfileState(QObject* parent = nullptr);
-    explicit UserProfileState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's scope when QML makes it.
+    explicit UserProfileState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~UserProfileState() override;
 
     QString nick() const { return _nick; }

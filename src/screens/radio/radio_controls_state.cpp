@@ -27,11 +27,6 @@ bool isCancellation(const std::optional<AsyncError>& error)
 
 } // namespace
 
-RadioControlsState::RadioControlsState(QObject* parent)
-    : RadioControlsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 RadioControlsState::RadioControlsState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _radio(scope.read(radioProvider))

@@ -3,6 +3,7 @@
 #include "app_export.h"
 #include "models/radio_station.h"
 #include "models/tessaly_radio_status.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,6 @@
 
 #include <optional>
 
-class ProviderScope;
 class RadioNotifier;
 class RadioService;
 class RadioState;
@@ -71,8 +71,7 @@ public:
     static inline const QString kErrorRed = QStringLiteral("#D32F2F");
     static inline const QString kErrorOrange = QStringLiteral("#E65100");
 
-    explicit RadioControlsState(QObject* parent = nullptr);
-    explicit RadioControlsState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit RadioControlsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     bool radioChannelCurrent() const;
     bool isPlaying() const;

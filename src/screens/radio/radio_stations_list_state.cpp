@@ -83,11 +83,6 @@ std::optional<RadioStation> RadioStationListModel::stationAt(int row) const
 
 // --- the dialog ------------------------------------------------------------------------
 
-RadioStationsListState::RadioStationsListState(QObject* parent)
-    : RadioStationsListState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 RadioStationsListState::RadioStationsListState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _radio(scope.read(radioProvider))

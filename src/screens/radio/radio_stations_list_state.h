@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "models/radio_station.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -9,7 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 class RadioNotifier;
 class RadioService;
 
@@ -62,8 +62,7 @@ class APP_EXPORT RadioStationsListState : public QObject {
 public:
     static constexpr qint64 kSettleMs = 100;
 
-    explicit RadioStationsListState(QObject* parent = nullptr);
-    explicit RadioStationsListState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit RadioStationsListState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     RadioStationListModel* stations() { return &_model; }
     bool empty() const { return _model.rowCount() == 0; }

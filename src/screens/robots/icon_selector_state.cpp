@@ -376,11 +376,6 @@ void IconChoicesModel::setSelection(const std::optional<QString>& selection)
         emit dataChanged(index(0), index(count() - 1), { SelectedRole });
 }
 
-IconSelectorState::IconSelectorState(QObject* parent)
-    : IconSelectorState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 IconSelectorState::IconSelectorState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _icons(scope.read(userIconsProvider))

@@ -5,6 +5,7 @@
 // the per-nick icon table and hands it back to the page that opened this one.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -16,7 +17,6 @@
 
 #include <optional>
 
-class ProviderScope;
 class UserIconsNotifier;
 
 // One list of choices (the palette, or the avatar strip), each drawn
@@ -77,8 +77,7 @@ public:
     static constexpr int kPaletteSize = 300;
     static inline const QString kAssetPrefix = QStringLiteral("asset:");
 
-    explicit IconSelectorState(QObject* parent = nullptr);
-    explicit IconSelectorState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit IconSelectorState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // The emoji of the grid in their order, repeats included.
     static QStringList paletteEmoji();

@@ -92,11 +92,6 @@ QVariant RobotsModel::rowData(int i, int role) const
     }
 }
 
-RobotsSettingsState::RobotsSettingsState(QObject* parent)
-    : RobotsSettingsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 RobotsSettingsState::RobotsSettingsState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _notifier(scope.read(customRobotsProvider))

@@ -5,6 +5,7 @@
 // page owns no data: rows follow the stored list.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -16,7 +17,6 @@
 #include <optional>
 
 class CustomRobotsNotifier;
-class ProviderScope;
 
 // The robots in the list's order.
 class APP_EXPORT RobotsModel : public RowListModel {
@@ -71,8 +71,7 @@ public:
     static inline const QString kAddedColor = QStringLiteral("#2e7d32");
     static inline const QString kRemovedColor = QStringLiteral("#ef6c00");
 
-    explicit RobotsSettingsState(QObject* parent = nullptr);
-    explicit RobotsSettingsState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit RobotsSettingsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     RobotsModel* robots() { return &_model; }
     // The robot host name with a capital at the start of each of its parts.

@@ -35,11 +35,6 @@ QVariant QuickRepliesModel::rowData(int i, int role) const
     return {};
 }
 
-QuickRepliesSectionState::QuickRepliesSectionState(QObject* parent)
-    : QuickRepliesSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 QuickRepliesSectionState::QuickRepliesSectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _notifier(scope.read(quickRepliesProvider))
@@ -111,11 +106,6 @@ QVariant BackgroundsModel::rowData(int i, int role) const
     default:
         return {};
     }
-}
-
-BackgroundsSectionState::BackgroundsSectionState(QObject* parent)
-    : BackgroundsSectionState(ProviderScope::rootOrStart(), parent)
-{
 }
 
 BackgroundsSectionState::BackgroundsSectionState(ProviderScope& scope, QObject* parent)

@@ -5,6 +5,7 @@
 // entries' own; rows follow every change of them.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -14,7 +15,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class ChannelBackgroundNotifier;
-class ProviderScope;
 class QuickRepliesNotifier;
 
 // The saved phrases, in their order.
@@ -49,8 +49,7 @@ class APP_EXPORT QuickRepliesSectionState : public QObject {
     Q_PROPERTY(QuickRepliesModel* replies READ replies CONSTANT)
 
 public:
-    explicit QuickRepliesSectionState(QObject* parent = nullptr);
-    explicit QuickRepliesSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit QuickRepliesSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QuickRepliesModel* replies() { return &_model; }
 
@@ -114,8 +113,7 @@ public:
     static inline const QString kAddedText = QStringLiteral("Imagen de fondo agregada para ");
     static inline const QString kUpdatedText = QStringLiteral("Imagen de fondo actualizada para ");
 
-    explicit BackgroundsSectionState(QObject* parent = nullptr);
-    explicit BackgroundsSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit BackgroundsSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     BackgroundsModel* backgrounds() { return &_model; }
 

@@ -23,11 +23,6 @@ std::vector<ChoiceRowsModel::Choice> formatChoices()
 
 // --- message format ---------------------------------------------------------------------
 
-FormatSectionState::FormatSectionState(QObject* parent)
-    : FormatSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 FormatSectionState::FormatSectionState(ProviderScope& scope, QObject* parent)
     : SwitchesSectionState(parent)
 {
@@ -82,11 +77,6 @@ FormatSectionState::FormatSectionState(ProviderScope& scope, QObject* parent)
 
 // --- sounds and notifications -----------------------------------------------------------
 
-SoundsSectionState::SoundsSectionState(QObject* parent)
-    : SoundsSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 SoundsSectionState::SoundsSectionState(ProviderScope& scope, QObject* parent)
     : SwitchesSectionState(parent)
 {
@@ -125,11 +115,6 @@ SoundsSectionState::SoundsSectionState(ProviderScope& scope, QObject* parent)
 }
 
 // --- accessibility ------------------------------------------------------------------------
-
-AccessibilitySectionState::AccessibilitySectionState(QObject* parent)
-    : AccessibilitySectionState(ProviderScope::rootOrStart(), parent)
-{
-}
 
 AccessibilitySectionState::AccessibilitySectionState(ProviderScope& scope, QObject* parent)
     : SwitchesSectionState(parent)

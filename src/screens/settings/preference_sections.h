@@ -6,13 +6,12 @@
 // entry's holder.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/settings/choice_rows_model.h"
 #include "screens/settings/switch_rows_model.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Formato de Mensajes": the channel and private formats and eight switches.
 class APP_EXPORT FormatSectionState : public SwitchesSectionState {
@@ -22,8 +21,7 @@ class APP_EXPORT FormatSectionState : public SwitchesSectionState {
     Q_PROPERTY(ChoiceRowsModel* privateFormats READ privateFormats CONSTANT)
 
 public:
-    explicit FormatSectionState(QObject* parent = nullptr);
-    explicit FormatSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit FormatSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     ChoiceRowsModel* channelFormats() { return &_channelFormats; }
     ChoiceRowsModel* privateFormats() { return &_privateFormats; }
@@ -40,8 +38,7 @@ class APP_EXPORT SoundsSectionState : public SwitchesSectionState {
     QML_ELEMENT
 
 public:
-    explicit SoundsSectionState(QObject* parent = nullptr);
-    explicit SoundsSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit SoundsSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 };
 
 // "Accesibilidad": reduced motion and the chat text scale.
@@ -51,8 +48,7 @@ class APP_EXPORT AccessibilitySectionState : public SwitchesSectionState {
     Q_PROPERTY(ChoiceRowsModel* fontSizes READ fontSizes CONSTANT)
 
 public:
-    explicit AccessibilitySectionState(QObject* parent = nullptr);
-    explicit AccessibilitySectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit AccessibilitySectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     ChoiceRowsModel* fontSizes() { return &_fontSizes; }
 

@@ -8,11 +8,6 @@
 
 #include <QGuiApplication>
 
-SettingsScreenState::SettingsScreenState(QObject* parent)
-    : SettingsScreenState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 SettingsScreenState::SettingsScreenState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

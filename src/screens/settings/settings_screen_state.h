@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/settings/settings_menu_model.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Ajustes Globales": the statistics card, the menu cards and the
 // simple-mode switch. It owns no preference: the switch shows the stored
@@ -28,8 +27,7 @@ public:
     static inline const QString kTitle = QStringLiteral("Ajustes Globales");
     static inline const QString kSentPrefix = QStringLiteral("Mensajes enviados: ");
 
-    explicit SettingsScreenState(QObject* parent = nullptr);
-    explicit SettingsScreenState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit SettingsScreenState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     SettingsMenuModel* menu() { return &_menu; }
     int sentCount() const { return _sent; }

@@ -15,11 +15,6 @@ const QString kFailedColor = QStringLiteral("#c62828");
 
 // --- clearing every private conversation --------------------------------------------------
 
-PrivateHistoryClearing::PrivateHistoryClearing(QObject* parent)
-    : PrivateHistoryClearing(ProviderScope::rootOrStart(), parent)
-{
-}
-
 PrivateHistoryClearing::PrivateHistoryClearing(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
@@ -35,11 +30,6 @@ void PrivateHistoryClearing::clearAll()
 }
 
 // --- history ------------------------------------------------------------------------------
-
-HistorySectionState::HistorySectionState(QObject* parent)
-    : HistorySectionState(ProviderScope::rootOrStart(), parent)
-{
-}
 
 HistorySectionState::HistorySectionState(ProviderScope& scope, QObject* parent)
     : SwitchesSectionState(parent)

@@ -4,6 +4,7 @@
 // the clearing of every private one, backups, and the image cache.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/settings/switch_rows_model.h"
 
 #include <QObject>
@@ -12,7 +13,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class CacheService;
-class ProviderScope;
 
 // Clears the private conversations of the message store and of the history
 // files of every server, and tells how it went. Channel files stay.
@@ -25,8 +25,7 @@ public:
     static inline const QString kDoneText = QStringLiteral("Todo el historial de privados ha sido eliminado correctamente");
     static inline const QString kFailedPrefix = QStringLiteral("Error al borrar historial: ");
 
-    explicit PrivateHistoryClearing(QObject* parent = nullptr);
-    explicit PrivateHistoryClearing(ProviderScope& scope, QObject* parent = nullptr);
+    explicit PrivateHistoryClearing(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // "Borrar Todo". Success is told only once every file is gone.
     Q_INVOKABLE void clearAll();
@@ -44,8 +43,7 @@ class APP_EXPORT HistorySectionState : public SwitchesSectionState {
     QML_ELEMENT
 
 public:
-    explicit HistorySectionState(QObject* parent = nullptr);
-    explicit HistorySectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit HistorySectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 };
 
 // "Backup y Restauración".

@@ -123,11 +123,6 @@ QVariant StaffActionLogModel::rowData(int i, int role) const
 
 // --- the page -------------------------------------------------------------------------------
 
-StaffAdminState::StaffAdminState(QObject* parent)
-    : StaffAdminState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 StaffAdminState::StaffAdminState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "models/whois_info.h"
+#include "providers/provider_scope.h"
 #include "utils/listener_list.h"
 #include "views/row_list_model.h"
 
@@ -22,7 +23,6 @@
 #include <optional>
 
 class IRCService;
-class ProviderScope;
 
 namespace detail {
 
@@ -148,9 +148,8 @@ public:
     static inline const QString kKillReasonText = QStringLiteral("La razón es obligatoria.");
     static inline const QString kReasonInvalidText = QStringLiteral("La razón contiene caracteres no válidos.");
 
-    // Over the application's scope.
-    explicit StaffAdminState(QObject* parent = nullptr);
-    explicit StaffAdminState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the application's scope when QML makes it.
+    explicit StaffAdminState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~StaffAdminState() override;
 
     bool authorized() const { return _authorized; }

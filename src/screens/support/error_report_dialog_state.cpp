@@ -27,11 +27,6 @@ DeviceFacts DeviceFacts::detect()
     };
 }
 
-ErrorReportDialogState::ErrorReportDialogState(QObject* parent)
-    : ErrorReportDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ErrorReportDialogState::ErrorReportDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

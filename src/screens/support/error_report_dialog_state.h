@@ -7,13 +7,12 @@
 // description or the steps are masked in the fields before anything leaves.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // This machine's facts, found in one place.
 struct APP_EXPORT DeviceFacts {
@@ -60,8 +59,7 @@ public:
     static constexpr int kAcceptedSnackMs = 4000;
     static inline const QString kAcceptedColor = QStringLiteral("#388E3C");
 
-    explicit ErrorReportDialogState(QObject* parent = nullptr);
-    explicit ErrorReportDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ErrorReportDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     void setNick(const QString& nick);

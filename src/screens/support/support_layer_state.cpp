@@ -4,11 +4,6 @@
 #include "shell/requests/shell_requests.h"
 #include "shell/requests/shell_router.h"
 
-SupportLayerState::SupportLayerState(QObject* parent)
-    : SupportLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 SupportLayerState::SupportLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _shell(scope.read(shellRouterProvider))

@@ -8,12 +8,12 @@
 // new window.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class ProviderScope;
 namespace shell {
 class Router;
 }
@@ -22,8 +22,7 @@ class APP_EXPORT SupportLayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit SupportLayerState(QObject* parent = nullptr);
-    explicit SupportLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit SupportLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~SupportLayerState() override;
 
 signals:

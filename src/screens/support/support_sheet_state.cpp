@@ -6,11 +6,6 @@
 #include "providers/runtime_providers.h"
 #include "utils/time_source.h"
 
-SupportSheetState::SupportSheetState(QObject* parent)
-    : SupportSheetState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 SupportSheetState::SupportSheetState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -5,13 +5,12 @@
 // opens the browser (the ticket site) and asks for the two dialogs.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 class APP_EXPORT SupportSheetState : public QObject {
     Q_OBJECT
@@ -32,8 +31,7 @@ public:
     static constexpr int kRemoteDelayMs = 100;
     static inline const QString kSettingKey = QStringLiteral("hosts/ticket_site");
 
-    explicit SupportSheetState(QObject* parent = nullptr);
-    explicit SupportSheetState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit SupportSheetState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QObject* chat() const { return _chat; }
     void setChat(QObject* chat);

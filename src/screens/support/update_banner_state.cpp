@@ -2,11 +2,6 @@
 
 #include "providers/update_provider.h"
 
-UpdateBannerState::UpdateBannerState(QObject* parent)
-    : UpdateBannerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 UpdateBannerState::UpdateBannerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _notifier(scope.read(updateProvider))

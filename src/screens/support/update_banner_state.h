@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "services/update_service.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // UpdateInfo as QML's value type "updateInfo".
 struct UpdateInfoForeign {
@@ -32,8 +31,7 @@ class APP_EXPORT UpdateBannerState : public QObject {
 public:
     static constexpr int kSnackMs = 3000;
 
-    explicit UpdateBannerState(QObject* parent = nullptr);
-    explicit UpdateBannerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit UpdateBannerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     bool available() const;
     UpdateInfo info() const;

@@ -13,11 +13,6 @@ const QString kRefusedColor = QStringLiteral("#D32F2F");
 
 } // namespace
 
-WerewolfLayerState::WerewolfLayerState(QObject* parent)
-    : WerewolfLayerState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 WerewolfLayerState::WerewolfLayerState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/werewolf/werewolf_commands.h"
 #include "shell/requests/shell_router.h"
 
@@ -8,8 +9,6 @@
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // The werewolf game of one chat screen: the command sheet, its vote dialog
 // and the introduction shown after joining the game's channel. It puts
@@ -32,8 +31,7 @@ class APP_EXPORT WerewolfLayerState : public QObject {
     Q_PROPERTY(QString rulesPage READ rulesPage CONSTANT)
 
 public:
-    explicit WerewolfLayerState(QObject* parent = nullptr);
-    explicit WerewolfLayerState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit WerewolfLayerState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~WerewolfLayerState() override;
 
     bool menuOpen() const { return _menuOpen; }

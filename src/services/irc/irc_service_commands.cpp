@@ -6,22 +6,9 @@
 #include "services/irc/irc_service.h"
 
 #include "config/deployment_settings.h"
+#include "utils/listener_list.h"
 #include "utils/log_categories.h"
 #include "utils/time_source.h"
-
-namespace {
-
-// A listener failure ends the operation that fired it, never the caller.
-template <typename F>
-void stopOnListenerFailure(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 bool IRCService::sendWhois(const QString& nick)
 {

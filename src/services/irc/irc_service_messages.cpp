@@ -453,15 +453,14 @@ void IRCService::_handleOwnEcho(const IrcLine& p, const QString& key, const QStr
     const QString msgid = p.tagString(u"msgid");
     const auto& list = ch->messages();
     // A pending copy waiting for its delayed send, or confirmed by this echo.
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const IRCMessage& m = list[i];
-        if (!m.isPending() || m.channel() != key || m.nick() != own || m.isAction() != isAction
-            || !_multilineMessagesMatch(m.message().trimmed(), text.trimmed()))
-            continue;
-        const auto pendingId = m.pendingId();
-        if (pendingId && _delayedSendTimers.count(*pendingId))
-            return;
-        confirmPendingMessage(key, text, msgid.isEmpty() ? std::nullopt : std::optional<QString>(msgid));
+    const qsizetype pending = ch->newestIndexWhere([&](const IRCMessage& m) {
+        return m.isPending() && m.channel() == key && m.nick() == own && m.isAction() == isAction
+            && _multilineMessagesMatch(m.message().trimmed(), text.trimmed());
+    });
+    if (pending >= 0) {
+        const auto pendingId = list[pending].pendingId();
+        if (!pendingId || !_delayedSendTimers.count(*pendingId))
+            confirmPendingMessage(key, text, msgid.isEmpty() ? std::nullopt : std::optional<QString>(msgid));
         return;
     }
     // A sent line's local copy takes the server's id and time, so that what
@@ -583,15 +582,12 @@ void IRCService::_handleNotice(const IrcLine& p)
         const IRCChannel* ch = channel(key);
         if (!ch)
             return;
-        const auto& list = ch->messages();
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            const IRCMessage& m = list[i];
-            if (m.isPending() && m.channel() == key && m.nick() == _currentNick.value_or(QString()) && m.isAction()
-                && _multilineMessagesMatch(m.message().trimmed(), text.trimmed())) {
-                confirmPendingMessage(key, text);
-                break;
-            }
-        }
+        const qsizetype pending = ch->newestIndexWhere([&](const IRCMessage& m) {
+            return m.isPending() && m.channel() == key && m.nick() == _currentNick.value_or(QString()) && m.isAction()
+                && _multilineMessagesMatch(m.message().trimmed(), text.trimmed());
+        });
+        if (pending >= 0)
+            confirmPendingMessage(key, text);
         return;
     }
     if (!channel(key)) {

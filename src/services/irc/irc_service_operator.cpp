@@ -102,16 +102,6 @@ std::optional<QString> channelWord(const QString& text)
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-// A listener failure ends the hand-over that fired it, never the line.
-template <typename F>
-void stopOnListenerFailure(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 // --- routes -------------------------------------------------------------------------

@@ -358,17 +358,14 @@ void IRCService::_removePendingMatchingMessage(const QString& key, const QString
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;
-    const auto& list = ch->messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const IRCMessage& m = list[i];
-        if (!m.isPending() || normalizeBreaks(m.message()) != normalizeBreaks(text))
-            continue;
-        const std::optional<QString> pendingId = m.pendingId();
-        _store.removeMessageAt(key, i);
-        if (pendingId)
-            pendingRemovalListeners.fire(key, *pendingId);
+    const qsizetype i = ch->newestIndexWhere(
+        [&](const IRCMessage& m) { return m.isPending() && normalizeBreaks(m.message()) == normalizeBreaks(text); });
+    if (i < 0)
         return;
-    }
+    const std::optional<QString> pendingId = ch->messages().at(i).pendingId();
+    _store.removeMessageAt(key, i);
+    if (pendingId)
+        pendingRemovalListeners.fire(key, *pendingId);
 }
 
 void IRCService::sendMessageAwaitingEcho(const QString& channelName, const QString& text, std::function<void(bool)> result)

@@ -16,11 +16,7 @@ namespace {
 // Index of the newest pending message carrying `pendingId`, or -1.
 qsizetype findPending(const IRCChannel& ch, const QString& pendingId)
 {
-    const auto& list = ch.messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (list[i].isPending() && list[i].pendingId() == pendingId)
-            return i;
-    return -1;
+    return ch.newestIndexWhere([&](const IRCMessage& m) { return m.isPending() && m.pendingId() == pendingId; });
 }
 
 } // namespace
@@ -73,23 +69,20 @@ bool IRCService::confirmPendingMessage(const QString& target, const QString& tex
     if (!ch)
         return false;
     const QString wanted = text.trimmed();
-    const auto& list = ch->messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const IRCMessage& m = list[i];
-        if (!m.isPending() || m.channel() != key)
-            continue;
-        if (m.message().trimmed() != wanted && !_multilineMessagesMatch(m.message(), wanted))
-            continue;
-        IRCMessage::Changes c { .isPending = false };
-        if (serverMsgId && !serverMsgId->isEmpty())
-            c.messageId = *serverMsgId;
-        const IRCMessage copy = m.copyWith(c);
-        _store.replaceMessage(key, i, copy);
-        _notifyMessageListeners(copy);
-        _notifyUserListListeners(key);
-        return true;
-    }
-    return false;
+    const qsizetype i = ch->newestIndexWhere([&](const IRCMessage& m) {
+        return m.isPending() && m.channel() == key
+            && (m.message().trimmed() == wanted || _multilineMessagesMatch(m.message(), wanted));
+    });
+    if (i < 0)
+        return false;
+    IRCMessage::Changes c { .isPending = false };
+    if (serverMsgId && !serverMsgId->isEmpty())
+        c.messageId = *serverMsgId;
+    const IRCMessage copy = ch->messages().at(i).copyWith(c);
+    _store.replaceMessage(key, i, copy);
+    _notifyMessageListeners(copy);
+    _notifyUserListListeners(key);
+    return true;
 }
 
 bool IRCService::removePendingMessage(const QString& conversation, const QString& pendingId)
@@ -115,14 +108,9 @@ void IRCService::_failLatestPendingInChannel(const QString& key)
     const IRCChannel* ch = channel(key);
     if (!ch)
         return;
-    const auto& list = ch->messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const auto pendingId = list[i].pendingId();
-        if (list[i].isPending() && pendingId) {
-            removePendingMessage(key, *pendingId);
-            return;
-        }
-    }
+    const qsizetype i = ch->newestIndexWhere([](const IRCMessage& m) { return m.isPending() && m.pendingId(); });
+    if (i >= 0)
+        removePendingMessage(key, *ch->messages().at(i).pendingId());
 }
 
 bool IRCService::_forceSendNewestPending(const QString& key)

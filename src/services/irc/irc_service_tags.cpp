@@ -58,13 +58,10 @@ IRCMessage::ReactionCounts countReactions(IRCMessage::ReactionUsers& users)
 // Index of the newest message without an id, or -1.
 qsizetype newestWithoutId(const IRCChannel& ch)
 {
-    const auto& list = ch.messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const auto id = list[i].messageId();
-        if (!id || id->isEmpty())
-            return i;
-    }
-    return -1;
+    return ch.newestIndexWhere([](const IRCMessage& m) {
+        const auto id = m.messageId();
+        return !id || id->isEmpty();
+    });
 }
 
 // Index of the message a window knows by `id`, or -1. A line of ours is
@@ -76,11 +73,7 @@ qsizetype indexOfMessageOrLocalId(const IRCChannel& ch, const QString& id)
     const qsizetype index = ch.indexOfMessageId(id);
     if (index >= 0 || !id.startsWith(QLatin1String("msg_")))
         return index;
-    const auto& list = ch.messages();
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (!list[i].isPending() && list[i].pendingId() == id)
-            return i;
-    return -1;
+    return ch.newestIndexWhere([&](const IRCMessage& m) { return !m.isPending() && m.pendingId() == id; });
 }
 
 // A message without its pin time and author (copyWith cannot clear them).

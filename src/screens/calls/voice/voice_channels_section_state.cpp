@@ -15,11 +15,6 @@ bool sameNick(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 } // namespace
 
-VoiceChannelsSectionState::VoiceChannelsSectionState(QObject* parent)
-    : VoiceChannelsSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 VoiceChannelsSectionState::VoiceChannelsSectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

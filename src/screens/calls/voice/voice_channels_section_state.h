@@ -13,6 +13,7 @@
 
 #include "app_export.h"
 #include "models/voice_channel.h"
+#include "providers/provider_scope.h"
 #include "screens/calls/voice/voice_room_list_model.h"
 
 #include <QObject>
@@ -22,7 +23,6 @@
 
 #include <optional>
 
-class ProviderScope;
 class VoiceChannelService;
 
 // One row of a room's menu.
@@ -85,9 +85,8 @@ public:
     static inline const QString kDeletedText = QStringLiteral("Sala eliminada");
     static inline const QString kDeleteFailedText = QStringLiteral("No se pudo eliminar");
 
-    // Over the root scope (the view's).
-    explicit VoiceChannelsSectionState(QObject* parent = nullptr);
-    explicit VoiceChannelsSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the root scope (the view's) when QML makes it.
+    explicit VoiceChannelsSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     bool expanded() const { return _expanded; }
     VoiceRoomListModel* rooms() { return &_model; }

@@ -47,7 +47,7 @@ ColumnLayout {
         Layout.fillWidth: true
         // The picker's file, asked of the shell once.
         readonly property string picker: shell.pickerSource("gif")
-        source: gifLoader.active && gifLoader.picker !== "" ? Qt.resolvedUrl("../../" + gifLoader.picker) : ""
+        source: gifLoader.active && gifLoader.picker !== "" ? ShellTables.fileUrl(gifLoader.picker) : ""
     }
     Connections {
         target: gifLoader.item
@@ -63,7 +63,7 @@ ColumnLayout {
         visible: root.hasConversation && root.pickers.showGiftPicker
         Layout.fillWidth: true
         readonly property string picker: shell.pickerSource("gift")
-        source: giftLoader.picker !== "" ? Qt.resolvedUrl("../../" + giftLoader.picker) : ""
+        source: giftLoader.picker !== "" ? ShellTables.fileUrl(giftLoader.picker) : ""
         onLoaded: {
             item.pointsService = Qt.binding(() => root.pickers ? root.pickers.pointsService : null)
             item.initialRecipient = Qt.binding(() => root.pickers ? root.pickers.giftTargetNick : "")

@@ -1,4 +1,5 @@
 import QtQuick
+import Wyrmlight
 
 // The look of a row drawn as a card a feature registered for the row's
 // look (a radio announcement, a registration notice of the nick service):
@@ -11,7 +12,7 @@ Item {
 
     required property RowValues values
 
-    // The card's file under qrc:/qt/qml/Wyrmlight/; "" for none.
+    // The card's file from the modules' top folder; "" for none.
     readonly property string cardSource: values.area ? values.area.cardSource(values.look) : ""
     // The card loaded, once it is.
     readonly property RowCard card: loader.item as RowCard
@@ -31,7 +32,7 @@ Item {
         width: slot.width - 32
         height: slot.implicitHeight
         active: slot.cardSource !== ""
-        source: active ? "qrc:/qt/qml/Wyrmlight/" + slot.cardSource : ""
+        source: active ? ShellTables.fileUrl(slot.cardSource) : ""
         onLoaded: {
             const card = item as RowCard
             if (!card)

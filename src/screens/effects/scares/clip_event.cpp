@@ -12,11 +12,6 @@
 #include <QUrl>
 #include <QVideoSink>
 
-ClipEvent::ClipEvent(QObject* parent)
-    : ClipEvent(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ClipEvent::ClipEvent(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 #include <memory>
 
-class ProviderScope;
 class QMediaPlayer;
 class QVideoSink;
 class Timer;
@@ -39,8 +39,7 @@ public:
     static constexpr qreal kSoftBackdrop = 0.6;
     static constexpr qreal kFullBackdrop = 0.84;
 
-    explicit ClipEvent(QObject* parent = nullptr);
-    explicit ClipEvent(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ClipEvent(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~ClipEvent() override;
 
     QString clip() const { return _clip; }

@@ -77,14 +77,7 @@ void _showClip(ProviderScope& scope, const QString& clip, bool soft)
 GloamtideEffectsTools::GloamtideEffectsTools(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)
-    , _gate(scope.time(),
-            RemoteEffectGate::Options {
-                [&scope](const QString& nick) {
-                    return scope.read(privacyServiceProvider).isUserBlocked(nick)
-                        || scope.read(ircServiceProvider).isUserIgnored(nick);
-                },
-                [&scope] { return scope.read(reduceMotionProvider).state(); },
-            })
+    , _gate(remoteEffectGate(scope))
 {
     shell::Router& router = scope.read(shellRouterProvider);
     router.handle<shell::SendMassScare>(this, [this](const auto& r) { return sendMassKiss(r.conversation); });

@@ -19,11 +19,6 @@ double at(int ms, int durationMs) { return progressAt(ms, durationMs); }
 
 } // namespace
 
-ScareBodies::ScareBodies(QObject* parent)
-    : ScareBodies(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ScareBodies::ScareBodies(ProviderScope& scope, QObject* parent)
     : RowListModel({ { EntryRole, "entry" },
                      { KindRole, "kind" },

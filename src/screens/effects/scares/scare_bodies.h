@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -13,8 +14,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-
-class ProviderScope;
 
 // The scare bodies on screen: each show call adds one entry (any number may
 // run and overlap), and each entry leaves by itself when its time is up, on
@@ -64,8 +63,7 @@ public:
     static inline const QString kHandGlass = QStringLiteral("handGlass");
     static inline const QString kBlackout = QStringLiteral("blackout");
 
-    explicit ScareBodies(QObject* parent = nullptr);
-    explicit ScareBodies(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ScareBodies(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     bool animate() const;
     int seekMs() const { return _seekMs; }

@@ -4,11 +4,6 @@
 #include "screens/effects/scares/gloamtide_scare.h"
 #include "screens/effects/scares/scare_stage.h"
 
-ScareStageState::ScareStageState(QObject* parent)
-    : ScareStageState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ScareStageState::ScareStageState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _slot(scope.read(scareStageSlotProvider))

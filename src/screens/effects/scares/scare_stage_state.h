@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/effects/scares/clip_slot.h"
 #include "screens/effects/scares/scare_stage.h"
 
@@ -9,7 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class ScareStageSlot;
-class ProviderScope;
 
 // The scare stage of a chat screen's top-level overlay: clips go to its one
 // clip slot, the animated bodies to `bodies` (the object that draws them,
@@ -21,8 +21,7 @@ class APP_EXPORT ScareStageState : public QObject, public ScareStage {
     Q_PROPERTY(ClipSlot* clipSlot READ clipSlot CONSTANT)
     Q_PROPERTY(QObject* bodies READ bodies WRITE setBodies NOTIFY bodiesChanged)
 public:
-    explicit ScareStageState(QObject* parent = nullptr);
-    explicit ScareStageState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ScareStageState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~ScareStageState() override;
 
     ClipSlot* clipSlot() { return &_clips; }

@@ -8,49 +8,28 @@
 #include <algorithm>
 
 BanListModel::BanListModel(IRCService& engine, QObject* parent)
-    : QAbstractListModel(parent)
-    , _engine(engine)
+    : ChannelRecordModel(engine, parent)
 {
-    _engine.conversations().addChangeListener([this](const ConversationChange& change) { _onChange(change); }, this);
-}
-
-void BanListModel::setChannelKey(const QString& key)
-{
-    if (key == _key)
-        return;
-    _key = key;
-    _reset();
 }
 
 int BanListModel::_held() const
 {
-    const IRCChannel* channel = _key.isEmpty() ? nullptr : _engine.channel(_key);
+    const IRCChannel* channel = _channel();
     return channel ? int(channel->bans().size()) : 0;
 }
 
 const ChannelBan* BanListModel::_ban(int row) const
 {
-    const IRCChannel* channel = _key.isEmpty() ? nullptr : _engine.channel(_key);
+    const IRCChannel* channel = _channel();
     if (!channel || row < 0 || row >= channel->bans().size())
         return nullptr;
     return &channel->bans().at(row);
 }
 
-void BanListModel::_onChange(const ConversationChange& change)
+void BanListModel::_channelChanged(const ConversationChange& change)
 {
-    using Kind = ConversationChange::Kind;
-    if (_key.isEmpty() || change.key != _key)
+    if (change.kind != ConversationChange::Kind::BansChanged)
         return;
-    switch (change.kind) {
-    case Kind::ConversationAdded:
-    case Kind::ConversationRemoved:
-        _reset();
-        return;
-    case Kind::BansChanged:
-        break;
-    default:
-        return;
-    }
     const int held = _held();
     const int first = int(change.index);
     const int last = int(change.lastIndex);

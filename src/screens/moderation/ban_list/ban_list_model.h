@@ -1,21 +1,19 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/irc/conversation_store.h"
+#include "screens/moderation/channel_record_model.h"
 
-#include <QAbstractListModel>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class ChannelBan;
-class IRCService;
 
 // The ban list of one channel as the engine holds it. The model keeps no
 // copy of the bans: it reads the channel's record on every request and
 // follows the store's announcements row by row (one inserted row per ban
 // the server lists, a changed row for a repeated mask, a reset when the
 // list is emptied or the channel comes or goes).
-class APP_EXPORT BanListModel : public QAbstractListModel {
+class APP_EXPORT BanListModel : public ChannelRecordModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The ban list's state owns its model")
@@ -30,10 +28,6 @@ public:
 
     explicit BanListModel(IRCService& engine, QObject* parent = nullptr);
 
-    // The conversation key of the channel shown ("" for none).
-    void setChannelKey(const QString& key);
-    QString channelKey() const { return _key; }
-
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -43,13 +37,12 @@ signals:
     void countChanged();
 
 private:
-    void _onChange(const ConversationChange& change);
+    void _channelReplaced() override { _reset(); }
+    void _channelChanged(const ConversationChange& change) override;
     void _reset();
     const ChannelBan* _ban(int row) const;
     int _held() const;
 
-    IRCService& _engine;
-    QString _key;
     // The rows the view was told of; the bans themselves stay in the engine.
     int _rows = 0;
 };

@@ -8,11 +8,6 @@
 
 #include <QDateTime>
 
-BanListState::BanListState(QObject* parent)
-    : BanListState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 BanListState::BanListState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _engine(scope.read(ircServiceProvider))

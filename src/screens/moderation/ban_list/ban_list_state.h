@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/moderation/ban_list/ban_list_model.h"
 #include "utils/plural.h"
 
@@ -11,7 +12,6 @@
 
 class ChannelBan;
 class IRCService;
-class ProviderScope;
 
 // The ban list of one channel ("Lista de baneados") and its add-ban dialog:
 // asks the server for the list when it opens and whenever the user reloads
@@ -36,8 +36,7 @@ public:
     static inline const QString kBanSentText = QStringLiteral("Ban enviado para: ");
     static constexpr int kSnackMs = 2000;
 
-    explicit BanListState(QObject* parent = nullptr);
-    explicit BanListState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit BanListState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString channel() const { return _channel; }
     void setChannel(const QString& channel);

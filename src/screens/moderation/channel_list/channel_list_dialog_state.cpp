@@ -18,11 +18,6 @@ bool hasControl(const QString& text)
 
 } // namespace
 
-ChannelListDialogState::ChannelListDialogState(QObject* parent)
-    : ChannelListDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelListDialogState::ChannelListDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _engine(scope.read(ircServiceProvider))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/moderation/channel_list/channel_list_model.h"
 #include "services/irc/query_answers.h"
 #include "utils/channel_names.h"
@@ -13,7 +14,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 
 // The channel browser ("Lista de Canales"): asks the server for every
 // channel, keeps the entries that are joinable channel names, and shows
@@ -54,8 +54,7 @@ public:
     static inline const QString kBadManualNameText
         = QStringLiteral("El nombre del canal no puede llevar espacios ni comas");
 
-    explicit ChannelListDialogState(QObject* parent = nullptr);
-    explicit ChannelListDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelListDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~ChannelListDialogState() override;
 
     ChannelListModel* channels() { return &_model; }

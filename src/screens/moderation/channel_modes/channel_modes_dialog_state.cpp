@@ -5,11 +5,6 @@
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
 
-ChannelModesDialogState::ChannelModesDialogState(QObject* parent)
-    : ChannelModesDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelModesDialogState::ChannelModesDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _engine(scope.read(ircServiceProvider))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/moderation/channel_modes/channel_modes_model.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 
 // "Modos del canal" of one channel: a switch per simple mode, each showing
 // what the engine knows of the channel and changing it on the server at
@@ -45,8 +45,7 @@ public:
     static inline const QString kBadLimitText = QStringLiteral("El límite debe ser un número mayor que 0");
     static constexpr int kSnackMs = 2000;
 
-    explicit ChannelModesDialogState(QObject* parent = nullptr);
-    explicit ChannelModesDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelModesDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // The rows, in order: i m n t s k l.
     static const QList<ModeInfo>& _modeInfo();

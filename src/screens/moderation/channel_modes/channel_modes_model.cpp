@@ -5,30 +5,20 @@
 #include "services/irc/irc_service.h"
 
 ChannelModesModel::ChannelModesModel(IRCService& engine, QObject* parent)
-    : QAbstractListModel(parent)
-    , _engine(engine)
+    : ChannelRecordModel(engine, parent)
     , _shown(ChannelModesDialogState::_modeInfo().size(), false)
 {
-    _engine.conversations().addChangeListener([this](const ConversationChange& change) { _onChange(change); }, this);
-}
-
-void ChannelModesModel::setChannelKey(const QString& key)
-{
-    if (key == _key)
-        return;
-    _key = key;
-    _refresh();
 }
 
 bool ChannelModesModel::isOn(const QString& letter) const
 {
-    const IRCChannel* channel = _key.isEmpty() ? nullptr : _engine.channel(_key);
+    const IRCChannel* channel = _channel();
     return channel && channel->hasChannelMode(letter);
 }
 
 QString ChannelModesModel::modeString() const
 {
-    const IRCChannel* channel = _key.isEmpty() ? nullptr : _engine.channel(_key);
+    const IRCChannel* channel = _channel();
     return channel ? channel->modeString() : QString();
 }
 
@@ -40,20 +30,10 @@ QList<bool> ChannelModesModel::_states() const
     return out;
 }
 
-void ChannelModesModel::_onChange(const ConversationChange& change)
+void ChannelModesModel::_channelChanged(const ConversationChange& change)
 {
-    using Kind = ConversationChange::Kind;
-    if (_key.isEmpty() || change.key != _key)
-        return;
-    switch (change.kind) {
-    case Kind::ConversationAdded:
-    case Kind::ConversationRemoved:
-    case Kind::ModesChanged:
+    if (change.kind == ConversationChange::Kind::ModesChanged)
         _refresh();
-        return;
-    default:
-        return;
-    }
 }
 
 void ChannelModesModel::_refresh()

@@ -1,20 +1,17 @@
 #pragma once
 
 #include "app_export.h"
-#include "services/irc/conversation_store.h"
+#include "screens/moderation/channel_record_model.h"
 
-#include <QAbstractListModel>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class IRCService;
 
 // The seven simple modes of one channel as rows, in the order of the
 // dialog, each on when the engine's record of the channel holds its letter.
 // The model keeps no copy of the modes: it reads the record on every
 // request and announces the rows whose switch moved when the engine reports
 // a change of the channel's modes, or the channel coming or going.
-class APP_EXPORT ChannelModesModel : public QAbstractListModel {
+class APP_EXPORT ChannelModesModel : public ChannelRecordModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The channel modes dialog's state owns its model")
@@ -29,11 +26,8 @@ public:
     };
     Q_ENUM(Role)
 
+    // Without a channel key every row is off.
     explicit ChannelModesModel(IRCService& engine, QObject* parent = nullptr);
-
-    // The conversation key of the channel shown ("" for none: every row off).
-    void setChannelKey(const QString& key);
-    QString channelKey() const { return _key; }
 
     // Whether the channel's record holds `letter`.
     bool isOn(const QString& letter) const;
@@ -49,12 +43,11 @@ signals:
     void modesChanged();
 
 private:
-    void _onChange(const ConversationChange& change);
+    void _channelReplaced() override { _refresh(); }
+    void _channelChanged(const ConversationChange& change) override;
     void _refresh();
     QList<bool> _states() const;
 
-    IRCService& _engine;
-    QString _key;
     // What the view was last told each switch shows.
     QList<bool> _shown;
 };

@@ -9,11 +9,6 @@
 #include "services/irc/irc_service.h"
 #include "services/moderation_rights.h"
 
-ChannelSettingsMenuState::ChannelSettingsMenuState(QObject* parent)
-    : ChannelSettingsMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelSettingsMenuState::ChannelSettingsMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "utils/channel_names.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class IRCChannel;
-class ProviderScope;
 
 // "Configuración del Canal" of one channel and its mode dialog: whether the
 // sheet opens, which tiles it shows, what each tile asks of the screen and
@@ -45,8 +45,7 @@ public:
     // How long "Aplicando modos: ..." stays.
     static constexpr int kSnackMs = 2000;
 
-    explicit ChannelSettingsMenuState(QObject* parent = nullptr);
-    explicit ChannelSettingsMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelSettingsMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Reads what the sheet shows for `channel`. False, and nothing said,
     // when the conversation map has no entry for it (in any letter case) or

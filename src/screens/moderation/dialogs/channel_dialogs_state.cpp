@@ -22,11 +22,6 @@ QString withReason(const QString& verb, const QString& nick, const QString& reas
 
 } // namespace
 
-ChannelDialogsState::ChannelDialogsState(QObject* parent)
-    : ChannelDialogsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelDialogsState::ChannelDialogsState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

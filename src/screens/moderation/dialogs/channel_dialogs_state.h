@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "services/irc/conversation_store.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 
 // The kick, ban and topic dialogs of a channel: one dialog at a time, with
 // the channel (and nick) it was opened for and one text field. Confirming
@@ -47,8 +47,7 @@ public:
     // How long the confirmation stays.
     static constexpr int kSnackMs = 2000;
 
-    explicit ChannelDialogsState(QObject* parent = nullptr);
-    explicit ChannelDialogsState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelDialogsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Each opens its dialog in place of any open one; false (nothing opens)
     // for a blank channel or nick.

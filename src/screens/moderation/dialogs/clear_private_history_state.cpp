@@ -3,11 +3,6 @@
 #include "providers/messages_provider.h"
 #include "providers/provider_scope.h"
 
-ClearPrivateHistoryState::ClearPrivateHistoryState(QObject* parent)
-    : ClearPrivateHistoryState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ClearPrivateHistoryState::ClearPrivateHistoryState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Borrar historial del privado": asks before the stored messages of the
 // private conversation with one nick are deleted, then deletes them (the
@@ -22,8 +21,7 @@ public:
     static inline const QString kSuccessColor = QStringLiteral("#4caf50");
     static inline const QString kErrorColor = QStringLiteral("#f44336");
 
-    explicit ClearPrivateHistoryState(QObject* parent = nullptr);
-    explicit ClearPrivateHistoryState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ClearPrivateHistoryState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Asks about `nick`; false (nothing opens) for a blank nick.
     Q_INVOKABLE bool open(const QString& nick);

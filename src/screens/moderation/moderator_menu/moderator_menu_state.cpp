@@ -107,11 +107,6 @@ void ModeratorMenuItems::setItems(const QList<ModeratorMenuItem>& items)
 
 // --- state ---------------------------------------------------------------------
 
-ModeratorMenuState::ModeratorMenuState(QObject* parent)
-    : ModeratorMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ModeratorMenuState::ModeratorMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

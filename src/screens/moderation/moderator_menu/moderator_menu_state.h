@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -13,7 +14,6 @@
 
 class IRCChannel;
 class IRCService;
-class ProviderScope;
 
 // One row of the moderator menu: an action, or a divider between groups.
 struct ModeratorMenuItem {
@@ -85,8 +85,7 @@ class APP_EXPORT ModeratorMenuState : public QObject {
 public:
     static constexpr int kSnackMs = 3000;
 
-    explicit ModeratorMenuState(QObject* parent = nullptr);
-    explicit ModeratorMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ModeratorMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString channel() const { return _channel; }
     void setChannel(const QString& channel);

@@ -6,11 +6,6 @@
 #include "screens/moderation/user_menu/user_menu_state.h"
 #include "utils/graphemes.h"
 
-CustomActionDialogState::CustomActionDialogState(QObject* parent)
-    : CustomActionDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 CustomActionDialogState::CustomActionDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

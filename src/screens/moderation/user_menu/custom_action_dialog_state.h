@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // The "Acción Personalizada" dialog of the user menu: an emoji and a label
 // that are kept among the user's actions and sent at once to the nick the
@@ -29,8 +28,7 @@ public:
     static constexpr int kLabelMax = 30;
     static inline const QString kMissingText = QStringLiteral("Escribe un emoji y una etiqueta");
 
-    explicit CustomActionDialogState(QObject* parent = nullptr);
-    explicit CustomActionDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit CustomActionDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Empty fields for `nick`.
     Q_INVOKABLE void reset(const QString& nick);

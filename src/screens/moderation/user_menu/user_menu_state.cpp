@@ -164,11 +164,6 @@ QList<Row> moderationRowList()
 
 } // namespace
 
-UserMenuState::UserMenuState(QObject* parent)
-    : UserMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 UserMenuState::UserMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

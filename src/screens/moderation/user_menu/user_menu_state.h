@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "providers/user_actions.h"
 #include "views/row_list_model.h"
 
@@ -13,8 +14,6 @@
 
 #include <functional>
 #include <optional>
-
-class ProviderScope;
 
 // The rows of one list of the user menu: the options, the actions group or
 // the moderation block.
@@ -121,8 +120,7 @@ public:
     static constexpr int kBotSnackMs = 3000;
     static inline const QString kInvalidNickText = QStringLiteral("Nick no válido");
 
-    explicit UserMenuState(QObject* parent = nullptr);
-    explicit UserMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit UserMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Reads everything the menu shows for `nick`. False when no sheet
     // opens: the own nick opens the own-profile menu instead, and a nick

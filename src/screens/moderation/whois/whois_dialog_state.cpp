@@ -5,11 +5,6 @@
 #include "screens/moderation/whois/whois_format.h"
 #include "utils/time_source.h"
 
-WhoisDialogState::WhoisDialogState(QObject* parent)
-    : WhoisDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 WhoisDialogState::WhoisDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

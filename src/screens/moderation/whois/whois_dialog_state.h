@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/moderation/whois/whois_record.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // What the WHOIS dialog shows of one record: the header, the body's
 // sections and rows, the banners and the channel tags.
@@ -27,8 +26,7 @@ class APP_EXPORT WhoisDialogState : public QObject {
     // "Canales (N)".
     Q_PROPERTY(QString channelsTitle READ channelsTitle NOTIFY recordChanged)
 public:
-    explicit WhoisDialogState(QObject* parent = nullptr);
-    explicit WhoisDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit WhoisDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     WhoisRecord record() const { return _record; }
     void setRecord(const WhoisRecord& record);

@@ -15,11 +15,6 @@ constexpr QStringView kRegistrablePrefixes = u"#";
 
 } // namespace
 
-ChannelRegistrationFormState::ChannelRegistrationFormState(QObject* parent)
-    : ChannelRegistrationFormState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelRegistrationFormState::ChannelRegistrationFormState(ProviderScope& scope, QObject* parent)
     : ServiceFormState(scope, parent)
 {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/network_services/forms/service_form_state.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Registro de Canal": checks the form when it is sent and then opens the
 // network's channel-registration page in the browser, where the channel is
@@ -33,8 +32,7 @@ public:
     static constexpr int kNotOpenedSnackMs = 2000;
     static constexpr int kMinNameLength = 3;
 
-    explicit ChannelRegistrationFormState(QObject* parent = nullptr);
-    explicit ChannelRegistrationFormState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelRegistrationFormState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nameError() const { return _nameError; }
     QString descriptionError() const { return _descriptionError; }

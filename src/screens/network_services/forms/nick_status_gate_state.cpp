@@ -18,11 +18,6 @@ QString purposeOf(NickStatusGateState::Flow flow)
 
 } // namespace
 
-NickStatusGateState::NickStatusGateState(QObject* parent)
-    : NickStatusGateState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 NickStatusGateState::NickStatusGateState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

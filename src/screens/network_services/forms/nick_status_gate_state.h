@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 // What stands before the vhost and channel-registration forms: the nick
 // service is asked for the own nick's status, and only a nick that is
@@ -47,8 +46,7 @@ public:
     static inline const QString kNotConnectedText = QStringLiteral("No estás conectado. Por favor, conéctate primero.");
     static constexpr int kNotConnectedSnackMs = 3000;
 
-    explicit NickStatusGateState(QObject* parent = nullptr);
-    explicit NickStatusGateState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit NickStatusGateState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     Flow flow() const { return _flow; }
     void setFlow(Flow flow);

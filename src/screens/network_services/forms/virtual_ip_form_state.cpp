@@ -17,11 +17,6 @@ constexpr int kRequestingSnackMs = 4000;
 
 } // namespace
 
-VirtualIPFormState::VirtualIPFormState(QObject* parent)
-    : VirtualIPFormState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 VirtualIPFormState::VirtualIPFormState(ProviderScope& scope, QObject* parent)
     : ServiceFormState(scope, parent)
 {

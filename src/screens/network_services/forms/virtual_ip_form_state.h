@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/network_services/forms/service_form_state.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Solicitar IP Virtual": checks the vhost as typed when the form is sent
 // and asks the host service for it, then, half a second later, the
@@ -29,8 +28,7 @@ public:
     static constexpr int kSecondRequestDelayMs = 500;
     static constexpr int kMinVhostLength = 3;
 
-    explicit VirtualIPFormState(QObject* parent = nullptr);
-    explicit VirtualIPFormState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit VirtualIPFormState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     static QString example();
     QString vhostError() const { return _vhostError; }

@@ -37,11 +37,6 @@ QVariant ChannelInsightsUsersModel::rowData(int i, int role) const
     }
 }
 
-ChannelInsightsState::ChannelInsightsState(QObject* parent)
-    : ChannelInsightsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ChannelInsightsState::ChannelInsightsState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

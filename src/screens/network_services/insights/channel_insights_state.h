@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -10,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCMessage;
-class ProviderScope;
 
 // One user of a channel and how many of its lines are in memory.
 struct ChannelUserCount {
@@ -71,8 +71,7 @@ public:
     static constexpr qint64 kRecentHours = 24;
     static inline const QString kNoDataText = QStringLiteral("Sin datos suficientes todavía.");
 
-    explicit ChannelInsightsState(QObject* parent = nullptr);
-    explicit ChannelInsightsState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ChannelInsightsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // The figures of `channel` (any letter case) among `messages` at `nowMs`.
     static ChannelInsights _computeInsights(const QList<IRCMessage>& messages, const QString& channel, qint64 nowMs);

@@ -8,11 +8,6 @@
 
 #include <utility>
 
-ServicesMenuState::ServicesMenuState(QObject* parent)
-    : ServicesMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ServicesMenuState::ServicesMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

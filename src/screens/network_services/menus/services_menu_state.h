@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/network_services/menus/services_menu_model.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Servicios" (the three service flows) or, with `advanced`, "Ajustes
 // Avanzados" (the same and two support actions). A tap closes the menu
@@ -24,8 +23,7 @@ class APP_EXPORT ServicesMenuState : public QObject {
     Q_PROPERTY(ServicesMenuModel* rows READ rows NOTIFY advancedChanged)
 
 public:
-    explicit ServicesMenuState(QObject* parent = nullptr);
-    explicit ServicesMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ServicesMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     bool advanced() const { return _advanced; }
     void setAdvanced(bool advanced);

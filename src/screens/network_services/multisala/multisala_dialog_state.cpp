@@ -12,11 +12,6 @@
 
 #include <algorithm>
 
-MultisalaDialogState::MultisalaDialogState(QObject* parent)
-    : MultisalaDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 MultisalaDialogState::MultisalaDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/network_services/multisala/multisala_nick_model.h"
 #include "services/irc/query_answers.h"
 #include "utils/listener_list.h"
@@ -14,7 +15,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 
 // "Nueva multisala": a new channel made on the spot, with or without a key,
 // and the people invited to it (members of the channel one is in, nicks
@@ -69,8 +69,7 @@ public:
     static constexpr int kSnackMs = 4000;
     static constexpr int kCreatedSnackMs = 6000;
 
-    explicit MultisalaDialogState(QObject* parent = nullptr);
-    explicit MultisalaDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit MultisalaDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~MultisalaDialogState() override;
 
     // "#sala-" + the own nick in lower case + "-" + `nowMs` modulo 10000.

@@ -18,11 +18,6 @@ bool recoverTokenHoldsBlank(const QString& text)
 
 } // namespace
 
-RecoverNickState::RecoverNickState(QObject* parent)
-    : RecoverNickState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 RecoverNickState::RecoverNickState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class IRCService;
-class ProviderScope;
 
 // "Recover nick": asks the nick service to free a nick held by someone
 // else, with the nick's password. The line goes to the service only; no
@@ -31,8 +31,7 @@ public:
     static inline const QString kPasswordBlankText = QStringLiteral("La contraseña no puede contener espacios");
     static constexpr int kSnackMs = 2000;
 
-    explicit RecoverNickState(QObject* parent = nullptr);
-    explicit RecoverNickState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit RecoverNickState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString initialNick() const { return _initialNick; }
     QString nickError() const { return _nickError; }

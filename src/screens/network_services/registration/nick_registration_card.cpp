@@ -100,11 +100,6 @@ timeline_cards::Card timelineCard()
 
 } // namespace nick_registration
 
-NickRegistrationCardActions::NickRegistrationCardActions(QObject* parent)
-    : NickRegistrationCardActions(ProviderScope::rootOrStart(), parent)
-{
-}
-
 NickRegistrationCardActions::NickRegistrationCardActions(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

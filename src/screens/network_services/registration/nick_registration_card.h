@@ -8,6 +8,7 @@
 // row loads NickRegistrationCardRow.qml and only lays it out.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "services/nick_service_lines.h"
 #include "views/timeline_cards.h"
 
@@ -18,7 +19,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class IRCMessage;
-class ProviderScope;
 
 namespace nick_registration {
 
@@ -97,9 +97,8 @@ class APP_EXPORT NickRegistrationCardActions : public QObject {
     QML_ELEMENT
 
 public:
-    // Over the root scope, as QML makes it.
-    explicit NickRegistrationCardActions(QObject* parent = nullptr);
-    explicit NickRegistrationCardActions(ProviderScope& scope, QObject* parent = nullptr);
+    // Over `scope`: the root scope when QML makes it.
+    explicit NickRegistrationCardActions(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     Q_INVOKABLE void run(const QString& action);
 

@@ -24,11 +24,6 @@ bool hasBlank(const QString& text)
 
 } // namespace
 
-NickRegistrationState::NickRegistrationState(QObject* parent)
-    : NickRegistrationState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 NickRegistrationState::NickRegistrationState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // "Registro de Nick": the nick, a password and an e-mail address, checked
 // when "Aceptar" is pressed and sent to the nick service as its REGISTER
@@ -31,8 +30,7 @@ public:
     static constexpr int kMinNickLength = 3;
     static constexpr int kMinPasswordLength = 6;
 
-    explicit NickRegistrationState(QObject* parent = nullptr);
-    explicit NickRegistrationState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit NickRegistrationState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // A fresh form: the own nick read again, every message cleared.
     Q_INVOKABLE void open();

@@ -10,11 +10,6 @@ const QString kNotSent = QStringLiteral("No se pudo enviar el comando: revisa la
 
 } // namespace
 
-OperCommandDialogState::OperCommandDialogState(QObject* parent)
-    : OperCommandDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 OperCommandDialogState::OperCommandDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/operator/commands/oper_command_forms.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@
 #include <functional>
 
 class IRCService;
-class ProviderScope;
 
 // The operator command dialog that is open: its command's title, fields and
 // confirm button from the command table, and what the user typed. A press
@@ -44,8 +44,7 @@ public:
     // was written.
     using Sender = std::function<bool(const OperCommandCall&)>;
 
-    explicit OperCommandDialogState(QObject* parent = nullptr);
-    explicit OperCommandDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit OperCommandDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Opens the dialog of `id` with its fields as they start; false (nothing
     // opens) for an id that is not in the table.

@@ -6,18 +6,11 @@
 #include "providers/not_sent_text.h"
 #include "providers/provider_scope.h"
 #include "services/irc/irc_service.h"
+#include "views/material_colors.h"
 
 namespace {
 
-// Stands in for the deployment's web-panel host until the deployment
-// settings carry it.
-const QString kAmber = QStringLiteral("#FFC107");
-const QString kRed = QStringLiteral("#F44336");
-const QString kOrange = QStringLiteral("#FF9800");
-const QString kPurple = QStringLiteral("#9C27B0");
-const QString kBlue = QStringLiteral("#2196F3");
-const QString kTeal = QStringLiteral("#009688");
-const QString kGreen = QStringLiteral("#4CAF50");
+using namespace material_colors;
 
 QList<IRCOpMenuItem> buildTable()
 {
@@ -162,11 +155,6 @@ QHash<int, QByteArray> IRCOpMenuItems::roleNames() const
 }
 
 // --- state ---------------------------------------------------------------------
-
-IRCOpMenuState::IRCOpMenuState(QObject* parent)
-    : IRCOpMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
 
 IRCOpMenuState::IRCOpMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +12,6 @@
 #include <functional>
 
 class IRCService;
-class ProviderScope;
 
 // One tile of "Menú IRCop" and what a tap on it does.
 struct IRCOpMenuItem {
@@ -78,8 +78,7 @@ public:
     static inline const QString kOperatorSubtitle = QStringLiteral("Comandos de operador IRC (UnrealIRCd)");
     static inline const QString kNotOperatorSubtitle = QStringLiteral("Comandos de operador IRC (requiere autenticación)");
 
-    explicit IRCOpMenuState(QObject* parent = nullptr);
-    explicit IRCOpMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit IRCOpMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // Every tile, in display order.
     static const QList<IRCOpMenuItem>& table();

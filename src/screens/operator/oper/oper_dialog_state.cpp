@@ -5,11 +5,6 @@
 #include "providers/runtime_providers.h"
 #include "services/irc/irc_service.h"
 
-OperDialogState::OperDialogState(QObject* parent)
-    : OperDialogState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 OperDialogState::OperDialogState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <functional>
 
 class IRCService;
-class ProviderScope;
 
 // The OPER dialog: the operator name it starts with (the own nick), whether
 // the user already was an operator when it opened, and "Autenticarse". The
@@ -27,8 +27,7 @@ public:
     static inline const QString kNotSentText = QStringLiteral("No se pudo enviar la autenticación: no hay conexión o el nick o la contraseña no son válidos");
     static inline const QString kOrange = QStringLiteral("#FF9800");
 
-    explicit OperDialogState(QObject* parent = nullptr);
-    explicit OperDialogState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit OperDialogState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString initialName() const { return _initialName; }
     bool alreadyOperator() const { return _alreadyOperator; }

@@ -82,11 +82,6 @@ void IRCOpResultsModel::setLines(const QStringList& lines)
     endResetModel();
 }
 
-IRCOpResultsState::IRCOpResultsState(QObject* parent)
-    : IRCOpResultsState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 IRCOpResultsState::IRCOpResultsState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _irc(scope.read(ircServiceProvider))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "utils/listener_list.h"
 #include "views/row_list_model.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class IRCService;
-class ProviderScope;
 
 namespace ircop_results {
 
@@ -82,8 +82,7 @@ class APP_EXPORT IRCOpResultsState : public QObject {
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(IRCOpResultsModel* rows READ rows CONSTANT)
 public:
-    explicit IRCOpResultsState(QObject* parent = nullptr);
-    explicit IRCOpResultsState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit IRCOpResultsState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~IRCOpResultsState() override;
 
     // Starts waiting for the answer shown under `title`, in place of any

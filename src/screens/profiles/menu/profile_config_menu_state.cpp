@@ -14,20 +14,13 @@
 #include "shell/requests/shell_router.h"
 #include "shell/requests/user_action_requests.h"
 #include "utils/time_source.h"
+#include "views/material_colors.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString kBlue = QStringLiteral("#2196F3");
-const QString kTeal = QStringLiteral("#009688");
-const QString kPurple = QStringLiteral("#9C27B0");
-const QString kRed = QStringLiteral("#F44336");
-const QString kPink = QStringLiteral("#E91E63");
-const QString kOrange = QStringLiteral("#FF9800");
-const QString kAmber = QStringLiteral("#FFC107");
-const QString kDeepOrange = QStringLiteral("#FF5722");
-const QString kGreen = QStringLiteral("#4CAF50");
+using namespace material_colors;
 
 ProfileConfigMenuEntry entry(const char* section, const char* id, const char* title, const QString& subtitle,
                              const char* icon, const QString& color)
@@ -99,11 +92,6 @@ QVariant ProfileConfigMenuEntries::rowData(int i, int role) const
 }
 
 // --- the menu ------------------------------------------------------------------------------
-
-ProfileConfigMenuState::ProfileConfigMenuState(QObject* parent)
-    : ProfileConfigMenuState(ProviderScope::rootOrStart(), parent)
-{
-}
 
 ProfileConfigMenuState::ProfileConfigMenuState(ProviderScope& scope, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "views/row_list_model.h"
 
 #include <QAbstractListModel>
@@ -9,8 +10,6 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // One entry of the own-profile menu.
 struct ProfileConfigMenuEntry {
@@ -71,8 +70,7 @@ public:
     static inline const QString kNotOperatorSubtitle = QStringLiteral("Autenticar como operador");
     static inline const QString kWerewolfChannel = QStringLiteral("#werewolf");
 
-    explicit ProfileConfigMenuState(QObject* parent = nullptr);
-    explicit ProfileConfigMenuState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfileConfigMenuState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     QColor nickColor() const { return _nickColor; }

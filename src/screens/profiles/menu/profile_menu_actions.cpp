@@ -11,11 +11,6 @@
 
 #include <exception>
 
-ProfileMenuActions::ProfileMenuActions(QObject* parent)
-    : ProfileMenuActions(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileMenuActions::ProfileMenuActions(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

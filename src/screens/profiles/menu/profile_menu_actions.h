@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/profiles/profile_common.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 // What the own-profile menu's confirmation dialogs do once the person
 // agreed: the nick change, emptying the favourite channels and removing
@@ -31,8 +30,7 @@ public:
     static inline const QString kRed = QStringLiteral("#C62828");
     static inline const QString kPrimaryTone = QStringLiteral("primary");
 
-    explicit ProfileMenuActions(QObject* parent = nullptr);
-    explicit ProfileMenuActions(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfileMenuActions(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // "Cambiar" of the nick dialog about `menuNick` with the field's text.
     // True when the dialog closes; false (with the reason in a snack bar)

@@ -41,11 +41,6 @@ QString outcomeReason(const NetworkHttp::Response& r)
 
 } // namespace
 
-ProfilePhotoUpload::ProfilePhotoUpload(QObject* parent)
-    : ProfilePhotoUpload(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfilePhotoUpload::ProfilePhotoUpload(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 // "Cambiar Foto de Perfil": the picked image goes to the network's web API
 // as the nick's profile photo (a multipart POST of its key, the nick and
@@ -44,8 +43,7 @@ public:
         QString type; // "jpg", "png" or "gif"
     };
 
-    explicit ProfilePhotoUpload(QObject* parent = nullptr);
-    explicit ProfilePhotoUpload(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfilePhotoUpload(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     // The image type of a file from its path's extension and its first
     // bytes: "gif", "png" or "jpg".

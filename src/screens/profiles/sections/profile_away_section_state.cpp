@@ -6,11 +6,6 @@
 #include "screens/profiles/profile_common.h"
 #include "services/irc/irc_service.h"
 
-ProfileAwaySectionState::ProfileAwaySectionState(QObject* parent)
-    : ProfileAwaySectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileAwaySectionState::ProfileAwaySectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

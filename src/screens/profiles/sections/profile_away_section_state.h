@@ -7,14 +7,13 @@
 // out as one line; a text that was not sent is never confirmed.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 class APP_EXPORT ProfileAwaySectionState : public QObject {
     Q_OBJECT
@@ -39,8 +38,7 @@ public:
     static inline const QString kNotSentText = QStringLiteral("No conectado: no se envió nada.");
     static constexpr int kSnackMs = 3000;
 
-    explicit ProfileAwaySectionState(QObject* parent = nullptr);
-    explicit ProfileAwaySectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfileAwaySectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     void setNick(const QString& nick);

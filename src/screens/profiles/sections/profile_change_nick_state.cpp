@@ -6,11 +6,6 @@
 #include "screens/profiles/profile_common.h"
 #include "services/irc/irc_service.h"
 
-ProfileChangeNickState::ProfileChangeNickState(QObject* parent)
-    : ProfileChangeNickState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileChangeNickState::ProfileChangeNickState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -6,13 +6,12 @@
 // elsewhere leaves the typed text alone.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 #include "screens/profiles/profile_common.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class ProviderScope;
 
 class APP_EXPORT ProfileChangeNickState : public QObject {
     Q_OBJECT
@@ -33,8 +32,7 @@ public:
     static inline const QString kNotSentText = QStringLiteral("No conectado: no se envió nada.");
     static constexpr int kSnackMs = 2000;
 
-    explicit ProfileChangeNickState(QObject* parent = nullptr);
-    explicit ProfileChangeNickState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfileChangeNickState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     void setNick(const QString& nick);

@@ -13,11 +13,6 @@
 
 #include <QRegularExpression>
 
-ProfilePersonalSectionState::ProfilePersonalSectionState(QObject* parent)
-    : ProfilePersonalSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfilePersonalSectionState::ProfilePersonalSectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

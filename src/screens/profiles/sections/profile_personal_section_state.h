@@ -7,6 +7,7 @@
 // of other users' profiles, so on their pages the section shows nothing.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +15,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 class APP_EXPORT ProfilePersonalSectionState : public QObject {
     Q_OBJECT
@@ -37,8 +36,7 @@ public:
     static constexpr int kUpdatedSnackMs = 4000;
     static constexpr int kAvatarSnackMs = 3000;
 
-    explicit ProfilePersonalSectionState(QObject* parent = nullptr);
-    explicit ProfilePersonalSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfilePersonalSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     void setNick(const QString& nick);

@@ -11,11 +11,6 @@
 
 #include <QPointer>
 
-ProfileRadioSectionState::ProfileRadioSectionState(QObject* parent)
-    : ProfileRadioSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 ProfileRadioSectionState::ProfileRadioSectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

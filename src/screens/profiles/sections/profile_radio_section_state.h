@@ -8,14 +8,13 @@
 // stays open.
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class ProviderScope;
 
 class APP_EXPORT ProfileRadioSectionState : public QObject {
     Q_OBJECT
@@ -44,8 +43,7 @@ public:
     static constexpr int kSettleMs = 500;
     static constexpr int kSnackMs = 3000;
 
-    explicit ProfileRadioSectionState(QObject* parent = nullptr);
-    explicit ProfileRadioSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit ProfileRadioSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
 
     QString nick() const { return _nick; }
     void setNick(const QString& nick);

@@ -51,11 +51,6 @@ void uploadOwnGif(ProviderScope& scope, const QString& nick, const QByteArray& b
 
 } // namespace
 
-AvatarsSectionState::AvatarsSectionState(QObject* parent)
-    : AvatarsSectionState(ProviderScope::rootOrStart(), parent)
-{
-}
-
 AvatarsSectionState::AvatarsSectionState(ProviderScope& scope, QObject* parent)
     : QObject(parent)
     , _scope(scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "providers/provider_scope.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class ProviderScope;
 struct UploadAvatarResult;
 
 // The section "Avatares y Estado": the own animated avatar (picked from a
@@ -63,8 +63,7 @@ public:
     static inline const QString kSuccessTone = QStringLiteral("success");
     static inline const QString kPrimaryTone = QStringLiteral("primary");
 
-    explicit AvatarsSectionState(QObject* parent = nullptr);
-    explicit AvatarsSectionState(ProviderScope& scope, QObject* parent = nullptr);
+    explicit AvatarsSectionState(ProviderScope& scope = ProviderScope::rootOrStart(), QObject* parent = nullptr);
     ~AvatarsSectionState() override;
 
     QString avatarGif() const;
