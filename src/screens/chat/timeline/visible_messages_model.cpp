@@ -242,6 +242,11 @@ struct VisibleMessagesModel::Impl {
 
     int lastCount = 0;
 
+    // Lines appended by the store are being taken, and the new rows after
+    // every row so far that they brought, not told yet.
+    bool appending = false;
+    QList<Row> appendedRows;
+
     // --- reading ------------------------------------------------------------
 
     qint64 now() const { return time ? time->nowMs() : TimeSource::system().nowMs(); }
@@ -399,11 +404,19 @@ struct VisibleMessagesModel::Impl {
         }
         if (first) {
             const int r = liveRowLowerBound(pos);
+            // Inside a run of appended lines a row after every other one
+            // waits for the run's end: the run is one insertion.
+            if (appending && r == rows.size()) {
+                appendedRows.append(Row { e.key, pos, pos });
+                return;
+            }
+            tellAppendedRows();
             q.beginInsertRows({}, r, r);
             rows.insert(r, Row { e.key, pos, pos });
             q.endInsertRows();
             return;
         }
+        tellAppendedRows();
         int r = liveRowOf(oldAnchor);
         Q_ASSERT(r >= 0);
         if (r < 0)
@@ -413,8 +426,22 @@ struct VisibleMessagesModel::Impl {
         setShown(r, shown);
     }
 
+    // The rows a run of appended lines brought, inserted at once after the
+    // last row.
+    void tellAppendedRows()
+    {
+        if (appendedRows.isEmpty())
+            return;
+        const int at = int(rows.size());
+        q.beginInsertRows({}, at, at + int(appendedRows.size()) - 1);
+        rows.append(std::move(appendedRows));
+        appendedRows.clear();
+        q.endInsertRows();
+    }
+
     void unkeep(qsizetype index)
     {
+        tellAppendedRows();
         Entry& e = entries[index];
         e.flags &= ~Kept;
         const qint64 pos = e.pos;
@@ -642,8 +669,11 @@ struct VisibleMessagesModel::Impl {
             return;
         switch (change) {
         case Change::Append:
+            appending = true;
             for (qsizetype row = changeFirst; row <= changeLast; ++row)
                 appended(row);
+            appending = false;
+            tellAppendedRows();
             break;
         case Change::Prepend: prepended(changeLast - changeFirst + 1); break;
         case Change::Middle: resetAll(); break; // the store never does this today

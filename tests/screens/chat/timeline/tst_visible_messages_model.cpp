@@ -10,6 +10,7 @@
 #include "services/irc/service_senders.h"
 #include "services/nick_service_lines.h"
 #include "test_main.h"
+#include "utils/frame_budget.h"
 #include "utils/irc_color_parser.h"
 #include "views/irc_span_colors.h"
 
@@ -405,6 +406,40 @@ private slots:
             QCOMPARE(f.model.index(2).data(VisibleMessagesModel::DisplayTextRole).toString(), "* ana uno");
         }
         QCOMPARE(shownRows(f.model), describeAll(f.reference(preloaded)));
+    }
+
+    // Lines that waited for a frame reach the store together: the new rows
+    // they bring after every shown row are one insertion, and a line whose
+    // key is shown already still changes its own row.
+    void waitingLinesAreOneInsertion()
+    {
+        Fixture f;
+        f.add({ withId("ana", "#a", "uno", kT0, "a1"), withId("beto", "#a", "dos", kT0 + 1, "a2") });
+        f.model.setConversation("#a", {});
+        FrameBudget& budget = f.scope.scope->read(frameBudgetProvider);
+        budget.setClock([] { return qint64(0); });
+        budget.setLimited(true);
+        budget.charge(FrameBudget::kBudgetNs);
+        f.blocked.insert("malo");
+        f.model.refresh();
+        const QList<IRCMessage> waiting { withId("caro", "#a", "tres", kT0 + 2, "a3"),
+                                          withId("malo", "#a", "bloqueado", kT0 + 3, "a4"),
+                                          withId("beto", "#b", "en otra", kT0 + 4, "a5"),
+                                          withId("dani", "#a", "cuatro", kT0 + 5, "a6"),
+                                          withId("eva", "#a", "cinco", kT0 + 6, "a7") };
+        f.add(waiting);
+        QCOMPARE(f.store.waitingLines(), waiting.size());
+
+        ChangeSpies spies(f.model);
+        SignalShadow shadow(f.model);
+        QSignalSpy count(&f.model, &VisibleMessagesModel::countChanged);
+        f.store.takeWaiting(true);
+        QCOMPARE(ChangeSpies::ranges(spies.inserted), (QList<QPair<int, int>> { { 2, 4 } }));
+        QCOMPARE(spies.removed.size() + spies.moved.size() + spies.changed.size() + spies.reset.size(), 0);
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(shownTexts(f.model), QStringList({ "ana: uno", "beto: dos", "caro: tres", "dani: cuatro", "eva: cinco" }));
+        QCOMPARE(shownRows(f.model), describeAll(f.reference({})));
+        QCOMPARE(shadow.rows, shownRows(f.model));
     }
 
     void frontTrimIsOneRemoval()
