@@ -33,6 +33,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -101,11 +102,14 @@ int main(int argc, char** argv)
     bool registered = false;
     bool closed = false;
     qsizetype seen = 0;
-    QString lastText;
+    // The newest channel message is kept as it came (a shared copy) and
+    // decoded once at the end: the application's own readers do the work
+    // per line, and the harness adds none of its own to the figure.
+    std::optional<IRCMessage> last;
     engine.addMessageListener(
         [&](const IRCMessage& message) {
             if (message.channel() == channelKey) {
-                lastText = message.message();
+                last = message;
                 ++seen;
             }
         },
@@ -119,7 +123,7 @@ int main(int argc, char** argv)
     while (!closed && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, kEventSliceMs);
 
-    const bool lastSeen = parser.isSet(expectOption) && lastText.contains(parser.value(expectOption));
+    const bool lastSeen = parser.isSet(expectOption) && last && last->message().contains(parser.value(expectOption));
     std::printf("{\"registered\":%s,\"messages_seen\":%lld,\"last_seen\":%s}\n", registered ? "true" : "false",
                 static_cast<long long>(seen), lastSeen ? "true" : "false");
     if (!closed)

@@ -4,9 +4,22 @@
 
 namespace irc {
 
+namespace {
+
+// Whether `types` (a CHANTYPES value: a handful of characters) holds `c`.
+// A plain loop: the library's search is built for long texts, and its set-up
+// cost several times this one for the few prefixes a server names, on a
+// question asked more than once for every received line.
+bool holds(QStringView types, QChar c)
+{
+    return std::find(types.begin(), types.end(), c) != types.end();
+}
+
+} // namespace
+
 bool isChannelName(QStringView name, QStringView chanTypes)
 {
-    return !name.isEmpty() && chanTypes.contains(name.front());
+    return !name.isEmpty() && holds(chanTypes, name.front());
 }
 
 std::optional<QString> parseChanTypes(QStringView value)
@@ -23,7 +36,7 @@ std::optional<QString> parseChanTypes(QStringView value)
 
 QChar defaultChannelPrefix(QStringView chanTypes)
 {
-    if (chanTypes.isEmpty() || chanTypes.contains(u'#'))
+    if (chanTypes.isEmpty() || holds(chanTypes, u'#'))
         return u'#';
     return chanTypes.front();
 }
