@@ -180,6 +180,25 @@ private slots:
         QVERIFY(_w->waitFor([menu] { return menu->property("opened").toBool(); }));
         QVERIFY(QMetaObject::invokeMethod(menu, "close"));
         QVERIFY(_w->waitFor([menu] { return !menu->property("visible").toBool(); }));
+        // And one line of each kind the flood brings, from its sender but
+        // numbered as no flood line, drawn before it: what the first of each
+        // kind and the sender's first row build once (their views, the
+        // sender's avatar, the colour-emoji font) is counted as idle too, not
+        // as the flood's.
+        const QByteArray host = _server->host().toUtf8();
+        const QByteArray prefix = ":" + kClickFlooder.toUtf8() + "!brezo@orbelnet.test PRIVMSG " + kClickChannel.toUtf8() + " :";
+        QStringList warmTexts;
+        QByteArray warm;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray text = floodBody(i, host).replace("línea", "previa");
+            warmTexts << QString::fromUtf8(text);
+            warm += prefix + text + "\r\n";
+        }
+        _server->sendRaw(warm);
+        for (const QString& text : std::as_const(warmTexts))
+            QVERIFY2(_w->waitFor([&] { return _w->messageRow(text) != nullptr; }), qPrintable(text));
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        QVERIFY(swapped.wait());
         const qint64 idleBytes = residentBytesNow();
         QVERIFY(idleBytes > 0);
         qint64 peakBytes = idleBytes;
@@ -199,8 +218,6 @@ private slots:
 
         // The flood, a few thousand lines at a time, kept ahead of the
         // engine (checked on every turn of the event loop that waits).
-        const QByteArray host = _server->host().toUtf8();
-        const QByteArray prefix = ":" + kClickFlooder.toUtf8() + "!brezo@orbelnet.test PRIVMSG " + kClickChannel.toUtf8() + " :";
         int sent = 0;
         const auto feed = [&] {
             while (sent < kClickFloodLines && sent - arrived < kLinesAhead) {
@@ -260,7 +277,9 @@ private slots:
             // Escape closes it: the keyboard is answered too.
             QTest::keyClick(window, Qt::Key_Escape);
             QVERIFY2(_w->waitFor([menu] { return !menu->property("visible").toBool(); }), "Escape left the menu open");
-            const int next = std::min(kClickFloodLines, arrived + kClickFloodLines / 10);
+            // The next click after a part more of the flood: small enough that
+            // several clicks fall inside it however fast it is taken in.
+            const int next = std::min(kClickFloodLines, arrived + kClickFloodLines / 50);
             QVERIFY2(_w->waitFor([&] { return arrived >= next; }, 50'000),
                      qPrintable(QStringLiteral("%1 lines of %2").arg(arrived).arg(kClickFloodLines)));
         }
@@ -290,7 +309,7 @@ private slots:
         QVERIFY(_w->waitFor([&] { return store.waitingLines() == 0; }));
         QStringList kept;
         for (const IRCMessage& m : store.state())
-            if (m.nick() == kClickFlooder)
+            if (m.nick() == kClickFlooder && !m.message().startsWith(QLatin1String("previa")))
                 kept << m.message();
         QVERIFY(kept.size() >= MessagesNotifier::kMessagesAfterTrim - 10);
         const int first = kClickFloodLines - int(kept.size());
