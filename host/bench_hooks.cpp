@@ -36,6 +36,19 @@ bool loginScreenShown(QQuickWindow& window)
     return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("loginScreen"));
 }
 
+// The item of that name in the scene: walked through the items, not the
+// objects, because the chat screen's layers are made by a Repeater, whose
+// items have no object parent to be found by.
+QQuickItem* sceneItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = sceneItem(child, name))
+            return found;
+    return nullptr;
+}
+
 // How often the overlays' layer is looked for until it is found.
 constexpr qint64 kOverlaySearchIntervalMs = 100;
 
@@ -66,7 +79,7 @@ void followOverlays(QQuickWindow& window)
     if (sinceSearch.isValid() && !sinceSearch.hasExpired(kOverlaySearchIntervalMs))
         return;
     sinceSearch.start();
-    const QObject* item = window.contentItem()->findChild<QObject*>(QStringLiteral("effectsLayer"));
+    const QQuickItem* item = sceneItem(window.contentItem(), QStringLiteral("effectsLayer"));
     QObject* layer = item ? item->property("effectsState").value<QObject*>() : nullptr;
     if (!layer)
         return;
